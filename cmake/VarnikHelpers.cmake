@@ -1,0 +1,42 @@
+# Shared build rules: every library and test of the project gets the same
+# warnings, and sources are picked up from their folder so that adding a unit
+# does not mean editing a list.
+
+function(varnik_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  if(VARNIK_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# varnik_library(<name> DIR <dir> [DEPS <targets>...])
+# A static library built from every .cpp/.h below DIR (tests excluded) and
+# every .qrc there, so data tables are compiled in as resources.
+function(varnik_library name)
+  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
+  add_library(${name} STATIC ${srcs})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  varnik_warnings(${name})
+endfunction()
+
+# varnik_tests(<area> [DEPS <targets>...])
+# One test executable per tst_*.cpp in the calling folder, registered with
+# CTest and run without a display.
+function(varnik_tests area)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
+  foreach(src ${tests})
+    get_filename_component(base ${src} NAME_WE)
+    set(exe ${area}_${base})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE varnik_testsupport ${ARG_DEPS} Qt6::Test)
+    varnik_warnings(${exe})
+    add_test(NAME ${area}.${base} COMMAND ${exe})
+    set_tests_properties(${area}.${base} PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+      TIMEOUT 300)
+  endforeach()
+endfunction()

@@ -1,0 +1,3 @@
+#pragma once
+// Version of the simulator's wire behaviour, printed in its banner.
+constexpr int kSimVersion = 1;

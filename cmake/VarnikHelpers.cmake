@@ -16,6 +16,9 @@ function(varnik_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
     ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h ${ARG_DIR}/*.qrc)
+  if(NOT srcs MATCHES "\\.cpp")
+    return()  # a library gets built once it has code
+  endif()
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
@@ -27,6 +30,11 @@ endfunction()
 # CTest and run without a display.
 function(varnik_tests area)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  foreach(dep ${ARG_DEPS})
+    if(NOT TARGET ${dep})
+      return()  # the library under test has no code yet
+    endif()
+  endforeach()
   file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp)
   foreach(src ${tests})
     get_filename_component(base ${src} NAME_WE)

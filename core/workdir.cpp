@@ -1,0 +1,5 @@
+#include "core/workdir.h"
+
+#include <QDir>
+
+QString WorkDir = QDir::currentPath();

@@ -16,25 +16,46 @@
 // Base of the application's message numbers (the old WM_APP).
 constexpr int WM_APP = 0x8000;
 
-// Protocol results to a buffer's window and to the terminal.
-enum ProtocolMessage : int {
-  WM_XCHG_DONE = WM_APP + 1,            // 0x8001
-  WM_XCHG_FAILED = WM_APP + 2,          // 0x8002
-  WM_XCHG_ITEM_DONE = WM_APP + 3,       // 0x8003
-  WM_XCHG_OTHER_PROTOCOL = WM_APP + 4,  // 0x8004
-  WM_XCHG_REJECTED = WM_APP + 5,        // 0x8005
-  WM_XCHG_BUSY = WM_APP + 6,            // 0x8006
-  WM_XCHG_ACCESS_DENIED = WM_APP + 7,   // 0x8007
-  WM_XCHG_WRONG_VERSION = WM_APP + 8,   // 0x8008
-  // 0x8009 .. 0x8013: the rest of the protocol range, named by the protocol
-  // code that uses them.
-  WM_PROTOCOL_LAST = WM_APP + 0x13,
-};
+// Messages of the protocols to a buffer's window and to the terminal.
+// Whether each is posted or sent is part of its meaning and noted with it.
+constexpr int WM_TERMINAL_RX = WM_APP + 0x01;          // posted (RAdi2), sent (eBUS): byte received
+constexpr int WM_TERMINAL_TX = WM_APP + 0x02;          // posted (RAdi2), sent (ChipCom, eBUS): byte/telegram sent
+constexpr int WM_XCHG_ITEM_DONE = WM_APP + 0x03;       // posted: one item answered; WParam item index
+constexpr int WM_XCHG_DONE = WM_APP + 0x04;            // posted: buffer finished; WParam CurIndex
+constexpr int WM_SCOM_FAST_SYNC = WM_APP + 0x0B;       // sent: foreign sync characters close together
+constexpr int WM_SCOM_SYNC_FAILED = WM_APP + 0x0C;     // posted: five sync attempts without answer
+constexpr int WM_XCHG_FAILED = WM_APP + 0x0D;          // sent: the buffer failed
+constexpr int WM_XCHG_OTHER_PROTOCOL = WM_APP + 0x0F;  // posted right after WM_XCHG_FAILED
+constexpr int WM_XCHG_REJECTED = WM_APP + 0x10;        // sent: inverted checksum after the repeats
+constexpr int WM_XCHG_BUSY = WM_APP + 0x11;            // sent: device busy, the request is repeated
+constexpr int WM_XCHG_ACCESS_DENIED = WM_APP + 0x12;   // sent: the device refused for lack of access
+constexpr int WM_XCHG_WRONG_VERSION = WM_APP + 0x13;   // sent: the device does not know the request
+constexpr int WM_PROTOCOL_LAST = WM_APP + 0x13;
+// RAdi2 listener: another master's telegram was acknowledged; a thread
+// message of its own number, not in the WM_APP range.
+constexpr int WM_SCOM_FOREIGN_ACK = 1001;
 
-// First and last number of the range used between windows (0x8064..0x8075);
-// the individual names belong to the shell's message contract.
-constexpr int WM_WINDOW_FIRST = WM_APP + 100;
-constexpr int WM_WINDOW_LAST = WM_APP + 117;
+// Messages between the windows and the main window (WM_APP+100..117).
+constexpr int WM_SAVE_REPORT = WM_APP + 100;          // sent: ReportLines filled; WParam widest caption
+constexpr int WM_PRINT_REPORT = WM_APP + 101;         // sent: print ReportLines
+constexpr int WM_OPEN_DEVICE_WINDOW = WM_APP + 102;   // sent: open the window of CurrentDevice
+// WM_APP + 103 is not used.
+constexpr int WM_START_BUS_SCAN = WM_APP + 104;       // sent: start a bus scan
+// WM_APP + 105 is not used.
+constexpr int WM_OPEN_RQ40_MANUAL = WM_APP + 106;     // sent: open the RQ 40 manual-operation window
+constexpr int WM_RQ40_POSITION_BYTE = WM_APP + 107;   // posted: WParam offset, LParam byte value
+constexpr int WM_RQ40_SHOW_CURVE = WM_APP + 108;      // sent to itself: WParam 0 or 1
+constexpr int WM_RQ40_CURVE_VIEW = WM_APP + 109;      // sent to itself
+constexpr int WM_ACCESS_REQUEST = WM_APP + 110;       // sent or posted: open the access-level dialog
+constexpr int WM_ACCESS_RESULT = WM_APP + 111;        // sent: WParam 1 granted, 0 not granted
+constexpr int WM_SEND_NET_TELEGRAM = WM_APP + 112;    // sent: send NetTelegram over the network link
+constexpr int WM_OPEN_FLAME_MONITOR = WM_APP + 113;   // sent: WParam 1
+constexpr int WM_FLAME_PILOT = WM_APP + 114;          // sent: WParam whole uA, LParam tenths
+constexpr int WM_FLAME_MAIN = WM_APP + 115;           // sent: WParam whole uA, LParam tenths
+constexpr int WM_CLOSE_FLAME_MONITOR = WM_APP + 116;  // sent: WParam 1
+constexpr int WM_STREAM_VALUE = WM_APP + 117;         // posted: WParam value, LParam number of the pair
+constexpr int WM_WINDOW_FIRST = WM_SAVE_REPORT;
+constexpr int WM_WINDOW_LAST = WM_STREAM_VALUE;
 
 class TWinMessage : public QEvent {
  public:

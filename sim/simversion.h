@@ -1,3 +1,4 @@
 #pragma once
-// Version of the simulator's wire behaviour, printed in its banner.
-constexpr int kSimVersion = 1;
+// Version of the simulator's wire behaviour, printed in its banner. Raised whenever a device answers
+// differently, so a log tells which behaviour a test ran against.
+constexpr int kSimVersion = 2;

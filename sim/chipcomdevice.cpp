@@ -1,0 +1,251 @@
+#include "sim/chipcomdevice.h"
+
+#include <algorithm>
+
+#include "core/accesskeys.h"
+#include "core/func.h"
+#include "sim/simwire.h"
+
+namespace {
+
+quint8 At(const QByteArray& t, int i) { return static_cast<quint8>(t.at(i)); }
+quint16 Word(const QByteArray& t, int i) { return static_cast<quint16>(At(t, i) << 8 | At(t, i + 1)); }
+
+constexpr quint16 kNoValue = 0x8000;
+
+}  // namespace
+
+SimChipComState::SimChipComState(const SimProfile& profile)
+    : Memory(0x10000, '\0'), m_numbers(profile.Numbers) {}
+
+quint16 SimChipComState::InfoValue(quint16 number) const {
+  auto it = m_numbers.constFind(number);
+  return it == m_numbers.constEnd() ? kNoValue : it->Value;
+}
+
+void SimChipComState::SetInfoValue(quint16 number, quint16 value) {
+  auto it = m_numbers.find(number);
+  if (it == m_numbers.end()) {
+    // A number set from outside becomes readable; nobody may write it until a profile says so.
+    SimInfoNumber n;
+    n.Value = value;
+    m_numbers.insert(number, n);
+    return;
+  }
+  it->Value = value;
+}
+
+int SimChipComState::WriteLevel(quint16 number) const {
+  auto it = m_numbers.constFind(number);
+  return it == m_numbers.constEnd() ? -1 : it->WriteLevel;
+}
+
+void SimChipComState::RegisterService(quint8 service, SimServiceHandler handler) {
+  m_handlers.insert(service, std::move(handler));
+}
+
+void SimChipComState::RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler) {
+  m_codeHandlers.insert(static_cast<quint32>(service) << 16 | code, std::move(handler));
+}
+
+quint16 SimChipComState::BlockChecksumOf(int block) const {
+  // The block's image: its info numbers (the check cell left out) in rising order, high byte first.
+  QByteArray image;
+  for (auto it = m_numbers.constBegin(); it != m_numbers.constEnd(); ++it) {
+    if (it->Block != block || it->Cell) continue;
+    image.append(static_cast<char>(it->Value >> 8));
+    image.append(static_cast<char>(it->Value & 0xFF));
+  }
+  if (image.size() > EepromImageSize) image.truncate(EepromImageSize);
+  const int size = static_cast<int>(image.size());
+  const int crc = BlockChecksum(reinterpret_cast<const quint8*>(image.constData()), size, 0, size, false);
+  return static_cast<quint16>(std::max(crc, 0));
+}
+
+SimReply SimChipComState::Handle(const QByteArray& t) {
+  const quint8 service = At(t, 1);
+  if (t.size() >= 5) {
+    auto code = m_codeHandlers.constFind(static_cast<quint32>(service) << 16 | Word(t, 2));
+    if (code != m_codeHandlers.constEnd()) {
+      SimServiceContext ctx{this, t};
+      return (*code)(ctx);
+    }
+  }
+  auto custom = m_handlers.constFind(service);
+  if (custom != m_handlers.constEnd()) {
+    SimServiceContext ctx{this, t};
+    return (*custom)(ctx);
+  }
+  switch (service >> 4) {
+    case 0x2:
+      return MemoryReadService(t);
+    case 0x3:
+      return MemoryWriteService(t);
+    case 0x5:
+      return ReadService(t);
+    case 0x6:
+      return WriteService(t);
+    default:
+      break;
+  }
+  switch (service) {
+    case 0x10:
+      return ProgrammingModeService(t);
+    case 0x11:
+      return GetModeService(t);
+    case 0x12:
+      return RequestAccessService(t);
+    case 0x13:
+      return AccessResponseService(t);
+    case 0x84:
+      return BlockService(t);
+    default:
+      return SimReply::Unsupported(QByteArray(1, static_cast<char>(service)));
+  }
+}
+
+SimReply SimChipComState::ProgrammingModeService(const QByteArray& t) {
+  if (At(t, 0) != 3) return SimReply::Nak();
+  switch (At(t, 2)) {
+    case 0xFF:
+      if (m_level < 10) return SimReply::Nak();
+      m_programming = true;
+      return SimReply::Ack();
+    case 0x00:
+      m_programming = false;
+      return SimReply::Ack();
+    default:
+      return SimReply::Nak();
+  }
+}
+
+SimReply SimChipComState::GetModeService(const QByteArray& t) {
+  if (At(t, 0) != 2) return SimReply::Nak();
+  QByteArray data;
+  data.append(static_cast<char>(m_programming ? 0xFF : 0x00));
+  data.append(static_cast<char>(m_level));
+  return SimReply::Of(data);
+}
+
+SimReply SimChipComState::RequestAccessService(const QByteArray& t) {
+  if (At(t, 0) != 6) return SimReply::Nak();
+  const int level = At(t, 2);
+  const quint16 code = Word(t, 4);
+  m_challengeLevel = -1;
+  TAccessKeys& keys = TAccessKeys::Instance();
+  switch (level) {
+    case 0:
+      m_level = 0;
+      return SimReply::Ack();
+    case 5:
+      if (code != keys.ManualModeCode()) return SimReply::Nak();
+      m_level = 5;
+      return SimReply::Ack();
+    case 10:
+      if (code != InfoValue(kPinNumber)) return SimReply::Nak();
+      m_level = 10;
+      return SimReply::Ack();
+    case 20:
+    case 40:
+    case 100:
+    case 255: {
+      // A challenge that is never 0, so that a client answering "nothing" cannot pass by chance.
+      do {
+        m_challenge = static_cast<quint16>(m_random() & 0xFFFF);
+      } while (m_challenge == 0);
+      m_challengeLevel = level;
+      QByteArray data;
+      data.append(static_cast<char>(m_challenge >> 8));
+      data.append(static_cast<char>(m_challenge & 0xFF));
+      return SimReply::Of(data);
+    }
+    default:
+      return SimReply::Nak();
+  }
+}
+
+SimReply SimChipComState::AccessResponseService(const QByteArray& t) {
+  const int level = m_challengeLevel;
+  m_challengeLevel = -1;  // one answer per challenge
+  if (At(t, 0) != 4 || level < 0) return SimReply::Nak();
+  if (Word(t, 2) != AccessResponse(m_challenge, level)) return SimReply::Nak();
+  m_level = level;
+  return SimReply::Ack();
+}
+
+SimReply SimChipComState::ReadService(const QByteArray& t) {
+  const int n = At(t, 1) & 0x0F;
+  if (n == 0 || At(t, 0) != 2 + 2 * n) return SimReply::Nak();
+  QByteArray data;
+  for (int i = 0; i < n; ++i) {
+    const quint16 v = InfoValue(Word(t, 2 + 2 * i));
+    data.append(static_cast<char>(v >> 8));
+    data.append(static_cast<char>(v & 0xFF));
+  }
+  return SimReply::Of(data);
+}
+
+SimReply SimChipComState::WriteService(const QByteArray& t) {
+  const int n = At(t, 1) & 0x0F;
+  if (n == 0 || At(t, 0) != 2 + 4 * n) return SimReply::Nak();
+  if (!m_programming) return SimReply::Byte(simwire::kAccessDenied);
+  // All or nothing: the telegram is checked whole before any value changes.
+  for (int i = 0; i < n; ++i) {
+    const quint16 number = Word(t, 2 + 4 * i);
+    if (!m_numbers.contains(number)) return SimReply::Nak();
+    const int need = WriteLevel(number);
+    if (need < 0 || m_level < need) return SimReply::Byte(simwire::kAccessDenied);
+  }
+  for (int i = 0; i < n; ++i) {
+    const quint16 number = Word(t, 2 + 4 * i);
+    const quint16 value = Word(t, 4 + 4 * i);
+    SimInfoNumber& entry = m_numbers[number];
+    entry.Value = value;
+    InfoWrites.append({number, value});
+    if (entry.Cell) {
+      const quint16 expected = BlockChecksumOf(entry.Block);
+      CheckCellWrites.append({static_cast<quint8>(entry.Block), number, value, value == expected});
+    }
+  }
+  return SimReply::Ack();
+}
+
+SimReply SimChipComState::MemoryReadService(const QByteArray& t) {
+  const int n = At(t, 1) & 0x0F;
+  if (n == 0 || At(t, 0) != 4) return SimReply::Nak();
+  const int base = At(t, 2) << 8 | At(t, 3);
+  QByteArray data;
+  for (int i = 0; i < n; ++i) data.append(Memory.at((base + i) & 0xFFFF));
+  return SimReply::Of(data);
+}
+
+SimReply SimChipComState::MemoryWriteService(const QByteArray& t) {
+  const int n = At(t, 1) & 0x0F;
+  if (n == 0 || At(t, 0) != 4 + n) return SimReply::Nak();
+  const int base = At(t, 2) << 8 | At(t, 3);
+  for (int i = 0; i < n; ++i) Memory[(base + i) & 0xFFFF] = t.at(4 + i);
+  return SimReply::Ack();
+}
+
+SimReply SimChipComState::BlockService(const QByteArray& t) {
+  if (At(t, 0) != 6) return SimReply::Unsupported(QByteArray(1, static_cast<char>(0x84)));
+  const quint16 code = Word(t, 2);
+  if (code != 0x8003 && code != 0x8004 && code != 0x8006)
+    return SimReply::Unsupported(QByteArray(1, static_cast<char>(0x84)));
+  const quint8 block = At(t, 4);
+  const quint8 flag = At(t, 5);
+  BlockServices.append({code, block, flag});
+  if (!m_programming) return SimReply::Nak();
+  const int key = (code & 0xFF) << 8 | block;
+  // A start (flag 0) begins the computation anew; a poll of a block nobody started finds it ready.
+  if (flag == 0) m_blockRemaining.insert(key, BlockBusyPolls);
+  int& remaining = m_blockRemaining[key];
+  QByteArray data(2, '\0');
+  if (remaining > 0) {
+    --remaining;
+    data[0] = 1;  // still computing
+  } else {
+    data[1] = static_cast<char>(BlockChecksumOf(block) & 0xFF);
+  }
+  return SimReply::Of(data);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The behaviour of a simulated ChipCom info-number device: request telegram in, answer out. No I/O and no
+// locking here; the simulator owns one and guards it.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <random>
+
+#include "sim/simprofile.h"
+#include "sim/simulator.h"
+
+class SimChipComState : public SimChipComDevice {
+ public:
+  explicit SimChipComState(const SimProfile& profile);
+
+  // Evaluates one whole request telegram whose CRC is right.
+  SimReply Handle(const QByteArray& request);
+
+  // The PIN info number (level 10 is granted for its value).
+  static constexpr quint16 kPinNumber = 3154;
+
+  void RegisterService(quint8 service, SimServiceHandler handler);
+  void RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler);
+
+  // SimChipComDevice
+  int AccessLevel() const override { return m_level; }
+  void SetAccessLevel(int level) override { m_level = level; }
+  bool ProgrammingMode() const override { return m_programming; }
+  void SetProgrammingMode(bool on) override { m_programming = on; }
+  bool HasInfoNumber(quint16 number) const override { return m_numbers.contains(number); }
+  quint16 InfoValue(quint16 number) const override;
+  void SetInfoValue(quint16 number, quint16 value) override;
+  int WriteLevel(quint16 number) const override;
+
+  quint16 LastChallenge() const { return m_challenge; }
+  void SetChallengeSeed(quint32 seed) { m_random.seed(seed); }
+
+  quint16 BlockChecksumOf(int block) const;
+  int BlockBusyPolls = 2;
+
+  QByteArray Memory;  // 64 KiB, page << 8 | address
+  QList<SimInfoWrite> InfoWrites;
+  QList<SimBlockService> BlockServices;
+  QList<SimCheckCellWrite> CheckCellWrites;
+
+ private:
+  SimReply ProgrammingModeService(const QByteArray& t);
+  SimReply GetModeService(const QByteArray& t);
+  SimReply RequestAccessService(const QByteArray& t);
+  SimReply AccessResponseService(const QByteArray& t);
+  SimReply ReadService(const QByteArray& t);
+  SimReply WriteService(const QByteArray& t);
+  SimReply MemoryReadService(const QByteArray& t);
+  SimReply MemoryWriteService(const QByteArray& t);
+  SimReply BlockService(const QByteArray& t);
+
+  QMap<quint16, SimInfoNumber> m_numbers;
+  int m_level = 0;
+  bool m_programming = false;
+  quint16 m_challenge = 0;
+  int m_challengeLevel = -1;         // level asked for by the challenge in flight; -1: none
+  QHash<int, int> m_blockRemaining;  // code << 8 | block -> status-1 answers still to give
+  std::mt19937 m_random{0x5EEDu};
+  QHash<quint8, SimServiceHandler> m_handlers;
+  QHash<quint32, SimServiceHandler> m_codeHandlers;  // service << 16 | code
+};

@@ -1,0 +1,41 @@
+#pragma once
+// Faults the simulator can be told to make, parsed from the text form shared by the API and --fault.
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+struct SimFault {
+  enum Kind {
+    Silence,         // no answer
+    Late,            // answer Arg ms later than usual
+    LostByte,        // the last byte of the answer never arrives
+    NotReady,        // 0x00
+    Busy,            // 0x9E
+    InvertedCrc,     // the answer telegram with its CRC complemented
+    WrongVersion,    // 0x9F
+    Denied,          // 0xA0
+    Nak,             // 0x82
+    BadCrc,          // the answer telegram with a CRC that is neither right nor inverted
+    OtherProtocol,   // '?'
+    GarbledEcho,     // the hardware echo comes back with one byte changed
+    Split,           // the answer in two parts, Arg ms apart
+    Short,           // a well-formed answer telegram one data byte short
+    WrongId,         // wireless frame with another message id
+    AdapterMessage,  // the adapter answers FF type 01 Arg instead of forwarding the answer
+    Disconnect,      // the port vanishes at the next request; reopened after Arg ms when Arg > 0
+    // RAdi2 handshake (Arg: the position of the device's answer in the handshake, 0..3; -1 default)
+    Refuse,         // the letter answered 0xF0
+    WAnswer,        // 'w' instead of the echo at Arg
+    WrongEcho,      // the echo at Arg with its lowest bit flipped
+    Garbage,        // garbage bytes every Arg ms, never ending until the faults are cleared
+    AdapterStatus,  // the adapter answers status Arg without running the handshake
+  };
+  Kind Type = Silence;
+  int Count = 1;  // requests it applies to
+  int Arg = 0;
+
+  // "NAME[:COUNT][=ARG]" (ARG and COUNT in either order; ARG decimal or 0x-hex). nullopt when malformed.
+  static std::optional<SimFault> Parse(const QString& spec);
+  static QString Help();  // one line per fault, for --help
+};

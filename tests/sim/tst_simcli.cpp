@@ -1,0 +1,122 @@
+// varnik-sim as a user starts it: the banner with the port paths, the link, faults from the command
+// line, refusals of bad arguments, and a clean stop on SIGTERM and SIGINT.
+#include <signal.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "sim/simwire.h"
+#include "tests/sim/rawport.h"
+
+namespace {
+
+QString SimExe() { return QStringLiteral(VARNIK_SIM_EXE); }
+
+// Value of the banner line "key: value".
+QString BannerValue(const QString& banner, const QString& key) {
+  for (const QString& line : banner.split(QLatin1Char('\n')))
+    if (line.startsWith(key + QStringLiteral(": "))) return line.mid(key.size() + 2).trimmed();
+  return {};
+}
+
+}  // namespace
+
+class TestSimCli : public QObject {
+  Q_OBJECT
+
+  // Starts varnik-sim and waits for its banner; answers the banner text.
+  QString StartSim(QProcess& p, const QStringList& args) {
+    p.setWorkingDirectory(m_dir.path());  // no key file there: the placeholder keys
+    p.start(SimExe(), args);
+    if (!p.waitForStarted(10000)) return {};
+    QString banner;
+    for (int i = 0; i < 100 && !banner.contains(QStringLiteral("Stop with")); ++i) {
+      p.waitForReadyRead(200);
+      banner += QString::fromLocal8Bit(p.readAllStandardOutput());
+      if (p.state() != QProcess::Running) break;
+    }
+    return banner;
+  }
+
+ private slots:
+  void servesUntilSignalled_data() {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+  }
+  void servesUntilSignalled() {
+    QFETCH(int, signalNumber);
+    const QString link = m_dir.filePath(QStringLiteral("cli-link"));
+    QProcess p;
+    const QString banner =
+        StartSim(p, {QStringLiteral("--chipcom"), QStringLiteral("--echo"), QStringLiteral("--baud"),
+                     QStringLiteral("2400"), QStringLiteral("--adapter"), QStringLiteral("--link"), link,
+                     QStringLiteral("--fault"), QStringLiteral("busy"), QStringLiteral("--fault"),
+                     QStringLiteral("nak")});
+    QVERIFY2(banner.contains(QStringLiteral("2400 Bd with echo")), qPrintable(banner));
+    const QString device = BannerValue(banner, QStringLiteral("device"));
+    QVERIFY(device.startsWith(QStringLiteral("/dev/")));
+    QCOMPARE(BannerValue(banner, QStringLiteral("link")), link);
+    QCOMPARE(QFileInfo(link).symLinkTarget(), device);
+    QCOMPARE(QFileInfo(link + QStringLiteral("-bt")).symLinkTarget(),
+             BannerValue(banner, QStringLiteral("adapter")));
+
+    TRawPort port(link);
+    const QByteArray request = simwire::WithCrc(QByteArray::fromHex("0211"));
+    QByteArray got;
+    for (int i = 0; i < 3; ++i) {
+      QVERIFY(port.Write(request));
+      got += port.Read(int(request.size()) + (i < 2 ? 1 : 4)).mid(request.size());
+    }
+    QCOMPARE(simwire::Hex(got),
+             simwire::Hex(QByteArray::fromHex("9E82") + simwire::ReplyTelegram(QByteArray(2, '\0'))));
+
+    ::kill(pid_t(p.processId()), signalNumber);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo(link + QStringLiteral("-bt")).isSymLink());
+  }
+
+  void refusesBadArguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no device chosen") << QStringList{} << 2 << "--chipcom";
+    QTest::newRow("baud not a number") << QStringList{"--chipcom", "--baud", "fast"} << 2 << "--baud";
+    QTest::newRow("unknown fault") << QStringList{"--chipcom", "--fault", "meltdown"} << 2 << "meltdown";
+    QTest::newRow("profile missing") << QStringList{"--chipcom", "--profile", "nowhere.txt"} << 1
+                                     << "nowhere.txt";
+  }
+  void refusesBadArguments() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QProcess p;
+    p.setWorkingDirectory(m_dir.path());
+    p.start(SimExe(), args);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), exitCode);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
+  }
+
+  void helpListsTheFaults() {
+    QProcess p;
+    p.start(SimExe(), {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(10000));
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    for (const char* word : {"--chipcom", "--echo", "--baud", "--adapter", "--link", "--fault", "--profile",
+                             "garbledecho", "adaptermsg", "disconnect"})
+      QVERIFY2(out.contains(QLatin1String(word)), word);
+  }
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestSimCli)
+#include "tst_simcli.moc"

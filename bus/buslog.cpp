@@ -1,0 +1,3 @@
+#include "bus/buslog.h"
+
+Q_LOGGING_CATEGORY(lcBus, "varnik.bus")

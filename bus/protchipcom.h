@@ -1,0 +1,153 @@
+#pragma once
+// The ChipCom protocol: framed telegrams [length][service][data][CRC-8] to
+// the info-number devices, over the wired serial port, the wireless adapter
+// (0xFF-headed frames) or, in network mode, through the main window.
+//
+// Two kinds of buffer travel over it. A TXChgBytes_CCom carries one whole
+// request telegram that its window built (and finished with
+// ChipComAppendCrc); the answer lands in its Reply. An ordinary byte buffer
+// is packed into memory read (0x2n) and write (0x3n) telegrams, run by run.
+//
+// Answers: ACK 0x81, NAK 0x82, busy 0x9E, wrong telegram version 0x9F,
+// access not allowed 0xA0, not ready 0x00, '?' (the device speaks RAdi2), or
+// a data telegram (an inverted CRC means "service not supported"). No answer
+// in time, NAK and "not ready" repeat the telegram up to RetryLimit times.
+//
+// Access telegrams carry PINs and keys: every log line shows those bytes as
+// "**"; the wire carries them as the device expects.
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "bus/btport.h"
+#include "bus/busprot.h"
+#include "bus/portsettings.h"
+
+class TComPort;
+
+// The memory page of an item for the memory telegrams: 0..255, or one of
+// these when the letter has no page (the item is passed over) or the page
+// cannot be formed (no device description for 'O', or beyond 0xFF).
+constexpr int PageNone = -1;
+constexpr int PageInvalid = -2;
+int ChipComPage(char cmd, quint16 addr);
+
+// The single-byte answers of a ChipCom device.
+enum : quint8 {
+  ccAck = 0x81,
+  ccNak = 0x82,
+  ccBusy = 0x9E,
+  ccWrongVersion = 0x9F,
+  ccAccessDenied = 0xA0,
+  ccNotReady = 0x00,
+  ccOtherProtocol = '?',
+};
+
+class TChipComProtocol : public TBusProtocol {
+  Q_OBJECT
+ public:
+  // Makes the wired port (2400 Bd) and the wireless port with their defaults;
+  // opens neither. Sets the Echo flag of CComSettings.
+  explicit TChipComProtocol(QObject* owner = nullptr);
+  ~TChipComProtocol() override;
+
+  // Starts the due buffers, except while the protocol is closing.
+  void Dispatch() override;
+  void StartService() override;
+  void TimeOutStart(qint32 action, char ch) override;
+  void TimeOut() override;
+  bool Open() override;
+  // Fails the current buffer, drops a port that has gone from the system,
+  // closes the ports; answers not IsOpen.
+  bool Close() override;
+  bool IsOpen() const override;
+  QString GetPortName() const override;
+  void run() override;
+  QString GetStatusText() const override;
+  QString GetTimerText() const override;
+  void RemoveService(TXChgBytes* buffer) override;
+  // ChipCom has no blocking exchange: -1 at once, nothing sent, the queue
+  // untouched.
+  qint32 TelXchg(char cmd, quint16 addr, TXChgBytes* buffer, quint8 value) override;
+  void ShowSetup() override;
+  void ShowSetupLevel(int level) override;
+  void EndOfService() override;
+  void FailService() override;
+
+  // Opens the port of settings (nothing when flag is false): the wireless
+  // adapter with Bluetooth, else the wired port through OpenComPort.
+  void OpenPort(bool flag, const TPortSettings& settings);
+  // Evaluates RxText for the current buffer. The main window calls it with
+  // a network reply in RxText.
+  void HandleReply();
+  // Finishes the current buffer as rejected: WM_XCHG_REJECTED sent.
+  void Reject();
+  // The next telegram of the current buffer, sent.
+  void BuildTelegram();
+  // Sends TxTelegram over the port in use; logName starts the log line.
+  void SendTelegram(const QString& logName);
+  // The wired port's receive event: every waiting byte, one at a time.
+  void ReceiveChars();
+  // Every 30 ms while the wireless adapter is in use: its frames.
+  void PollWireless();
+
+  // A hex dump of bytes for the log, with the secret bytes of TxTelegram
+  // wherever they stand in bytes shown as "**".
+  QString LogHex(const QByteArray& bytes) const;
+
+  // ---- fields ----
+  QByteArray RxText;      // bytes received for the current request, echo removed
+  QByteArray TxTelegram;  // the telegram being sent, CRC included
+  QString HexLog;         // printable form of every byte received (terminal)
+  qint32 RetryCount = 0;
+  qint32 RetryLimit = 5;
+  qint32 BusyCount = 0;
+  qint32 InvCrcCount = 0;
+  qint32 BusyLimit = 15;
+  qint32 InvCrcLimit = 5;
+  qint32 ReplyMode = 0;             // -1 an ACK; 1 a data telegram (raw); n the n bytes of a memory read
+  qint32 LastPacked = -1;           // last item packed into the memory telegram in flight
+  TComPort* ComPort = nullptr;      // the wired port; null once dropped
+  std::unique_ptr<TBTPort> BTPort;  // the wireless adapter port; null once dropped
+  bool HwEcho = false;
+  quint8 Port = 1;
+  quint32 Baudrate = 2400;
+  char Parity = 'N';
+  bool USB = false;
+  bool EchoPending = false;
+  bool Bluetooth = false;
+
+ protected:
+  void CurrentBufferDestroyed() override;
+  int LineBaudrate() const override { return int(Baudrate); }
+
+ private:
+  void makeComPort();
+  void dropComPort();
+  void dropBTPort();
+  void portVanished();
+  QString btLocation() const;
+  void resetCounters();
+  // A complete answer that does not fit the request: repeat, then fail.
+  void badReply();
+  void handleAdapterMessage(const QByteArray& message);
+  void evaluateHeldReply();
+
+  QByteArray m_btRx;             // adapter bytes not yet taken as frames
+  int m_rxSinceSend = 0;         // bytes received since the last send (echo positions)
+  std::vector<bool> m_txSecret;  // positions of TxTelegram never to be logged
+  int m_holdReplies = 0;         // while above 0 bytes are collected, not evaluated
+  bool m_closing = false;        // Close is reporting the failure of the current buffer
+};
+
+// Makes the ChipCom protocol the active one (replacing a protocol of another
+// name), sets CComSettings to COM1 and opens it; answers Open.
+bool OpenChipComProt();
+
+// Shows the ChipCom set-up dialog for the protocol (level -1: as it is; 4:
+// every control enabled). The dialog installs itself here.
+using TCComSetupDialog = std::function<void(TChipComProtocol* protocol, int level)>;
+void SetCComSetupDialog(TCComSetupDialog dialog);

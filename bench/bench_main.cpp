@@ -2,11 +2,226 @@
 // "BENCH <name> <value> <unit>". Not a test: nothing here fails on speed.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
+#include <algorithm>
+#include <limits>
+
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "bus/chipcomcrc.h"
+#include "bus/idlerun.h"
+#include "bus/portmap.h"
+#include "bus/protchipcom.h"
+#include "core/busdevice.h"
+#include "core/func.h"
+#include "core/messages.h"
+#include "core/workdir.h"
+#include "core/xchgbyte.h"
+#include "sim/simulator.h"
+
+namespace {
+
+// SortItems on a whole EEPROM image's worth of 'R' items of one device,
+// ascending (already in order) or descending (reversed); best of five runs.
+void benchSortItems(QTextStream& out, bool ascending) {
+  constexpr int kItems = 16384;
+  auto link = std::make_shared<TBusAddr>();
+  qint64 best = std::numeric_limits<qint64>::max();
+  for (int run = 0; run < 5; ++run) {
+    TXChgBytes buffer;
+    for (int i = 0; i < kItems; ++i) buffer.Add('R', quint16(ascending ? i : kItems - 1 - i), 0, link);
+    QElapsedTimer timer;
+    timer.start();
+    buffer.SortItems();
+    best = std::min(best, timer.nsecsElapsed() / 1000);
+  }
+  out << "BENCH sortitems_16384_" << (ascending ? "ascending" : "descending") << ' ' << best << " us\n";
+}
+
+// One SerialPortPresent call against the system's own port list (the wireless
+// protocol asks it for every byte); mean of 1000 back-to-back calls, which
+// includes the one read of the system's list that they share.
+void benchSerialPortPresent(QTextStream& out) {
+  constexpr int kCalls = 1000;
+  const QString name = QStringLiteral("/dev/ttyS0");
+  QElapsedTimer timer;
+  timer.start();
+  for (int i = 0; i < kCalls; ++i) SerialPortPresent(name);
+  out << "BENCH serialportpresent " << timer.nsecsElapsed() / kCalls << " ns\n";
+}
+
+// Reads 200 info numbers from the simulated device over a pseudo-terminal
+// with hardware echo, the simulator pacing every byte at the baud rate and
+// answering without turnaround; one raw telegram of perTelegram numbers at
+// a time. Bus efficiency = wire time of all request and reply bytes divided
+// by the time it took (1.0: the line never idles).
+void benchChipComEfficiency(QTextStream& out, int baud, int perTelegram) {
+  const QString name = QStringLiteral("chipcom_read200_%1bd_%2_per_telegram").arg(baud).arg(perTelegram);
+  QTemporaryDir dir;
+  SimOptions options;
+  options.Echo = true;
+  options.Baud = baud;
+  options.LinkPath = dir.filePath(QStringLiteral("device"));
+  Simulator sim(options);
+  QString error;
+  if (!sim.Start(&error)) {
+    out << "BENCH " << name << " failed: " << error << "\n";
+    return;
+  }
+  constexpr int kPort = 9;
+  TPortMap::SetLocation(kPort, sim.DeviceLink());
+  CComSettings = TPortSettings();
+  CComSettings.Port = kPort;
+  CComSettings.Baudrate = quint32(baud);
+  CComSettings.Echo = true;
+  auto* prot = new TChipComProtocol();
+  ActiveProtocol = prot;
+  TIdleRun idle;
+  if (!prot->Open()) {
+    out << "BENCH " << name << " failed: port not opened\n";
+    delete prot;
+    return;
+  }
+
+  // The window: sends the next telegram when the last one is done.
+  class TReader : public QObject {
+   public:
+    TXChgBytes_CCom buffer{this};
+    int next = 1000;  // first info number
+    int left = 200;
+    int perTelegram = 2;
+    qint64 wireBytes = 0;
+    bool failed = false;
+    QEventLoop loop;
+    void SendNext() {
+      const int n = std::min(left, perTelegram);
+      QByteArray t;
+      t.append(char(2 + 2 * n)).append(char(0x50 + n));
+      for (int i = 0; i < n; ++i, ++next) t.append(char(next >> 8)).append(char(next & 0xFF));
+      ChipComAppendCrc(ActiveProtocol, t);
+      left -= n;
+      wireBytes += t.size() + 2 + 2 * n;  // the request, and the reply [length][2n data][CRC]
+      buffer.Request = t;
+      buffer.SetRange(0, 0);
+      buffer.Schedule(0);
+      if (!ActiveProtocol->Send(&buffer)) failed = true;
+    }
+    bool event(QEvent* e) override {
+      TWinMessage* m = AsWinMessage(e);
+      if (!m) return QObject::event(e);
+      if (m->Msg == WM_XCHG_FAILED || m->Msg == WM_XCHG_REJECTED) failed = true;
+      if (m->Msg == WM_XCHG_DONE || failed) {
+        if (left > 0 && !failed)
+          SendNext();
+        else
+          loop.quit();
+      }
+      return true;
+    }
+  } reader;
+  reader.buffer.InitRaw(&reader);
+  reader.perTelegram = perTelegram;
+
+  QElapsedTimer timer;
+  timer.start();
+  reader.SendNext();
+  QTimer::singleShot(120000, &reader.loop, &QEventLoop::quit);
+  reader.loop.exec();
+  const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+  prot->RemoveService(&reader.buffer);
+  delete prot;
+  if (reader.failed || reader.left > 0) {
+    out << "BENCH " << name << " failed: the device did not answer every telegram\n";
+    return;
+  }
+  const double wire = double(reader.wireBytes) * 10.0 / baud;
+  out << "BENCH " << name << "_efficiency " << QString::number(wire / elapsed, 'f', 3) << " ratio\n";
+  out.flush();
+}
+
+// Loading a 78K0 linker map of at least 64 MB through TBusDevice::Create:
+// reading, structure expansion and sorting. Names are unique; every 64th
+// XRAM variable is a structure of four members.
+void benchSymbolMapLoad(QTextStream& out) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("BENCH.MAP"));
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return;
+    auto entry = [](const QByteArray& name, quint32 address) {
+      QByteArray line = QByteArray(20, ' ') + name;
+      line = line.leftJustified(52, ' ') + QByteArray::number(address, 16).toUpper().rightJustified(4, '0');
+      return line + "\r\n";
+    };
+    QByteArray chunk = "78K0 Linker W4.01\r\n\r\n" + QByteArray(20, ' ') + "ENTRY" + QByteArray(27, ' ') +
+                       "ADDRESS\r\n" + entry("XRAM_PAGE_DEFAULT", 0x00FB);
+    for (int t = 0; t < 16; ++t) {
+      const QByteArray type = "type__T" + QByteArray::number(t);
+      chunk += entry(type, quint32(t + 1));
+      for (int m = 0; m < 4; ++m) chunk += entry(type + "__M" + QByteArray::number(m), quint32(0x20 + 2 * m));
+    }
+    constexpr qint64 kTarget = qint64(64) << 20;
+    qint64 written = 0;
+    for (quint32 i = 0; written < kTarget; ++i) {
+      const QByteArray n = QByteArray::number(i, 36).toUpper();
+      switch (i % 4) {
+        case 0:
+          chunk += entry("R_" + n, 0xFE00 + i % 256);
+          break;
+        case 1:
+          chunk += entry("C_" + n, i % 0xF000);
+          break;
+        case 2:
+          chunk += entry("S_" + n, 0xFF00 + i % 256);
+          break;
+        default:
+          if (i % 256 == 3) {
+            chunk += entry("V_" + n + "_st", 0xFB00 + i % 0x300);
+            chunk += entry("var__V_" + n + "_st", (i / 256) % 16 + 1);
+          } else {
+            chunk += entry("X_" + n, 0xFB00 + i % 0x300);
+          }
+      }
+      if (chunk.size() > (1 << 20)) {
+        written += file.write(chunk);
+        chunk.clear();
+      }
+    }
+    written += file.write(chunk);
+  }
+  const QString oldWorkDir = WorkDir;
+  WorkDir = dir.path();
+  SetProgramDir(dir.path());
+  const qint64 bytes = QFileInfo(path).size();
+  QElapsedTimer timer;
+  timer.start();
+  const auto device = TBusDevice::Create(QStringLiteral("Bench"), path);
+  const qint64 ns = timer.nsecsElapsed();
+  WorkDir = oldWorkDir;
+  SetProgramDir(QString());
+  const int symbols = device->RamList.Count() + device->XramList.Count() + device->SfrList.Count() +
+                      device->ConstList.Count();
+  out << "BENCH symbols_map_load_mb " << bytes / (1 << 20) << " MB\n";
+  out << "BENCH symbols_map_load_symbols " << symbols << " symbols\n";
+  out << "BENCH symbols_map_load " << QString::number(double(bytes) / (1 << 20) / (double(ns) / 1e9), 'f', 1)
+      << " MB/s\n";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QTextStream out(stdout);
   out << "BENCH noop 0 ns\n";
+  benchSortItems(out, true);
+  benchSortItems(out, false);
+  benchSerialPortPresent(out);
+  for (int baud : {2400, 9600})
+    for (int perTelegram : {2, 15}) benchChipComEfficiency(out, baud, perTelegram);
+  benchSymbolMapLoad(out);
   return 0;
 }

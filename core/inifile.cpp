@@ -296,18 +296,7 @@ void TIniFile::WriteFloat(const QString& section, const QString& key, double val
 
 QStringList TIniFile::ReadSection(const QString& section) const {
   QStringList keys;
-  const qsizetype header = FindSection(section);
-  if (header < 0) return keys;
-  QSet<QString> seen;
-  const qsizetype end = SectionEnd(header);
-  for (qsizetype i = header + 1; i < end; ++i) {
-    const Line& line = m_lines[i];
-    if (line.Kind != LineKind::Key) continue;
-    const QString folded = Key(line.Name);
-    if (seen.contains(folded)) continue;
-    seen.insert(folded);
-    keys.append(line.Name);
-  }
+  for (const auto& pair : ReadSectionPairs(section)) keys.append(pair.first);
   return keys;
 }
 

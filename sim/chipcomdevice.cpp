@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/accesskeys.h"
+#include "core/blockconfirm.h"
 #include "core/func.h"
 #include "sim/simwire.h"
 
@@ -203,7 +204,7 @@ SimReply SimChipComState::WriteService(const QByteArray& t) {
     entry.Value = value;
     InfoWrites.append({number, value});
     if (entry.Cell) {
-      const quint16 expected = BlockChecksumOf(entry.Block);
+      const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block));
       CheckCellWrites.append({static_cast<quint8>(entry.Block), number, value, value == expected});
     }
   }

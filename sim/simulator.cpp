@@ -13,11 +13,14 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <random>
 #include <thread>
 #include <vector>
 
 #include "core/accesskeys.h"
 #include "sim/chipcomdevice.h"
+#include "sim/radi2device.h"
+#include "sim/radi2memory.h"
 #include "sim/simfaults.h"
 #include "sim/simprofile.h"
 #include "sim/simpty.h"
@@ -36,6 +39,18 @@ constexpr int kDevicePort = 0;
 constexpr int kAdapterPort = 1;
 // The wireless adapter talks to the PC at this rate; its frames are paced at it.
 constexpr int kAdapterBaud = 19200;
+// How long the adapter waits for each byte of the RAdi2 device before it gives up the handshake.
+constexpr int kAdapterByteWaitMs = 50;
+// What the records of a long-running simulator may grow to; the oldest entries go first.
+constexpr qsizetype kMaxReceivedBytes = 1 << 20;
+constexpr qsizetype kMaxRadi2Items = 100'000;
+
+// Generators that put bytes on the RAdi2 line by themselves.
+enum TGenerator { GenSync, GenTraffic, GenStream, GenGarbage, GenCount };
+
+bool IsAdapterFault(SimFault::Kind kind) {
+  return kind == SimFault::WrongId || kind == SimFault::AdapterMessage || kind == SimFault::AdapterStatus;
+}
 
 Nanos ByteTime(int baud) { return Nanos(10'000'000'000LL / std::max(baud, 1)); }
 
@@ -118,11 +133,25 @@ class Simulator::Private {
   int AdapterVersion = 2;
   QString Paths[2];
   bool Connected = false;
+  bool Present = true;
+  QByteArray Received;
+  // RAdi2: the memory both handshake instances serve, and what they took.
+  std::unique_ptr<SimRadi2Memory> Radi2Mem = std::make_unique<SimRadi2Memory>();
+  std::unique_ptr<SimRadi2Device> Radi2Wired;
+  std::unique_ptr<SimRadi2Device> Radi2Behind;  // the adapter's line to the device
+  QList<SimRadi2Item> Radi2Items;
+  int GenPeriodMs[GenCount] = {};
+  char TrafficLetter = 'D';
+  quint8 TrafficAddress = 0x30;
+  QList<quint16> StreamValues;
 
   // Owned by the simulator thread while it runs (by the caller before Start and after Stop).
   TPort Ports[2];
   std::vector<TScheduled> Schedule;
   quint64 NextSeq = 0;
+  bool GenArmed[GenCount] = {};
+  TimePoint GenNext[GenCount]{};
+  std::mt19937 GarbageRandom{0x6A7BA6Eu};
 
   std::thread Thread;
   std::atomic<bool> Running{false};
@@ -132,6 +161,7 @@ class Simulator::Private {
   std::deque<std::function<void()>> Commands;
 
   bool PortEnabled(int port) const { return port == kDevicePort || Opt.Adapter; }
+  bool IsRadi2() const { return Opt.Device == SimDeviceKind::Radi2; }
 
   // Runs f on the simulator thread and waits for it; runs it at once when the thread is not running.
   void RunInLoop(const std::function<void()>& f) {
@@ -348,10 +378,16 @@ class Simulator::Private {
         p.Rx.clear();
         p.Skipping = false;
       }
+      const bool present = RecordReceived(c);
       if (Opt.Echo) {
         char echo = c;
-        if (p.Rx.size() == 1 && !p.Skipping && NextFaultGarblesEcho()) echo = static_cast<char>(c ^ 0xFF);
+        if (present && p.Rx.size() == 1 && !p.Skipping && NextFaultGarblesEcho())
+          echo = static_cast<char>(c ^ 0xFF);
         Enqueue(done, kDevicePort, TScheduled::Write, QByteArray(1, echo));
+      }
+      if (!present) {
+        p.Rx.clear();
+        continue;
       }
       if (p.Skipping) continue;
       p.Rx.append(c);
@@ -417,6 +453,316 @@ class Simulator::Private {
     }
     const TimePoint start = std::max(ready, p.TxFree);
     p.TxFree = SendPaced(port, start, frame, AdapterByteNs, plan.SplitGapMs);
+  }
+
+  // Records a byte the program wrote to the device port; answers whether a device is there to take it.
+  bool RecordReceived(char c) {
+    std::lock_guard<std::mutex> lock(Mu);
+    Received.append(c);
+    if (Received.size() > kMaxReceivedBytes) Received.remove(0, Received.size() - kMaxReceivedBytes / 2);
+    return Present;
+  }
+
+  // ---- RAdi2 ---------------------------------------------------------------------------------------
+  // The fault for a new request of one of the handshake instances (called with Mu held). The wired line
+  // consumes the adapter's faults without effect; behind the adapter they were taken by the adapter.
+  std::optional<SimFault> TakeRadi2Fault(bool wired) {
+    while (!Faults.empty()) {
+      const SimFault f = Faults.front();
+      if (IsAdapterFault(f.Type) && !wired) return std::nullopt;
+      if (--Faults.front().Count <= 0) Faults.pop_front();
+      if (IsAdapterFault(f.Type) || f.Type == SimFault::GarbledEcho) return std::nullopt;
+      return f;
+    }
+    return std::nullopt;
+  }
+
+  // Records what one handshake step did (called with Mu held).
+  void RecordRadi2(const SimRadi2Device::TOutput& out) {
+    if (out.StartedRequest) {
+      Requests.append(QByteArray(1, *out.StartedRequest));
+      RequestSeen.notify_all();
+    }
+    if (out.Done) {
+      Radi2Items.append(*out.Done);
+      if (Radi2Items.size() > kMaxRadi2Items) Radi2Items.remove(0, Radi2Items.size() - kMaxRadi2Items / 2);
+      RequestSeen.notify_all();
+    }
+    if (out.GarbageMs > 0) {
+      GenPeriodMs[GenGarbage] = out.GarbageMs;
+      GenArmed[GenGarbage] = false;
+    }
+  }
+
+  // Puts bytes on the wired line behind whatever the device is sending, paced at Baud.
+  void LineWrite(const QByteArray& bytes, TimePoint now) {
+    TPort& p = Ports[kDevicePort];
+    if (!p.Pty.IsOpen() || bytes.isEmpty()) return;
+    p.TxFree = SendPaced(kDevicePort, std::max(now, p.TxFree), bytes, ByteNs, -1);
+  }
+
+  QByteArray ForeignHandshakeBytes(char letter, quint8 address, quint8 value) const {
+    QByteArray b;
+    auto add = [&b](quint8 x) { b.append(static_cast<char>(x)); };
+    if (letter == 'D') {
+      for (quint8 x : {quint8('D'), quint8('D'), address, address, address, value, value, quint8(0x06)})
+        add(x);
+    } else if (letter == 'S') {
+      for (quint8 x : {quint8('S'), quint8('S'), address, address, value, value, quint8(0x06)}) add(x);
+      if (Opt.ValueAfterAck) add(value);
+    }
+    return b;
+  }
+
+  void Radi2DeviceBytes(const QByteArray& bytes, TimePoint now) {
+    TPort& p = Ports[kDevicePort];
+    for (char c : bytes) {
+      const TimePoint start = std::max(now, p.RxFree);
+      const TimePoint done = start + ByteNs;
+      p.RxFree = done;
+      p.LastRx = done;
+      const quint8 b = static_cast<quint8>(c);
+      SimRadi2Device::TOutput out;
+      bool answered = false;
+      {
+        std::lock_guard<std::mutex> lock(Mu);
+        Received.append(c);
+        if (Received.size() > kMaxReceivedBytes) Received.remove(0, Received.size() - kMaxReceivedBytes / 2);
+        const bool deviceTakes = Present && GenPeriodMs[GenGarbage] <= 0;
+        if (Opt.Echo) {
+          char echo = c;
+          // The garbled-echo fault changes the echo of the letter that starts the next request.
+          if (deviceTakes && Radi2Wired->State() == SimRadi2Device::TState::Idle &&
+              (SimRadi2Device::IsReadLetter(c) || SimRadi2Device::IsWriteLetter(c)) && !Faults.empty() &&
+              Faults.front().Type == SimFault::GarbledEcho) {
+            echo = static_cast<char>(c ^ 0xFF);
+            if (--Faults.front().Count <= 0) Faults.pop_front();
+          }
+          Enqueue(done, kDevicePort, TScheduled::Write, QByteArray(1, echo));
+        }
+        if (deviceTakes) {
+          out = Radi2Wired->Feed(b, done, [this] { return TakeRadi2Fault(true); });
+          RecordRadi2(out);
+          answered = true;
+        }
+      }
+      if (!answered) continue;
+      const TimePoint turn = done + std::chrono::milliseconds(Opt.TurnaroundMs + out.DelayMs);
+      if (out.Unplug) {
+        ScheduleUnplug(turn, out.ReplugMs);
+        return;
+      }
+      if (!out.Bytes.isEmpty())
+        p.TxFree = SendPaced(kDevicePort, std::max(turn, p.TxFree), out.Bytes, ByteNs, -1);
+    }
+  }
+
+  // The adapter's handshake with the device behind it for one read or write frame. Answers the status
+  // (0 done, 1..9 the step that failed) and the value read; *elapsed is the time it took.
+  int AdapterHandshake(char letter, quint8 address, quint8 value, TimePoint start, quint8* readValue,
+                       Nanos* elapsed, bool* unplug, int* replugMs) {
+    Nanos t{0};
+    const bool read = SimRadi2Device::IsReadLetter(letter);
+    auto step = [&](quint8 b, bool wait) -> std::optional<quint8> {
+      t += ByteNs;
+      SimRadi2Device::TOutput out;
+      {
+        std::lock_guard<std::mutex> lock(Mu);
+        if (!Present) {
+          out = {};
+        } else {
+          out = Radi2Behind->Feed(b, start + t, [this] { return TakeRadi2Fault(false); });
+          RecordRadi2(out);
+        }
+      }
+      if (out.Unplug) {
+        *unplug = true;
+        *replugMs = out.ReplugMs;
+      }
+      if (out.Bytes.isEmpty()) {
+        if (wait) t += std::chrono::milliseconds(kAdapterByteWaitMs);
+        return std::nullopt;
+      }
+      t += std::chrono::milliseconds(Opt.TurnaroundMs + out.DelayMs) + ByteNs;
+      return static_cast<quint8>(out.Bytes.at(0));
+    };
+    auto finish = [&](int status) {
+      *elapsed = t;
+      if (status != 0) {
+        std::lock_guard<std::mutex> lock(Mu);
+        Radi2Behind->Reset();
+      }
+      return status;
+    };
+    std::optional<quint8> r = step(static_cast<quint8>(letter), true);
+    if (!r) return finish(1);
+    if (!(read && *r == 'w') && *r != static_cast<quint8>(letter)) return finish(2);
+    r = step(address, true);
+    for (int tries = 0; r && read && *r == 'w' && tries < 3; ++tries) r = step(address, true);
+    if (!r) return finish(3);
+    if (*r != address) return finish(4);
+    if (read) {
+      r = step(address, true);
+      if (!r) return finish(5);
+      *readValue = *r;
+      r = step(*readValue, true);
+      if (!r) return finish(6);
+      if (*r != 0x06) return finish(7);
+      return finish(0);
+    }
+    r = step(value, true);
+    if (!r) return finish(8);
+    if (*r != value) return finish(9);
+    step(0x06, false);  // the value the device then sends back is of no interest to the adapter
+    return finish(0);
+  }
+
+  // One RAdi2 frame from the program: FF type N [id] letter address [value], or type 2's command byte.
+  void Radi2Frame(const QByteArray& frame, TimePoint now) {
+    const quint8 type = static_cast<quint8>(frame.at(1));
+    const bool withId = type >= 2;
+    quint16 id =
+        withId
+            ? static_cast<quint16>(static_cast<quint8>(frame.at(3)) << 8 | static_cast<quint8>(frame.at(4)))
+            : 0;
+    const int at = withId ? 5 : 3;
+    int status = 0;
+    bool wrongId = false;
+    {
+      std::lock_guard<std::mutex> lock(Mu);
+      if (type == 2) AdapterCommands.append(frame);
+      if (!Faults.empty() && IsAdapterFault(Faults.front().Type)) {
+        const SimFault f = Faults.front();
+        if (--Faults.front().Count <= 0) Faults.pop_front();
+        if (f.Type == SimFault::WrongId)
+          wrongId = true;
+        else
+          status = f.Arg;
+      }
+    }
+    quint8 value = 0;
+    Nanos elapsed{0};
+    bool unplug = false;
+    int replugMs = 0;
+    if (type == 2) {
+      value = static_cast<quint8>(frame.at(at));  // the adapter answers its command itself
+    } else if (status == 0) {
+      const char letter = frame.at(at);
+      const quint8 address = static_cast<quint8>(frame.at(at + 1));
+      const quint8 written = (type == 1 || type == 4) ? static_cast<quint8>(frame.at(at + 2)) : 0;
+      status = AdapterHandshake(letter, address, written, now, &value, &elapsed, &unplug, &replugMs);
+    }
+    const TimePoint ready = now + elapsed + std::chrono::milliseconds(Opt.TurnaroundMs);
+    if (unplug) {
+      ScheduleUnplug(ready, replugMs);
+      return;
+    }
+    if (wrongId) id = static_cast<quint16>(id + 1);
+    const bool carriesValue = type == 0 || type == 2 || type == 3;
+    QByteArray answer;
+    if (withId) {
+      answer.append(static_cast<char>(id >> 8));
+      answer.append(static_cast<char>(id & 0xFF));
+    }
+    answer.append(static_cast<char>(status));
+    if (carriesValue) answer.append(static_cast<char>(status == 0 ? value : 0));
+    const QByteArray reply =
+        QByteArray(1, '\xFF') + static_cast<char>(type) + static_cast<char>(answer.size()) + answer;
+    TPort& p = Ports[kAdapterPort];
+    p.TxFree = SendPaced(kAdapterPort, std::max(ready, p.TxFree), reply, AdapterByteNs, -1);
+  }
+
+  void Radi2AdapterBytes(const QByteArray& bytes, TimePoint now) {
+    TPort& p = Ports[kAdapterPort];
+    if (!p.Rx.isEmpty() && now - p.LastRx > ResyncGap(AdapterByteNs)) p.Rx.clear();
+    p.LastRx = now;
+    p.Rx.append(bytes);
+    while (!p.Rx.isEmpty()) {
+      if (static_cast<quint8>(p.Rx.at(0)) != 0xFF) {
+        p.Rx.remove(0, 1);
+        continue;
+      }
+      if (p.Rx.size() < 3) return;
+      const quint8 type = static_cast<quint8>(p.Rx.at(1));
+      const int n = static_cast<quint8>(p.Rx.at(2));
+      if (type == 0xF0 || type == 0xF1 || type == 0xF2 || type == 0xFF) {
+        const QByteArray command = p.Rx.left(3);
+        p.Rx.remove(0, 3);
+        AdapterCommand(command, now);
+        continue;
+      }
+      static constexpr int kLength[] = {2, 3, 3, 4, 5};  // N of the frame types 0..4
+      if (type > 4 || n != kLength[type]) {
+        p.Rx.remove(0, 1);  // not a frame this adapter knows: look for the next header
+        continue;
+      }
+      if (p.Rx.size() < 3 + n) return;
+      const QByteArray frame = p.Rx.left(3 + n);
+      p.Rx.remove(0, 3 + n);
+      Radi2Frame(frame, now);
+    }
+  }
+
+  // ---- generators on the RAdi2 line ------------------------------------------------------------------
+  void FireGenerator(int g, TimePoint now) {
+    QByteArray bytes;
+    {
+      std::lock_guard<std::mutex> lock(Mu);
+      switch (g) {
+        case GenSync:
+          bytes = QByteArray(1, '\xAA');
+          break;
+        case GenTraffic: {
+          const int v = Radi2Mem->Read('D', TrafficAddress);  // a foreign 'S' writes back what is there
+          bytes = ForeignHandshakeBytes(TrafficLetter, TrafficAddress, static_cast<quint8>(std::max(v, 0)));
+          break;
+        }
+        case GenStream:
+          bytes = QByteArray("\xFE\xFE", 2);
+          for (quint16 v : StreamValues) {
+            bytes.append(static_cast<char>(v & 0xFF));
+            bytes.append(static_cast<char>(v >> 8));
+          }
+          break;
+        case GenGarbage: {
+          quint8 b = static_cast<quint8>(GarbageRandom() & 0xFF);
+          if (b == simwire::kOtherProtocol) b = 0xC3;  // never the ready answer
+          bytes = QByteArray(1, static_cast<char>(b));
+          break;
+        }
+        default:
+          break;
+      }
+    }
+    LineWrite(bytes, now);
+  }
+
+  // Fires the generators that are due; answers when the next one is.
+  std::optional<TimePoint> RunGenerators(TimePoint now) {
+    int period[GenCount];
+    {
+      std::lock_guard<std::mutex> lock(Mu);
+      std::copy(std::begin(GenPeriodMs), std::end(GenPeriodMs), period);
+    }
+    std::optional<TimePoint> next;
+    for (int g = 0; g < GenCount; ++g) {
+      if (period[g] <= 0) {
+        GenArmed[g] = false;
+        continue;
+      }
+      const auto ms = std::chrono::milliseconds(period[g]);
+      if (!GenArmed[g]) {
+        GenArmed[g] = true;
+        GenNext[g] = g == GenGarbage ? now : now + ms;
+      }
+      if (now >= GenNext[g]) {
+        FireGenerator(g, now);
+        GenNext[g] += ms;
+        if (GenNext[g] <= now) GenNext[g] = now + ms;
+      }
+      if (!next || GenNext[g] < *next) next = GenNext[g];
+    }
+    return next;
   }
 
   // ---- wireless adapter ----------------------------------------------------------------------------
@@ -531,6 +877,7 @@ class Simulator::Private {
       for (auto& c : commands) c();
 
       TimePoint now = Clock::now();
+      const std::optional<TimePoint> generatorDue = RunGenerators(now);
       FireDue(now);
 
       pollfd fds[3];
@@ -544,11 +891,13 @@ class Simulator::Private {
         ports[count++] = port;
       }
       timespec timeout{1, 0};
-      if (!Schedule.empty()) {
-        const TimePoint next =
-            std::min_element(Schedule.begin(), Schedule.end(), [](const auto& a, const auto& b) {
-              return a.Due < b.Due;
-            })->Due;
+      if (!Schedule.empty() || generatorDue) {
+        TimePoint next = generatorDue ? *generatorDue : TimePoint::max();
+        if (!Schedule.empty())
+          next = std::min(
+              next, std::min_element(Schedule.begin(), Schedule.end(), [](const auto& a, const auto& b) {
+                      return a.Due < b.Due;
+                    })->Due);
         const Nanos wait =
             std::max<Nanos>(Nanos(0), std::min<Nanos>(next - Clock::now(), std::chrono::seconds(1)));
         timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
@@ -569,9 +918,9 @@ class Simulator::Private {
         if (n <= 0) continue;
         const QByteArray bytes(buffer, static_cast<qsizetype>(n));
         if (ports[i] == kDevicePort)
-          DeviceBytes(bytes, now);
+          IsRadi2() ? Radi2DeviceBytes(bytes, now) : DeviceBytes(bytes, now);
         else
-          AdapterBytes(bytes, now);
+          IsRadi2() ? Radi2AdapterBytes(bytes, now) : AdapterBytes(bytes, now);
       }
     }
   }
@@ -583,9 +932,22 @@ Simulator::Simulator(const SimOptions& options) : d(std::make_unique<Private>(op
   InitSimResources();
   d->ByteNs = ByteTime(options.Baud);
   SimProfile profile;
-  const QString path = options.ProfilePath.isEmpty() ? SimProfile::DefaultPath() : options.ProfilePath;
+  const bool chipcom = options.Device == SimDeviceKind::ChipCom;
+  const QString path =
+      chipcom && !options.ProfilePath.isEmpty() ? options.ProfilePath : SimProfile::DefaultPath();
   if (!profile.Load(path, &d->ProfileError)) profile = SimProfile();
   d->Device = std::make_unique<SimChipComState>(profile);
+  if (!chipcom) {
+    const QString memoryProfile =
+        options.ProfilePath.isEmpty() ? SimRadi2Memory::DefaultProfilePath() : options.ProfilePath;
+    d->Radi2Mem->LoadProfile(memoryProfile, &d->ProfileError);
+  }
+  d->Radi2Wired = std::make_unique<SimRadi2Device>(d->Radi2Mem.get(), false);
+  d->Radi2Behind = std::make_unique<SimRadi2Device>(d->Radi2Mem.get(), true);
+  for (SimRadi2Device* device : {d->Radi2Wired.get(), d->Radi2Behind.get()}) {
+    device->IdleResetMs = options.IdleResetMs;
+    device->ValueAfterAck = options.ValueAfterAck;
+  }
   d->AdapterIdent = TAccessKeys::Instance().WirelessIdent();
   if (!options.LinkPath.isEmpty()) {
     d->Ports[kDevicePort].Link = options.LinkPath;
@@ -608,6 +970,7 @@ bool Simulator::Start(QString* error) {
     return fail(QStringLiteral("baud rate %1 out of range").arg(d->Opt.Baud));
   if (d->Opt.TurnaroundMs < 0 || d->Opt.ChunkSize < 0)
     return fail(QStringLiteral("negative turnaround or chunk size"));
+  if (d->Opt.IdleResetMs < 1) return fail(QStringLiteral("the idle time must be at least 1 ms"));
   QString why;
   if (!d->Replug(&why)) return fail(why);
   d->WakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -670,6 +1033,7 @@ bool Simulator::InjectFault(const QString& spec) {
 void Simulator::ClearFaults() {
   std::lock_guard<std::mutex> lock(d->Mu);
   d->Faults.clear();
+  d->GenPeriodMs[GenGarbage] = 0;
 }
 
 int Simulator::PendingFaults() const {
@@ -826,4 +1190,65 @@ void Simulator::RegisterService(quint8 service, SimServiceHandler handler) {
 void Simulator::RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler) {
   SIM_LOCKED;
   d->Device->RegisterServiceCode(service, code, std::move(handler));
+}
+
+QByteArray Simulator::ReceivedBytes() const {
+  SIM_LOCKED;
+  return d->Received;
+}
+void Simulator::ClearReceivedBytes() {
+  SIM_LOCKED;
+  d->Received.clear();
+}
+void Simulator::SetDevicePresent(bool present) {
+  SIM_LOCKED;
+  d->Present = present;
+}
+bool Simulator::DevicePresent() const {
+  SIM_LOCKED;
+  return d->Present;
+}
+SimRadi2Memory& Simulator::Radi2Memory() const { return *d->Radi2Mem; }
+QList<SimRadi2Item> Simulator::Radi2Items() const {
+  SIM_LOCKED;
+  return d->Radi2Items;
+}
+void Simulator::ClearRadi2Items() {
+  SIM_LOCKED;
+  d->Radi2Items.clear();
+}
+bool Simulator::WaitForRadi2Items(int n, int timeoutMs) const {
+  std::unique_lock<std::mutex> lock(d->Mu);
+  return d->RequestSeen.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                                 [&] { return d->Radi2Items.size() >= n; });
+}
+void Simulator::SetStream(int periodMs, const QList<quint16>& values) {
+  d->RunInLoop([&] {
+    SIM_LOCKED;
+    d->StreamValues = values;
+    d->GenPeriodMs[GenStream] = values.isEmpty() ? 0 : std::max(periodMs, 0);
+    d->GenArmed[GenStream] = false;
+  });
+}
+void Simulator::SetForeignSyncPeriod(int periodMs) {
+  d->RunInLoop([&] {
+    SIM_LOCKED;
+    d->GenPeriodMs[GenSync] = std::max(periodMs, 0);
+    d->GenArmed[GenSync] = false;
+  });
+}
+void Simulator::InjectForeignHandshake(char letter, quint8 address, quint8 value) {
+  d->RunInLoop([&] { d->LineWrite(d->ForeignHandshakeBytes(letter, address, value), Clock::now()); });
+}
+void Simulator::SetForeignTraffic(int periodMs, char letter, quint8 address) {
+  d->RunInLoop([&] {
+    SIM_LOCKED;
+    d->TrafficLetter = letter == 'S' ? 'S' : 'D';
+    d->TrafficAddress = address;
+    d->GenPeriodMs[GenTraffic] = std::max(periodMs, 0);
+    d->GenArmed[GenTraffic] = false;
+  });
+}
+void Simulator::InjectLineBytes(const QByteArray& bytes) {
+  d->RunInLoop([&] { d->LineWrite(bytes, Clock::now()); });
 }

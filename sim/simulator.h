@@ -70,13 +70,13 @@ struct SimOptions {
 
 // One RAdi2 handshake the device (wired or behind the adapter) took to its end.
 struct SimRadi2Item {
-  char Letter = 0;       // as on the wire (EEPROM page letters included)
-  quint8 Address = 0;    // as on the wire
-  char Memory = 0;       // the memory letter after decoding: R W D S G P X Y C I
+  char Letter = 0;          // as on the wire (EEPROM page letters included)
+  quint8 Address = 0;       // as on the wire
+  char Memory = 0;          // the memory letter after decoding: R W D S G P X Y C I
   quint16 FullAddress = 0;  // after decoding (EEPROM page offset added; X/Y on the XRAM page)
-  quint8 Value = 0;      // read: the value the device sent; write: the value the PC sent
+  quint8 Value = 0;         // read: the value the device sent; write: the value the PC sent
   bool Write = false;
-  bool Acked = false;    // the PC answered ACK (a write is committed only then)
+  bool Acked = false;  // the PC answered ACK (a write is committed only then)
   bool ViaAdapter = false;
 };
 
@@ -270,9 +270,10 @@ class Simulator {
   void SetForeignSyncPeriod(int periodMs);
   // One complete handshake of another master as the bus shows it (master and device bytes interleaved,
   // paced at Baud): 'D' read  D D a a a v v 06;  'S' write  S S a a v v 06 [v with ValueAfterAck].
-  // A 'D' answers value; an 'S' writes it into RAM. Other letters are ignored.
+  // The bytes only: the device's memory is not touched. Other letters put nothing on the line.
   void InjectForeignHandshake(char letter, quint8 address, quint8 value);
-  // A foreign handshake of letter ('D' or 'S') every periodMs (below 500 the bus never pauses); 0 stops.
+  // A foreign handshake of letter ('D' or 'S') every periodMs with the RAM byte at address as its value
+  // (below 500 ms the bus never pauses); 0 stops.
   void SetForeignTraffic(int periodMs, char letter = 'D', quint8 address = 0x30);
   // Raw bytes onto the line, paced at Baud.
   void InjectLineBytes(const QByteArray& bytes);

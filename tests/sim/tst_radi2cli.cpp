@@ -1,0 +1,144 @@
+// varnik-sim --radi2 as a user starts it: the banner, the handshake over the link, faults, the foreign
+// master, the stream and the line without device from the command line, and refusals of bad arguments.
+#include <signal.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "sim/simwire.h"
+#include "tests/sim/rawport.h"
+
+namespace {
+
+QString SimExe() { return QStringLiteral(VARNIK_SIM_EXE); }
+QString Show(const QByteArray& bytes) { return QString::fromLatin1(simwire::Hex(bytes)); }
+
+QString BannerValue(const QString& banner, const QString& key) {
+  for (const QString& line : banner.split(QLatin1Char('\n')))
+    if (line.startsWith(key + QStringLiteral(": "))) return line.mid(key.size() + 2).trimmed();
+  return {};
+}
+
+}  // namespace
+
+class TestRadi2Cli : public QObject {
+  Q_OBJECT
+
+  QString StartSim(QProcess& p, const QStringList& args) {
+    p.setWorkingDirectory(m_dir.path());
+    p.start(SimExe(), args);
+    if (!p.waitForStarted(10000)) return {};
+    QString banner;
+    for (int i = 0; i < 100 && !banner.contains(QStringLiteral("Stop with")); ++i) {
+      p.waitForReadyRead(200);
+      banner += QString::fromLocal8Bit(p.readAllStandardOutput());
+      if (p.state() != QProcess::Running) break;
+    }
+    return banner;
+  }
+
+  static void StopSim(QProcess& p) {
+    ::kill(pid_t(p.processId()), SIGTERM);
+    p.waitForFinished(10000);
+  }
+
+ private slots:
+  void servesTheLine_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QByteArray>("pc");        // written one byte at a time
+    QTest::addColumn<QByteArray>("expected");  // what the line gives back first
+    const QByteArray read = QByteArray::fromHex("52101005");
+    QTest::newRow("read with echo at 2400 Bd") << QStringList{"--echo", "--baud", "2400"} << read
+                                               << QByteArray::fromHex(
+                                                      "5252"
+                                                      "1010"
+                                                      "1005"
+                                                      "0506");
+    QTest::newRow("faults in order") << QStringList{"--fault", "refuse", "--fault", "nak"}
+                                     << QByteArray::fromHex(
+                                            "52"
+                                            "52101005")
+                                     << QByteArray::fromHex(
+                                            "F0"
+                                            "52100515");
+    QTest::newRow("nothing after a write's ACK")
+        << QStringList{"--no-ack-value"} << QByteArray::fromHex("53409906") << QByteArray::fromHex("534099");
+    QTest::newRow("no device, the line echoes")
+        << QStringList{"--no-device", "--echo"} << QByteArray::fromHex("EF") << QByteArray::fromHex("EF");
+    QTest::newRow("stream of two values")
+        << QStringList{"--stream", "40:0x0102,3"} << QByteArray() << QByteArray::fromHex("FEFE02010300");
+    QTest::newRow("stream default values")
+        << QStringList{"--stream", "40"} << QByteArray() << QByteArray::fromHex("FEFE05010A00");
+    QTest::newRow("foreign sync") << QStringList{"--foreign-sync", "30"} << QByteArray()
+                                  << QByteArray::fromHex("AAAA");
+    QTest::newRow("foreign traffic") << QStringList{"--foreign-traffic", "40"} << QByteArray()
+                                     << QByteArray::fromHex("4444303030000006");
+  }
+  void servesTheLine() {
+    QFETCH(QStringList, args);
+    QFETCH(QByteArray, pc);
+    QFETCH(QByteArray, expected);
+    const QString link = m_dir.filePath(QStringLiteral("radi2-link"));
+    QProcess p;
+    const QString banner = StartSim(p, QStringList{"--radi2", "--link", link} + args);
+    QVERIFY2(banner.contains(QStringLiteral("RAdi2 device at")), qPrintable(banner));
+    QCOMPARE(BannerValue(banner, QStringLiteral("link")), link);
+    TRawPort port(link);
+    QVERIFY(port.IsOpen());
+    QByteArray got;
+    for (char c : pc) {
+      QVERIFY(port.Write(QByteArray(1, c)));
+      got += port.Drain(30);
+    }
+    if (got.size() < expected.size()) got += port.Read(int(expected.size() - got.size()), 3000);
+    QCOMPARE(Show(got.left(expected.size())), Show(expected));
+    StopSim(p);
+    QCOMPARE(p.exitCode(), 0);
+  }
+
+  void refusesBadArguments_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("two devices") << QStringList{"--radi2", "--chipcom"} << 2 << "--radi2";
+    QTest::newRow("idle time zero") << QStringList{"--radi2", "--idle-ms", "0"} << 2 << "--idle-ms";
+    QTest::newRow("sync period not a number")
+        << QStringList{"--radi2", "--foreign-sync", "often"} << 2 << "--foreign-sync";
+    QTest::newRow("stream value too big")
+        << QStringList{"--radi2", "--stream", "50:70000"} << 2 << "--stream";
+    QTest::newRow("stream without period") << QStringList{"--radi2", "--stream", ":1"} << 2 << "--stream";
+    QTest::newRow("unknown fault") << QStringList{"--radi2", "--fault", "wecho=7"} << 2 << "wecho=7";
+    QTest::newRow("profile missing") << QStringList{"--radi2", "--profile", "nowhere.txt"} << 1
+                                     << "nowhere.txt";
+  }
+  void refusesBadArguments() {
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QProcess p;
+    p.setWorkingDirectory(m_dir.path());
+    p.start(SimExe(), args);
+    QVERIFY(p.waitForFinished(10000));
+    QCOMPARE(p.exitCode(), exitCode);
+    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    QVERIFY2(err.contains(message), qPrintable(err));
+  }
+
+  void helpListsTheOptions() {
+    QProcess p;
+    p.start(SimExe(), {QStringLiteral("--help")});
+    QVERIFY(p.waitForFinished(10000));
+    const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
+    for (const char* word :
+         {"--radi2", "--idle-ms", "--no-ack-value", "--no-device", "--foreign-sync", "--foreign-traffic",
+          "--stream", "refuse", "wecho", "wrongecho", "garbage", "status"})
+      QVERIFY2(help.contains(QLatin1String(word)), word);
+  }
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(TestRadi2Cli)
+#include "tst_radi2cli.moc"

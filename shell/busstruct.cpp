@@ -12,7 +12,7 @@
 #include "shell/shellmessages.h"
 
 namespace {
-IDeviceSelection* g_selection = nullptr;
+IBusTreeDevices* g_selection = nullptr;
 
 // The hourglass while the main window opens a device window.
 class WaitCursor {
@@ -24,8 +24,8 @@ class WaitCursor {
 };
 }  // namespace
 
-void SetDeviceSelection(IDeviceSelection* selection) { g_selection = selection; }
-IDeviceSelection* DeviceSelection() { return g_selection; }
+void SetBusTreeDevices(IBusTreeDevices* selection) { g_selection = selection; }
+IBusTreeDevices* BusTreeDevices() { return g_selection; }
 
 TfrmBusstruct::TfrmBusstruct(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("frmBusstruct"));

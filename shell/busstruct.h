@@ -17,15 +17,15 @@ class QTreeWidgetItem;
 
 // What the window needs of the device table: how many entries are filled,
 // and setting CurrentDevice. The owner of the table installs itself.
-class IDeviceSelection {
+class IBusTreeDevices {
  public:
-  virtual ~IDeviceSelection() = default;
+  virtual ~IBusTreeDevices() = default;
   virtual int DeviceCount() const = 0;
   virtual void SetCurrentDevice(int index) = 0;
 };
 // Installs selection (not owned); null means no devices.
-void SetDeviceSelection(IDeviceSelection* selection);
-IDeviceSelection* DeviceSelection();
+void SetBusTreeDevices(IBusTreeDevices* selection);
+IBusTreeDevices* BusTreeDevices();
 
 class TfrmBusstruct : public QWidget {
   Q_OBJECT

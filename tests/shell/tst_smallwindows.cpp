@@ -43,7 +43,7 @@ bool WriteBytes(const QString& path, const QByteArray& bytes) {
 }
 
 // The device table as far as the bus-structure window sees it.
-class FakeDevices final : public IDeviceSelection {
+class FakeDevices final : public IBusTreeDevices {
  public:
   int Count = 0;
   int Current = -1;
@@ -396,7 +396,7 @@ class TestSmallWindows : public QObject {
 
     FakeDevices devices;
     devices.Count = deviceCount;
-    SetDeviceSelection(deviceCount > 0 ? &devices : nullptr);
+    SetBusTreeDevices(deviceCount > 0 ? &devices : nullptr);
     MainWindowStub mainWindow(devices);
     MainWindowHandle = &mainWindow;
 
@@ -455,13 +455,13 @@ class TestSmallWindows : public QObject {
       QCOMPARE(mainWindow.LParam, 0);
     }
     QVERIFY(!QGuiApplication::overrideCursor());
-    SetDeviceSelection(nullptr);
+    SetBusTreeDevices(nullptr);
   }
 
   void busTreeWithoutMainWindowOpensNothing() {
     FakeDevices devices;
     devices.Count = 1;
-    SetDeviceSelection(&devices);
+    SetBusTreeDevices(&devices);
     MainWindowHandle = nullptr;
     TfrmBusstruct form;
     form.ResetTree(u"PC"_s);
@@ -469,7 +469,7 @@ class TestSmallWindows : public QObject {
     form.trVBusDblClick();  // goes nowhere, and harms nothing
     QCOMPARE(devices.Current, 1);
     QVERIFY(!QGuiApplication::overrideCursor());
-    SetDeviceSelection(nullptr);
+    SetBusTreeDevices(nullptr);
   }
 };
 

@@ -1,11 +1,9 @@
 #include <QApplication>
-#include <QMainWindow>
-#include <QMdiArea>
+#include <QDir>
 
 #include "core/prompt.h"
-#include "core/windowhandles.h"
-#include "core/workdir.h"
 #include "shell/aboutbox.h"
+#include "shell/mainform.h"
 #include "shell/singleinstance.h"
 
 int main(int argc, char** argv) {
@@ -13,16 +11,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Varnik3x"));
 
   return RunSingleInstance(SingleInstanceLockPath(), Prompt(), [] {
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("MainForm"));
-    window.setWindowTitle(QStringLiteral("Varnik3x"));
-    window.setCentralWidget(new QMdiArea(&window));
-    window.resize(1024, 700);
-    MainWindowHandle = &window;
-    SetPromptParent(&window);
+    // The working directory at start holds Tyn.Ini and the program's files.
+    TMainForm form(QDir::currentPath());
     // Kept for the whole run; the Info menu shows it.
-    AboutBox = new TAboutBox(WorkDir, &window);
-    window.show();
+    AboutBox = new TAboutBox(form.WorkDirectory(), &form);
+    form.showMaximized();
     return QApplication::exec();
   });
 }

@@ -1,0 +1,445 @@
+// The main window from start to close: Tyn.Ini decides the protocol and
+// whether it opens, the start-up timer walks through splash, connection and
+// status, the status bar and title follow the protocol, and closing closes
+// the child windows one by one before Tyn.Ini gets the keys of the protocol
+// that ran. The device is the simulator on a pseudo-terminal; every prompt is
+// scripted.
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTest>
+
+#include "bus/protchipcom.h"
+#include "bus/protscom.h"
+#include "core/langtexts.h"
+#include "core/windowhandles.h"
+#include "tests/bus/bustesttools.h"
+#include "tests/shell/mainformrig.h"
+#include "tests/support/scriptedprompts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A child window that notes, when it closes, what Tyn.Ini says then.
+class TRecordingChild : public QWidget {
+ public:
+  TRecordingChild(const QString& name, QString iniPath, QStringList* log)
+      : m_iniPath(std::move(iniPath)), m_log(log) {
+    setObjectName(name);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    m_log->append(objectName() + u'=' + IniValue(m_iniPath, u"Statusbar"_s, u"Logo"_s));
+    QWidget::closeEvent(e);
+  }
+
+ private:
+  QString m_iniPath;
+  QStringList* m_log;
+};
+
+}  // namespace
+
+class TestMainForm : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { TLangTexts::Instance().SetLanguage(LangEnglish); }
+
+  // ---- rules without a window ----
+
+  void keepAliveGate_data() {
+    QTest::addColumn<bool>("poll");
+    QTest::addColumn<int>("inTransfer");  // -1: none, else its due offset in ms
+    QTest::addColumn<int>("head");        // -1: empty queue, else its due offset in ms
+    QTest::addColumn<bool>("open");
+    QTest::newRow("idle link, empty queue") << true << -1 << -1 << true;
+    QTest::newRow("head due in 240000 ms") << true << -1 << 240000 << true;
+    QTest::newRow("head due in 239999 ms") << true << -1 << 239999 << false;
+    QTest::newRow("head due now") << true << -1 << 0 << false;
+    QTest::newRow("in transfer, due in 240000 ms") << true << 240000 << 0 << true;
+    QTest::newRow("in transfer, due in 239999 ms") << true << 239999 << -1 << false;
+    QTest::newRow("adapter not polled") << false << -1 << -1 << false;
+  }
+  void keepAliveGate() {
+    QFETCH(bool, poll);
+    QFETCH(int, inTransfer);
+    QFETCH(int, head);
+    QFETCH(bool, open);
+    const qint64 now = 5'000'000'000LL;  // far beyond 32 bits of milliseconds
+    TXChgBytes transfer;
+    TXChgBytes queued;
+    transfer.DueTick = now + inTransfer;
+    queued.DueTick = now + head;
+    QCOMPARE(KeepAliveGateOpen(poll, inTransfer < 0 ? nullptr : &transfer, head < 0 ? nullptr : &queued, now),
+             open);
+  }
+
+  void swapPortNumber_data() {
+    QTest::addColumn<QString>("portText");
+    QTest::addColumn<int>("port");
+    QTest::newRow("COM7") << u"COM7"_s << 7;
+    QTest::newRow("blank after COM") << u"COM 12"_s << 12;
+    QTest::newRow("highest") << u"COM255"_s << 255;
+    QTest::newRow("beyond a byte") << u"COM256"_s << 0;
+    QTest::newRow("zero") << u"COM0"_s << 0;
+    QTest::newRow("no number") << u"COMx"_s << 0;
+    QTest::newRow("sign") << u"COM-1"_s << 0;
+    QTest::newRow("nothing after COM") << u"COM"_s << 0;
+    QTest::newRow("empty") << QString() << 0;
+  }
+  void swapPortNumber() {
+    QFETCH(QString, portText);
+    QFETCH(int, port);
+    QCOMPARE(SwapPortNumber(portText), port);
+  }
+
+  void statusPanelWidth_data() {
+    QTest::addColumn<int>("desktop");
+    QTest::addColumn<int>("width");
+    QTest::newRow("1920") << 1920 << 1595;
+    QTest::newRow("exactly 325") << 325 << 0;
+    QTest::newRow("narrower") << 200 << 0;
+  }
+  void statusPanelWidth() {
+    QFETCH(int, desktop);
+    QFETCH(int, width);
+    QCOMPARE(StatusMessagePanelWidth(desktop), width);
+  }
+
+  // ---- start-up ----
+
+  // The ChipCom interface set up: the port opens at start, the connection
+  // step scans, the first status tick shows the terminal, the panels say
+  // protocol and port, and requests go through the idle turn.
+  void chipComStartsConnected() {
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim());
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+
+    QVERIFY(qobject_cast<TChipComProtocol*>(ActiveProtocol));
+    QVERIFY(ActiveProtocol->IsOpen());
+    QCOMPARE(form.PanelText(0), u"XX"_s);
+    QCOMPARE(form.PanelText(1), u"CCom"_s);
+    QCOMPARE(form.windowTitle(), u"TestLab 3.9.4f"_s);
+    QCOMPARE(form.Timer1->interval(), 200);
+    QCOMPARE(MainWindowHandle.data(), static_cast<QObject*>(&form));
+    QCOMPARE(&StatusSink(), static_cast<IStatusSink*>(&form));
+
+    rig.Tick();  // splash
+    QCOMPARE(form.Timer1->interval(), 500);
+    QCOMPARE(form.BusScanClicks(), 0);
+    rig.Tick();  // connection, then status
+    QCOMPARE(form.Timer1->interval(), 1000);
+    QCOMPARE(form.BusScanClicks(), 1);
+    QVERIFY(rig.Terminal());
+    QCOMPARE(ActiveProtocol->TerminalHandle.data(), static_cast<QObject*>(rig.Terminal()));
+    QCOMPARE(form.PanelText(1), u"CCom"_s);
+    QCOMPARE(form.PanelText(2), u"COM7"_s);
+    QCOMPARE(form.PanelText(0), u"VK"_s);
+    QCOMPARE(form.windowTitle(), u"TestLab 3.9.4f"_s);
+    QVERIFY(form.mnuBusscan->isEnabled());
+    rig.Tick();
+    QCOMPARE(form.BusScanClicks(), 1);
+    QCOMPARE(form.MdiArea->subWindowList().size(), 1);  // the terminal once
+
+    // A request goes out from the idle turn and its answer comes back.
+    TRecorder wnd;
+    TXChgBytes_CCom query(&wnd);
+    query.InitRaw(&wnd);
+    query.Request = Tel({0x02, 0x11});
+    query.ReplyKind = 9;
+    QVERIFY(query.Schedule(0));
+    QVERIFY(ActiveProtocol->Send(&query));
+    QTRY_VERIFY_WITH_TIMEOUT(wnd.Finished(&query), 10000);
+    QCOMPARE(wnd.Names(&query), QStringList{u"DONE"_s});
+    QCOMPARE(query.Reply.size(), 4);
+    QVERIFY(prompts.AllAnswered());
+  }
+
+  // An interface that is not there at start is set up by the user in the
+  // set-up dialog the connection step shows; the program then scans and
+  // keeps the interface as set up.
+  void interfaceNotThereAsks_data() {
+    QTest::addColumn<QByteArray>("interface");
+    QTest::newRow("port not listed") << QByteArray("Protocol=CCom\r\nInst=1\r\nPort=9\r\nEcho=0\r\n");
+    QTest::newRow("wireless adapter flag")
+        << QByteArray("Protocol=CCom\r\nInst=1\r\nPort=7\r\nEcho=0\r\nBluetooth=1\r\n");
+  }
+  void interfaceNotThereAsks() {
+    QFETCH(QByteArray, interface);
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim());
+    rig.WriteIni(interface);
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    QVERIFY(ActiveProtocol);
+    QVERIFY(!ActiveProtocol->IsOpen());
+    QVERIFY(!form.InstFlag);
+
+    rig.Tick();
+    prompts.ExpectMessage(u"Please configure the interface..."_s);
+    TSetupUser user(rig.Link(), false);
+    rig.Tick();
+    QCOMPARE(user.Dialogs, 1);
+    QCOMPARE(user.LevelBaudEnabled, 1);  // every setting offered
+    QVERIFY(prompts.AllAnswered());
+    QVERIFY(ActiveProtocol && ActiveProtocol->IsOpen());
+    QVERIFY(form.InstFlag);
+    QCOMPARE(form.BusScanClicks(), 1);
+    QCOMPARE(form.PanelText(1), u"CCom"_s);
+    QCOMPARE(form.PanelText(2), u"COM7"_s);
+    QVERIFY(!form.windowTitle().contains(u"Offline"_s));
+
+    form.close();
+    QVERIFY(!ActiveProtocol);
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Inst"_s), u"1"_s);
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Port"_s), u"7"_s);
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Bluetooth"_s), u"0"_s);
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Protocol"_s), u"CCom"_s);
+  }
+
+  // The set-up dialog closed without an open port leaves the program offline.
+  void setupDialogClosedOffline() {
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=9\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    rig.Tick();
+    prompts.ExpectMessage(u"Please configure the interface..."_s);
+    prompts.ExpectMessage(u"Can not open Com-"_s);
+    TSetupUser user(u"COM9"_s, false);
+    rig.Tick();
+    QCOMPARE(user.Dialogs, 1);
+    QVERIFY(prompts.AllAnswered());
+    QVERIFY(ActiveProtocol && !ActiveProtocol->IsOpen());
+    QVERIFY(!form.InstFlag);
+    QCOMPARE(form.BusScanClicks(), 0);
+    QCOMPARE(form.windowTitle(), u"TestLab 3.9.4f Offline-Mode"_s);
+    QCOMPARE(form.PanelText(1), u"Offline"_s);
+    QVERIFY(!form.mnuBusscan->isEnabled());
+  }
+
+  // "Fenk" in any letter case works offline; the title's suffix is there
+  // from the first status tick on, once.
+  void fenkWorksOffline_data() {
+    QTest::addColumn<QString>("protocol");
+    QTest::newRow("Fenk") << u"Fenk"_s;
+    QTest::newRow("fEnK") << u"fEnK"_s;
+  }
+  void fenkWorksOffline() {
+    QFETCH(QString, protocol);
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=" + protocol.toUtf8() + "\r\nInst=1\r\nPort=7\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    QVERIFY(!ActiveProtocol);
+    QCOMPARE(form.ProtocolText, protocol);
+    rig.TicksToStatus();
+    rig.Tick();
+    rig.Tick();
+    QCOMPARE(form.windowTitle(), u"TestLab 3.9.4f Offline-Mode"_s);
+    QCOMPARE(form.PanelText(1), u"Offline"_s);
+    QCOMPARE(form.PanelText(2), QString());
+    QVERIFY(!form.mnuBusscan->isEnabled());
+    QCOMPARE(form.BusScanClicks(), 0);
+    QVERIFY(rig.Terminal());
+
+    form.close();
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Protocol"_s), protocol);
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Baudrate"_s), u"<none>"_s);
+    QVERIFY(prompts.AllAnswered());
+  }
+
+  // An unknown protocol text starts RAdi2.
+  void unknownProtocolIsRAdi2() {
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=Modbus\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    QCOMPARE(form.ProtocolText, u"SCom"_s);
+    QVERIFY(qobject_cast<TSComProtocol*>(ActiveProtocol));
+    QCOMPARE(form.mnuBusscan->text(), u"Scan"_s);  // not set up yet
+  }
+
+  // The language at start: the first start asks and creates the file; a
+  // language outside the range is English.
+  void startLanguage_data() {
+    QTest::addColumn<QByteArray>("ini");  // empty: no file
+    QTest::addColumn<int>("choice");      // -2: no choice expected
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no file: French chosen") << QByteArray() << 3 << int(LangFrench) << u"4"_s;
+    QTest::newRow("language only, Lang 9")
+        << QByteArray("[Language]\r\nInstLang=1\r\nLang=9\r\n") << -2 << int(LangEnglish) << u"9"_s;
+    QTest::newRow("installer chose German")
+        << QByteArray("[Language]\r\nInstLang=1\r\nSetupLang=1031\r\nLang=2\r\n") << -2 << int(LangGerman)
+        << u"1"_s;
+  }
+  void startLanguage() {
+    QFETCH(QByteArray, ini);
+    QFETCH(int, choice);
+    QFETCH(int, language);
+    QFETCH(QString, written);
+    TMainFormRig rig;
+    if (!ini.isEmpty()) QVERIFY(WriteText(rig.IniPath(), ini));
+    int asked = 0;
+    SetStartLangChooser([&](QWidget*) {
+      ++asked;
+      return choice;
+    });
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    QCOMPARE(asked, choice == -2 ? 0 : 1);
+    QCOMPARE(TLangTexts::Instance().Language(), language);
+    QCOMPARE(IniValue(rig.IniPath(), u"Language"_s, u"Lang"_s), written);
+    QVERIFY(form.Timer1->interval() == 200);  // the program runs
+    QVERIFY(MainWindowHandle);
+    QVERIFY(form.mnuLanguageItems[language]->isChecked());
+  }
+
+  // Where no Tyn.Ini can be made the program says so and quits on the next
+  // tick, writing nothing.
+  void noIniQuits() {
+    TMainFormRig rig;
+    SetStartLangChooser([](QWidget*) { return 1; });
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage(u"Ini-file not found. Quit program now."_s);
+    auto form = std::make_unique<TMainForm>(u"/proc/self/fdinfo"_s);
+    form->Timer1->stop();
+    QVERIFY(prompts.AllAnswered());
+    QCOMPARE(form->Timer1->interval(), 100);
+    QVERIFY(!MainWindowHandle);
+    form->show();
+    form->Timer1Timer();
+    QVERIFY(!form->isVisible());
+    QVERIFY(!ActiveProtocol);
+    QVERIFY(TTynIni::Locate(u"/proc/self/fdinfo"_s).isEmpty());
+    form.reset();
+  }
+
+  // ---- child windows ----
+
+  void childWindows() {
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=Fenk\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto* a = new QWidget;
+    a->setObjectName(u"frmVTK570"_s);
+    auto* logger = new QWidget;
+    logger->setObjectName(u"frmDataLogger"_s);
+    form.AddChild(a);
+    form.AddChild(logger);
+    QCOMPARE(form.MdiArea->activeSubWindow()->widget(), logger);
+
+    // Found whatever the letter case, brought forward and restored.
+    a->parentWidget()->showMinimized();
+    QVERIFY(form.FindFormByName(u"FRMvtk570"_s));
+    QCOMPARE(form.MdiArea->activeSubWindow()->widget(), a);
+    QVERIFY(!a->parentWidget()->isMinimized());
+    QVERIFY(!form.FindFormByName(u"frmNone"_s));
+
+    form.mnuNextClick();
+    QCOMPARE(form.MdiArea->activeSubWindow()->widget(), logger);
+    form.mnuPreviousClick();
+    QCOMPARE(form.MdiArea->activeSubWindow()->widget(), a);
+
+    // Esc closes the active child; the data logger only when confirmed.
+    form.FindFormByName(u"frmDataLogger"_s);
+    prompts.ExpectMessage(u"Close DataLogger?"_s, PbCancel);
+    form.mnuCloseClick();
+    QVERIFY(form.FindForm(u"frmDataLogger"_s));
+    prompts.ExpectMessage(u"Close DataLogger?"_s, PbOk);
+    form.mnuCloseClick();
+    QTRY_VERIFY(!form.FindForm(u"frmDataLogger"_s));
+    form.mnuCloseClick();
+    QTRY_VERIFY(form.MdiArea->subWindowList().isEmpty());
+    form.mnuCloseClick();  // nothing open: nothing happens
+    QVERIFY(prompts.AllAnswered());
+  }
+
+  // ---- closing ----
+
+  // Three children close one by one before Tyn.Ini is written.
+  void closeClosesChildrenFirst() {
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=Fenk\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    QStringList closed;
+    for (const QString& name : {u"frmOne"_s, u"frmTwo"_s, u"frmThree"_s})
+      form.AddChild(new TRecordingChild(name, rig.IniPath(), &closed));
+    form.SetPanelText(0, u"ZZ"_s);
+    form.close();
+    QCOMPARE(closed.size(), 3);
+    for (const QString& entry : std::as_const(closed)) QVERIFY2(entry.endsWith(u"=XX"_s), qPrintable(entry));
+    QVERIFY(form.MdiArea->subWindowList().isEmpty());
+    QCOMPARE(IniValue(rig.IniPath(), u"Statusbar"_s, u"Logo"_s), u"ZZ"_s);
+  }
+
+  // The keys written at close follow the protocol that ran.
+  void closeWritesProtocolKeys_data() {
+    QTest::addColumn<QByteArray>("protocol");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("baudrate");
+    QTest::addColumn<QString>("parity");
+    QTest::newRow("ChipCom") << QByteArray("CCom") << u"CCom"_s << u"9600"_s << u"E"_s;
+    QTest::newRow("RAdi2") << QByteArray("scom") << u"SCom"_s << u"4800"_s << u"O"_s;
+    QTest::newRow("offline") << QByteArray("Fenk") << u"Fenk"_s << u"<none>"_s << u"<none>"_s;
+  }
+  void closeWritesProtocolKeys() {
+    QFETCH(QByteArray, protocol);
+    QFETCH(QString, written);
+    QFETCH(QString, baudrate);
+    QFETCH(QString, parity);
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=" + protocol + "\r\nPort=9\r\n", "[Extras]\r\nPBMaster=keep\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    // What the set-up dialogs would have changed during the run.
+    CComSettings.Baudrate = 9600;
+    CComSettings.Parity = 'E';
+    CComSettings.USB = true;
+    SComSettings.Baudrate = 4800;
+    SComSettings.Parity = 'O';
+    SComSettings.DTR = false;
+    form.close();
+    QVERIFY(!ActiveProtocol);
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Protocol"_s), written);
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Baudrate"_s), baudrate);
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Parity"_s), parity);
+    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"PC_Adr"_s), u"<none>"_s);
+    QCOMPARE(IniValue(rig.IniPath(), u"Extras"_s, u"PBMaster"_s), u"keep"_s);
+    QCOMPARE(IniValue(rig.IniPath(), u"Ports"_s, u"COM7"_s), rig.Link());
+    QCOMPARE(IniValue(rig.IniPath(), u"Language"_s, u"Lang"_s), u"2"_s);
+    if (written == u"CCom"_s) QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"USB"_s), u"1"_s);
+    if (written == u"SCom"_s) QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"DTR"_s), u"0"_s);
+  }
+
+  // A Tyn.Ini that cannot be written at close is named in a message; the
+  // protocol is closed and freed all the same.
+  void closeWithUnwritableIni() {
+    TMainFormRig rig;
+    QVERIFY(QFile::link(u"/proc/self/status"_s, rig.IniPath()));
+    SetStartLangChooser([](QWidget*) { return 1; });
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    QVERIFY(ActiveProtocol);  // RAdi2, the default
+    QVERIFY(MainWindowHandle);
+    prompts.ExpectMessage(rig.IniPath());
+    form.close();
+    QVERIFY(prompts.AllAnswered());
+    QVERIFY(!ActiveProtocol);
+  }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_mainform.moc"

@@ -1,5 +1,6 @@
 // Benchmarks of the hot paths. Each result is one line
 // "BENCH <name> <value> <unit>". Not a test: nothing here fails on speed.
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -16,11 +17,14 @@
 #include "bus/idlerun.h"
 #include "bus/portmap.h"
 #include "bus/protchipcom.h"
+#include "bus/protscom.h"
 #include "core/busdevice.h"
 #include "core/func.h"
 #include "core/messages.h"
 #include "core/workdir.h"
+#include "core/prompt.h"
 #include "core/xchgbyte.h"
+#include "shell/pindlg.h"
 #include "sim/simulator.h"
 
 namespace {
@@ -211,10 +215,160 @@ void benchSymbolMapLoad(QTextStream& out) {
       << " MB/s\n";
 }
 
+
+// Reads EEPROM bytes 0..199 of the simulated RAdi2 device in one buffer at
+// 2400 Bd over a pseudo-terminal, with or without hardware echo; the
+// simulator paces every byte at the baud rate and answers without
+// turnaround. Bus efficiency = wire time of all handshake bytes (8 per item)
+// divided by the time it took.
+void benchSComEfficiency(QTextStream& out, bool echo) {
+  constexpr int kBaud = 2400;
+  constexpr int kItems = 200;
+  const QString name = QStringLiteral("scom_read200_2400bd_") + (echo ? QStringLiteral("echo") : QStringLiteral("noecho"));
+  QTemporaryDir dir;
+  SimOptions options;
+  options.Device = SimDeviceKind::Radi2;
+  options.Echo = echo;
+  options.Baud = kBaud;
+  options.LinkPath = dir.filePath(QStringLiteral("radi2"));
+  Simulator sim(options);
+  QString error;
+  if (!sim.Start(&error)) {
+    out << "BENCH " << name << " failed: " << error << "\n";
+    return;
+  }
+  constexpr int kPort = 10;
+  TPortMap::SetLocation(kPort, sim.DeviceLink());
+  SComSettings = TPortSettings();
+  SComSettings.Port = kPort;
+  SComSettings.Baudrate = kBaud;
+  SComSettings.Echo = echo;
+  auto* prot = new TSComProtocol();
+  ActiveProtocol = prot;
+  TIdleRun idle;
+  if (!prot->Open()) {
+    out << "BENCH " << name << " failed: port not opened\n";
+    delete prot;
+    return;
+  }
+  class TWindow : public QObject {
+   public:
+    bool failed = false;
+    QEventLoop loop;
+    bool event(QEvent* e) override {
+      TWinMessage* m = AsWinMessage(e);
+      if (!m) return QObject::event(e);
+      if (m->Msg == WM_XCHG_FAILED) failed = true;
+      if (m->Msg == WM_XCHG_DONE || m->Msg == WM_XCHG_FAILED) loop.quit();
+      return true;
+    }
+  } window;
+  TXChgBytes buffer(&window);
+  buffer.Wnd = &window;
+  buffer.AddRange('R', 0, kItems - 1);
+  buffer.Schedule(0);
+  QElapsedTimer timer;
+  timer.start();
+  const bool sent = prot->Send(&buffer);
+  QTimer::singleShot(60000, &window.loop, &QEventLoop::quit);
+  if (sent) window.loop.exec();
+  const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+  const bool complete = sent && !window.failed && buffer.CurIndex == kItems;
+  prot->RemoveService(&buffer);
+  delete prot;
+  if (!complete) {
+    out << "BENCH " << name << " failed: the device did not answer every item\n";
+    return;
+  }
+  const double wire = double(kItems) * 8 * 10 / kBaud;
+  out << "BENCH " << name << " " << QString::number(elapsed * 1000, 'f', 0) << " ms\n";
+  out << "BENCH " << name << "_efficiency " << QString::number(wire / elapsed, 'f', 3) << " ratio\n";
+  out.flush();
+}
+
+// One PIN change with TfrmPinQuvell's sequence against the simulated device
+// (level 10, programming mode off, the block checksum busy twice): level
+// query, programming mode on, PIN write, block checksum with polls,
+// confirmation, module block service, programming mode off. Its message
+// boxes are answered at once.
+void benchPinQuvell(QTextStream& out) {
+  const QString name = QStringLiteral("pin_quvell_sequence_9600bd");
+  class TSilentPrompts final : public IPromptService {
+   public:
+    int MessageBox(PromptIcon, const QString&, const QString& text, int) override {
+      Texts.append(text);
+      return PbOk;
+    }
+    bool InputText(const QString&, const QString&, QString&) override { return false; }
+    QString OpenFileName(const FileDialogRequest&) override { return {}; }
+    QString SaveFileName(const FileDialogRequest&) override { return {}; }
+    bool PrintDialog(QPrinter*) override { return false; }
+    QStringList Texts;
+  } prompts;
+  IPromptService* previous = SetPromptService(&prompts);
+  QTemporaryDir dir;
+  SimOptions options;
+  options.Echo = true;
+  options.Baud = 9600;
+  options.LinkPath = dir.filePath(QStringLiteral("device"));
+  Simulator sim(options);
+  QString error;
+  if (!sim.Start(&error)) {
+    out << "BENCH " << name << " failed: " << error << "\n";
+    SetPromptService(previous);
+    return;
+  }
+  sim.SetAccessLevel(10);
+  constexpr int kPort = 9;
+  TPortMap::SetLocation(kPort, sim.DeviceLink());
+  CComSettings = TPortSettings();
+  CComSettings.Port = kPort;
+  CComSettings.Baudrate = 9600;
+  CComSettings.Echo = true;
+  auto* prot = new TChipComProtocol();
+  ActiveProtocol = prot;
+  {
+    TIdleRun idle;
+    if (prot->Open()) {
+      PinQuvellSession session;
+      session.Open();
+      session.SetNewPin(QStringLiteral("4711"));
+      session.SetConfirmPin(QStringLiteral("4711"));
+      QElapsedTimer timer;
+      timer.start();
+      session.ClickOkCC();
+      QEventLoop loop;
+      QTimer poll;
+      QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (session.Closed() || timer.elapsed() > 30000) loop.quit();
+      });
+      poll.start(1);
+      loop.exec();
+      const qint64 ms = timer.elapsed();
+      if (session.Closed() && sim.Pin() == 4711 && prompts.Texts == QStringList{QStringLiteral("Protection activated")})
+        out << "BENCH " << name << " " << ms << " ms\n";
+      else
+        out << "BENCH " << name << " failed: the sequence did not end with the PIN changed\n";
+    } else {
+      out << "BENCH " << name << " failed: port not opened\n";
+    }
+  }
+  delete prot;
+  ActiveProtocol = nullptr;
+  TPortMap::Remove(kPort);
+  SetPromptService(previous);
+}
 }  // namespace
 
+void benchMainForm(QTextStream& out);  // bench_mainform.cpp
+void benchBusScan(QTextStream& out);   // bench_scan.cpp
+
 int main(int argc, char** argv) {
-  QCoreApplication app(argc, argv);
+  // The main window's benchmark needs widgets; without a display they run offscreen.
+  if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+      qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   QTextStream out(stdout);
   out << "BENCH noop 0 ns\n";
   benchSortItems(out, true);
@@ -222,6 +376,10 @@ int main(int argc, char** argv) {
   benchSerialPortPresent(out);
   for (int baud : {2400, 9600})
     for (int perTelegram : {2, 15}) benchChipComEfficiency(out, baud, perTelegram);
+  for (bool echo : {false, true}) benchSComEfficiency(out, echo);
   benchSymbolMapLoad(out);
+  benchMainForm(out);
+  benchBusScan(out);
+  benchPinQuvell(out);
   return 0;
 }

@@ -34,28 +34,42 @@ TCComSetupDialog& setupDialog() {
   return dialog;
 }
 
+// The info number that holds the device PIN.
+constexpr quint16 PinInfoNumber = 3154;
+
 // Service bytes whose telegrams carry secrets: the access request holds the
 // PIN or level code in bytes 4 and 5, the challenge answer its key-derived
-// answer in bytes 2 and 3. Their CRC is hidden too, because it would give
-// away half of the secret.
+// answer in bytes 2 and 3, a write by info number the new PIN in the value
+// bytes of each item that writes the PIN number. Their CRC is hidden too,
+// because it would give away part of the secret.
 std::vector<bool> SecretPositions(const QByteArray& telegram) {
   std::vector<bool> secret(size_t(telegram.size()), false);
   if (telegram.size() < 2) return secret;
-  int from = 0;
+  auto mark = [&](int from, int to) {
+    for (int i = from; i <= to && i < telegram.size(); ++i) secret[size_t(i)] = true;
+  };
   int to = -1;
-  switch (quint8(telegram[1])) {
+  const quint8 service = quint8(telegram[1]);
+  switch (service) {
     case 0x12:
-      from = 4;
+      mark(4, 5);
       to = 5;
       break;
     case 0x13:
-      from = 2;
+      mark(2, 3);
       to = 3;
       break;
     default:
-      return secret;
+      if ((service >> 4) != 6) return secret;
+      // Items [number hi][number lo][value hi][value lo] from byte 2 on.
+      for (int i = 2; i + 3 < telegram.size(); i += 4) {
+        if ((quint16(quint8(telegram[i])) << 8 | quint8(telegram[i + 1])) != PinInfoNumber) continue;
+        mark(i + 2, i + 3);
+        to = i + 3;
+      }
+      if (to < 0) return secret;
+      break;
   }
-  for (int i = from; i <= to && i < telegram.size(); ++i) secret[size_t(i)] = true;
   const int crc = quint8(telegram[0]);
   if (crc > to && crc < telegram.size()) secret[size_t(crc)] = true;
   return secret;
@@ -705,7 +719,8 @@ void TChipComProtocol::HandleReply() {
       else
         EndOfService();
     } else if (RetryCount >= RetryLimit) {
-      PostMessage(MainWindowHandle, WM_ACCESS_REQUEST, 0, qintptr(0));
+      // The buffer's owner is the window that asked: the access result goes to it.
+      PostMessage(MainWindowHandle, WM_ACCESS_REQUEST, 0, b->Owner.data());
       FailService();
     }
     // else: the reply time-out repeats the telegram

@@ -1,0 +1,189 @@
+// Benchmark of the bus scan: how long it takes from Bus scan until the
+// device is identified, per protocol, against the simulator (median of 20).
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "bus/busprot.h"
+#include "bus/ebus_dyn.h"
+#include "bus/idlerun.h"
+#include "bus/portmap.h"
+#include "bus/portsettings.h"
+#include "bus/protchipcom.h"
+#include "bus/protebus.h"
+#include "bus/protscom.h"
+#include "core/busdevice.h"
+#include "core/workdir.h"
+#include "shell/scancontroller.h"
+#include "sim/ebusbus.h"
+#include "sim/radi2memory.h"
+#include "sim/simulator.h"
+#include "sim/symbolfixtures.h"
+
+namespace {
+
+constexpr int kRounds = 20;
+
+// The main window's side of the scan, doing nothing.
+class TQuietHost final : public IScanHost {
+ public:
+  QString Protocol;
+  QString ProtocolText() const override { return Protocol; }
+  void ResetBusTree() override {}
+  void AddDeviceNode(const QString&) override {}
+  bool HasBusTree() const override { return false; }
+  void ShowScanProgress(int, int) override {}
+  void HideScanProgress() override {}
+  void SetPanel3(const QString&) override {}
+  void SetBusyCursor(bool) override {}
+  void SetOfflineMenuEnabled(bool) override {}
+  void SetPasswordMenuVisible(bool) override {}
+  void CloseOfflineWindows() override {}
+  QList<TOpenWindow> OpenWindows() const override { return {}; }
+  void CloseStaleWindow(int, const QString&) override {}
+  void ClickBusScan() override {}
+  void OtherProtocol(TWinMessage&) override {}
+};
+
+bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(1);
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// Scans kRounds times; the median in ms, or -1 when a scan entered nothing.
+double MedianScanMs(TQuietHost& host, bool expectEntry) {
+  TScanController scan(&host);
+  std::vector<double> times;
+  for (int i = 0; i < kRounds; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    scan.BusScanClick();
+    if (!RunUntil([] { return !DeviceTable().ScanActive; }, 20000)) return -1;
+    times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    if (expectEntry && DeviceTable().DeviceCount() != 1) return -1;
+  }
+  std::sort(times.begin(), times.end());
+  return (times[kRounds / 2 - 1] + times[kRounds / 2]) / 2;
+}
+
+void Report(QTextStream& out, const char* name, double ms) {
+  if (ms < 0)
+    out << "BENCH " << name << " failed: the scan identified no device\n";
+  else
+    out << "BENCH " << name << ' ' << QString::number(ms, 'f', 1) << " ms\n";
+}
+
+void benchChipComScan(QTextStream& out) {
+  QTemporaryDir dir;
+  SimOptions options;
+  options.Baud = 19200;
+  options.LinkPath = dir.filePath(QStringLiteral("chipcom"));
+  Simulator sim(options);
+  if (!sim.Start()) {
+    out << "BENCH busscan_chipcom_19200bd failed: simulator\n";
+    return;
+  }
+  const QByteArray ident("0103AA570A");
+  for (int i = 0; i < 5; ++i)
+    sim.SetInfoValue(quint16(537 + i), quint16(quint8(ident[2 * i]) << 8 | quint8(ident[2 * i + 1])));
+  constexpr int kPort = 21;
+  TPortMap::SetLocation(kPort, sim.DeviceLink());
+  CComSettings = TPortSettings();
+  CComSettings.Port = kPort;
+  CComSettings.Baudrate = 19200;
+  CComSettings.Echo = false;
+  auto* prot = new TChipComProtocol();
+  ActiveProtocol = prot;
+  TIdleRun idle;
+  TQuietHost host;
+  host.Protocol = QStringLiteral("CCom");
+  const double ms = prot->Open() ? MedianScanMs(host, true) : -1;
+  delete prot;
+  ActiveProtocol = nullptr;
+  Report(out, "busscan_chipcom_19200bd", ms);
+}
+
+void benchSComScan(QTextStream& out) {
+  QTemporaryDir dir;
+  SimOptions options;
+  options.Device = SimDeviceKind::Radi2;
+  options.Baud = 19200;
+  options.LinkPath = dir.filePath(QStringLiteral("radi2"));
+  Simulator sim(options);
+  // The device's symbol file is there: the identity and the variant step.
+  WriteSymbolFixtureFile(dir.path(), StandardSymbolTable(), SimSymbolFormat::Syc);
+  const QString savedWorkDir = WorkDir;
+  WorkDir = dir.path();
+  if (!sim.Start()) {
+    out << "BENCH busscan_scom_19200bd failed: simulator\n";
+    WorkDir = savedWorkDir;
+    return;
+  }
+  constexpr int kPort = 22;
+  TPortMap::SetLocation(kPort, sim.DeviceLink());
+  SComSettings = TPortSettings();
+  SComSettings.Port = kPort;
+  SComSettings.Baudrate = 19200;
+  SComSettings.Echo = false;
+  auto* prot = new TSComProtocol();
+  ActiveProtocol = prot;
+  TIdleRun idle;
+  TQuietHost host;
+  host.Protocol = QStringLiteral("SCom");
+  const double ms = prot->Open() ? MedianScanMs(host, true) : -1;
+  delete prot;
+  ActiveProtocol = nullptr;
+  WorkDir = savedWorkDir;
+  Report(out, "busscan_scom_19200bd", ms);
+}
+
+// The eBUS scan enters no device: it ends when the first slave of the walk answers.
+void benchEBusScan(QTextStream& out) {
+  QTemporaryDir dir;
+  SimEBusOptions options;
+  options.LinkPath = dir.filePath(QStringLiteral("ebus"));
+  SimEBusBus bus(options);
+  if (!bus.Start()) {
+    out << "BENCH busscan_ebus failed: simulator\n";
+    return;
+  }
+  eBusSetLibraryDirectory(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../app")));
+  constexpr int kPort = 23;
+  TPortMap::SetLocation(kPort, bus.DeviceLink());
+  eBusSettings = TeBusSettings();
+  eBusSettings.Port = kPort;
+  eBusSettings.ConnectionType = 1;
+  auto* prot = new TeBusProtocol();
+  ActiveProtocol = prot;
+  TIdleRun idle;
+  TQuietHost host;
+  host.Protocol = QStringLiteral("eBus");
+  const double ms = prot->Open() ? MedianScanMs(host, false) : -1;
+  delete prot;
+  ActiveProtocol = nullptr;
+  eBusFreeLibrary();
+  Report(out, "busscan_ebus", ms);
+}
+
+}  // namespace
+
+void benchBusScan(QTextStream& out) {
+  benchChipComScan(out);
+  benchSComScan(out);
+  benchEBusScan(out);
+}

@@ -1,0 +1,3 @@
+#include "core/blockconfirm.h"
+
+quint16 BlockConfirmValue(quint16 blockChecksum) { return blockChecksum; }

@@ -1,0 +1,58 @@
+#include "shell/windowregistry.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "core/prompt.h"
+#include "shell/scancontroller.h"
+
+TWindowRegistry& TWindowRegistry::Instance() {
+  static TWindowRegistry registry;
+  return registry;
+}
+
+int TWindowRegistry::indexOf(const QString& formName) const {
+  for (int i = 0; i < m_entries.size(); ++i)
+    if (m_entries.at(i).FormName.compare(formName, Qt::CaseInsensitive) == 0) return i;
+  return -1;
+}
+
+void TWindowRegistry::Register(const QString& formName, TWindowCreator creator) {
+  const int i = indexOf(formName);
+  if (i >= 0)
+    m_entries[i].Creator = std::move(creator);
+  else
+    m_entries.append({formName, std::move(creator)});
+}
+
+void TWindowRegistry::Unregister(const QString& formName) {
+  const int i = indexOf(formName);
+  if (i >= 0) m_entries.removeAt(i);
+}
+
+void TWindowRegistry::Clear() { m_entries.clear(); }
+
+bool TWindowRegistry::IsRegistered(const QString& formName) const { return indexOf(formName) >= 0; }
+
+QStringList TWindowRegistry::FormNames() const {
+  QStringList names;
+  for (const TEntry& e : m_entries) names.append(e.FormName);
+  return names;
+}
+
+QMdiSubWindow* TWindowRegistry::Create(QMdiArea* area, const QString& formName, const QString& deviceName) const {
+  const int i = indexOf(formName);
+  QWidget* content = i >= 0 && area ? m_entries.at(i).Creator() : nullptr;
+  if (!content) {
+    ShowMessage(ScanText("strcNoDeviceWindow", "There is no window \"%1\" for the device \"%2\".")
+                    .arg(formName, deviceName));
+    return nullptr;
+  }
+  QMdiSubWindow* window = area->addSubWindow(content);
+  window->setObjectName(formName);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  if (content->windowTitle().isEmpty()) window->setWindowTitle(deviceName);
+  window->show();
+  area->setActiveSubWindow(window);
+  return window;
+}

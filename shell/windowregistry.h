@@ -1,0 +1,44 @@
+#pragma once
+// The window factory: device and tool windows are created only through it,
+// by form name (letter case ignored). The window modules register their
+// creators when the program starts. A created window is a QMdiSubWindow whose
+// objectName is the form name, so the main window finds it by that name.
+//
+// A form name nobody registered creates nothing: the user is told which
+// window is missing for which device, and no stand-in window appears.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QWidget;
+
+// Makes the content of a window; the registry puts it into its sub-window.
+using TWindowCreator = std::function<QWidget*()>;
+
+class TWindowRegistry {
+ public:
+  static TWindowRegistry& Instance();
+
+  // Registers (or replaces) the creator of formName.
+  void Register(const QString& formName, TWindowCreator creator);
+  void Unregister(const QString& formName);
+  void Clear();
+  bool IsRegistered(const QString& formName) const;
+  QStringList FormNames() const;
+
+  // Creates the window of formName in area and shows it. Unregistered (or a
+  // creator that makes nothing): a message naming formName and deviceName,
+  // null answered.
+  QMdiSubWindow* Create(QMdiArea* area, const QString& formName, const QString& deviceName) const;
+
+ private:
+  struct TEntry {
+    QString FormName;
+    TWindowCreator Creator;
+  };
+  int indexOf(const QString& formName) const;
+  QList<TEntry> m_entries;
+};

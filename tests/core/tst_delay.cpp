@@ -56,11 +56,12 @@ class TestDelay : public QObject {
 
   void eventsPostedDuringTheWaitAreHandled() {
     // A timer firing inside the wait posts further messages; all are handled
-    // before the wait returns, in order.
+    // before the wait returns, in order. The timer is due at once, so a
+    // loaded machine cannot push it past the end of the wait.
     Pinged target;
     QList<int> order;
     target.onPing = [&] { order.append(target.count); };
-    QTimer::singleShot(20, &target, [&] {
+    QTimer::singleShot(0, &target, [&] {
       Ping(&target);
       Ping(&target);
     });

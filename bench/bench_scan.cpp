@@ -21,6 +21,7 @@
 #include "bus/protebus.h"
 #include "bus/protscom.h"
 #include "core/busdevice.h"
+#include "core/prompt.h"
 #include "core/workdir.h"
 #include "shell/scancontroller.h"
 #include "sim/ebusbus.h"
@@ -53,6 +54,38 @@ class TQuietHost final : public IScanHost {
   void OtherProtocol(TWinMessage&) override {}
 };
 
+// A benchmark never waits on a dialog: every prompt is answered at once and
+// counts as a failed scan.
+class TNoPrompts final : public IPromptService {
+ public:
+  TNoPrompts() : m_previous(SetPromptService(this)) {}
+  ~TNoPrompts() override { SetPromptService(m_previous); }
+  int MessageBox(PromptIcon, const QString&, const QString&, int) override {
+    ++Shown;
+    return PbOk;
+  }
+  bool InputText(const QString&, const QString&, QString&) override {
+    ++Shown;
+    return false;
+  }
+  QString OpenFileName(const FileDialogRequest&) override {
+    ++Shown;
+    return QString();
+  }
+  QString SaveFileName(const FileDialogRequest&) override {
+    ++Shown;
+    return QString();
+  }
+  bool PrintDialog(QPrinter*) override {
+    ++Shown;
+    return false;
+  }
+  int Shown = 0;
+
+ private:
+  IPromptService* m_previous;
+};
+
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
   QEventLoop loop;
   QTimer poll;
@@ -67,6 +100,7 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
 
 // Scans kRounds times; the median in ms, or -1 when a scan entered nothing.
 double MedianScanMs(TQuietHost& host, bool expectEntry) {
+  TNoPrompts prompts;
   TScanController scan(&host);
   std::vector<double> times;
   for (int i = 0; i < kRounds; ++i) {
@@ -75,7 +109,7 @@ double MedianScanMs(TQuietHost& host, bool expectEntry) {
     scan.BusScanClick();
     if (!RunUntil([] { return !DeviceTable().ScanActive; }, 20000)) return -1;
     times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    if (expectEntry && DeviceTable().DeviceCount() != 1) return -1;
+    if (prompts.Shown > 0 || (expectEntry && DeviceTable().DeviceCount() != 1)) return -1;
   }
   std::sort(times.begin(), times.end());
   return (times[kRounds / 2 - 1] + times[kRounds / 2]) / 2;
@@ -103,12 +137,13 @@ void benchChipComScan(QTextStream& out) {
     sim.SetInfoValue(quint16(537 + i), quint16(quint8(ident[2 * i]) << 8 | quint8(ident[2 * i + 1])));
   constexpr int kPort = 21;
   TPortMap::SetLocation(kPort, sim.DeviceLink());
+  // A new protocol sets the settings' echo flag: the line's settings come after it.
+  auto* prot = new TChipComProtocol();
+  ActiveProtocol = prot;
   CComSettings = TPortSettings();
   CComSettings.Port = kPort;
   CComSettings.Baudrate = 19200;
   CComSettings.Echo = false;
-  auto* prot = new TChipComProtocol();
-  ActiveProtocol = prot;
   TIdleRun idle;
   TQuietHost host;
   host.Protocol = QStringLiteral("CCom");
@@ -162,7 +197,8 @@ void benchEBusScan(QTextStream& out) {
     out << "BENCH busscan_ebus failed: simulator\n";
     return;
   }
-  eBusSetLibraryDirectory(QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../app")));
+  eBusSetLibraryDirectory(
+      QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(QStringLiteral("../app")));
   constexpr int kPort = 23;
   TPortMap::SetLocation(kPort, bus.DeviceLink());
   eBusSettings = TeBusSettings();

@@ -72,8 +72,12 @@ TDeviceDispatch::TDeviceDispatch(QMdiArea* area, TDeviceTable& table) : m_area(a
 
 QMdiSubWindow* TDeviceDispatch::FindForm(const QString& name) const {
   if (!m_area || name.isEmpty()) return nullptr;
-  for (QMdiSubWindow* w : m_area->subWindowList())
-    if (w->objectName().compare(name, Qt::CaseInsensitive) == 0) return w;
+  for (QMdiSubWindow* w : m_area->subWindowList()) {
+    const QString form = w->widget() ? w->widget()->objectName() : QString();
+    if (w->objectName().compare(name, Qt::CaseInsensitive) == 0 ||
+        form.compare(name, Qt::CaseInsensitive) == 0)
+      return w;
+  }
   return nullptr;
 }
 
@@ -122,7 +126,8 @@ void TDeviceDispatch::OpenOfflineVTK(QString model) {
     return;
   }
   if (FindFormByName(QStringLiteral("frmVTKFW12"))) return;
-  if (!AskYesNo(ScanText("strcShowStandardT", "Show Standard VTK?\n\rNo: Show T-Version"))) model += QLatin1Char('T');
+  if (!AskYesNo(ScanText("strcShowStandardT", "Show Standard VTK?\n\rNo: Show T-Version")))
+    model += QLatin1Char('T');
   if (!AskYesNo(ScanText("strcShowStandardPb", "Show Standard VTK?\n\rNo: Show Pb-Version")))
     model += QLatin1String(" Pb");
   SetOfflineEntry(model, QString());
@@ -167,9 +172,11 @@ bool TDeviceDispatch::OpenOfflineItem(const QString& item) {
   const bool t = item == QLatin1String("mnuVTK465T");
   if (item == QLatin1String("mnuVTK465") || t) {
     ShowMessage(NoCommunication());
-    if (FindFormByName(QStringLiteral("frmVTK465_FW2")) || FindFormByName(QStringLiteral("frmVTK465"))) return true;
-    const bool current = t ? AskYesNo(ScanText("strcShowVTK465T", "Show current VTK465T(Pb)?\nNo: Show VTK465T- Fw01"))
-                           : AskYesNo(ScanText("strcShowVTK465", "Show current VTK465(Pb)?\nNo: Show VTK465- Fw01"));
+    if (FindFormByName(QStringLiteral("frmVTK465_FW2")) || FindFormByName(QStringLiteral("frmVTK465")))
+      return true;
+    const bool current =
+        t ? AskYesNo(ScanText("strcShowVTK465T", "Show current VTK465T(Pb)?\nNo: Show VTK465T- Fw01"))
+          : AskYesNo(ScanText("strcShowVTK465", "Show current VTK465(Pb)?\nNo: Show VTK465- Fw01"));
     const QString model = t ? QStringLiteral("VTK 465T") : QStringLiteral("VTK 465");
     SetOfflineEntry(model + (current ? QStringLiteral(" -Fw03") : QStringLiteral(" -Fw01")), QString());
     CreateOffline(current ? QStringLiteral("frmVTK465_FW2") : QStringLiteral("frmVTK465"));

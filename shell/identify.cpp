@@ -34,10 +34,10 @@ struct TIdentTables {
 
 TSComFamily FamilyOfKey(const QString& key) {
   static const QHash<QString, TSComFamily> keys{
-      {QStringLiteral("yj"), TSComFamily::YJ},         {QStringLiteral("vtk"), TSComFamily::VTK},
-      {QStringLiteral("mrq"), TSComFamily::MRQ},       {QStringLiteral("vtk400"), TSComFamily::VTK400},
-      {QStringLiteral("rq"), TSComFamily::RQ},         {QStringLiteral("firm"), TSComFamily::VTK400Firm},
-      {QStringLiteral("ukn"), TSComFamily::UKN110},    {QStringLiteral("ukp"), TSComFamily::UKP45x},
+      {QStringLiteral("yj"), TSComFamily::YJ},      {QStringLiteral("vtk"), TSComFamily::VTK},
+      {QStringLiteral("mrq"), TSComFamily::MRQ},    {QStringLiteral("vtk400"), TSComFamily::VTK400},
+      {QStringLiteral("rq"), TSComFamily::RQ},      {QStringLiteral("firm"), TSComFamily::VTK400Firm},
+      {QStringLiteral("ukn"), TSComFamily::UKN110}, {QStringLiteral("ukp"), TSComFamily::UKP45x},
       {QStringLiteral("ovrex"), TSComFamily::Ovrex}};
   return keys.value(key, TSComFamily::Raw);
 }
@@ -179,7 +179,8 @@ QString Vtk400Name(const QString& t) {
   on("100", QStringLiteral("VTK400 CBF -Fw"));
   on("200", QStringLiteral("VTK400 CBFF -Fw"));
   on("220", QStringLiteral("MRQ700 CCFF -Fw"));
-  if (t.contains(QLatin1String("210"))) name = QStringLiteral("VTK400 CBFFR -Fw") + fw + IdentWord(QStringLiteral("cbffr"));
+  if (t.contains(QLatin1String("210")))
+    name = QStringLiteral("VTK400 CBFFR -Fw") + fw + IdentWord(QStringLiteral("cbffr"));
   on("105", QStringLiteral("VTK400 CBF Pb -Fw"));
   on("205", QStringLiteral("VTK400 CBFF Pb -Fw"));
   on("215", QStringLiteral("VTK400 CBFFR Pb -Fw"));
@@ -195,7 +196,9 @@ QString YjName(const QString& t, int variant) {
     const bool qy = ContainsAny(t, {"221", "222", "155"});
     name = (qy ? QStringLiteral("QY") : QStringLiteral("YJ")) + c79 + QStringLiteral(" -Fw") + fw;
     if (name == QLatin1String("YJ628 -Fw11")) name += QLatin1String(" R600");
-    if (variant == 8) name = QStringLiteral("YJ") + c79 + QStringLiteral(" -Fw") + fw + QLatin1Char(' ') + CustomerWord(QLatin1Char('8'));
+    if (variant == 8)
+      name = QStringLiteral("YJ") + c79 + QStringLiteral(" -Fw") + fw + QLatin1Char(' ') +
+             CustomerWord(QLatin1Char('8'));
   } else {
     name = QStringLiteral("YJ") + c79 + QStringLiteral(" -Fw") + fw;
     if (QStringLiteral("28134").contains(c10)) name += QLatin1Char(' ') + CustomerWord(c10);
@@ -306,8 +309,8 @@ TSComIdentity IdentifySCom(const QString& identText, qint32 articleNumber) {
       name = VtkName(t, r.Variant);
       break;
     case TSComFamily::MRQ:
-      name = QStringLiteral("MRQ ") + t.mid(6, 3) + (IsDigit(CharAt(t, 10)) ? QStringLiteral(" KTV") : QString()) +
-             QStringLiteral(" -Fw") + fw;
+      name = QStringLiteral("MRQ ") + t.mid(6, 3) +
+             (IsDigit(CharAt(t, 10)) ? QStringLiteral(" KTV") : QString()) + QStringLiteral(" -Fw") + fw;
       break;
     case TSComFamily::VTK400:
       name = Vtk400Name(t);
@@ -357,7 +360,7 @@ TChipComIdentity IdentifyChipCom(const QString& identText, int typeNumber) {
     if (!identText.contains(row.Code)) continue;
     QString name = row.NameStart;
     if (row.NameRule == QLatin1String("mrq")) {
-      name += typeChar == QLatin1Char('=') ? QStringLiteral("60")
+      name += typeChar == QLatin1Char('=')   ? QStringLiteral("60")
               : typeChar == QLatin1Char('Q') ? QStringLiteral("80")
                                              : code;
     } else if (row.NameRule == QLatin1String("code")) {
@@ -410,10 +413,12 @@ QString DeviceWindowForm(const QString& f, const QString& ident) {
   if (in("Ovrex")) return QStringLiteral("frmOvrex");
   if (in("VTK") || in("MRQ")) {
     if (in("VTK465"))
-      return ident == QLatin1String("0001461") ? QStringLiteral("frmVTK465") : QStringLiteral("frmVTK465_FW2");
+      return ident == QLatin1String("0001461") ? QStringLiteral("frmVTK465")
+                                               : QStringLiteral("frmVTK465_FW2");
     if (in("VTK300")) return in("VTK300KS") ? QStringLiteral("frmVTK300KS") : QStringLiteral("frmVTK300");
     if (IdentFirmware(ident) >= 13) return QStringLiteral("frmVTKFW12");
-    if (ident == QLatin1String("0002460") || ident == QLatin1String("0001440")) return QStringLiteral("frmVTK2460");
+    if (ident == QLatin1String("0002460") || ident == QLatin1String("0001440"))
+      return QStringLiteral("frmVTK2460");
     if (in("VTK_MRQ")) return QStringLiteral("frmVTK_MRQ700");
     return QStringLiteral("frmVTK");
   }

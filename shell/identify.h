@@ -33,13 +33,13 @@ QString SComIdentBaseName(const QString& shortIdent, const QString& displayName)
 struct TSComIdentity {
   TSComFamily Family = TSComFamily::Raw;
   int Variant = 1;
-  QString ShortIdent;   // the identity without characters 11 to 13
-  QString TreeName;     // node text of the bus-structure tree
-  QString Name;         // display name kept in the entry (YJ721 extras included)
-  QString Ident;        // file base name
+  QString ShortIdent;  // the identity without characters 11 to 13
+  QString TreeName;    // node text of the bus-structure tree
+  QString Name;        // display name kept in the entry (YJ721 extras included)
+  QString Ident;       // file base name
   QString FormName;
-  QString TypeName;     // at most 12 characters
-  QString LastIdent;    // the identity as the scan keeps it (shortened for RQ actuators)
+  QString TypeName;   // at most 12 characters
+  QString LastIdent;  // the identity as the scan keeps it (shortened for RQ actuators)
   bool ShowPasswordMenu = false;
 };
 

@@ -34,24 +34,31 @@ constexpr quint8 EBusWalk[] = {0x08, 0xF8, 0x18, 0x38, 0x78};
 
 // The requests of the ChipCom identity chain, before their CRC.
 const QByteArray& ChainRequest(int step) {
-  static const QByteArray requests[] = {QByteArray::fromHex("06520219021A"), QByteArray::fromHex("0652021B021C"),
-                                        QByteArray::fromHex("0451021D"), QByteArray::fromHex("04510C5F")};
+  static const QByteArray requests[] = {QByteArray::fromHex("06520219021A"),
+                                        QByteArray::fromHex("0652021B021C"), QByteArray::fromHex("0451021D"),
+                                        QByteArray::fromHex("04510C5F")};
   return requests[qBound(1, step, 4) - 1];
 }
 // How many reply bytes after the length byte each step reads.
 constexpr int ChainReplyBytes[] = {4, 4, 2, 2};
 
 // The answer of a device that has no such info number: [05]"0000".
-QByteArray ZeroReply() { return QByteArray("\x05" "0000", 5); }
+QByteArray ZeroReply() {
+  return QByteArray(
+      "\x05"
+      "0000",
+      5);
+}
 
 // A reply byte as identity text: a character above 47, else its number.
 QString ByteText(quint8 b) { return b > 47 ? QString(QChar(b)) : QString::number(b); }
 
-bool SameText(const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; }
+bool SameText(const QString& a, const char* b) {
+  return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0;
+}
 
 bool SerialProtocolActive() {
-  return ActiveProtocol &&
-         (SameText(ActiveProtocol->Name, "SCom") || SameText(ActiveProtocol->Name, "CCom"));
+  return ActiveProtocol && (SameText(ActiveProtocol->Name, "SCom") || SameText(ActiveProtocol->Name, "CCom"));
 }
 
 }  // namespace
@@ -74,7 +81,8 @@ void LoadScanTexts() {
     const int language = parts[1].toInt(&ok);
     if (!ok || language < 1 || language > LanguageCount) continue;
     QString text = parts[2];
-    text.replace(QLatin1String("\\n"), QLatin1String("\n")).replace(QLatin1String("\\r"), QLatin1String("\r"));
+    text.replace(QLatin1String("\\n"), QLatin1String("\n"))
+        .replace(QLatin1String("\\r"), QLatin1String("\r"));
     TLangTexts::Instance().AddText(language - 1, parts[0], text);
   }
 }
@@ -311,7 +319,8 @@ void TScanController::SComStepDone() {
     const QPointer<TScanController> self(this);
     const int index = m_table.CurrentDevice();
     TDeviceEntry* entry = m_table.Entry(index);
-    std::shared_ptr<TBusDevice> test = LoadDescription(QStringLiteral("Test"), SComFileBaseName(IdentText), *entry);
+    std::shared_ptr<TBusDevice> test =
+        LoadDescription(QStringLiteral("Test"), SComFileBaseName(IdentText), *entry);
     if (!self) return;
     entry = m_table.Entry(index);
     entry->BusDevice = test;
@@ -482,22 +491,40 @@ void TScanController::EBusWalkStep() {
   b->DstSlave = EBusHomeSlave;
   ScanEnded();
   const TDeviceEntry* first = m_table.Entry(1);
-  if (first->Name.isEmpty()) ShowMessage(ScanText("strcNoDeviceFound", "No device found!\nPlease check connection!"));
+  if (first->Name.isEmpty())
+    ShowMessage(ScanText("strcNoDeviceFound", "No device found!\nPlease check connection!"));
 }
 
 void TScanController::ShowScanProgress(int slaveAddress) {
   if (!m_host->HasBusTree()) return;
   int position = 0;
   switch (slaveAddress) {
-    case 0x08: position = 1; break;
-    case 0xF8: position = 2; break;
-    case 0x18: position = 3; break;
-    case 0x38: position = 4; break;
-    case 0x78: position = 5; break;
-    case 0x24: position = 6; break;
-    case 0x44: position = 7; break;
-    case 0x84: position = 8; break;
-    default: break;
+    case 0x08:
+      position = 1;
+      break;
+    case 0xF8:
+      position = 2;
+      break;
+    case 0x18:
+      position = 3;
+      break;
+    case 0x38:
+      position = 4;
+      break;
+    case 0x78:
+      position = 5;
+      break;
+    case 0x24:
+      position = 6;
+      break;
+    case 0x44:
+      position = 7;
+      break;
+    case 0x84:
+      position = 8;
+      break;
+    default:
+      break;
   }
   m_host->ShowScanProgress(5, position);
   if (position == 5) {

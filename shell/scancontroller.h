@@ -81,10 +81,10 @@ class TScanController : public QObject {
   TXChgBytes_CCom* IdentBuffer();
   TXChgBytes_eBus* EBusScanBuffer();
 
-  QString IdentText;       // identity being collected
+  QString IdentText;  // identity being collected
   qint32 ArticleNumber = 0;
-  int TypeNumber = 0;      // ChipCom: 3167 when it held 255 or more
-  int ChainStep = 0;       // ChipCom: request 1..4 of the identity chain in flight
+  int TypeNumber = 0;  // ChipCom: 3167 when it held 255 or more
+  int ChainStep = 0;   // ChipCom: request 1..4 of the identity chain in flight
 
  protected:
   bool event(QEvent* e) override;
@@ -105,7 +105,8 @@ class TScanController : public QObject {
   void ScanFailed(TXChgBytes* buffer);
   void EBusWalkStep();
   void ScanEnded();
-  std::shared_ptr<TBusDevice> LoadDescription(const QString& name, const QString& base, const TDeviceEntry& entry);
+  std::shared_ptr<TBusDevice> LoadDescription(const QString& name, const QString& base,
+                                              const TDeviceEntry& entry);
 
   IScanHost* m_host;
   TDeviceTable& m_table;

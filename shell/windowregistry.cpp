@@ -40,7 +40,8 @@ QStringList TWindowRegistry::FormNames() const {
   return names;
 }
 
-QMdiSubWindow* TWindowRegistry::Create(QMdiArea* area, const QString& formName, const QString& deviceName) const {
+QMdiSubWindow* TWindowRegistry::Create(QMdiArea* area, const QString& formName,
+                                       const QString& deviceName) const {
   const int i = indexOf(formName);
   QWidget* content = i >= 0 && area ? m_entries.at(i).Creator() : nullptr;
   if (!content) {
@@ -48,6 +49,9 @@ QMdiSubWindow* TWindowRegistry::Create(QMdiArea* area, const QString& formName, 
                     .arg(formName, deviceName));
     return nullptr;
   }
+  // Both carry the form name: the sub-window for the registry's callers, the
+  // form itself for the main window's search by form name.
+  content->setObjectName(formName);
   QMdiSubWindow* window = area->addSubWindow(content);
   window->setObjectName(formName);
   window->setAttribute(Qt::WA_DeleteOnClose);

@@ -2,7 +2,8 @@
 // The window factory: device and tool windows are created only through it,
 // by form name (letter case ignored). The window modules register their
 // creators when the program starts. A created window is a QMdiSubWindow whose
-// objectName is the form name, so the main window finds it by that name.
+// objectName is the form name, and so is its form's, so the main window finds
+// it by that name.
 //
 // A form name nobody registered creates nothing: the user is told which
 // window is missing for which device, and no stand-in window appears.

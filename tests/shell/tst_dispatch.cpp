@@ -15,11 +15,11 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-const QStringList AllForms{u"frmVTK"_s,        u"frmVTKFW12"_s,  u"frmVTK465"_s,    u"frmVTK465_FW2"_s,
-                           u"frmVTK2460"_s,    u"frmVTK300"_s,   u"frmVTK300KS"_s,  u"frmVTK500"_s,
-                           u"frmVTKxxx"_s,     u"frmHLD500"_s,   u"frmJNP121"_s,    u"frmMRZ"_s,
-                           u"frmUKN2xx"_s,     u"frmVTK_MRQ700"_s, u"frmOvrex"_s,   u"frmRQ20"_s,
-                           u"frmUKN110"_s,     u"frmUKP45x"_s,   u"frmRQ40_neu"_s,  u"frmRQX"_s};
+const QStringList AllForms{u"frmVTK"_s,     u"frmVTKFW12"_s,    u"frmVTK465"_s,   u"frmVTK465_FW2"_s,
+                           u"frmVTK2460"_s, u"frmVTK300"_s,     u"frmVTK300KS"_s, u"frmVTK500"_s,
+                           u"frmVTKxxx"_s,  u"frmHLD500"_s,     u"frmJNP121"_s,   u"frmMRZ"_s,
+                           u"frmUKN2xx"_s,  u"frmVTK_MRQ700"_s, u"frmOvrex"_s,    u"frmRQ20"_s,
+                           u"frmUKN110"_s,  u"frmUKP45x"_s,     u"frmRQ40_neu"_s, u"frmRQX"_s};
 
 QStringList WindowNames(QMdiArea& area) {
   QStringList names;
@@ -133,38 +133,43 @@ class TestDispatch : public QObject {
     QTest::addColumn<QString>("window");
     const QString standardT = u"Show Standard VTK?\n\rNo: Show T-Version"_s;
     const QString standardPb = u"Show Standard VTK?\n\rNo: Show Pb-Version"_s;
-    QTest::newRow("VTK 480 standard") << u"mnuVTK480"_s << QStringList{standardT, standardPb}
-                                      << QList<int>{PbYes, PbYes} << u"VTK 480"_s << QString() << u"frmVTKFW12"_s;
+    QTest::newRow("VTK 480 standard")
+        << u"mnuVTK480"_s << QStringList{standardT, standardPb} << QList<int>{PbYes, PbYes} << u"VTK 480"_s
+        << QString() << u"frmVTKFW12"_s;
     QTest::newRow("VTK 460 T Pb") << u"mnuVTK460"_s << QStringList{standardT, standardPb}
-                                  << QList<int>{PbNo, PbNo} << u"VTK 460T Pb"_s << QString() << u"frmVTKFW12"_s;
-    QTest::newRow("VTK 440 Pb") << u"mnuVTK440"_s << QStringList{standardT, standardPb} << QList<int>{PbYes, PbNo}
-                                << u"VTK 440 Pb"_s << QString() << u"frmVTKFW12"_s;
-    QTest::newRow("VTK 400 CBF keeps its blank") << u"mnuVTK400CBF"_s << QStringList() << QList<int>()
-                                                 << u"VTK400 CBF "_s << QString() << u"frmVTK"_s;
+                                  << QList<int>{PbNo, PbNo} << u"VTK 460T Pb"_s << QString()
+                                  << u"frmVTKFW12"_s;
+    QTest::newRow("VTK 440 Pb") << u"mnuVTK440"_s << QStringList{standardT, standardPb}
+                                << QList<int>{PbYes, PbNo} << u"VTK 440 Pb"_s << QString() << u"frmVTKFW12"_s;
+    QTest::newRow("VTK 400 CBF keeps its blank")
+        << u"mnuVTK400CBF"_s << QStringList() << QList<int>() << u"VTK400 CBF "_s << QString() << u"frmVTK"_s;
     QTest::newRow("MRQ 778") << u"mnuMRQ778"_s << QStringList() << QList<int>() << u"MRQ 778"_s << QString()
                              << u"frmVTK"_s;
-    QTest::newRow("VTK 465 current") << u"mnuVTK465"_s << QStringList{u"Show current VTK465(Pb)?\nNo: Show VTK465- Fw01"_s}
-                                     << QList<int>{PbYes} << u"VTK 465 -Fw03"_s << QString() << u"frmVTK465_FW2"_s;
+    QTest::newRow("VTK 465 current") << u"mnuVTK465"_s
+                                     << QStringList{u"Show current VTK465(Pb)?\nNo: Show VTK465- Fw01"_s}
+                                     << QList<int>{PbYes} << u"VTK 465 -Fw03"_s << QString()
+                                     << u"frmVTK465_FW2"_s;
     QTest::newRow("VTK 465T Fw01") << u"mnuVTK465T"_s << QStringList{u"Show current VTK465T(Pb)?"_s}
                                    << QList<int>{PbNo} << u"VTK 465T -Fw01"_s << QString() << u"frmVTK465"_s;
-    QTest::newRow("MRQ 760") << u"mnuMRQ760"_s << QStringList() << QList<int>() << u"MRQ760 Fw01"_s << u"Sim"_s
-                             << u"frmVTK_MRQ700"_s;
-    QTest::newRow("MRQ 780") << u"mnuMRQ780"_s << QStringList() << QList<int>() << u"MRQ780 Fw01"_s << u"Sim"_s
-                             << u"frmVTK_MRQ700"_s;
+    QTest::newRow("MRQ 760") << u"mnuMRQ760"_s << QStringList() << QList<int>() << u"MRQ760 Fw01"_s
+                             << u"Sim"_s << u"frmVTK_MRQ700"_s;
+    QTest::newRow("MRQ 780") << u"mnuMRQ780"_s << QStringList() << QList<int>() << u"MRQ780 Fw01"_s
+                             << u"Sim"_s << u"frmVTK_MRQ700"_s;
     QTest::newRow("RQ 40 4-20mA") << u"mnuRQX"_s << QStringList{u"Show RQ40 4/20mA?\r\nNo=> Show RQ40"_s}
-                                  << QList<int>{PbYes} << u"RQ40 4-20mA -Fw02"_s << QString() << u"frmRQ40_neu"_s;
+                                  << QList<int>{PbYes} << u"RQ40 4-20mA -Fw02"_s << QString()
+                                  << u"frmRQ40_neu"_s;
     QTest::newRow("RQ 40") << u"mnuRQX"_s << QStringList{u"Show RQ40 4/20mA?"_s} << QList<int>{PbNo}
                            << u"RQ40 -Fw02"_s << QString() << u"frmRQ40_neu"_s;
     QTest::newRow("VTK 370") << u"mnuVTK370"_s << QStringList() << QList<int>() << u"VTK 370 -Fw01 TC"_s
                              << QString() << u"frmVTK300KS"_s;
-    QTest::newRow("MRZ 710") << u"mnuMRZ710"_s << QStringList() << QList<int>() << u"MRZ 710 -Fw01"_s << u"Sim"_s
-                             << u"frmMRZ"_s;
+    QTest::newRow("MRZ 710") << u"mnuMRZ710"_s << QStringList() << QList<int>() << u"MRZ 710 -Fw01"_s
+                             << u"Sim"_s << u"frmMRZ"_s;
     QTest::newRow("HLD 500") << u"mnuHLD"_s << QStringList() << QList<int>() << u"HLD 500 -Fw01"_s << u"Sim"_s
                              << u"frmHLD500"_s;
-    QTest::newRow("VTK 570") << u"mnuVTK570"_s << QStringList() << QList<int>() << u"VTK 570 -Fw01"_s << u"Sim"_s
-                             << u"frmVTK500"_s;
-    QTest::newRow("JNP 121") << u"mnuJNP121"_s << QStringList() << QList<int>() << u"JNP 121 -Fw01"_s << u"Sim"_s
-                             << u"frmJNP121"_s;
+    QTest::newRow("VTK 570") << u"mnuVTK570"_s << QStringList() << QList<int>() << u"VTK 570 -Fw01"_s
+                             << u"Sim"_s << u"frmVTK500"_s;
+    QTest::newRow("JNP 121") << u"mnuJNP121"_s << QStringList() << QList<int>() << u"JNP 121 -Fw01"_s
+                             << u"Sim"_s << u"frmJNP121"_s;
   }
   void offlineItems() {
     QFETCH(QString, item);

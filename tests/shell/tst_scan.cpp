@@ -100,8 +100,8 @@ class TestScan : public QObject {
                                                    << u"frmVTK_MRQ700"_s << u"MRQ7xx"_s << u"0201AA700A="_s;
     QTest::newRow("HLD by type number") << u"0201AA500A"_s << 500 << u"HLD 500 Fw 01"_s << u"frmHLD500"_s
                                         << u"HLD"_s << u"0201AA500A"_s + QChar(0);
-    QTest::newRow("unknown device") << u"0101AA999A"_s << 0x34 << u"Unknown device!"_s << QString() << QString()
-                                    << QString();
+    QTest::newRow("unknown device") << u"0101AA999A"_s << 0x34 << u"Unknown device!"_s << QString()
+                                    << QString() << QString();
   }
   void chipComIdentifies() {
     QFETCH(QString, identity);

@@ -21,8 +21,8 @@
 #include "core/busdevice.h"
 #include "core/func.h"
 #include "core/messages.h"
-#include "core/workdir.h"
 #include "core/prompt.h"
+#include "core/workdir.h"
 #include "core/xchgbyte.h"
 #include "shell/pindlg.h"
 #include "sim/simulator.h"
@@ -345,7 +345,8 @@ void benchPinQuvell(QTextStream& out) {
       poll.start(1);
       loop.exec();
       const qint64 ms = timer.elapsed();
-      if (session.Closed() && sim.Pin() == 4711 && prompts.Texts == QStringList{QStringLiteral("Protection activated")})
+      if (session.Closed() && sim.Pin() == 4711 &&
+          prompts.Texts == QStringList{QStringLiteral("Protection activated")})
         out << "BENCH " << name << " " << ms << " ms\n";
       else
         out << "BENCH " << name << " failed: the sequence did not end with the PIN changed\n";
@@ -362,6 +363,7 @@ void benchPinQuvell(QTextStream& out) {
 
 void benchMainForm(QTextStream& out);  // bench_mainform.cpp
 void benchBusScan(QTextStream& out);   // bench_scan.cpp
+void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -370,7 +372,6 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTextStream out(stdout);
-  out << "BENCH noop 0 ns\n";
   benchSortItems(out, true);
   benchSortItems(out, false);
   benchSerialPortPresent(out);
@@ -379,6 +380,7 @@ int main(int argc, char** argv) {
   for (bool echo : {false, true}) benchSComEfficiency(out, echo);
   benchSymbolMapLoad(out);
   benchMainForm(out);
+  benchNetLink(out);
   benchBusScan(out);
   benchPinQuvell(out);
   return 0;

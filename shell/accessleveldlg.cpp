@@ -32,8 +32,8 @@ struct TItem {
   const char* Caption;
 };
 constexpr TItem Levels[AccessLevelSession::ItemCount] = {
-    {0x00, "User"},       {0x05, "Handbetrieb"}, {0x0A, "Service (Password)"}, {0x14, "Service (Level 20)"},
-    {0x28, "Service K\" "}, {0x64, "Production"}, {0xFF, "Developement"},
+    {0x00, "User"},         {0x05, "Handbetrieb"}, {0x0A, "Service (Password)"}, {0x14, "Service (Level 20)"},
+    {0x28, "Service K\" "}, {0x64, "Production"},  {0xFF, "Developement"},
 };
 
 // The dialog's six texts: key, English, German.
@@ -60,7 +60,8 @@ QByteArray Telegram(std::initializer_list<int> bytes) {
 }  // namespace
 
 bool ChipComProtocolOpen() {
-  return ActiveProtocol && ActiveProtocol->Name.toUpper() == QLatin1String("CCOM") && ActiveProtocol->IsOpen();
+  return ActiveProtocol && ActiveProtocol->Name.toUpper() == QLatin1String("CCOM") &&
+         ActiveProtocol->IsOpen();
 }
 
 bool SendChipComTelegram(TXChgBytes_CCom* buffer, QByteArray telegram, int replyKind, int delayMs) {
@@ -120,8 +121,9 @@ AccessLevelSession::~AccessLevelSession() {
 
 void AccessLevelSession::UpdateStrings() {
   for (const TText& t : Texts)
-    m_texts.insert(QString::fromLatin1(t.Key), DialogText(QString::fromLatin1(DialogName), QString::fromLatin1(t.Key),
-                                                          QString::fromUtf8(t.English), QString::fromUtf8(t.German)));
+    m_texts.insert(QString::fromLatin1(t.Key),
+                   DialogText(QString::fromLatin1(DialogName), QString::fromLatin1(t.Key),
+                              QString::fromUtf8(t.English), QString::fromUtf8(t.German)));
   emit Changed();
 }
 
@@ -146,7 +148,7 @@ bool AccessLevelSession::ItemEnabled(int item) const {
 }
 
 void AccessLevelSession::SelectItem(int item) {
-  if (item < 0 || item >= ItemCount || item == m_item) return;
+  if (!ItemEnabled(item) || item == m_item) return;
   m_item = item;
   emit Changed();
 }
@@ -320,7 +322,8 @@ TfrmAccessLevelVTK::TfrmAccessLevelVTK(AccessLevelSession* session, QWidget* par
   connect(btnCancel, &QPushButton::clicked, session, &AccessLevelSession::Close);
   connect(session, &AccessLevelSession::Changed, this, &TfrmAccessLevelVTK::refresh);
   connect(session, &AccessLevelSession::PinFocusWanted, this, [this] { EdtPW->setFocus(); });
-  connect(session, &AccessLevelSession::Finished, this, [this](bool granted) { done(granted ? Accepted : Rejected); });
+  connect(session, &AccessLevelSession::Finished, this,
+          [this](bool granted) { done(granted ? Accepted : Rejected); });
   refresh();
 }
 

@@ -112,8 +112,8 @@ class AccessLevelSession : public QObject {
 
   QString m_formName;
   QString m_typeName;
-  bool m_jnp = false;        // type "JNP": the PIN group is hidden
-  bool m_fixedCodes = false; // type "JNP", " " or "": fixed level codes
+  bool m_jnp = false;         // type "JNP": the PIN group is hidden
+  bool m_fixedCodes = false;  // type "JNP", " " or "": fixed level codes
   int m_item = 0;
   QString m_pin;
   bool m_granted = false;
@@ -154,7 +154,10 @@ class PinEntrySession {
  public:
   static QString NoPin() { return QStringLiteral("****"); }
   // SetPinEntryMode: the result becomes "****".
-  void SetPinEntryMode() { m_pinText = NoPin(); m_entryMode = true; }
+  void SetPinEntryMode() {
+    m_pinText = NoPin();
+    m_entryMode = true;
+  }
   bool EntryMode() const { return m_entryMode; }
   // The result: "****" or the four digits of the accepted entry.
   QString PinText() const { return m_pinText; }

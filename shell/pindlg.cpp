@@ -105,8 +105,9 @@ void PinChangeSession::UpdateStrings() {
     const QString english = QString::fromUtf8(t.English);
     m_texts.insert(key, DialogText(m_dialogName, key, english, english));
   }
-  m_texts.insert(QStringLiteral("strcErrorDuringTranslation"),
-                 LangText(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!")));
+  m_texts.insert(
+      QStringLiteral("strcErrorDuringTranslation"),
+      LangText(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!")));
 }
 
 void PinChangeSession::Open() {
@@ -209,8 +210,8 @@ void PinChangeSession::WritePin(int delayMs) {
 
 void PinChangeSession::WriteConfirmation(quint16 blockChecksum, int delayMs) {
   const quint16 value = BlockConfirmValue(blockChecksum);
-  Next(Telegram({0x06, 0x61, ConfirmationNumber >> 8, ConfirmationNumber & 0xFF, value >> 8, value & 0xFF}), -1,
-       delayMs);
+  Next(Telegram({0x06, 0x61, ConfirmationNumber >> 8, ConfirmationNumber & 0xFF, value >> 8, value & 0xFF}),
+       -1, delayMs);
 }
 
 bool PinChangeSession::event(QEvent* e) {
@@ -251,7 +252,8 @@ void PinChangeSession::onFailed() {
 // ---------------------------------------------------------------------------
 // PinQuvellSession
 
-PinQuvellSession::PinQuvellSession(QObject* parent) : PinChangeSession(QStringLiteral("frmPinQuvell"), parent) {}
+PinQuvellSession::PinQuvellSession(QObject* parent)
+    : PinChangeSession(QStringLiteral("frmPinQuvell"), parent) {}
 
 QByteArray PinQuvellSession::FirstTelegram() const { return Telegram({0x02, 0x11}); }
 

@@ -43,9 +43,10 @@ struct TAccessUser {
 // What the scripted user saw.
 struct TAccessSeen {
   int Dialogs = 0;
-  int ShownItem = -1;     // the item selected after the level query
+  int ShownItem = -1;       // the item selected after the level query
   bool StayedOpen = false;  // after OK the dialog stayed open (it was then cancelled)
   bool PinGroupVisible = true;
+  bool OkOffInFlight = false;  // OK was off while the request was under way
 };
 
 inline TAccessRoad::TAccessRunner ScriptedAccessUser(const TAccessUser& user, TAccessSeen& seen) {
@@ -62,6 +63,7 @@ inline TAccessRoad::TAccessRunner ScriptedAccessUser(const TAccessUser& user, TA
     s->SelectItem(user.Item);
     s->SetPinText(user.Pin);
     s->ClickOk();
+    seen.OkOffInFlight = !s->Closed() && !s->OkEnabled();
     (void)QTest::qWaitFor([&] { return s->Closed() || s->OkEnabled(); }, 20000);
     if (!s->Closed()) {
       seen.StayedOpen = true;
@@ -91,6 +93,7 @@ inline void MakeJnpDevice(Simulator& sim) {
 // The requests the device saw, without their CRC, as hex.
 inline QStringList RequestsHex(const Simulator& sim) {
   QStringList list;
-  for (const QByteArray& r : sim.Requests()) list.append(QString::fromLatin1(r.left(r.size() - 1).toHex(' ')).toUpper());
+  for (const QByteArray& r : sim.Requests())
+    list.append(QString::fromLatin1(r.left(r.size() - 1).toHex(' ')).toUpper());
   return list;
 }

@@ -2,8 +2,8 @@
 // protocol over a pseudo-terminal against the simulated device, the dialog's
 // session driven as a user would drive it, every message box scripted.
 
-#include <QLoggingCategory>
 #include <QGroupBox>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -71,22 +71,26 @@ class TestAccessLevel : public QObject {
     const quint16 manual = TAccessKeys::Instance().ManualModeCode();
     const quint16 jnp10 = FixedAccessCode(10).value();
     QTest::newRow("VTK 570, level 10 with the right PIN")
-        << "FRMVTK570" << "VTK570" << 2 << "1234" << Hex({6, 0x12, 0x0A, 0, 0x04, 0xD2}) << QStringList() << 10
+        << "FRMVTK570"
+        << "VTK570" << 2 << "1234" << Hex({6, 0x12, 0x0A, 0, 0x04, 0xD2}) << QStringList() << 10
         << QList<qintptr>{1};
-    QTest::newRow("VTK 570, wrong PIN") << "FRMVTK570" << "VTK570" << 2 << "4321"
-                                        << Hex({6, 0x12, 0x0A, 0, 0x10, 0xE1}) << QStringList{"PIN not OK"} << 0
-                                        << QList<qintptr>{0};
+    QTest::newRow("VTK 570, wrong PIN") << "FRMVTK570"
+                                        << "VTK570" << 2 << "4321" << Hex({6, 0x12, 0x0A, 0, 0x10, 0xE1})
+                                        << QStringList{"PIN not OK"} << 0 << QList<qintptr>{0};
     QTest::newRow("HLD 500, level 40 by the challenge")
-        << "FRMHLD500" << "HLD" << 4 << "" << Hex({6, 0x12, 0x28, 0, 0, 0}) << QStringList{"OK"} << 40
+        << "FRMHLD500"
+        << "HLD" << 4 << "" << Hex({6, 0x12, 0x28, 0, 0, 0}) << QStringList{"OK"} << 40 << QList<qintptr>{1};
+    QTest::newRow("HLD 500, manual mode")
+        << "frmHLD500"
+        << "HLD" << 1 << "" << Hex({6, 0x12, 5, 0, manual >> 8, manual & 0xFF}) << QStringList() << 5
         << QList<qintptr>{1};
-    QTest::newRow("HLD 500, manual mode") << "frmHLD500" << "HLD" << 1 << ""
-                                          << Hex({6, 0x12, 5, 0, manual >> 8, manual & 0xFF}) << QStringList()
-                                          << 5 << QList<qintptr>{1};
     QTest::newRow("JNP 121, level 10 by its fixed code")
-        << "FRMJNP121" << "JNP" << 2 << "" << Hex({6, 0x12, 0x0A, 0, jnp10 >> 8, jnp10 & 0xFF}) << QStringList()
-        << 10 << QList<qintptr>{1};
-    QTest::newRow("user level") << "FRMVTK570" << "VTK570" << 0 << "" << Hex({6, 0x12, 0, 0, 0, 0})
-                                << QStringList() << 0 << QList<qintptr>{1};
+        << "FRMJNP121"
+        << "JNP" << 2 << "" << Hex({6, 0x12, 0x0A, 0, jnp10 >> 8, jnp10 & 0xFF}) << QStringList() << 10
+        << QList<qintptr>{1};
+    QTest::newRow("user level") << "FRMVTK570"
+                                << "VTK570" << 0 << "" << Hex({6, 0x12, 0, 0, 0, 0}) << QStringList() << 0
+                                << QList<qintptr>{1};
   }
   void levelRequest() {
     QFETCH(QString, formName);
@@ -115,6 +119,7 @@ class TestAccessLevel : public QObject {
     SendMessage(&main, WM_ACCESS_REQUEST, 0, &device);
 
     QCOMPARE(seen.Dialogs, 1);
+    QVERIFY(seen.OkOffInFlight);
     QCOMPARE(seen.PinGroupVisible, typeName != QLatin1String("JNP"));
     QCOMPARE(device.Results, results);
     QVERIFY(other.Results.isEmpty());
@@ -153,9 +158,9 @@ class TestAccessLevel : public QObject {
     road.SetAccessRunner(ScriptedAccessUser(user, seen));
     road.AccessLevelMenu();
     QCOMPARE(seen.ShownItem, item);
-    QCOMPARE(AccessLevelSession::ItemCaption(item), QStringList({"User", "Handbetrieb", "Service (Password)",
-                                                                 "Service (Level 20)", "Service K\" ", "Production",
-                                                                 "Developement"})[item]);
+    QCOMPARE(AccessLevelSession::ItemCaption(item),
+             QStringList({"User", "Handbetrieb", "Service (Password)", "Service (Level 20)", "Service K\" ",
+                          "Production", "Developement"})[item]);
   }
 
   // A failed exchange or a reply without a challenge: "Not OK", the dialog
@@ -166,10 +171,14 @@ class TestAccessLevel : public QObject {
     QTest::addColumn<QString>("pin");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("requests");
-    QTest::newRow("silent device") << "silence:6" << 2 << "1234" << "Not OK" << 7;
-    QTest::newRow("short challenge") << "short-challenge" << 4 << "" << "Not OK" << 2;
-    QTest::newRow("empty PIN") << "" << 2 << "" << "Current password not valid!" << 1;
-    QTest::newRow("letters only") << "" << 2 << "ab" << "Current password not valid!" << 1;
+    QTest::newRow("silent device") << "silence:6" << 2 << "1234"
+                                   << "Not OK" << 7;
+    QTest::newRow("short challenge") << "short-challenge" << 4 << ""
+                                     << "Not OK" << 2;
+    QTest::newRow("empty PIN") << "" << 2 << ""
+                               << "Current password not valid!" << 1;
+    QTest::newRow("letters only") << "" << 2 << "ab"
+                                  << "Current password not valid!" << 1;
   }
   void failureKeepsDialog() {
     QFETCH(QString, fault);
@@ -187,11 +196,14 @@ class TestAccessLevel : public QObject {
     prompts.ExpectMessage(message);
     TMainStandIn main;
     MainWindowHandle = &main;
-    main.Road.SetDeviceEntry([] { return TAccessDeviceEntry{QStringLiteral("FRMHLD500"), QStringLiteral("HLD")}; });
+    main.Road.SetDeviceEntry([] {
+      return TAccessDeviceEntry{QStringLiteral("FRMHLD500"), QStringLiteral("HLD")};
+    });
     TAccessSeen seen;
     main.Road.SetAccessRunner([&](AccessLevelSession* s) {
       QVERIFY(QTest::qWaitFor([&] { return s->OkEnabled(); }, 5000));
-      if (!fault.isEmpty() && fault != QLatin1String("short-challenge")) QVERIFY(rig.Sim().InjectFault(fault));
+      if (!fault.isEmpty() && fault != QLatin1String("short-challenge"))
+        QVERIFY(rig.Sim().InjectFault(fault));
       ScriptedAccessUser({item, pin, 0, false}, seen)(s);
     });
     TAskingWindow device;
@@ -223,7 +235,9 @@ class TestAccessLevel : public QObject {
     if (expected.first() == 0) prompts.ExpectMessage(QStringLiteral("PIN not OK"));
     TMainStandIn main;
     MainWindowHandle = &main;
-    main.Road.SetDeviceEntry([] { return TAccessDeviceEntry{QStringLiteral("FRMVTK570"), QStringLiteral("VTK570")}; });
+    main.Road.SetDeviceEntry([] {
+      return TAccessDeviceEntry{QStringLiteral("FRMVTK570"), QStringLiteral("VTK570")};
+    });
     TAskingWindow w1, w2, w3, bystander;
     main.Road.SetChildOrder([&] { return QList<QObject*>{&bystander, &w3, &w1, &w2}; });
     CComWindowHandle = &w2;
@@ -273,7 +287,9 @@ class TestAccessLevel : public QObject {
     ScriptedPrompts prompts;
     TMainStandIn main;
     MainWindowHandle = &main;
-    main.Road.SetDeviceEntry([] { return TAccessDeviceEntry{QStringLiteral("FRMVTK570"), QStringLiteral("VTK570")}; });
+    main.Road.SetDeviceEntry([] {
+      return TAccessDeviceEntry{QStringLiteral("FRMVTK570"), QStringLiteral("VTK570")};
+    });
     TAskingWindow device;
     CComWindowHandle = &device;
     TAccessSeen seen;
@@ -326,7 +342,9 @@ class TestAccessLevel : public QObject {
     ScriptedPrompts prompts;
     prompts.ExpectMessage(QStringLiteral("OK"));
     TMainStandIn main;
-    main.Road.SetDeviceEntry([] { return TAccessDeviceEntry{QStringLiteral("FRMHLD500"), QStringLiteral("HLD")}; });
+    main.Road.SetDeviceEntry([] {
+      return TAccessDeviceEntry{QStringLiteral("FRMHLD500"), QStringLiteral("HLD")};
+    });
     TAccessSeen seen;
     main.Road.SetAccessRunner(ScriptedAccessUser({2, QStringLiteral("7351"), 0, false}, seen));
     main.Road.AccessLevelMenu();

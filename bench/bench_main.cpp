@@ -19,6 +19,7 @@
 #include "bus/protchipcom.h"
 #include "bus/protscom.h"
 #include "core/busdevice.h"
+#include "bench/silentprompts.h"
 #include "core/func.h"
 #include "core/messages.h"
 #include "core/prompt.h"
@@ -293,19 +294,7 @@ void benchSComEfficiency(QTextStream& out, bool echo) {
 // boxes are answered at once.
 void benchPinQuvell(QTextStream& out) {
   const QString name = QStringLiteral("pin_quvell_sequence_9600bd");
-  class TSilentPrompts final : public IPromptService {
-   public:
-    int MessageBox(PromptIcon, const QString&, const QString& text, int) override {
-      Texts.append(text);
-      return PbOk;
-    }
-    bool InputText(const QString&, const QString&, QString&) override { return false; }
-    QString OpenFileName(const FileDialogRequest&) override { return {}; }
-    QString SaveFileName(const FileDialogRequest&) override { return {}; }
-    bool PrintDialog(QPrinter*) override { return false; }
-    QStringList Texts;
-  } prompts;
-  IPromptService* previous = SetPromptService(&prompts);
+  TSilentPrompts prompts;
   QTemporaryDir dir;
   SimOptions options;
   options.Echo = true;
@@ -315,7 +304,6 @@ void benchPinQuvell(QTextStream& out) {
   QString error;
   if (!sim.Start(&error)) {
     out << "BENCH " << name << " failed: " << error << "\n";
-    SetPromptService(previous);
     return;
   }
   sim.SetAccessLevel(10);
@@ -357,7 +345,6 @@ void benchPinQuvell(QTextStream& out) {
   delete prot;
   ActiveProtocol = nullptr;
   TPortMap::Remove(kPort);
-  SetPromptService(previous);
 }
 }  // namespace
 
@@ -372,6 +359,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   QTextStream out(stdout);
+  TSilentPrompts prompts;  // no benchmark may stop on a dialog
   benchSortItems(out, true);
   benchSortItems(out, false);
   benchSerialPortPresent(out);

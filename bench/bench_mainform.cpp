@@ -12,11 +12,12 @@
 #include "bus/busprot.h"
 #include "bus/chipcomcrc.h"
 #include "bus/portmap.h"
-#include "core/prompt.h"
 #include "core/ticks.h"
 #include "core/xchgbyte.h"
 #include "shell/mainform.h"
 #include "sim/simulator.h"
+
+#include "bench/silentprompts.h"
 
 namespace {
 
@@ -42,25 +43,6 @@ bool WriteDemoIni(const QTemporaryDir& dir, const QString& link) {
       link.toUtf8() + "\r\n";
   return file.write(text) == text.size();
 }
-
-// Answers every prompt with its first button and shows nothing.
-class TSilentPrompts final : public IPromptService {
- public:
-  TSilentPrompts() { m_previous = SetPromptService(this); }
-  ~TSilentPrompts() override { SetPromptService(m_previous); }
-  int MessageBox(PromptIcon, const QString&, const QString&, int buttons) override {
-    for (int b = PbOk; b <= PbIgnore; b <<= 1)
-      if (buttons & b) return b;
-    return PbOk;
-  }
-  bool InputText(const QString&, const QString&, QString&) override { return false; }
-  QString OpenFileName(const FileDialogRequest&) override { return {}; }
-  QString SaveFileName(const FileDialogRequest&) override { return {}; }
-  bool PrintDialog(QPrinter*) override { return false; }
-
- private:
-  IPromptService* m_previous = nullptr;
-};
 
 }  // namespace
 

@@ -29,6 +29,8 @@
 #include "sim/simulator.h"
 #include "sim/symbolfixtures.h"
 
+#include "bench/silentprompts.h"
+
 namespace {
 
 constexpr int kRounds = 20;
@@ -54,38 +56,6 @@ class TQuietHost final : public IScanHost {
   void OtherProtocol(TWinMessage&) override {}
 };
 
-// A benchmark never waits on a dialog: every prompt is answered at once and
-// counts as a failed scan.
-class TNoPrompts final : public IPromptService {
- public:
-  TNoPrompts() : m_previous(SetPromptService(this)) {}
-  ~TNoPrompts() override { SetPromptService(m_previous); }
-  int MessageBox(PromptIcon, const QString&, const QString&, int) override {
-    ++Shown;
-    return PbOk;
-  }
-  bool InputText(const QString&, const QString&, QString&) override {
-    ++Shown;
-    return false;
-  }
-  QString OpenFileName(const FileDialogRequest&) override {
-    ++Shown;
-    return QString();
-  }
-  QString SaveFileName(const FileDialogRequest&) override {
-    ++Shown;
-    return QString();
-  }
-  bool PrintDialog(QPrinter*) override {
-    ++Shown;
-    return false;
-  }
-  int Shown = 0;
-
- private:
-  IPromptService* m_previous;
-};
-
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
   QEventLoop loop;
   QTimer poll;
@@ -100,7 +70,7 @@ bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
 
 // Scans kRounds times; the median in ms, or -1 when a scan entered nothing.
 double MedianScanMs(TQuietHost& host, bool expectEntry) {
-  TNoPrompts prompts;
+  TSilentPrompts prompts;
   TScanController scan(&host);
   std::vector<double> times;
   for (int i = 0; i < kRounds; ++i) {
@@ -109,7 +79,7 @@ double MedianScanMs(TQuietHost& host, bool expectEntry) {
     scan.BusScanClick();
     if (!RunUntil([] { return !DeviceTable().ScanActive; }, 20000)) return -1;
     times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    if (prompts.Shown > 0 || (expectEntry && DeviceTable().DeviceCount() != 1)) return -1;
+    if (!prompts.Texts.isEmpty() || (expectEntry && DeviceTable().DeviceCount() != 1)) return -1;
   }
   std::sort(times.begin(), times.end());
   return (times[kRounds / 2 - 1] + times[kRounds / 2]) / 2;

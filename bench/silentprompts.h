@@ -1,0 +1,29 @@
+#pragma once
+// Benchmarks run unattended: every prompt is answered with its first button
+// (inputs, file and print dialogs cancelled) and nothing is shown. The texts
+// are kept so a benchmark can tell what went wrong.
+
+#include <QStringList>
+
+#include "core/prompt.h"
+
+class TSilentPrompts final : public IPromptService {
+ public:
+  TSilentPrompts() { m_previous = SetPromptService(this); }
+  ~TSilentPrompts() override { SetPromptService(m_previous); }
+  int MessageBox(PromptIcon, const QString&, const QString& text, int buttons) override {
+    Texts.append(text);
+    for (int b = PbOk; b <= PbIgnore; b <<= 1)
+      if (buttons & b) return b;
+    return PbOk;
+  }
+  bool InputText(const QString&, const QString&, QString&) override { return false; }
+  QString OpenFileName(const FileDialogRequest&) override { return {}; }
+  QString SaveFileName(const FileDialogRequest&) override { return {}; }
+  bool PrintDialog(QPrinter*) override { return false; }
+
+  QStringList Texts;
+
+ private:
+  IPromptService* m_previous = nullptr;
+};

@@ -4,7 +4,6 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLocale>
@@ -15,7 +14,6 @@
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QStatusBar>
-#include <QTextStream>
 #include <QThread>
 #include <QTime>
 #include <QTimer>
@@ -40,13 +38,16 @@
 #include "core/workdir.h"
 #include "core/xchgbyte.h"
 #include "shell/aboutbox.h"
+#include "shell/dispatch.h"
 #include "shell/langdlg.h"
+#include "shell/langtables.h"
+#include "shell/mainscanhost.h"
+#include "shell/netlink.h"
+#include "shell/scancontroller.h"
 #include "shell/splashwin.h"
 #include "shell/tynini.h"
 
 QPointer<TMainForm> MainForm;
-
-static void InitMainFormResource() { Q_INIT_RESOURCE(mainform); }
 
 namespace {
 
@@ -63,28 +64,6 @@ constexpr const char* TerminalFormName = "frmSComTerminal";
 constexpr const char* DataLoggerFormName = "frmDataLogger";
 
 QString Str(const char* text) { return QString::fromLatin1(text); }
-
-// The main window's texts join the program's text table once.
-void LoadMainFormTexts() {
-  static bool loaded = false;
-  if (loaded) return;
-  loaded = true;
-  InitMainFormResource();
-  QFile file(QStringLiteral(":/shell/mainform_texts.txt"));
-  if (!file.open(QIODevice::ReadOnly)) return;
-  QTextStream in(&file);
-  in.setEncoding(QStringConverter::Utf8);
-  while (!in.atEnd()) {
-    const QString line = in.readLine();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const QStringList parts = line.split(QLatin1Char('\t'));
-    if (parts.size() != 3) continue;
-    bool ok = false;
-    const int language = parts[1].toInt(&ok);
-    if (!ok || language < 1 || language > LanguageCount) continue;
-    TLangTexts::Instance().AddText(language - 1, parts[0], parts[2]);
-  }
-}
 
 QString DefaultLogo() { return TTynSettings().Logo; }
 
@@ -177,7 +156,8 @@ QByteArray AdapterDebugOffCommand() { return QByteArray::fromHex("FFF200"); }
 
 TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(parent), m_workDir(workDir) {
   setObjectName(QStringLiteral("MainForm"));
-  LoadMainFormTexts();
+  // Every window's texts join the lookup before the first caption is set.
+  LoadLangTables();
   resize(1024, 700);
 
   MdiArea = new QMdiArea(this);
@@ -198,6 +178,15 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
 
   BuildMenus();
   BuildStatusBar();
+  ScanHost = std::make_unique<TMainFormScanHost>(*this);
+  Scan = std::make_unique<TScanController>(ScanHost.get());
+  Dispatch = std::make_unique<TDeviceDispatch>(MdiArea);
+  NetLink = std::make_unique<TNetLink>();
+  NetLink->Panel0Idle = DefaultLogo();
+  connect(NetLink.get(), &TNetLink::UdpDropped, this, [this] {
+    const QSignalBlocker quiet(TbUDPConnect);
+    TbUDPConnect->setChecked(false);
+  });
   MainForm = this;
   InstallSerialSetupDialogs();
   SetStatusSink(this);
@@ -209,6 +198,14 @@ TMainForm::~TMainForm() {
   if (m_idleConnection) disconnect(m_idleConnection);
   Timer1->stop();
   TimerKM351->stop();
+  // The scan's buffers leave the protocol before it goes, and a scan still
+  // running ends: the device table outlives this window.
+  if (Scan) Scan->EndScan();
+  // The link leaves network mode on the protocol, so it goes first.
+  NetLink.reset();
+  Dispatch.reset();
+  Scan.reset();
+  ScanHost.reset();
   // A protocol this window still owns goes before the window's own parts do:
   // closing it reports to the buffers' windows.
   if (ActiveProtocol && ActiveProtocol->parent() == this) {
@@ -216,9 +213,6 @@ TMainForm::~TMainForm() {
     ActiveProtocol = nullptr;
     delete p;
   }
-  ScanBuffer.reset();
-  IdentBuffer.reset();
-  EBusScanBuffer.reset();
   TriggerBuffer.reset();
   if (m_splash) delete m_splash.data();
   if (&StatusSink() == this) SetStatusSink(nullptr);
@@ -235,6 +229,22 @@ void TMainForm::BuildMenus() {
   mnuFile->setObjectName(QStringLiteral("mnuFile"));
   mnuFileExit = mnuFile->addAction(QString(), this, &TMainForm::mnuFileExitClick);
   mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
+  mnuVTKForm = new QMenu(this);
+  mnuVTKForm->setObjectName(QStringLiteral("mnuVTKForm"));
+  mnuFile->insertMenu(mnuFileExit, mnuVTKForm);
+  mnuVTKForm->menuAction()->setVisible(false);
+  for (const TOfflineItem& offline : OfflineItems()) {
+    if (!offline.Name) {
+      mnuVTKForm->addSeparator();
+      continue;
+    }
+    const QString name = QString::fromLatin1(offline.Name);
+    QAction* item = mnuVTKForm->addAction(QString::fromLatin1(offline.Caption), this, [this, name] {
+      if (Dispatch) Dispatch->OpenOfflineItem(name);
+    });
+    item->setObjectName(name);
+    item->setVisible(offline.Shown);
+  }
 
   mnuLook = bar->addMenu(QString());
   mnuLook->setObjectName(QStringLiteral("mnuLook"));
@@ -279,6 +289,14 @@ void TMainForm::BuildMenus() {
   mnuBusscan->setShortcut(QKeySequence(Qt::Key_F3));
   mnuTerminal = mnuExtras->addAction(QString(), this, &TMainForm::mnuTerminalClick);
   mnuTerminal->setObjectName(QStringLiteral("mnuTerminal"));
+  mnuFindAdr = mnuExtras->addAction(QString(), this, &TMainForm::mnuFindAdrClick);
+  mnuFindAdr->setObjectName(QStringLiteral("mnuFindAdr"));
+  mnuFindAdr->setVisible(false);
+  mnuStopScan = new QAction(QStringLiteral("Stop Scan"), this);
+  mnuStopScan->setObjectName(QStringLiteral("mnuStopScan"));
+  mnuStopScan->setShortcut(QKeySequence(Qt::Key_F9));
+  connect(mnuStopScan, &QAction::triggered, this, &TMainForm::mnuStopScanClick);
+  addAction(mnuStopScan);
 
   mnuOptions = mnuExtras->addMenu(QString());
   mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
@@ -292,6 +310,8 @@ void TMainForm::BuildMenus() {
   mnuRADI2stp->setObjectName(QStringLiteral("mnuRADI2stp"));
   mnuChipCom = mnuInterface->addAction(QStringLiteral("ChipCom"), this, &TMainForm::mnuChipComClick);
   mnuChipCom->setObjectName(QStringLiteral("mnuChipCom"));
+  mnuTCP_IP = mnuInterface->addAction(QStringLiteral("TCP/IP"), this, &TMainForm::mnuTCP_IPClick);
+  mnuTCP_IP->setObjectName(QStringLiteral("mnuTCP_IP"));
 
   mnuLanguage = mnuOptions->addMenu(QString());
   mnuLanguage->setObjectName(QStringLiteral("mnuLanguage"));
@@ -349,6 +369,15 @@ void TMainForm::BuildMenus() {
   connect(mnueBusTrigger, &QAction::triggered, this, [this](bool checked) {
     if (checked) TimerKM351->start();
   });
+  mnuNetzwerk = mnuEntwicklung->addMenu(QStringLiteral("Netzwerk"));
+  mnuNetzwerk->setObjectName(QStringLiteral("mnuNetzwerk"));
+  mnuIPConnect = mnuNetzwerk->addAction(QStringLiteral("Connect"), this, &TMainForm::mnuIPConnectClick);
+  mnuIPConnect->setObjectName(QStringLiteral("mnuIPConnect"));
+  mnuAbortUDP = mnuNetzwerk->addAction(QStringLiteral("Abbruch"), this, &TMainForm::mnuAbortUDPClick);
+  mnuAbortUDP->setObjectName(QStringLiteral("mnuAbortUDP"));
+  mnuFalscheAdr = mnuNetzwerk->addAction(QStringLiteral("Falsche Adr"), this, &TMainForm::mnuFalscheAdrClick);
+  mnuFalscheAdr->setObjectName(QStringLiteral("mnuFalscheAdr"));
+  mnuFalscheAdr->setCheckable(true);
   // Items of the menu that do nothing.
   for (const char* caption : {"QY-Regler", "&KLS", "&Analyse KLS", "RQ40-Dauerversuch"})
     mnuEntwicklung->addAction(Str(caption));
@@ -366,6 +395,10 @@ void TMainForm::BuildMenus() {
     QAction* target = item;
     connect(button, &QAction::triggered, target, &QAction::trigger);
   }
+  TbUDPConnect = ToolBarTyn->addAction(QStringLiteral("UDP Connect/Disconnect"));
+  TbUDPConnect->setObjectName(QStringLiteral("TbUDPConnect"));
+  TbUDPConnect->setCheckable(true);
+  connect(TbUDPConnect, &QAction::triggered, this, &TMainForm::TbUDPConnectClick);
 }
 
 void TMainForm::BuildStatusBar() {
@@ -416,6 +449,8 @@ void TMainForm::FormCreate() {
   ProtocolText = TTynIni::ValidProtocolText(tyn.Settings.Protocol);
   SetPanelText(1, ProtocolText);
   InstFlag = tyn.Settings.Inst;
+  mnuFindAdr->setVisible(tyn.Settings.HWPara);
+  mnuVTKForm->menuAction()->setVisible(tyn.Settings.PWPara);
 
   // 6. Create it; the serial ones open their port now when set up.
   const QString kind = ProtocolText.toUpper();
@@ -426,12 +461,7 @@ void TMainForm::FormCreate() {
     settings = tyn.SerialSettings();
     PortCheck(settings);
     if (InstFlag && ActiveProtocol) OpenSerial(ActiveProtocol, settings);
-    ScanBuffer = std::make_unique<TXChgBytes>(this);
-    ScanBuffer->Wnd = this;
-    if (chipCom) {
-      IdentBuffer = std::make_unique<TXChgBytes_CCom>(this);
-      IdentBuffer->Wnd = this;
-    } else if (!InstFlag) {
+    if (!chipCom && !InstFlag) {
       mnuBusscan->setText(LangText(QStringLiteral("mnuBusscanScan"), QStringLiteral("Scan")));
     }
   } else if (kind == QLatin1String("EBUS")) {
@@ -486,6 +516,8 @@ void TMainForm::UpdateStrings() {
   if (InstFlag || ProtocolText.toUpper() != QLatin1String("SCOM") || !ActiveProtocol)
     caption(mnuBusscan, "mnuBusscan", "Bus scan");
   caption(mnuTerminal, "mnuTerminal", "&Terminal");
+  caption(mnuFindAdr, "mnuFindAdr", "&Find Adr");
+  caption(mnuVTKForm->menuAction(), "mnuVTKForm", "Device models");
   caption(mnuOptions->menuAction(), "mnuOptions", "&Options");
   caption(mnuInterface->menuAction(), "mnuInterface", "&Interface");
   caption(mnuLanguage->menuAction(), "mnuLanguage", "&Language");
@@ -594,11 +626,13 @@ void TMainForm::StatusRefresh() {
     SetPanelText(1, QStringLiteral("Offline"));
     SetPanelText(2, QString());
     mnuBusscan->setEnabled(false);
+    if (mnuVTKForm->menuAction()->isVisible()) mnuVTKForm->menuAction()->setEnabled(true);
   } else {
     SetTitleOffline(false);
     mnuBusscan->setEnabled(true);
     SetPanelText(2, ActiveProtocol->GetPortName());
-    SetPanelText(0, DefaultLogo());
+    // While the UDP link is up panel 0 names the module's host.
+    if (!NetLink || !NetLink->UdpUp()) SetPanelText(0, DefaultLogo());
   }
 }
 
@@ -736,6 +770,49 @@ void TMainForm::mnuAboutClick() {
 void TMainForm::mnuBusscanClick() {
   ++m_busScanClicks;
   emit BusScanClicked();
+  if (Scan) Scan->BusScanClick();
+}
+
+void TMainForm::mnuStopScanClick() {
+  if (Scan) Scan->StopScanClick();
+}
+
+void TMainForm::mnuFindAdrClick() {
+  if (Scan) Scan->FindAdrClick();
+}
+
+void TMainForm::WMOpenDeviceWindow() {
+  if (Dispatch) Dispatch->OpenDeviceWindow();
+  unsetCursor();
+}
+
+void TMainForm::WMStartBusScan() { ClickBusScan(); }
+
+// ---- the network links ---------------------------------------------------------------
+
+void TMainForm::mnuTCP_IPClick() {
+  if (NetLink) NetLink->TcpIpClick();
+}
+
+void TMainForm::TbUDPConnectClick(bool down) {
+  bool stays = false;
+  if (NetLink) {
+    TTynIni tyn(m_workDir);
+    stays = NetLink->TbUDPConnectClick(down, &tyn);
+  }
+  const QSignalBlocker quiet(TbUDPConnect);
+  TbUDPConnect->setChecked(stays);
+}
+
+void TMainForm::mnuIPConnectClick() { TbUDPConnect->trigger(); }
+
+void TMainForm::mnuAbortUDPClick() {
+  if (NetLink) NetLink->AbortUdpClick();
+}
+
+void TMainForm::mnuFalscheAdrClick() {
+  if (NetLink) NetLink->FalscheAdrClick();
+  mnuFalscheAdr->setChecked(NetLink && NetLink->FalscheAdrChecked);
 }
 
 void TMainForm::ClickBusScan() {
@@ -794,6 +871,8 @@ void TMainForm::SerialInterfaceMenu(bool chipCom) {
 void TMainForm::CloseActiveProtocol() {
   TBusProtocol* p = ActiveProtocol;
   if (!p) return;
+  // A scan on the protocol that goes ends with it; the next Bus scan starts afresh.
+  if (Scan) Scan->EndScan();
   if (p->IsOpen()) p->Close();
   // Closing reports the buffer in transfer, whose handler may have replaced
   // the protocol already.
@@ -829,16 +908,8 @@ void TMainForm::AttachTerminal() {
 
 void TMainForm::WMXChgOtherProtocol(TWinMessage& message) {
   Q_UNUSED(message);
-  if (ScanActive) {
-    ScanActive = false;
-    unsetCursor();
-    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-  }
-  for (TXChgBytes* own : {static_cast<TXChgBytes*>(IdentBuffer.get()), ScanBuffer.get()}) {
-    if (!own) continue;
-    own->Cancel();
-    if (ActiveProtocol) ActiveProtocol->RemoveService(own);
-  }
+  // The scan's buffers leave the protocol and the scan ends.
+  if (Scan) Scan->EndScan();
   const int port = ActiveProtocol ? SwapPortNumber(ActiveProtocol->GetPortName()) : 0;
   ShowMessage(QStringLiteral("Different protocol"));
   if (m_closing) return;
@@ -885,6 +956,15 @@ bool TMainForm::event(QEvent* e) {
     switch (m->Msg) {
       case WM_XCHG_OTHER_PROTOCOL:
         WMXChgOtherProtocol(*m);
+        break;
+      case WM_OPEN_DEVICE_WINDOW:
+        WMOpenDeviceWindow();
+        break;
+      case WM_START_BUS_SCAN:
+        WMStartBusScan();
+        break;
+      case WM_SEND_NET_TELEGRAM:
+        if (NetLink) NetLink->SendNetTelegram();
         break;
       case WM_XCHG_DONE:
         if (TriggerBuffer && m->LObject == TriggerBuffer.get()) EBusTriggerDone(TriggerBuffer.get());
@@ -1067,14 +1147,11 @@ void TMainForm::FormClose() {
   m_pending = {};
 
   // The own buffers leave the protocol before they go.
-  for (TXChgBytes* own : {ScanBuffer.get(), static_cast<TXChgBytes*>(EBusScanBuffer.get()),
-                          static_cast<TXChgBytes*>(IdentBuffer.get()), TriggerBuffer.get()}) {
-    if (own && ActiveProtocol) ActiveProtocol->RemoveService(own);
-  }
-  ScanBuffer.reset();
-  EBusScanBuffer.reset();
-  IdentBuffer.reset();
+  if (Scan) Scan->EndScan();
+  if (TriggerBuffer && ActiveProtocol) ActiveProtocol->RemoveService(TriggerBuffer.get());
   TriggerBuffer.reset();
+  // The network links go before the protocol they carry.
+  NetLink.reset();
 
   if (!TTynIni::Locate(m_workDir).isEmpty())
     WriteIniAtClose();

@@ -41,8 +41,10 @@ class TfrmSplashWin;
 class TTynIni;
 class TWinMessage;
 class TXChgBytes;
-class TXChgBytes_CCom;
-class TXChgBytes_eBus;
+class TDeviceDispatch;
+class TMainFormScanHost;
+class TNetLink;
+class TScanController;
 struct TPortSettings;
 
 // ---- rules of the main window that need no window -------------------------
@@ -114,12 +116,17 @@ class TMainForm : public QMainWindow, public IStatusSink {
   // ---- menus ----
   void mnuFileExitClick();
   void mnuAboutClick();
-  // The bus scan. It does nothing yet but tell BusScanClicked: the scan
-  // itself joins here.
+  // The bus scan (Scan); BusScanClicked tells of every click.
   void mnuBusscanClick();
   // Clicks Bus scan as the menu would, also while the status refresh has not
   // yet enabled it for a protocol that is open now.
   void ClickBusScan();
+  // Stop Scan (F9, an item of no menu) and "&Find Adr".
+  void mnuStopScanClick();
+  void mnuFindAdrClick();
+  // WM_OPEN_DEVICE_WINDOW: the window of the current device; WM_START_BUS_SCAN: a Bus scan click.
+  void WMOpenDeviceWindow();
+  void WMStartBusScan();
   void mnuRADI2stpClick();
   void mnuChipComClick();
   void mnueBUSstpClick();
@@ -132,6 +139,14 @@ class TMainForm : public QMainWindow, public IStatusSink {
   void mnuDebugON_OFFClick();
   void mnueBusTriggerClick();
   void mnuSpracheClick(int language);  // language 1..8
+  // The network links: Options > Interface > TCP/IP; the tool button "UDP
+  // Connect/Disconnect" (down: connect, up: disconnect); Development >
+  // Netzwerk > "Connect" (presses the button), "Abbruch", "Falsche Adr".
+  void mnuTCP_IPClick();
+  void TbUDPConnectClick(bool down);
+  void mnuIPConnectClick();
+  void mnuAbortUDPClick();
+  void mnuFalscheAdrClick();
 
   // ---- timers ----
   void TimerKM351Timer();
@@ -142,7 +157,6 @@ class TMainForm : public QMainWindow, public IStatusSink {
   // ---- fields ----
   QString ProtocolText;  // "SCom", "CCom", "eBus"/"eBUS", "Fenk"
   bool InstFlag = false;
-  bool ScanActive = false;
 
   QMdiArea* MdiArea = nullptr;
   QTimer* Timer1 = nullptr;
@@ -156,12 +170,16 @@ class TMainForm : public QMainWindow, public IStatusSink {
   QMenu* mnuExtras = nullptr;
   QAction* mnuBusscan = nullptr;
   QAction* mnuTerminal = nullptr;
+  QAction* mnuFindAdr = nullptr;   // "&Find Adr": [Dlgs] HWPara
+  QAction* mnuStopScan = nullptr;  // acts through F9 only
+  QMenu* mnuVTKForm = nullptr;     // offline model menu: [Dlgs] PWPara
   QMenu* mnuOptions = nullptr;
   QMenu* mnuInterface = nullptr;
   QAction* mnueBUSstp = nullptr;
   QAction* mnuFenkStp = nullptr;
   QAction* mnuRADI2stp = nullptr;
   QAction* mnuChipCom = nullptr;
+  QAction* mnuTCP_IP = nullptr;
   QMenu* mnuLanguage = nullptr;
   QList<QAction*> mnuLanguageItems;  // Tag 1..8 at index 0..7
   QMenu* mnuInfo = nullptr;
@@ -174,13 +192,21 @@ class TMainForm : public QMainWindow, public IStatusSink {
   QAction* mnuAdapterAus = nullptr;
   QAction* mnuDebugON_OFF = nullptr;
   QAction* mnueBusTrigger = nullptr;
+  QMenu* mnuNetzwerk = nullptr;
+  QAction* mnuIPConnect = nullptr;
+  QAction* mnuAbortUDP = nullptr;
+  QAction* mnuFalscheAdr = nullptr;
   QToolBar* ToolBarTyn = nullptr;
+  QAction* TbUDPConnect = nullptr;  // checkable: down while the UDP link is up
 
   // The main window's own exchange buffers.
-  std::unique_ptr<TXChgBytes> ScanBuffer;
-  std::unique_ptr<TXChgBytes_CCom> IdentBuffer;
-  std::unique_ptr<TXChgBytes_eBus> EBusScanBuffer;
   std::unique_ptr<TXChgBytes> TriggerBuffer;
+  // The bus scan with its view of this window, and the device-window dispatch.
+  std::unique_ptr<TMainFormScanHost> ScanHost;
+  std::unique_ptr<TScanController> Scan;
+  std::unique_ptr<TDeviceDispatch> Dispatch;
+  // The TCP and UDP links that carry the serial protocol in network mode.
+  std::unique_ptr<TNetLink> NetLink;
 
   // How often Bus scan was clicked so far.
   int BusScanClicks() const { return m_busScanClicks; }

@@ -27,6 +27,7 @@
 #include "core/func.h"
 #include "core/inifile.h"
 #include "core/xchgbyte.h"
+#include "shell/devicetable.h"
 #include "shell/langdlg.h"
 #include "shell/mainform.h"
 #include "shell/tynini.h"
@@ -72,6 +73,8 @@ class TMainFormRig {
     InvalidatePortPresence();
     SComSettings = TPortSettings();
     CComSettings = TPortSettings();
+    DeviceTable().Reset();
+    DeviceTable().ScanActive = false;
   }
   ~TMainFormRig() {
     Form.reset();
@@ -103,11 +106,12 @@ class TMainFormRig {
   }
 
   // Tyn.Ini: the given [Interface] lines, the language set up (no choice at
-  // start), the ports of the simulator in [Ports].
-  void WriteIni(const QByteArray& interfaceLines, const QByteArray& more = QByteArray()) {
+  // start; English unless told), the ports of the simulator in [Ports].
+  void WriteIni(const QByteArray& interfaceLines, const QByteArray& more = QByteArray(), int lang = 2) {
     QByteArray text = "[Statusbar]\r\nLogo=XX\r\nName=TestLab\r\n[Interface]\r\n" + interfaceLines +
-                      "[Language]\r\nInstLang=1\r\nLang=2\r\n[Ports]\r\nCOM7=" + Link().toUtf8() +
-                      "\r\nCOM8=" + AdapterLink().toUtf8() + "\r\n" + more;
+                      "[Language]\r\nInstLang=1\r\nLang=" + QByteArray::number(lang) +
+                      "\r\n[Ports]\r\nCOM7=" + Link().toUtf8() + "\r\nCOM8=" + AdapterLink().toUtf8() +
+                      "\r\n" + more;
     QVERIFY(WriteText(IniPath(), text));
   }
 

@@ -146,7 +146,9 @@ class TestMainForm : public QObject {
     QVERIFY(form.mnuBusscan->isEnabled());
     rig.Tick();
     QCOMPARE(form.BusScanClicks(), 1);
-    QCOMPARE(form.MdiArea->subWindowList().size(), 1);  // the terminal once
+    // The terminal and the bus-structure window of the scan, each once.
+    QCOMPARE(form.MdiArea->subWindowList().size(), 2);
+    QVERIFY(form.FindForm(u"frmBusstruct"_s));
 
     // A request goes out from the idle turn and its answer comes back.
     TRecorder wnd;
@@ -202,6 +204,37 @@ class TestMainForm : public QObject {
     QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Port"_s), u"7"_s);
     QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Bluetooth"_s), u"0"_s);
     QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Protocol"_s), u"CCom"_s);
+  }
+
+  // The start-up texts come from the language tables in the language of
+  // Tyn.Ini: the question for the interface and the scan's status text.
+  void startTextsInTheChosenLanguage_data() {
+    QTest::addColumn<int>("lang");
+    QTest::addColumn<QString>("configure");
+    QTest::addColumn<QString>("scanning");
+    QTest::newRow("German") << 1 << u"Bitte konfigurieren Sie die Schnittstelle..."_s
+                            << u"Scan wird ausgeführt..."_s;
+    QTest::newRow("English") << 2 << u"Please configure the interface..."_s << u"Scanning..."_s;
+    QTest::newRow("French") << 4 << u"Veuillez configurer l’interface..."_s << u"Recherche..."_s;
+  }
+  void startTextsInTheChosenLanguage() {
+    QFETCH(int, lang);
+    QFETCH(QString, configure);
+    QFETCH(QString, scanning);
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim());
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=9\r\nEcho=0\r\n", QByteArray(), lang);
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    QCOMPARE(TLangTexts::Instance().Language(), lang - 1);
+
+    rig.Tick();
+    prompts.ExpectMessage(configure);
+    TSetupUser user(rig.Link(), false);
+    rig.Tick();
+    QVERIFY(prompts.AllAnswered());
+    QVERIFY(DeviceTable().ScanActive);
+    QCOMPARE(form.PanelText(3), scanning);
   }
 
   // The set-up dialog closed without an open port leaves the program offline.

@@ -88,7 +88,8 @@ class TestMainFormEBus : public QObject {
       QVERIFY(qobject_cast<TeBusProtocol*>(ActiveProtocol));
       QVERIFY(ActiveProtocol->IsOpen());
       QCOMPARE(form.BusScanClicks(), 1);
-      QCOMPARE(form.PanelText(3), u"Waiting for eBus..."_s);
+      // The wait for the adapter is over and the scan runs.
+      QCOMPARE(form.PanelText(3), u"Scanning..."_s);
       QVERIFY(!form.windowTitle().contains(u"Offline"_s));
       QCOMPARE(form.PanelText(2), u"COM5"_s);
       eBusSettings.StopCounter = 12;  // as the set-up dialog may change it

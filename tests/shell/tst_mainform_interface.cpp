@@ -85,24 +85,26 @@ class TestMainFormInterface : public QObject {
     QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Protocol"_s), u"CCom"_s);
   }
 
-  // A device that answers a main-window request in the other serial
-  // protocol: "Different protocol", the other protocol on the same port, the
-  // terminal attached to it, a new scan.
+  // A device that answers the start-up scan in the other serial protocol:
+  // "Different protocol", the other protocol on the same port, the terminal
+  // attached to it, a new scan.
   void swapsToTheOtherProtocol_data() {
     QTest::addColumn<QByteArray>("protocol");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("newText");
     QTest::addColumn<QString>("newPanel");
+    QTest::addColumn<bool>("entered");  // the scan after the swap enters the device
     QTest::newRow("RAdi2 request answered by a ChipCom device")
-        << QByteArray("SCom") << QString() << u"CCom"_s << u"CCom"_s;
+        << QByteArray("SCom") << QString() << u"CCom"_s << u"CCom"_s << true;
     QTest::newRow("ChipCom request answered in RAdi2")
-        << QByteArray("CCom") << u"other"_s << u"SCom"_s << u"RAdi2"_s;
+        << QByteArray("CCom") << u"other"_s << u"SCom"_s << u"RAdi2"_s << false;
   }
   void swapsToTheOtherProtocol() {
     QFETCH(QByteArray, protocol);
     QFETCH(QString, fault);
     QFETCH(QString, newText);
     QFETCH(QString, newPanel);
+    QFETCH(bool, entered);
     TMainFormRig rig;
     QVERIFY(rig.StartSim());
     // [Interface] names another port: the swap keeps the port in use.
@@ -110,27 +112,21 @@ class TestMainFormInterface : public QObject {
     ScriptedPrompts prompts;
     TMainForm& form = rig.Start();
     QVERIFY(ActiveProtocol && ActiveProtocol->IsOpen());
-    rig.TicksToStatus();
-    TSComTerminal* terminal = rig.Terminal();
-    QVERIFY(terminal);
     QVERIFY(QFile::remove(rig.IniPath()));
     rig.WriteIni("Protocol=" + protocol + "\r\nInst=1\r\nPort=3\r\nBaudrate=19200\r\nEcho=0\r\n");
-    const int scans = form.BusScanClicks();
+    if (!fault.isEmpty()) QVERIFY(rig.Sim->InjectFault(fault));
     TBusProtocol* old = ActiveProtocol;
 
-    if (!fault.isEmpty()) QVERIFY(rig.Sim->InjectFault(fault));
-    TXChgBytes* request = nullptr;
-    if (form.IdentBuffer) {
-      MakeModeQuery(*form.IdentBuffer, &form);
-      request = form.IdentBuffer.get();
-    } else {
-      form.ScanBuffer->Add(xcReadEeprom, 0, 0);
-      form.ScanBuffer->SetRange(0, 0);
-      request = form.ScanBuffer.get();
-    }
+    // The connection step's scan asks the device; its request is the main
+    // window's. The failed request ends the scan before the window hears of
+    // the other protocol.
+    prompts.ExpectMessage(u"No device found!"_s);
     prompts.ExpectMessage(u"Different protocol"_s);
-    QVERIFY(request->Schedule(0));
-    QVERIFY(ActiveProtocol->Send(request));
+    rig.TicksToStatus();
+    QCOMPARE(form.BusScanClicks(), 1);
+    QVERIFY(DeviceTable().ScanActive);
+    TSComTerminal* terminal = rig.Terminal();
+    QVERIFY(terminal);
     QTRY_VERIFY_WITH_TIMEOUT(form.ProtocolText == newText, 15000);
     QVERIFY(prompts.AllAnswered());
     QVERIFY(ActiveProtocol && ActiveProtocol != old);
@@ -138,9 +134,16 @@ class TestMainFormInterface : public QObject {
     QCOMPARE(ActiveProtocol->Name, newText);
     QCOMPARE(form.PanelText(1), newPanel);
     QCOMPARE(form.PanelText(2), u"COM7"_s);
-    QCOMPARE(form.BusScanClicks(), scans + 1);
+    QCOMPARE(form.BusScanClicks(), 2);
     QCOMPARE(ActiveProtocol->TerminalHandle.data(), static_cast<QObject*>(terminal));
-    QCOMPARE(form.MdiArea->subWindowList().size(), 1);
+    // The terminal and the bus-structure window of the scans, each once.
+    QCOMPARE(form.MdiArea->subWindowList().size(), 2);
+    QVERIFY(form.FindForm(u"frmBusstruct"_s));
+    if (entered) {
+      QTRY_VERIFY_WITH_TIMEOUT(!DeviceTable().ScanActive, 15000);
+      QCOMPARE(DeviceTable().DeviceCount(), 1);
+      QVERIFY(prompts.AllAnswered());
+    }
   }
 
   // The keep-alive timer runs only while the adapter is polled and nothing

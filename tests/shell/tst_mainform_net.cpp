@@ -1,0 +1,172 @@
+// The main window's network link against the simulator's UDP bus module:
+// the tool button (or Development > Netzwerk > Connect) asks for the module
+// and connects, the protocol in network mode hands each telegram to the main
+// window, which sends it over the link, and the reply comes back; the button
+// released leaves network mode.
+#include <QTest>
+#include <QUdpSocket>
+
+#include "bus/protchipcom.h"
+#include "core/langtexts.h"
+#include "core/windowhandles.h"
+#include "shell/netlink.h"
+#include "sim/chipcomdevice.h"
+#include "sim/netmodule.h"
+#include "tests/bus/bustesttools.h"
+#include "tests/shell/mainformrig.h"
+#include "tests/support/scriptedprompts.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// A UDP port free at the moment.
+quint16 FreeUdpPort() {
+  QUdpSocket s;
+  s.bind(QHostAddress::LocalHost, 0);
+  return s.localPort();
+}
+
+}  // namespace
+
+class TestMainFormNet : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { TLangTexts::Instance().SetLanguage(LangEnglish); }
+
+  void telegramsGoOverTheUdpLink_data() {
+    QTest::addColumn<bool>("fromMenu");  // Netzwerk > Connect instead of the tool button
+    QTest::newRow("tool button") << false;
+    QTest::newRow("Netzwerk > Connect") << true;
+  }
+  void telegramsGoOverTheUdpLink() {
+    QFETCH(bool, fromMenu);
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim());
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    QVERIFY(qobject_cast<TChipComProtocol*>(ActiveProtocol));
+    QVERIFY(ActiveProtocol->IsOpen());
+    QCOMPARE(MainWindowHandle.data(), static_cast<QObject*>(&form));
+    rig.TicksToStatus();  // the start-up scan goes over the serial line
+    QTRY_VERIFY_WITH_TIMEOUT(!DeviceTable().ScanActive, 15000);
+
+    SimUdpBusModule module;
+    QString error;
+    QVERIFY2(module.Start(0, &error), qPrintable(error));
+    QVERIFY(form.NetLink);
+    form.NetLink->UdpRemotePort = module.Port();
+    form.NetLink->UdpLocalPort = FreeUdpPort();
+
+    prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
+    prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
+    if (fromMenu)
+      form.mnuIPConnect->trigger();
+    else
+      form.TbUDPConnect->trigger();
+    QVERIFY(prompts.AllAnswered());
+    QVERIFY(form.TbUDPConnect->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
+    QCOMPARE(module.Received.value(0), QByteArray::fromHex("01"));
+    QTRY_COMPARE(form.PanelText(0), u"127.0.0.1 connected"_s);
+    rig.Tick();  // the status tick leaves the link's text alone
+    QCOMPARE(form.PanelText(0), u"127.0.0.1 connected"_s);
+    QCOMPARE(IniValue(rig.IniPath(), u"UDP"_s, u"RemoteHost"_s), u"127.0.0.1"_s);
+
+    // A request of a device window goes to the module, not over the serial line.
+    module.Device().SetInfoValue(3116, 0x0102);
+    rig.Sim->ClearRequests();
+    TRecorder wnd;
+    TXChgBytes_CCom query(&wnd);
+    query.InitRaw(&wnd);
+    query.Request = Tel({0x04, 0x51, 0x0C, 0x2C});
+    query.ReplyKind = 9;
+    QVERIFY(query.Schedule(0));
+    QVERIFY(ActiveProtocol->Send(&query));
+    QTRY_VERIFY_WITH_TIMEOUT(wnd.Finished(&query), 10000);
+    QCOMPARE(wnd.Names(&query), QStringList{u"DONE"_s});
+    QCOMPARE(query.Reply, Tel({0x03, 0x01, 0x02}));
+    const QByteArray sent = module.Received.last();
+    QCOMPARE(sent.at(0), char(0x03));
+    QCOMPARE(sent.mid(1, query.Request.size()), query.Request);
+    QCOMPARE(rig.Sim->RequestCount(), 0);
+
+    // Released: the link goes without a word to the module, network mode ends.
+    const int datagrams = module.Received.size();
+    form.TbUDPConnect->trigger();
+    QVERIFY(!form.TbUDPConnect->isChecked());
+    QVERIFY(!form.NetLink->UdpUp());
+    QVERIFY(!ActiveProtocol->NetMode);
+    QCOMPARE(module.Received.size(), datagrams);
+    QVERIFY(prompts.AllAnswered());
+  }
+
+  // The link ends by "Abbruch", by the module or by its silence: the tool
+  // button comes up and network mode ends.
+  void linkEndsButtonComesUp_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Abbruch") << u"abort"_s << u"Busmodul hat auf Abbruch geantwortet!"_s;
+    QTest::newRow("module aborts") << u"module"_s << u"Busmodul hat Verbindung abgebrochen!"_s;
+    QTest::newRow("module silent") << u"silent"_s << u"Busmodul hat nicht geantwortet!"_s;
+  }
+  void linkEndsButtonComesUp() {
+    QFETCH(QString, how);
+    QFETCH(QString, message);
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim());
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    SimUdpBusModule module;
+    QString error;
+    QVERIFY2(module.Start(0, &error), qPrintable(error));
+    form.NetLink->UdpRemotePort = module.Port();
+    form.NetLink->UdpLocalPort = FreeUdpPort();
+    form.NetLink->UdpPeriodMs = 100;
+    // The module's address switch as the user reads it off the module.
+    prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
+    prompts.ExpectMessage(u"Neues Busmodul?"_s, PbYes);
+    prompts.ExpectInput(u"Bitte eingeben (in hex):"_s, QString::number(module.SwitchAddress, 16));
+    form.TbUDPConnect->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
+    QVERIFY(form.TbUDPConnect->isChecked());
+
+    prompts.ExpectMessage(message);
+    if (how == u"abort"_s) {
+      form.mnuAbortUDP->trigger();
+    } else if (how == u"module"_s) {
+      module.SendAbort();
+    } else {
+      module.Silent = true;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(prompts.AllAnswered(), 5000);
+    if (how == u"abort"_s) QCOMPARE(module.Received.last().at(0), char(0x07));
+    QVERIFY(!form.TbUDPConnect->isChecked());
+    QVERIFY(!form.NetLink->UdpUp());
+    QVERIFY(!ActiveProtocol->NetMode);
+  }
+
+  // "Falsche Adr" ticks and unticks with the link's state and asks for the
+  // switch address.
+  void falscheAdrTick() {
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=Fenk\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    prompts.ExpectInput(u"Bitte eingeben (in hex):"_s, u"12"_s);
+    form.mnuFalscheAdr->trigger();
+    QVERIFY(form.mnuFalscheAdr->isChecked());
+    QCOMPARE(form.NetLink->SwitchAddress, quint16(0x12));
+    prompts.ExpectInput(u"Bitte eingeben (in hex):"_s, QString(), false);
+    form.mnuFalscheAdr->trigger();
+    QVERIFY(!form.mnuFalscheAdr->isChecked());
+    QCOMPARE(form.NetLink->SwitchAddress, quint16(0x12));
+    QVERIFY(prompts.AllAnswered());
+  }
+};
+
+QTEST_MAIN(TestMainFormNet)
+#include "tst_mainform_net.moc"

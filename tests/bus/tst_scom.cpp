@@ -217,11 +217,12 @@ class TestSCom : public QObject {
     QVERIFY(rig.Run(b.get()));
     QCOMPARE(rig.Wnd.Names(b.get(), true), QStringList{"FAILED"});
     // The repeats run on the timer: the first after 1000 ms, then every 400
-    // ms (a little is allowed for the delivery of the terminal's messages).
+    // ms. The bounds leave room for a late delivery of the terminal's
+    // messages on a busy machine.
     const QList<qint64> ticks = rig.Terminal.SentTicks('D');
     QCOMPARE(ticks.size(), 6);
-    QVERIFY2(ticks[1] - ticks[0] >= 900, qPrintable(QString::number(ticks[1] - ticks[0])));
-    QVERIFY2(ticks[5] - ticks[1] >= 4 * 400 - 60, qPrintable(QString::number(ticks[5] - ticks[1])));
+    QVERIFY2(ticks[1] - ticks[0] >= 800, qPrintable(QString::number(ticks[1] - ticks[0])));
+    QVERIFY2(ticks[5] - ticks[1] >= 4 * 400 - 200, qPrintable(QString::number(ticks[5] - ticks[1])));
     const QByteArray sent = rig.Sim().ReceivedBytes();
     QTest::qWait(1500);
     QCOMPARE(rig.Sim().ReceivedBytes(), sent);

@@ -6,6 +6,11 @@ function(varnik_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
   if(VARNIK_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+    # GCC 12 at -O3 reports -Wrestrict inside std::string's own code (a known
+    # false positive); it stays a warning so Release builds are not stopped.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-error=restrict)
+    endif()
   endif()
 endfunction()
 

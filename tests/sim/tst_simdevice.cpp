@@ -97,7 +97,7 @@ class TestSimDevice : public QObject {
     QTest::newRow("release") << 40 << false << Hex("061200000000") << ack << 0 << false;
     QTest::newRow("level not offered") << 0 << false << Hex("061207000000") << nak << 0 << false;
     QTest::newRow("read unknown number") << 0 << false << Hex("04510001") << tel("8000") << 0 << false;
-    QTest::newRow("read two numbers") << 0 << false << Hex("06520C5E0C5F") << tel("0000023A") << 0 << false;
+    QTest::newRow("read two numbers") << 0 << false << Hex("06520C5E0C5F") << tel("00000034") << 0 << false;
     QTest::newRow("read, count and length differ") << 0 << false << Hex("06530C5E0C5F") << nak << 0 << false;
     QTest::newRow("write outside programming mode")
         << 10 << false << Hex("06610EE20002") << denied << 10 << false;

@@ -23,7 +23,7 @@ QByteArray Answer(const char* data) { return simwire::ReplyTelegram(QByteArray::
 
 // Requests used throughout and the device's answers with the built-in profile.
 const char* const kReadIdentity = "06520C5E0C5F";  // 3166, 3167
-const char* const kIdentityData = "0000023A";      // 0, 570
+const char* const kIdentityData = "00000034";      // 0, type '4'
 const char* const kProgrammingOn = "0310FF";
 
 }  // namespace
@@ -104,7 +104,7 @@ class TestSimulator : public QObject {
     QTest::newRow("wrong crc, telegram") << "badcrc" << read << badCrc << true;
     QTest::newRow("wrong crc, ack") << "badcrc" << on << ackBadCrc << true;
     QTest::newRow("split answer") << "split=80" << read << readAnswer << true;
-    QTest::newRow("short answer") << "short" << read << Answer("000002") << true;
+    QTest::newRow("short answer") << "short" << read << Answer("000000") << true;
     QTest::newRow("adapter faults mean nothing wired") << "wrongid" << on << Hex("81") << true;
     QTest::newRow("adapter message means nothing wired") << "adaptermsg=11" << on << Hex("81") << true;
   }

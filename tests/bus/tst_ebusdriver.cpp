@@ -256,8 +256,10 @@ class TestEBusDriver : public QObject {
     QVERIFY(!eBusGetDataFromMaster(m_handle, &source, &pb, &sb, data, &length));
     QCOMPARE(eBusGetLastError(), EBUS_ERR_NO_DATA);
     // The PC acknowledged the device's telegram on the bus.
+    // The bus records the telegram when its last byte is through and the
+    // PC's answer a moment later: wait for the answer, not only the telegram.
     QVERIFY(m_bus->WaitForTelegrams(2, 1000));
-    QCOMPARE(m_bus->Telegrams().value(1).Reply, int(simebus::kAck));
+    QTRY_COMPARE_WITH_TIMEOUT(m_bus->Telegrams().value(1).Reply, int(simebus::kAck), 2000);
   }
 
   // Master telegrams of other masters: only those to a handle's address are taken and acknowledged.

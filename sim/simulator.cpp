@@ -673,24 +673,13 @@ class Simulator::Private {
   }
 
   void Radi2AdapterBytes(const QByteArray& bytes, TimePoint now) {
-    TPort& p = Ports[kAdapterPort];
-    if (!p.Rx.isEmpty() && now - p.LastRx > ResyncGap(AdapterByteNs)) p.Rx.clear();
-    p.LastRx = now;
-    p.Rx.append(bytes);
+    TPort& p = AdapterReceive(bytes, now);
     while (!p.Rx.isEmpty()) {
-      if (static_cast<quint8>(p.Rx.at(0)) != 0xFF) {
-        p.Rx.remove(0, 1);
-        continue;
-      }
-      if (p.Rx.size() < 3) return;
-      const quint8 type = static_cast<quint8>(p.Rx.at(1));
-      const int n = static_cast<quint8>(p.Rx.at(2));
-      if (type == 0xF0 || type == 0xF1 || type == 0xF2 || type == 0xFF) {
-        const QByteArray command = p.Rx.left(3);
-        p.Rx.remove(0, 3);
-        AdapterCommand(command, now);
-        continue;
-      }
+      quint8 type = 0;
+      int n = 0;
+      const AdapterHead head = TakeAdapterHead(p, now, type, n);
+      if (head == AdapterHead::NeedMore) return;
+      if (head == AdapterHead::Handled) continue;
       static constexpr int kLength[] = {2, 3, 3, 4, 5};  // N of the frame types 0..4
       if (type > 4 || n != kLength[type]) {
         p.Rx.remove(0, 1);  // not a frame this adapter knows: look for the next header
@@ -766,25 +755,46 @@ class Simulator::Private {
   }
 
   // ---- wireless adapter ----------------------------------------------------------------------------
-  void AdapterBytes(const QByteArray& bytes, TimePoint now) {
+  // Bytes from the program on the adapter's port: a pause longer than the
+  // resync gap drops an unfinished frame.
+  TPort& AdapterReceive(const QByteArray& bytes, TimePoint now) {
     TPort& p = Ports[kAdapterPort];
     if (!p.Rx.isEmpty() && now - p.LastRx > ResyncGap(AdapterByteNs)) p.Rx.clear();
     p.LastRx = now;
     p.Rx.append(bytes);
+    return p;
+  }
+
+  enum class AdapterHead { NeedMore, Handled, Frame };
+
+  // Looks at the front of the adapter's input: skips bytes before an FF
+  // header and carries out adapter commands (Handled), waits for a whole
+  // header (NeedMore), or gives the frame type and N of a frame (Frame).
+  AdapterHead TakeAdapterHead(TPort& p, TimePoint now, quint8& type, int& n) {
+    if (static_cast<quint8>(p.Rx.at(0)) != 0xFF) {
+      p.Rx.remove(0, 1);
+      return AdapterHead::Handled;
+    }
+    if (p.Rx.size() < 3) return AdapterHead::NeedMore;
+    type = static_cast<quint8>(p.Rx.at(1));
+    n = static_cast<quint8>(p.Rx.at(2));
+    if (type == 0xF0 || type == 0xF1 || type == 0xF2 || type == 0xFF) {
+      const QByteArray command = p.Rx.left(3);
+      p.Rx.remove(0, 3);
+      AdapterCommand(command, now);
+      return AdapterHead::Handled;
+    }
+    return AdapterHead::Frame;
+  }
+
+  void AdapterBytes(const QByteArray& bytes, TimePoint now) {
+    TPort& p = AdapterReceive(bytes, now);
     while (!p.Rx.isEmpty()) {
-      if (static_cast<quint8>(p.Rx.at(0)) != 0xFF) {
-        p.Rx.remove(0, 1);
-        continue;
-      }
-      if (p.Rx.size() < 3) return;
-      const quint8 type = static_cast<quint8>(p.Rx.at(1));
-      const int n = static_cast<quint8>(p.Rx.at(2));
-      if (type == 0xF0 || type == 0xF1 || type == 0xF2 || type == 0xFF) {
-        const QByteArray command = p.Rx.left(3);
-        p.Rx.remove(0, 3);
-        AdapterCommand(command, now);
-        continue;
-      }
+      quint8 type = 0;
+      int n = 0;
+      const AdapterHead head = TakeAdapterHead(p, now, type, n);
+      if (head == AdapterHead::NeedMore) return;
+      if (head == AdapterHead::Handled) continue;
       if (type == 0x10) {
         // FF 10 telegram: n is the telegram's own length byte.
         if (n < 2 || n > simwire::kMaxLengthByte) {

@@ -46,6 +46,7 @@
 #include "shell/scancontroller.h"
 #include "shell/splashwin.h"
 #include "shell/tynini.h"
+#include "shell/windowregistry.h"
 
 QPointer<TMainForm> MainForm;
 
@@ -709,36 +710,11 @@ int TMainForm::PanelWidth(int panel) const {
 
 // ---- MDI children ---------------------------------------------------------------
 
-QWidget* TMainForm::FindForm(const QString& name) const {
-  const QString wanted = name.toUpper();
-  for (QMdiSubWindow* child : MdiArea->subWindowList()) {
-    QWidget* form = child->widget();
-    if (form && form->objectName().toUpper() == wanted) return form;
-  }
-  return nullptr;
-}
+QWidget* TMainForm::FindForm(const QString& name) const { return FindMdiForm(MdiArea, name); }
 
-bool TMainForm::FindFormByName(const QString& name) {
-  const QString wanted = name.toUpper();
-  for (QMdiSubWindow* child : MdiArea->subWindowList()) {
-    QWidget* form = child->widget();
-    if (!form || form->objectName().toUpper() != wanted) continue;
-    if (child->isMinimized()) child->showNormal();
-    MdiArea->setActiveSubWindow(child);
-    child->raise();
-    return true;
-  }
-  return false;
-}
+bool TMainForm::FindFormByName(const QString& name) { return BringMdiFormToFront(MdiArea, name); }
 
-void TMainForm::AddChild(QWidget* widget) {
-  if (!widget) return;
-  QMdiSubWindow* child = MdiArea->addSubWindow(widget);
-  child->setAttribute(Qt::WA_DeleteOnClose);
-  widget->setAttribute(Qt::WA_DeleteOnClose);
-  child->show();
-  MdiArea->setActiveSubWindow(child);
-}
+void TMainForm::AddChild(QWidget* widget) { AddMdiChild(MdiArea, widget); }
 
 void TMainForm::mnuNextClick() {
   if (!MdiArea->subWindowList().isEmpty()) MdiArea->activateNextSubWindow();

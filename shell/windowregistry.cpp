@@ -6,6 +6,36 @@
 #include "core/prompt.h"
 #include "shell/scancontroller.h"
 
+QWidget* FindMdiForm(const QMdiArea* area, const QString& name) {
+  if (!area) return nullptr;
+  for (QMdiSubWindow* child : area->subWindowList()) {
+    QWidget* form = child->widget();
+    if (form && form->objectName().compare(name, Qt::CaseInsensitive) == 0) return form;
+  }
+  return nullptr;
+}
+
+bool BringMdiFormToFront(QMdiArea* area, const QString& name) {
+  QWidget* form = FindMdiForm(area, name);
+  if (!form) return false;
+  auto* child = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+  if (!child) return false;
+  if (child->isMinimized()) child->showNormal();
+  area->setActiveSubWindow(child);
+  child->raise();
+  return true;
+}
+
+QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* widget) {
+  if (!area || !widget) return nullptr;
+  QMdiSubWindow* child = area->addSubWindow(widget);
+  child->setAttribute(Qt::WA_DeleteOnClose);
+  widget->setAttribute(Qt::WA_DeleteOnClose);
+  child->show();
+  area->setActiveSubWindow(child);
+  return child;
+}
+
 TWindowRegistry& TWindowRegistry::Instance() {
   static TWindowRegistry registry;
   return registry;

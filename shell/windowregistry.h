@@ -19,6 +19,16 @@ class QWidget;
 // Makes the content of a window; the registry puts it into its sub-window.
 using TWindowCreator = std::function<QWidget*()>;
 
+// The form (content widget) of the MDI child whose form name (object name)
+// equals name, letter case ignored; null when there is none.
+QWidget* FindMdiForm(const QMdiArea* area, const QString& name);
+// As FindMdiForm, and that child comes to the front, restored when
+// minimised: true. False when there is none.
+bool BringMdiFormToFront(QMdiArea* area, const QString& name);
+// Adds widget to area as a child that frees itself when closed, shows it and
+// makes it the active one.
+QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* widget);
+
 class TWindowRegistry {
  public:
   static TWindowRegistry& Instance();

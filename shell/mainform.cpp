@@ -38,11 +38,15 @@
 #include "core/workdir.h"
 #include "core/xchgbyte.h"
 #include "shell/aboutbox.h"
+#include "shell/accessleveldlg.h"
+#include "shell/accessroad.h"
 #include "shell/dispatch.h"
 #include "shell/langdlg.h"
 #include "shell/langtables.h"
 #include "shell/mainscanhost.h"
 #include "shell/netlink.h"
+#include "shell/reportdlg.h"
+#include "shell/reportlines.h"
 #include "shell/scancontroller.h"
 #include "shell/splashwin.h"
 #include "shell/tynini.h"
@@ -188,6 +192,17 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
     const QSignalBlocker quiet(TbUDPConnect);
     TbUDPConnect->setChecked(false);
   });
+  Access = std::make_unique<TAccessRoad>();
+  Access->SetDeviceEntry([] {
+    const TDeviceEntry* first = DeviceTable().Entry(1);
+    return first ? TAccessDeviceEntry{first->FormName, first->TypeName} : TAccessDeviceEntry{};
+  });
+  Access->SetChildOrder([this] {
+    QList<QObject*> children;
+    for (QMdiSubWindow* child : MdiArea->subWindowList())
+      if (child->widget()) children.append(child->widget());
+    return children;
+  });
   MainForm = this;
   InstallSerialSetupDialogs();
   SetStatusSink(this);
@@ -314,6 +329,12 @@ void TMainForm::BuildMenus() {
   mnuTCP_IP = mnuInterface->addAction(QStringLiteral("TCP/IP"), this, &TMainForm::mnuTCP_IPClick);
   mnuTCP_IP->setObjectName(QStringLiteral("mnuTCP_IP"));
 
+  mnuPasswordVTK = mnuOptions->addAction(QString(), this, &TMainForm::mnuPasswordVTKClick);
+  mnuPasswordVTK->setObjectName(QStringLiteral("mnuPasswordVTK"));
+  mnuPasswordVTK->setVisible(false);
+  mnuAccessLevelVTK = mnuOptions->addAction(QString(), this, &TMainForm::mnuAccessLevelVTKClick);
+  mnuAccessLevelVTK->setObjectName(QStringLiteral("mnuAccessLevelVTK"));
+
   mnuLanguage = mnuOptions->addMenu(QString());
   mnuLanguage->setObjectName(QStringLiteral("mnuLanguage"));
   auto* languages = new QActionGroup(this);
@@ -396,6 +417,9 @@ void TMainForm::BuildMenus() {
     QAction* target = item;
     connect(button, &QAction::triggered, target, &QAction::trigger);
   }
+  TblAccesslevel = ToolBarTyn->addAction(QStringLiteral("Access level"));
+  TblAccesslevel->setObjectName(QStringLiteral("TblAccesslevel"));
+  connect(TblAccesslevel, &QAction::triggered, this, &TMainForm::TblAccesslevelClick);
   TbUDPConnect = ToolBarTyn->addAction(QStringLiteral("UDP Connect/Disconnect"));
   TbUDPConnect->setObjectName(QStringLiteral("TbUDPConnect"));
   TbUDPConnect->setCheckable(true);
@@ -452,6 +476,7 @@ void TMainForm::FormCreate() {
   InstFlag = tyn.Settings.Inst;
   mnuFindAdr->setVisible(tyn.Settings.HWPara);
   mnuVTKForm->menuAction()->setVisible(tyn.Settings.PWPara);
+  mnuPasswordVTK->setVisible(tyn.Settings.PWPara);
 
   // 6. Create it; the serial ones open their port now when set up.
   const QString kind = ProtocolText.toUpper();
@@ -522,6 +547,8 @@ void TMainForm::UpdateStrings() {
   caption(mnuOptions->menuAction(), "mnuOptions", "&Options");
   caption(mnuInterface->menuAction(), "mnuInterface", "&Interface");
   caption(mnuLanguage->menuAction(), "mnuLanguage", "&Language");
+  caption(mnuPasswordVTK, "mnuPasswordVTK", "Change PIN");
+  caption(mnuAccessLevelVTK, "mnuAccessLevelVTK", "Access level");
   caption(mnuInfo->menuAction(), "mnuInfo", "&Info");
   caption(mnuAbout, "mnuAbout", "&About");
   caption(mnuEntwicklung->menuAction(), "mnuEntwicklung", "&Development");
@@ -942,6 +969,24 @@ bool TMainForm::event(QEvent* e) {
       case WM_SEND_NET_TELEGRAM:
         if (NetLink) NetLink->SendNetTelegram();
         break;
+      case WM_SAVE_REPORT:
+        WMSaveReport(*m);
+        break;
+      case WM_PRINT_REPORT:
+        WMPrintReport();
+        break;
+      case WM_OPEN_RQ40_MANUAL:
+        WMOpenRQ40Manual();
+        break;
+      case WM_ACCESS_REQUEST:
+        WMAccessRequest(*m);
+        break;
+      case WM_OPEN_FLAME_MONITOR:
+        WMOpenFlameMonitor();
+        break;
+      case WM_CLOSE_FLAME_MONITOR:
+        WMCloseFlameMonitor();
+        break;
       case WM_XCHG_DONE:
         if (TriggerBuffer && m->LObject == TriggerBuffer.get()) EBusTriggerDone(TriggerBuffer.get());
         break;
@@ -951,6 +996,77 @@ bool TMainForm::event(QEvent* e) {
     return true;
   }
   return QMainWindow::event(e);
+}
+
+// ---- services for device windows ---------------------------------------------------
+
+namespace {
+constexpr const char* RQ40ManualFormName = "frmRQ40HB";
+constexpr const char* FlameMonitorFormName = "frmFlameMonitor";
+
+// The caption a window shows: its own, or that of the MDI frame around it.
+QString ShownCaption(const QWidget* window) {
+  if (!window) return QString();
+  if (!window->windowTitle().isEmpty()) return window->windowTitle();
+  const QWidget* frame = window->parentWidget();
+  return frame ? frame->windowTitle() : QString();
+}
+}  // namespace
+
+void TMainForm::WMSaveReport(TWinMessage& message) {
+  // The window that asked names the report; a device window in the
+  // background must not lend its name to another one's report.
+  const QWidget* sender = qobject_cast<const QWidget*>(message.LObject.data());
+  if (!sender) {
+    QMdiSubWindow* active = MdiArea->activeSubWindow();
+    sender = active ? (active->widget() ? active->widget() : active) : nullptr;
+  }
+  TfrmSaveVTKData dialog(this);
+  dialog.LabelWidth = static_cast<int>(message.WParam);
+  dialog.SetDeviceCaption(ShownCaption(sender));
+  dialog.exec();
+}
+
+void TMainForm::WMPrintReport() {
+  const TfrmSaveVTKData* dialog = TfrmSaveVTKData::Current();
+  const QString caption = dialog ? dialog->windowTitle() : TfrmSaveVTKData::OwnCaption();
+  RemoveLeadingLines(ReportLines(), ReportHeaderLineCount);
+  Q_UNUSED(caption);
+}
+
+void TMainForm::WMOpenRQ40Manual() {
+  const QString name = Str(RQ40ManualFormName);
+  if (!FindFormByName(name)) TWindowRegistry::Instance().Create(MdiArea, name, QStringLiteral("RQ 40"));
+}
+
+void TMainForm::WMOpenFlameMonitor() {
+  const QString name = Str(FlameMonitorFormName);
+  if (!FindFormByName(name)) TWindowRegistry::Instance().Create(MdiArea, name, QString());
+}
+
+void TMainForm::WMCloseFlameMonitor() {
+  const QString name = Str(FlameMonitorFormName);
+  if (!FindFormByName(name)) return;
+  if (QWidget* monitor = FindForm(name)) {
+    if (QWidget* frame = monitor->parentWidget())
+      frame->close();
+    else
+      monitor->close();
+  }
+}
+
+void TMainForm::WMAccessRequest(const TWinMessage& message) {
+  if (Access) Access->HandleAccessRequest(message);
+}
+
+void TMainForm::mnuAccessLevelVTKClick() {
+  if (Access) Access->AccessLevelMenu();
+}
+
+void TMainForm::TblAccesslevelClick() { mnuAccessLevelVTK->trigger(); }
+
+void TMainForm::mnuPasswordVTKClick() {
+  if (Access) Access->ChangePinMenu();
 }
 
 void TMainForm::mouseMoveEvent(QMouseEvent* e) {

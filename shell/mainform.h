@@ -45,6 +45,7 @@ class TDeviceDispatch;
 class TMainFormScanHost;
 class TNetLink;
 class TScanController;
+class TAccessRoad;
 struct TPortSettings;
 
 // ---- rules of the main window that need no window -------------------------
@@ -148,6 +149,26 @@ class TMainForm : public QMainWindow, public IStatusSink {
   void mnuAbortUDPClick();
   void mnuFalscheAdrClick();
 
+  // ---- services for device windows ----
+  // WM_SAVE_REPORT: the report dialog for ReportLines, captioned with the
+  // sending window's caption (the active child when the message names none);
+  // WParam is the width of the report's row captions.
+  void WMSaveReport(TWinMessage& message);
+  // WM_PRINT_REPORT: prints ReportLines with the report dialog's caption.
+  void WMPrintReport();
+  // WM_OPEN_RQ40_MANUAL, WM_OPEN_FLAME_MONITOR: the window of that form name
+  // comes to the front, or the window registry creates it.
+  void WMOpenRQ40Manual();
+  void WMOpenFlameMonitor();
+  // WM_CLOSE_FLAME_MONITOR: closes an open flame monitor; none open, nothing.
+  void WMCloseFlameMonitor();
+  // WM_ACCESS_REQUEST: the access-level dialog for the asking window.
+  void WMAccessRequest(const TWinMessage& message);
+  // Extras > Options > Access level, its tool button, and Change PIN.
+  void mnuAccessLevelVTKClick();
+  void TblAccesslevelClick();
+  void mnuPasswordVTKClick();
+
   // ---- timers ----
   void TimerKM351Timer();
 
@@ -180,6 +201,8 @@ class TMainForm : public QMainWindow, public IStatusSink {
   QAction* mnuRADI2stp = nullptr;
   QAction* mnuChipCom = nullptr;
   QAction* mnuTCP_IP = nullptr;
+  QAction* mnuPasswordVTK = nullptr;     // Change PIN: [Dlgs] PWPara
+  QAction* mnuAccessLevelVTK = nullptr;  // Access level
   QMenu* mnuLanguage = nullptr;
   QList<QAction*> mnuLanguageItems;  // Tag 1..8 at index 0..7
   QMenu* mnuInfo = nullptr;
@@ -198,6 +221,7 @@ class TMainForm : public QMainWindow, public IStatusSink {
   QAction* mnuFalscheAdr = nullptr;
   QToolBar* ToolBarTyn = nullptr;
   QAction* TbUDPConnect = nullptr;  // checkable: down while the UDP link is up
+  QAction* TblAccesslevel = nullptr;
 
   // The main window's own exchange buffers.
   std::unique_ptr<TXChgBytes> TriggerBuffer;
@@ -207,6 +231,8 @@ class TMainForm : public QMainWindow, public IStatusSink {
   std::unique_ptr<TDeviceDispatch> Dispatch;
   // The TCP and UDP links that carry the serial protocol in network mode.
   std::unique_ptr<TNetLink> NetLink;
+  // The access-level and PIN dialogs with the windows waiting for their outcome.
+  std::unique_ptr<TAccessRoad> Access;
 
   // How often Bus scan was clicked so far.
   int BusScanClicks() const { return m_busScanClicks; }

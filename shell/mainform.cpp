@@ -565,6 +565,11 @@ void TMainForm::mnuSpracheClick(int language) {
   TLangTexts::Instance().SetLanguage(language - 1);
   mnuLanguageItems[language - 1]->setChecked(true);
   UpdateStrings();
+  if (QWidget* tree = FindForm(QStringLiteral("frmBusstruct"))) {
+    const QString caption = LangText(QStringLiteral("strcBusstructCaptionVTK"), QStringLiteral("Devices..."));
+    tree->setWindowTitle(caption);
+    if (QWidget* frame = tree->parentWidget()) frame->setWindowTitle(caption);
+  }
 }
 
 // ---- the start-up and status timer ----------------------------------------------

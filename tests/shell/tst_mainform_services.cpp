@@ -13,6 +13,8 @@
 #include "mainformrig.h"
 #include "shell/accessleveldlg.h"
 #include "shell/accessroad.h"
+#include "shell/mainscanhost.h"
+#include "core/langtexts.h"
 #include "shell/reportdlg.h"
 #include "shell/windowregistry.h"
 #include "tests/support/scriptedprompts.h"
@@ -217,6 +219,41 @@ class TestMainFormServices : public QObject {
     form.mnuPasswordVTK->trigger();
     QCOMPARE(opened, kind);
     DeviceTable().Reset();
+  }
+
+  // A language switch retranslates the menus and the bus-structure window,
+  // resets panel 0 to the logo, and leaves the window title alone.
+  void languageSwitch_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("treeCaption");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("French") << 4 << QString::fromUtf8("Appareils...") << "FRA";
+    QTest::newRow("US English") << 3 << "Devices..." << "ENU";
+    QTest::newRow("Japanese: German") << 8 << QString::fromUtf8("Geräte...") << "DEU";
+  }
+  void languageSwitch() {
+    QFETCH(int, language);
+    QFETCH(QString, treeCaption);
+    QFETCH(QString, code);
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=eBUS\r\n");
+    TMainForm& form = rig.Start();
+    form.ScanHost->ResetBusTree();
+    QWidget* tree = form.FindForm(QStringLiteral("frmBusstruct"));
+    QVERIFY(tree);
+    const QString title = form.windowTitle();
+    form.SetPanelText(0, QStringLiteral("10.0.0.1 connected"));
+    form.mnuLanguageItems[language - 1]->trigger();
+    QCOMPARE(tree->windowTitle(), treeCaption);
+    QCOMPARE(form.windowTitle(), title);
+    QCOMPARE(form.PanelText(0), QStringLiteral("XX"));
+    QVERIFY(form.mnuLanguageItems[language - 1]->isChecked());
+    QCOMPARE(LangText(QStringLiteral("strsLanguage"), QString()), code);
+    QVERIFY(!form.mnuFileExit->text().isEmpty());
+    if (language == 4)
+      QVERIFY(LangText(QStringLiteral("strcConfigInterface"), QString()).startsWith(QStringLiteral("Veuillez")));
+    form.mnuLanguageItems[1]->trigger();
+    QCOMPARE(tree->windowTitle(), QStringLiteral("Devices..."));
   }
 };
 

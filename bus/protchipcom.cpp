@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "bus/buslog.h"
 #include "bus/busmessages.h"
 #include "bus/chipcomcrc.h"
 #include "bus/comport.h"
@@ -137,112 +136,23 @@ int ChipComPage(char cmd, quint16 addr) {
 
 // ---------------------------------------------------------------------------
 
-TChipComProtocol::TChipComProtocol(QObject* owner) : TBusProtocol(QStringLiteral("CCom"), owner) {
-  makeComPort();
+TChipComProtocol::TChipComProtocol(QObject* owner) : TSerialLinkProtocol(QStringLiteral("CCom"), 's', owner) {
   CComSettings.Echo = true;
-  BTPort = std::make_unique<TBTPort>();
-  BTPort->SetBTPort();
-  connect(PollTimer, &QTimer::timeout, this, &TChipComProtocol::PollWireless);
 }
 
 TChipComProtocol::~TChipComProtocol() { TChipComProtocol::Close(); }
 
-void TChipComProtocol::makeComPort() {
-  ComPort = new TComPort(this);
-  ComPort->SetBaudRate(2400);
-  ComPort->OnReceive = [this] { ReceiveChars(); };
-  connect(ComPort, &TComPort::Vanished, this, &TChipComProtocol::portVanished);
-}
-
-void TChipComProtocol::dropComPort() {
-  if (!ComPort) return;
-  ComPort->OnReceive = nullptr;
-  ComPort->disconnect(this);
-  ComPort->Close();
-  ComPort->deleteLater();
-  ComPort = nullptr;
-}
-
-void TChipComProtocol::dropBTPort() { BTPort.reset(); }
-
-void TChipComProtocol::portVanished() {
-  Log(QStringLiteral("Port ") + ComPortName(Port) + QStringLiteral(" has gone"));
-  dropComPort();
-  Close();
-}
-
-QString TChipComProtocol::btLocation() const {
-  if (!BTPort) return QString();
-  const int number = ComPortNumber(BTPort->PortName());
-  return number > 0 ? TPortMap::Location(number) : BTPort->PortName();
-}
-
 // ---- opening and closing ---------------------------------------------------
-
-void TChipComProtocol::OpenPort(bool flag, const TPortSettings& settings) {
-  if (!flag) return;
-  Port = settings.Port;
-  Baudrate = settings.Baudrate;
-  Parity = settings.Parity;
-  HwEcho = settings.Echo;
-  USB = settings.USB;
-  Bluetooth = settings.Bluetooth;
-  if (Bluetooth) {
-    // The adapter never echoes; an echo that never comes would hold every
-    // reply back.
-    HwEcho = false;
-    if (!BTPort) {
-      BTPort = std::make_unique<TBTPort>();
-      BTPort->SetBTPort();
-    }
-    m_btRx.clear();
-    if (ComPort) ComPort->Close();  // the device is reached through the adapter now
-    if (BTPort->Open(ComPortName(Port)) == TBTPort::btOk)
-      PollTimer->start();
-    else
-      qCWarning(lcBus) << "wireless adapter on" << ComPortName(Port) << "could not be opened";
-  } else {
-    PollTimer->stop();  // the adapter is no longer in use
-    if (BTPort) BTPort->Close();
-    if (!ComPort) makeComPort();
-    OpenComPort(ComPort, settings);
-  }
-  // Buffers that waited for an open protocol start now.
-  if (IsOpen() && !actService && XChgQueue) TimeOutStart(taDispatch, 's');
-}
 
 bool TChipComProtocol::Open() {
   OpenPort(true, CComSettings);
   return IsOpen();
 }
 
-bool TChipComProtocol::Close() {
-  // Nothing may start while the failure of the current buffer is reported.
-  const bool wasClosing = m_closing;
-  m_closing = true;
-  TBusProtocol::Close();
-  m_closing = wasClosing;
-  if (ComPort && ComPort->IsOpen() && !PortPresent(ComPort->Location())) dropComPort();
-  if (BTPort && BTPort->connected() && !PortPresent(btLocation())) dropBTPort();
-  if (ComPort) ComPort->Close();
-  if (BTPort) BTPort->Close();
-  PollTimer->stop();
-  ActionTimer->stop();
-  m_btRx.clear();
-  return !IsOpen();
-}
+// Adapter bytes of the link used before belong to no request.
+void TChipComProtocol::LinkReset() { m_btRx.clear(); }
 
-bool TChipComProtocol::IsOpen() const {
-  if (Bluetooth) return BTPort && BTPort->connected();
-  return ComPort && ComPort->IsOpen();
-}
-
-QString TChipComProtocol::GetPortName() const {
-  if (Bluetooth) return BTPort ? BTPort->PortName() : QString();
-  return ComPort && ComPort->IsOpen() ? ComPort->PortName() : QString();
-}
-
-void TChipComProtocol::run() { Dispatch(); }
+void TChipComProtocol::LinkClosed() { m_btRx.clear(); }
 
 QString TChipComProtocol::GetStatusText() const {
   if (!IsOpen()) return QStringLiteral("ChipCom offline");
@@ -298,10 +208,6 @@ void TChipComProtocol::EndOfService() {
 void TChipComProtocol::FailService() {
   TBusProtocol::FailService();
   if (!actService) TimeOutStart(taDispatch, 's');
-}
-
-void TChipComProtocol::Dispatch() {
-  if (!m_closing) TBusProtocol::Dispatch();
 }
 
 void TChipComProtocol::RemoveService(TXChgBytes* buffer) {
@@ -409,9 +315,7 @@ void TChipComProtocol::SendTelegram(const QString& logName) {
   QByteArray frame;
   if (Bluetooth) {
     if (!BTPort || !PortPresent(btLocation())) {
-      Log(QStringLiteral("Port ") + ComPortName(Port) + QStringLiteral(" has gone"));
-      dropBTPort();
-      Close();
+      btVanished();
       return;
     }
     b->MsgId = 0;
@@ -427,9 +331,7 @@ void TChipComProtocol::SendTelegram(const QString& logName) {
     frame.append(TxTelegram);
     const quint16 rc = BTPort->Write(frame);
     if (rc == TBTPort::btWriteFailed) {
-      Log(QStringLiteral("Port ") + ComPortName(Port) + QStringLiteral(" has gone"));
-      dropBTPort();
-      Close();
+      btVanished();
       return;
     }
   } else if (NetMode) {
@@ -445,9 +347,7 @@ void TChipComProtocol::SendTelegram(const QString& logName) {
   } else {
     if (ComPort && ComPort->IsOpen()) {
       if (!PortPresent(ComPort->Location())) {
-        Log(QStringLiteral("Port ") + ComPortName(Port) + QStringLiteral(" has gone"));
-        dropComPort();
-        Close();
+        portVanished();
         return;
       }
       ComPort->Write(TxTelegram);

@@ -19,14 +19,9 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include "bus/btport.h"
-#include "bus/busprot.h"
-#include "bus/portsettings.h"
-
-class TComPort;
+#include "bus/protserial.h"
 
 // The memory page of an item for the memory telegrams: 0..255, or one of
 // these when the letter has no page (the item is passed over) or the page
@@ -46,7 +41,7 @@ enum : quint8 {
   ccOtherProtocol = '?',
 };
 
-class TChipComProtocol : public TBusProtocol {
+class TChipComProtocol : public TSerialLinkProtocol {
   Q_OBJECT
  public:
   // Makes the wired port (2400 Bd) and the wireless port with their defaults;
@@ -54,18 +49,11 @@ class TChipComProtocol : public TBusProtocol {
   explicit TChipComProtocol(QObject* owner = nullptr);
   ~TChipComProtocol() override;
 
-  // Starts the due buffers, except while the protocol is closing.
-  void Dispatch() override;
   void StartService() override;
   void TimeOutStart(qint32 action, char ch) override;
   void TimeOut() override;
+  // Opens the port of CComSettings.
   bool Open() override;
-  // Fails the current buffer, drops a port that has gone from the system,
-  // closes the ports; answers not IsOpen.
-  bool Close() override;
-  bool IsOpen() const override;
-  QString GetPortName() const override;
-  void run() override;
   QString GetStatusText() const override;
   QString GetTimerText() const override;
   void RemoveService(TXChgBytes* buffer) override;
@@ -77,9 +65,6 @@ class TChipComProtocol : public TBusProtocol {
   void EndOfService() override;
   void FailService() override;
 
-  // Opens the port of settings (nothing when flag is false): the wireless
-  // adapter with Bluetooth, else the wired port through OpenComPort.
-  void OpenPort(bool flag, const TPortSettings& settings);
   // Evaluates RxText for the current buffer. The main window calls it with
   // a network reply in RxText.
   void HandleReply();
@@ -90,9 +75,9 @@ class TChipComProtocol : public TBusProtocol {
   // Sends TxTelegram over the port in use; logName starts the log line.
   void SendTelegram(const QString& logName);
   // The wired port's receive event: every waiting byte, one at a time.
-  void ReceiveChars();
+  void ReceiveChars() override;
   // Every 30 ms while the wireless adapter is in use: its frames.
-  void PollWireless();
+  void PollWireless() override;
 
   // A hex dump of bytes for the log, with the secret bytes of TxTelegram
   // wherever they stand in bytes shown as "**".
@@ -108,28 +93,16 @@ class TChipComProtocol : public TBusProtocol {
   qint32 InvCrcCount = 0;
   qint32 BusyLimit = 15;
   qint32 InvCrcLimit = 5;
-  qint32 ReplyMode = 0;             // -1 an ACK; 1 a data telegram (raw); n the n bytes of a memory read
-  qint32 LastPacked = -1;           // last item packed into the memory telegram in flight
-  TComPort* ComPort = nullptr;      // the wired port; null once dropped
-  std::unique_ptr<TBTPort> BTPort;  // the wireless adapter port; null once dropped
-  bool HwEcho = false;
-  quint8 Port = 1;
-  quint32 Baudrate = 2400;
-  char Parity = 'N';
-  bool USB = false;
+  qint32 ReplyMode = 0;    // -1 an ACK; 1 a data telegram (raw); n the n bytes of a memory read
+  qint32 LastPacked = -1;  // last item packed into the memory telegram in flight
   bool EchoPending = false;
-  bool Bluetooth = false;
 
  protected:
   void CurrentBufferDestroyed() override;
-  int LineBaudrate() const override { return int(Baudrate); }
+  void LinkReset() override;
+  void LinkClosed() override;
 
  private:
-  void makeComPort();
-  void dropComPort();
-  void dropBTPort();
-  void portVanished();
-  QString btLocation() const;
   void resetCounters();
   // A complete answer that does not fit the request: repeat, then fail.
   void badReply();
@@ -140,7 +113,6 @@ class TChipComProtocol : public TBusProtocol {
   int m_rxSinceSend = 0;         // bytes received since the last send (echo positions)
   std::vector<bool> m_txSecret;  // positions of TxTelegram never to be logged
   int m_holdReplies = 0;         // while above 0 bytes are collected, not evaluated
-  bool m_closing = false;        // Close is reporting the failure of the current buffer
 };
 
 // Makes the ChipCom protocol the active one (replacing a protocol of another

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "bus/buslog.h"
 #include "bus/comport.h"
 #include "bus/devicesymbols.h"
 #include "bus/portmap.h"
@@ -149,11 +148,7 @@ void SetSComSetupDialog(TSComSetupDialog dialog) { setupDialog() = std::move(dia
 
 // ---------------------------------------------------------------------------
 
-TSComProtocol::TSComProtocol(QObject* owner) : TBusProtocol(QStringLiteral("SCom"), owner) {
-  makeComPort();
-  BTPort = std::make_unique<TBTPort>();
-  BTPort->SetBTPort();
-  connect(PollTimer, &QTimer::timeout, this, &TSComProtocol::PollWireless);
+TSComProtocol::TSComProtocol(QObject* owner) : TSerialLinkProtocol(QStringLiteral("SCom"), ' ', owner) {
   m_itemBound = new QTimer(this);
   m_itemBound->setSingleShot(true);
   connect(m_itemBound, &QTimer::timeout, this, &TSComProtocol::itemBoundPassed);
@@ -161,76 +156,14 @@ TSComProtocol::TSComProtocol(QObject* owner) : TBusProtocol(QStringLiteral("SCom
 
 TSComProtocol::~TSComProtocol() { TSComProtocol::Close(); }
 
-void TSComProtocol::makeComPort() {
-  ComPort = new TComPort(this);
-  ComPort->SetBaudRate(2400);
-  ComPort->OnReceive = [this] { ReceiveChars(); };
-  connect(ComPort, &TComPort::Vanished, this, &TSComProtocol::portVanished);
-}
-
-void TSComProtocol::dropComPort() {
-  if (!ComPort) return;
-  ComPort->OnReceive = nullptr;
-  ComPort->disconnect(this);
-  ComPort->Close();
-  ComPort->deleteLater();
-  ComPort = nullptr;
-}
-
-void TSComProtocol::dropBTPort() { BTPort.reset(); }
-
-void TSComProtocol::portVanished() {
-  Log(QStringLiteral("Port ") + ComPortName(int(Port)) + QStringLiteral(" has gone"));
-  dropComPort();
-  Close();
-}
-
-void TSComProtocol::btVanished() {
-  Log(QStringLiteral("Port ") + ComPortName(int(Port)) + QStringLiteral(" has gone"));
-  dropBTPort();
-  Close();
-}
-
-QString TSComProtocol::btLocation() const {
-  if (!BTPort) return QString();
-  const int number = ComPortNumber(BTPort->PortName());
-  return number > 0 ? TPortMap::Location(number) : BTPort->PortName();
-}
-
 // ---- opening and closing ---------------------------------------------------
 
-void TSComProtocol::OpenPort(bool flag, const TPortSettings& settings) {
-  if (!flag) return;
-  Port = settings.Port;
-  Baudrate = settings.Baudrate;
-  Parity = settings.Parity;
-  USB = settings.USB;
-  Bluetooth = settings.Bluetooth;
-  // The adapter runs the handshake itself: nothing comes back that could be
-  // an echo.
-  HwEcho = settings.Echo && !Bluetooth;
+// A new link starts with nothing received and no handshake running.
+void TSComProtocol::LinkReset() {
   EchoSkip = false;
   TxState = tsFree;
   ListenState = 7;
   RxFrame.clear();
-  if (Bluetooth) {
-    if (!BTPort) {
-      BTPort = std::make_unique<TBTPort>();
-      BTPort->SetBTPort();
-    }
-    if (ComPort) ComPort->Close();
-    if (BTPort->Open(ComPortName(int(Port))) == TBTPort::btOk)
-      PollTimer->start();
-    else
-      qCWarning(lcBus) << "wireless adapter on" << ComPortName(int(Port)) << "could not be opened";
-  } else {
-    PollTimer->stop();
-    if (BTPort) BTPort->Close();
-    if (!ComPort) makeComPort();
-    OpenComPort(ComPort, settings);
-  }
-  // Buffers that waited for an open protocol start now.
-  if (IsOpen() && !actService && XChgQueue) TimeOutStart(taDispatch, ' ');
 }
 
 bool TSComProtocol::Open() {
@@ -238,37 +171,11 @@ bool TSComProtocol::Open() {
   return IsOpen();
 }
 
-bool TSComProtocol::Close() {
-  // Nothing may start while the failure of the current buffer is reported.
-  const QPointer<TSComProtocol> self(this);
-  const bool wasClosing = m_closing;
-  m_closing = true;
-  TBusProtocol::Close();
-  if (!self) return true;
-  m_closing = wasClosing;
+void TSComProtocol::LinkClosed() {
   m_itemBound->stop();
-  if (ComPort && ComPort->IsOpen() && !PortPresent(ComPort->Location())) dropComPort();
-  if (BTPort && BTPort->connected() && !PortPresent(btLocation())) dropBTPort();
-  if (ComPort) ComPort->Close();
-  if (BTPort) BTPort->Close();
-  PollTimer->stop();
-  ActionTimer->stop();
   RxFrame.clear();
   EchoSkip = false;
-  return !IsOpen();
 }
-
-bool TSComProtocol::IsOpen() const {
-  if (Bluetooth) return BTPort && BTPort->connected();
-  return ComPort && ComPort->IsOpen();
-}
-
-QString TSComProtocol::GetPortName() const {
-  if (Bluetooth) return BTPort ? BTPort->PortName() : QString();
-  return ComPort && ComPort->IsOpen() ? ComPort->PortName() : QString();
-}
-
-void TSComProtocol::run() { Dispatch(); }
 
 QString TSComProtocol::GetStatusText() const {
   if (!IsOpen()) return QStringLiteral("SCom - Offline");
@@ -294,7 +201,7 @@ void TSComProtocol::ShowSetupLevel(int level) {
 // ---- buffers ----------------------------------------------------------------
 
 void TSComProtocol::Dispatch() {
-  if (!m_closing && !InTelXchg) TBusProtocol::Dispatch();
+  if (!InTelXchg) TSerialLinkProtocol::Dispatch();
 }
 
 void TSComProtocol::StartService() {

@@ -31,15 +31,11 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
-#include <memory>
 
-#include "bus/btport.h"
-#include "bus/busprot.h"
-#include "bus/portsettings.h"
+#include "bus/protserial.h"
 
 class QEventLoop;
 class QTimer;
-class TComPort;
 
 // Transfer states of the byte handshake (TxState).
 enum TSComState : quint8 {
@@ -83,7 +79,7 @@ bool SComDecodePage(char& letter, quint16& address);
 // above 9.
 QString SComAdapterStatusText(int status);
 
-class TSComProtocol : public TBusProtocol {
+class TSComProtocol : public TSerialLinkProtocol {
   Q_OBJECT
  public:
   // The wired port at 2400 Bd and the wireless port with its defaults; opens
@@ -100,13 +96,8 @@ class TSComProtocol : public TBusProtocol {
   // TelXchg: the exchange re-arms dispatching when it ends.
   void TimeOutStart(qint32 action, char ch) override;
   void TimeOut() override;
+  // Opens the port of SComSettings.
   bool Open() override;
-  // Fails the current buffer, drops a port that has gone from the system and
-  // closes the ports; answers not IsOpen.
-  bool Close() override;
-  bool IsOpen() const override;
-  QString GetPortName() const override;
-  void run() override;
   // "SCom (Com<port> <baud>Baud)" while open, else "SCom - Offline".
   QString GetStatusText() const override;
   // "eingeplant: Action=<n> Char=<c>" while the action timer runs, else
@@ -130,9 +121,6 @@ class TSComProtocol : public TBusProtocol {
   // afterwards. The transfer state is kept.
   void FailService() override;
 
-  // Opens the port of settings (nothing when flag is false): the wireless
-  // adapter with Bluetooth, else the wired port.
-  void OpenPort(bool flag, const TPortSettings& settings);
   // Sends the current item: the first byte of its handshake, its adapter
   // frame or its network telegram. fresh: a new item (its counters start
   // over); otherwise the same item once more.
@@ -145,7 +133,7 @@ class TSComProtocol : public TBusProtocol {
   // handling, no time-out. secret: a PIN byte, marked for the terminal.
   void WriteByte(quint8 byte, bool secret = false);
   // The wired port's receive event: every waiting byte, one at a time.
-  void ReceiveChars();
+  void ReceiveChars() override;
   // One received byte in the current state.
   void ReceiveByte(quint8 byte);
   // One handshake step for the received byte; true when it completed the
@@ -160,7 +148,7 @@ class TSComProtocol : public TBusProtocol {
   // After 500 ms of quiet: the interrupted item starts again from its letter.
   void Resume();
   // Every 30 ms while the wireless adapter is in use: its reply frames.
-  void PollWireless();
+  void PollWireless() override;
   // The current item has its answer: the item is decoded, the answer stored
   // (WM_XCHG_ITEM_DONE), and the next item sent or the buffer finished. The
   // main window calls it with the first byte of a network reply.
@@ -171,11 +159,7 @@ class TSComProtocol : public TBusProtocol {
   qint32 ReadByteBlocking(bool secret = false);
 
   // ---- fields ----
-  bool HwEcho = false;    // the adapter echoes every byte the PC sends
   bool EchoSkip = false;  // the next received byte is that echo
-  quint32 Port = 1;       // copies of the settings record
-  quint32 Baudrate = 2400;
-  char Parity = 'N';
   quint8 LastSent = 0;
   quint8 LastRx = 0;
   quint8 ValueByte = 0;  // value of the current item: to be written, or read
@@ -191,26 +175,17 @@ class TSComProtocol : public TBusProtocol {
   quint16 ByteRetries = 0;  // repeats after reply time-outs
   quint16 NakCount = 0;     // NAK and sync repeats of the current item
   quint16 SyncCount = 0;    // consecutive bytes without sync
-  bool USB = false;
-  qint32 BTErrors = 0;              // consecutive error statuses of the wireless adapter
-  bool Bluetooth = false;           // the wireless adapter instead of the wired port
-  QByteArray TxFrame;               // the last frame sent to the wireless adapter
-  QByteArray RxFrame;               // bytes received from it
-  bool InTelXchg = false;           // a blocking exchange is running
-  std::unique_ptr<TBTPort> BTPort;  // null once dropped
-  TComPort* ComPort = nullptr;      // null once dropped
+  qint32 BTErrors = 0;      // consecutive error statuses of the wireless adapter
+  QByteArray TxFrame;       // the last frame sent to the wireless adapter
+  QByteArray RxFrame;       // bytes received from it
+  bool InTelXchg = false;   // a blocking exchange is running
 
  protected:
   void CurrentBufferDestroyed() override;
-  int LineBaudrate() const override { return int(Baudrate); }
+  void LinkReset() override;
+  void LinkClosed() override;
 
  private:
-  void makeComPort();
-  void dropComPort();
-  void dropBTPort();
-  void portVanished();
-  void btVanished();
-  QString btLocation() const;
   void sendByte(quint8 byte, bool arm, bool secret);
   void sendFrame();
   void sendNetTelegram();
@@ -241,7 +216,6 @@ class TSComProtocol : public TBusProtocol {
 
   QTimer* m_itemBound = nullptr;  // the wired item's overall bound
   QEventLoop* m_wake = nullptr;   // the wait of ReadByteBlocking
-  bool m_closing = false;
 };
 
 // Shows the RAdi2 set-up dialog for the protocol (level -1: as it is; 4:

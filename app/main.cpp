@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QDir>
+#include <QTextStream>
 
 #include "core/prompt.h"
 #include "shell/aboutbox.h"
+#include "shell/appoptions.h"
 #include "shell/mainform.h"
 #include "shell/singleinstance.h"
 
@@ -10,9 +12,21 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Varnik3x"));
 
-  return RunSingleInstance(SingleInstanceLockPath(), Prompt(), [] {
+  TAppOptions options;
+  QString error;
+  if (!ParseAppOptions(QApplication::arguments(), &options, &error)) {
+    QTextStream(stderr) << error << "\n";
+    return 2;
+  }
+  if (options.Help) {
+    QTextStream(stdout) << options.HelpText;
+    return 0;
+  }
+
+  return RunSingleInstance(SingleInstanceLockPath(), Prompt(), [&options] {
     // The working directory at start holds Tyn.Ini and the program's files.
     TMainForm form(QDir::currentPath());
+    if (form.NetLink) ApplyAppOptions(options, *form.NetLink);
     // Kept for the whole run; the Info menu shows it.
     AboutBox = new TAboutBox(form.WorkDirectory(), &form);
     form.showMaximized();

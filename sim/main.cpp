@@ -1,14 +1,119 @@
-// varnik-sim: serves a simulated device on pseudo-terminals until SIGINT or SIGTERM.
+// varnik-sim: serves a simulated device on pseudo-terminals, or behind the UDP bus module and the TCP
+// gateway on loopback ports, until SIGINT or SIGTERM.
 #include <signal.h>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QTextStream>
+#include <memory>
+#include <optional>
+#include <thread>
 
+#include "sim/chipcomdevice.h"
 #include "sim/ebusbus.h"
+#include "sim/netmodule.h"
+#include "sim/radi2memory.h"
 #include "sim/simfaults.h"
+#include "sim/simprofile.h"
 #include "sim/simulator.h"
 #include "sim/simversion.h"
+
+// What the network mode serves.
+struct SimNetSettings {
+  std::optional<quint16> UdpPort;  // the bus module's port (0: a free one)
+  quint16 SwitchAddress = 0x0001;  // the bus module's address switch
+  std::optional<quint16> TcpPort;  // the gateway's port (0: a free one)
+  bool Radi2Profile = false;       // the profile is the gateway's RAdi2 memory, not the ChipCom numbers
+  QString ProfilePath;
+};
+
+// A port on the command line: 0..65535, 0 letting the system choose a free one.
+static bool ReadPort(const QString& text, quint16* port) {
+  bool valid = false;
+  const uint value = text.toUInt(&valid, 10);
+  if (!valid || value > 0xFFFF) return false;
+  *port = quint16(value);
+  return true;
+}
+
+// The bus module's address switch as its user types it: 1 to 4 hex digits.
+static bool ReadSwitchAddress(const QString& text, quint16* address) {
+  if (text.isEmpty() || text.size() > 4) return false;
+  for (const QChar c : text) {
+    const char l = c.toLatin1();
+    if (!((l >= '0' && l <= '9') || (l >= 'a' && l <= 'f') || (l >= 'A' && l <= 'F'))) return false;
+  }
+  *address = quint16(text.toUInt(nullptr, 16));
+  return true;
+}
+
+// Serves the network side from this thread's event loop until one of the stop signals arrives.
+static int RunNetwork(const SimNetSettings& settings, const sigset_t& stopSignals, QTextStream& out,
+                      QTextStream& err) {
+  // The built-in profiles are resources of the simulator library.
+  Q_INIT_RESOURCE(sim);
+  SimProfile profile;
+  QString error;
+  const QString numbers = !settings.Radi2Profile && !settings.ProfilePath.isEmpty()
+                              ? settings.ProfilePath
+                              : SimProfile::DefaultPath();
+  if (!profile.Load(numbers, &error)) {
+    err << "varnik-sim: " << error << "\n";
+    return 1;
+  }
+
+  std::unique_ptr<SimUdpBusModule> module;
+  std::unique_ptr<SimTcpGateway> gateway;
+  if (settings.UdpPort) {
+    module = std::make_unique<SimUdpBusModule>();
+    module->Device() = SimChipComState(profile);
+    module->SwitchAddress = settings.SwitchAddress;
+    if (!module->Start(*settings.UdpPort, &error)) {
+      err << "varnik-sim: UDP port " << *settings.UdpPort << ": " << error << "\n";
+      return 1;
+    }
+  }
+  if (settings.TcpPort) {
+    gateway = std::make_unique<SimTcpGateway>();
+    gateway->Device() = SimChipComState(profile);
+    const QString memory = settings.Radi2Profile && !settings.ProfilePath.isEmpty()
+                               ? settings.ProfilePath
+                               : SimRadi2Memory::DefaultProfilePath();
+    if (!gateway->Memory().LoadProfile(memory, &error)) {
+      err << "varnik-sim: " << error << "\n";
+      return 1;
+    }
+    if (!gateway->Start(*settings.TcpPort, &error)) {
+      err << "varnik-sim: TCP port " << *settings.TcpPort << ": " << error << "\n";
+      return 1;
+    }
+  }
+
+  out << "varnik-sim " << kSimVersion << ": ChipCom device" << (gateway ? " and RAdi2 memory" : "")
+      << " on the network (loopback)\n";
+  if (module) {
+    out << "udp-module: 127.0.0.1:" << module->Port() << "\n";
+    out << "switch-address: "
+        << QStringLiteral("%1").arg(module->SwitchAddress, 4, 16, QLatin1Char('0')).toUpper() << "\n";
+  }
+  if (gateway) out << "tcp-gateway: 127.0.0.1:" << gateway->Port() << "\n";
+  out << "Stop with Ctrl+C.\n";
+  out.flush();
+
+  // The stop signals are blocked in every thread: one thread waits for them and ends the event loop.
+  std::thread waiter([&stopSignals] {
+    int signalNumber = 0;
+    sigwait(&stopSignals, &signalNumber);
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] { QCoreApplication::quit(); }, Qt::QueuedConnection);
+  });
+  QCoreApplication::exec();
+  waiter.join();
+  gateway.reset();
+  module.reset();
+  out << "varnik-sim: stopped\n";
+  return 0;
+}
 
 int main(int argc, char** argv) {
   // The simulator thread inherits this mask, so the signals reach only the sigwait below. A shell starts
@@ -29,7 +134,8 @@ int main(int argc, char** argv) {
 
   QCommandLineParser parser;
   parser.setApplicationDescription(
-      QStringLiteral("Simulated device for the Varnik program, served on pseudo-terminals.\n\n"
+      QStringLiteral("Simulated device for the Varnik program, served on pseudo-terminals or, with\n"
+                     "--udp-module and/or --tcp-gateway, on loopback network ports.\n\n"
                      "Faults (--fault, repeatable, applied to the next requests in order):\n") +
       SimFault::Help() + QStringLiteral("\neBUS faults (--ebus --fault, repeatable):\n") +
       SimEBusBus::FaultHelp());
@@ -92,10 +198,71 @@ int main(int argc, char** argv) {
                      "0x38, 0x78); its master address is 5 below."),
       QStringLiteral("ADDR"), QStringLiteral("0x08"));
   parser.addOptions({ebus, ebusSlave});
+  // The network side: a ChipCom device behind the UDP bus module and/or the TCP gateway (which also
+  // serves SCom items from an RAdi2 memory), instead of the pseudo-terminals.
+  const QCommandLineOption udpModule(
+      QStringLiteral("udp-module"),
+      QStringLiteral("Serve the UDP bus module on 127.0.0.1:PORT (0: a free port, shown in the banner); it "
+                     "answers from that port to the sender's port."),
+      QStringLiteral("PORT"));
+  const QCommandLineOption switchAddress(
+      QStringLiteral("switch-address"),
+      QStringLiteral("UDP bus module: its address switch, 1 to 4 hex digits (default 0001)."),
+      QStringLiteral("HEX"), QStringLiteral("0001"));
+  const QCommandLineOption tcpGateway(
+      QStringLiteral("tcp-gateway"),
+      QStringLiteral("Serve the TCP gateway on 127.0.0.1:PORT (0: a free port, shown in the banner)."),
+      QStringLiteral("PORT"));
+  parser.addOptions({udpModule, switchAddress, tcpGateway});
   parser.process(app);
 
+  if (parser.isSet(udpModule) || parser.isSet(tcpGateway)) {
+    for (const QCommandLineOption* serialOnly :
+         {&echo, &baud, &adapter, &link, &fault, &idleMs, &noAckValue, &noDevice, &foreignSync,
+          &foreignTraffic, &stream, &ebus, &ebusSlave}) {
+      if (parser.isSet(*serialOnly)) {
+        err << "varnik-sim: --" << serialOnly->names().constFirst()
+            << " belongs to the pseudo-terminal modes, not to --udp-module or --tcp-gateway\n";
+        return 2;
+      }
+    }
+    if (parser.isSet(chipcom) && parser.isSet(radi2)) {
+      err << "varnik-sim: choose one device (--chipcom or --radi2)\n";
+      return 2;
+    }
+    if (parser.isSet(radi2) && parser.isSet(udpModule)) {
+      err << "varnik-sim: the bus module carries ChipCom telegrams only: --udp-module does not go with "
+             "--radi2\n";
+      return 2;
+    }
+    SimNetSettings settings;
+    for (const QCommandLineOption* option : {&udpModule, &tcpGateway}) {
+      if (!parser.isSet(*option)) continue;
+      quint16 port = 0;
+      if (!ReadPort(parser.value(*option), &port)) {
+        err << "varnik-sim: --" << option->names().constFirst() << " needs a port from 0 to 65535, not \""
+            << parser.value(*option) << "\"\n";
+        return 2;
+      }
+      (option == &udpModule ? settings.UdpPort : settings.TcpPort) = port;
+    }
+    if (!ReadSwitchAddress(parser.value(switchAddress), &settings.SwitchAddress)) {
+      err << "varnik-sim: --switch-address needs 1 to 4 hex digits, not \"" << parser.value(switchAddress)
+          << "\"\n";
+      return 2;
+    }
+    settings.Radi2Profile = parser.isSet(radi2);
+    settings.ProfilePath = parser.value(profile);
+    return RunNetwork(settings, stopSignals, out, err);
+  }
+  if (parser.isSet(switchAddress)) {
+    err << "varnik-sim: --switch-address belongs to --udp-module\n";
+    return 2;
+  }
+
   if (int(parser.isSet(chipcom)) + int(parser.isSet(radi2)) + int(parser.isSet(ebus)) != 1) {
-    err << "varnik-sim: choose the device to simulate (--chipcom, --radi2 or --ebus)\n";
+    err << "varnik-sim: choose the device to simulate (--chipcom, --radi2 or --ebus), or the network side "
+           "(--udp-module, --tcp-gateway)\n";
     return 2;
   }
   if (parser.isSet(ebus)) {

@@ -5,9 +5,7 @@
 #include <QRegularExpression>
 #include <mutex>
 
-// Resources of a static library must be registered by name from outside any namespace; the memory is
-// used without a Simulator too.
-static void InitSimResources() { Q_INIT_RESOURCE(sim); }
+#include "sim/simprofile.h"
 
 namespace {
 
@@ -240,7 +238,7 @@ bool SimRadi2Memory::SetSymbolBit(const QString& name, bool on) {
 }
 
 QString SimRadi2Memory::DefaultProfilePath() {
-  InitSimResources();
+  EnsureSimResources();
   return QStringLiteral(":/sim/radi2_profile.txt");
 }
 

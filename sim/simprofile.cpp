@@ -19,7 +19,14 @@ bool ParseNumber(const QByteArray& text, int max, int* out) {
 
 }  // namespace
 
-QString SimProfile::DefaultPath() { return QStringLiteral(":/sim/chipcom_profile.txt"); }
+// Resources of a static library must be registered by name from outside any
+// namespace; the profiles are used without a Simulator too.
+void EnsureSimResources() { Q_INIT_RESOURCE(sim); }
+
+QString SimProfile::DefaultPath() {
+  EnsureSimResources();
+  return QStringLiteral(":/sim/chipcom_profile.txt");
+}
 
 bool SimProfile::Load(const QString& path, QString* error) {
   QFile file(path);

@@ -21,6 +21,7 @@ struct SimInfoNumber {
 class SimProfile {
  public:
   // The profile compiled into the simulator.
+  // The built-in profile; registers the simulator's resources first.
   static QString DefaultPath();
 
   // Reads a profile; false with "file:line: reason" in *error.
@@ -29,3 +30,6 @@ class SimProfile {
 
   QMap<quint16, SimInfoNumber> Numbers;
 };
+
+// Registers the simulator's built-in data files (idempotent).
+void EnsureSimResources();

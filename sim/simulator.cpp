@@ -27,7 +27,6 @@
 #include "sim/simwire.h"
 
 // Resources of a static library must be registered by name from outside any namespace.
-static void InitSimResources() { Q_INIT_RESOURCE(sim); }
 
 namespace {
 
@@ -939,7 +938,7 @@ class Simulator::Private {
 // ---- Simulator ---------------------------------------------------------------------------------------
 
 Simulator::Simulator(const SimOptions& options) : d(std::make_unique<Private>(options)) {
-  InitSimResources();
+  EnsureSimResources();
   d->ByteNs = ByteTime(options.Baud);
   SimProfile profile;
   const bool chipcom = options.Device == SimDeviceKind::ChipCom;

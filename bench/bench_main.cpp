@@ -351,6 +351,7 @@ void benchPinQuvell(QTextStream& out) {
 void benchMainForm(QTextStream& out);  // bench_mainform.cpp
 void benchBusScan(QTextStream& out);   // bench_scan.cpp
 void benchNetLink(QTextStream& out);  // bench_netlink.cpp
+void benchPrinting(QTextStream& out);  // bench_printing.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -371,5 +372,6 @@ int main(int argc, char** argv) {
   benchNetLink(out);
   benchBusScan(out);
   benchPinQuvell(out);
+  benchPrinting(out);
   return 0;
 }

@@ -21,6 +21,7 @@ class TSilentPrompts final : public IPromptService {
   QString OpenFileName(const FileDialogRequest&) override { return {}; }
   QString SaveFileName(const FileDialogRequest&) override { return {}; }
   bool PrintDialog(QPrinter*) override { return false; }
+  bool PrinterSetupDialog(QPrinter*) override { return false; }
 
   QStringList Texts;
 

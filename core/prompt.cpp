@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -86,6 +87,11 @@ class QtPromptService final : public IPromptService {
     QPrintDialog dlg(printer, promptParent);
     return dlg.exec() == QDialog::Accepted;
   }
+
+  bool PrinterSetupDialog(QPrinter* printer) override {
+    QPageSetupDialog dlg(printer, promptParent);
+    return dlg.exec() == QDialog::Accepted;
+  }
 };
 
 QtPromptService& qtService() {
@@ -96,6 +102,8 @@ QtPromptService& qtService() {
 IPromptService* installed = nullptr;
 
 }  // namespace
+
+bool IPromptService::PrinterSetupDialog(QPrinter*) { return false; }
 
 IPromptService& Prompt() { return installed ? *installed : qtService(); }
 

@@ -45,6 +45,10 @@ class IPromptService {
   virtual QString SaveFileName(const FileDialogRequest& request) = 0;
   // The print set-up dialog for printer; false when cancelled.
   virtual bool PrintDialog(QPrinter* printer) = 0;
+  // The printer set-up dialog (paper, orientation, margins) for printer; false
+  // when cancelled. A service that offers none answers false and leaves the
+  // printer as it was.
+  virtual bool PrinterSetupDialog(QPrinter* printer);
 };
 
 // The installed service (the Qt one unless a test installed another).

@@ -10,6 +10,7 @@ const char* kindName(ScriptedPrompts::Kind k) {
     case ScriptedPrompts::Kind::OpenFile: return "open file";
     case ScriptedPrompts::Kind::SaveFile: return "save file";
     case ScriptedPrompts::Kind::Print: return "print";
+    case ScriptedPrompts::Kind::PrinterSetup: return "printer setup";
   }
   return "?";
 }
@@ -36,6 +37,11 @@ ScriptedPrompts& ScriptedPrompts::ExpectSaveFile(const QString& fileName) {
 }
 ScriptedPrompts& ScriptedPrompts::ExpectPrint(bool accept) {
   m_queue.append({Kind::Print, {}, PbOk, {}, accept});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectPrinterSetup(bool accept) {
+  m_queue.append({Kind::PrinterSetup, {}, PbOk, {}, accept});
   return *this;
 }
 
@@ -84,4 +90,9 @@ QString ScriptedPrompts::SaveFileName(const FileDialogRequest& request) {
 bool ScriptedPrompts::PrintDialog(QPrinter*) {
   Expectation e;
   return take(Kind::Print, QString(), e) && e.ok;
+}
+
+bool ScriptedPrompts::PrinterSetupDialog(QPrinter*) {
+  Expectation e;
+  return take(Kind::PrinterSetup, QString(), e) && e.ok;
 }

@@ -12,7 +12,7 @@
 
 class ScriptedPrompts final : public IPromptService {
  public:
-  enum class Kind { Message, Input, OpenFile, SaveFile, Print };
+  enum class Kind { Message, Input, OpenFile, SaveFile, Print, PrinterSetup };
 
   ScriptedPrompts();
   ~ScriptedPrompts() override;
@@ -25,6 +25,8 @@ class ScriptedPrompts final : public IPromptService {
   ScriptedPrompts& ExpectOpenFile(const QString& fileName);
   ScriptedPrompts& ExpectSaveFile(const QString& fileName);
   ScriptedPrompts& ExpectPrint(bool accept);
+  // Expect the printer set-up dialog; accept or cancel it.
+  ScriptedPrompts& ExpectPrinterSetup(bool accept);
 
   // Every prompt shown so far, as "kind: text".
   const QStringList& Shown() const { return m_shown; }
@@ -39,6 +41,7 @@ class ScriptedPrompts final : public IPromptService {
   QString OpenFileName(const FileDialogRequest& request) override;
   QString SaveFileName(const FileDialogRequest& request) override;
   bool PrintDialog(QPrinter* printer) override;
+  bool PrinterSetupDialog(QPrinter* printer) override;
 
  private:
   struct Expectation {

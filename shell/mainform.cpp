@@ -45,6 +45,8 @@
 #include "shell/langtables.h"
 #include "shell/mainscanhost.h"
 #include "shell/netlink.h"
+#include "shell/printing.h"
+#include "shell/toolmenus.h"
 #include "shell/reportdlg.h"
 #include "shell/reportlines.h"
 #include "shell/scancontroller.h"
@@ -192,6 +194,7 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
     const QSignalBlocker quiet(TbUDPConnect);
     TbUDPConnect->setChecked(false);
   });
+  Printing = std::make_unique<TPrintService>();
   Access = std::make_unique<TAccessRoad>();
   Access->SetDeviceEntry([] {
     const TDeviceEntry* first = DeviceTable().Entry(1);
@@ -243,6 +246,21 @@ void TMainForm::BuildMenus() {
 
   mnuFile = bar->addMenu(QString());
   mnuFile->setObjectName(QStringLiteral("mnuFile"));
+  mnuFileOpen = mnuFile->addMenu(QString());
+  mnuFileOpen->setObjectName(QStringLiteral("mnuFileOpen"));
+  for (const TViewerItem& viewer : ViewerItems()) {
+    const QString name = QString::fromLatin1(viewer.ItemName);
+    QAction* item = mnuFileOpen->addAction(QString::fromUtf8(viewer.Caption), this, [this, name] {
+      if (const TViewerItem* found = FindViewerItem(name)) Printing->OpenViewerItem(MdiArea, *found, this);
+    });
+    item->setObjectName(name);
+    item->setVisible(!viewer.ShownByKey);
+  }
+  mnuPrint = mnuFile->addAction(QString(), this, &TMainForm::mnuPrintClick);
+  mnuPrint->setObjectName(QStringLiteral("mnuPrint"));
+  mnuPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+  mnuPrinterSetup = mnuFile->addAction(QString(), this, &TMainForm::mnuPrinterSetupClick);
+  mnuPrinterSetup->setObjectName(QStringLiteral("mnuPrinterSetup"));
   mnuFileExit = mnuFile->addAction(QString(), this, &TMainForm::mnuFileExitClick);
   mnuFileExit->setObjectName(QStringLiteral("mnuFileExit"));
   mnuVTKForm = new QMenu(this);
@@ -313,6 +331,29 @@ void TMainForm::BuildMenus() {
   mnuStopScan->setShortcut(QKeySequence(Qt::Key_F9));
   connect(mnuStopScan, &QAction::triggered, this, &TMainForm::mnuStopScanClick);
   addAction(mnuStopScan);
+  mnuBusGraphic = mnuExtras->addAction(QString(), this, &TMainForm::mnuBusGraphicClick);
+  mnuBusGraphic->setObjectName(QStringLiteral("mnuBusGraphic"));
+  mnuBusGraphic->setShortcut(QKeySequence(Qt::Key_F4));
+  mnuBusGraphic->setVisible(false);
+
+  // The tool-window items of Extras, Development and Service functions.
+  QMenu* developmentMenu = nullptr;
+  QMenu* networkMenu = nullptr;
+  const auto addToolItem = [this](QMenu* menu, const TToolItem& tool) {
+    const QString english = QString::fromUtf8(tool.EnglishCaption);
+    const QString caption = english.isEmpty() ? QString::fromUtf8(tool.Caption) : english;
+    const QString formName = QString::fromLatin1(tool.FormName);
+    QAction* item = menu->addAction(caption, this, [this, formName, caption] {
+      OpenToolWindow(MdiArea, formName, caption);
+    });
+    item->setObjectName(QStringLiteral("mnuTool_") + formName);
+    if (*tool.Shortcut) item->setShortcut(QKeySequence(QString::fromLatin1(tool.Shortcut)));
+    return item;
+  };
+  for (const TToolItem& tool : ToolItems())
+    if (QString::fromLatin1(tool.Menu) == QLatin1String("Extras")) mnuSonderzugriff = addToolItem(mnuExtras, tool);
+  mnuSonderzugriff->setObjectName(QStringLiteral("mnuSonderzugriff"));
+  mnuSonderzugriff->setEnabled(false);
 
   mnuOptions = mnuExtras->addMenu(QString());
   mnuOptions->setObjectName(QStringLiteral("mnuOptions"));
@@ -356,6 +397,12 @@ void TMainForm::BuildMenus() {
   mnuInfo->setObjectName(QStringLiteral("mnuInfo"));
   mnuAbout = mnuInfo->addAction(QString(), this, &TMainForm::mnuAboutClick);
   mnuAbout->setObjectName(QStringLiteral("mnuAbout"));
+  mnuHomepage = mnuInfo->addAction(QString(), this, &TMainForm::mnuHomepageClick);
+  mnuHomepage->setObjectName(QStringLiteral("mnuHomepage"));
+  mnuHomepage->setVisible(false);
+  mnuInfoVarnik = mnuInfo->addAction(QString(), this, &TMainForm::mnuInfoVarnikClick);
+  mnuInfoVarnik->setObjectName(QStringLiteral("mnuInfoVarnik"));
+  mnuInfoVarnik->setVisible(false);
 
   // Items of a hidden menu: they act through their keys only.
   mnuNext = new QAction(QStringLiteral("Next"), this);
@@ -367,9 +414,27 @@ void TMainForm::BuildMenus() {
   mnuClose = new QAction(QStringLiteral("Close"), this);
   mnuClose->setShortcut(QKeySequence(Qt::Key_Escape));
   connect(mnuClose, &QAction::triggered, this, &TMainForm::mnuCloseClick);
+  mnuClipboard = new QAction(QStringLiteral("Clipboard"), this);
+  mnuClipboard->setShortcut(QKeySequence(Qt::Key_F7));
+  connect(mnuClipboard, &QAction::triggered, this, &TMainForm::mnuClipboardClick);
+  mnuSaveBitmap = new QAction(QStringLiteral("SaveBitmap"), this);
+  mnuSaveBitmap->setShortcut(QKeySequence(Qt::Key_F8));
+  connect(mnuSaveBitmap, &QAction::triggered, this, &TMainForm::mnuSaveBitmapClick);
   addAction(mnuNext);
   addAction(mnuPrevious);
   addAction(mnuClose);
+  addAction(mnuClipboard);
+  addAction(mnuSaveBitmap);
+
+  mnuServiceFkt = bar->addMenu(QString());
+  mnuServiceFkt->setObjectName(QStringLiteral("mnuServiceFkt"));
+  for (const TToolItem& tool : ToolItems())
+    if (QString::fromLatin1(tool.Menu) == QLatin1String("Service functions")) addToolItem(mnuServiceFkt, tool);
+  mnuProfibusMaster = mnuServiceFkt->addAction(QStringLiteral("&ProfibusMaster"), this,
+                                               &TMainForm::mnuProfibusMasterClick);
+  mnuProfibusMaster->setObjectName(QStringLiteral("mnuProfibusMaster"));
+  mnuVariante = mnuServiceFkt->addAction(QString::fromUtf8("Variante ändern"), this, &TMainForm::mnuVarianteClick);
+  mnuVariante->setObjectName(QStringLiteral("mnuVariante"));
 
   mnuEntwicklung = bar->addMenu(QString());
   mnuEntwicklung->setObjectName(QStringLiteral("mnuEntwicklung"));
@@ -393,6 +458,13 @@ void TMainForm::BuildMenus() {
   });
   mnuNetzwerk = mnuEntwicklung->addMenu(QStringLiteral("Netzwerk"));
   mnuNetzwerk->setObjectName(QStringLiteral("mnuNetzwerk"));
+  developmentMenu = mnuEntwicklung;
+  networkMenu = mnuNetzwerk;
+  for (const TToolItem& tool : ToolItems()) {
+    const QString menu = QString::fromLatin1(tool.Menu);
+    if (menu == QLatin1String("Development")) addToolItem(developmentMenu, tool);
+    if (menu == QLatin1String("Development > Netzwerk")) addToolItem(networkMenu, tool);
+  }
   mnuIPConnect = mnuNetzwerk->addAction(QStringLiteral("Connect"), this, &TMainForm::mnuIPConnectClick);
   mnuIPConnect->setObjectName(QStringLiteral("mnuIPConnect"));
   mnuAbortUDP = mnuNetzwerk->addAction(QStringLiteral("Abbruch"), this, &TMainForm::mnuAbortUDPClick);
@@ -477,6 +549,18 @@ void TMainForm::FormCreate() {
   mnuFindAdr->setVisible(tyn.Settings.HWPara);
   mnuVTKForm->menuAction()->setVisible(tyn.Settings.PWPara);
   mnuPasswordVTK->setVisible(tyn.Settings.PWPara);
+  for (const TViewerItem& viewer : ViewerItems()) {
+    if (!viewer.ShownByKey) continue;
+    const bool shown = QLatin1String(viewer.ShownByKey) == QLatin1String("PWPara") ? tyn.Settings.PWPara
+                                                                                     : tyn.Settings.HWPara;
+    if (auto* item = mnuFileOpen->findChild<QAction*>(QString::fromLatin1(viewer.ItemName))) item->setVisible(shown);
+  }
+  mnuBusGraphic->setVisible(tyn.Settings.DL);
+  // The link items are named by Tyn.Ini and keep that name in every language.
+  mnuHomepage->setText(tyn.Settings.Home);
+  mnuHomepage->setVisible(!tyn.Settings.Home.isEmpty());
+  mnuInfoVarnik->setText(tyn.Settings.Mail);
+  mnuInfoVarnik->setVisible(!tyn.Settings.Mail.isEmpty());
 
   // 6. Create it; the serial ones open their port now when set up.
   const QString kind = ProtocolText.toUpper();
@@ -534,7 +618,13 @@ void TMainForm::UpdateStrings() {
     if (item) item->setText(LangText(Str(key), QString::fromUtf8(english)));
   };
   caption(mnuFile->menuAction(), "mnuFile", "&File");
+  caption(mnuFileOpen->menuAction(), "mnuFileOpen", "&Open");
+  caption(mnuPrint, "mnuPrint", "&Print");
+  caption(mnuPrinterSetup, "mnuPrinterSetup", "P&rinter settings");
   caption(mnuFileExit, "mnuFileExit", "E&xit");
+  caption(mnuBusGraphic, "mnuBusGraphic", "Datalogger");
+  caption(mnuSonderzugriff, "mnuSonderzugriff", "Extra access");
+  caption(mnuServiceFkt->menuAction(), "mnuServiceFkt", "Service functions");
   caption(mnuLook->menuAction(), "mnuLook", "&Window");
   caption(mnuCascade, "mnuCascade", "&Cascade");
   caption(mnuArrangeIcons, "mnuArrangeIcons", "&Arrange Icons");
@@ -659,10 +749,12 @@ void TMainForm::StatusRefresh() {
     SetPanelText(1, QStringLiteral("Offline"));
     SetPanelText(2, QString());
     mnuBusscan->setEnabled(false);
+    mnuSonderzugriff->setEnabled(false);
     if (mnuVTKForm->menuAction()->isVisible()) mnuVTKForm->menuAction()->setEnabled(true);
   } else {
     SetTitleOffline(false);
     mnuBusscan->setEnabled(true);
+    mnuSonderzugriff->setEnabled(true);
     SetPanelText(2, ActiveProtocol->GetPortName());
     // While the UDP link is up panel 0 names the module's host.
     if (!NetLink || !NetLink->UdpUp()) SetPanelText(0, DefaultLogo());
@@ -1034,10 +1126,44 @@ void TMainForm::WMSaveReport(TWinMessage& message) {
 
 void TMainForm::WMPrintReport() {
   const TfrmSaveVTKData* dialog = TfrmSaveVTKData::Current();
-  const QString caption = dialog ? dialog->windowTitle() : TfrmSaveVTKData::OwnCaption();
-  RemoveLeadingLines(ReportLines(), ReportHeaderLineCount);
-  Q_UNUSED(caption);
+  Printing->PrintReport(dialog ? dialog->windowTitle() : TfrmSaveVTKData::OwnCaption());
 }
+
+// ---- documents, viewers, tools ------------------------------------------------------
+
+namespace {
+QWidget* ActiveForm(const QMdiArea* area) {
+  QMdiSubWindow* active = area->activeSubWindow();
+  return active ? (active->widget() ? active->widget() : active) : nullptr;
+}
+}  // namespace
+
+void TMainForm::mnuPrintClick() { Printing->PrintActiveChild(ActiveForm(MdiArea)); }
+
+void TMainForm::mnuPrinterSetupClick() { Printing->PrinterSetup(); }
+
+void TMainForm::mnuGraphicClick() { Printing->OpenGraphic(MdiArea, this); }
+
+void TMainForm::mnuClipboardClick() { CopyWindowToClipboard(MdiArea->activeSubWindow()); }
+
+void TMainForm::mnuSaveBitmapClick() {
+  SaveWindowBitmap(MdiArea->activeSubWindow(), m_workDir, QTime::currentTime());
+}
+
+void TMainForm::mnuBusGraphicClick() {
+  if (mnuBusGraphic->isVisible()) OpenDataLogger(MdiArea);
+}
+
+void TMainForm::mnuVarianteClick() {
+  const TDeviceEntry* first = DeviceTable().Entry(1);
+  OpenReducedTestBench(MdiArea, first ? first->TypeName : QString());
+}
+
+void TMainForm::mnuProfibusMasterClick() { StartProfibusMaster(m_workDir); }
+
+void TMainForm::mnuHomepageClick() { OpenHomepageLink(mnuHomepage->text()); }
+
+void TMainForm::mnuInfoVarnikClick() { OpenMailLink(mnuInfoVarnik->text()); }
 
 void TMainForm::WMOpenRQ40Manual() {
   const QString name = Str(RQ40ManualFormName);

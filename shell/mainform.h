@@ -46,6 +46,7 @@ class TMainFormScanHost;
 class TNetLink;
 class TScanController;
 class TAccessRoad;
+class TPrintService;
 struct TPortSettings;
 
 // ---- rules of the main window that need no window -------------------------
@@ -149,6 +150,24 @@ class TMainForm : public QMainWindow, public IStatusSink {
   void mnuAbortUDPClick();
   void mnuFalscheAdrClick();
 
+  // ---- documents, viewers, tools ----
+  // File > Print (Ctrl+P): the active child; File > Printer settings.
+  void mnuPrintClick();
+  void mnuPrinterSetupClick();
+  // The picture viewer (File > Open > Graphic).
+  void mnuGraphicClick();
+  // Functions: the active child's image on the clipboard (F7) or in a bitmap
+  // file in the working directory (F8).
+  void mnuClipboardClick();
+  void mnuSaveBitmapClick();
+  // Extras > Datalogger (F4); Service functions > "Variante ändern",
+  // "&ProfibusMaster"; Info > home page and mail items.
+  void mnuBusGraphicClick();
+  void mnuVarianteClick();
+  void mnuProfibusMasterClick();
+  void mnuHomepageClick();
+  void mnuInfoVarnikClick();
+
   // ---- services for device windows ----
   // WM_SAVE_REPORT: the report dialog for ReportLines, captioned with the
   // sending window's caption (the active child when the message names none);
@@ -184,6 +203,9 @@ class TMainForm : public QMainWindow, public IStatusSink {
   QTimer* TimerKM351 = nullptr;
 
   QMenu* mnuFile = nullptr;
+  QMenu* mnuFileOpen = nullptr;  // the viewer items, by their item names
+  QAction* mnuPrint = nullptr;
+  QAction* mnuPrinterSetup = nullptr;
   QAction* mnuFileExit = nullptr;
   QMenu* mnuLook = nullptr;  // Window
   QAction* mnuCascade = nullptr;
@@ -193,6 +215,13 @@ class TMainForm : public QMainWindow, public IStatusSink {
   QAction* mnuTerminal = nullptr;
   QAction* mnuFindAdr = nullptr;   // "&Find Adr": [Dlgs] HWPara
   QAction* mnuStopScan = nullptr;  // acts through F9 only
+  QAction* mnuBusGraphic = nullptr;     // Datalogger: [Extras] DL
+  QAction* mnuSonderzugriff = nullptr;  // Extra access: enabled while a protocol is open
+  QMenu* mnuServiceFkt = nullptr;
+  QAction* mnuVariante = nullptr;
+  QAction* mnuProfibusMaster = nullptr;
+  QAction* mnuClipboard = nullptr;   // F7
+  QAction* mnuSaveBitmap = nullptr;  // F8
   QMenu* mnuVTKForm = nullptr;     // offline model menu: [Dlgs] PWPara
   QMenu* mnuOptions = nullptr;
   QMenu* mnuInterface = nullptr;
@@ -207,6 +236,8 @@ class TMainForm : public QMainWindow, public IStatusSink {
   QList<QAction*> mnuLanguageItems;  // Tag 1..8 at index 0..7
   QMenu* mnuInfo = nullptr;
   QAction* mnuAbout = nullptr;
+  QAction* mnuHomepage = nullptr;   // [Web] Home
+  QAction* mnuInfoVarnik = nullptr;  // [Web] Mail
   QAction* mnuNext = nullptr;      // F6
   QAction* mnuPrevious = nullptr;  // F5
   QAction* mnuClose = nullptr;     // Esc
@@ -233,6 +264,8 @@ class TMainForm : public QMainWindow, public IStatusSink {
   std::unique_ptr<TNetLink> NetLink;
   // The access-level and PIN dialogs with the windows waiting for their outcome.
   std::unique_ptr<TAccessRoad> Access;
+  // The printer, the viewers created last, printing of children and reports.
+  std::unique_ptr<TPrintService> Printing;
 
   // How often Bus scan was clicked so far.
   int BusScanClicks() const { return m_busScanClicks; }

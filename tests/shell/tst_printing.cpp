@@ -31,6 +31,7 @@
 #include "shell/printlayout.h"
 #include "shell/reportlines.h"
 #include "shell/windowregistry.h"
+#include "tests/support/pdfpages.h"
 #include "tests/support/scriptedprompts.h"
 
 using namespace Qt::StringLiterals;
@@ -52,15 +53,6 @@ bool writeTextFile(const QString& path, const QStringList& lines) {
   QByteArray bytes;
   for (const QString& line : lines) bytes += line.toLatin1() + "\r\n";
   return writeBytes(path, bytes);
-}
-
-// Page objects of a PDF file ("/Type /Page", not the "/Type /Pages" tree).
-int pdfPageCount(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return -1;
-  const QString text = QString::fromLatin1(file.readAll());
-  static const QRegularExpression page(u"/Type\\s*/Page(?![A-Za-z])"_s);
-  return int(text.count(page));
 }
 
 // Every text of every page, and where it stands.
@@ -370,7 +362,7 @@ class TestPrinting : public QObject {
     prompts.ExpectPrint(true).ExpectMessage(u"Printing \"Protocol file VTK 570\""_s, PbOk);
     QVERIFY(service.PrintReport(u"Protocol file VTK 570"_s));
     QVERIFY(prompts.AllAnswered());
-    QCOMPARE(pdfPageCount(pdf), pages);
+    QCOMPARE(PdfPageCount(pdf), pages);
     QCOMPARE(ReportLines(), numberedLines(u"line "_s, lines - 19, 20));
   }
 
@@ -481,7 +473,7 @@ class TestPrinting : public QObject {
     prompts.ExpectPrint(true).ExpectMessage(u"Printing \"%1\""_s.arg(file), PbOk);
     QVERIFY(service.PrintActiveChild(viewer));
     QVERIFY(prompts.AllAnswered());
-    QCOMPARE(pdfPageCount(pdf), pages);
+    QCOMPARE(PdfPageCount(pdf), pages);
   }
 
   // Only the viewer created last gets the line layout; an earlier one prints
@@ -501,11 +493,11 @@ class TestPrinting : public QObject {
     QString pdf = printToPdf(service);
     prompts.ExpectPrint(true).ExpectMessage(u"Printing"_s, PbOk);
     QVERIFY(service.PrintActiveChild(second));
-    QCOMPARE(pdfPageCount(pdf), 3);
+    QCOMPARE(PdfPageCount(pdf), 3);
     pdf = printToPdf(service);
     prompts.ExpectPrint(true).ExpectMessage(u"Printing"_s, PbOk);
     QVERIFY(service.PrintActiveChild(first));
-    QCOMPARE(pdfPageCount(pdf), 1);
+    QCOMPARE(PdfPageCount(pdf), 1);
 
     // Once closed, the last viewer is forgotten.
     second->close();
@@ -575,7 +567,7 @@ class TestPrinting : public QObject {
     prompts.ExpectPrint(true).ExpectMessage(u"Printing \"%1\""_s.arg(file), PbOk);
     QVERIFY(service.PrintActiveChild(viewer));
     QVERIFY(prompts.AllAnswered());
-    QCOMPARE(pdfPageCount(pdf), 1);
+    QCOMPARE(PdfPageCount(pdf), 1);
   }
 
   // No reader knows a metafile, nor garbage: the reader's message, and the
@@ -609,7 +601,7 @@ class TestPrinting : public QObject {
     const QString pdf = printToPdf(service);
     prompts.ExpectPrint(true).ExpectMessage(u"Printing"_s, PbOk);
     QVERIFY(service.PrintActiveChild(viewer));
-    QCOMPARE(pdfPageCount(pdf), 1);
+    QCOMPARE(PdfPageCount(pdf), 1);
   }
 
   // ---- Other children ----------------------------------------------------------
@@ -624,7 +616,7 @@ class TestPrinting : public QObject {
     prompts.ExpectPrint(true).ExpectMessage(u"Printing \"EEPROM VTK 570\""_s, PbOk);
     QVERIFY(service.PrintActiveChild(form));
     QVERIFY(prompts.AllAnswered());
-    QCOMPARE(pdfPageCount(pdf), 4);
+    QCOMPARE(PdfPageCount(pdf), 4);
   }
 
   void anyOtherChildPrintsItsImage() {
@@ -640,7 +632,7 @@ class TestPrinting : public QObject {
     prompts.ExpectPrint(true).ExpectMessage(u"Printing \"VTK 570\""_s, PbOk);
     QVERIFY(service.PrintActiveChild(form));
     QVERIFY(prompts.AllAnswered());
-    QCOMPARE(pdfPageCount(pdf), 1);
+    QCOMPARE(PdfPageCount(pdf), 1);
   }
 
   void nothingPrinted_data() {

@@ -8,20 +8,13 @@
 #include <QVBoxLayout>
 
 #include "core/langtexts.h"
+#include "core/waitcursor.h"
 #include "core/windowhandles.h"
 #include "shell/shellmessages.h"
 
 namespace {
 IBusTreeDevices* g_selection = nullptr;
 
-// The hourglass while the main window opens a device window.
-class WaitCursor {
- public:
-  WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
 }  // namespace
 
 void SetBusTreeDevices(IBusTreeDevices* selection) { g_selection = selection; }
@@ -119,7 +112,7 @@ void TfrmBusstruct::trVBusDblClick() {
   int index = -1;
   QTreeWidgetItem* node = TakeSelectedDevice(&index);
   if (!node || node->text(0) == QLatin1String("PC")) return;
-  const WaitCursor hourglass;
+  const TWaitCursor hourglass;
   SendMessage(MainWindowHandle, WM_OPEN_DEVICE_WINDOW, 0, qintptr(0));
 }
 

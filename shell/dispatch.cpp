@@ -5,20 +5,12 @@
 #include <QMdiSubWindow>
 
 #include "core/prompt.h"
+#include "core/waitcursor.h"
 #include "shell/identify.h"
 #include "shell/scancontroller.h"
 #include "shell/windowregistry.h"
 
 namespace {
-
-// The hourglass while a window is being made.
-class TWaitCursor {
- public:
-  TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QString NoCommunication() { return ScanText("IDS_4", "No communication to device!"); }
 

@@ -21,6 +21,7 @@
 #include "core/sinks.h"
 #include "core/textfile.h"
 #include "core/ticks.h"
+#include "core/waitcursor.h"
 #include "shell/fileopenwin.h"
 #include "shell/langtables.h"
 #include "shell/picturewin.h"
@@ -30,16 +31,6 @@
 namespace {
 
 constexpr qreal kLoMetricPerInch = 254.0;
-
-// The hourglass for the whole program while a viewer loads; restored however
-// the load ends.
-class TWaitCursor {
- public:
-  TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-  TWaitCursor(const TWaitCursor&) = delete;
-  TWaitCursor& operator=(const TWaitCursor&) = delete;
-};
 
 QString langText(const char* key) {
   LoadLangTables();

@@ -22,6 +22,7 @@
 #include "core/prompt.h"
 #include "core/sinks.h"
 #include "core/ticks.h"
+#include "core/waitcursor.h"
 #include "shell/devicetable.h"
 #include "shell/tynini.h"
 #include "shell/windowregistry.h"
@@ -46,21 +47,6 @@ constexpr const char* ReducedDisabled[] = {"EdtBaustand", "EdtIdNr", "CbBxKunde"
                                            "EdtSerNr",    "EdtCRC",  "edtParaNr"};
 
 QString Utf8(const char* text) { return QString::fromUtf8(text); }
-
-class THourglass {
- public:
-  THourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~THourglass() { Restore(); }
-  void Restore() {
-    if (m_active) QGuiApplication::restoreOverrideCursor();
-    m_active = false;
-  }
-  THourglass(const THourglass&) = delete;
-  THourglass& operator=(const THourglass&) = delete;
-
- private:
-  bool m_active = true;
-};
 
 TProgramStarter& Starter() {
   static TProgramStarter starter = StartDetachedProgram;
@@ -120,7 +106,7 @@ QUrl MailUrlOf(const QString& text) {
 
 bool OpenLink(const QString& status, const QUrl& url) {
   StatusSink().SetStatusText(status);
-  THourglass hourglass;
+  TWaitCursor hourglass;
   DelayMs(LinkWaitMs);
   bool opened = false;
   if (url.isValid()) {

@@ -18,6 +18,7 @@
 #include "core/windowhandles.h"
 #include "shell/netlink.h"
 #include "tests/bus/chipcomrig.h"
+#include "tests/support/simprocess.h"
 
 namespace {
 
@@ -25,13 +26,6 @@ namespace {
 QString SimExe() {
   return QDir(QCoreApplication::applicationDirPath())
       .absoluteFilePath(QStringLiteral("../../sim/varnik-sim"));
-}
-
-// Value of the banner line "key: value".
-QString BannerValue(const QString& banner, const QString& key) {
-  for (const QString& line : banner.split(QLatin1Char('\n')))
-    if (line.startsWith(key + QStringLiteral(": "))) return line.mid(key.size() + 2).trimmed();
-  return {};
 }
 
 // The port of a banner value "127.0.0.1:PORT"; 0 when there is none.
@@ -73,16 +67,8 @@ class TestNetSimCli : public QObject {
 
   // Starts varnik-sim and waits for its banner; answers the banner text.
   QString StartSim(QProcess& p, const QStringList& args) {
-    p.setWorkingDirectory(m_dir.path());  // no key file there: the placeholder keys
-    p.start(SimExe(), args);
-    if (!p.waitForStarted(10000)) return {};
-    QString banner;
-    for (int i = 0; i < 100 && !banner.contains(QStringLiteral("Stop with")); ++i) {
-      p.waitForReadyRead(200);
-      banner += QString::fromLocal8Bit(p.readAllStandardOutput());
-      if (p.state() != QProcess::Running) break;
-    }
-    return banner;
+    // No key file in the directory: the placeholder keys.
+    return StartSimProcess(p, SimExe(), args, m_dir.path());
   }
 
  private slots:

@@ -8,17 +8,12 @@
 
 #include "sim/simwire.h"
 #include "tests/sim/rawport.h"
+#include "tests/support/simprocess.h"
 
 namespace {
 
 QString SimExe() { return QStringLiteral(VARNIK_SIM_EXE); }
 QString Show(const QByteArray& bytes) { return QString::fromLatin1(simwire::Hex(bytes)); }
-
-QString BannerValue(const QString& banner, const QString& key) {
-  for (const QString& line : banner.split(QLatin1Char('\n')))
-    if (line.startsWith(key + QStringLiteral(": "))) return line.mid(key.size() + 2).trimmed();
-  return {};
-}
 
 }  // namespace
 
@@ -26,16 +21,8 @@ class TestRadi2Cli : public QObject {
   Q_OBJECT
 
   QString StartSim(QProcess& p, const QStringList& args) {
-    p.setWorkingDirectory(m_dir.path());
-    p.start(SimExe(), args);
-    if (!p.waitForStarted(10000)) return {};
-    QString banner;
-    for (int i = 0; i < 100 && !banner.contains(QStringLiteral("Stop with")); ++i) {
-      p.waitForReadyRead(200);
-      banner += QString::fromLocal8Bit(p.readAllStandardOutput());
-      if (p.state() != QProcess::Running) break;
-    }
-    return banner;
+    // No key file in the directory: the placeholder keys.
+    return StartSimProcess(p, SimExe(), args, m_dir.path());
   }
 
   static void StopSim(QProcess& p) {

@@ -159,12 +159,10 @@ class TestNetSimCli : public QObject {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    QProcess p;
-    p.setWorkingDirectory(m_dir.path());
-    p.start(SimExe(), args);
-    QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(p.exitCode(), exitCode);
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const TSimRun run = RunSimProcess(SimExe(), args, m_dir.path());
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, exitCode);
+    const QString err = run.Err;
     QVERIFY2(err.contains(message), qPrintable(err));
   }
 
@@ -173,20 +171,17 @@ class TestNetSimCli : public QObject {
     QUdpSocket holder;
     QVERIFY(holder.bind(QHostAddress::LocalHost, 0));
     const QString port = QString::number(holder.localPort());
-    QProcess p;
-    p.setWorkingDirectory(m_dir.path());
-    p.start(SimExe(), {QStringLiteral("--udp-module"), port});
-    QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(p.exitCode(), 1);
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const TSimRun run = RunSimProcess(SimExe(), {QStringLiteral("--udp-module"), port}, m_dir.path());
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, 1);
+    const QString err = run.Err;
     QVERIFY2(err.contains(QStringLiteral("UDP port ") + port), qPrintable(err));
   }
 
   void helpListsTheNetworkOptions() {
-    QProcess p;
-    p.start(SimExe(), {QStringLiteral("--help")});
-    QVERIFY(p.waitForFinished(10000));
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const TSimRun run = RunSimProcess(SimExe(), {QStringLiteral("--help")});
+    QVERIFY(run.Finished);
+    const QString out = run.Out;
     for (const char* word : {"--udp-module", "--switch-address", "--tcp-gateway"})
       QVERIFY2(out.contains(QLatin1String(word)), word);
   }

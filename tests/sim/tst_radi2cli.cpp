@@ -103,20 +103,17 @@ class TestRadi2Cli : public QObject {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    QProcess p;
-    p.setWorkingDirectory(m_dir.path());
-    p.start(SimExe(), args);
-    QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(p.exitCode(), exitCode);
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const TSimRun run = RunSimProcess(SimExe(), args, m_dir.path());
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, exitCode);
+    const QString err = run.Err;
     QVERIFY2(err.contains(message), qPrintable(err));
   }
 
   void helpListsTheOptions() {
-    QProcess p;
-    p.start(SimExe(), {QStringLiteral("--help")});
-    QVERIFY(p.waitForFinished(10000));
-    const QString help = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const TSimRun run = RunSimProcess(SimExe(), {QStringLiteral("--help")});
+    QVERIFY(run.Finished);
+    const QString help = run.Out;
     for (const char* word :
          {"--radi2", "--idle-ms", "--no-ack-value", "--no-device", "--foreign-sync", "--foreign-traffic",
           "--stream", "refuse", "wecho", "wrongecho", "garbage", "status"})

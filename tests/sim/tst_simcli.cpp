@@ -81,20 +81,17 @@ class TestSimCli : public QObject {
     QFETCH(QStringList, args);
     QFETCH(int, exitCode);
     QFETCH(QString, message);
-    QProcess p;
-    p.setWorkingDirectory(m_dir.path());
-    p.start(SimExe(), args);
-    QVERIFY(p.waitForFinished(10000));
-    QCOMPARE(p.exitCode(), exitCode);
-    const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+    const TSimRun run = RunSimProcess(SimExe(), args, m_dir.path());
+    QVERIFY(run.Finished);
+    QCOMPARE(run.ExitCode, exitCode);
+    const QString err = run.Err;
     QVERIFY2(err.contains(message), qPrintable(err));
   }
 
   void helpListsTheFaults() {
-    QProcess p;
-    p.start(SimExe(), {QStringLiteral("--help")});
-    QVERIFY(p.waitForFinished(10000));
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const TSimRun run = RunSimProcess(SimExe(), {QStringLiteral("--help")});
+    QVERIFY(run.Finished);
+    const QString out = run.Out;
     for (const char* word : {"--chipcom", "--echo", "--baud", "--adapter", "--link", "--fault", "--profile",
                              "garbledecho", "adaptermsg", "disconnect"})
       QVERIFY2(out.contains(QLatin1String(word)), word);

@@ -23,6 +23,27 @@ inline QString StartSimProcess(QProcess& p, const QString& exe, const QStringLis
   return banner;
 }
 
+// A run of the executable that ends by itself (refused arguments, --help).
+struct TSimRun {
+  bool Finished = false;  // it ended within the time allowed
+  int ExitCode = -1;
+  QString Out;
+  QString Err;
+};
+
+// Runs exe with args in workDir (empty: the current one) to its end, at most 10 s.
+inline TSimRun RunSimProcess(const QString& exe, const QStringList& args, const QString& workDir = {}) {
+  QProcess p;
+  if (!workDir.isEmpty()) p.setWorkingDirectory(workDir);
+  p.start(exe, args);
+  TSimRun run;
+  run.Finished = p.waitForFinished(10000);
+  run.ExitCode = p.exitCode();
+  run.Out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  run.Err = QString::fromLocal8Bit(p.readAllStandardError());
+  return run;
+}
+
 // Value of the banner line "key: value"; empty when there is none.
 inline QString BannerValue(const QString& banner, const QString& key) {
   for (const QString& line : banner.split(QLatin1Char('\n')))

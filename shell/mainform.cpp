@@ -46,11 +46,11 @@
 #include "shell/mainscanhost.h"
 #include "shell/netlink.h"
 #include "shell/printing.h"
-#include "shell/toolmenus.h"
 #include "shell/reportdlg.h"
 #include "shell/reportlines.h"
 #include "shell/scancontroller.h"
 #include "shell/splashwin.h"
+#include "shell/toolmenus.h"
 #include "shell/tynini.h"
 #include "shell/windowregistry.h"
 
@@ -336,22 +336,23 @@ void TMainForm::BuildMenus() {
   mnuBusGraphic->setShortcut(QKeySequence(Qt::Key_F4));
   mnuBusGraphic->setVisible(false);
 
-  // The tool-window items of Extras, Development and Service functions.
-  QMenu* developmentMenu = nullptr;
-  QMenu* networkMenu = nullptr;
-  const auto addToolItem = [this](QMenu* menu, const TToolItem& tool) {
-    const QString english = QString::fromUtf8(tool.EnglishCaption);
-    const QString caption = english.isEmpty() ? QString::fromUtf8(tool.Caption) : english;
-    const QString formName = QString::fromLatin1(tool.FormName);
-    QAction* item = menu->addAction(caption, this, [this, formName, caption] {
-      OpenToolWindow(MdiArea, formName, caption);
-    });
-    item->setObjectName(QStringLiteral("mnuTool_") + formName);
-    if (*tool.Shortcut) item->setShortcut(QKeySequence(QString::fromLatin1(tool.Shortcut)));
-    return item;
+  // The tool-window items of Extras, Development and Service functions: each
+  // menu takes the items of the table that name it. Answers the last one added.
+  const auto addToolItems = [this](QMenu* menu, const char* menuName) {
+    QAction* added = nullptr;
+    for (const TToolItem& tool : ToolItems()) {
+      if (qstrcmp(tool.Menu, menuName) != 0) continue;
+      const QString english = QString::fromUtf8(tool.EnglishCaption);
+      const QString caption = english.isEmpty() ? QString::fromUtf8(tool.Caption) : english;
+      const QString formName = QString::fromLatin1(tool.FormName);
+      added = menu->addAction(caption, this,
+                              [this, formName, caption] { OpenToolWindow(MdiArea, formName, caption); });
+      added->setObjectName(QStringLiteral("mnuTool_") + formName);
+      if (*tool.Shortcut) added->setShortcut(QKeySequence(QString::fromLatin1(tool.Shortcut)));
+    }
+    return added;
   };
-  for (const TToolItem& tool : ToolItems())
-    if (QString::fromLatin1(tool.Menu) == QLatin1String("Extras")) mnuSonderzugriff = addToolItem(mnuExtras, tool);
+  mnuSonderzugriff = addToolItems(mnuExtras, "Extras");
   mnuSonderzugriff->setObjectName(QStringLiteral("mnuSonderzugriff"));
   mnuSonderzugriff->setEnabled(false);
 
@@ -428,12 +429,12 @@ void TMainForm::BuildMenus() {
 
   mnuServiceFkt = bar->addMenu(QString());
   mnuServiceFkt->setObjectName(QStringLiteral("mnuServiceFkt"));
-  for (const TToolItem& tool : ToolItems())
-    if (QString::fromLatin1(tool.Menu) == QLatin1String("Service functions")) addToolItem(mnuServiceFkt, tool);
-  mnuProfibusMaster = mnuServiceFkt->addAction(QStringLiteral("&ProfibusMaster"), this,
-                                               &TMainForm::mnuProfibusMasterClick);
+  addToolItems(mnuServiceFkt, "Service functions");
+  mnuProfibusMaster =
+      mnuServiceFkt->addAction(QStringLiteral("&ProfibusMaster"), this, &TMainForm::mnuProfibusMasterClick);
   mnuProfibusMaster->setObjectName(QStringLiteral("mnuProfibusMaster"));
-  mnuVariante = mnuServiceFkt->addAction(QString::fromUtf8("Variante ändern"), this, &TMainForm::mnuVarianteClick);
+  mnuVariante =
+      mnuServiceFkt->addAction(QString::fromUtf8("Variante ändern"), this, &TMainForm::mnuVarianteClick);
   mnuVariante->setObjectName(QStringLiteral("mnuVariante"));
 
   mnuEntwicklung = bar->addMenu(QString());
@@ -458,13 +459,8 @@ void TMainForm::BuildMenus() {
   });
   mnuNetzwerk = mnuEntwicklung->addMenu(QStringLiteral("Netzwerk"));
   mnuNetzwerk->setObjectName(QStringLiteral("mnuNetzwerk"));
-  developmentMenu = mnuEntwicklung;
-  networkMenu = mnuNetzwerk;
-  for (const TToolItem& tool : ToolItems()) {
-    const QString menu = QString::fromLatin1(tool.Menu);
-    if (menu == QLatin1String("Development")) addToolItem(developmentMenu, tool);
-    if (menu == QLatin1String("Development > Netzwerk")) addToolItem(networkMenu, tool);
-  }
+  addToolItems(mnuEntwicklung, "Development");
+  addToolItems(mnuNetzwerk, "Development > Netzwerk");
   mnuIPConnect = mnuNetzwerk->addAction(QStringLiteral("Connect"), this, &TMainForm::mnuIPConnectClick);
   mnuIPConnect->setObjectName(QStringLiteral("mnuIPConnect"));
   mnuAbortUDP = mnuNetzwerk->addAction(QStringLiteral("Abbruch"), this, &TMainForm::mnuAbortUDPClick);
@@ -552,8 +548,9 @@ void TMainForm::FormCreate() {
   for (const TViewerItem& viewer : ViewerItems()) {
     if (!viewer.ShownByKey) continue;
     const bool shown = QLatin1String(viewer.ShownByKey) == QLatin1String("PWPara") ? tyn.Settings.PWPara
-                                                                                     : tyn.Settings.HWPara;
-    if (auto* item = mnuFileOpen->findChild<QAction*>(QString::fromLatin1(viewer.ItemName))) item->setVisible(shown);
+                                                                                   : tyn.Settings.HWPara;
+    if (auto* item = mnuFileOpen->findChild<QAction*>(QString::fromLatin1(viewer.ItemName)))
+      item->setVisible(shown);
   }
   mnuBusGraphic->setVisible(tyn.Settings.DL);
   // The link items are named by Tyn.Ini and keep that name in every language.
@@ -1101,6 +1098,12 @@ namespace {
 constexpr const char* RQ40ManualFormName = "frmRQ40HB";
 constexpr const char* FlameMonitorFormName = "frmFlameMonitor";
 
+// The form of the active MDI child (the child itself when it has none); null without one.
+QWidget* ActiveForm(const QMdiArea* area) {
+  QMdiSubWindow* active = area->activeSubWindow();
+  return active ? (active->widget() ? active->widget() : active) : nullptr;
+}
+
 // The caption a window shows: its own, or that of the MDI frame around it.
 QString ShownCaption(const QWidget* window) {
   if (!window) return QString();
@@ -1114,10 +1117,7 @@ void TMainForm::WMSaveReport(TWinMessage& message) {
   // The window that asked names the report; a device window in the
   // background must not lend its name to another one's report.
   const QWidget* sender = qobject_cast<const QWidget*>(message.LObject.data());
-  if (!sender) {
-    QMdiSubWindow* active = MdiArea->activeSubWindow();
-    sender = active ? (active->widget() ? active->widget() : active) : nullptr;
-  }
+  if (!sender) sender = ActiveForm(MdiArea);
   TfrmSaveVTKData dialog(this);
   dialog.LabelWidth = static_cast<int>(message.WParam);
   dialog.SetDeviceCaption(ShownCaption(sender));
@@ -1130,13 +1130,6 @@ void TMainForm::WMPrintReport() {
 }
 
 // ---- documents, viewers, tools ------------------------------------------------------
-
-namespace {
-QWidget* ActiveForm(const QMdiArea* area) {
-  QMdiSubWindow* active = area->activeSubWindow();
-  return active ? (active->widget() ? active->widget() : active) : nullptr;
-}
-}  // namespace
 
 void TMainForm::mnuPrintClick() { Printing->PrintActiveChild(ActiveForm(MdiArea)); }
 

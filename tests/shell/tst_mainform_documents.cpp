@@ -54,10 +54,13 @@ class TestMainFormDocuments : public QObject {
     QTest::addColumn<QStringList>("hidden");
     const QStringList always = {"mnuStatistik", "mnuProtocol", "mnuGraphic"};
     QTest::newRow("none") << QByteArray() << always
-                          << QStringList{"mnuNFSParameter", "mnuFSParameter", "mnuKesselParas", "mnuBrennerparas"};
-    QTest::newRow("PWPara") << QByteArray("PWPara=1\r\n") << (always + QStringList{"mnuNFSParameter", "mnuFSParameter"})
+                          << QStringList{"mnuNFSParameter", "mnuFSParameter", "mnuKesselParas",
+                                         "mnuBrennerparas"};
+    QTest::newRow("PWPara") << QByteArray("PWPara=1\r\n")
+                            << (always + QStringList{"mnuNFSParameter", "mnuFSParameter"})
                             << QStringList{"mnuKesselParas", "mnuBrennerparas"};
-    QTest::newRow("HWPara") << QByteArray("HWPara=1\r\n") << (always + QStringList{"mnuKesselParas", "mnuBrennerparas"})
+    QTest::newRow("HWPara") << QByteArray("HWPara=1\r\n")
+                            << (always + QStringList{"mnuKesselParas", "mnuBrennerparas"})
                             << QStringList{"mnuNFSParameter", "mnuFSParameter"};
   }
   void viewerItemsByIni() {

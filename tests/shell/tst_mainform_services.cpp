@@ -8,13 +8,13 @@
 #include <QMdiSubWindow>
 #include <QTest>
 
+#include "core/langtexts.h"
 #include "core/messages.h"
 #include "core/windowhandles.h"
 #include "mainformrig.h"
 #include "shell/accessleveldlg.h"
 #include "shell/accessroad.h"
 #include "shell/mainscanhost.h"
-#include "core/langtexts.h"
 #include "shell/reportdlg.h"
 #include "shell/windowregistry.h"
 #include "tests/support/scriptedprompts.h"
@@ -228,7 +228,8 @@ class TestMainFormServices : public QObject {
     QTest::addColumn<QString>("treeCaption");
     QTest::addColumn<QString>("code");
     QTest::newRow("French") << 4 << QString::fromUtf8("Appareils...") << "FRA";
-    QTest::newRow("US English") << 3 << "Devices..." << "ENU";
+    QTest::newRow("US English") << 3 << "Devices..."
+                                << "ENU";
     QTest::newRow("Japanese: German") << 8 << QString::fromUtf8("Geräte...") << "DEU";
   }
   void languageSwitch() {
@@ -251,7 +252,8 @@ class TestMainFormServices : public QObject {
     QCOMPARE(LangText(QStringLiteral("strsLanguage"), QString()), code);
     QVERIFY(!form.mnuFileExit->text().isEmpty());
     if (language == 4)
-      QVERIFY(LangText(QStringLiteral("strcConfigInterface"), QString()).startsWith(QStringLiteral("Veuillez")));
+      QVERIFY(
+          LangText(QStringLiteral("strcConfigInterface"), QString()).startsWith(QStringLiteral("Veuillez")));
     form.mnuLanguageItems[1]->trigger();
     QCOMPARE(tree->windowTitle(), QStringLiteral("Devices..."));
   }

@@ -101,7 +101,7 @@ class TestMainFormScan : public QObject {
     TWindowRegistry::Instance().Register(u"frmHLD500"_s, [] { return new QLabel(u"offline"_s); });
     ScriptedPrompts prompts;
     TMainForm& form = rig.Start();
-    QVERIFY(form.mnuVTKForm->menuAction()->isVisible());
+    QVERIFY(form.Menu(QStringLiteral("mnuVTKForm"))->menuAction()->isVisible());
     QVERIFY(!form.findChild<QAction*>(u"mnuVTK400CBF"_s)->isVisible());
     QVERIFY(form.findChild<QAction*>(u"mnuVTK370"_s)->isVisible());
     prompts.ExpectMessage(u"No communication to device!"_s);
@@ -126,7 +126,7 @@ class TestMainFormScan : public QObject {
     rig.Tick();
     form.ClickBusScan();
     QVERIFY(DeviceTable().ScanActive);
-    form.mnuStopScan->trigger();
+    form.Item(QStringLiteral("mnuStopScan"))->trigger();
     QVERIFY(!DeviceTable().ScanActive);
     QCOMPARE(form.Scan->ScanBuffer()->State, xsIdle);
     QVERIFY(form.cursor().shape() != Qt::WaitCursor);

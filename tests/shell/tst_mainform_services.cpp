@@ -189,8 +189,8 @@ class TestMainFormServices : public QObject {
       ++dialogs;
       s->Close();
     });
-    form.mnuAccessLevelVTK->trigger();
-    form.TblAccesslevel->trigger();
+    form.Item(QStringLiteral("mnuAccessLevelVTK"))->trigger();
+    form.Item(QStringLiteral("TblAccesslevel"))->trigger();
     QCOMPARE(dialogs, 3);
     QCOMPARE(w1->Results.size(), 1);
     QVERIFY(prompts.AllAnswered());
@@ -211,12 +211,12 @@ class TestMainFormServices : public QObject {
     TMainFormRig rig;
     rig.WriteIni("Protocol=eBUS\r\n", "[Dlgs]\r\nPWPara=1\r\n");
     TMainForm& form = rig.Start();
-    QVERIFY(form.mnuPasswordVTK->isVisible() || !form.isVisible());
+    QVERIFY(form.Item(QStringLiteral("mnuPasswordVTK"))->isVisible() || !form.isVisible());
     DeviceTable().AddDevice();
     DeviceTable().Entry(1)->TypeName = typeName;
     int opened = int(TPinDialogKind::None);
     form.Access->SetPinRunner([&](PinChangeSession*, TPinDialogKind k) { opened = int(k); });
-    form.mnuPasswordVTK->trigger();
+    form.Item(QStringLiteral("mnuPasswordVTK"))->trigger();
     QCOMPARE(opened, kind);
     DeviceTable().Reset();
   }
@@ -244,17 +244,17 @@ class TestMainFormServices : public QObject {
     QVERIFY(tree);
     const QString title = form.windowTitle();
     form.SetPanelText(0, QStringLiteral("10.0.0.1 connected"));
-    form.mnuLanguageItems[language - 1]->trigger();
+    form.LanguageItem(language)->trigger();
     QCOMPARE(tree->windowTitle(), treeCaption);
     QCOMPARE(form.windowTitle(), title);
     QCOMPARE(form.PanelText(0), QStringLiteral("XX"));
-    QVERIFY(form.mnuLanguageItems[language - 1]->isChecked());
+    QVERIFY(form.LanguageItem(language)->isChecked());
     QCOMPARE(LangText(QStringLiteral("strsLanguage"), QString()), code);
-    QVERIFY(!form.mnuFileExit->text().isEmpty());
+    QVERIFY(!form.Item(QStringLiteral("mnuFileExit"))->text().isEmpty());
     if (language == 4)
       QVERIFY(
           LangText(QStringLiteral("strcConfigInterface"), QString()).startsWith(QStringLiteral("Veuillez")));
-    form.mnuLanguageItems[1]->trigger();
+    form.LanguageItem(2)->trigger();
     QCOMPARE(tree->windowTitle(), QStringLiteral("Devices..."));
   }
 };

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 
 #include "bus/protchipcom.h"
@@ -351,6 +352,46 @@ class TestMainForm : public QObject {
     QTRY_VERIFY(form.MdiArea->subWindowList().isEmpty());
     form.mnuCloseClick();  // nothing open: nothing happens
     QVERIFY(prompts.AllAnswered());
+  }
+
+  // ---- the menu table ----
+
+  // A row another library registers becomes an item of the menu it names,
+  // in front of the item it names, with its key, its caption in the current
+  // language, its visibility by a Tyn.Ini key and its handler.
+  void registeredRowsJoinTheMenus() {
+    int clicks = 0;
+    TMenuRow row;
+    row.Parent = u"mnuExtras"_s;
+    row.Name = u"mnuTestTool"_s;
+    row.TextKey = u"mnuTestToolNoText"_s;
+    row.Caption = u"Test tool"_s;
+    row.Shortcut = u"Ctrl+F12"_s;
+    row.Before = u"mnuTerminal"_s;
+    row.Handler = [&clicks](TMainForm&, bool) { ++clicks; };
+    TMenuRow shownByKey = row;
+    shownByKey.Name = u"mnuTestExpert"_s;
+    shownByKey.Before.clear();
+    shownByKey.Show = TMenuShow::ByIniKey;
+    shownByKey.ShowKey = TTynKey::HWPara;
+    TMenuTable::Instance().Add(row);
+    TMenuTable::Instance().Add(shownByKey);
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=Fenk\r\n", "[Dlgs]\r\nHWPara=1\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    TMenuTable::Instance().Clear();
+
+    QAction* item = form.Item(u"mnuTestTool"_s);
+    QVERIFY(item);
+    QCOMPARE(item->text(), u"Test tool"_s);
+    QCOMPARE(item->shortcut(), QKeySequence(u"Ctrl+F12"_s));
+    const QList<QAction*> extras = form.Menu(u"mnuExtras"_s)->actions();
+    QCOMPARE(extras.indexOf(item) + 1, extras.indexOf(form.Item(u"mnuTerminal"_s)));
+    QVERIFY(form.Item(u"mnuTestExpert"_s)->isVisible());
+    QCOMPARE(extras.last(), form.Item(u"mnuTestExpert"_s));  // no Before: appended
+    item->trigger();
+    QCOMPARE(clicks, 1);
   }
 
   // ---- closing ----

@@ -37,7 +37,9 @@ bool IsSerialProtocol(const TBusProtocol* p) {
   return name == QLatin1String("SCOM") || name == QLatin1String("CCOM");
 }
 
-bool IsSerialText(const QString& kind) { return kind == QLatin1String("SCOM") || kind == QLatin1String("CCOM"); }
+bool IsSerialText(const QString& kind) {
+  return kind == QLatin1String("SCOM") || kind == QLatin1String("CCOM");
+}
 
 // Opens the port of a serial protocol with its settings record.
 void OpenSerial(TBusProtocol* p, const TPortSettings& settings) {

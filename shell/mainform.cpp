@@ -229,9 +229,9 @@ void TMainForm::FormCreate() {
   m_productName = tyn.Settings.Name;
   setWindowTitle(MainTitle(m_productName));
 
-  // 4. Language: the installer's choice, the first start's choice, then the
-  // active language. The choice is saved at once, which creates a missing file.
-  Menu(QStringLiteral("mnuLanguage"))->menuAction()->setVisible(tyn.Settings.SelectLang);
+  // 4. Language (its menu is shown by [Language] SelectLang, step 7): the
+  // installer's choice, the first start's choice, then the active language.
+  // The choice is saved at once, which creates a missing file.
   const int lang = StartLanguage(tyn, [this] { return ChooseStartLangIndex(this); });
   LanguageItem(lang)->setChecked(true);
   UpdateStrings();
@@ -242,7 +242,8 @@ void TMainForm::FormCreate() {
   // 7. The items that Tyn.Ini shows and names.
   m_menus.ApplyIni(tyn);
   if (Link->ProtocolText.toUpper() == QLatin1String("SCOM") && !Link->InstFlag)
-    Item(QStringLiteral("mnuBusscan"))->setText(LangText(QStringLiteral("mnuBusscanScan"), QStringLiteral("Scan")));
+    Item(QStringLiteral("mnuBusscan"))
+        ->setText(LangText(QStringLiteral("mnuBusscanScan"), QStringLiteral("Scan")));
 
   // 8. Without Tyn.Ini the program cannot keep anything: it says so and quits.
   if (!TTynIni::Locate(m_workDir).isEmpty()) {
@@ -263,8 +264,8 @@ void TMainForm::UpdateStrings() {
   QAction* busScan = Item(QStringLiteral("mnuBusscan"));
   const QString busScanCaption = busScan->text();
   m_menus.UpdateCaptions();
-  const bool scanOnly = Link && Link->ProtocolText.toUpper() == QLatin1String("SCOM") && !Link->InstFlag &&
-                        ActiveProtocol;
+  const bool scanOnly =
+      Link && Link->ProtocolText.toUpper() == QLatin1String("SCOM") && !Link->InstFlag && ActiveProtocol;
   if (scanOnly) busScan->setText(busScanCaption);
 
   if (!m_workDir.isEmpty()) SetPanelText(0, TTynIni(m_workDir).Settings.Logo);

@@ -92,10 +92,11 @@ QList<TMenuRow> MainMenuRows() {
     });
     if (viewer.ShownByKey)
       row = ShownBy(row, QLatin1String(viewer.ShownByKey) == QLatin1String("PWPara") ? TTynKey::PWPara
-                                                                                      : TTynKey::HWPara);
+                                                                                     : TTynKey::HWPara);
     add(row);
   }
-  add(Item("mnuFile", "mnuPrint", "mnuPrint", "&Print", [](TMainForm& f, bool) { f.mnuPrintClick(); }, "Ctrl+P"));
+  add(Item(
+      "mnuFile", "mnuPrint", "mnuPrint", "&Print", [](TMainForm& f, bool) { f.mnuPrintClick(); }, "Ctrl+P"));
   add(Item("mnuFile", "mnuPrinterSetup", "mnuPrinterSetup", "P&rinter settings",
            [](TMainForm& f, bool) { f.mnuPrinterSetupClick(); }));
   // The offline model menu: shown by [Dlgs] PWPara; usable again whenever no protocol is open.
@@ -118,7 +119,8 @@ QList<TMenuRow> MainMenuRows() {
     if (!offline.Shown) row.Show = TMenuShow::Never;
     add(row);
   }
-  add(Item("mnuFile", "mnuFileExit", "mnuFileExit", "E&xit", [](TMainForm& f, bool) { f.mnuFileExitClick(); }));
+  add(Item("mnuFile", "mnuFileExit", "mnuFileExit", "E&xit",
+           [](TMainForm& f, bool) { f.mnuFileExitClick(); }));
 
   // ---- Window: the window fills it with the child list when it opens ----
   add(Menu("", "mnuLook", "mnuLook", "&Window"));
@@ -136,16 +138,19 @@ QList<TMenuRow> MainMenuRows() {
 
   // ---- Extras ----
   add(Menu("", "mnuExtras", "mnuExtras", "E&xtras"));
-  TMenuRow busScan =
-      Item("mnuExtras", "mnuBusscan", "mnuBusscan", "Bus scan", [](TMainForm& f, bool) { f.mnuBusscanClick(); }, "F3");
+  TMenuRow busScan = Item(
+      "mnuExtras", "mnuBusscan", "mnuBusscan", "Bus scan", [](TMainForm& f, bool) { f.mnuBusscanClick(); },
+      "F3");
   busScan.Link = TMenuLink::EnabledWhileOpen;
   add(busScan);
-  add(Item("mnuExtras", "mnuTerminal", "mnuTerminal", "&Terminal", [](TMainForm& f, bool) { f.mnuTerminalClick(); }));
+  add(Item("mnuExtras", "mnuTerminal", "mnuTerminal", "&Terminal",
+           [](TMainForm& f, bool) { f.mnuTerminalClick(); }));
   add(ShownBy(Item("mnuExtras", "mnuFindAdr", "mnuFindAdr", "&Find Adr",
                    [](TMainForm& f, bool) { f.mnuFindAdrClick(); }),
               TTynKey::HWPara));
-  add(ShownBy(Item("mnuExtras", "mnuBusGraphic", "mnuBusGraphic", "Datalogger",
-                   [](TMainForm& f, bool) { f.mnuBusGraphicClick(); }, "F4"),
+  add(ShownBy(Item(
+                  "mnuExtras", "mnuBusGraphic", "mnuBusGraphic", "Datalogger",
+                  [](TMainForm& f, bool) { f.mnuBusGraphicClick(); }, "F4"),
               TTynKey::DL));
   AddToolRows(rows, "mnuExtras", "Extras");
   // Extra access: the tool item of Extras, enabled while a protocol is open.
@@ -159,8 +164,10 @@ QList<TMenuRow> MainMenuRows() {
   add(Menu("mnuOptions", "mnuInterface", "mnuInterface", "&Interface"));
   add(Item("mnuInterface", "mnueBUSstp", nullptr, "eBUS", [](TMainForm& f, bool) { f.mnueBUSstpClick(); }));
   add(Item("mnuInterface", "mnuFenkStp", nullptr, "Fenk", [](TMainForm& f, bool) { f.mnuFenkStpClick(); }));
-  add(Item("mnuInterface", "mnuRADI2stp", nullptr, "RAdi2", [](TMainForm& f, bool) { f.mnuRADI2stpClick(); }));
-  add(Item("mnuInterface", "mnuChipCom", nullptr, "ChipCom", [](TMainForm& f, bool) { f.mnuChipComClick(); }));
+  add(Item("mnuInterface", "mnuRADI2stp", nullptr, "RAdi2",
+           [](TMainForm& f, bool) { f.mnuRADI2stpClick(); }));
+  add(Item("mnuInterface", "mnuChipCom", nullptr, "ChipCom",
+           [](TMainForm& f, bool) { f.mnuChipComClick(); }));
   add(Item("mnuInterface", "mnuTCP_IP", nullptr, "TCP/IP", [](TMainForm& f, bool) { f.mnuTCP_IPClick(); }));
   add(ShownBy(Item("mnuOptions", "mnuPasswordVTK", "mnuPasswordVTK", "Change PIN",
                    [](TMainForm& f, bool) { f.mnuPasswordVTKClick(); }),
@@ -168,15 +175,15 @@ QList<TMenuRow> MainMenuRows() {
   add(Item("mnuOptions", "mnuAccessLevelVTK", "mnuAccessLevelVTK", "Access level",
            [](TMainForm& f, bool) { f.mnuAccessLevelVTKClick(); }));
   add(ShownBy(Menu("mnuOptions", "mnuLanguage", "mnuLanguage", "&Language"), TTynKey::SelectLang));
-  static const char* const languages[][2] = {{"mnuDeutsch", "German"},  {"mnuEnglisch", "English"},
-                                             {"mnuUSA", "&USA"},        {"mnufra", "French"},
-                                             {"mnuspa", "Spanish"},     {"mnuita", "Italian"},
+  static const char* const languages[][2] = {{"mnuDeutsch", "German"},   {"mnuEnglisch", "English"},
+                                             {"mnuUSA", "&USA"},         {"mnufra", "French"},
+                                             {"mnuspa", "Spanish"},      {"mnuita", "Italian"},
                                              {"mnuCsy", "&Tschechisch"}, {"mnuJap", "Japanese"}};
   for (int tag = 1; tag <= 8; ++tag) {
     const char* name = languages[tag - 1][0];
-    TMenuRow row = Checkable(
-        Item("mnuLanguage", name, name, languages[tag - 1][1], [tag](TMainForm& f, bool) { f.mnuSpracheClick(tag); }),
-        false);
+    TMenuRow row = Checkable(Item("mnuLanguage", name, name, languages[tag - 1][1],
+                                  [tag](TMainForm& f, bool) { f.mnuSpracheClick(tag); }),
+                             false);
     row.Group = QStringLiteral("language");
     row.Data = tag;
     if (tag > 6) row.Show = TMenuShow::Never;  // Czech and Japanese have no texts of the main window
@@ -187,12 +194,14 @@ QList<TMenuRow> MainMenuRows() {
   add(Menu("", "mnuInfo", "mnuInfo", "&Info"));
   add(Item("mnuInfo", "mnuAbout", "mnuAbout", "&About", [](TMainForm& f, bool) { f.mnuAboutClick(); }));
   // The link items are named by Tyn.Ini and keep that name in every language.
-  TMenuRow home = ShownBy(
-      Item("mnuInfo", "mnuHomepage", nullptr, "", [](TMainForm& f, bool) { f.mnuHomepageClick(); }), TTynKey::Home);
+  TMenuRow home =
+      ShownBy(Item("mnuInfo", "mnuHomepage", nullptr, "", [](TMainForm& f, bool) { f.mnuHomepageClick(); }),
+              TTynKey::Home);
   home.CaptionFromIni = true;
   add(home);
   TMenuRow mail = ShownBy(
-      Item("mnuInfo", "mnuInfoVarnik", nullptr, "", [](TMainForm& f, bool) { f.mnuInfoVarnikClick(); }), TTynKey::Mail);
+      Item("mnuInfo", "mnuInfoVarnik", nullptr, "", [](TMainForm& f, bool) { f.mnuInfoVarnikClick(); }),
+      TTynKey::Mail);
   mail.CaptionFromIni = true;
   add(mail);
 
@@ -200,14 +209,21 @@ QList<TMenuRow> MainMenuRows() {
   TMenuRow functions = Menu("", "mnuFunc", nullptr, "Functions");
   functions.Show = TMenuShow::Never;
   add(functions);
-  add(Item("mnuFunc", "mnuNext", nullptr, "Next", [](TMainForm& f, bool) { f.mnuNextClick(); }, "F6"));
-  add(Item("mnuFunc", "mnuPrevious", nullptr, "Previous", [](TMainForm& f, bool) { f.mnuPreviousClick(); }, "F5"));
-  add(Item("mnuFunc", "mnuClose", nullptr, "Close", [](TMainForm& f, bool) { f.mnuCloseClick(); }, "Esc"));
-  add(Item("mnuFunc", "mnuClipboard", nullptr, "Clipboard", [](TMainForm& f, bool) { f.mnuClipboardClick(); },
-           "F7"));
-  add(Item("mnuFunc", "mnuSaveBitmap", nullptr, "SaveBitmap", [](TMainForm& f, bool) { f.mnuSaveBitmapClick(); },
-           "F8"));
-  add(Item("mnuFunc", "mnuStopScan", nullptr, "Stop Scan", [](TMainForm& f, bool) { f.mnuStopScanClick(); }, "F9"));
+  add(Item(
+      "mnuFunc", "mnuNext", nullptr, "Next", [](TMainForm& f, bool) { f.mnuNextClick(); }, "F6"));
+  add(Item(
+      "mnuFunc", "mnuPrevious", nullptr, "Previous", [](TMainForm& f, bool) { f.mnuPreviousClick(); }, "F5"));
+  add(Item(
+      "mnuFunc", "mnuClose", nullptr, "Close", [](TMainForm& f, bool) { f.mnuCloseClick(); }, "Esc"));
+  add(Item(
+      "mnuFunc", "mnuClipboard", nullptr, "Clipboard", [](TMainForm& f, bool) { f.mnuClipboardClick(); },
+      "F7"));
+  add(Item(
+      "mnuFunc", "mnuSaveBitmap", nullptr, "SaveBitmap", [](TMainForm& f, bool) { f.mnuSaveBitmapClick(); },
+      "F8"));
+  add(Item(
+      "mnuFunc", "mnuStopScan", nullptr, "Stop Scan", [](TMainForm& f, bool) { f.mnuStopScanClick(); },
+      "F9"));
 
   // ---- Service functions ----
   add(Menu("", "mnuServiceFkt", "mnuServiceFkt", "Service functions"));
@@ -231,8 +247,10 @@ QList<TMenuRow> MainMenuRows() {
   add(Menu("mnuEntwicklung", "mnuNetzwerk", nullptr, "Netzwerk"));
   AddToolRows(rows, "mnuEntwicklung", "Development");
   AddToolRows(rows, "mnuNetzwerk", "Development > Netzwerk");
-  add(Item("mnuNetzwerk", "mnuIPConnect", nullptr, "Connect", [](TMainForm& f, bool) { f.mnuIPConnectClick(); }));
-  add(Item("mnuNetzwerk", "mnuAbortUDP", nullptr, "Abbruch", [](TMainForm& f, bool) { f.mnuAbortUDPClick(); }));
+  add(Item("mnuNetzwerk", "mnuIPConnect", nullptr, "Connect",
+           [](TMainForm& f, bool) { f.mnuIPConnectClick(); }));
+  add(Item("mnuNetzwerk", "mnuAbortUDP", nullptr, "Abbruch",
+           [](TMainForm& f, bool) { f.mnuAbortUDPClick(); }));
   add(Checkable(Item("mnuNetzwerk", "mnuFalscheAdr", nullptr, "Falsche Adr",
                      [](TMainForm& f, bool) { f.mnuFalscheAdrClick(); }),
                 false));

@@ -31,7 +31,9 @@ TMainFormScanHost::~TMainFormScanHost() {
   if (BusTreeDevices() == &DeviceTable()) SetBusTreeDevices(nullptr);
 }
 
-QString TMainFormScanHost::ProtocolText() const { return m_form.Link ? m_form.Link->ProtocolText : QString(); }
+QString TMainFormScanHost::ProtocolText() const {
+  return m_form.Link ? m_form.Link->ProtocolText : QString();
+}
 
 void TMainFormScanHost::ResetBusTree() {
   QMdiSubWindow* active = m_form.MdiArea->activeSubWindow();

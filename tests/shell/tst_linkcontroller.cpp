@@ -139,16 +139,19 @@ class TestLinkController : public QObject {
     QTest::addColumn<QString>("protocol");  // the protocol made; empty: none
     QTest::addColumn<bool>("open");
     QTest::addColumn<bool>("inst");
-    QTest::newRow("ChipCom set up") << QByteArray("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n")
-                                    << u"CCom"_s << true << true;
-    QTest::newRow("RAdi2 set up") << QByteArray("Protocol=scom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n")
+    QTest::newRow("ChipCom set up")
+        << QByteArray("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n") << u"CCom"_s
+        << true << true;
+    QTest::newRow("RAdi2 set up") << QByteArray(
+                                         "Protocol=scom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n")
                                   << u"SCom"_s << true << true;
     QTest::newRow("port not listed") << QByteArray("Protocol=CCom\r\nInst=1\r\nPort=9\r\nBaudrate=19200\r\n")
                                      << u"CCom"_s << false << false;
     QTest::newRow("wireless adapter flag")
-        << QByteArray("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nBluetooth=1\r\n") << u"CCom"_s << false
-        << false;
-    QTest::newRow("Fenk") << QByteArray("Protocol=fEnK\r\nInst=1\r\nPort=7\r\n") << QString() << false << true;
+        << QByteArray("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nBluetooth=1\r\n") << u"CCom"_s
+        << false << false;
+    QTest::newRow("Fenk") << QByteArray("Protocol=fEnK\r\nInst=1\r\nPort=7\r\n") << QString() << false
+                          << true;
     QTest::newRow("eBUS waits for the connection step")
         << QByteArray("Protocol=ebus\r\nInst=1\r\nPort=5\r\n") << QString() << false << true;
   }

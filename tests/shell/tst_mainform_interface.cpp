@@ -186,7 +186,6 @@ class TestMainFormInterface : public QObject {
     QCOMPARE(form.Item(QStringLiteral("mnuDebugON_OFF"))->isChecked(), ticked);
     QVERIFY(ActiveProtocol->PollTimer->isActive());
   }
-
 };
 
 QTEST_MAIN(TestMainFormInterface)

@@ -208,8 +208,7 @@ void PinChangeSession::WritePin(int delayMs) {
   Next(Telegram({0x06, 0x61, PinNumber >> 8, PinNumber & 0xFF, m_pin >> 8, m_pin & 0xFF}), -1, delayMs);
 }
 
-void PinChangeSession::WriteConfirmation(quint16 blockChecksum, int delayMs) {
-  const quint16 value = BlockConfirmValue(blockChecksum);
+void PinChangeSession::WriteConfirmation(quint16 value, int delayMs) {
   Next(Telegram({0x06, 0x61, ConfirmationNumber >> 8, ConfirmationNumber & 0xFF, value >> 8, value & 0xFF}),
        -1, delayMs);
 }
@@ -299,11 +298,11 @@ void PinQuvellSession::OnReply(const QByteArray& request, const QByteArray& r) {
     } else if (At(r, 1) == 1) {
       Next(Telegram({0x06, 0x84, 0x80, 0x04, 0x03, 0x01}), 3, 100);
     } else if (At(r, 1) == 0) {
-      // Length byte 3: an 8-bit checksum; longer replies carry 16 bits.
+      // Length byte 3: an 8-bit CRC; longer replies carry 16 bits.
       if (At(r, 0) == 3)
-        WriteConfirmation(At(r, 2), 10);
+        WriteConfirmation(BlockConfirmValue(At(r, 2), TBlockCrcWidth::Bits8), 10);
       else if (r.size() >= 4)
-        WriteConfirmation(Word(r, 2), 10);
+        WriteConfirmation(BlockConfirmValue(Word(r, 2), TBlockCrcWidth::Bits16), 10);
       else
         FailStep();
     } else {
@@ -352,7 +351,7 @@ void VTKPasswordSession::OnReply(const QByteArray& request, const QByteArray& r)
     if (IsSingle(r, Nak) || r.size() < 3)
       FailStep();
     else
-      WriteConfirmation(Word(r, 1), 2);
+      WriteConfirmation(BlockConfirmValue(Word(r, 1)), 2);  // the width follows from the value
   } else if (service == 0x61 && Word(request, 2) == ConfirmationNumber) {
     // Programming mode off answers with a single acknowledge.
     ProgrammingModeOff(2);

@@ -86,7 +86,8 @@ class PinChangeSession : public QObject {
   // The reply to programming mode off.
   void ProgrammingModeOffReply(const QByteArray& reply);
   void WritePin(int delayMs);
-  void WriteConfirmation(quint16 blockChecksum, int delayMs);
+  // The block's check value (BlockConfirmValue) into its check cell.
+  void WriteConfirmation(quint16 value, int delayMs);
 
   bool m_programmingOn = false;  // switched on (or found on): switch it off before giving up
   bool m_failed = false;         // a step of this run failed (its error was shown)

@@ -29,8 +29,8 @@
 #include <vector>
 
 #include "bus/busprot.h"
-#include "bus/ebus32api.h"
 #include "bus/linksettings.h"
+#include "ebusdriver/ebus32api.h"
 
 // eBusSettings, the settings the protocol connects with, is part of the
 // link settings record (bus/linksettings.h); the set-up dialog edits a copy.

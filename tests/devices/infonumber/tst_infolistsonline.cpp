@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "bus/chipcomcrc.h"
+#include "core/chipcomcodes.h"
 #include "core/busdevice.h"
 #include "core/langtexts.h"
 #include "core/workdir.h"
@@ -25,10 +26,6 @@ Q_DECLARE_METATYPE(TInfoModel)
 
 namespace {
 
-// The block services of the info-number devices.
-constexpr quint8 BlockInfoService = 0x90;
-constexpr quint8 BlockReadService = 0x91;
-constexpr int ReplyData = 9;  // the buffer expects a data telegram
 
 QString DeviceOf(TInfoModel model) { return model == TInfoModel::VTK570 ? u"vtk570"_s : u"hld500"_s; }
 
@@ -46,7 +43,7 @@ class TOnline {
   // One telegram (without its CRC) through the protocol; the reply, or empty when it failed.
   QByteArray Exchange(QByteArray telegram) {
     ChipComAppendCrc(nullptr, telegram);
-    auto buffer = m_rig.Raw(telegram, ReplyData);
+    auto buffer = m_rig.Raw(telegram, ReplyKindData);
     if (!m_rig.Run(buffer.get()) || m_rig.Wnd.Count(WM_XCHG_DONE, buffer.get()) != 1) return {};
     Requests << telegram;
     m_last = std::move(buffer);
@@ -57,7 +54,7 @@ class TOnline {
   // A data block read as a window reads it: its size and piece size, then the pieces.
   QByteArray ReadBlock(int block, int* pieces) {
     QByteArray info;
-    info.append(char(4)).append(char(BlockInfoService)).append(char(0)).append(char(block));
+    info.append(char(4)).append(char(K9_0_BLOCK_INFO)).append(char(0)).append(char(block));
     const QByteArray answer = Exchange(info);
     if (answer.size() < 6) return {};
     const int size = quint8(answer[1]) << 8 | quint8(answer[2]);
@@ -66,7 +63,7 @@ class TOnline {
     *pieces = 0;
     for (int offset = 0; offset < size && piece > 0; offset += piece) {
       QByteArray read;
-      read.append(char(7)).append(char(BlockReadService)).append(char(0)).append(char(block));
+      read.append(char(7)).append(char(K9_1_BLOCK_READ)).append(char(0)).append(char(block));
       read.append(char(offset >> 8)).append(char(offset & 0xFF)).append(char(piece));
       const QByteArray part = Exchange(read);
       if (part.size() < 3) return {};

@@ -51,7 +51,8 @@ struct TIdentTables {
 
 TWindowTest WindowTestOf(const QString& text) {
   static const QString firmware = QStringLiteral("fw>=");
-  if (text.startsWith(firmware)) return {TWindowTest::FirmwareAtLeast, QString(), text.mid(firmware.size()).toInt()};
+  if (text.startsWith(firmware))
+    return {TWindowTest::FirmwareAtLeast, QString(), text.mid(firmware.size()).toInt()};
   if (text.startsWith(QLatin1Char('^'))) return {TWindowTest::BeginsWith, text.mid(1), 0};
   if (text.startsWith(QLatin1Char('!'))) return {TWindowTest::NotContains, text.mid(1), 0};
   if (text.startsWith(QLatin1Char('='))) return {TWindowTest::Equals, text.mid(1), 0};

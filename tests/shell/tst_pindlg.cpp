@@ -254,6 +254,33 @@ class TestPinDlg : public QObject {
     if (!closed) QCOMPARE(rig.Sim().RequestCount(), 0);
   }
 
+  // The dialog closed while the device still computes the block checksum:
+  // the polls stop, programming mode goes off, nothing is sent after it.
+  void pinQuvellClosedMidSequence() {
+    TChipComRig rig({});
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    rig.Sim().SetAccessLevel(10);
+    rig.Sim().SetBlockBusyPolls(1000);
+    ScriptedPrompts prompts;
+    PinQuvellSession s;
+    s.Open();
+    s.SetNewPin(QStringLiteral("4321"));
+    s.SetConfirmPin(QStringLiteral("4321"));
+    s.ClickOkCC();
+    QVERIFY(QTest::qWaitFor([&] { return RequestsHex(rig.Sim()).contains(QStringLiteral("06 84 80 04 03 01")); },
+                            20000));
+    QVERIFY(rig.Sim().ProgrammingMode());
+    s.Close();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !rig.Sim().ProgrammingMode() && XChgQueue == nullptr && !rig.Prot->actService; }, 10000));
+    QVERIFY(!s.Chain()->Running());
+    const QStringList sent = RequestsHex(rig.Sim());
+    QCOMPARE(sent.count(QStringLiteral("03 10 00")), 1);
+    QCOMPARE(sent.last(), QStringLiteral("03 10 00"));
+    QVERIFY(prompts.AllAnswered());
+  }
+
   // TfrmVTKPassword over ChipCom (an MRQ 7xx): the PIN written, the block
   // checksum asked for and confirmed; a refused checksum request gives the
   // error, programming mode off and the close.

@@ -35,6 +35,7 @@
 #include "shell/linkcontroller.h"
 #include "shell/mainlinkhost.h"
 #include "shell/mainscanhost.h"
+#include "shell/mainwindowservices.h"
 #include "shell/netlink.h"
 #include "shell/printing.h"
 #include "shell/reportdlg.h"
@@ -112,7 +113,6 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
   TimerKM351 = Link->KeepAliveTimer();
   ScanHost = std::make_unique<TMainFormScanHost>(*this);
   Scan = std::make_unique<TScanController>(ScanHost.get());
-  Dispatch = std::make_unique<TDeviceDispatch>(MdiArea);
   NetLink = std::make_unique<TNetLink>();
   NetLink->Panel0Idle = DefaultLogo();
   connect(NetLink.get(), &TNetLink::UdpDropped, this, [this] {
@@ -132,6 +132,9 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
       if (child->widget()) children.append(child->widget());
     return children;
   });
+  WindowServices = std::make_unique<TMainWindowServices>(this, Access.get(), this);
+  Dispatch =
+      std::make_unique<TDeviceDispatch>(MdiArea, TWindowRegistry::Instance(), WindowServices->Services());
   MainForm = this;
   InstallSerialSetupDialogs();
   SetStatusSink(this);
@@ -140,6 +143,8 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
 }
 
 TMainForm::~TMainForm() {
+  // The children go while the services their contexts lend still exist.
+  qDeleteAll(MdiArea->subWindowList());
   Timer1->stop();
   // The scan's buffers leave the protocol before it goes, and a scan still
   // running ends: the device table outlives this window.
@@ -582,12 +587,14 @@ void TMainForm::mnuSaveBitmapClick() {
 }
 
 void TMainForm::mnuBusGraphicClick() {
-  if (Item(QStringLiteral("mnuBusGraphic"))->isVisible()) OpenDataLogger(MdiArea);
+  if (Item(QStringLiteral("mnuBusGraphic"))->isVisible())
+    OpenDataLogger(MdiArea, TWindowRegistry::Instance(), WindowServices->Services());
 }
 
 void TMainForm::mnuVarianteClick() {
   const TDeviceEntry* first = DeviceTable().Entry(1);
-  OpenReducedTestBench(MdiArea, first ? first->TypeName : QString());
+  OpenReducedTestBench(MdiArea, TWindowRegistry::Instance(), WindowServices->Services(),
+                       first ? first->TypeName : QString());
 }
 
 void TMainForm::mnuProfibusMasterClick() { StartProfibusMaster(m_workDir); }
@@ -598,12 +605,16 @@ void TMainForm::mnuInfoVarnikClick() { OpenMailLink(Item(QStringLiteral("mnuInfo
 
 void TMainForm::WMOpenRQ40Manual() {
   const QString name = Str(RQ40ManualFormName);
-  if (!FindFormByName(name)) TWindowRegistry::Instance().Create(MdiArea, name, QStringLiteral("RQ 40"));
+  if (!FindFormByName(name))
+    TWindowRegistry::Instance().Create(
+        MdiArea, TWindowContext::ForTool(name, QStringLiteral("RQ 40"), WindowServices->Services()));
 }
 
 void TMainForm::WMOpenFlameMonitor() {
   const QString name = Str(FlameMonitorFormName);
-  if (!FindFormByName(name)) TWindowRegistry::Instance().Create(MdiArea, name, QString());
+  if (!FindFormByName(name))
+    TWindowRegistry::Instance().Create(MdiArea,
+                                       TWindowContext::ForTool(name, QString(), WindowServices->Services()));
 }
 
 void TMainForm::WMCloseFlameMonitor() {

@@ -36,6 +36,7 @@ class TMainFormScanHost;
 class TNetLink;
 class TScanController;
 class TAccessRoad;
+class TMainWindowServices;
 class TPrintService;
 
 // ---- rules of the main window that need no window -------------------------
@@ -192,6 +193,8 @@ class TMainForm : public QMainWindow, public IStatusSink {
   std::unique_ptr<TNetLink> NetLink;
   // The access-level and PIN dialogs with the windows waiting for their outcome.
   std::unique_ptr<TAccessRoad> Access;
+  // What the windows this window creates get from it (their contexts' services).
+  std::unique_ptr<TMainWindowServices> WindowServices;
   // The printer, the viewers created last, printing of children and reports.
   std::unique_ptr<TPrintService> Printing;
 

@@ -6,9 +6,11 @@
 #include "shell/dispatch.h"
 #include "shell/linkcontroller.h"
 #include "shell/mainform.h"
+#include "shell/mainwindowservices.h"
 #include "shell/menutable.h"
 #include "shell/printing.h"
 #include "shell/toolmenus.h"
+#include "shell/windowregistry.h"
 
 namespace {
 
@@ -71,7 +73,9 @@ void AddToolRows(QList<TMenuRow>& rows, const char* parent, const char* toolMenu
     row.Name = QStringLiteral("mnuTool_") + formName;
     row.Caption = caption;
     row.Shortcut = L1(tool.Shortcut);
-    row.Handler = [formName, caption](TMainForm& f, bool) { OpenToolWindow(f.MdiArea, formName, caption); };
+    row.Handler = [formName, caption](TMainForm& f, bool) {
+      OpenToolWindow(f.MdiArea, TWindowRegistry::Instance(), f.WindowServices->Services(), formName, caption);
+    };
     rows.append(row);
   }
 }

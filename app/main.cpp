@@ -3,10 +3,12 @@
 #include <QTextStream>
 
 #include "core/prompt.h"
+#include "logger/loggerwindows.h"
 #include "shell/aboutbox.h"
 #include "shell/appoptions.h"
 #include "shell/mainform.h"
 #include "shell/singleinstance.h"
+#include "shell/windowregistry.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -22,6 +24,8 @@ int main(int argc, char** argv) {
     QTextStream(stdout) << options.HelpText;
     return 0;
   }
+
+  RegisterLoggerWindows(TWindowRegistry::Instance());
 
   return RunSingleInstance(SingleInstanceLockPath(), Prompt(), [&options] {
     // The working directory at start holds Tyn.Ini and the program's files.

@@ -386,7 +386,7 @@ QByteArray TViewListCCom::BuildReadTelegram(qint32 startId) const {
   }
   QByteArray t;
   t.append(char(2 + 2 * n));
-  t.append(char(0x50 + n));
+  t.append(char(K5_READ + n));
   return t + ids;
 }
 
@@ -432,7 +432,7 @@ QByteArray TViewListCCom::BuildWriteTelegram() const {
   }
   QByteArray t;
   t.append(char(2 + 4 * n));
-  t.append(char(0x60 + n));
+  t.append(char(K6_WRITE + n));
   return t + pairs;
 }
 

@@ -10,6 +10,15 @@
 #include "shell/singleinstance.h"
 #include "shell/windowregistry.h"
 
+namespace {
+
+// Every window library registers its windows on the program's registry
+// once, before the main window can open one: each device, logger and tool
+// library adds its one Register...Windows call here.
+void RegisterWindows(TWindowRegistry& registry) { RegisterLoggerWindows(registry); }
+
+}  // namespace
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Varnik3x"));
@@ -25,8 +34,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  RegisterLoggerWindows(TWindowRegistry::Instance());
-
+  RegisterWindows(TWindowRegistry::Instance());
   return RunSingleInstance(SingleInstanceLockPath(), Prompt(), [&options] {
     // The working directory at start holds Tyn.Ini and the program's files.
     TMainForm form(QDir::currentPath());

@@ -29,7 +29,8 @@ constexpr int SmallPoint = 6;
 constexpr int SmallGap = 5;
 const QSize SmallWhole = SevenSegmentSize(2, SmallSegment, SmallSegment, SmallThickness);
 const QSize SmallTenths = SevenSegmentSize(1, SmallSegment, SmallSegment, SmallThickness);
-const QSize SmallPanel(SmallGap + SmallWhole.width() + SmallGap + SmallPoint + SmallGap + SmallTenths.width() + SmallGap,
+const QSize SmallPanel(SmallGap + SmallWhole.width() + SmallGap + SmallPoint + SmallGap +
+                           SmallTenths.width() + SmallGap,
                        SmallGap + SmallWhole.height() + SmallGap);
 constexpr int PanelMargin = 5;
 const int PanelMinMaxWidth = PanelMargin + SmallPanel.width() + PanelMargin + 4;
@@ -136,7 +137,7 @@ TfrmFlameMonitor::~TfrmFlameMonitor() {
 }
 
 TfrmFlameMonitor::TSmallLeds TfrmFlameMonitor::MakeSmallLeds(const QString& name, const QRect& place,
-                                                              const QColor& colour) {
+                                                             const QColor& colour) {
   TSmallLeds leds;
   leds.Panel = new QFrame(PanelMinMax);
   leds.Panel->setObjectName(name);

@@ -37,7 +37,8 @@ QString TFlameDigits::Text() const { return Whole.trimmed() + u'.' + Tenths; }
 
 TFlameDigits FlameDigits(const TFlameReading& reading) {
   // In tenths: only here is the sign of the whole value known for -0.x.
-  const bool fits = reading.Tenths >= -9 && reading.Tenths <= 9 && reading.Whole > -100 && reading.Whole < 1000;
+  const bool fits =
+      reading.Tenths >= -9 && reading.Tenths <= 9 && reading.Whole > -100 && reading.Whole < 1000;
   const qint64 tenths = fits ? reading.Whole * 10 + reading.Tenths : 0;
   if (!fits || tenths <= -100 || tenths >= 1000) return {QStringLiteral("--"), QStringLiteral("-")};
   const qint64 magnitude = tenths < 0 ? -tenths : tenths;
@@ -168,6 +169,7 @@ TFlameMonitorScale FlameMonitorSizeStep(const TFlameMonitorState& state, QSize s
   };
   place(FlameLedTop, s.PilotWhole, s.PilotDot, s.PilotTenths);
   const bool mainAlone = state.Burner(TBurner::Main).Shown && !state.Burner(TBurner::Pilot).Shown;
-  place(mainAlone ? FlameLedTop : s.PilotTenths.bottom() + 1 + BurnerGap, s.MainWhole, s.MainDot, s.MainTenths);
+  place(mainAlone ? FlameLedTop : s.PilotTenths.bottom() + 1 + BurnerGap, s.MainWhole, s.MainDot,
+        s.MainTenths);
   return s;
 }

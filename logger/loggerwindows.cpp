@@ -23,5 +23,6 @@ void RegisterLoggerWindows(TWindowRegistry& registry) {
     TLangTable table;
     if (ReadLangTable(fileName, table)) AddLangTable(table);
   }
-  registry.Register(QStringLiteral("frmFlameMonitor"), [](const TWindowContext&) { return new TfrmFlameMonitor; });
+  registry.Register(QStringLiteral("frmFlameMonitor"),
+                    [](const TWindowContext&) { return new TfrmFlameMonitor; });
 }

@@ -76,8 +76,9 @@ void TSevenSegmentDisplay::SetText(const QString& text) {
 }
 
 QString TSevenSegmentDisplay::Shown() const {
-  const bool valid = m_text.size() <= m_digits &&
-                     std::all_of(m_text.begin(), m_text.end(), [](QChar c) { return SevenSegmentBars(c) >= 0; });
+  const bool valid = m_text.size() <= m_digits && std::all_of(m_text.begin(), m_text.end(), [](QChar c) {
+                       return SevenSegmentBars(c) >= 0;
+                     });
   if (!valid) return QString(m_digits, u'-');
   return QString(m_digits - m_text.size(), u' ') + m_text;
 }
@@ -94,13 +95,13 @@ void TSevenSegmentDisplay::paintEvent(QPaintEvent*) {
     const int x = i * (h + 3 * t);
     const int bars = SevenSegmentBars(shown.at(i));
     const QRect rects[7] = {
-        {x + t, 0, h, t},                  // a
-        {x + t + h, t, t, v},              // b
-        {x + t + h, 2 * t + v, t, v},      // c
-        {x + t, 2 * t + 2 * v, h, t},      // d
-        {x, 2 * t + v, t, v},              // e
-        {x, t, t, v},                      // f
-        {x + t, t + v, h, t},              // g
+        {x + t, 0, h, t},              // a
+        {x + t + h, t, t, v},          // b
+        {x + t + h, 2 * t + v, t, v},  // c
+        {x + t, 2 * t + 2 * v, h, t},  // d
+        {x, 2 * t + v, t, v},          // e
+        {x, t, t, v},                  // f
+        {x + t, t + v, h, t},          // g
     };
     for (int bar = 0; bar < 7; ++bar) painter.fillRect(rects[bar], (bars >> bar) & 1 ? m_lit : m_unlit);
   }

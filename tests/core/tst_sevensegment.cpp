@@ -21,13 +21,20 @@ const QColor Background(0, 0, 0);
 QPoint BarMiddle(int i, char letter) {
   const int x = i * (H + 3 * T);
   switch (letter) {
-    case 'a': return {x + T + H / 2, T / 2};
-    case 'b': return {x + T + H + T / 2, T + V / 2};
-    case 'c': return {x + T + H + T / 2, 2 * T + V + V / 2};
-    case 'd': return {x + T + H / 2, 2 * T + 2 * V + T / 2};
-    case 'e': return {x + T / 2, 2 * T + V + V / 2};
-    case 'f': return {x + T / 2, T + V / 2};
-    default: return {x + T + H / 2, T + V + T / 2};  // g
+    case 'a':
+      return {x + T + H / 2, T / 2};
+    case 'b':
+      return {x + T + H + T / 2, T + V / 2};
+    case 'c':
+      return {x + T + H + T / 2, 2 * T + V + V / 2};
+    case 'd':
+      return {x + T + H / 2, 2 * T + 2 * V + T / 2};
+    case 'e':
+      return {x + T / 2, 2 * T + V + V / 2};
+    case 'f':
+      return {x + T / 2, T + V / 2};
+    default:
+      return {x + T + H / 2, T + V + T / 2};  // g
   }
 }
 

@@ -45,13 +45,18 @@ QString Small(const TfrmFlameMonitor::TSmallLeds& leds) { return Shown(leds.Whol
 // A sender as the data logger is one: it knows only the handle.
 class TSender : public QObject {
  public:
-  qintptr Pilot(qintptr whole, qintptr tenths) { return SendMessage(FlameMonitorHandle, WM_FLAME_PILOT, whole, tenths); }
-  qintptr Main(qintptr whole, qintptr tenths) { return SendMessage(FlameMonitorHandle, WM_FLAME_MAIN, whole, tenths); }
+  qintptr Pilot(qintptr whole, qintptr tenths) {
+    return SendMessage(FlameMonitorHandle, WM_FLAME_PILOT, whole, tenths);
+  }
+  qintptr Main(qintptr whole, qintptr tenths) {
+    return SendMessage(FlameMonitorHandle, WM_FLAME_MAIN, whole, tenths);
+  }
 };
 
 // The user opens the popup over a big digit and picks an item.
 void Pick(TfrmFlameMonitor* monitor, QAction* item) {
-  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5), monitor->LEDZBZehnerEiner->mapToGlobal(QPoint(5, 5)));
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(5, 5),
+                          monitor->LEDZBZehnerEiner->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(monitor->LEDZBZehnerEiner, &click);
   QVERIFY(monitor->PopupMenu1->isVisible());
   QVERIFY(monitor->PopupMenu1->actions().contains(item));

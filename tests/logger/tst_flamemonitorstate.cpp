@@ -94,18 +94,16 @@ class TestFlameMonitorState : public QObject {
     QTest::newRow("main value with Hauptbrenner checked")
         << u"hb;M 7 5"_s << 1 << u"0.0"_s << u"7.5"_s << u"0.0 0.0"_s << u"0.0 0.0"_s << 25.5f << 0.0f
         << u"0 0"_s;
-    QTest::newRow("min/max 12.3, 8.0, 15.1")
-        << u"minmax;P 12 3;P 8 0;P 15 1"_s << 1 << u"15.1"_s << u"0.0"_s << u"8.0 15.1"_s << u"0.0 0.0"_s << 8.0f
-        << 15.1f << u"0 0"_s;
+    QTest::newRow("min/max 12.3, 8.0, 15.1") << u"minmax;P 12 3;P 8 0;P 15 1"_s << 1 << u"15.1"_s << u"0.0"_s
+                                             << u"8.0 15.1"_s << u"0.0 0.0"_s << 8.0f << 15.1f << u"0 0"_s;
     QTest::newRow("30.0 first leaves the minimum")
         << u"minmax;P 30 0"_s << 1 << u"30.0"_s << u"0.0"_s << u"0.0 30.0"_s << u"0.0 0.0"_s << 25.5f << 30.0f
         << u"0 0"_s;
     QTest::newRow("25.5 never becomes the minimum")
         << u"minmax;P 25 5"_s << 1 << u"25.5"_s << u"0.0"_s << u"0.0 25.5"_s << u"0.0 0.0"_s << 25.5f << 25.5f
         << u"0 0"_s;
-    QTest::newRow("min/max per burner")
-        << u"hb;minmax;P 12 3;M 4 1;M 6 0"_s << 1 << u"12.3"_s << u"6.0"_s << u"12.3 12.3"_s << u"4.1 6.0"_s
-        << 12.3f << 12.3f << u"0 0"_s;
+    QTest::newRow("min/max per burner") << u"hb;minmax;P 12 3;M 4 1;M 6 0"_s << 1 << u"12.3"_s << u"6.0"_s
+                                        << u"12.3 12.3"_s << u"4.1 6.0"_s << 12.3f << 12.3f << u"0 0"_s;
     QTest::newRow("min/max off and on starts again")
         << u"minmax;P 12 3;P 8 0;minmax;minmax"_s << 1 << u"8.0"_s << u"0.0"_s << u"0.0 0.0"_s << u"0.0 0.0"_s
         << 25.5f << 0.0f << u"0 0"_s;
@@ -115,25 +113,22 @@ class TestFlameMonitorState : public QObject {
     QTest::newRow("min/max off: every value clears the small displays")
         << u"hb;P 12 3;M 4 1"_s << 1 << u"12.3"_s << u"4.1"_s << u"0.0 0.0"_s << u"0.0 0.0"_s << 25.5f << 0.0f
         << u"0 0"_s;
-    QTest::newRow("trend takes the values")
-        << u"hb;trend;P 12 3;M 4 1"_s << 1 << u"12.3"_s << u"4.1"_s << u"0.0 0.0"_s << u"0.0 0.0"_s << 25.5f
-        << 0.0f << u"12.3 4.1"_s;
+    QTest::newRow("trend takes the values") << u"hb;trend;P 12 3;M 4 1"_s << 1 << u"12.3"_s << u"4.1"_s
+                                            << u"0.0 0.0"_s << u"0.0 0.0"_s << 25.5f << 0.0f << u"12.3 4.1"_s;
     QTest::newRow("trend off: channels keep their values")
-        << u"trend;P 12 3;trend;P 15 0"_s << 1 << u"15.0"_s << u"0.0"_s << u"0.0 0.0"_s << u"0.0 0.0"_s << 25.5f
-        << 0.0f << u"12.3 0"_s;
-    QTest::newRow("time-out: 0 and 0, trend 0")
-        << u"hb;trend;P 12 3;M 4 1;T"_s << 1 << u"0.0"_s << u"0.0"_s << u"0.0 0.0"_s << u"0.0 0.0"_s << 25.5f
-        << 0.0f << u"0 0"_s;
-    QTest::newRow("time-out keeps min/max")
-        << u"minmax;P 12 3;T"_s << 1 << u"0.0"_s << u"0.0"_s << u"12.3 12.3"_s << u"0.0 0.0"_s << 12.3f << 12.3f
-        << u"0 0"_s;
+        << u"trend;P 12 3;trend;P 15 0"_s << 1 << u"15.0"_s << u"0.0"_s << u"0.0 0.0"_s << u"0.0 0.0"_s
+        << 25.5f << 0.0f << u"12.3 0"_s;
+    QTest::newRow("time-out: 0 and 0, trend 0") << u"hb;trend;P 12 3;M 4 1;T"_s << 1 << u"0.0"_s << u"0.0"_s
+                                                << u"0.0 0.0"_s << u"0.0 0.0"_s << 25.5f << 0.0f << u"0 0"_s;
+    QTest::newRow("time-out keeps min/max") << u"minmax;P 12 3;T"_s << 1 << u"0.0"_s << u"0.0"_s
+                                            << u"12.3 12.3"_s << u"0.0 0.0"_s << 12.3f << 12.3f << u"0 0"_s;
     QTest::newRow("negative -1.5") << u"minmax;P -1 -5"_s << 1 << u"-1.5"_s << u"0.0"_s << u"-1.5 0.0"_s
                                    << u"0.0 0.0"_s << -1.5f << 0.0f << u"0 0"_s;
     QTest::newRow("negative -0.3") << u"trend;P 0 -3"_s << 1 << u"-0.3"_s << u"0.0"_s << u"0.0 0.0"_s
                                    << u"0.0 0.0"_s << 25.5f << 0.0f << u"-0.3 0"_s;
     QTest::newRow("123.4: dashes, still a value")
-        << u"minmax;P 123 4"_s << 1 << u"--.-"_s << u"0.0"_s << u"0.0 --.-"_s << u"0.0 0.0"_s << 25.5f << 123.4f
-        << u"0 0"_s;
+        << u"minmax;P 123 4"_s << 1 << u"--.-"_s << u"0.0"_s << u"0.0 --.-"_s << u"0.0 0.0"_s << 25.5f
+        << 123.4f << u"0 0"_s;
   }
   void values() {
     QFETCH(QString, script);
@@ -210,12 +205,14 @@ class TestFlameMonitorState : public QObject {
     QTest::newRow("min/max, both") << u"hb;minmax"_s << true << u"ZH"_s << 210 << 310 << false << 420;
     QTest::newRow("min/max, main alone in the pilot's place")
         << u"hb;zb;minmax"_s << true << u"H"_s << 0 << 100 << false << 210;
-    QTest::newRow("min/max, no burner: no panel") << u"zb;minmax"_s << false << u""_s << 210 << 310 << false << 5;
+    QTest::newRow("min/max, no burner: no panel")
+        << u"zb;minmax"_s << false << u""_s << 210 << 310 << false << 5;
     QTest::newRow("trend alone") << u"trend"_s << true << u""_s << 0 << 100 << true << 5;
     QTest::newRow("trend below both") << u"hb;minmax;trend"_s << true << u"ZH"_s << 210 << 310 << true << 420;
     QTest::newRow("trend below one") << u"minmax;trend"_s << true << u"Z"_s << 210 << 310 << true << 210;
     QTest::newRow("trend, no burner") << u"zb;minmax;trend"_s << true << u""_s << 210 << 310 << true << 5;
-    QTest::newRow("min/max off again") << u"hb;minmax;trend;minmax"_s << true << u""_s << 0 << 100 << true << 5;
+    QTest::newRow("min/max off again")
+        << u"hb;minmax;trend;minmax"_s << true << u""_s << 0 << 100 << true << 5;
   }
   void layout() {
     QFETCH(QString, script);
@@ -255,16 +252,19 @@ class TestFlameMonitorState : public QObject {
     QTest::newRow("height limits") << u""_s << QSize(965, 270) << QSize() << 10 << 100 << -1;
     QTest::newRow("both burners") << u"hb"_s << QSize(965, 738) << QSize() << 20 << 100 << -1;
     QTest::newRow("both burners, half the width") << u"hb"_s << QSize(325, 700) << QSize() << 10 << 50 << -1;
-    QTest::newRow("both, step 9: half a step rounds up") << u"hb"_s << QSize(293, 700) << QSize() << 9 << 50 << -1;
-    QTest::newRow("main alone at the pilot's top") << u"hb;zb"_s << QSize(965, 738) << QSize() << 20 << 200 << 10;
+    QTest::newRow("both, step 9: half a step rounds up")
+        << u"hb"_s << QSize(293, 700) << QSize() << 9 << 50 << -1;
+    QTest::newRow("main alone at the pilot's top")
+        << u"hb;zb"_s << QSize(965, 738) << QSize() << 20 << 200 << 10;
     QTest::newRow("panel shown: its width off, its height")
         << u"minmax"_s << QSize(965 + 210, 900) << QSize(210, 738) << 20 << 200 << -1;
-    QTest::newRow("panel shown, half the width") << u"minmax"_s << QSize(482 + 210, 738) << QSize(210, 738) << 10
-                                                 << 100 << -1;
+    QTest::newRow("panel shown, half the width")
+        << u"minmax"_s << QSize(482 + 210, 738) << QSize(210, 738) << 10 << 100 << -1;
     QTest::newRow("10 x 10 pixels") << u""_s << QSize(10, 10) << QSize() << 1 << 10 << -1;
     QTest::newRow("10 x 10 pixels, both") << u"hb"_s << QSize(10, 10) << QSize() << 1 << 10 << -1;
     QTest::newRow("nothing") << u""_s << QSize(0, 0) << QSize() << 1 << 10 << -1;
-    QTest::newRow("narrower than the panel") << u"trend"_s << QSize(100, 738) << QSize(210, 738) << 1 << 10 << -1;
+    QTest::newRow("narrower than the panel")
+        << u"trend"_s << QSize(100, 738) << QSize(210, 738) << 1 << 10 << -1;
     QTest::newRow("huge") << u"hb"_s << QSize(1000000, 1000000) << QSize() << 20 << 100 << -1;
   }
   void sizeStep() {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "sim/chipcomdevice.h"
+#include "sim/eepromdevice.h"
 #include "sim/ebusbus.h"
 #include "sim/netmodule.h"
 #include "sim/radi2memory.h"
@@ -198,6 +199,19 @@ int main(int argc, char** argv) {
                      "0x38, 0x78); its master address is 5 below."),
       QStringLiteral("ADDR"), QStringLiteral("0x08"));
   parser.addOptions({ebus, ebusSlave});
+  // A device model by profile name, and its symbol file for the program.
+  const QCommandLineOption device(
+      QStringLiteral("device"),
+      QStringLiteral("The device a profile describes. With --radi2 or --ebus a burner control with sealed "
+                     "EEPROM blocks: ") +
+          SimEepromProfile::Names().join(u", ") +
+          QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[:N], badblock=SYMBOL)."),
+      QStringLiteral("PROFILE"));
+  const QCommandLineOption writeSyc(
+      QStringLiteral("write-syc"),
+      QStringLiteral("With --device: write the device's symbol file (<ident>.SYC) into DIR first."),
+      QStringLiteral("DIR"));
+  parser.addOptions({device, writeSyc});
   // The network side: a ChipCom device behind the UDP bus module and/or the TCP gateway (which also
   // serves SCom items from an RAdi2 memory), instead of the pseudo-terminals.
   const QCommandLineOption udpModule(
@@ -260,6 +274,32 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  QString eepromDevice;
+  if (parser.isSet(device) && (parser.isSet(radi2) || parser.isSet(ebus))) {
+    QString why;
+    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(parser.value(device), &why);
+    if (!p) {
+      err << "varnik-sim: --device: " << why << "\n";
+      return 2;
+    }
+    if (parser.isSet(profile)) {
+      err << "varnik-sim: --device lays the memory out itself: --profile does not go with it\n";
+      return 2;
+    }
+    eepromDevice = parser.value(device);
+    if (parser.isSet(writeSyc)) {
+      const QString path = WriteEepromSymbolFile(parser.value(writeSyc), *p);
+      if (path.isEmpty()) {
+        err << "varnik-sim: --write-syc: cannot write into \"" << parser.value(writeSyc) << "\"\n";
+        return 1;
+      }
+      out << "symbol file: " << path << "\n";
+    }
+  } else if (parser.isSet(writeSyc)) {
+    err << "varnik-sim: --write-syc needs --device with --radi2 or --ebus\n";
+    return 2;
+  }
+
   if (int(parser.isSet(chipcom)) + int(parser.isSet(radi2)) + int(parser.isSet(ebus)) != 1) {
     err << "varnik-sim: choose the device to simulate (--chipcom, --radi2 or --ebus), or the network side "
            "(--udp-module, --tcp-gateway)\n";
@@ -276,9 +316,11 @@ int main(int argc, char** argv) {
     ebusOptions.SlaveAddress = quint8(slave);
     ebusOptions.LinkPath = parser.value(link);
     ebusOptions.ProfilePath = parser.value(profile);
+    ebusOptions.EepromDevice = eepromDevice;
     SimEBusBus bus(ebusOptions);
+    // The device model exists once the bus has started: its faults come after the start.
     for (const QString& spec : parser.values(fault)) {
-      if (!bus.InjectFault(spec)) {
+      if (!SimEepromDevice::IsDeviceFault(spec) && !bus.InjectFault(spec)) {
         err << "varnik-sim: unknown or malformed eBUS fault \"" << spec << "\" (see --help)\n";
         return 2;
       }
@@ -287,6 +329,12 @@ int main(int argc, char** argv) {
     if (!bus.Start(&error)) {
       err << "varnik-sim: " << error << "\n";
       return 1;
+    }
+    for (const QString& spec : parser.values(fault)) {
+      if (SimEepromDevice::IsDeviceFault(spec) && !bus.InjectFault(spec)) {
+        err << "varnik-sim: unknown or malformed device fault \"" << spec << "\" (see --help)\n";
+        return 2;
+      }
     }
     out << "varnik-sim " << kSimVersion << ": eBUS at 2400 Bd, device at slave 0x"
         << QString::number(bus.SlaveAddress(), 16).toUpper() << " / master 0x"
@@ -343,6 +391,7 @@ int main(int argc, char** argv) {
   options.Adapter = parser.isSet(adapter);
   options.LinkPath = parser.value(link);
   options.ProfilePath = parser.value(profile);
+  options.EepromDevice = eepromDevice;
   bool ok = false;
   options.Baud = parser.value(baud).toInt(&ok);
   if (!ok || options.Baud <= 0) {

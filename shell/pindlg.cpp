@@ -225,8 +225,8 @@ void PinChangeSession::WritePin(int delayMs) {
   Next(CComWrite(pin), ReplyKindAck, delayMs);
 }
 
-void PinChangeSession::WriteConfirmation(quint16 blockChecksum, int delayMs) {
-  const TCComInfoValue cell[] = {{ConfirmationNumber, BlockConfirmValue(blockChecksum)}};
+void PinChangeSession::WriteConfirmation(quint16 value, int delayMs) {
+  const TCComInfoValue cell[] = {{ConfirmationNumber, value}};
   Next(CComWrite(cell), ReplyKindAck, delayMs);
 }
 
@@ -280,7 +280,9 @@ void PinQuvellSession::OnReply(const QByteArray& request, const QByteArray& repl
     else if (state.Value.Busy)
       Poll(CComBlockService(CComBlockChecksum, ParameterBlock, true), ReplyKindPoll, 100);
     else
-      WriteConfirmation(state.Value.Checksum, 10);
+      WriteConfirmation(BlockConfirmValue(state.Value.Checksum,
+                                          state.Value.Wide ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8),
+                        10);
   } else if (IsWriteOf(request, ConfirmationNumber)) {
     Next(CComBlockService(CComBlockCopy, ParameterBlock, false), ReplyKindAck, 10);
   } else if (IsBlockService(request, CComBlockCopy)) {
@@ -323,7 +325,7 @@ void VTKPasswordSession::OnReply(const QByteArray& request, const QByteArray& re
     if (!checksum.Ok())
       FailStep();
     else
-      WriteConfirmation(checksum.Value, 2);
+      WriteConfirmation(BlockConfirmValue(checksum.Value), 2);  // the width follows from the value
   } else if (IsWriteOf(request, ConfirmationNumber)) {
     // Programming mode off answers with a single acknowledge.
     ProgrammingModeOff(2);

@@ -95,7 +95,8 @@ class PinChangeSession : public QObject {
   // The reply to programming mode off.
   void ProgrammingModeOffReply(const QByteArray& reply);
   void WritePin(int delayMs);
-  void WriteConfirmation(quint16 blockChecksum, int delayMs);
+  // The block's check value (BlockConfirmValue) into its check cell.
+  void WriteConfirmation(quint16 value, int delayMs);
 
  private:
   void onChainEnded(const TCComChainResult& result);

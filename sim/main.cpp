@@ -26,7 +26,22 @@ struct SimNetSettings {
   std::optional<quint16> TcpPort;  // the gateway's port (0: a free one)
   bool Radi2Profile = false;       // the profile is the gateway's RAdi2 memory, not the ChipCom numbers
   QString ProfilePath;
+  QString Device;                  // a built-in ChipCom device profile
+  int Firmware = -1;
+  QList<QPair<quint16, quint16>> Values;
 };
+
+// --set NUMBER=VALUE: two 16-bit numbers, decimal or 0x-hexadecimal.
+static bool ReadSetting(const QString& text, QPair<quint16, quint16>* setting) {
+  const qsizetype eq = text.indexOf(QLatin1Char('='));
+  if (eq <= 0) return false;
+  bool okNumber = false, okValue = false;
+  const uint number = text.left(eq).trimmed().toUInt(&okNumber, 0);
+  const uint value = text.mid(eq + 1).trimmed().toUInt(&okValue, 0);
+  if (!okNumber || !okValue || number > 0xFFFF || value > 0xFFFF) return false;
+  *setting = {quint16(number), quint16(value)};
+  return true;
+}
 
 // A port on the command line: 0..65535, 0 letting the system choose a free one.
 static bool ReadPort(const QString& text, quint16* port) {
@@ -55,10 +70,8 @@ static int RunNetwork(const SimNetSettings& settings, const sigset_t& stopSignal
   Q_INIT_RESOURCE(sim);
   SimProfile profile;
   QString error;
-  const QString numbers = !settings.Radi2Profile && !settings.ProfilePath.isEmpty()
-                              ? settings.ProfilePath
-                              : SimProfile::DefaultPath();
-  if (!profile.Load(numbers, &error)) {
+  if (!SimProfile::Prepare(settings.Device, settings.Radi2Profile ? QString() : settings.ProfilePath,
+                           settings.Firmware, settings.Values, &profile, &error)) {
     err << "varnik-sim: " << error << "\n";
     return 1;
   }
@@ -163,7 +176,23 @@ int main(int argc, char** argv) {
       QStringLiteral(
           "Info-number profile (ChipCom) or memory profile (RAdi2) file (default: the built-in one)."),
       QStringLiteral("FILE"));
-  parser.addOptions({chipcom, echo, baud, adapter, link, fault, profile});
+  const QCommandLineOption device(
+      QStringLiteral("device"),
+      QStringLiteral("Serve a built-in device profile: ChipCom vtk570 or hld500; with --radi2 or --ebus a burner "
+                     "control with sealed EEPROM blocks: ") +
+          SimEepromProfile::Names().join(u", ") +
+          QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[:N], badblock=SYMBOL)."),
+      QStringLiteral("NAME"));
+  const QCommandLineOption firmware(
+      QStringLiteral("fw"),
+      QStringLiteral("ChipCom: the firmware digits of the ident (00..99), which pick the profile's rows of that "
+                     "generation."),
+      QStringLiteral("NN"));
+  const QCommandLineOption setValue(
+      QStringLiteral("set"),
+      QStringLiteral("ChipCom: serve VALUE for info NUMBER instead of the profile's (repeatable)."),
+      QStringLiteral("NUMBER=VALUE"));
+  parser.addOptions({chipcom, echo, baud, adapter, link, fault, profile, device, firmware, setValue});
   // RAdi2 device, its line and the foreign bus master.
   const QCommandLineOption radi2(QStringLiteral("radi2"),
                                  QStringLiteral("Simulate an RAdi2 byte-handshake device."));
@@ -199,19 +228,12 @@ int main(int argc, char** argv) {
                      "0x38, 0x78); its master address is 5 below."),
       QStringLiteral("ADDR"), QStringLiteral("0x08"));
   parser.addOptions({ebus, ebusSlave});
-  // A device model by profile name, and its symbol file for the program.
-  const QCommandLineOption device(
-      QStringLiteral("device"),
-      QStringLiteral("The device a profile describes. With --radi2 or --ebus a burner control with sealed "
-                     "EEPROM blocks: ") +
-          SimEepromProfile::Names().join(u", ") +
-          QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[:N], badblock=SYMBOL)."),
-      QStringLiteral("PROFILE"));
+  // The symbol file of an EEPROM device profile, for the program.
   const QCommandLineOption writeSyc(
       QStringLiteral("write-syc"),
-      QStringLiteral("With --device: write the device's symbol file (<ident>.SYC) into DIR first."),
+      QStringLiteral("With an EEPROM --device: write the device's symbol file (<ident>.SYC) into DIR first."),
       QStringLiteral("DIR"));
-  parser.addOptions({device, writeSyc});
+  parser.addOptions({writeSyc});
   // The network side: a ChipCom device behind the UDP bus module and/or the TCP gateway (which also
   // serves SCom items from an RAdi2 memory), instead of the pseudo-terminals.
   const QCommandLineOption udpModule(
@@ -229,6 +251,55 @@ int main(int argc, char** argv) {
       QStringLiteral("PORT"));
   parser.addOptions({udpModule, switchAddress, tcpGateway});
   parser.process(app);
+
+  int firmwareDigits = -1;
+  QList<QPair<quint16, quint16>> values;
+  if (parser.isSet(firmware)) {
+    bool valid = false;
+    const QString text = parser.value(firmware);
+    firmwareDigits = text.toInt(&valid, 10);
+    if (!valid || text.size() != 2 || firmwareDigits < 0 || firmwareDigits > 99) {
+      err << "varnik-sim: --fw needs two digits, not \"" << text << "\"\n";
+      return 2;
+    }
+  }
+  for (const QString& text : parser.values(setValue)) {
+    QPair<quint16, quint16> setting;
+    if (!ReadSetting(text, &setting)) {
+      err << "varnik-sim: --set needs NUMBER=VALUE with 16-bit numbers, not \"" << text << "\"\n";
+      return 2;
+    }
+    values << setting;
+  }
+  // One --device option for both kinds of profile: an EEPROM device's name is no ChipCom profile's.
+  const bool eepromProfile = parser.isSet(device) && SimEepromProfile::Names().contains(parser.value(device));
+  if (parser.isSet(device) && !eepromProfile && SimProfile::BuiltinPath(parser.value(device)).isEmpty()) {
+    err << "varnik-sim: --device needs one of " << SimProfile::BuiltinDevices().join(QStringLiteral(", "))
+        << ", " << SimEepromProfile::Names().join(QStringLiteral(", ")) << ", not \"" << parser.value(device)
+        << "\"\n";
+    return 2;
+  }
+  if (parser.isSet(device) && parser.isSet(profile) && (eepromProfile || !parser.isSet(radi2))) {
+    err << "varnik-sim: choose one profile (--device or --profile)\n";
+    return 2;
+  }
+  if (eepromProfile && !(parser.isSet(radi2) || parser.isSet(ebus))) {
+    err << "varnik-sim: --device " << parser.value(device) << " is an RAdi2 or eBUS device (--radi2 or --ebus)\n";
+    return 2;
+  }
+  if (eepromProfile && (parser.isSet(udpModule) || parser.isSet(tcpGateway))) {
+    err << "varnik-sim: --device " << parser.value(device) << " belongs to the pseudo-terminal modes\n";
+    return 2;
+  }
+  if (parser.isSet(writeSyc) && !eepromProfile) {
+    err << "varnik-sim: --write-syc needs an EEPROM --device with --radi2 or --ebus\n";
+    return 2;
+  }
+  const bool chipcomProfile = (parser.isSet(device) && !eepromProfile) || parser.isSet(firmware) || parser.isSet(setValue);
+  if (chipcomProfile && (parser.isSet(ebus) || (parser.isSet(radi2) && !parser.isSet(tcpGateway)))) {
+    err << "varnik-sim: --device, --fw and --set belong to the ChipCom device\n";
+    return 2;
+  }
 
   if (parser.isSet(udpModule) || parser.isSet(tcpGateway)) {
     for (const QCommandLineOption* serialOnly :
@@ -267,6 +338,9 @@ int main(int argc, char** argv) {
     }
     settings.Radi2Profile = parser.isSet(radi2);
     settings.ProfilePath = parser.value(profile);
+    settings.Device = parser.value(device);
+    settings.Firmware = firmwareDigits;
+    settings.Values = values;
     return RunNetwork(settings, stopSignals, out, err);
   }
   if (parser.isSet(switchAddress)) {
@@ -275,15 +349,11 @@ int main(int argc, char** argv) {
   }
 
   QString eepromDevice;
-  if (parser.isSet(device) && (parser.isSet(radi2) || parser.isSet(ebus))) {
+  if (eepromProfile) {
     QString why;
     const std::optional<SimEepromProfile> p = SimEepromProfile::Named(parser.value(device), &why);
     if (!p) {
       err << "varnik-sim: --device: " << why << "\n";
-      return 2;
-    }
-    if (parser.isSet(profile)) {
-      err << "varnik-sim: --device lays the memory out itself: --profile does not go with it\n";
       return 2;
     }
     eepromDevice = parser.value(device);
@@ -295,12 +365,11 @@ int main(int argc, char** argv) {
       }
       out << "symbol file: " << path << "\n";
     }
-  } else if (parser.isSet(writeSyc)) {
-    err << "varnik-sim: --write-syc needs --device with --radi2 or --ebus\n";
-    return 2;
   }
 
-  if (int(parser.isSet(chipcom)) + int(parser.isSet(radi2)) + int(parser.isSet(ebus)) != 1) {
+  if (int(parser.isSet(chipcom) || (parser.isSet(device) && !eepromProfile)) + int(parser.isSet(radi2)) +
+          int(parser.isSet(ebus)) !=
+      1) {
     err << "varnik-sim: choose the device to simulate (--chipcom, --radi2 or --ebus), or the network side "
            "(--udp-module, --tcp-gateway)\n";
     return 2;
@@ -392,6 +461,9 @@ int main(int argc, char** argv) {
   options.LinkPath = parser.value(link);
   options.ProfilePath = parser.value(profile);
   options.EepromDevice = eepromDevice;
+  if (!eepromProfile) options.DeviceProfile = parser.value(device);
+  options.Firmware = firmwareDigits;
+  options.Values = values;
   bool ok = false;
   options.Baud = parser.value(baud).toInt(&ok);
   if (!ok || options.Baud <= 0) {

@@ -244,7 +244,7 @@ void TEepromJobEngine::onDone(int page) {
         if (!m_blocks.at(b).Check(m_images.DeviceImage)) bad << m_blocks.at(b).Name;
       }
       end(page, true);
-      for (int n = 0; n < bad.size(); ++n) ShowMessage(QStringLiteral("CRC-Error!"));
+      for (int n = 0; n < bad.size(); ++n) ShowMessage(Text("strcCRCError", "CRC-Error!"));
       return;
     }
     case TEepromJob::Statistics:

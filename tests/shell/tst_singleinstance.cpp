@@ -81,10 +81,9 @@ class TestSingleInstance : public QObject {
     } else {
       qunsetenv("XDG_RUNTIME_DIR");
     }
-    const QString expected =
-        runtime == Runtime::Folder
-            ? runtimeDir.path() + u"/Varnik.lock"_s
-            : QDir::tempPath() + u"/Varnik-"_s + QString::number(getuid()) + u".lock"_s;
+    const QString expected = runtime == Runtime::Folder
+                                 ? runtimeDir.path() + u"/Varnik.lock"_s
+                                 : QDir::tempPath() + u"/Varnik-"_s + QString::number(getuid()) + u".lock"_s;
     QCOMPARE(path, expected);
     QVERIFY(!QFileInfo::exists(missing));
   }

@@ -1,17 +1,80 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing need.
-# Safe to run again: it installs only what is missing.
+# Installs the Debian packages that building, running and testing need, then
+# checks that CMake finds every package the build asks for. Safe to run again:
+# it installs only what is missing, and with everything present it takes
+# about a second. With --check it installs nothing and only checks.
 set -euo pipefail
-pkgs=(cmake ninja-build g++ qt6-base-dev qt6-serialport-dev qt6-charts-dev qt6-tools-dev
-      libquazip1-qt6-dev libgl-dev xvfb xauth)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing[@]}"
+cd "$(dirname "$0")/.."
+
+# Installed without recommends, so every package a find_package call needs is
+# named here, recommends included:
+#   qt6-base-dev        Qt6 Core Gui Widgets Network PrintSupport Test
+#   libqt6opengl6-dev   Qt6OpenGL, which Qt6Charts' CMake files ask for (only a
+#                       Recommends of qt6-base-dev)
+#   qt6-charts-dev, qt6-serialport-dev   Qt6 Charts, SerialPort
+#   libgl-dev           OpenGL, which Qt6Gui's CMake files ask for
+#   xvfb, netpbm        the run command without a display: the virtual screen,
+#                       and its screen file (XWD) turned into a PNG
+pkgs=(cmake ninja-build g++ qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev qt6-tools-dev
+      libquazip1-qt6-dev libgl-dev xvfb xauth netpbm)
+
+# What CMake did not find -> the package that holds it, for the message of a failed check.
+package_of() {
+  case "$1" in
+    Qt6OpenGL | Qt6OpenGLWidgets) echo libqt6opengl6-dev ;;
+    Qt6Charts) echo qt6-charts-dev ;;
+    Qt6SerialPort) echo qt6-serialport-dev ;;
+    Qt6*) echo qt6-base-dev ;;
+    OpenGL | WrapOpenGL) echo libgl-dev ;;
+  esac
+}
+
+if [ "${1:-}" != --check ]; then
+  installed=" $(dpkg-query -W -f='${Package}:${db:Status-Status} ' "${pkgs[@]}" 2>/dev/null || true)"
+  missing=()
+  for p in "${pkgs[@]}"; do
+    [[ "$installed" == *" $p:installed "* ]] || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
 fi
+
+# A throwaway project with the build's own find_package lines: the packages
+# may be present and still lack what CMake needs. A check that passed is not
+# repeated while the packages (dpkg's status file), these lines and this
+# script stay the same.
+finds=$(grep -h '^[[:space:]]*find_package(' CMakeLists.txt ./*/CMakeLists.txt)
+stamp=build/.deps-checked
+key=$( { cat "$0"; echo "$finds"; stat -c %Y /var/lib/dpkg/status; } | sha256sum | cut -d' ' -f1)
+[ "${1:-}" != --check ] && [ "$(cat "$stamp" 2>/dev/null)" = "$key" ] && exit 0
+
+check=$(mktemp -d "${TMPDIR:-/tmp}/varnik-deps.XXXXXX")
+trap 'rm -rf "$check"' EXIT
+printf '%s\n' "cmake_minimum_required(VERSION 3.25)" "project(VarnikDepsCheck LANGUAGES CXX)" "$finds" \
+  >"$check/CMakeLists.txt"
+if ! cmake -S "$check" -B "$check/build" -G Ninja >"$check/log" 2>&1; then
+  echo "CMake cannot configure with the installed packages:" >&2
+  # CMake names what it did not find: 'provided by "Qt6OpenGL"', 'because
+  # dependency WrapOpenGL could not be found'.
+  sed -nE 's/.*(provided by "|dependency )([A-Za-z0-9_]+)("| could not be found).*/\2/p' "$check/log" |
+    sort -u | while read -r name; do
+      p=$(package_of "$name")
+      if [ -z "$p" ]; then
+        echo "  $name: its package is not known to scripts/deps.sh (apt-file search ${name}Config.cmake)" >&2
+      elif [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ]; then
+        echo "  $name: $p is installed, yet CMake does not find $name" >&2
+      else
+        echo "  $name: package $p is missing (apt-get install $p)" >&2
+      fi
+    done
+  echo "CMake said:" >&2
+  sed 's/^/  /' "$check/log" >&2
+  exit 1
+fi
+mkdir -p build
+echo "$key" >"$stamp"

@@ -47,7 +47,9 @@ mkdir -p "$demo"
 cp -R scripts/demo/. "$demo/"
 rm -f "$demo/Tyn.Ini.in"
 
-build/sim/varnik-sim --chipcom --baud 9600 --link "$link" >"$demo/varnik-sim.log" 2>&1 &
+# The simulator and Xvfb run in sessions of their own: Ctrl+C reaches only
+# this script, which stops Varnik before what it uses.
+setsid build/sim/varnik-sim --chipcom --baud 9600 --link "$link" >"$demo/varnik-sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
   [ -e "$link" ] && break
@@ -66,7 +68,6 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Xvfb picks a free display number and writes it to the file; it keeps its
   # screen in an XWD file in xvfb/ (-fbdir), which the screenshot converts.
   mkdir -p "$demo/xvfb"
-  # Its own session keeps Ctrl+C from reaching it before Varnik is stopped.
   setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -fbdir "$demo/xvfb" 3>"$demo/xvfb-display" \
     2>"$demo/xvfb.log" &
   xvfb_pid=$!

@@ -59,19 +59,31 @@ printf '%s\n' "cmake_minimum_required(VERSION 3.25)" "project(VarnikDepsCheck LA
   >"$check/CMakeLists.txt"
 if ! cmake -S "$check" -B "$check/build" -G Ninja >"$check/log" 2>&1; then
   echo "CMake cannot configure with the installed packages:" >&2
-  # CMake names what it did not find: 'provided by "Qt6OpenGL"', 'because
-  # dependency WrapOpenGL could not be found'.
-  sed -nE 's/.*(provided by "|dependency )([A-Za-z0-9_]+)("| could not be found).*/\2/p' "$check/log" |
-    sort -u | while read -r name; do
-      p=$(package_of "$name")
-      if [ -z "$p" ]; then
-        echo "  $name: its package is not known to scripts/deps.sh (apt-file search ${name}Config.cmake)" >&2
-      elif [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ]; then
-        echo "  $name: $p is installed, yet CMake does not find $name" >&2
-      else
-        echo "  $name: package $p is missing (apt-get install $p)" >&2
-      fi
-    done
+  # What CMake did not find, as it words it (lines wrapped):
+  #   Could NOT find Qt6OpenGL (missing: Qt6OpenGL_DIR)
+  #   Qt6Charts could not be found because dependency Qt6OpenGL could not be found.
+  #   Failed to find required Qt component "Charts".
+  #   Could not find a package configuration file provided by "Qt6" ...
+  text=$(tr -s ' \n' '  ' <"$check/log")
+  names=$( {
+    grep -oE 'Could NOT find [A-Za-z0-9_]+ \(missing: [A-Za-z0-9_]+_DIR\)' <<<"$text" | cut -d' ' -f4
+    grep -oE 'dependency [A-Za-z0-9_]+ could not' <<<"$text" | cut -d' ' -f2
+    grep -oE 'required Qt component "[A-Za-z0-9_]+"' <<<"$text" | cut -d'"' -f2 | sed 's/^/Qt6/'
+    grep -oE 'provided by "[A-Za-z0-9_]+"' <<<"$text" | cut -d'"' -f2
+  } | sort -u || true)
+  # A package that is missing is the cause; the rest only follows from it.
+  causes=() others=()
+  for name in $names; do
+    p=$(package_of "$name")
+    if [ -z "$p" ]; then
+      others+=("  $name: its package is not known to scripts/deps.sh (apt-file search ${name}Config.cmake)")
+    elif [ "$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null)" = installed ]; then
+      others+=("  $name: $p is installed, yet CMake does not find $name")
+    else
+      causes+=("  $name: package $p is missing (apt-get install $p)")
+    fi
+  done
+  if [ ${#causes[@]} -gt 0 ]; then printf '%s\n' "${causes[@]}" >&2; else printf '%s\n' "${others[@]}" >&2; fi
   echo "CMake said:" >&2
   sed 's/^/  /' "$check/log" >&2
   exit 1

@@ -97,7 +97,8 @@ if [ -n "$headless" ]; then
   echo "No display found: Varnik runs on a virtual screen (Xvfb, display $DISPLAY) that nobody sees."
   echo "Its screenshot, renewed every $shot_every s, is $shot (the scan is over a few seconds after the start)."
   (
-    trap 'kill "$nap" 2>/dev/null; exit 0' TERM
+    nap=""
+    trap '[ -n "$nap" ] && kill "$nap" 2>/dev/null; exit 0' TERM
     while kill -0 "$varnik_pid" 2>/dev/null; do
       sleep "$shot_every" &
       nap=$!

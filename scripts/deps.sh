@@ -50,7 +50,7 @@ fi
 # script stay the same.
 finds=$(grep -h '^[[:space:]]*find_package(' CMakeLists.txt ./*/CMakeLists.txt)
 stamp=build/.deps-checked
-key=$( { cat "$0"; echo "$finds"; stat -c %Y /var/lib/dpkg/status; } | sha256sum | cut -d' ' -f1)
+key=$( { cat scripts/deps.sh; echo "$finds"; stat -c %Y /var/lib/dpkg/status; } | sha256sum | cut -d' ' -f1)
 [ "${1:-}" != --check ] && [ "$(cat "$stamp" 2>/dev/null)" = "$key" ] && exit 0
 
 check=$(mktemp -d "${TMPDIR:-/tmp}/varnik-deps.XXXXXX")

@@ -66,14 +66,16 @@ if [ "${1:-}" = --inside ]; then
     wait "$pid" || true
     grep -v '^\[' /tmp/run.out | sed 's/^/   | /'
     step "4. run.sh ended after Ctrl+C"
-    left=$(find /tmp -mindepth 1 -not -name run.out -print)
+    cp "$shot" /screen.png
+    # /tmp/.X11-unix is the system's folder for X sockets (a machine with X
+    # has it from boot on); Xvfb makes it when missing and leaves it empty.
+    left=$(find /tmp -mindepth 1 -not -name run.out -not -path /tmp/.X11-unix -print)
     [ -z "$left" ] || fail "left in /tmp: $left"
     for p in /proc/[0-9]*; do
       exe=$(readlink "$p/exe" 2>/dev/null || true)
       case "$exe" in /src/build/*) fail "still running: $exe" ;; esac
     done
     rm -f /tmp/run.out
-    cp "$shot" /screen.png
     step "4. done: screenshot taken, nothing left behind"
   fi
   step "all checks passed"

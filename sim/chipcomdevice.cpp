@@ -204,7 +204,8 @@ SimReply SimChipComState::WriteService(const QByteArray& t) {
     entry.Value = value;
     InfoWrites.append({number, value});
     if (entry.Cell) {
-      const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block));
+      // The block service reports an 8-bit CRC (length byte 3).
+      const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block), TBlockCrcWidth::Bits8);
       CheckCellWrites.append({static_cast<quint8>(entry.Block), number, value, value == expected});
     }
   }

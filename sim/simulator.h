@@ -100,7 +100,7 @@ struct SimCheckCellWrite {
   quint8 Block = 0;
   quint16 Number = 0;
   quint16 Value = 0;
-  bool Matches = false;  // the written value equals the block's checksum the device computed
+  bool Matches = false;  // the written value is BlockConfirmValue of the block's 8-bit checksum
 };
 
 // Context a ChipCom service handler sees. Handlers run on the simulator thread with the state lock held,
@@ -218,7 +218,8 @@ class Simulator {
   // Block services [06][84][80][03|04|06][block][0 start | 1 poll], only in programming mode (else 0x82):
   // answered [03][01][00] ("still computing") BusyPolls times (default 2) counted from the start, then
   // [03][00][checksum]. The checksum is BlockChecksum over the block's info numbers (check cell left out)
-  // in rising order, two bytes each, high byte first; a check cell written with it (high byte 0) matches.
+  // in rising order, two bytes each, high byte first; a check cell matches when written with its check
+  // value (core/blockconfirm.h, 8 bits wide: 0xFF - checksum, high byte 0).
   void SetBlockBusyPolls(int polls);
   int BlockBusyPolls() const;
   quint16 BlockChecksumOf(quint8 block) const;  // checksum over the block's info numbers

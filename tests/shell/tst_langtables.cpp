@@ -113,7 +113,7 @@ class TestLangTables : public QObject {
     QSet<QString> keys;
     for (const TLangTable& table : CompiledTables())
       for (const TLangRow& row : table.Rows) keys.insert(row.Key);
-    const QDir shell(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/../../shell"_s);
+    const QDir shell(QStringLiteral(VARNIK_SHELL_SOURCE_DIR));
     const QStringList sources = shell.entryList({u"*.cpp"_s, u"*.h"_s}, QDir::Files);
     QVERIFY(sources.size() > 5);
     static const QRegularExpression use(

@@ -48,7 +48,8 @@ fi
 # may be present and still lack what CMake needs. A check that passed is not
 # repeated while the packages (dpkg's status file), these lines and this
 # script stay the same.
-finds=$(grep -h '^[[:space:]]*find_package(' CMakeLists.txt ./*/CMakeLists.txt)
+finds=$(find . \( -path './build*' -o -path ./.git \) -prune -o \( -name CMakeLists.txt -o -name '*.cmake' \) -print0 |
+  xargs -0 grep -h '^[[:space:]]*find_package(' | sort -u)
 stamp=build/.deps-checked
 key=$( { cat scripts/deps.sh; echo "$finds"; stat -c %Y /var/lib/dpkg/status; } | sha256sum | cut -d' ' -f1)
 [ "${1:-}" != --check ] && [ "$(cat "$stamp" 2>/dev/null)" = "$key" ] && exit 0

@@ -48,6 +48,8 @@ if [ "${1:-}" = --inside ]; then
     step "4. scripts/run.sh without a display"
     shot=build/demo/screen.png
     rm -f "$shot"
+    # What /tmp holds before (mmdebstrap keeps a file of its own there).
+    find /tmp -mindepth 1 | sort >/before.txt
     # As from a terminal: its own process group, SIGINT not ignored (a
     # background job's would be), so that Ctrl+C can be sent to the group.
     (unset DISPLAY WAYLAND_DISPLAY XDG_RUNTIME_DIR
@@ -69,7 +71,7 @@ if [ "${1:-}" = --inside ]; then
     cp "$shot" /screen.png
     # /tmp/.X11-unix is the system's folder for X sockets (a machine with X
     # has it from boot on); Xvfb makes it when missing and leaves it empty.
-    left=$(find /tmp -mindepth 1 -not -name run.out -not -path /tmp/.X11-unix -print)
+    left=$(find /tmp -mindepth 1 -not -name run.out -not -path /tmp/.X11-unix | sort | comm -13 /before.txt -)
     [ -z "$left" ] || fail "left in /tmp: $left"
     for p in /proc/[0-9]*; do
       exe=$(readlink "$p/exe" 2>/dev/null || true)

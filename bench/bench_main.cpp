@@ -352,6 +352,7 @@ void benchMainForm(QTextStream& out);  // bench_mainform.cpp
 void benchBusScan(QTextStream& out);   // bench_scan.cpp
 void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
+void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -373,5 +374,6 @@ int main(int argc, char** argv) {
   benchBusScan(out);
   benchPinQuvell(out);
   benchPrinting(out);
+  benchInfoLists(out);
   return 0;
 }

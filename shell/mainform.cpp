@@ -44,6 +44,7 @@
 #include "shell/langdlg.h"
 #include "shell/langtables.h"
 #include "shell/mainscanhost.h"
+#include "shell/mainwindowservices.h"
 #include "shell/netlink.h"
 #include "shell/printing.h"
 #include "shell/reportdlg.h"
@@ -187,7 +188,6 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
   BuildStatusBar();
   ScanHost = std::make_unique<TMainFormScanHost>(*this);
   Scan = std::make_unique<TScanController>(ScanHost.get());
-  Dispatch = std::make_unique<TDeviceDispatch>(MdiArea);
   NetLink = std::make_unique<TNetLink>();
   NetLink->Panel0Idle = DefaultLogo();
   connect(NetLink.get(), &TNetLink::UdpDropped, this, [this] {
@@ -206,6 +206,9 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
       if (child->widget()) children.append(child->widget());
     return children;
   });
+  WindowServices = std::make_unique<TMainWindowServices>(this, Access.get(), this);
+  Dispatch =
+      std::make_unique<TDeviceDispatch>(MdiArea, TWindowRegistry::Instance(), WindowServices->Services());
   MainForm = this;
   InstallSerialSetupDialogs();
   SetStatusSink(this);
@@ -215,6 +218,8 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
 
 TMainForm::~TMainForm() {
   if (m_idleConnection) disconnect(m_idleConnection);
+  // The children go while the services their contexts lend still exist.
+  qDeleteAll(MdiArea->subWindowList());
   Timer1->stop();
   TimerKM351->stop();
   // The scan's buffers leave the protocol before it goes, and a scan still
@@ -345,8 +350,9 @@ void TMainForm::BuildMenus() {
       const QString english = QString::fromUtf8(tool.EnglishCaption);
       const QString caption = english.isEmpty() ? QString::fromUtf8(tool.Caption) : english;
       const QString formName = QString::fromLatin1(tool.FormName);
-      added = menu->addAction(caption, this,
-                              [this, formName, caption] { OpenToolWindow(MdiArea, formName, caption); });
+      added = menu->addAction(caption, this, [this, formName, caption] {
+        OpenToolWindow(MdiArea, TWindowRegistry::Instance(), WindowServices->Services(), formName, caption);
+      });
       added->setObjectName(QStringLiteral("mnuTool_") + formName);
       if (*tool.Shortcut) added->setShortcut(QKeySequence(QString::fromLatin1(tool.Shortcut)));
     }
@@ -1144,12 +1150,14 @@ void TMainForm::mnuSaveBitmapClick() {
 }
 
 void TMainForm::mnuBusGraphicClick() {
-  if (mnuBusGraphic->isVisible()) OpenDataLogger(MdiArea);
+  if (mnuBusGraphic->isVisible())
+    OpenDataLogger(MdiArea, TWindowRegistry::Instance(), WindowServices->Services());
 }
 
 void TMainForm::mnuVarianteClick() {
   const TDeviceEntry* first = DeviceTable().Entry(1);
-  OpenReducedTestBench(MdiArea, first ? first->TypeName : QString());
+  OpenReducedTestBench(MdiArea, TWindowRegistry::Instance(), WindowServices->Services(),
+                       first ? first->TypeName : QString());
 }
 
 void TMainForm::mnuProfibusMasterClick() { StartProfibusMaster(m_workDir); }
@@ -1160,12 +1168,16 @@ void TMainForm::mnuInfoVarnikClick() { OpenMailLink(mnuInfoVarnik->text()); }
 
 void TMainForm::WMOpenRQ40Manual() {
   const QString name = Str(RQ40ManualFormName);
-  if (!FindFormByName(name)) TWindowRegistry::Instance().Create(MdiArea, name, QStringLiteral("RQ 40"));
+  if (!FindFormByName(name))
+    TWindowRegistry::Instance().Create(
+        MdiArea, TWindowContext::ForTool(name, QStringLiteral("RQ 40"), WindowServices->Services()));
 }
 
 void TMainForm::WMOpenFlameMonitor() {
   const QString name = Str(FlameMonitorFormName);
-  if (!FindFormByName(name)) TWindowRegistry::Instance().Create(MdiArea, name, QString());
+  if (!FindFormByName(name))
+    TWindowRegistry::Instance().Create(MdiArea,
+                                       TWindowContext::ForTool(name, QString(), WindowServices->Services()));
 }
 
 void TMainForm::WMCloseFlameMonitor() {

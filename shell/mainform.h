@@ -46,6 +46,7 @@ class TMainFormScanHost;
 class TNetLink;
 class TScanController;
 class TAccessRoad;
+class TMainWindowServices;
 class TPrintService;
 struct TPortSettings;
 
@@ -264,6 +265,8 @@ class TMainForm : public QMainWindow, public IStatusSink {
   std::unique_ptr<TNetLink> NetLink;
   // The access-level and PIN dialogs with the windows waiting for their outcome.
   std::unique_ptr<TAccessRoad> Access;
+  // What the windows this window creates get from it (their contexts' services).
+  std::unique_ptr<TMainWindowServices> WindowServices;
   // The printer, the viewers created last, printing of children and reports.
   std::unique_ptr<TPrintService> Printing;
 

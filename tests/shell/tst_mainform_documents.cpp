@@ -135,7 +135,7 @@ class TestMainFormDocuments : public QObject {
     rig.WriteIni("Protocol=eBUS\r\n");
     TMainForm& form = rig.Start();
     int created = 0;
-    TWindowRegistry::Instance().Register(QStringLiteral("frmVarsDlg"), [&] {
+    TWindowRegistry::Instance().Register(QStringLiteral("frmVarsDlg"), [&](const TWindowContext&) {
       ++created;
       return new QWidget;
     });

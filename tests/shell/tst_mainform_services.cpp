@@ -15,6 +15,7 @@
 #include "shell/accessleveldlg.h"
 #include "shell/accessroad.h"
 #include "shell/mainscanhost.h"
+#include "shell/mainwindowservices.h"
 #include "shell/reportdlg.h"
 #include "shell/windowregistry.h"
 #include "tests/support/scriptedprompts.h"
@@ -67,13 +68,22 @@ class TestMainFormServices : public QObject {
     rig.WriteIni("Protocol=eBUS\r\n");
     TMainForm& form = rig.Start();
     int created = 0;
-    TWindowRegistry::Instance().Register(formName, [&] {
+    TWindowServices lent;
+    bool device = true;
+    TWindowRegistry::Instance().Register(formName, [&](const TWindowContext& context) {
       ++created;
+      lent = context.Services();
+      device = context.HasDevice();
       return new QWidget;
     });
     SendMessage(&form, openMsg, 1, qintptr(0));
     QCOMPARE(created, 1);
     QCOMPARE(ChildrenNamed(form, formName), 1);
+    // A window of no device, lent the main window's roads and status bar.
+    QVERIFY(!device);
+    QCOMPARE(lent.Access, static_cast<IAccessRequests*>(form.Access.get()));
+    QCOMPARE(lent.Status, static_cast<IStatusSink*>(&form));
+    QCOMPARE(lent.Reports, static_cast<IReportRoad*>(form.WindowServices.get()));
     QMdiSubWindow* window = form.MdiArea->subWindowList().constFirst();
     window->showMinimized();
     SendMessage(&form, openMsg, 1, qintptr(0));
@@ -114,15 +124,17 @@ class TestMainFormServices : public QObject {
   }
 
   // The report dialog takes its name from the window that asked, not from
-  // whichever child happens to be active; with no sender named, the active one.
+  // whichever child happens to be active; with no sender named, the active
+  // one. The report road a window's context lends is the same road.
   void reportNamedAfterSender_data() {
-    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("how");  // 0 the message naming its sender, 1 naming none, 2 the report road
     QTest::addColumn<QString>("device");
-    QTest::newRow("sender") << true << "MRQ 760";
-    QTest::newRow("active child") << false << "VTK 570";
+    QTest::newRow("sender") << 0 << "MRQ 760";
+    QTest::newRow("active child") << 1 << "VTK 570";
+    QTest::newRow("report road") << 2 << "MRQ 760";
   }
   void reportNamedAfterSender() {
-    QFETCH(bool, named);
+    QFETCH(int, how);
     QFETCH(QString, device);
     TMainFormRig rig;
     rig.WriteIni("Protocol=eBUS\r\n");
@@ -146,10 +158,12 @@ class TestMainFormServices : public QObject {
       }
     });
     look.start();
-    if (named)
+    if (how == 0)
       SendMessage(&form, WM_SAVE_REPORT, 24, mrq);
-    else
+    else if (how == 1)
       SendMessage(&form, WM_SAVE_REPORT, 24, qintptr(0));
+    else
+      form.WindowServices->SaveReport(mrq, 24);
     QCOMPARE(caption, TfrmSaveVTKData::OwnCaption() + QStringLiteral(" ") + device);
     QCOMPARE(width, 24);
   }

@@ -105,9 +105,13 @@ inline std::unique_ptr<TXChgBytes> SComBuffer(QObject* wnd, const QStringList& i
 
 class TSComRig {
  public:
-  explicit TSComRig(const TSComLink& link, int baud = 19200) : m_link(link), m_baud(baud) {
+  // idleResetMs: how long the device waits for the master's next byte before
+  // it drops a handshake (0: the simulator's default).
+  explicit TSComRig(const TSComLink& link, int baud = 19200, int idleResetMs = 0)
+      : m_link(link), m_baud(baud) {
     SimOptions options;
     options.Device = SimDeviceKind::Radi2;
+    if (idleResetMs > 0) options.IdleResetMs = idleResetMs;
     options.Echo = link.Echo;
     options.Adapter = link.Wireless;
     options.Baud = baud;

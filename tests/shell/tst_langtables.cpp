@@ -113,7 +113,9 @@ class TestLangTables : public QObject {
     QSet<QString> keys;
     for (const TLangTable& table : CompiledTables())
       for (const TLangRow& row : table.Rows) keys.insert(row.Key);
-    const QDir shell(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + u"/../../shell"_s);
+    // The test's source folder as the build gives it (__FILE__ may be relative
+    // to wherever the compiler ran, as with ccache's base_dir).
+    const QDir shell(QStringLiteral(QT_TESTCASE_SOURCEDIR) + u"/../../shell"_s);
     const QStringList sources = shell.entryList({u"*.cpp"_s, u"*.h"_s}, QDir::Files);
     QVERIFY(sources.size() > 5);
     static const QRegularExpression use(

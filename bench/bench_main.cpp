@@ -7,13 +7,14 @@
 #include <QFileInfo>
 #include <QTextStream>
 #include <algorithm>
+#include <vector>
 #include <limits>
 
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
 #include "bus/idlerun.h"
 #include "bus/portmap.h"
 #include "bus/protchipcom.h"
@@ -104,10 +105,9 @@ void benchChipComEfficiency(QTextStream& out, int baud, int perTelegram) {
     QEventLoop loop;
     void SendNext() {
       const int n = std::min(left, perTelegram);
-      QByteArray t;
-      t.append(char(2 + 2 * n)).append(char(0x50 + n));
-      for (int i = 0; i < n; ++i, ++next) t.append(char(next >> 8)).append(char(next & 0xFF));
-      ChipComAppendCrc(ActiveProtocol, t);
+      std::vector<quint16> numbers;
+      for (int i = 0; i < n; ++i, ++next) numbers.push_back(quint16(next));
+      const QByteArray t = CComRead(numbers);
       left -= n;
       wireBytes += t.size() + 2 + 2 * n;  // the request, and the reply [length][2n data][CRC]
       buffer.Request = t;
@@ -352,6 +352,7 @@ void benchMainForm(QTextStream& out);  // bench_mainform.cpp
 void benchBusScan(QTextStream& out);   // bench_scan.cpp
 void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
+void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -373,5 +374,6 @@ int main(int argc, char** argv) {
   benchBusScan(out);
   benchPinQuvell(out);
   benchPrinting(out);
+  benchInfoLists(out);
   return 0;
 }

@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "bus/busprot.h"
-#include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
 #include "bus/portmap.h"
 #include "core/ticks.h"
 #include "core/xchgbyte.h"
@@ -69,9 +69,8 @@ void benchMainForm(QTextStream& out) {
     TXChgBytes_CCom query(form.get());
     QObject::connect(form.get(), &TMainForm::BusScanClicked, form.get(), [&] {
       query.InitRaw(form.get());
-      query.Request = QByteArray::fromHex("0211");
-      ChipComAppendCrc(nullptr, query.Request);
-      query.ReplyKind = 9;
+      query.Request = CComGetMode();
+      query.ReplyKind = ReplyKindData;
       if (ActiveProtocol && query.Schedule(0)) ActiveProtocol->Send(&query);
     });
     QEventLoop loop;

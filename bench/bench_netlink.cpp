@@ -17,7 +17,7 @@
 
 #include "bus/busmessages.h"
 #include "bus/busprot.h"
-#include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
 #include "bus/idlerun.h"
 #include "bus/portmap.h"
 #include "bus/portsettings.h"
@@ -112,14 +112,14 @@ void benchRoundTrips(QTextStream& out, bool tcp) {
   }
   SimChipComState& device = tcp ? gateway.Device() : module.Device();
   device.SetInfoValue(3116, 7);
-  QByteArray request = QByteArray::fromHex("04510C2C");
-  request.append(char(ChipComCrc(request)));
+  const quint16 number = 3116;
+  const QByteArray request = CComRead(std::span<const quint16>(&number, 1));
   std::vector<double> times;
   times.reserve(kTelegrams);
   auto job = std::make_unique<TXChgBytes_CCom>(&wnd);
   job->InitRaw(&wnd);
   job->Request = request;
-  job->ReplyKind = 9;
+  job->ReplyKind = ReplyKindData;
   for (int i = 0; i < kTelegrams; ++i) {
     wnd.Done = false;
     job->SetRange(0, 0);

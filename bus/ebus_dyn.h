@@ -16,7 +16,7 @@
 
 #include <QString>
 
-#include "bus/ebus32api.h"
+#include "ebusdriver/ebus32api.h"
 
 // ---- entry pointers: the 15 required functions ----
 extern TeBusAllocHandleProc eBusAllocHandle;

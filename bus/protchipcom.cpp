@@ -50,16 +50,16 @@ std::vector<bool> SecretPositions(const QByteArray& telegram) {
   int to = -1;
   const quint8 service = quint8(telegram[1]);
   switch (service) {
-    case 0x12:
+    case K2_2_REQUEST_ACCESS:
       mark(4, 5);
       to = 5;
       break;
-    case 0x13:
+    case K2_3_ACCESS_RESPONSE:
       mark(2, 3);
       to = 3;
       break;
     default:
-      if ((service >> 4) != 6) return secret;
+      if ((service & 0xF0) != K6_WRITE) return secret;
       // Items [number hi][number lo][value hi][value lo] from byte 2 on.
       for (int i = 2; i + 3 < telegram.size(); i += 4) {
         if ((quint16(quint8(telegram[i])) << 8 | quint8(telegram[i + 1])) != PinInfoNumber) continue;
@@ -578,7 +578,7 @@ void TChipComProtocol::HandleReply() {
   const bool single = RxText.size() == 1;
   bool taken = false;
 
-  if (single && first == ccAck) {
+  if (single && first == CCOM_ACK) {
     Log(QStringLiteral("Rx= Ack "));
     if (raw) {
       // Raw buffers: windows that expect data empty Reply themselves.
@@ -608,13 +608,13 @@ void TChipComProtocol::HandleReply() {
     } else {
       badReply();  // a read answered by a bare ACK has nothing to store
     }
-  } else if (single && first == ccNak) {
+  } else if (single && first == CCOM_NACK) {
     Log(QStringLiteral("Rx= Nack "));
     taken = true;
     if (raw) {
       raw->Reply = RxText;
-      const int nibble = service >> 4;
-      if (nibble == 5 || nibble == 6 || service < 0x10)
+      const int family = service & 0xF0;
+      if (family == K5_READ || family == K6_WRITE || service < K2_0_PROG_MODE)
         FailService();
       else
         EndOfService();
@@ -624,11 +624,12 @@ void TChipComProtocol::HandleReply() {
       FailService();
     }
     // else: the reply time-out repeats the telegram
-  } else if (single && (first == ccBusy || first == ccAccessDenied || first == ccWrongVersion)) {
+  } else if (single &&
+             (first == CCOM_BUSY || first == CCOM_ACCESS_NOT_ALLOWED || first == CCOM_WRONG_TEL_VERSION)) {
     int msg = WM_XCHG_BUSY;
-    if (first == ccBusy) {
+    if (first == CCOM_BUSY) {
       Log(QStringLiteral("Rx= Busy "));
-    } else if (first == ccAccessDenied) {
+    } else if (first == CCOM_ACCESS_NOT_ALLOWED) {
       Log(QStringLiteral("Rx= Access not allowed "));
       msg = WM_XCHG_ACCESS_DENIED;
     } else {
@@ -647,9 +648,9 @@ void TChipComProtocol::HandleReply() {
       evaluateHeldReply();
       return;
     }
-    if ((service >> 4) == 4) {
+    if ((service & 0xF0) == K1_0_PROCESS_IMAGE) {
       TimeOutStart(taReplyTimeout, '0');  // process services: the reply time-out takes over
-    } else if (first == ccBusy) {
+    } else if (first == CCOM_BUSY) {
       if (BusyCount < BusyLimit) {
         ++BusyCount;
         SendTelegram(QStringLiteral("Busy: iSendRepeat=") + QString::number(BusyCount));

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bus/protserial.h"
+#include "core/chipcomcodes.h"
 
 // The memory page of an item for the memory telegrams: 0..255, or one of
 // these when the letter has no page (the item is passed over) or the page
@@ -30,13 +31,9 @@ constexpr int PageNone = -1;
 constexpr int PageInvalid = -2;
 int ChipComPage(char cmd, quint16 addr);
 
-// The single-byte answers of a ChipCom device.
+// The single-byte answers of a ChipCom device besides CCOM_ACK, CCOM_NACK,
+// CCOM_BUSY, CCOM_WRONG_TEL_VERSION and CCOM_ACCESS_NOT_ALLOWED.
 enum : quint8 {
-  ccAck = 0x81,
-  ccNak = 0x82,
-  ccBusy = 0x9E,
-  ccWrongVersion = 0x9F,
-  ccAccessDenied = 0xA0,
   ccNotReady = 0x00,
   ccOtherProtocol = '?',
 };

@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "bus/busprot.h"
-#include "bus/ebus32api.h"
+#include "ebusdriver/ebus32api.h"
 
 // The eBUS settings: six 32-bit fields, in this order.
 struct TeBusSettings {

@@ -1,15 +1,11 @@
 #include "core/viewlist.h"
 
 #include <QChart>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QImage>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLineSeries>
-#include <QListWidget>
 #include <QLoggingCategory>
 #include <QPainter>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -19,9 +15,7 @@
 #include "core/prompt.h"
 #include "core/symbols.h"
 #include "core/textfile.h"
-#include "core/viewcontrols.h"
-#include "core/widgets/led.h"
-#include "core/widgets/radiogroup.h"
+#include "core/widgets/binding.h"
 #include "core/xchgbyte.h"
 
 Q_LOGGING_CATEGORY(lcViewList, "varnik.viewlist")
@@ -66,6 +60,27 @@ const char* const kProcessValueOrder[] = {
     "EPZ_IONOFFDMUEA",
     "EPH_IONOFFDMUEA",
 };
+
+// How each display kind shows a value, and in which controls. The kinds not
+// set here (0, 1, 8, 10, a fault code shown by the window itself, a graph
+// item without control) show nothing and take any control.
+constexpr int kKindCount = vkVisible + 1;
+constexpr std::array<TBinding, kKindCount + 1> MakeBindings() {
+  std::array<TBinding, kKindCount + 1> b{};
+  b[vkEdit] = {TShowAs::Number, TControl::Edit};
+  b[vkText] = {TShowAs::Number, TControl::Label};
+  b[vkCheckBox] = {TShowAs::Checked, TControl::CheckBox};
+  b[vkCheckBoxExact] = {TShowAs::CheckedExact, TControl::CheckBox};
+  b[vkRadioGroup] = {TShowAs::IndexTruncated, TControl::RadioGroup};
+  b[vkComboBox] = {TShowAs::Index, TControl::ComboBox};
+  b[vkListBox] = {TShowAs::Index, TControl::ListBox};
+  b[vkLed] = {TShowAs::Checked, TControl::Led};
+  b[vkVisible] = {TShowAs::Visible, AnyControl};
+  return b;
+}
+constexpr std::array<TBinding, kKindCount + 1> kBindings = MakeBindings();
+// Kinds beyond the table take its last row, which shows nothing.
+const TBinding& BindingOf(quint8 kind) { return kBindings[size_t(qMin(int(kind), kKindCount))]; }
 
 TViewItemArgs GraphArgs(const QString& name) {
   TViewItemArgs a{.Name = name, .DataTyp = dtSChar, .ViewKind = vkGraph, .Precision = 4, .Decimals = 0};
@@ -113,29 +128,7 @@ TViewItem::TViewItem(const TViewItemArgs& a)
 
 TViewItem::~TViewItem() = default;
 
-QWidget* TViewItem::ShownControl() const {
-  QWidget* c = Control.data();
-  if (!c) return nullptr;
-  switch (ViewKind) {
-    case vkEdit:
-      return qobject_cast<QLineEdit*>(c) ? c : nullptr;
-    case vkText:
-      return qobject_cast<QLabel*>(c) ? c : nullptr;
-    case vkCheckBox:
-    case vkCheckBoxExact:
-      return qobject_cast<QCheckBox*>(c) ? c : nullptr;
-    case vkRadioGroup:
-      return qobject_cast<RadioGroup*>(c) ? c : nullptr;
-    case vkComboBox:
-      return qobject_cast<QComboBox*>(c) ? c : nullptr;
-    case vkListBox:
-      return qobject_cast<QListWidget*>(c) ? c : nullptr;
-    case vkLed:
-      return qobject_cast<Led*>(c) ? c : nullptr;
-    default:
-      return c;
-  }
-}
+QWidget* TViewItem::ShownControl() const { return BoundControl(Control.data(), BindingOf(ViewKind)); }
 
 void TViewItem::ShowValue(const TXChgBytes* buffer, int i) {
   bool ok = false;
@@ -148,46 +141,14 @@ void TViewItem::ShowValue(const TXChgBytes* buffer, int i) {
 void TViewItem::showInControl(double v) {
   QWidget* c = ShownControl();
   if (!c) return;
-  switch (ViewKind) {
-    case vkEdit: {
-      const bool substitute = SubstituteText != QLatin1String("#") && v < MinValue;
-      static_cast<QLineEdit*>(c)->setText(substitute ? SubstituteText
-                                                     : FormatFixed(v, qMax(4, Precision), Decimals));
-      break;
-    }
-    case vkText:
-      static_cast<QLabel*>(c)->setText(FormatFixed(v, Precision, Decimals));
-      break;
-    case vkCheckBox:
-      static_cast<QCheckBox*>(c)->setChecked(RoundsToOne(v));
-      break;
-    case vkCheckBoxExact:
-      static_cast<QCheckBox*>(c)->setChecked(v == 1.0);
-      break;
-    case vkRadioGroup: {
-      auto* group = static_cast<RadioGroup*>(c);
-      SelectRadioIndex(group, IndexFromValue(v, group->Count(), true));
-      break;
-    }
-    case vkComboBox: {
-      auto* combo = static_cast<QComboBox*>(c);
-      SelectComboIndex(combo, IndexFromValue(v, combo->count()));
-      break;
-    }
-    case vkListBox: {
-      auto* list = static_cast<QListWidget*>(c);
-      SelectListIndex(list, IndexFromValue(v, list->count()));
-      break;
-    }
-    case vkLed:
-      static_cast<Led*>(c)->SetLit(RoundsToOne(v));
-      break;
-    case vkVisible:
-      c->setVisible(RoundsToOne(v));
-      break;
-    default:
-      break;
+  if (ViewKind == vkEdit) {
+    if (SubstituteText != QLatin1String("#") && v < MinValue)
+      ShowText(c, SubstituteText);
+    else
+      ShowNumber(c, v, qMax(4, Precision), Decimals);  // an edit shows at least four digits
+    return;
   }
+  ShowAs(c, BindingOf(ViewKind).As, v, Precision, Decimals);
 }
 
 // ---------------------------------------------------------------------------
@@ -236,31 +197,28 @@ bool TParaItem::ControlToImage(std::span<quint8> image, int base) {
   double value = 0;
   switch (ViewKind) {
     case vkEdit: {
-      auto* edit = static_cast<QLineEdit*>(c);
-      const QString text = edit->text();
-      if (SubstituteText != QLatin1String("#") && text == SubstituteText) {
+      if (SubstituteText != QLatin1String("#") && ControlText(c) == SubstituteText) {
         // One raw step below the minimum, unchecked: the device's "off".
         return fromValue(image, base, ((MinValue - Offset) / Factor - 1) * Factor + Offset);
       }
-      if (!NumberFromControlText(text, value)) {
-        edit->setText(QStringLiteral("??"));
+      const std::optional<double> number = ReadAs(c, TShowAs::Number);
+      if (!number) {
+        ShowText(c, QStringLiteral("??"));
         return false;
       }
+      value = *number;
       if (!CheckRange(value)) return false;
       return fromValue(image, base, value);
     }
     case vkCheckBox:
     case vkCheckBoxExact:
-      value = static_cast<QCheckBox*>(c)->isChecked() ? 1 : 0;
-      break;
     case vkRadioGroup:
-      value = static_cast<RadioGroup*>(c)->ItemIndex();
-      break;
     case vkComboBox:
-      value = static_cast<QComboBox*>(c)->currentIndex();
+      // No item selected reads as -1, which the range check clamps.
+      value = ReadAs(c, BindingOf(ViewKind).As).value_or(0);
       break;
     default:
-      break;
+      break;  // the other kinds write 0
   }
   CheckRange(value);
   return fromValue(image, base, value);
@@ -273,22 +231,17 @@ bool TParaItem::ControlToImage(QByteArray& image, int base) {
 
 QString TParaItem::ValueText() const {
   QWidget* c = ShownControl();
-  if (!c) return {};
   switch (ViewKind) {
     case vkEdit:
-      return static_cast<QLineEdit*>(c)->text();
+    case vkRadioGroup:
+    case vkComboBox:
+      return ControlText(c).value_or(QString());
     case vkCheckBox:
     case vkCheckBoxExact:
-      return static_cast<QCheckBox*>(c)->isChecked()
-                 ? LangText(QStringLiteral("IDS_8"), QStringLiteral("On"))
-                 : LangText(QStringLiteral("IDS_9"), QStringLiteral("Off"));
-    case vkRadioGroup: {
-      const auto* group = static_cast<RadioGroup*>(c);
-      const int index = group->ItemIndex();
-      return index >= 0 && index < group->Count() ? group->Items().at(index) : QString();
-    }
-    case vkComboBox:
-      return static_cast<QComboBox*>(c)->currentText();
+      if (const std::optional<bool> on = ControlChecked(c))
+        return *on ? LangText(QStringLiteral("IDS_8"), QStringLiteral("On"))
+                   : LangText(QStringLiteral("IDS_9"), QStringLiteral("Off"));
+      return {};
     default:
       return {};
   }

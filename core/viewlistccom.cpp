@@ -1,18 +1,12 @@
 #include "core/viewlistccom.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QLoggingCategory>
+#include <array>
 #include <cmath>
 #include <limits>
 
-#include "core/formatfixed.h"
 #include "core/prompt.h"
-#include "core/viewcontrols.h"
-#include "core/widgets/radiogroup.h"
+#include "core/widgets/binding.h"
 #include "core/xchgbyte.h"
 
 Q_LOGGING_CATEGORY(lcViewListCCom, "varnik.viewlist.ccom")
@@ -30,6 +24,26 @@ qint64 ScaledRaw(double v, double offset, double factor) {
 }
 
 QString TwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+// How each display kind shows a value, and in which controls; kinds from 9
+// on show nothing. The "not set" combo boxes map values to items themselves.
+constexpr int kKindCount = ckComboUnset255 + 1;
+constexpr std::array<TBinding, kKindCount + 1> MakeBindings() {
+  std::array<TBinding, kKindCount + 1> b{};
+  b[ckEdit] = {TShowAs::Number, TControl::Edit};
+  b[ckText] = {TShowAs::Number, TControl::Label | TControl::Edit};
+  b[ckCheckBox] = {TShowAs::Checked, TControl::CheckBox};
+  b[ckCheckBox + 1] = b[ckCheckBox];
+  b[ckRadioGroup] = {TShowAs::IndexTruncated, TControl::RadioGroup};
+  b[ckComboBox] = {TShowAs::Index, TControl::ComboBox};
+  b[ckListBox] = {TShowAs::Index, TControl::ListBox};
+  b[ckComboUnset128] = {TShowAs::Index, TControl::ComboBox};
+  b[ckComboUnset255] = b[ckComboUnset128];
+  return b;
+}
+constexpr std::array<TBinding, kKindCount + 1> kBindings = MakeBindings();
+// Kinds beyond the table take its last row, which shows nothing.
+const TBinding& BindingOf(quint8 kind) { return kBindings[size_t(qMin(int(kind), kKindCount))]; }
 
 // The item index a combo box of display kind 7 or 8 shows for value v:
 // values 0..96 select the item after them, anything else item 0 ("not set").
@@ -137,29 +151,7 @@ void TViewItemCCom::ValueToRaw() {
   }
 }
 
-QWidget* TViewItemCCom::ShownControl() const {
-  QWidget* c = Control.data();
-  if (!c) return nullptr;
-  switch (DisplayKind) {
-    case ckEdit:
-      return qobject_cast<QLineEdit*>(c) ? c : nullptr;
-    case ckText:
-      return qobject_cast<QLabel*>(c) || qobject_cast<QLineEdit*>(c) ? c : nullptr;
-    case ckCheckBox:
-    case ckCheckBox + 1:
-      return qobject_cast<QCheckBox*>(c) ? c : nullptr;
-    case ckRadioGroup:
-      return qobject_cast<RadioGroup*>(c) ? c : nullptr;
-    case ckComboBox:
-    case ckComboUnset128:
-    case ckComboUnset255:
-      return qobject_cast<QComboBox*>(c) ? c : nullptr;
-    case ckListBox:
-      return qobject_cast<QListWidget*>(c) ? c : nullptr;
-    default:
-      return c;  // shows nothing, reads nothing
-  }
-}
+QWidget* TViewItemCCom::ShownControl() const { return BoundControl(Control.data(), BindingOf(DisplayKind)); }
 
 QString TViewItemCCom::byteDigitsText() const {
   const QString h = TwoDigits((RawValue >> 8) & 0xFF);
@@ -184,55 +176,32 @@ void TViewItemCCom::ShowValue(qint32 raw) {
 void TViewItemCCom::showText(QWidget* c) {
   // The text kinds are shown in an edit only, bypassing the display kinds.
   if (ValueKind >= cvDateDot && ValueKind <= cvHighByteDigits) {
-    if (DisplayKind == ckEdit) static_cast<QLineEdit*>(c)->setText(byteDigitsText());
+    if (DisplayKind == ckEdit) ShowText(c, byteDigitsText());
     return;
   }
+  const bool substitute = SubstituteText != QLatin1String("#");
   switch (DisplayKind) {
-    case ckEdit: {
-      const bool substitute = SubstituteText != QLatin1String("#") && !(Value > Threshold);
-      static_cast<QLineEdit*>(c)->setText(substitute ? SubstituteText
-                                                     : FormatFixed(Value, qMax(4, Precision), Decimals));
-      break;
-    }
-    case ckText: {
-      const QString text = FormatFixed(Value, Precision, Decimals);
-      if (auto* label = qobject_cast<QLabel*>(c))
-        label->setText(text);
+    case ckEdit:
+      if (substitute && !(Value > Threshold))
+        ShowText(c, SubstituteText);
       else
-        static_cast<QLineEdit*>(c)->setText(text);
-      break;
-    }
-    case ckCheckBox:
-    case ckCheckBox + 1:
-      static_cast<QCheckBox*>(c)->setChecked(RoundsToOne(Value));
-      break;
-    case ckRadioGroup: {
-      auto* group = static_cast<RadioGroup*>(c);
-      SelectRadioIndex(group, IndexFromValue(Value, group->Count(), true));
-      break;
-    }
-    case ckComboBox: {
-      if (SubstituteText != QLatin1String("#") && Value == Threshold) {
+        ShowNumber(c, Value, qMax(4, Precision), Decimals);  // an edit shows at least four digits
+      return;
+    case ckComboBox:
+      if (substitute && Value == Threshold) {
         bool ok = false;
         const int v = SubstituteText.trimmed().toInt(&ok);
         if (ok) Value = v;
       }
-      auto* combo = static_cast<QComboBox*>(c);
-      SelectComboIndex(combo, IndexFromValue(Value, combo->count()));
       break;
-    }
-    case ckListBox: {
-      auto* list = static_cast<QListWidget*>(c);
-      SelectListIndex(list, IndexFromValue(Value, list->count()));
-      break;
-    }
     case ckComboUnset128:
     case ckComboUnset255:
-      SelectComboIndex(static_cast<QComboBox*>(c), UnsetComboIndex(Value));
-      break;
+      ShowIndex(c, UnsetComboIndex(Value));
+      return;
     default:
       break;
   }
+  ShowAs(c, BindingOf(DisplayKind).As, Value, Precision, Decimals);
 }
 
 qint32 TViewItemCCom::ReadControl() {
@@ -251,60 +220,36 @@ qint32 TViewItemCCom::ReadControl() {
 }
 
 void TViewItemCCom::readValue(QWidget* c) {
+  const bool substitute = SubstituteText != QLatin1String("#");
+  const TShowAs as = BindingOf(DisplayKind).As;
   switch (DisplayKind) {
-    case ckEdit: {
-      auto* edit = static_cast<QLineEdit*>(c);
-      const QString text = edit->text();
-      if (SubstituteText != QLatin1String("#") && text == SubstituteText) {
+    case ckEdit:
+      if (substitute && ControlText(c) == SubstituteText) {
         Value = Threshold;
-        break;
+      } else if (const std::optional<double> v = ReadAs(c, as)) {
+        Value = *v;
+      } else {
+        ShowText(c, QStringLiteral("??"));  // Value stays as it was
       }
-      double v = 0;
-      if (NumberFromControlText(text, v))
-        Value = v;
-      else
-        edit->setText(QStringLiteral("??"));  // Value stays as it was
-      break;
-    }
-    case ckText: {
-      const auto* label = qobject_cast<QLabel*>(c);
-      const QString text = label ? label->text() : static_cast<QLineEdit*>(c)->text();
-      double v = 0;
-      if (NumberFromControlText(text, v)) Value = v;
-      break;
-    }
-    case ckCheckBox:
-    case ckCheckBox + 1:
-      Value = static_cast<QCheckBox*>(c)->isChecked() ? 1 : 0;
-      break;
-    case ckRadioGroup: {
-      const int index = static_cast<RadioGroup*>(c)->ItemIndex();
-      Value = index < 0 ? CComNoValue : index;
-      break;
-    }
-    case ckComboBox: {
-      const int index = static_cast<QComboBox*>(c)->currentIndex();
-      Value = index < 0 ? CComNoValue : index;
-      if (SubstituteText != QLatin1String("#") &&
-          QString::number(qint64(std::nearbyint(Value))).compare(SubstituteText, Qt::CaseInsensitive) == 0)
-        Value = Threshold;
-      break;
-    }
-    case ckListBox: {
-      const int index = ListIndex(static_cast<QListWidget*>(c));
-      Value = index < 0 ? CComNoValue : index;
-      break;
-    }
+      return;
     case ckComboUnset128:
     case ckComboUnset255: {
-      const int unset = DisplayKind == ckComboUnset128 ? 128 : 255;
-      const int index = static_cast<QComboBox*>(c)->currentIndex();
-      Value = index >= 1 && index <= 97 ? index - 1 : unset;
-      break;
+      const int index = ControlIndex(c).value_or(-1);
+      Value = index >= 1 && index <= 97 ? index - 1 : DisplayKind == ckComboUnset128 ? 128 : 255;
+      return;
     }
     default:
-      break;  // Value unchanged
+      break;
   }
+  // A label holds only what ShowValue wrote: a text that is no number, like
+  // a kind that reads nothing, leaves Value as it was.
+  const std::optional<double> v = ReadAs(c, as);
+  if (!v) return;
+  const bool isIndex = as == TShowAs::Index || as == TShowAs::IndexTruncated;
+  Value = isIndex && *v < 0 ? CComNoValue : *v;  // no item selected: no value
+  if (DisplayKind == ckComboBox && substitute &&
+      QString::number(qint64(std::nearbyint(Value))).compare(SubstituteText, Qt::CaseInsensitive) == 0)
+    Value = Threshold;
 }
 
 bool TViewItemCCom::CheckLimits() const {
@@ -441,7 +386,7 @@ QByteArray TViewListCCom::BuildReadTelegram(qint32 startId) const {
   }
   QByteArray t;
   t.append(char(2 + 2 * n));
-  t.append(char(0x50 + n));
+  t.append(char(K5_READ + n));
   return t + ids;
 }
 
@@ -487,7 +432,7 @@ QByteArray TViewListCCom::BuildWriteTelegram() const {
   }
   QByteArray t;
   t.append(char(2 + 4 * n));
-  t.append(char(0x60 + n));
+  t.append(char(K6_WRITE + n));
   return t + pairs;
 }
 

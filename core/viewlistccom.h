@@ -21,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+#include "core/chipcomcodes.h"
+
 class TXChgBytes_CCom;
 
 // Value kinds: how a raw value becomes the engineering value and back.
@@ -55,8 +57,6 @@ enum TCComDisplayKind : quint8 {
 // "No value", raw and engineering.
 inline constexpr qint32 CComNoRaw = 0x8000;
 inline constexpr double CComNoValue = 32768.0;
-// The most ids one telegram carries: 0x50 + 16 would be the write service.
-inline constexpr int CComMaxIdsPerTelegram = 15;
 
 // The arguments of an item, in the order of its creation; callers name them:
 // TViewItemCCom({.InfoNr = 300, .ValueKind = cvUInt, .Factor = 0.1, .Control = edit}).
@@ -172,7 +172,7 @@ class TViewListCCom {
   // are no longer changed.
   void ApplyRaw(qint32 id, qint32 raw);
 
-  // [2+2n][0x50+n]{id high, id low}: up to IdsPerRead ids (at most 15) from
+  // K5_READ: [2+2n][0x50+n]{id high, id low}: up to IdsPerRead ids (at most 15) from
   // startId on in list order, stopping where the list wraps to FirstId. Empty
   // for an empty list.
   QByteArray BuildReadTelegram(qint32 startId) const;
@@ -181,7 +181,7 @@ class TViewListCCom {
   // holding fewer values than the request asked for, applies nothing, sets
   // *ok false and answers FirstId.
   qint32 StoreReadReply(const TXChgBytes_CCom* buffer, bool* ok = nullptr);
-  // [2+4n][0x60+n]{id high, id low, value high, value low}: the first changed
+  // K6_WRITE: [2+4n][0x60+n]{id high, id low, value high, value low}: the first changed
   // entries of the id list, up to IdsPerWrite (at most 15). [2][0x60] when
   // none is changed; empty for an empty list.
   QByteArray BuildWriteTelegram() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/chipcomcodes.h"
 #include "core/messages.h"
 #include "core/prompt.h"
 #include "core/ticks.h"
@@ -218,7 +219,7 @@ bool TXChgBytes::CopyToImage(QByteArray& image, bool report) const {
 void TXChgBytes_CCom::InitRaw(QObject* wnd) {
   Wnd = wnd;
   IsRaw = true;
-  ReplyKind = 9;
+  ReplyKind = ReplyKindData;
   Clear();
   Add(xcReadEeprom, 0, 0, nullptr);
 }

@@ -1,6 +1,6 @@
 // The exported functions of the eBus32 driver library.
 #define EBUS32_DECLARE_EXPORTS
-#include "bus/ebus32api.h"
+#include "ebusdriver/ebus32api.h"
 #include "ebusdriver/ebusengine.h"
 
 namespace {

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-#include "bus/ebus32api.h"
+#include "ebusdriver/ebus32api.h"
 #include "ebusdriver/ebusline.h"
 
 class TeBusEngine {

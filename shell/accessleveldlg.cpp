@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "bus/busprot.h"
-#include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
 #include "core/accesscodes.h"
 #include "core/func.h"
 #include "core/langtexts.h"
@@ -21,9 +21,6 @@
 #include "core/prompt.h"
 
 namespace {
-
-constexpr quint8 Ack = 0x81;
-constexpr quint8 Nak = 0x82;
 
 const char* const DialogName = "frmAccessLevelVTK";
 
@@ -51,38 +48,11 @@ const TText Texts[] = {
     {"strcNoDeviceSelected", "No device selected!", "No device selected!"},
 };
 
-QByteArray Telegram(std::initializer_list<int> bytes) {
-  QByteArray t;
-  for (int b : bytes) t.append(char(quint8(b)));
-  return t;
-}
-
 }  // namespace
-
-bool ChipComProtocolOpen() {
-  return ActiveProtocol && ActiveProtocol->Name.toUpper() == QLatin1String("CCOM") &&
-         ActiveProtocol->IsOpen();
-}
-
-bool SendChipComTelegram(TXChgBytes_CCom* buffer, QByteArray telegram, int replyKind, int delayMs) {
-  if (!buffer || !ChipComProtocolOpen()) return false;
-  ChipComAppendCrc(ActiveProtocol, telegram);
-  buffer->Request = telegram;
-  buffer->ReplyKind = replyKind;
-  buffer->Reply.clear();
-  buffer->SetRange(0, 0);
-  if (!buffer->Schedule(delayMs)) return false;
-  return ActiveProtocol->Send(buffer);
-}
 
 QString DialogText(const QString& dialog, const QString& key, const QString& english, const QString& german) {
   const QString own = TLangTexts::Instance().Language() == LangGerman ? german : english;
   return LangText(dialog + QLatin1Char('.') + key, own);
-}
-
-QByteArray ReplyBody(const QByteArray& reply) {
-  if (reply.size() > 1 && quint8(reply[0]) + 1 == reply.size()) return reply.left(reply.size() - 1);
-  return reply;
 }
 
 bool PinKeyAccepted(QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QChar(8); }
@@ -108,16 +78,13 @@ AccessLevelSession::AccessLevelSession(const QString& formName, const QString& t
     : QObject(parent), m_formName(formName), m_typeName(typeName) {
   m_jnp = typeName == QLatin1String("JNP");
   m_fixedCodes = m_jnp || typeName == QLatin1String(" ") || typeName.isEmpty();
-  m_buffer = std::make_unique<TXChgBytes_CCom>(this);
-  m_buffer->InitRaw(this);
+  m_chain = new TCComChain(this, false, this);
+  connect(m_chain, &TCComChain::Ended, this, &AccessLevelSession::onEnded);
   UpdateStrings();
   connect(&TLangTexts::Instance(), &TLangTexts::LanguageChanged, this, [this] { UpdateStrings(); });
 }
 
-AccessLevelSession::~AccessLevelSession() {
-  m_buffer->Cancel();
-  if (ActiveProtocol) ActiveProtocol->RemoveService(m_buffer.get());
-}
+AccessLevelSession::~AccessLevelSession() { m_chain->disconnect(this); }
 
 void AccessLevelSession::UpdateStrings() {
   for (const TText& t : Texts)
@@ -135,7 +102,7 @@ void AccessLevelSession::Start() {
   m_granted = false;
   m_item = 0;
   // Without an open ChipCom protocol nothing is sent: item 0 stays, OK stays off.
-  send(Telegram({0x02, 0x11}), 9, 100, Pending::Query);
+  send(CComGetMode(), ReplyKindData, 100, Pending::Query);
   emit Changed();
 }
 
@@ -164,17 +131,18 @@ bool AccessLevelSession::OkEnabled() const {
   return !m_closed && m_pending == Pending::None && ChipComProtocolOpen();
 }
 
-bool AccessLevelSession::send(const QByteArray& telegram, int replyKind, int delayMs, Pending pending) {
-  if (!SendChipComTelegram(m_buffer.get(), telegram, replyKind, delayMs)) return false;
+void AccessLevelSession::send(const QByteArray& telegram, int replyKind, int delayMs, Pending pending) {
+  // A telegram that cannot be queued ends the chain at once (onEnded).
   m_pending = pending;
-  return true;
+  m_chain->Send(telegram, replyKind, delayMs,
+                [this](const QByteArray&, const QByteArray& reply) { onReply(reply); });
 }
 
 void AccessLevelSession::ClickOk() {
   if (!OkEnabled()) return;
   const quint8 level = LevelByte(m_item);
   quint16 code = 0;
-  int replyKind = -1;
+  int replyKind = ReplyKindAck;
   if (m_item == 2 && !m_jnp) {
     bool ok = false;
     const int pin = m_pin.toInt(&ok);
@@ -190,14 +158,10 @@ void AccessLevelSession::ClickOk() {
   } else if (m_item >= 2 && m_fixedCodes) {
     code = FixedAccessCode(level).value_or(0);
   } else if (m_item >= 3) {
-    replyKind = 9;  // the device answers with a challenge
+    replyKind = ReplyKindData;  // the device answers with a challenge
   }
   m_requestLevel = level;
-  const QByteArray t = Telegram({0x06, 0x12, level, 0x00, code >> 8, code & 0xFF});
-  if (!send(t, replyKind, 2, Pending::Request)) {
-    ShowMessage(QStringLiteral("Not OK"));
-    return;
-  }
+  send(CComRequestAccess(level, code), replyKind, 2, Pending::Request);
   emit Changed();
 }
 
@@ -205,8 +169,7 @@ void AccessLevelSession::Close() {
   if (m_closed) return;
   m_closed = true;
   m_pending = Pending::None;
-  m_buffer->Cancel();
-  if (ActiveProtocol) ActiveProtocol->RemoveService(m_buffer.get());
+  m_chain->Abort();
   emit Changed();
   emit Finished(m_granted);
 }
@@ -216,58 +179,56 @@ void AccessLevelSession::grant() {
   emit Granted();
 }
 
-bool AccessLevelSession::event(QEvent* e) {
-  if (TWinMessage* m = AsWinMessage(e)) {
-    if (m->LObject.data() != m_buffer.get() || m_closed) return true;
-    if (m->Msg == WM_XCHG_DONE)
-      onDone();
-    else if (m->Msg == WM_XCHG_FAILED)
-      onFailed();
-    return true;
-  }
-  return QObject::event(e);
-}
-
 void AccessLevelSession::failed() {
   m_pending = Pending::None;
   emit Changed();
   ShowMessage(QStringLiteral("Not OK"));
 }
 
-void AccessLevelSession::onFailed() {
-  if (m_pending == Pending::None) return;
+void AccessLevelSession::onEnded(const TCComChainResult& result) {
+  if (m_closed || result.Ok() || result.Error == TCComChainError::Aborted) return;
+  const Pending pending = m_pending;
+  m_pending = Pending::None;
+  if (pending == Pending::None) return;
+  // Without a link the level query goes unsent, quietly: item 0 stays.
+  if (pending == Pending::Query && result.Error == TCComChainError::Refused) {
+    emit Changed();
+    return;
+  }
   failed();
 }
 
-void AccessLevelSession::onDone() {
-  const QByteArray r = ReplyBody(m_buffer->Reply);
+void AccessLevelSession::onReply(const QByteArray& reply) {
+  if (m_closed) return;
+  const TCComReply r = ParseCComReply(reply);
   const Pending pending = m_pending;
   m_pending = Pending::None;
   switch (pending) {
     case Pending::None:
       return;
-    case Pending::Query:
-      m_item = r.size() >= 3 ? ItemOfLevel(quint8(r[2])) : 0;
+    case Pending::Query: {
+      const TCComParsed<TCComMode> mode = ParseGetModeReply(reply);
+      m_item = mode.Ok() ? ItemOfLevel(mode.Value.Level) : 0;
       emit Changed();
       return;
+    }
     case Pending::Request:
-      if (r.size() == 1 && quint8(r[0]) == Nak) {
+      if (r.Kind == TCComReply::Nak) {
         ShowMessage(QStringLiteral("PIN not OK"));
         Close();
-      } else if (r.size() == 1 && quint8(r[0]) == Ack) {
+      } else if (r.Kind == TCComReply::Ack) {
         grant();
         Close();
-      } else if (r.size() < 3) {
+      } else if (const TCComParsed<quint16> challenge = ParseChallengeReply(reply); !challenge.Ok()) {
         // No challenge in it: a failed exchange, the user may choose again.
         failed();
       } else {
-        const quint16 challenge = quint16(quint8(r[1]) << 8 | quint8(r[2]));
-        const quint16 answer = AccessResponse(challenge, m_requestLevel);
-        if (!send(Telegram({0x04, 0x13, answer >> 8, answer & 0xFF}), -1, 2, Pending::Challenge)) failed();
+        const quint16 answer = AccessResponse(challenge.Value, m_requestLevel);
+        send(CComAccessResponse(answer), ReplyKindAck, 2, Pending::Challenge);
       }
       return;
     case Pending::Challenge:
-      if (!r.isEmpty() && quint8(r[0]) == Ack) {
+      if (r.Kind == TCComReply::Ack) {
         ShowMessage(QStringLiteral("OK"));
         if (m_closed) return;
         grant();

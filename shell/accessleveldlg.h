@@ -3,8 +3,8 @@
 //
 // AccessLevelSession is everything the access-level dialog does, without
 // widgets: it asks the device for its level, builds the level request from
-// the chosen item, answers a challenge and reports the outcome. It is the
-// window of its own exchange buffer (it receives WM_XCHG_DONE/FAILED).
+// the chosen item, answers a challenge and reports the outcome. Its telegrams
+// run as a chain (bus/chipcomchain.h) that never asks for access itself.
 // TfrmAccessLevelVTK is the thin dialog around it. The outcome is not sent
 // by the session: Granted() fires at the grant (inside the reply handling)
 // and Closed() once at the close; the access road (shell/accessroad.h)
@@ -20,6 +20,7 @@
 #include <QString>
 #include <memory>
 
+#include "bus/chipcomchain.h"
 #include "core/xchgbyte.h"
 
 class QButtonGroup;
@@ -30,20 +31,9 @@ class QPushButton;
 class QRadioButton;
 class TBusProtocol;
 
-// True when the active protocol is an open ChipCom protocol.
-bool ChipComProtocolOpen();
-// Completes telegram with its CRC, puts it into buffer with replyKind (the
-// reply emptied), schedules it delayMs ahead and queues it. False, nothing
-// queued, when no open ChipCom protocol is active or the protocol refuses.
-bool SendChipComTelegram(TXChgBytes_CCom* buffer, QByteArray telegram, int replyKind, int delayMs);
-
 // A dialog text: the language table's entry "<dialog>.<key>" when it has one,
 // else the dialog's own text (German for the German language, else English).
 QString DialogText(const QString& dialog, const QString& key, const QString& english, const QString& german);
-
-// A reply as the dialogs read it: a data telegram without its CRC (its
-// length byte first); a single status byte as it is.
-QByteArray ReplyBody(const QByteArray& reply);
 
 // True for the characters a PIN edit takes: the digits and backspace.
 bool PinKeyAccepted(QChar c);
@@ -87,7 +77,7 @@ class AccessLevelSession : public QObject {
   // granted already. Closes once.
   void Close();
 
-  TXChgBytes_CCom* Buffer() const { return m_buffer.get(); }
+  TXChgBytes_CCom* Buffer() const { return m_chain->Buffer(); }
 
  signals:
   // The device granted the level; emitted inside the reply handling, before the close.
@@ -99,15 +89,12 @@ class AccessLevelSession : public QObject {
   // The PIN is not a number: the dialog puts the focus on the PIN edit.
   void PinFocusWanted();
 
- protected:
-  bool event(QEvent* e) override;
-
  private:
   enum class Pending { None, Query, Request, Challenge };
-  void onDone();
-  void onFailed();
+  void onReply(const QByteArray& reply);
+  void onEnded(const TCComChainResult& result);
   void failed();
-  bool send(const QByteArray& telegram, int replyKind, int delayMs, Pending pending);
+  void send(const QByteArray& telegram, int replyKind, int delayMs, Pending pending);
   void grant();
 
   QString m_formName;
@@ -122,7 +109,7 @@ class AccessLevelSession : public QObject {
   Pending m_pending = Pending::None;
   quint8 m_requestLevel = 0;
   QHash<QString, QString> m_texts;
-  std::unique_ptr<TXChgBytes_CCom> m_buffer;
+  TCComChain* m_chain = nullptr;
 };
 
 class TfrmAccessLevelVTK : public QDialog {

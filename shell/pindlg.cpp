@@ -9,10 +9,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "bus/busprot.h"
+#include "bus/chipcomchain.h"
+#include "bus/chipcomservices.h"
 #include "core/blockconfirm.h"
 #include "core/busdevice.h"
 #include "core/func.h"
@@ -24,10 +27,9 @@
 
 namespace {
 
-constexpr quint8 Ack = 0x81;
-constexpr quint8 Nak = 0x82;
 constexpr quint16 PinNumber = 3154;           // the PIN, unsigned 16 bits
 constexpr quint16 ConfirmationNumber = 3153;  // the check cell of block 3, which holds the PIN
+constexpr quint8 ParameterBlock = 3;          // the data block that holds the PIN
 constexpr int EepromWaitMs = 10000;           // a queued EEPROM write that takes longer has failed
 
 struct TText {
@@ -43,15 +45,17 @@ const TText Texts[] = {
     {"strcNoDeviceSelected", "No device selected!"},
 };
 
-QByteArray Telegram(std::initializer_list<int> bytes) {
-  QByteArray t;
-  for (int b : bytes) t.append(char(quint8(b)));
-  return t;
+quint16 WordAt(const QByteArray& t, int i) {
+  return i + 1 < t.size() ? quint16(quint8(t[i]) << 8 | quint8(t[i + 1])) : 0;
 }
-
-quint8 At(const QByteArray& t, int i) { return i < t.size() ? quint8(t[i]) : 0; }
-quint16 Word(const QByteArray& t, int i) { return quint16(At(t, i) << 8 | At(t, i + 1)); }
-bool IsSingle(const QByteArray& r, quint8 b) { return r.size() == 1 && quint8(r[0]) == b; }
+// A K6_WRITE of one number, number.
+bool IsWriteOf(const QByteArray& request, quint16 number) {
+  return CComService(request) == K6_WRITE + 1 && WordAt(request, 2) == number;
+}
+// A block service of code (start or poll).
+bool IsBlockService(const QByteArray& request, quint16 code) {
+  return CComService(request) == K8_SERVICE && WordAt(request, 2) == code;
+}
 
 QString Digits(const QString& text) {
   QString d;
@@ -81,21 +85,26 @@ QByteArray encodePinCell(int pin) {
 
 PinChangeSession::PinChangeSession(const QString& dialogName, QObject* parent)
     : QObject(parent), m_dialogName(dialogName) {
-  m_buffer = std::make_unique<TXChgBytes_CCom>(this);
-  m_buffer->InitRaw(this);
+  m_chain = new TCComChain(this, true, this);
+  connect(m_chain, &TCComChain::Ended, this, &PinChangeSession::onChainEnded);
   connect(&TLangTexts::Instance(), &TLangTexts::LanguageChanged, this, [this] { UpdateStrings(); });
 }
 
 PinChangeSession::~PinChangeSession() {
   // Freed without a close (its dialog went): the same clean-up, no signals.
-  if (m_open && !m_closed) release();
+  if (m_open && !m_closed) {
+    QSignalBlocker quiet(this);
+    release();
+  }
 }
+
+TXChgBytes_CCom* PinChangeSession::Buffer() const { return m_chain->Buffer(); }
+
+QByteArray PinChangeSession::HeldTelegram() const { return m_telegram.left(m_telegram.size() - 1); }
 
 void PinChangeSession::release() {
   m_closed = true;
-  m_inFlight = false;
-  m_buffer->Cancel();
-  if (ActiveProtocol) ActiveProtocol->RemoveService(m_buffer.get());
+  m_chain->Abort();
   if (CComWindowHandle == this) CComWindowHandle = m_savedHandle;
 }
 
@@ -117,7 +126,7 @@ void PinChangeSession::Open() {
   m_savedHandle = CComWindowHandle;
   CComWindowHandle = this;
   m_telegram = FirstTelegram();
-  m_replyKind = -1;
+  m_replyKind = ReplyKindAck;
 }
 
 void PinChangeSession::Close() {
@@ -140,9 +149,8 @@ void PinChangeSession::ClickOkCC() {
     ShowMessage(Text(QStringLiteral("strcDifferentPasswords")));
     return;
   }
-  if (m_inFlight) return;  // the sequence runs already
+  if (m_chain->Running()) return;  // the sequence runs already
   m_pin = m_newText.toInt();
-  m_failed = false;
   if (!ChipComProtocolOpen()) {
     ShowMessage(LangText(QStringLiteral("IDS_4"), QStringLiteral("No communication to device!")));
     return;
@@ -154,99 +162,81 @@ bool PinChangeSession::Next(const QByteArray& telegram, int replyKind, int delay
   m_telegram = telegram;
   m_replyKind = replyKind;
   if (m_closed) return false;
-  if (!SendChipComTelegram(m_buffer.get(), telegram, replyKind, delayMs)) {
-    m_inFlight = false;
-    m_failed = true;
-    emit BusyChanged(false);
-    ShowMessage(ErrorText());
-    // Without a link nothing more can be sent; a device left in programming
-    // mode falls back by itself, and the user learns of it here.
-    if (m_programmingOn) Close();
-    return false;
-  }
-  m_inFlight = true;
-  emit BusyChanged(true);
-  return true;
+  const bool queued =
+      m_chain->Send(telegram, replyKind, delayMs,
+                    [this](const QByteArray& request, const QByteArray& reply) { OnReply(request, reply); });
+  if (queued) emit BusyChanged(true);
+  return queued;
 }
 
-void PinChangeSession::RequestAccess() {
-  m_inFlight = false;
+bool PinChangeSession::Poll(const QByteArray& telegram, int replyKind, int delayMs) {
+  m_telegram = telegram;
+  m_replyKind = replyKind;
+  if (m_closed) return false;
+  return m_chain->Poll(
+      telegram, replyKind, delayMs,
+      [this](const QByteArray& request, const QByteArray& reply) { OnReply(request, reply); });
+}
+
+void PinChangeSession::RequestAccess() { m_chain->RequestAccess(); }
+
+void PinChangeSession::FailStep() { m_chain->Fail(ErrorText()); }
+
+void PinChangeSession::onChainEnded(const TCComChainResult& result) {
   emit BusyChanged(false);
+  if (m_closed) return;
+  if (result.Error == TCComChainError::None || result.Error == TCComChainError::Aborted) return;
+  if (result.Error == TCComChainError::AccessDenied) {
+    // The grant runs the sequence again: from its start when programming mode
+    // had to be switched off on the way out.
+    if (result.OffNeeded) {
+      m_telegram = FirstTelegram();
+      m_replyKind = ReplyKindAck;
+    }
+    return;
+  }
   QPointer<PinChangeSession> self(this);
-  SendMessage(MainWindowHandle, WM_ACCESS_REQUEST, 0, this);
-  // The access dialog ran in between: this session may be closed or gone.
-  if (!self) return;
+  if (CComIsProgMode(result.Request, false)) {
+    // Programming mode off itself went wrong.
+    ShowMessage(QStringLiteral("Programming-Mode OFF Error!"));
+    if (self) Close();
+    return;
+  }
+  ShowMessage(result.Error == TCComChainError::Stopped ? result.Text : ErrorText());
+  if (!self || m_closed || !result.OffNeeded) return;
+  if (!result.OffAcked) ShowMessage(QStringLiteral("Programming-Mode OFF Error!"));
+  if (self) Close();
 }
 
-void PinChangeSession::ProgrammingModeOff(int delayMs) { Next(Telegram({0x03, 0x10, 0x00}), -1, delayMs); }
+void PinChangeSession::ProgrammingModeOff(int delayMs) { Next(CComProgMode(false), ReplyKindAck, delayMs); }
 
 void PinChangeSession::ProgrammingModeOffReply(const QByteArray& reply) {
-  m_inFlight = false;
-  m_programmingOn = false;
   emit BusyChanged(false);
   QPointer<PinChangeSession> self(this);
-  // After a failed step the error has been shown: a quiet close, never the
-  // success text.
-  if (!IsSingle(reply, Ack))
+  if (ParseCComReply(reply).Kind != TCComReply::Ack)
     ShowMessage(QStringLiteral("Programming-Mode OFF Error!"));
-  else if (!m_failed)
+  else
     ShowMessage(Text(QStringLiteral("strcProtectionActivated")));
   if (self) Close();
 }
 
-void PinChangeSession::FailStep() {
-  m_failed = true;
-  m_inFlight = false;
-  emit BusyChanged(false);
-  QPointer<PinChangeSession> self(this);
-  ShowMessage(ErrorText());
-  if (!self || m_closed) return;
-  if (m_programmingOn) ProgrammingModeOff(10);
-}
-
 void PinChangeSession::WritePin(int delayMs) {
-  Next(Telegram({0x06, 0x61, PinNumber >> 8, PinNumber & 0xFF, m_pin >> 8, m_pin & 0xFF}), -1, delayMs);
+  const TCComInfoValue pin[] = {{PinNumber, quint16(m_pin)}};
+  Next(CComWrite(pin), ReplyKindAck, delayMs);
 }
 
-void PinChangeSession::WriteConfirmation(quint16 blockChecksum, int delayMs) {
-  const quint16 value = BlockConfirmValue(blockChecksum);
-  Next(Telegram({0x06, 0x61, ConfirmationNumber >> 8, ConfirmationNumber & 0xFF, value >> 8, value & 0xFF}),
-       -1, delayMs);
+void PinChangeSession::WriteConfirmation(quint16 value, int delayMs) {
+  const TCComInfoValue cell[] = {{ConfirmationNumber, value}};
+  Next(CComWrite(cell), ReplyKindAck, delayMs);
 }
 
 bool PinChangeSession::event(QEvent* e) {
   if (TWinMessage* m = AsWinMessage(e)) {
     if (m_closed) return true;
-    switch (m->Msg) {
-      case WM_XCHG_DONE:
-        if (m->LObject.data() == m_buffer.get() && m_inFlight) {
-          m_inFlight = false;
-          OnReply(m_telegram, ReplyBody(m_buffer->Reply));
-        }
-        break;
-      case WM_XCHG_FAILED:
-        if (m->LObject.data() == m_buffer.get() && m_inFlight) onFailed();
-        break;
-      case WM_ACCESS_RESULT:
-        if (m->WParam == 1) ClickOkCC();
-        break;
-      default:
-        break;
-    }
+    if (m->Msg == WM_ACCESS_RESULT && m->WParam == 1) ClickOkCC();
     return true;
   }
   return QObject::event(e);
-}
-
-void PinChangeSession::onFailed() {
-  m_inFlight = false;
-  // A refused write or a lost exchange: the error, and the device is not
-  // left in programming mode.
-  if (m_telegram == Telegram({0x03, 0x10, 0x00})) {
-    ProgrammingModeOffReply(QByteArray());
-    return;
-  }
-  FailStep();
 }
 
 // ---------------------------------------------------------------------------
@@ -255,69 +245,54 @@ void PinChangeSession::onFailed() {
 PinQuvellSession::PinQuvellSession(QObject* parent)
     : PinChangeSession(QStringLiteral("frmPinQuvell"), parent) {}
 
-QByteArray PinQuvellSession::FirstTelegram() const { return Telegram({0x02, 0x11}); }
+QByteArray PinQuvellSession::FirstTelegram() const { return CComGetMode(); }
 
 QString PinQuvellSession::ErrorText() const { return Text(QStringLiteral("strcErrorDuringTranslation")); }
 
-void PinQuvellSession::OnReply(const QByteArray& request, const QByteArray& r) {
-  const quint8 service = At(request, 1);
-  if (service == 0x11) {
-    if (r.size() < 3) {
+void PinQuvellSession::OnReply(const QByteArray& request, const QByteArray& reply) {
+  if (CComService(request) == K2_1_GET_MODE) {
+    const TCComParsed<TCComMode> mode = ParseGetModeReply(reply);
+    if (!mode.Ok()) {
       FailStep();
-      return;
-    }
-    const bool programming = At(r, 1) == 0xFF;
-    const int level = At(r, 2);
-    if (level < 10) {
+    } else if (mode.Value.Level < 10) {
       RequestAccess();
-    } else if (programming) {
-      m_programmingOn = true;
+    } else if (mode.Value.ProgrammingMode) {
+      Chain()->SetProgrammingOn(true);
       WritePin(100);
     } else {
-      Next(Telegram({0x03, 0x10, 0xFF}), -1, 100);
+      Next(CComProgMode(true), ReplyKindAck, 100);
     }
-  } else if (service == 0x10 && At(request, 2) == 0xFF) {
-    if (!IsSingle(r, Ack)) {
+  } else if (CComIsProgMode(request, true)) {
+    if (ParseCComReply(reply).Kind != TCComReply::Ack)
       RequestAccess();
-      return;
-    }
-    m_programmingOn = true;
-    WritePin(2);
-  } else if (service == 0x10) {
-    ProgrammingModeOffReply(r);
-  } else if (service == 0x61 && Word(request, 2) == PinNumber) {
-    Next(Telegram({0x06, 0x84, 0x80, 0x04, 0x03, 0x00}), 9, 2);
-  } else if (service == 0x84 && Word(request, 2) == 0x8004) {
-    if (IsSingle(r, Nak)) {
-      FailStep();
-    } else if (r.size() < 3) {
-      m_inFlight = false;
-      m_failed = true;
-      QPointer<PinQuvellSession> self(this);
-      ShowMessage(QStringLiteral("Ungültige Slaveantwort auf Request 06 84 80 04 03 01"));
-      if (self && !Closed()) ProgrammingModeOff(10);
-    } else if (At(r, 1) == 1) {
-      Next(Telegram({0x06, 0x84, 0x80, 0x04, 0x03, 0x01}), 3, 100);
-    } else if (At(r, 1) == 0) {
-      // Length byte 3: an 8-bit checksum; longer replies carry 16 bits.
-      if (At(r, 0) == 3)
-        WriteConfirmation(At(r, 2), 10);
-      else if (r.size() >= 4)
-        WriteConfirmation(Word(r, 2), 10);
-      else
-        FailStep();
-    } else {
-      FailStep();
-    }
-  } else if (service == 0x61 && Word(request, 2) == ConfirmationNumber) {
-    Next(Telegram({0x06, 0x84, 0x80, 0x06, 0x03, 0x00}), -1, 10);
-  } else if (service == 0x84 && Word(request, 2) == 0x8006) {
-    if (r.size() >= 3 && At(r, 1) == 1)
-      Next(Telegram({0x06, 0x84, 0x80, 0x06, 0x03, 0x01}), 3, 500);
-    else if (r.size() >= 3 && At(r, 1) == 0)
-      ProgrammingModeOff(10);
     else
+      WritePin(2);
+  } else if (CComIsProgMode(request, false)) {
+    ProgrammingModeOffReply(reply);
+  } else if (IsWriteOf(request, PinNumber)) {
+    Next(CComBlockService(CComBlockChecksum, ParameterBlock, false), ReplyKindData, 2);
+  } else if (IsBlockService(request, CComBlockChecksum)) {
+    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
+    if (state.Fault == TCComFault::Short)
+      Chain()->Fail(QStringLiteral("Ungültige Slaveantwort auf Request 06 84 80 04 03 01"));
+    else if (!state.Ok())
       FailStep();
+    else if (state.Value.Busy)
+      Poll(CComBlockService(CComBlockChecksum, ParameterBlock, true), ReplyKindPoll, 100);
+    else
+      WriteConfirmation(BlockConfirmValue(state.Value.Checksum,
+                                          state.Value.Wide ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8),
+                        10);
+  } else if (IsWriteOf(request, ConfirmationNumber)) {
+    Next(CComBlockService(CComBlockCopy, ParameterBlock, false), ReplyKindAck, 10);
+  } else if (IsBlockService(request, CComBlockCopy)) {
+    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
+    if (!state.Ok())
+      FailStep();
+    else if (state.Value.Busy)
+      Poll(CComBlockService(CComBlockCopy, ParameterBlock, true), ReplyKindPoll, 500);
+    else
+      ProgrammingModeOff(10);
   }
 }
 
@@ -331,29 +306,27 @@ bool VTKPasswordSession::ShowsOkCC() {
   return ActiveProtocol && ActiveProtocol->Name.toUpper() == QLatin1String("CCOM");
 }
 
-QByteArray VTKPasswordSession::FirstTelegram() const { return Telegram({0x03, 0x10, 0xFF}); }
+QByteArray VTKPasswordSession::FirstTelegram() const { return CComProgMode(true); }
 
 QString VTKPasswordSession::ErrorText() const { return QStringLiteral("Error during transfer!"); }
 
-void VTKPasswordSession::OnReply(const QByteArray& request, const QByteArray& r) {
-  const quint8 service = At(request, 1);
-  if (service == 0x10 && At(request, 2) == 0xFF) {
-    if (!IsSingle(r, Ack)) {
+void VTKPasswordSession::OnReply(const QByteArray& request, const QByteArray& reply) {
+  if (CComIsProgMode(request, true)) {
+    if (ParseCComReply(reply).Kind != TCComReply::Ack)
       RequestAccess();
-      return;
-    }
-    m_programmingOn = true;
-    WritePin(2);
-  } else if (service == 0x10) {
-    ProgrammingModeOffReply(r);
-  } else if (service == 0x61 && Word(request, 2) == PinNumber) {
-    Next(Telegram({0x06, 0x82, 0x36, 0x22, 0x00, 0x00}), 9, 2);
-  } else if (service == 0x82) {
-    if (IsSingle(r, Nak) || r.size() < 3)
+    else
+      WritePin(2);
+  } else if (CComIsProgMode(request, false)) {
+    ProgrammingModeOffReply(reply);
+  } else if (IsWriteOf(request, PinNumber)) {
+    Next(CComK8(K8_SERVICE_82, CComParameterChecksum, QByteArray(2, '\0')), ReplyKindData, 2);
+  } else if (CComService(request) == K8_SERVICE_82) {
+    const TCComParsed<quint16> checksum = ParseK8Result(reply);
+    if (!checksum.Ok())
       FailStep();
     else
-      WriteConfirmation(Word(r, 1), 2);
-  } else if (service == 0x61 && Word(request, 2) == ConfirmationNumber) {
+      WriteConfirmation(BlockConfirmValue(checksum.Value), 2);  // the width follows from the value
+  } else if (IsWriteOf(request, ConfirmationNumber)) {
     // Programming mode off answers with a single acknowledge.
     ProgrammingModeOff(2);
   }

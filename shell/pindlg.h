@@ -7,11 +7,12 @@
 // block checksum (BtnOKCC). TfrmPinQuvell changes the PIN of the HLD 500 and
 // VTK 570 over ChipCom, checking the device's access level first.
 //
-// The sequences live in widget-free sessions (the window of their exchange
-// buffer). While a session is open it is CComWindowHandle, so the result of
-// an access request it makes (WM_ACCESS_REQUEST sent to MainWindowHandle,
-// the session as the requester) comes back to it as WM_ACCESS_RESULT; a grant
-// sends the telegram the buffer holds again.
+// The sequences live in widget-free sessions that run them as a telegram
+// chain (bus/chipcomchain.h). While a session is open it is CComWindowHandle,
+// so the result of an access request its chain makes (WM_ACCESS_REQUEST sent
+// to MainWindowHandle, the session as the requester) comes back to it as
+// WM_ACCESS_RESULT; a grant sends the telegram the buffer holds again (the
+// sequence's first one when programming mode had to be switched off).
 
 #include <QByteArray>
 #include <QDialog>
@@ -24,6 +25,8 @@
 #include "core/xchgbyte.h"
 
 class QLineEdit;
+class TCComChain;
+struct TCComChainResult;
 class QPushButton;
 
 // The six EEPROM bytes of a PIN (0..9999): the lower two digits as BCD, the
@@ -38,7 +41,7 @@ class PinChangeSession : public QObject {
   // FormCreate: takes CComWindowHandle over and prepares the first telegram
   // (nothing is sent yet).
   void Open();
-  // FormClose: the buffer is cancelled and taken out of the protocol,
+  // FormClose: the chain is aborted (programming mode off when it was on),
   // CComWindowHandle restored. Once.
   void Close();
   bool IsOpen() const { return m_open; }
@@ -56,9 +59,10 @@ class PinChangeSession : public QObject {
 
   QString Text(const QString& key) const { return m_texts.value(key); }
   void UpdateStrings();
-  TXChgBytes_CCom* Buffer() const { return m_buffer.get(); }
+  TXChgBytes_CCom* Buffer() const;
+  TCComChain* Chain() const { return m_chain; }
   // The telegram the buffer holds, without its CRC.
-  QByteArray HeldTelegram() const { return m_telegram; }
+  QByteArray HeldTelegram() const;
 
  signals:
   void Finished();
@@ -69,36 +73,38 @@ class PinChangeSession : public QObject {
   PinChangeSession(const QString& dialogName, QObject* parent);
   bool event(QEvent* e) override;
 
+  // The sequence's first telegram (complete, CRC included).
   virtual QByteArray FirstTelegram() const = 0;
+  // The reply to request as the buffer holds it (see bus/chipcomservices.h).
   virtual void OnReply(const QByteArray& request, const QByteArray& reply) = 0;
   // The text shown when a step fails.
   virtual QString ErrorText() const = 0;
 
-  // Puts telegram into the buffer and queues it delayMs ahead; false when
-  // it could not be queued (the sequence ends: programming mode off when it
-  // was on, else the error).
+  // Queues telegram delayMs ahead as the chain's next step; false when it
+  // could not be queued (the chain has ended: programming mode off when it
+  // was on, then the error).
   bool Next(const QByteArray& telegram, int replyKind, int delayMs);
-  // WM_ACCESS_REQUEST to the main window, this session asking.
+  // The same as a poll of a service that answered "busy" (bounded by the chain).
+  bool Poll(const QByteArray& telegram, int replyKind, int delayMs);
+  // The device's level does not do: WM_ACCESS_REQUEST to the main window,
+  // this session asking (programming mode off first when it was on).
   void RequestAccess();
-  // The error message, then programming mode off when it was switched on.
+  // The step failed: programming mode off when it was on, then the error.
   void FailStep();
   void ProgrammingModeOff(int delayMs);
   // The reply to programming mode off.
   void ProgrammingModeOffReply(const QByteArray& reply);
   void WritePin(int delayMs);
-  void WriteConfirmation(quint16 blockChecksum, int delayMs);
-
-  bool m_programmingOn = false;  // switched on (or found on): switch it off before giving up
-  bool m_failed = false;         // a step of this run failed (its error was shown)
-  bool m_inFlight = false;       // a telegram of the sequence is queued or in transfer
+  // The block's check value (BlockConfirmValue) into its check cell.
+  void WriteConfirmation(quint16 value, int delayMs);
 
  private:
-  void onFailed();
+  void onChainEnded(const TCComChainResult& result);
   void release();
 
   QString m_dialogName;
   QHash<QString, QString> m_texts;
-  std::unique_ptr<TXChgBytes_CCom> m_buffer;
+  TCComChain* m_chain = nullptr;
   QByteArray m_telegram;
   int m_replyKind = -1;
   QPointer<QObject> m_savedHandle;

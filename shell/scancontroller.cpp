@@ -5,7 +5,7 @@
 #include <QTextStream>
 
 #include "bus/busprot.h"
-#include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
 #include "core/busdevice.h"
 #include "core/langtexts.h"
 #include "core/messages.h"
@@ -32,12 +32,13 @@ constexpr quint8 EBusHomeMaster = 3;
 constexpr quint8 EBusHomeSlave = 8;
 constexpr quint8 EBusWalk[] = {0x08, 0xF8, 0x18, 0x38, 0x78};
 
-// The requests of the ChipCom identity chain, before their CRC.
-const QByteArray& ChainRequest(int step) {
-  static const QByteArray requests[] = {QByteArray::fromHex("06520219021A"),
-                                        QByteArray::fromHex("0652021B021C"), QByteArray::fromHex("0451021D"),
-                                        QByteArray::fromHex("04510C5F")};
-  return requests[qBound(1, step, 4) - 1];
+// The info numbers the ChipCom identity chain reads, step by step.
+constexpr quint16 ChainNumbers[][2] = {{0x0219, 0x021A}, {0x021B, 0x021C}, {0x021D, 0}, {0x0C5F, 0}};
+constexpr int ChainNumberCount[] = {2, 2, 1, 1};
+// The request of a step (K5_READ), CRC included.
+QByteArray ChainRequest(int step) {
+  const int i = qBound(1, step, 4) - 1;
+  return CComRead(std::span<const quint16>(ChainNumbers[i], size_t(ChainNumberCount[i])));
 }
 // How many reply bytes after the length byte each step reads.
 constexpr int ChainReplyBytes[] = {4, 4, 2, 2};
@@ -407,10 +408,8 @@ void TScanController::IdentifySComDevice() {
 void TScanController::SendChainStep(int step, qint64 dueMs) {
   TXChgBytes_CCom* b = IdentBuffer();
   ChainStep = step;
-  QByteArray request = ChainRequest(step);
-  ChipComAppendCrc(ActiveProtocol, request);
   b->Cancel();
-  b->Request = request;
+  b->Request = ChainRequest(step);
   b->Reply.clear();
   if (!Queue(b, dueMs)) ScanFailed(b);
 }

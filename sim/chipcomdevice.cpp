@@ -1,6 +1,7 @@
 #include "sim/chipcomdevice.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "core/accesskeys.h"
 #include "core/blockconfirm.h"
@@ -17,7 +18,30 @@ constexpr quint16 kNoValue = 0x8000;
 }  // namespace
 
 SimChipComState::SimChipComState(const SimProfile& profile)
-    : Memory(0x10000, '\0'), m_numbers(profile.Numbers) {}
+    : Memory(0x10000, '\0'), m_numbers(profile.Numbers) {
+  // The handlers hold the blocks themselves, so a copy of this state keeps working ones.
+  const auto blocks = std::make_shared<const QMap<int, SimDataBlock>>(profile.Blocks);
+  RegisterService(kBlockInfoService, [blocks](SimServiceContext& ctx) {
+    const QByteArray& t = ctx.Request;
+    if (t.size() != 5 || At(t, 0) != 4 || At(t, 2) != 0) return SimReply::Nak();
+    const auto it = blocks->constFind(At(t, 3));
+    if (it == blocks->constEnd()) return SimReply::Nak();
+    QByteArray data;
+    data.append(char(it->Data.size() >> 8));
+    data.append(char(it->Data.size() & 0xFF));
+    data.append(char(it->Piece));
+    data.append(char(it->Access));
+    return SimReply::Of(data);
+  });
+  RegisterService(kBlockReadService, [blocks](SimServiceContext& ctx) {
+    const QByteArray& t = ctx.Request;
+    if (t.size() != 8 || At(t, 0) != 7 || At(t, 2) != 0) return SimReply::Nak();
+    const auto it = blocks->constFind(At(t, 3));
+    const int offset = Word(t, 4), count = At(t, 6);
+    if (it == blocks->constEnd() || count == 0 || offset >= it->Data.size()) return SimReply::Nak();
+    return SimReply::Of(it->Data.mid(offset, count));
+  });
+}
 
 quint16 SimChipComState::InfoValue(quint16 number) const {
   auto it = m_numbers.constFind(number);
@@ -204,7 +228,8 @@ SimReply SimChipComState::WriteService(const QByteArray& t) {
     entry.Value = value;
     InfoWrites.append({number, value});
     if (entry.Cell) {
-      const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block));
+      // The block service reports an 8-bit CRC (length byte 3).
+      const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block), TBlockCrcWidth::Bits8);
       CheckCellWrites.append({static_cast<quint8>(entry.Block), number, value, value == expected});
     }
   }

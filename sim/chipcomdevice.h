@@ -20,6 +20,12 @@ class SimChipComState : public SimChipComDevice {
 
   // The PIN info number (level 10 is granted for its value).
   static constexpr quint16 kPinNumber = 3154;
+  // Block services that read the profile's data blocks:
+  //   [04][90][00][block]                         -> [05][size hi][size lo][piece size][access level]
+  //   [07][91][00][block][offset hi][offset lo][n] -> the n bytes from offset (fewer at the block's end)
+  // An unknown block, an offset at or behind the end, n = 0 or a malformed request is answered 0x82.
+  static constexpr quint8 kBlockInfoService = 0x90;
+  static constexpr quint8 kBlockReadService = 0x91;
 
   void RegisterService(quint8 service, SimServiceHandler handler);
   void RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler);

@@ -16,27 +16,17 @@
 #include <thread>
 
 #include "sim/radi2memory.h"
+#include "sim/simcrc.h"
 #include "sim/simpty.h"
 
 // ---- framing --------------------------------------------------------------------------------------------
 
 namespace simebus {
 
-static quint8 ShiftIn(quint8 crc, quint8 byte, quint8 poly) {
-  for (int bit = 7; bit >= 0; --bit) {
-    const bool top = crc & 0x80;
-    crc = quint8((crc << 1) | ((byte >> bit) & 1));
-    if (top) crc ^= poly;
-  }
-  return crc;
-}
-
-static quint8 StepCrc(quint8 crc, quint8 byte) { return ShiftIn(crc, byte, 0x9B); }
+static quint8 StepCrc(quint8 crc, quint8 byte) { return simcrc::Step(crc, byte, simcrc::kTelegramPoly); }
 
 quint8 Crc(const QByteArray& bytes) {
-  quint8 crc = 0;
-  for (char c : bytes) crc = StepCrc(crc, quint8(c));
-  return crc;
+  return simcrc::Crc8(bytes.constData(), static_cast<int>(bytes.size()), simcrc::kTelegramPoly);
 }
 
 static void AppendEscaped(QByteArray& out, quint8 symbol) {
@@ -56,9 +46,7 @@ QByteArray Framed(const QByteArray& symbols) {
 }
 
 quint8 PayloadCrc(const QByteArray& bytes) {
-  quint8 crc = 0;
-  for (char c : bytes) crc = ShiftIn(crc, quint8(c), 0x5C);
-  return crc;
+  return simcrc::Crc8(bytes.constData(), static_cast<int>(bytes.size()), simcrc::kPayloadPoly);
 }
 
 bool IsMasterAddress(quint8 address) {

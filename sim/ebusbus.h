@@ -46,11 +46,12 @@ constexpr quint8 kAck = 0x00;
 constexpr quint8 kNack = 0xFF;
 constexpr quint8 kBroadcast = 0xFE;
 
-// CRC-8 with polynomial 0x9B, shifted in from the most significant bit, over bytes as they are.
+// The simulator's CRC-8 (sim/simcrc.h) with polynomial 0x9B, over bytes as they are: the same CRC as the
+// ChipCom telegrams'.
 quint8 Crc(const QByteArray& bytes);
 // The wire form of a telegram part: A9 -> A9 00, AA -> A9 01, then the CRC of the escaped bytes, escaped.
 QByteArray Framed(const QByteArray& symbols);
-// The CRC-8 with polynomial 0x5C that leads the payload of the memory services.
+// The simulator's CRC-8 with polynomial 0x5C that leads the payload of the memory services.
 quint8 PayloadCrc(const QByteArray& bytes);
 bool IsMasterAddress(quint8 address);
 }  // namespace simebus

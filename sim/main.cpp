@@ -25,7 +25,22 @@ struct SimNetSettings {
   std::optional<quint16> TcpPort;  // the gateway's port (0: a free one)
   bool Radi2Profile = false;       // the profile is the gateway's RAdi2 memory, not the ChipCom numbers
   QString ProfilePath;
+  QString Device;                  // a built-in ChipCom device profile
+  int Firmware = -1;
+  QList<QPair<quint16, quint16>> Values;
 };
+
+// --set NUMBER=VALUE: two 16-bit numbers, decimal or 0x-hexadecimal.
+static bool ReadSetting(const QString& text, QPair<quint16, quint16>* setting) {
+  const qsizetype eq = text.indexOf(QLatin1Char('='));
+  if (eq <= 0) return false;
+  bool okNumber = false, okValue = false;
+  const uint number = text.left(eq).trimmed().toUInt(&okNumber, 0);
+  const uint value = text.mid(eq + 1).trimmed().toUInt(&okValue, 0);
+  if (!okNumber || !okValue || number > 0xFFFF || value > 0xFFFF) return false;
+  *setting = {quint16(number), quint16(value)};
+  return true;
+}
 
 // A port on the command line: 0..65535, 0 letting the system choose a free one.
 static bool ReadPort(const QString& text, quint16* port) {
@@ -54,10 +69,8 @@ static int RunNetwork(const SimNetSettings& settings, const sigset_t& stopSignal
   Q_INIT_RESOURCE(sim);
   SimProfile profile;
   QString error;
-  const QString numbers = !settings.Radi2Profile && !settings.ProfilePath.isEmpty()
-                              ? settings.ProfilePath
-                              : SimProfile::DefaultPath();
-  if (!profile.Load(numbers, &error)) {
+  if (!SimProfile::Prepare(settings.Device, settings.Radi2Profile ? QString() : settings.ProfilePath,
+                           settings.Firmware, settings.Values, &profile, &error)) {
     err << "varnik-sim: " << error << "\n";
     return 1;
   }
@@ -162,7 +175,19 @@ int main(int argc, char** argv) {
       QStringLiteral(
           "Info-number profile (ChipCom) or memory profile (RAdi2) file (default: the built-in one)."),
       QStringLiteral("FILE"));
-  parser.addOptions({chipcom, echo, baud, adapter, link, fault, profile});
+  const QCommandLineOption device(
+      QStringLiteral("device"),
+      QStringLiteral("ChipCom: serve a built-in device profile instead (vtk570 or hld500)."), QStringLiteral("NAME"));
+  const QCommandLineOption firmware(
+      QStringLiteral("fw"),
+      QStringLiteral("ChipCom: the firmware digits of the ident (00..99), which pick the profile's rows of that "
+                     "generation."),
+      QStringLiteral("NN"));
+  const QCommandLineOption setValue(
+      QStringLiteral("set"),
+      QStringLiteral("ChipCom: serve VALUE for info NUMBER instead of the profile's (repeatable)."),
+      QStringLiteral("NUMBER=VALUE"));
+  parser.addOptions({chipcom, echo, baud, adapter, link, fault, profile, device, firmware, setValue});
   // RAdi2 device, its line and the foreign bus master.
   const QCommandLineOption radi2(QStringLiteral("radi2"),
                                  QStringLiteral("Simulate an RAdi2 byte-handshake device."));
@@ -216,6 +241,40 @@ int main(int argc, char** argv) {
   parser.addOptions({udpModule, switchAddress, tcpGateway});
   parser.process(app);
 
+  int firmwareDigits = -1;
+  QList<QPair<quint16, quint16>> values;
+  if (parser.isSet(firmware)) {
+    bool valid = false;
+    const QString text = parser.value(firmware);
+    firmwareDigits = text.toInt(&valid, 10);
+    if (!valid || text.size() != 2 || firmwareDigits < 0 || firmwareDigits > 99) {
+      err << "varnik-sim: --fw needs two digits, not \"" << text << "\"\n";
+      return 2;
+    }
+  }
+  for (const QString& text : parser.values(setValue)) {
+    QPair<quint16, quint16> setting;
+    if (!ReadSetting(text, &setting)) {
+      err << "varnik-sim: --set needs NUMBER=VALUE with 16-bit numbers, not \"" << text << "\"\n";
+      return 2;
+    }
+    values << setting;
+  }
+  if (parser.isSet(device) && SimProfile::BuiltinPath(parser.value(device)).isEmpty()) {
+    err << "varnik-sim: --device needs one of " << SimProfile::BuiltinDevices().join(QStringLiteral(", "))
+        << ", not \"" << parser.value(device) << "\"\n";
+    return 2;
+  }
+  if (parser.isSet(device) && parser.isSet(profile) && !parser.isSet(radi2)) {
+    err << "varnik-sim: choose one profile (--device or --profile)\n";
+    return 2;
+  }
+  const bool chipcomProfile = parser.isSet(device) || parser.isSet(firmware) || parser.isSet(setValue);
+  if (chipcomProfile && (parser.isSet(ebus) || (parser.isSet(radi2) && !parser.isSet(tcpGateway)))) {
+    err << "varnik-sim: --device, --fw and --set belong to the ChipCom device\n";
+    return 2;
+  }
+
   if (parser.isSet(udpModule) || parser.isSet(tcpGateway)) {
     for (const QCommandLineOption* serialOnly :
          {&echo, &baud, &adapter, &link, &fault, &idleMs, &noAckValue, &noDevice, &foreignSync,
@@ -253,6 +312,9 @@ int main(int argc, char** argv) {
     }
     settings.Radi2Profile = parser.isSet(radi2);
     settings.ProfilePath = parser.value(profile);
+    settings.Device = parser.value(device);
+    settings.Firmware = firmwareDigits;
+    settings.Values = values;
     return RunNetwork(settings, stopSignals, out, err);
   }
   if (parser.isSet(switchAddress)) {
@@ -260,7 +322,7 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (int(parser.isSet(chipcom)) + int(parser.isSet(radi2)) + int(parser.isSet(ebus)) != 1) {
+  if (int(parser.isSet(chipcom) || parser.isSet(device)) + int(parser.isSet(radi2)) + int(parser.isSet(ebus)) != 1) {
     err << "varnik-sim: choose the device to simulate (--chipcom, --radi2 or --ebus), or the network side "
            "(--udp-module, --tcp-gateway)\n";
     return 2;
@@ -343,6 +405,9 @@ int main(int argc, char** argv) {
   options.Adapter = parser.isSet(adapter);
   options.LinkPath = parser.value(link);
   options.ProfilePath = parser.value(profile);
+  options.DeviceProfile = parser.value(device);
+  options.Firmware = firmwareDigits;
+  options.Values = values;
   bool ok = false;
   options.Baud = parser.value(baud).toInt(&ok);
   if (!ok || options.Baud <= 0) {

@@ -18,6 +18,14 @@ bool ParseNumber(const QByteArray& text, int max, int* out) {
   return true;
 }
 
+bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+
+// Characters 3 and 4 of the ident as a generation; 0 when they are no digits.
+int GenerationOf(quint16 firmwareDigits) {
+  const int high = firmwareDigits >> 8, low = firmwareDigits & 0xFF;
+  return IsDigit(high) && IsDigit(low) ? (high - '0') * 10 + (low - '0') : 0;
+}
+
 }  // namespace
 
 // Resources of a static library must be registered by name from outside any
@@ -27,6 +35,13 @@ void EnsureSimResources() { Q_INIT_RESOURCE(sim); }
 QString SimProfile::DefaultPath() {
   EnsureSimResources();
   return QStringLiteral(":/sim/chipcom_profile.txt");
+}
+
+QStringList SimProfile::BuiltinDevices() { return {QStringLiteral("vtk570"), QStringLiteral("hld500")}; }
+
+QString SimProfile::BuiltinPath(const QString& device) {
+  EnsureSimResources();
+  return BuiltinDevices().contains(device) ? QStringLiteral(":/sim/%1.txt").arg(device) : QString();
 }
 
 bool SimProfile::Load(const QString& path, QString* error) {
@@ -40,7 +55,8 @@ bool SimProfile::Load(const QString& path, QString* error) {
 }
 
 bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* error) {
-  QMap<quint16, SimInfoNumber> numbers;
+  QList<SimProfileRow> rows;
+  QMap<int, SimDataBlock> blocks;
   const QList<QByteArray> lines = text.split('\n');
   for (int i = 0; i < lines.size(); ++i) {
     const QByteArray line = lines[i].simplified();
@@ -50,29 +66,101 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
       return false;
     };
     const QList<QByteArray> f = line.split(' ');
-    if (f.size() < 4 || f.size() > 5)
-      return fail(QStringLiteral("expected NUMBER VALUE WRITE-LEVEL BLOCK [cell]"));
+    if (f[0] == "block") {
+      int block = 0, piece = 0;
+      if (f.size() < 5 || f[2] != "piece") return fail(QStringLiteral("expected block N piece P HEX..."));
+      if (!ParseNumber(f[1], 255, &block)) return fail(QStringLiteral("bad block number"));
+      if (!ParseNumber(f[3], 255, &piece) || piece < 1) return fail(QStringLiteral("bad piece size (1..255)"));
+      SimDataBlock& b = blocks[block];
+      if (b.Piece != 0 && b.Piece != piece) return fail(QStringLiteral("another piece size for this block"));
+      b.Piece = piece;
+      for (int k = 4; k < f.size(); ++k) {
+        bool ok = false;
+        const uint byte = f[k].toUInt(&ok, 16);
+        if (!ok || f[k].size() != 2 || byte > 0xFF) return fail(QStringLiteral("bad data byte \"%1\"").arg(QString::fromLatin1(f[k])));
+        b.Data.append(char(byte));
+      }
+      if (b.Data.size() > 0xFFFF) return fail(QStringLiteral("block longer than 65535 bytes"));
+      continue;
+    }
+    if (f.size() < 4) return fail(QStringLiteral("expected NUMBER VALUE WRITE-LEVEL BLOCK [cell] [gen>=N] [gen<N]"));
     int number = 0, value = 0;
     if (!ParseNumber(f[0], 0xFFFF, &number)) return fail(QStringLiteral("bad info number"));
     if (!ParseNumber(f[1], 0xFFFF, &value)) return fail(QStringLiteral("bad value"));
-    SimInfoNumber n;
+    SimProfileRow row;
+    row.Number = static_cast<quint16>(number);
+    SimInfoNumber& n = row.Info;
     n.Value = static_cast<quint16>(value);
     if (f[2] != "-" && !ParseNumber(f[2], 255, &n.WriteLevel)) return fail(QStringLiteral("bad write level"));
     if (f[3] != "-" && !ParseNumber(f[3], 255, &n.Block)) return fail(QStringLiteral("bad block"));
-    if (f.size() == 5) {
-      if (f[4] != "cell") return fail(QStringLiteral("unknown flag (only \"cell\")"));
-      if (n.Block < 0) return fail(QStringLiteral("a check cell needs a block"));
-      n.Cell = true;
+    for (int k = 4; k < f.size(); ++k) {
+      int gen = 0;
+      if (f[k] == "cell" && !n.Cell) {
+        if (n.Block < 0) return fail(QStringLiteral("a check cell needs a block"));
+        n.Cell = true;
+      } else if (f[k].startsWith("gen>=") && ParseNumber(f[k].mid(5), 99, &gen)) {
+        row.MinGen = qMax(row.MinGen, gen);
+      } else if (f[k].startsWith("gen<") && ParseNumber(f[k].mid(4), 100, &gen) && gen > 0) {
+        row.MaxGen = qMin(row.MaxGen, gen - 1);
+      } else {
+        return fail(QStringLiteral("unknown flag \"%1\" (cell, gen>=N, gen<N)").arg(QString::fromLatin1(f[k])));
+      }
     }
-    if (numbers.contains(static_cast<quint16>(number)))
-      return fail(QStringLiteral("info number given twice"));
-    if (n.Cell) {
-      for (const SimInfoNumber& other : numbers)
-        if (other.Cell && other.Block == n.Block)
-          return fail(QStringLiteral("block has a check cell already"));
+    if (row.MinGen > row.MaxGen) return fail(QStringLiteral("no generation has this line"));
+    for (const SimProfileRow& other : rows) {
+      const bool overlap = other.MinGen <= row.MaxGen && row.MinGen <= other.MaxGen;
+      if (other.Number == row.Number && overlap) return fail(QStringLiteral("info number given twice"));
+      if (n.Cell && other.Info.Cell && other.Info.Block == n.Block && overlap)
+        return fail(QStringLiteral("block has a check cell already"));
     }
-    numbers.insert(static_cast<quint16>(number), n);
+    rows.append(row);
   }
-  Numbers = numbers;
+  Rows = rows;
+  Blocks = blocks;
+  m_values.clear();
+  Resolve();
+  return true;
+}
+
+void SimProfile::Resolve() {
+  // The generation comes from the firmware digits as served: a value set over the profile's counts.
+  quint16 digits = 0;
+  for (const SimProfileRow& row : Rows)
+    if (row.Number == SimFirmwareNumber && row.MinGen == 0 && row.MaxGen == 99) digits = row.Info.Value;
+  m_generation = GenerationOf(m_values.value(SimFirmwareNumber, digits));
+  Numbers.clear();
+  for (const SimProfileRow& row : Rows)
+    if (m_generation >= row.MinGen && m_generation <= row.MaxGen) Numbers.insert(row.Number, row.Info);
+  for (auto it = m_values.constBegin(); it != m_values.constEnd(); ++it) Numbers[it.key()].Value = it.value();
+}
+
+bool SimProfile::SetFirmware(int firmware) {
+  if (firmware < 0 || firmware > 99) return false;
+  SetValue(SimFirmwareNumber, quint16(('0' + firmware / 10) << 8 | ('0' + firmware % 10)));
+  return true;
+}
+
+void SimProfile::SetValue(quint16 number, quint16 value) {
+  m_values.insert(number, value);
+  Resolve();
+}
+
+bool SimProfile::Prepare(const QString& device, const QString& path, int firmware,
+                         const QList<QPair<quint16, quint16>>& values, SimProfile* profile, QString* error) {
+  QString file = path.isEmpty() ? DefaultPath() : path;
+  if (!device.isEmpty()) {
+    file = BuiltinPath(device);
+    if (file.isEmpty()) {
+      if (error)
+        *error = QStringLiteral("no built-in device \"%1\" (%2)").arg(device, BuiltinDevices().join(QStringLiteral(", ")));
+      return false;
+    }
+  }
+  if (!profile->Load(file, error)) return false;
+  if (firmware >= 0 && !profile->SetFirmware(firmware)) {
+    if (error) *error = QStringLiteral("firmware %1 is not 0..99").arg(firmware);
+    return false;
+  }
+  for (const auto& [number, value] : values) profile->SetValue(number, value);
   return true;
 }

@@ -1,14 +1,26 @@
 #pragma once
-// The info numbers a simulated ChipCom device holds, read from a profile data file.
+// The info numbers and data blocks a simulated ChipCom device holds, read from a profile data file.
 //
 // File format, one info number per line (blank lines and lines starting with '#' are ignored):
-//   NUMBER  VALUE  WRITE-LEVEL  BLOCK  [cell]
+//   NUMBER  VALUE  WRITE-LEVEL  BLOCK  [cell]  [gen>=N]  [gen<N]
 // NUMBER and VALUE are decimal or 0x-hexadecimal 16-bit numbers. WRITE-LEVEL is the access level a write
 // needs (0..255) or "-" for a number the device never lets anyone write. BLOCK is the data block the number
-// belongs to (0..255) or "-". "cell" marks the number that holds the check value of its block.
+// belongs to (0..255) or "-". "cell" marks the number that holds the check value of its block. "gen>=N" and
+// "gen<N" keep the number to the firmware generations from N on / below N (N 0..99); a number may be given
+// more than once when the generations of its lines do not overlap.
+//   block N piece P HEX...
+// appends the hexadecimal bytes to data block N (0..255), read by the block services in pieces of P bytes
+// (1..255; every line of a block names the same P).
+//
+// The firmware generation is the two digits of characters 3 and 4 of the device's ident, which info number
+// 538 holds ("03" is generation 3; no digits: 0).
 
+#include <QByteArray>
+#include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 struct SimInfoNumber {
@@ -18,17 +30,58 @@ struct SimInfoNumber {
   bool Cell = false;    // holds the block's check value
 };
 
+// One number line of a profile with the generations that have it.
+struct SimProfileRow {
+  quint16 Number = 0;
+  SimInfoNumber Info;
+  int MinGen = 0;
+  int MaxGen = 99;
+};
+
+// A data block the block services read: its bytes, the piece size and the access level its info answer names.
+struct SimDataBlock {
+  int Piece = 0;
+  int Access = 0;
+  QByteArray Data;
+};
+
+// Info number with the firmware digits (characters 3 and 4 of the ident).
+inline constexpr quint16 SimFirmwareNumber = 538;
+
 class SimProfile {
  public:
   // The profile compiled into the simulator.
   // The built-in profile; registers the simulator's resources first.
   static QString DefaultPath();
+  // The built-in device profiles (--device): "vtk570", "hld500".
+  static QStringList BuiltinDevices();
+  // ":/sim/<device>.txt"; empty for a device that has no built-in profile.
+  static QString BuiltinPath(const QString& device);
 
   // Reads a profile; false with "file:line: reason" in *error.
   bool Load(const QString& path, QString* error);
   bool Parse(const QByteArray& text, const QString& name, QString* error);
 
-  QMap<quint16, SimInfoNumber> Numbers;
+  // The profile to serve: device (a built-in one) or else path (else the default), then the firmware digits
+  // (firmware 0..99; -1 keeps the profile's) and the values set over the profile's. False with a reason.
+  static bool Prepare(const QString& device, const QString& path, int firmware,
+                      const QList<QPair<quint16, quint16>>& values, SimProfile* profile, QString* error);
+
+  // Sets the firmware digits (number 538) and takes the rows of that generation; firmware 0..99.
+  bool SetFirmware(int firmware);
+  // Sets a value over the profile's (a number the profile lacks becomes readable, not writable).
+  void SetValue(quint16 number, quint16 value);
+  // The generation the numbers are taken for.
+  int Generation() const { return m_generation; }
+
+  QMap<quint16, SimInfoNumber> Numbers;  // the numbers of the generation, values set over them applied
+  QMap<int, SimDataBlock> Blocks;
+  QList<SimProfileRow> Rows;
+
+ private:
+  void Resolve();
+  QMap<quint16, quint16> m_values;
+  int m_generation = 0;
 };
 
 // Registers the simulator's built-in data files (idempotent).

@@ -942,9 +942,10 @@ Simulator::Simulator(const SimOptions& options) : d(std::make_unique<Private>(op
   d->ByteNs = ByteTime(options.Baud);
   SimProfile profile;
   const bool chipcom = options.Device == SimDeviceKind::ChipCom;
-  const QString path =
-      chipcom && !options.ProfilePath.isEmpty() ? options.ProfilePath : SimProfile::DefaultPath();
-  if (!profile.Load(path, &d->ProfileError)) profile = SimProfile();
+  if (!SimProfile::Prepare(chipcom ? options.DeviceProfile : QString(), chipcom ? options.ProfilePath : QString(),
+                           chipcom ? options.Firmware : -1, chipcom ? options.Values : QList<QPair<quint16, quint16>>(),
+                           &profile, &d->ProfileError))
+    profile = SimProfile();
   d->Device = std::make_unique<SimChipComState>(profile);
   if (!chipcom) {
     const QString memoryProfile =

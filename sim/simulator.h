@@ -16,7 +16,8 @@
 // 0x11 mode query (answer [03][FF|00][level]); 0x12 access [06][12][level][00][code] (0 releases, 5 by
 // the key provider's manual-mode code, 10 by the PIN, 20/40/100/255 answer a challenge [03][hi][lo] that
 // 0x13 [04][13][answer] must match with AccessResponse; a wrong code or answer is 0x82); 0x5n reads and
-// 0x6n writes by info number; 0x84 block services; 0x2n/0x3n memory. Any other service gets the
+// 0x6n writes by info number; 0x84 block services; 0x90/0x91 read the profile's data blocks
+// (sim/chipcomdevice.h); 0x2n/0x3n memory. Any other service gets the
 // inverted-CRC answer. A first byte above 32 (a letter of the other serial protocol) is answered 0x82; a
 // request with a wrong CRC is not answered.
 //
@@ -45,6 +46,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -61,6 +63,12 @@ struct SimOptions {
   QString LinkPath;      // when set, a symlink to the device port (adapter: LinkPath + "-bt") is kept here
   QString ProfilePath;   // info-number profile; empty: the built-in profile (":/sim/chipcom_profile.txt");
                          // RAdi2: the memory profile (sim/radi2memory.h), built-in ":/sim/radi2_profile.txt"
+  // ChipCom: a built-in device profile instead ("vtk570", "hld500"; empty: ProfilePath or the default), the
+  // firmware digits of its ident (characters 3-4, which pick the profile's rows of that generation; -1 keeps
+  // the profile's) and values set over the profile's (number, value).
+  QString DeviceProfile;
+  int Firmware = -1;
+  QList<QPair<quint16, quint16>> Values;
   int TurnaroundMs = 0;  // delay between the last request byte on the wire and the first reply byte
   int ChunkSize = 0;     // answer bytes per write() call; 0 = the whole answer in one write
   // RAdi2 only.
@@ -100,7 +108,7 @@ struct SimCheckCellWrite {
   quint8 Block = 0;
   quint16 Number = 0;
   quint16 Value = 0;
-  bool Matches = false;  // the written value equals the block's checksum the device computed
+  bool Matches = false;  // the written value is BlockConfirmValue of the block's 8-bit checksum
 };
 
 // Context a ChipCom service handler sees. Handlers run on the simulator thread with the state lock held,
@@ -218,7 +226,8 @@ class Simulator {
   // Block services [06][84][80][03|04|06][block][0 start | 1 poll], only in programming mode (else 0x82):
   // answered [03][01][00] ("still computing") BusyPolls times (default 2) counted from the start, then
   // [03][00][checksum]. The checksum is BlockChecksum over the block's info numbers (check cell left out)
-  // in rising order, two bytes each, high byte first; a check cell written with it (high byte 0) matches.
+  // in rising order, two bytes each, high byte first; a check cell matches when written with its check
+  // value (core/blockconfirm.h, 8 bits wide: 0xFF - checksum, high byte 0).
   void SetBlockBusyPolls(int polls);
   int BlockBusyPolls() const;
   quint16 BlockChecksumOf(quint8 block) const;  // checksum over the block's info numbers

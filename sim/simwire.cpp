@@ -1,19 +1,10 @@
 #include "sim/simwire.h"
 
+#include "sim/simcrc.h"
+
 namespace simwire {
 
-quint8 Crc8(const char* data, int size) {
-  unsigned r = 0;
-  for (int i = 0; i < size; ++i) {
-    const unsigned byte = static_cast<quint8>(data[i]);
-    for (int bit = 7; bit >= 0; --bit) {
-      const bool out = (r & 0x80) != 0;
-      r = ((r << 1) | ((byte >> bit) & 1)) & 0xFF;
-      if (out) r ^= 0x9B;
-    }
-  }
-  return static_cast<quint8>(r);
-}
+quint8 Crc8(const char* data, int size) { return simcrc::Crc8(data, size, simcrc::kTelegramPoly); }
 
 quint8 Crc8(const QByteArray& bytes) { return Crc8(bytes.constData(), static_cast<int>(bytes.size())); }
 

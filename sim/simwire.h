@@ -3,8 +3,7 @@
 // program against an independent implementation.
 //
 // Telegram: [L][service or first data byte][data ...][CRC-8], L = number of bytes after the length byte
-// (the CRC included). The CRC is shifted in bit by bit, most significant first, polynomial 0x9B, no final
-// xor and no trailing zero bits.
+// (the CRC included). The CRC is the simulator's CRC-8 with polynomial 0x9B (sim/simcrc.h).
 
 #include <QByteArray>
 #include <QtGlobal>

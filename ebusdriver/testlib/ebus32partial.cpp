@@ -2,7 +2,7 @@
 // first EBUS32_PARTIAL_COUNT functions of the driver interface, in the order
 // the loader resolves them, and none of them does anything.
 #define EBUS32_DECLARE_EXPORTS
-#include "bus/ebus32api.h"
+#include "ebusdriver/ebus32api.h"
 
 #ifndef EBUS32_PARTIAL_COUNT
 #error "EBUS32_PARTIAL_COUNT: how many of the functions to export"

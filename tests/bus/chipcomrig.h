@@ -8,6 +8,7 @@
 #include <QMetaType>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "bus/idlerun.h"
@@ -29,8 +30,12 @@ constexpr int AdapterComPort = 8;
 
 class TChipComRig {
  public:
-  explicit TChipComRig(const TLinkKind& link, int baud = 19200) : m_link(link) {
+  // configure may change the simulator's options before it is made (its device profile, for one).
+  explicit TChipComRig(const TLinkKind& link, int baud = 19200,
+                       const std::function<void(SimOptions&)>& configure = {})
+      : m_link(link) {
     SimOptions options;
+    if (configure) configure(options);
     options.Echo = link.Echo;
     options.ChunkSize = link.Chunk;
     options.Adapter = link.Wireless;

@@ -113,9 +113,7 @@ class TestLangTables : public QObject {
     QSet<QString> keys;
     for (const TLangTable& table : CompiledTables())
       for (const TLangRow& row : table.Rows) keys.insert(row.Key);
-    // The test's source folder as the build gives it (__FILE__ may be relative
-    // to wherever the compiler ran, as with ccache's base_dir).
-    const QDir shell(QStringLiteral(QT_TESTCASE_SOURCEDIR) + u"/../../shell"_s);
+    const QDir shell(QStringLiteral(VARNIK_SHELL_SOURCE_DIR));
     const QStringList sources = shell.entryList({u"*.cpp"_s, u"*.h"_s}, QDir::Files);
     QVERIFY(sources.size() > 5);
     static const QRegularExpression use(

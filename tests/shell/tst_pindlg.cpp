@@ -193,6 +193,7 @@ class TestPinDlg : public QObject {
     QCOMPARE(cells.size(), 1);
     QCOMPARE(cells[0].Number, quint16(3153));
     QVERIFY(cells[0].Matches);
+    QCOMPARE(cells[0].Value, quint16(0xFF - rig.Sim().BlockChecksumOf(3)));  // 8-bit reply: 8-bit complement
     const QStringList sent = RequestsHex(rig.Sim());
     // With an access request: the PIN dialog's query, the access dialog's own,
     // and the PIN dialog's query again after the grant.
@@ -254,6 +255,33 @@ class TestPinDlg : public QObject {
     if (!closed) QCOMPARE(rig.Sim().RequestCount(), 0);
   }
 
+  // The dialog closed while the device still computes the block checksum:
+  // the polls stop, programming mode goes off, nothing is sent after it.
+  void pinQuvellClosedMidSequence() {
+    TChipComRig rig({});
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    rig.Sim().SetAccessLevel(10);
+    rig.Sim().SetBlockBusyPolls(1000);
+    ScriptedPrompts prompts;
+    PinQuvellSession s;
+    s.Open();
+    s.SetNewPin(QStringLiteral("4321"));
+    s.SetConfirmPin(QStringLiteral("4321"));
+    s.ClickOkCC();
+    QVERIFY(QTest::qWaitFor([&] { return RequestsHex(rig.Sim()).contains(QStringLiteral("06 84 80 04 03 01")); },
+                            20000));
+    QVERIFY(rig.Sim().ProgrammingMode());
+    s.Close();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return !rig.Sim().ProgrammingMode() && XChgQueue == nullptr && !rig.Prot->actService; }, 10000));
+    QVERIFY(!s.Chain()->Running());
+    const QStringList sent = RequestsHex(rig.Sim());
+    QCOMPARE(sent.count(QStringLiteral("03 10 00")), 1);
+    QCOMPARE(sent.last(), QStringLiteral("03 10 00"));
+    QVERIFY(prompts.AllAnswered());
+  }
+
   // TfrmVTKPassword over ChipCom (an MRQ 7xx): the PIN written, the block
   // checksum asked for and confirmed; a refused checksum request gives the
   // error, programming mode off and the close.
@@ -287,7 +315,54 @@ class TestPinDlg : public QObject {
     QVERIFY(!rig.Sim().ProgrammingMode());
     const QList<SimCheckCellWrite> cells = rig.Sim().CheckCellWrites();
     QCOMPARE(cells.size(), refuse ? 0 : 1);
-    if (!refuse) QVERIFY(cells[0].Matches);
+    if (!refuse) {
+      QVERIFY(cells[0].Matches);
+      // Two reply bytes, a value that fits 8 bits: the complement within 8 bits.
+      QCOMPARE(cells[0].Value, quint16(0xFF - rig.Sim().BlockChecksumOf(3)));
+    }
+  }
+
+  // The check value written into the cell follows the width of the reported
+  // CRC: by the length byte for PinQuvell, by the value for the MRQ 7xx.
+  void checkValueFollowsTheCrcWidth_data() {
+    QTest::addColumn<bool>("quvell");
+    QTest::addColumn<QByteArray>("reply");  // the data of the block CRC reply
+    QTest::addColumn<int>("cell");
+    QTest::newRow("PinQuvell, length 3: 8 bits") << true << B({0x00, 0x5A}) << 0x00A5;
+    QTest::newRow("PinQuvell, length 4, small value: 16 bits") << true << B({0x00, 0x00, 0x5A}) << 0xFFA5;
+    QTest::newRow("PinQuvell, length 4") << true << B({0x00, 0x12, 0x34}) << 0xEDCB;
+    QTest::newRow("MRQ 7xx, value fits 8 bits") << false << B({0x00, 0x5A}) << 0x00A5;
+    QTest::newRow("MRQ 7xx, value 0x100") << false << B({0x01, 0x00}) << 0xFEFF;
+  }
+  void checkValueFollowsTheCrcWidth() {
+    QFETCH(bool, quvell);
+    QFETCH(QByteArray, reply);
+    QFETCH(int, cell);
+    TChipComRig rig({});
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    rig.Sim().SetAccessLevel(10);
+    const quint16 code = quvell ? 0x8004 : 0x3622;
+    rig.Sim().RegisterServiceCode(quvell ? 0x84 : 0x82, code,
+                                  [reply](SimServiceContext&) { return SimReply::Of(reply); });
+    ScriptedPrompts prompts;
+    prompts.ExpectMessage(QStringLiteral("Protection activated"));
+    std::unique_ptr<PinChangeSession> s;
+    if (quvell)
+      s = std::make_unique<PinQuvellSession>();
+    else
+      s = std::make_unique<VTKPasswordSession>();
+    s->Open();
+    s->SetNewPin(QStringLiteral("2468"));
+    s->SetConfirmPin(QStringLiteral("2468"));
+    s->ClickOkCC();
+    QVERIFY(RunUntilClosed(*s));
+    QVERIFY(prompts.AllAnswered());
+    const QList<SimCheckCellWrite> cells = rig.Sim().CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells[0].Number, quint16(3153));
+    QCOMPARE(cells[0].Value, quint16(cell));
+    QVERIFY(!rig.Sim().ProgrammingMode());
   }
 
   // The EEPROM path over RAdi2: the device's cell holds encodePinCell; a

@@ -76,6 +76,13 @@ class TestSimCli : public QObject {
     QTest::newRow("unknown fault") << QStringList{"--chipcom", "--fault", "meltdown"} << 2 << "meltdown";
     QTest::newRow("profile missing") << QStringList{"--chipcom", "--profile", "nowhere.txt"} << 1
                                      << "nowhere.txt";
+    QTest::newRow("unknown built-in device") << QStringList{"--device", "vtk999"} << 2 << "vtk570, hld500";
+    QTest::newRow("firmware not two digits") << QStringList{"--device", "hld500", "--fw", "3"} << 2 << "--fw";
+    QTest::newRow("setting without a value") << QStringList{"--chipcom", "--set", "3167"} << 2 << "--set";
+    QTest::newRow("setting above 16 bits") << QStringList{"--chipcom", "--set", "3167=70000"} << 2 << "--set";
+    QTest::newRow("device and profile") << QStringList{"--device", "vtk570", "--profile", "p.txt"} << 2
+                                        << "choose one profile";
+    QTest::newRow("device for the eBUS") << QStringList{"--ebus", "--device", "vtk570"} << 2 << "ChipCom device";
   }
   void refusesBadArguments() {
     QFETCH(QStringList, args);
@@ -93,6 +100,7 @@ class TestSimCli : public QObject {
     QVERIFY(run.Finished);
     const QString out = run.Out;
     for (const char* word : {"--chipcom", "--echo", "--baud", "--adapter", "--link", "--fault", "--profile",
+                             "--device", "--fw", "--set",
                              "garbledecho", "adaptermsg", "disconnect"})
       QVERIFY2(out.contains(QLatin1String(word)), word);
   }

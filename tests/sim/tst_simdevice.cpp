@@ -239,17 +239,22 @@ class TestSimDevice : public QObject {
   }
 
   void checkCellWritesAreRecorded_data() {
+    QTest::addColumn<QString>("written");
     QTest::addColumn<bool>("rightValue");
-    QTest::newRow("the block's checksum") << true;
-    QTest::newRow("another value") << false;
+    QTest::newRow("the block's check value") << "check" << true;
+    QTest::newRow("the checksum itself") << "checksum" << false;
+    QTest::newRow("another value") << "other" << false;
   }
   void checkCellWritesAreRecorded() {
+    QFETCH(QString, written);
     QFETCH(bool, rightValue);
     SimChipComState d(DefaultProfile());
     d.SetAccessLevel(10);
     d.SetProgrammingMode(true);
-    quint16 value = d.BlockChecksumOf(3);
-    if (!rightValue) value ^= 0x0F;
+    // The device reports an 8-bit checksum; its check value is the complement within 8 bits.
+    const quint16 checksum = d.BlockChecksumOf(3);
+    quint16 value = written == QLatin1String("checksum") ? checksum : quint16(0xFF - checksum);
+    if (written == QLatin1String("other")) value ^= 0x0F;
     QCOMPARE(Ask(d, Hex("06610C51") + Word(value)), Hex("81"));  // 3153: the cell of block 3
     QCOMPARE(d.CheckCellWrites.size(), 1);
     QCOMPARE(d.CheckCellWrites[0].Block, quint8(3));

@@ -224,7 +224,7 @@ class TestSimulator : public QObject {
     const quint8 crc = quint8(ready[2]);
     QCOMPARE(quint16(crc), sim->BlockChecksumOf(3));
     QByteArray cell = Hex("06610C5100");
-    cell.append(char(crc));
+    cell.append(char(0xFF - crc));  // the check value of an 8-bit checksum
     port.Write(simwire::WithCrc(cell));
     QCOMPARE(port.Read(int(cell.size()) + 2).mid(cell.size() + 1), Hex("81"));
     QCOMPARE(exchange("031000", 1), Hex("81"));

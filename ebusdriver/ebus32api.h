@@ -13,6 +13,9 @@
  * The program never links the library: it loads it at run time (bus/ebus_dyn.h)
  * and calls it through pointers of the *Proc types below. Only the library
  * itself defines EBUS32_DECLARE_EXPORTS to get the prototypes as well.
+ *
+ * This contract belongs to the driver: the program's bus library includes
+ * it, and the driver includes nothing of the program.
  */
 
 #include <stdint.h>

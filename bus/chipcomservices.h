@@ -1,0 +1,143 @@
+#pragma once
+// ChipCom telegrams by service: one builder per request a window sends, and
+// the parsers of the replies it gets back. The service bytes are named in
+// core/chipcomcodes.h; nothing else in the program writes a ChipCom request
+// byte by byte.
+//
+// Builders answer the whole telegram, length byte first and the CRC-8 of
+// ChipComAppendCrc last, ready for TXChgBytes_CCom::Request. A request the
+// layout cannot carry (no number, more than 15, a block write beyond one
+// length byte, a type that is no K8 type) gives an empty telegram, which no
+// protocol sends.
+//
+// Parsers take a raw buffer's Reply as the protocol stored it: a whole data
+// telegram (length byte and CRC included), the single byte CCOM_ACK or
+// CCOM_NACK, or nothing. They look at the length byte before any field: a
+// reply that is shorter or longer than its length byte says, has a wrong
+// CRC, or holds fewer data bytes than the service answers with is a failure
+// with its reason, never a value.
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <span>
+
+#include "core/chipcomcodes.h"
+
+// ---- Requests ---------------------------------------------------------------------------------------
+
+// One number and value of a write by info number.
+struct TCComInfoValue {
+  quint16 Number = 0;
+  quint16 Value = 0;
+};
+
+// The codes of the block services (K8_SERVICE [06][84][code hi][code lo][block][0 start | 1 poll]).
+inline constexpr quint16 CComBlockPass = 0x8003;      // the block's CRC within the device-wide pass
+inline constexpr quint16 CComBlockChecksum = 0x8004;  // compute the block's CRC
+inline constexpr quint16 CComBlockCopy = 0x8006;      // the same block service on the plug-in module
+// K8_SERVICE_82 [06][82][36][22][00][00]: the checksum of data block 3.
+inline constexpr quint16 CComParameterChecksum = 0x3622;
+
+// K1_0_PROCESS_IMAGE [04][40][01][00].
+QByteArray CComProcessImage();
+// K1_1_PROCESS_IMAGE [04][41][device code][layout].
+QByteArray CComProcessImage(quint8 deviceCode, quint8 layout);
+// K2_0_PROG_MODE [03][10][FF] (on) or [03][10][00] (off).
+QByteArray CComProgMode(bool on);
+// K2_1_GET_MODE [02][11].
+QByteArray CComGetMode();
+// K2_2_REQUEST_ACCESS [06][12][level][00][code hi][code lo].
+QByteArray CComRequestAccess(quint8 level, quint16 code);
+// K2_3_ACCESS_RESPONSE [04][13][answer hi][answer lo].
+QByteArray CComAccessResponse(quint16 answer);
+// K5_READ of 1..15 numbers.
+QByteArray CComRead(std::span<const quint16> numbers);
+// K6_WRITE of 1..15 numbers.
+QByteArray CComWrite(std::span<const TCComInfoValue> values);
+// A K8 telegram [4+n][type][code hi][code lo][data 1..n]; type is K8_COMMAND,
+// K8_SERVICE_82, K8_SERVICE or K8_MANUAL.
+QByteArray CComK8(quint8 type, quint16 code, QByteArrayView data = {});
+// A block service: K8_SERVICE [06][84][code hi][code lo][block][00] to start
+// it, [..][01] to ask whether it is done.
+QByteArray CComBlockService(quint16 code, quint8 block, bool poll);
+// K9_0_BLOCK_INFO [04][90][block hi][block lo].
+QByteArray CComBlockInfoRead(quint16 block);
+// K9_1_BLOCK_READ [07][91][block hi][block lo][offset hi][offset lo][count].
+QByteArray CComBlockRead(quint16 block, quint16 offset, quint8 count);
+// K10_0_BLOCK_INFO [04][A0][block hi][block lo].
+QByteArray CComBlockInfoWrite(quint16 block);
+// K10_1_BLOCK_WRITE [7+n][A1][block hi][block lo][offset hi][offset lo][n][data 1..n], n = 1..248.
+QByteArray CComBlockWrite(quint16 block, quint16 offset, QByteArrayView data);
+
+// The service byte of a request (byte 1); 0 for a telegram shorter than two bytes.
+quint8 CComService(const QByteArray& telegram);
+// True when telegram is K2_0_PROG_MODE on (or off) with or without its CRC.
+bool CComIsProgMode(const QByteArray& telegram, bool on);
+
+// ---- Replies ----------------------------------------------------------------------------------------
+
+// What a raw buffer's reply holds.
+struct TCComReply {
+  enum TKind {
+    Empty,     // nothing was stored (an acknowledgement to a data request, or no reply yet)
+    Ack,       // the single byte CCOM_ACK
+    Nak,       // the single byte CCOM_NACK
+    Status,    // another single byte (Status)
+    Telegram,  // a well-formed data telegram (Data)
+    Invalid,   // a telegram that does not hold together (Error)
+  };
+  TKind Kind = Empty;
+  quint8 Byte = 0;  // Ack, Nak, Status: the byte
+  QByteArray Data;  // Telegram: the bytes between the length byte and the CRC
+  QString Error;    // Invalid: why
+};
+TCComReply ParseCComReply(const QByteArray& reply);
+
+// The outcome of a service's reply parser: the value, or why there is none.
+enum class TCComFault {
+  None,
+  Refused,     // the device answered CCOM_NACK
+  Short,       // no data telegram, or fewer data bytes than the service answers with
+  Malformed,   // the length byte does not fit the telegram, or the CRC is wrong
+  Unexpected,  // well-formed, but a value the service does not answer with
+};
+template <typename T>
+struct TCComParsed {
+  T Value{};
+  TCComFault Fault = TCComFault::None;
+  QString Error;  // empty exactly when Fault is None
+  bool Ok() const { return Fault == TCComFault::None; }
+};
+
+// K2_1_GET_MODE: [len][programming mode FF/00][access level] (more data bytes are ignored).
+struct TCComMode {
+  bool ProgrammingMode = false;
+  quint8 Level = 0;
+};
+TCComParsed<TCComMode> ParseGetModeReply(const QByteArray& reply);
+// The challenge of K2_2_REQUEST_ACCESS: [len][challenge hi][challenge lo].
+TCComParsed<quint16> ParseChallengeReply(const QByteArray& reply);
+// The 16-bit result of a K8 telegram: data bytes 1 and 2, high byte first.
+TCComParsed<quint16> ParseK8Result(const QByteArray& reply);
+// A block service's state: [len][1] still computing, [03][0][crc] ready with
+// an 8-bit checksum, [len][0][crc hi][crc lo] (length byte 4 or more) ready
+// with a 16-bit one. Any other state byte is Unexpected.
+struct TCComBlockState {
+  bool Busy = false;
+  quint16 Checksum = 0;
+  bool Wide = false;  // the checksum has 16 bits
+};
+TCComParsed<TCComBlockState> ParseBlockServiceReply(const QByteArray& reply);
+// K5_READ of count numbers: exactly count values, high byte first.
+TCComParsed<QList<quint16>> ParseReadReply(const QByteArray& reply, int count);
+// K9_0_BLOCK_INFO / K10_0_BLOCK_INFO: data bytes 2 and 3 are the block size
+// and the piece size; the reply holds at least four data bytes.
+struct TCComBlockInfo {
+  quint8 Size = 0;
+  quint8 PieceSize = 0;
+};
+TCComParsed<TCComBlockInfo> ParseBlockInfoReply(const QByteArray& reply);
+// K9_1_BLOCK_READ of count bytes: exactly count data bytes.
+TCComParsed<QByteArray> ParseBlockReadReply(const QByteArray& reply, int count);

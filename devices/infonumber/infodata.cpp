@@ -1,0 +1,51 @@
+#include "devices/infonumber/infodata.h"
+
+#include <QFile>
+
+#include "shell/langtables.h"
+
+// Resources of a static library are registered by name from outside any namespace.
+static void InitInfoNumberResource() { Q_INIT_RESOURCE(infonumber); }
+
+QString InfoModelKey(TInfoModel model) {
+  return model == TInfoModel::VTK570 ? QStringLiteral("vtk570") : QStringLiteral("hld500");
+}
+
+QString InfoModelFormName(TInfoModel model) {
+  return model == TInfoModel::VTK570 ? QStringLiteral("frmVTK500") : QStringLiteral("frmHLD500");
+}
+
+void InitInfoNumberResources() {
+  static const bool done = [] {
+    InitInfoNumberResource();
+    return true;
+  }();
+  (void)done;
+}
+
+QString InfoDataPath(const QString& name) { return QStringLiteral(":/infonumber/") + name; }
+
+bool ReadInfoData(const QString& name, QString* content, QString* error) {
+  InitInfoNumberResources();
+  QFile file(InfoDataPath(name));
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("%1: cannot be read").arg(name);
+    return false;
+  }
+  *content = QString::fromUtf8(file.readAll());
+  return true;
+}
+
+QList<TDataLine> DataLines(const QString& content) {
+  QList<TDataLine> lines;
+  const QStringList all = content.split(QLatin1Char('\n'));
+  for (qsizetype n = 0; n < all.size(); ++n) {
+    QString line = all.at(n);
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    lines.append({int(n + 1), line.split(QLatin1Char('\t'))});
+  }
+  return lines;
+}
+
+QString UnescapeDataText(const QString& text) { return UnescapeLangText(text); }

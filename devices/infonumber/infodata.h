@@ -1,0 +1,36 @@
+#pragma once
+// The data files of the info-number windows (VTK 570 and HLD 500): lists of
+// info numbers, page layouts, code texts and language tables, compiled in
+// under ":/infonumber/". Every file is text, one row per line, fields
+// separated by tabs; empty lines and lines starting with "#" are skipped.
+// Each loader reports a row it cannot take as "file:line: reason".
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+enum class TInfoModel { VTK570, HLD500 };
+
+// "vtk570" / "hld500": the part of the data file names that names the model.
+QString InfoModelKey(TInfoModel model);
+// The window's form name: "frmVTK500" / "frmHLD500".
+QString InfoModelFormName(TInfoModel model);
+
+// Registers the compiled-in data files (idempotent).
+void InitInfoNumberResources();
+// The resource path of a data file: ":/infonumber/" + name.
+QString InfoDataPath(const QString& name);
+// Reads a data file as UTF-8; false with "name: cannot be read" in *error.
+bool ReadInfoData(const QString& name, QString* content, QString* error);
+
+// One data line of a table file: its number (from 1) and its fields.
+struct TDataLine {
+  int Line = 0;
+  QStringList Fields;
+};
+// The data lines of a table file (comment and empty lines skipped, a CR
+// before the line end dropped).
+QList<TDataLine> DataLines(const QString& content);
+
+// "\t", "\n", "\r" and "\\" resolved, as in the language tables.
+QString UnescapeDataText(const QString& text);

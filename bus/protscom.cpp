@@ -48,6 +48,11 @@ constexpr int FastSyncMs = 1000;
 constexpr int FirstSyncAvgMs = 2000;
 constexpr quint8 AdapterStatusOtherProtocol = 2;
 
+// Set by tests that are not about time-outs: how long to wait for a device's
+// answer (reply time-out and blocking reads); 0 keeps the times above.
+int g_replyWaitMs = 0;
+int replyWait(int ownMs) { return g_replyWaitMs > 0 ? g_replyWaitMs : ownMs; }
+
 TSComSetupDialog& setupDialog() {
   static TSComSetupDialog dialog;
   return dialog;
@@ -405,6 +410,8 @@ void TSComProtocol::ItemAnswered(quint8 value) {
 
 // ---- time-outs --------------------------------------------------------------
 
+void TSComProtocol::SetReplyWaitForTest(int ms) { g_replyWaitMs = ms > 0 ? ms : 0; }
+
 void TSComProtocol::TimeOutStart(qint32 action, char ch) {
   ActionTimer->stop();
   if (InTelXchg) return;
@@ -422,7 +429,7 @@ void TSComProtocol::TimeOutStart(qint32 action, char ch) {
   int interval = 0;
   switch (action) {
     case taReplyTimeout:
-      interval = (NetMode && !Bluetooth) ? NetReplyTimeoutMs : ReplyTimeoutMs;
+      interval = replyWait((NetMode && !Bluetooth) ? NetReplyTimeoutMs : ReplyTimeoutMs);
       ByteRetries = 0;
       break;
     case taFollowUp:
@@ -933,7 +940,7 @@ qint32 TSComProtocol::ReadByteBlocking(bool secret) {
   QElapsedTimer clock;
   clock.start();
   while (wiredLineUp() && ComPort->InCount() < need) {
-    const qint64 left = ReadBlockingMs - clock.elapsed();
+    const qint64 left = replyWait(ReadBlockingMs) - clock.elapsed();
     if (left <= 0) break;
     QEventLoop loop;
     QTimer deadline;

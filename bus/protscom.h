@@ -86,6 +86,10 @@ class TSComProtocol : public TSerialLinkProtocol {
   // neither.
   explicit TSComProtocol(QObject* owner = nullptr);
   ~TSComProtocol() override;
+  // Tests that are not about time-outs wait this long for every answer of the
+  // device (reply time-out, blocking reads) so that a slow machine does not
+  // make the protocol repeat bytes; 0 restores the protocol's own times.
+  static void SetReplyWaitForTest(int ms);
 
   // Starts the due buffers, except while closing or inside TelXchg.
   void Dispatch() override;

@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -21,6 +20,7 @@
 #include "core/langtexts.h"
 #include "core/messages.h"
 #include "core/prompt.h"
+#include "core/savefile.h"
 #include "core/strtools.h"
 #include "core/textcodec.h"
 #include "core/textfile.h"
@@ -230,38 +230,45 @@ QString TRollingLog::MovedPath(int number) const {
 }
 
 bool TRollingLog::createFile(const QStringList& lines) {
-  QSaveFile file(FilePath());
-  if (!file.open(QIODevice::WriteOnly)) return false;
   const QByteArray bytes =
       FileLines(QStringList{HeaderLine(QDateTime::currentDateTime())} + KeptLines(lines));
-  if (file.write(bytes) != bytes.size()) {
-    file.cancelWriting();
-    return false;
-  }
-  return file.commit();
+  QString reason;
+  return SaveFileWhole(FilePath(), bytes, &reason) || failed(reason);
 }
 
 bool TRollingLog::append(const QStringList& lines) {
   QFile file(FilePath());
   if (!file.exists()) return createFile(lines);  // gone meanwhile: begin again with the first line
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+  // Unbuffered: a full disk is seen at the write, with its reason.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    return failed(file.errorString());
   const QByteArray bytes = FileLines(KeptLines(lines));
   if (bytes.isEmpty()) return true;
   const qint64 before = file.size();
-  if (file.write(bytes) != bytes.size() || !file.flush()) {
+  QString reason;
+  if (!WriteAllBytes(file, bytes, &reason)) {
     // The lines stay in the memo for the next minute: no part of them may
     // be in the file twice.
     file.resize(before);
-    return false;
+    return failed(reason);
   }
   return true;
+}
+
+bool TRollingLog::failed(const QString& reason) {
+  m_error = QStringLiteral("Logfile ") + FilePath() + QStringLiteral(" could not be written: ") + reason;
+  return false;
 }
 
 bool TRollingLog::Start(const QStringList& lines) {
   m_active = true;
   m_minutes = 0;
   m_number = 0;
-  return createFile(lines);
+  m_error.clear();
+  m_failing = false;
+  const bool written = createFile(lines);
+  m_failing = !written;
+  return written;
 }
 
 TRollingLog::TTick TRollingLog::Tick(const QStringList& lines) {
@@ -281,6 +288,9 @@ TRollingLog::TTick TRollingLog::Tick(const QStringList& lines) {
   }
   ++m_minutes;
   tick.Written = append(lines);
+  // Said once when writing starts to fail, not every minute it goes on.
+  if (!tick.Written && !m_failing) tick.Notes.append(m_error);
+  m_failing = !tick.Written;
   return tick;
 }
 
@@ -524,16 +534,13 @@ void TSComTerminal::mnuSaveClick() {
           LangText(QStringLiteral("strcFilterTXT"), QStringLiteral("Protocol (*.TXT)|*.TXT")),
           LangText(QStringLiteral("strcDefaultExtTXT"), QStringLiteral("*.TXT")), name))
     return;
-  const QString error =
-      LangText(QStringLiteral("strcErrorCreatingFile"), QStringLiteral("Error while creating file")) +
-      QLatin1Char(' ') + name;
   TextFile file;
   if (!file.OpenWrite(name)) {
-    ShowError(error);
+    ShowError(SaveErrorText(name, file.ErrorString()));
     return;
   }
   for (const QString& line : std::as_const(m_lines.Lines)) file.WriteLine(line);
-  if (!file.Close()) ShowError(error);
+  if (!file.Close()) ShowError(SaveErrorText(name, file.ErrorString()));
 }
 
 void TSComTerminal::SComAdresse1Click() {
@@ -572,7 +579,14 @@ void TSComTerminal::XChgByte1Click() {
 
 void TSComTerminal::mnuLogFileClick() {
   if (!m_log->Active()) {
-    if (m_log->Start(m_lines.Lines)) clearMemo();
+    if (m_log->Start(m_lines.Lines)) {
+      clearMemo();
+    } else {
+      // The lines stay in the memo and go out with the next minute that
+      // can write them.
+      m_lines.Lines.append(m_log->ErrorString());
+      Memo1->appendPlainText(m_log->ErrorString());
+    }
     SaveTimer->start();
     mnuLogFile->setText(QStringLiteral("Stop L&ogfile"));
   } else {

@@ -118,12 +118,14 @@ class TRollingLog {
   static QString HeaderLine(const QDateTime& when);
 
   // Starts logging: the log file is made anew with its first line and the
-  // kept lines. False when it could not be written (the caller keeps them).
+  // kept lines. False when it could not be written (the caller keeps them;
+  // ErrorString says why).
   bool Start(const QStringList& lines);
   // One minute passed. When the file is due it moves first; a move that
   // fails adds a note and is tried again at the next tick. Then the kept
   // lines are appended. Written is false when they could not be (the caller
-  // keeps them); Notes are lines for the memo.
+  // keeps them); Notes are lines for the memo, among them the reason when
+  // writing starts to fail (once, not every minute it goes on failing).
   struct TTick {
     bool Written = false;
     QStringList Notes;
@@ -136,15 +138,20 @@ class TRollingLog {
   QString MovedPath(int number) const;
   int Minutes() const { return m_minutes; }
   int FileNumber() const { return m_number; }
+  // "Logfile <path> could not be written: <reason>" for the last failure.
+  QString ErrorString() const { return m_error; }
 
  private:
   bool createFile(const QStringList& lines);
   bool append(const QStringList& lines);
+  bool failed(const QString& reason);  // records the reason, answers false
 
   QString m_dir;
   bool m_active = false;
   int m_minutes = 0;
   int m_number = 0;
+  QString m_error;
+  bool m_failing = false;
 };
 
 // ---- the window ------------------------------------------------------------------------

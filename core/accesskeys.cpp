@@ -1,10 +1,10 @@
 #include "core/accesskeys.h"
 
 #include <QDir>
-#include <QFile>
 #include <QMutexLocker>
 #include <QStringDecoder>
 
+#include "core/regularfile.h"
 #include "core/workdir.h"
 
 namespace {
@@ -72,14 +72,15 @@ bool TAccessKeys::load() {
   m_values.clear();
   m_loaded = true;
   const QString path = FilePath();
-  QFile file(path);
-  if (!file.exists()) return true;
-  if (!file.open(QIODevice::ReadOnly)) {
+  if (FileKindOf(path) == TFileKind::Missing) return true;
+  QByteArray bytes;
+  // A FIFO, folder or device is never opened (a FIFO would block the
+  // reading thread for ever); the refusal is warned about there.
+  if (!ReadRegularFile(path, bytes)) {
     // The path is not secret; the contents are, and they are never logged.
     qWarning("Key file %s cannot be read; placeholder keys are used", qPrintable(path));
     return false;
   }
-  const QByteArray bytes = file.readAll();
   QStringDecoder utf8(QStringDecoder::Utf8);
   QString text = utf8.decode(bytes);
   if (utf8.hasError()) text = QString::fromLatin1(bytes);

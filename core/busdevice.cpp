@@ -7,6 +7,7 @@
 #include <QLoggingCategory>
 
 #include "core/prompt.h"
+#include "core/regularfile.h"
 #include "core/strtools.h"
 #include "core/symbolfiles.h"
 #include "core/workdir.h"
@@ -34,14 +35,12 @@ constexpr int kShownFindings = 30;
 const char* const kIdentConstants[] = {"FW_1FIRMW_H", "FW_2FIRMW_L", "FW_3RELEASE", "FW_4APPL_H",
                                        "FW_5APPL_L"};
 
+// Symbol, structure and list files are read only when they are regular
+// files: a FIFO or device of that name is refused with a warning.
 bool readWholeFile(const QString& path, QByteArray& bytes, int* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = int(file.error());
-    return false;
-  }
-  bytes = file.readAll();
-  return true;
+  if (ReadRegularFile(path, bytes)) return true;
+  if (error) *error = int(QFileDevice::OpenError);
+  return false;
 }
 
 QString shownText(QStringList lines) {

@@ -1,14 +1,14 @@
 #include "core/inifile.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QtDebug>
 
+#include "core/regularfile.h"
+#include "core/savefile.h"
 #include "core/textcodec.h"
 
 namespace {
@@ -116,23 +116,21 @@ void TIniFile::ResolveFileName() {
 bool TIniFile::Reload() {
   Clear();
   ResolveFileName();
-  const QFileInfo info(m_fileName);
-  if (!info.exists()) return false;
-  if (!info.isFile()) {
-    m_error = QStringLiteral("%1 is not a file").arg(m_fileName);
+  const TFileKind kind = FileKindOf(m_fileName);
+  if (kind == TFileKind::Missing) return false;
+  QByteArray bytes;
+  QString reason;
+  if (kind != TFileKind::Regular) {
+    // Refused with a warning, never opened: the defaults stand. A save then
+    // refuses too, so the FIFO or device is left as it is.
+    CheckRegularFile(m_fileName, &reason);
+    m_error = m_fileName + QStringLiteral(": ") + reason;
     return false;
   }
   m_exists = true;
-  QFile file(m_fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
+  if (!ReadRegularFile(m_fileName, bytes, &reason)) {
     m_readFailed = true;
-    m_error = file.errorString();
-    return false;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    m_readFailed = true;
-    m_error = file.errorString();
+    m_error = reason;
     return false;
   }
 
@@ -388,18 +386,9 @@ bool TIniFile::Save() {
   if (m_bom) bytes = kUtf8Bom;
   bytes += utf8 ? text.toUtf8() : EncodeWindows1252(text);
 
-  QSaveFile file(m_fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    m_error = file.errorString();
-    return false;
-  }
-  if (file.write(bytes) != bytes.size()) {
-    m_error = file.errorString();
-    file.cancelWriting();
-    return false;
-  }
-  if (!file.commit()) {
-    m_error = file.errorString();
+  QString reason;
+  if (!SaveFileWhole(m_fileName, bytes, &reason)) {
+    m_error = reason;
     return false;
   }
   m_error.clear();

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/regularfile.h"
 #include "core/strtools.h"
 #include "core/textcodec.h"
 
@@ -936,12 +937,17 @@ QString LocateFileNoCase(const QString& name, const QStringList& dirs) {
   auto lookIn = [](const QString& path) -> QString {
     const QFileInfo exact(path);
     if (exact.isFile()) return exact.absoluteFilePath();
+    // A folder, FIFO or device of that name is no file to read: warned
+    // about, passed over, never opened.
+    if (exact.exists()) CheckRegularFile(path);
     const QDir dir = exact.absoluteDir();
     if (!dir.exists()) return QString();
     const QString wanted = exact.fileName();
     const QStringList entries = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& entry : entries)
-      if (entry.compare(wanted, Qt::CaseInsensitive) == 0) return dir.absoluteFilePath(entry);
+    for (const QString& entry : entries) {
+      if (entry == wanted || entry.compare(wanted, Qt::CaseInsensitive) != 0) continue;
+      if (CheckRegularFile(dir.absoluteFilePath(entry))) return dir.absoluteFilePath(entry);
+    }
     return QString();
   };
   if (QFileInfo(name).isAbsolute()) return lookIn(name);

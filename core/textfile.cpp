@@ -1,12 +1,12 @@
 #include "core/textfile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "core/inifile.h"
 #include "core/langtexts.h"
 #include "core/prompt.h"
+#include "core/regularfile.h"
+#include "core/savefile.h"
 #include "core/sinks.h"
 #include "core/textcodec.h"
 
@@ -56,16 +56,8 @@ TextFile::~TextFile() = default;
 bool TextFile::OpenRead(const QString& fileName) {
   Discard();
   m_error.clear();
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    m_error = file.errorString();
-    return false;
-  }
-  const QByteArray bytes = file.readAll();
-  if (file.error() != QFileDevice::NoError) {
-    m_error = file.errorString();
-    return false;
-  }
+  QByteArray bytes;
+  if (!ReadRegularFile(fileName, bytes, &m_error)) return false;
   m_lines = splitLines(DecodeFileText(bytes));
   m_next = 0;
   m_fileName = fileName;
@@ -76,11 +68,9 @@ bool TextFile::OpenRead(const QString& fileName) {
 bool TextFile::OpenWrite(const QString& fileName) {
   Discard();
   m_error.clear();
-  auto out = std::make_unique<QSaveFile>(fileName);
-  // Unbuffered: the whole text goes out in one write at the close, and a
-  // failing write must be seen there, not lost in a final flush.
-  if (!out->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-    m_error = out->errorString();
+  auto out = std::make_unique<TSaveFile>(fileName);
+  if (!out->Open()) {
+    m_error = out->Reason();
     return false;
   }
   m_out = std::move(out);
@@ -122,12 +112,8 @@ bool TextFile::Close() {
     // cannot hold (a Czech label, say) is written as UTF-8 rather than with
     // its characters lost, and is read back as UTF-8.
     const QByteArray bytes = FitsWindows1252(m_text) ? EncodeWindows1252(m_text) : m_text.toUtf8();
-    if (m_out->write(bytes) != bytes.size()) {
-      m_error = m_out->errorString();
-      m_out->cancelWriting();
-      ok = false;
-    } else if (!m_out->commit()) {
-      m_error = m_out->errorString();
+    if (!m_out->Commit(bytes)) {
+      m_error = m_out->Reason();
       ok = false;
     }
   }
@@ -166,8 +152,10 @@ bool OpenTextFileRead(const QString& fileName) {
     return false;
   }
   StatusSink().SetPanelText(2, LangText(QStringLiteral("IDS_5"), QStringLiteral("Open file...")));
-  if (info.isDir() || !file.OpenRead(fileName)) {
-    ShowError(errorOpeningText() + QLatin1Char(' ') + fileName);
+  // A folder, FIFO or device is refused there (never opened): a FIFO would
+  // block the program for ever.
+  if (!file.OpenRead(fileName)) {
+    ShowError(errorOpeningText() + QLatin1Char(' ') + fileName + QStringLiteral("\r\n") + file.ErrorString());
     return false;
   }
   return true;
@@ -194,7 +182,7 @@ bool OpenTextFileWrite(const QString& fileName) {
   StatusSink().SetPanelText(3, QStringLiteral("save file..."));
   if (!file.OpenWrite(fileName)) {
     StatusSink().SetPanelText(3, QString());
-    ShowError(errorCreatingText() + QLatin1Char(' ') + fileName);
+    ShowError(SaveErrorText(fileName, file.ErrorString()));
     return false;
   }
   return true;
@@ -206,7 +194,7 @@ bool CloseTextFile() {
   const QString name = file.FileName();
   const bool ok = file.Close();
   StatusSink().SetPanelText(3, QString());
-  if (writing && !ok) ShowError(errorCreatingText() + QLatin1Char(' ') + name);
+  if (writing && !ok) ShowError(SaveErrorText(name, file.ErrorString()));
   return ok;
 }
 

@@ -6,15 +6,16 @@
 // Reading takes UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 // Writing produces Windows-1252 with CR LF line ends, like the files the
 // devices' service tools exchange (UTF-8 only when the text holds characters
-// Windows-1252 has not, rather than lose them). The text goes to a temporary
-// file that replaces the old one only when Close() succeeds: a failed or
-// abandoned write never leaves a truncated file behind.
+// Windows-1252 has not, rather than lose them). The text goes out through
+// TSaveFile (core/savefile.h) and replaces the old file only when Close()
+// succeeds: a failed or abandoned write never leaves a truncated file behind.
+// Only regular files are read (core/regularfile.h).
 
 #include <QString>
 #include <QStringList>
 #include <memory>
 
-class QSaveFile;
+class TSaveFile;
 
 class TextFile {
  public:
@@ -62,7 +63,7 @@ class TextFile {
   QString m_error;
   QStringList m_lines;
   qsizetype m_next = 0;
-  std::unique_ptr<QSaveFile> m_out;
+  std::unique_ptr<TSaveFile> m_out;
   QString m_text;  // written out whole at the close
 };
 
@@ -74,16 +75,18 @@ class TextFile {
 TextFile& SharedTextFile();
 
 // A missing file shows "File <name>does not exist!" and answers false; a
-// failed open shows "Error while opening file". True when SharedTextFile is
+// failed open (also of a folder, FIFO or device, which are never opened)
+// shows "Error while opening file" with the name and the reason. True when SharedTextFile is
 // open for reading. Status panel 2 shows "Open file...".
 bool OpenTextFileRead(const QString& fileName);
 // An existing file is overwritten only when the user answers Yes to
 // "File <name> already exists!\r\nOverwrite?". A failed create shows "Error
-// while creating file". True when SharedTextFile is open for writing. Status
+// while creating file" with the name and the reason. True when SharedTextFile is open for writing. Status
 // panel 3 shows "save file...".
 bool OpenTextFileWrite(const QString& fileName);
 // Closes SharedTextFile and empties status panel 3. A write that could not be
-// completed shows "Error while creating file" with the name and answers false;
+// completed shows "Error while creating file" with the name and the system's
+// reason ("No space left on device") and answers false;
 // the old file then stays whole.
 bool CloseTextFile();
 

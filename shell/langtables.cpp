@@ -1,9 +1,10 @@
 #include "shell/langtables.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include "core/regularfile.h"
 
 static void InitLangTableResource() { Q_INIT_RESOURCE(langtables); }
 
@@ -108,9 +109,9 @@ TLangTable ParseLangTable(const QString& name, const QString& content) {
 }
 
 bool ReadLangTable(const QString& fileName, TLangTable& table) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  table = ParseLangTable(QFileInfo(fileName).fileName(), QString::fromUtf8(file.readAll()));
+  QByteArray bytes;
+  if (!ReadRegularFile(fileName, bytes)) return false;
+  table = ParseLangTable(QFileInfo(fileName).fileName(), QString::fromUtf8(bytes));
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "bus/protscom.h"
 #include "core/langtexts.h"
 #include "core/prompt.h"
+#include "core/savefile.h"
 #include "core/sinks.h"
 #include "core/strtools.h"
 #include "shell/netcodec.h"
@@ -20,6 +21,12 @@ namespace {
 
 // The module's datagrams are read into a buffer of this size.
 constexpr int UdpReceiveSize = 999;
+
+// The typed address must not be lost silently: a failed save says so and
+// the connection goes on with it.
+void saveTyn(TTynIni& ini) {
+  if (!ini.Save()) ShowError(SaveErrorText(ini.FilePath(), ini.ErrorString()));
+}
 
 QString hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ').toUpper()); }
 
@@ -216,7 +223,7 @@ bool TNetLink::UdpConnectClick(TTynIni* ini) {
   if (ini) {
     ini->Settings.RemoteHost = host;
     ini->Write(TTynKey::RemoteHost);
-    ini->Save();
+    saveTyn(*ini);
   }
   if (AskYesNo(QStringLiteral("Neues Busmodul?"))) {
     if (Prompt().InputText(QStringLiteral("Schalterstellung"), QStringLiteral("Bitte eingeben (in hex):"),
@@ -226,7 +233,7 @@ bool TNetLink::UdpConnectClick(TTynIni* ini) {
       if (ini) {
         ini->Settings.SchalterAdr = switchText.trimmed();
         ini->Write(TTynKey::SchalterAdr);
-        ini->Save();
+        saveTyn(*ini);
       }
       SwitchAddress = address;
     }

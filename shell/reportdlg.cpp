@@ -13,6 +13,7 @@
 #include "core/langtexts.h"
 #include "core/messages.h"
 #include "core/prompt.h"
+#include "core/savefile.h"
 #include "core/textfile.h"
 #include "core/windowhandles.h"
 #include "core/workdir.h"
@@ -285,9 +286,7 @@ void TfrmSaveVTKData::FormClose() {
     ini.Write(ParaFields[i].Key);
   }
   // The typed fields must not be lost silently.
-  if (!ini.Save())
-    ShowError(LangText(QStringLiteral("strcErrorCreatingFile"), QStringLiteral("Error while creating file")) +
-              QLatin1Char(' ') + ini.FilePath());
+  if (!ini.Save()) ShowError(SaveErrorText(ini.FilePath(), ini.ErrorString()));
 }
 
 void TfrmSaveVTKData::done(int result) {

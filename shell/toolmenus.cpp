@@ -1,5 +1,6 @@
 #include "shell/toolmenus.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -13,13 +14,13 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWidget>
 #include <cerrno>
 
 #include "core/langtexts.h"
 #include "core/prompt.h"
+#include "core/savefile.h"
 #include "core/sinks.h"
 #include "core/ticks.h"
 #include "core/waitcursor.h"
@@ -290,13 +291,17 @@ QString SaveWindowBitmap(QWidget* window, const QString& workDir, const QTime& t
   if (!window) return {};
   const QString name = SaveBitmapFileName(workDir, window->windowTitle(), time);
   const QImage image = window->grab().toImage();
-  QSaveFile file(name);
-  const bool written =
-      !image.isNull() && file.open(QIODevice::WriteOnly) && image.save(&file, "BMP") && file.commit();
-  if (!written) {
-    file.cancelWriting();
-    ShowError(LangText(QStringLiteral("strcErrorCreatingFile"), QStringLiteral("Error while creating file")) +
-              QLatin1Char(' ') + name);
+  // Encoded in memory first: the file is then written whole, and a full
+  // disk keeps the old file and says so.
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  QString reason;
+  if (image.isNull() || !buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "BMP"))
+    reason = QStringLiteral("the window image could not be made");
+  else
+    SaveFileWhole(name, bytes, &reason);
+  if (!reason.isEmpty()) {
+    ShowError(SaveErrorText(name, reason));
     return {};
   }
   return name;

@@ -110,8 +110,8 @@ bool OpenMailLink(const QString& caption);
 QString SaveBitmapFileName(const QString& workDir, const QString& caption, const QTime& time);
 // SaveBitmap (F8): the image of window (its title names the file, time the
 // moment) written whole as a BMP file in workDir, an existing file replaced
-// without a question. A failure shows "Error while creating file" with the
-// name. Nothing without a window. Answers the file written, empty when none.
+// without a question. A failure (a full disk, say) keeps an old file and
+// shows "Error while creating file" with the name and the reason. Nothing without a window. Answers the file written, empty when none.
 QString SaveWindowBitmap(QWidget* window, const QString& workDir, const QTime& time);
 // Clipboard (F7): the image of window on the clipboard. Nothing without a window.
 bool CopyWindowToClipboard(QWidget* window);

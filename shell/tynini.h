@@ -205,7 +205,8 @@ class TTynIni {
 
   // Loads the file from disk again (dropping unsaved writes) and reads every key.
   void Reload();
-  // Writes the whole file (QSaveFile); false when it could not, see ErrorString.
+  // Writes the whole file (TSaveFile); false when it could not, see ErrorString
+  // (the system's reason: "No space left on device"); the old file then stays.
   bool Save();
   QString ErrorString() const;
 

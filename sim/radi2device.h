@@ -46,6 +46,10 @@ class SimRadi2Device {
   TOutput Feed(quint8 byte, TimePoint at, const std::function<std::optional<SimFault>()>& takeFault);
   void Reset();
   TState State() const { return m_state; }
+  // True when the next byte, coming at now or later, starts afresh: idle, or IdleResetMs without a byte.
+  bool QuietAt(TimePoint now) const {
+    return m_state == TState::Idle || !m_seen || now - m_last > std::chrono::milliseconds(IdleResetMs);
+  }
 
   // Letter classes of the wire.
   static bool IsReadLetter(char letter);

@@ -1,10 +1,10 @@
 #include "sim/radi2memory.h"
 
-#include <QFile>
 #include <QList>
 #include <QRegularExpression>
 #include <mutex>
 
+#include "core/regularfile.h"
 #include "sim/simprofile.h"
 
 namespace {
@@ -254,12 +254,13 @@ QString SimRadi2Memory::DefaultProfilePath() {
 }
 
 bool SimRadi2Memory::LoadProfile(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString());
+  QByteArray bytes;
+  QString reason;
+  if (!ReadRegularFile(path, bytes, &reason)) {
+    if (error) *error = QStringLiteral("%1: cannot be read (%2)").arg(path, reason);
     return false;
   }
-  return ApplyProfile(file.readAll(), path, error);
+  return ApplyProfile(bytes, path, error);
 }
 
 bool SimRadi2Memory::ApplyProfile(const QByteArray& text, const QString& name, QString* error) {

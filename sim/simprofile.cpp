@@ -1,7 +1,8 @@
 #include "sim/simprofile.h"
 
-#include <QFile>
 #include <QList>
+
+#include "core/regularfile.h"
 
 namespace {
 
@@ -44,12 +45,13 @@ QString SimProfile::BuiltinPath(const QString& device) {
 }
 
 bool SimProfile::Load(const QString& path, QString* error) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = QStringLiteral("%1: cannot be read (%2)").arg(path, file.errorString());
+  QByteArray bytes;
+  QString reason;
+  if (!ReadRegularFile(path, bytes, &reason)) {
+    if (error) *error = QStringLiteral("%1: cannot be read (%2)").arg(path, reason);
     return false;
   }
-  return Parse(file.readAll(), path, error);
+  return Parse(bytes, path, error);
 }
 
 bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* error) {

@@ -1243,6 +1243,25 @@ bool Simulator::WaitForRadi2Items(int n, int timeoutMs) const {
   return d->RequestSeen.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [&] { return d->Radi2Items.size() >= n; });
 }
+bool Simulator::Radi2LineQuiet() const {
+  bool quiet = false;
+  d->RunInLoop([&] {
+    int pending = 0;
+    for (const auto& s : d->Schedule)
+      if (s.What == TScheduled::Write && s.Port == kDevicePort) pending += int(s.Bytes.size());
+    SIM_LOCKED;
+    quiet = pending == 0 && (!d->Radi2Wired || d->Radi2Wired->QuietAt(Clock::now()));
+  });
+  return quiet;
+}
+int Simulator::PendingLineBytes() const {
+  int pending = 0;
+  d->RunInLoop([&] {
+    for (const auto& s : d->Schedule)
+      if (s.What == TScheduled::Write && s.Port == kDevicePort) pending += int(s.Bytes.size());
+  });
+  return pending;
+}
 void Simulator::SetStream(int periodMs, const QList<quint16>& values) {
   d->RunInLoop([&] {
     SIM_LOCKED;

@@ -277,6 +277,12 @@ class Simulator {
   void ClearRadi2Items();
   // Waits (processing no events) until Radi2Items() holds n items or timeoutMs passes.
   bool WaitForRadi2Items(int n, int timeoutMs) const;
+  // True when the wired device is between handshakes (idle, or quiet for IdleResetMs so that the next
+  // byte starts afresh) and nothing waits to go out on the device port. Tests wait for this instead of
+  // sleeping for the quiet time.
+  bool Radi2LineQuiet() const;
+  // Bytes waiting to go out on the wired device port (answers, echoes, generated traffic).
+  int PendingLineBytes() const;
   // Stream mode: every periodMs the device sends FE FE and then each value as low byte, high byte. A
   // period of 0 (or no values) stops it.
   void SetStream(int periodMs, const QList<quint16>& values);

@@ -1,7 +1,8 @@
 #include "sim/symbolfixtures.h"
 
 #include <QDir>
-#include <QSaveFile>
+
+#include "core/savefile.h"
 
 namespace {
 
@@ -257,8 +258,5 @@ QByteArray WriteSymbolFixture(const SimSymbolTable& table, SimSymbolFormat forma
 
 QString WriteSymbolFixtureFile(const QString& dir, const SimSymbolTable& table, SimSymbolFormat format) {
   const QString path = QDir(dir).filePath(SymbolFixtureFileName(table, format));
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return QString();
-  file.write(WriteSymbolFixture(table, format));
-  return file.commit() ? path : QString();
+  return SaveFileWhole(path, WriteSymbolFixture(table, format)) ? path : QString();
 }

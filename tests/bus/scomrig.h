@@ -105,9 +105,17 @@ inline std::unique_ptr<TXChgBytes> SComBuffer(QObject* wnd, const QStringList& i
 
 class TSComRig {
  public:
-  explicit TSComRig(const TSComLink& link, int baud = 19200) : m_link(link), m_baud(baud) {
+  // idleResetMs: how long the device waits for the master's next byte before
+  // it drops a handshake. Generous by default, so that a slow machine never
+  // breaks a handshake off (the protocol takes any byte after the ACK of a
+  // write as its end, also a dropped handshake's '?'); tests of the device's
+  // return to idle pass the device's own time.
+  static constexpr int GenerousIdleResetMs = 8000;
+  explicit TSComRig(const TSComLink& link, int baud = 19200, int idleResetMs = GenerousIdleResetMs)
+      : m_link(link), m_baud(baud) {
     SimOptions options;
     options.Device = SimDeviceKind::Radi2;
+    options.IdleResetMs = idleResetMs;
     options.Echo = link.Echo;
     options.Adapter = link.Wireless;
     options.Baud = baud;

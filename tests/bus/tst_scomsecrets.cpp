@@ -15,11 +15,17 @@
 #include "sim/symbolfixtures.h"
 #include "tests/bus/scomrig.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Distinct values in the PIN cell so that any of them is recognised.
 const QByteArray PinCell = Bytes({0x91, 0x92, 0x93, 0x94, 0x95, 0x96});
 constexpr quint8 NewPinByte = 0x97;
+
+// How long the protocol waits for each answer of the device, and the device
+// for the protocol's next byte, here.
+constexpr int kReplyWaitMs = 8000;
 
 bool IsPinValue(qintptr b) { return (b >= 0x91 && b <= 0x97); }
 
@@ -52,6 +58,9 @@ class TestSComSecrets : public QObject {
  private slots:
   void initTestCase() {
     QLoggingCategory::setFilterRules(QStringLiteral("varnik.bus.warning=false"));
+    // A slow machine must not make the protocol repeat a byte: a repeated
+    // PIN byte (and the device's answer to it) would be shown once more.
+    TSComProtocol::SetReplyWaitForTest(kReplyWaitMs);
     // The device description of the simulated device, from its symbol file.
     QVERIFY(m_dir.isValid());
     WorkDir = m_dir.path();
@@ -64,6 +73,7 @@ class TestSComSecrets : public QObject {
     QCOMPARE(CurrentBusDevice->ConstList.IndexValue(QStringLiteral("EEA_Password")), 0x20);
   }
   void cleanupTestCase() {
+    TSComProtocol::SetReplyWaitForTest(0);
     ResetBusDevices();
     SetProgramDir(QString());
   }
@@ -88,7 +98,9 @@ class TestSComSecrets : public QObject {
   void pinBytesMarked() {
     QFETCH(TSComLink, link);
     QFETCH(bool, network);
-    TSComRig rig(link);
+    // Neither side gives up on the other while this process runs slowly: a
+    // device that dropped the handshake would answer '?' after the ACK.
+    TSComRig rig(link, 19200, kReplyWaitMs);
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     TLogCapture log;
@@ -114,7 +126,7 @@ class TestSComSecrets : public QObject {
 
     auto b =
         SComBuffer(&rig.Wnd, {"R0020", "R0021", "R0022", "R0023", "R0024", "R0025", "W0023=97", "R0030"});
-    QVERIFY(rig.Run(b.get()));
+    QVERIFY(rig.Run(b.get(), 6 * kReplyWaitMs));
     QCOMPARE(rig.Wnd.Names(b.get()), QStringList{"DONE"});
     for (int i = 0; i < 6; ++i) QCOMPARE(b->Items(i)->Value, quint8(PinCell[i]));
     QCOMPARE(rig.Memory().Read('R', 0x23), int(NewPinByte));
@@ -126,14 +138,17 @@ class TestSComSecrets : public QObject {
     }
     QCoreApplication::sendPostedEvents();
 
+    // Exactly the PIN bytes are marked: every byte of the PIN cell the
+    // terminal is shown (sent, received or echoed), and no other byte. No
+    // other byte on this line can take a PIN value (letters, addresses
+    // 20..30, 06, 15, 3F).
     int marked = 0;
     bool otherValueShown = false;
     for (const TShownByte& s : rig.Terminal.Bytes) {
-      if (IsPinValue(s.Byte)) QVERIFY2(s.Secret, qPrintable(Hex(quint8(s.Byte))));
-      if (s.Byte == 0x41) {
-        QVERIFY(!s.Secret);
-        otherValueShown = true;
-      }
+      if (s.Byte < 0) continue;  // a blocking read that timed out: no byte on the line
+      QVERIFY2(s.Secret == IsPinValue(s.Byte),
+               qPrintable(Hex(quint8(s.Byte)) + (s.Secret ? u"marked"_s : u"not marked"_s)));
+      otherValueShown = otherValueShown || s.Byte == 0x41;
       marked += s.Secret ? 1 : 0;
     }
     if (!link.Wireless && !network) {

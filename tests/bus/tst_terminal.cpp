@@ -381,14 +381,23 @@ class TestTerminal : public QObject {
     QVERIFY(QDir(WorkDir).mkdir(QStringLiteral("terminal.tmp")));  // in the way
     TerminalLog().LogLine(QStringLiteral("first"));
     term->SaveTimerTimer();
-    QCOMPARE(term->Lines().Lines, QStringList{"first"});
+    // The memo keeps the line and says why, once while the failure lasts.
+    const QString note = QStringLiteral("Logfile ") + log + QStringLiteral(" could not be written: ");
+    QCOMPARE(term->Lines().Lines.size(), 2);
+    QCOMPARE(term->Lines().Lines.first(), QStringLiteral("first"));
+    QVERIFY2(term->Lines().Lines.last().startsWith(note), qPrintable(term->Lines().Lines.last()));
+    term->SaveTimerTimer();
+    QCOMPARE(term->Lines().Lines.size(), 2);
     QVERIFY(QDir(WorkDir).rmdir(QStringLiteral("terminal.tmp")));
     TerminalLog().LogLine(QStringLiteral("second"));
     term->SaveTimerTimer();
     QVERIFY(term->Lines().Lines.isEmpty());
     QStringList file = FileLines(log);
     QVERIFY(HeaderPattern.match(file.value(0)).hasMatch());
-    QCOMPARE(file.mid(1), (QStringList{"first", "second"}));
+    QCOMPARE(file.size(), 4);
+    QCOMPARE(file.at(1), QStringLiteral("first"));
+    QVERIFY(file.at(2).startsWith(note));
+    QCOMPARE(file.at(3), QStringLiteral("second"));
 
     while (term->RollingLog().Minutes() < TRollingLog::MinutesPerFile) term->SaveTimerTimer();
     QVERIFY(QFile::remove(log));  // gone when it is due to move
@@ -401,6 +410,27 @@ class TestTerminal : public QObject {
     QCOMPARE(FileLines(path(QStringLiteral("Telegrams_0.tmp"))).size(), 1);  // its header
     QVERIFY(FileLines(log).last().contains(QStringLiteral("could not be moved")));
     QCOMPARE(term->RollingLog().Minutes(), 1);
+  }
+
+  // A log file that cannot be made at the start keeps the memo's lines and
+  // shows why in the memo; the next minute that can write takes them.
+  void rollingLogStartFailureIsShown() {
+    TTerm term;
+    TerminalLog().LogLine(QStringLiteral("Tx= 01 "));
+    QVERIFY(QDir(WorkDir).mkdir(QStringLiteral("terminal.tmp")));  // in the way
+    term->mnuLogFileClick();
+    QVERIFY(term->RollingLog().Active());
+    const QStringList lines = term->Lines().Lines;
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.first(), QStringLiteral("Tx= 01 "));
+    QVERIFY2(lines.last().startsWith(QStringLiteral("Logfile ") + path(QStringLiteral("terminal.tmp")) +
+                                     QStringLiteral(" could not be written: ")),
+             qPrintable(lines.last()));
+    QVERIFY(term.Text().contains(lines.last()));
+    QVERIFY(QDir(WorkDir).rmdir(QStringLiteral("terminal.tmp")));
+    term->SaveTimerTimer();
+    QVERIFY(term->Lines().Lines.isEmpty());
+    QCOMPARE(FileLines(path(QStringLiteral("terminal.tmp"))).mid(1), lines);
   }
 
   // ---- saving --------------------------------------------------------------------------------

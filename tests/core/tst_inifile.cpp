@@ -1,31 +1,20 @@
 // INI files: values read as the old Windows ini class read them, edits that
 // leave the rest of the file byte for byte as it was, both file encodings, and
 // saves that fail without harming the old file.
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 
 #include "core/inifile.h"
 #include "core/textcodec.h"
+#include "tests/support/filebytes.h"
+#include "tests/support/fulldisk.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 // A Tyn.Ini as the old program left it: Windows-1252, CR LF, comments, blank
 // lines and spacing of its own.
 const QByteArray kTynIni =
@@ -476,15 +465,9 @@ class TestIniFile : public QObject {
       case DiskFull: {
         // A file size limit makes every write past it fail, as a full disk
         // does, even for root.
-        rlimit old{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
-        rlimit small = old;
-        small.rlim_cur = 16 * 1024;
-        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileSizeLimit limit(16 * 1024);
+        QVERIFY(limit.IsSet());
         saved = ini.Save();
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, previous);
         break;
       }
       case TargetBecameDirectory:

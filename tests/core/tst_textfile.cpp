@@ -1,18 +1,16 @@
 // Text files: encodings and line ends, the shared text file with its prompts
 // and status panels, failed writes, the file dialogs, line filters and ini
 // sections.
-#include <sys/resource.h>
-
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <memory>
 
 #include "core/langtexts.h"
 #include "core/sinks.h"
 #include "core/textfile.h"
+#include "tests/support/fulldisk.h"
 #include "tests/support/scriptedprompts.h"
 
 namespace {
@@ -43,27 +41,6 @@ QStringList readAllLines(TextFile& file) {
   while (file.ReadLine(line)) lines.append(line);
   return lines;
 }
-
-// Lets writes of this process fail beyond limit bytes per file, the way a
-// full disk does, for the lifetime of the object.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t limit) {
-    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    getrlimit(RLIMIT_FSIZE, &m_old);
-    rlimit r = m_old;
-    r.rlim_cur = limit;
-    setrlimit(RLIMIT_FSIZE, &r);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &m_old);
-    std::signal(SIGXFSZ, m_oldHandler);
-  }
-
- private:
-  rlimit m_old{};
-  void (*m_oldHandler)(int) = nullptr;
-};
 
 // Answers the first box Yes after opening the shared file for writing, as
 // a handler run during the box's event loop would; later boxes are recorded.
@@ -253,7 +230,7 @@ class TestTextFile : public QObject {
     writeBytes(name, old);
     ScriptedPrompts prompts;
     prompts.ExpectMessage(QStringLiteral("already exists!"), PbYes);
-    prompts.ExpectMessage(QStringLiteral("Error while creating file ") + name);
+    prompts.ExpectMessage(QStringLiteral("Error while creating file ") + name + QStringLiteral("\r\nFile too large"));
     QVERIFY(OpenTextFileWrite(name));
     bool closed = true;
     {

@@ -17,21 +17,12 @@
 #include "shell/langtables.h"
 #include "shell/reportdlg.h"
 #include "shell/reportlines.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/scriptedprompts.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
 
 // The lines of a saved report (CR LF ends, every line ended).
 QStringList SavedLines(const QString& path) {

@@ -10,20 +10,11 @@
 #include "core/inifile.h"
 #include "core/langtexts.h"
 #include "shell/tynini.h"
+#include "tests/support/filebytes.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-QByteArray ReadBytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
 std::optional<TTynKey> KeyNamed(const QString& section, const QString& name) {
   for (const TTynIni::KeyInfo& info : TTynIni::Keys()) {
     if (section == QLatin1String(info.Section) && name == QLatin1String(info.Name)) return info.Key;

@@ -31,23 +31,33 @@ QList<QByteArray> PerByte(const QByteArray& answers) {
   return out;
 }
 
-// Sends the PC bytes one at a time, each once the line has been quiet for a moment, and answers all that
-// came back: at least `expected` bytes when they come within a second, and whatever follows them.
-QByteArray Talk(TRawPort& port, const QByteArray& pc, qsizetype expected = 0) {
-  QByteArray got;
-  for (char c : pc) {
-    if (!port.Write(QByteArray(1, c))) return got;
-    got += port.Drain(15);
-  }
-  if (got.size() < expected) got += port.Read(int(expected - got.size()), 1000);
-  return got + port.Drain(40);
+// The bound of every wait for something the simulator is to do; only a failing test waits this long.
+constexpr int kBoundMs = 10000;
+
+// Waits until the simulator has taken the first `received` bytes the PC wrote and has nothing more to
+// send on the device line; answers whatever then still arrives (and a note when it never settled).
+QByteArray Rest(const Simulator& sim, TRawPort& port, qsizetype received = 0) {
+  const bool settled = QTest::qWaitFor(
+      [&] { return sim.ReceivedBytes().size() >= received && sim.PendingLineBytes() == 0; }, kBoundMs);
+  return port.Drain(40) + (settled ? QByteArray() : QByteArray("<line never settled>"));
+}
+
+// Sends the PC bytes of one handshake in one write. The simulator takes them one at a time at the line's
+// pace, so the device sees a master without pauses however slowly this process runs (a pause beyond the
+// idle time would end the handshake). Answers all that came back: at least `expected` bytes, and whatever
+// else was due once the device has taken every byte and sent all it had to send.
+QByteArray Talk(const Simulator& sim, TRawPort& port, const QByteArray& pc, qsizetype expected = 0) {
+  const qsizetype before = sim.ReceivedBytes().size();
+  if (!port.Write(pc)) return {};
+  const QByteArray got = port.Read(int(expected), kBoundMs);
+  return got + Rest(sim, port, before + pc.size());
 }
 
 // The PC bytes of a handshake, and all the line gives back.
-#define TALK_EXPECT(port, pc, expected)                        \
-  do {                                                         \
-    const QByteArray want_ = (expected);                       \
-    QCOMPARE(Show(Talk(port, pc, want_.size())), Show(want_)); \
+#define TALK_EXPECT(sim, port, pc, expected)                        \
+  do {                                                              \
+    const QByteArray want_ = (expected);                            \
+    QCOMPARE(Show(Talk(sim, port, pc, want_.size())), Show(want_)); \
   } while (0)
 
 constexpr int kIdleMs = 120;  // short idle reset, to keep the tests quick
@@ -79,7 +89,10 @@ class TestRadi2Device : public QObject {
     return sim;
   }
 
-  static void WaitIdle() { QTest::qWait(kIdleMs + 80); }
+  // The device is back in idle: the next byte starts a handshake afresh.
+  static bool WaitIdle(const Simulator& sim) {
+    return QTest::qWaitFor([&] { return sim.Radi2LineQuiet(); }, kBoundMs);
+  }
 
  private slots:
   void initTestCase() {
@@ -140,9 +153,9 @@ class TestRadi2Device : public QObject {
     TRawPort port(sim->DevicePort());
     QVERIFY(port.IsOpen());
     const QByteArray expected = echo ? WithEcho(pc, PerByte(device)) : device;
-    TALK_EXPECT(port, pc, expected);
+    TALK_EXPECT(*sim, port, pc, expected);
     QCOMPARE(sim->Radi2Memory().Read(memory, address), value);
-    QVERIFY(sim->WaitForRadi2Items(1, 1000));
+    QVERIFY(sim->WaitForRadi2Items(1, kBoundMs));
     const SimRadi2Item item = sim->Radi2Items().constFirst();
     QCOMPARE(item.Letter, pc.at(0));
     QCOMPARE(item.Address, quint8(pc.at(1)));
@@ -157,11 +170,11 @@ class TestRadi2Device : public QObject {
     auto sim = StartSim(false, false, false);
     QVERIFY(sim);
     TRawPort port(sim->DevicePort());
-    TALK_EXPECT(port, Hex("53509906"), Hex("535099"));
+    TALK_EXPECT(*sim, port, Hex("53509906"), Hex("535099"));
     QCOMPARE(sim->Radi2Memory().Read('S', 0x50), 0x99);
     // The 'I' letter is taken and recorded, but no memory lies behind it.
-    TALK_EXPECT(port, Hex("49010206"), Hex("490102"));
-    QVERIFY(sim->WaitForRadi2Items(2, 1000));
+    TALK_EXPECT(*sim, port, Hex("49010206"), Hex("490102"));
+    QVERIFY(sim->WaitForRadi2Items(2, kBoundMs));
     QCOMPARE(sim->Radi2Items().at(1).Memory, 'I');
     QVERIFY(sim->Radi2Items().at(1).Acked);
   }
@@ -185,8 +198,8 @@ class TestRadi2Device : public QObject {
     TRawPort port(sim->DevicePort());
     // Written in one go: the device takes the bytes one at a time all the same.
     QVERIFY(port.Write(pc));
-    QCOMPARE(Show(port.Read(int(device.size()))), Show(device));
-    QCOMPARE(port.Drain(100), QByteArray());
+    QCOMPARE(Show(port.Read(int(device.size()), kBoundMs)), Show(device));
+    QCOMPARE(Rest(*sim, port, pc.size()), QByteArray());
     QVERIFY(sim->Requests().isEmpty());
   }
 
@@ -197,8 +210,8 @@ class TestRadi2Device : public QObject {
     const QByteArray pc = Hex("52101005") + Hex("53509906");
     QVERIFY(port.Write(pc));
     const QByteArray expected = WithEcho(pc, PerByte(Hex("52100506") + Hex("53509999")));
-    QCOMPARE(Show(port.Read(int(expected.size()))), Show(expected));
-    QVERIFY(sim->WaitForRadi2Items(2, 1000));
+    QCOMPARE(Show(port.Read(int(expected.size()), kBoundMs)), Show(expected));
+    QVERIFY(sim->WaitForRadi2Items(2, kBoundMs));
   }
 
   void silenceReturnsToIdle() {
@@ -206,13 +219,13 @@ class TestRadi2Device : public QObject {
     QVERIFY(sim);
     TRawPort port(sim->DevicePort());
     // A '#' right after the letter is taken as its address ...
-    TALK_EXPECT(port, Hex("5223"), Hex("5223"));
-    WaitIdle();
+    TALK_EXPECT(*sim, port, Hex("5223"), Hex("5223"));
+    QVERIFY(WaitIdle(*sim));
     // ... after the quiet time the handshake is over and '#' is a sync request again.
-    TALK_EXPECT(port, Hex("23"), Hex("3F"));
+    TALK_EXPECT(*sim, port, Hex("23"), Hex("3F"));
     QVERIFY(sim->Radi2Items().isEmpty());
     // A fresh handshake then runs from its letter.
-    TALK_EXPECT(port, Hex("52101005"), Hex("52100506"));
+    TALK_EXPECT(*sim, port, Hex("52101005"), Hex("52100506"));
   }
 
   void faults_data() {
@@ -258,14 +271,14 @@ class TestRadi2Device : public QObject {
     QVERIFY(sim);
     TRawPort port(sim->DevicePort());
     QVERIFY(sim->InjectFault(fault));
-    TALK_EXPECT(port, pc, expected);
-    QTest::qWait(50);
+    TALK_EXPECT(*sim, port, pc, expected);
+    // Talk returns once the device has taken every byte: what it completed is recorded by then.
     QCOMPARE(sim->Radi2Items().size(), items);
     QCOMPARE(sim->PendingFaults(), 0);
     // The fault took one request; the next handshake is sound again.
-    WaitIdle();
+    QVERIFY(WaitIdle(*sim));
     const QByteArray next = Hex("52101005");
-    TALK_EXPECT(port, next, echo ? WithEcho(next, PerByte(Hex("52100506"))) : Hex("52100506"));
+    TALK_EXPECT(*sim, port, next, echo ? WithEcho(next, PerByte(Hex("52100506"))) : Hex("52100506"));
   }
 
   void faultsCountRequests() {
@@ -275,12 +288,12 @@ class TestRadi2Device : public QObject {
     TRawPort port(sim->DevicePort());
     QVERIFY(sim->InjectFault(QStringLiteral("silence:2")));
     QVERIFY(sim->InjectFault(QStringLiteral("refuse")));
-    QCOMPARE(Talk(port, Hex("52")), QByteArray());
-    WaitIdle();
-    QCOMPARE(Talk(port, Hex("52")), QByteArray());
-    WaitIdle();
-    TALK_EXPECT(port, Hex("52"), Hex("F0"));
-    TALK_EXPECT(port, Hex("52101005"), Hex("52100506"));
+    QCOMPARE(Talk(*sim, port, Hex("52")), QByteArray());
+    QVERIFY(WaitIdle(*sim));
+    QCOMPARE(Talk(*sim, port, Hex("52")), QByteArray());
+    QVERIFY(WaitIdle(*sim));
+    TALK_EXPECT(*sim, port, Hex("52"), Hex("F0"));
+    TALK_EXPECT(*sim, port, Hex("52101005"), Hex("52100506"));
     QCOMPARE(sim->Requests(), (QList<QByteArray>{"R", "R", "R", "R"}));
   }
 
@@ -291,15 +304,15 @@ class TestRadi2Device : public QObject {
     QVERIFY(sim->InjectFault(QStringLiteral("garbage=5")));
     QVERIFY(port.Write(Hex("52")));
     // It never ends on its own, answers no PC byte and never says '?'.
-    const QByteArray garbage = port.Read(60, 5000);
+    const QByteArray garbage = port.Read(60, kBoundMs);
     QCOMPARE(garbage.size(), 60);
     QVERIFY(!garbage.contains('?'));
     QVERIFY(port.Write(Hex("23")));
-    QVERIFY(!port.Read(60, 5000).contains('?'));
+    QVERIFY(!port.Read(60, kBoundMs).contains('?'));
     // Clearing the faults ends it; the device then answers again.
     sim->ClearFaults();
-    port.Drain(100);
-    TALK_EXPECT(port, Hex("23"), Hex("3F"));
+    Rest(*sim, port);
+    TALK_EXPECT(*sim, port, Hex("23"), Hex("3F"));
   }
 
   void disconnectAndBack() {
@@ -309,11 +322,11 @@ class TestRadi2Device : public QObject {
     TRawPort port(first);
     QVERIFY(sim->InjectFault(QStringLiteral("disconnect=300")));
     QVERIFY(port.Write(Hex("52")));
-    QTRY_VERIFY_WITH_TIMEOUT(port.HungUp(), 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!sim->DevicePort().isEmpty(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(port.HungUp(), kBoundMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!sim->DevicePort().isEmpty(), kBoundMs);
     TRawPort again(sim->DevicePort());
     QVERIFY(again.IsOpen());
-    TALK_EXPECT(again, Hex("52101005"), Hex("52100506"));
+    TALK_EXPECT(*sim, again, Hex("52101005"), Hex("52100506"));
   }
 
   void foreignHandshakes_data() {
@@ -340,8 +353,8 @@ class TestRadi2Device : public QObject {
     QVERIFY(sim);
     TRawPort port(sim->DevicePort());
     sim->InjectForeignHandshake(letter, 0x40, 0x2C);
-    QCOMPARE(Show(port.Read(int(line.size()), 500)), Show(line));
-    QCOMPARE(port.Drain(60), QByteArray());
+    QCOMPARE(Show(port.Read(int(line.size()), kBoundMs)), Show(line));
+    QCOMPARE(Rest(*sim, port), QByteArray());
     QCOMPARE(sim->Radi2Memory().Read('D', 0x40), 0x2C);  // as in the profile: the injector writes nothing
   }
 
@@ -350,23 +363,23 @@ class TestRadi2Device : public QObject {
     QVERIFY(sim);
     TRawPort port(sim->DevicePort());
     sim->SetForeignSyncPeriod(20);
-    QCOMPARE(Show(port.Read(4)), Show(Hex("AAAAAAAA")));
-    sim->SetForeignSyncPeriod(0);
-    port.Drain(100);
-    QCOMPARE(port.Drain(100), QByteArray());
+    QCOMPARE(Show(port.Read(4, kBoundMs)), Show(Hex("AAAAAAAA")));
+    sim->SetForeignSyncPeriod(0);  // stopped when it returns; what was due still goes out
+    Rest(*sim, port);
+    QCOMPARE(Rest(*sim, port), QByteArray());
 
     // Traffic that never pauses: a 'D' handshake of RAM 0x40 every 30 ms, until stopped.
     sim->SetForeignTraffic(30, 'D', 0x40);
     const QByteArray one =
         Hex("4444404040"
             "2C2C06");
-    QCOMPARE(Show(port.Read(3 * int(one.size()))), Show(one + one + one));
+    QCOMPARE(Show(port.Read(3 * int(one.size()), kBoundMs)), Show(one + one + one));
     sim->SetForeignTraffic(0);
-    port.Drain(100);
-    QCOMPARE(port.Drain(100), QByteArray());
+    Rest(*sim, port);
+    QCOMPARE(Rest(*sim, port), QByteArray());
     // Raw bytes go out as given.
     sim->InjectLineBytes(Hex("0102AA"));
-    QCOMPARE(Show(port.Read(3)), Show(Hex("0102AA")));
+    QCOMPARE(Show(port.Read(3, kBoundMs)), Show(Hex("0102AA")));
   }
 
   void streamMode() {
@@ -378,10 +391,10 @@ class TestRadi2Device : public QObject {
         Hex("FEFE"
             "0501"
             "0A00");
-    QCOMPARE(Show(port.Read(2 * int(block.size()))), Show(block + block));
+    QCOMPARE(Show(port.Read(2 * int(block.size()), kBoundMs)), Show(block + block));
     sim->SetStream(0, {});
-    port.Drain(100);
-    QCOMPARE(port.Drain(100), QByteArray());
+    Rest(*sim, port);
+    QCOMPARE(Rest(*sim, port), QByteArray());
   }
 
   void lineWithoutDevice_data() {
@@ -398,10 +411,10 @@ class TestRadi2Device : public QObject {
     sim->SetDevicePresent(false);
     QVERIFY(!sim->DevicePresent());
     TRawPort port(sim->DevicePort());
-    TALK_EXPECT(port, Hex("EF3A23"), expected);
+    TALK_EXPECT(*sim, port, Hex("EF3A23"), expected);
     QVERIFY(sim->Requests().isEmpty());
     sim->SetDevicePresent(true);
-    TALK_EXPECT(port, Hex("23"), echo ? Hex("233F") : Hex("3F"));
+    TALK_EXPECT(*sim, port, Hex("23"), echo ? Hex("233F") : Hex("3F"));
   }
 
   void adapterFrames_data() {
@@ -478,13 +491,13 @@ class TestRadi2Device : public QObject {
     if (!fault.isEmpty()) QVERIFY(sim->InjectFault(fault));
     // A stray byte and a frame of an unknown kind before it are skipped.
     QVERIFY(adapter.Write(Hex("00FF0702") + frame));
-    QCOMPARE(Show(adapter.Read(int(reply.size()), 1000)), Show(reply));
+    QCOMPARE(Show(adapter.Read(int(reply.size()), kBoundMs)), Show(reply));
     QCOMPARE(adapter.Drain(60), QByteArray());
     QCOMPARE(sim->Radi2Memory().Read(memory, address), value);
     QCOMPARE(sim->PendingFaults(), 0);
     // The adapter is in step with the device again for the next frame, at once.
     QVERIFY(adapter.Write(Hex("FF00025210")));
-    QCOMPARE(Show(adapter.Read(5, 1000)), Show(Hex("FF00020005")));
+    QCOMPARE(Show(adapter.Read(5, kBoundMs)), Show(Hex("FF00020005")));
     QVERIFY(sim->ReceivedBytes().isEmpty());  // nothing went over the wired port
   }
 
@@ -496,9 +509,9 @@ class TestRadi2Device : public QObject {
                               "FF7E") +
                           Hex("FF02030002"
                               "23")));
-    QCOMPARE(Show(adapter.Read(13, 1000)), Show(Hex("FF0403000100") + Hex("FF020400020023")));
+    QCOMPARE(Show(adapter.Read(13, kBoundMs)), Show(Hex("FF0403000100") + Hex("FF020400020023")));
     QCOMPARE(sim->Radi2Memory().Read('R', 255), 0x7E);
-    QVERIFY(sim->WaitForRadi2Items(1, 1000));
+    QVERIFY(sim->WaitForRadi2Items(1, kBoundMs));
     const SimRadi2Item item = sim->Radi2Items().constFirst();
     QVERIFY(item.ViaAdapter && item.Write && item.Acked);
     QCOMPARE(item.Value, quint8(0x7E));
@@ -506,7 +519,7 @@ class TestRadi2Device : public QObject {
     QCOMPARE(sim->AdapterCommands(), QList<QByteArray>{Hex("FF0203000223")});
     // The adapter's own ident command still works in this mode.
     QVERIFY(adapter.Write(Hex("FFF000")));
-    QCOMPARE(adapter.Read(4, 1000), Hex("FFF00B00"));
+    QCOMPARE(adapter.Read(4, kBoundMs), Hex("FFF00B00"));
   }
 
   void faultSpecs_data() {
@@ -577,7 +590,7 @@ class TestRadi2Device : public QObject {
     Simulator sim(o);
     QVERIFY(sim.Start());
     TRawPort port(sim.DevicePort());
-    TALK_EXPECT(port, Hex("52101042"), Hex("52104206"));
+    TALK_EXPECT(sim, port, Hex("52101042"), Hex("52104206"));
     QCOMPARE(sim.Radi2Memory().SymbolByte(QStringLiteral("EEA_Password")), 0);  // no built-in values
   }
 

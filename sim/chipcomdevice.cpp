@@ -18,7 +18,7 @@ constexpr quint16 kNoValue = 0x8000;
 }  // namespace
 
 SimChipComState::SimChipComState(const SimProfile& profile)
-    : Memory(0x10000, '\0'), m_numbers(profile.Numbers) {
+    : Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
   // The handlers hold the blocks themselves, so a copy of this state keeps working ones.
   const auto blocks = std::make_shared<const QMap<int, SimDataBlock>>(profile.Blocks);
   RegisterService(kBlockInfoService, [blocks](SimServiceContext& ctx) {
@@ -124,6 +124,9 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
       return AccessResponseService(t);
     case 0x84:
       return BlockService(t);
+    case 0x40:
+    case 0x41:
+      return ProcessImageService(t);
     default:
       return SimReply::Unsupported(QByteArray(1, static_cast<char>(service)));
   }
@@ -274,4 +277,11 @@ SimReply SimChipComState::BlockService(const QByteArray& t) {
     data[1] = static_cast<char>(BlockChecksumOf(block) & 0xFF);
   }
   return SimReply::Of(data);
+}
+
+SimReply SimChipComState::ProcessImageService(const QByteArray& t) {
+  if (t.size() != 5 || At(t, 0) != 4) return SimReply::Nak();
+  const auto it = ProcessImages.constFind(SimImageKey(At(t, 1), At(t, 2), At(t, 3)));
+  if (it == ProcessImages.constEnd()) return SimReply::Nak();
+  return SimReply::Of(*it);
 }

@@ -47,6 +47,9 @@ class SimChipComState : public SimChipComDevice {
   int BlockBusyPolls = 2;
 
   QByteArray Memory;  // 64 KiB, page << 8 | address
+  // Process images (SimImageKey) answered to [04][40][01][00] and [04][41][dev][layout] as
+  // [len][image][CRC]; an unknown one is refused with 0x82.
+  QMap<quint32, QByteArray> ProcessImages;
   QList<SimInfoWrite> InfoWrites;
   QList<SimBlockService> BlockServices;
   QList<SimCheckCellWrite> CheckCellWrites;
@@ -61,6 +64,7 @@ class SimChipComState : public SimChipComDevice {
   SimReply MemoryReadService(const QByteArray& t);
   SimReply MemoryWriteService(const QByteArray& t);
   SimReply BlockService(const QByteArray& t);
+  SimReply ProcessImageService(const QByteArray& t);
 
   QMap<quint16, SimInfoNumber> m_numbers;
   int m_level = 0;

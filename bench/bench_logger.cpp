@@ -61,6 +61,11 @@ void benchLoggerChart(QTextStream& out) {
   out << "BENCH logger_append_point " << QString::number(appendUs, 'f', 4) << " us\n";
   out << "BENCH logger_resident_before " << QString::number(before, 'f', 1) << " MB\n";
   out << "BENCH logger_resident_after " << QString::number(ResidentMb(), 'f', 1) << " MB\n";
+  // What the store itself holds (the resident figures include what earlier benchmarks left to the heap).
+  size_t bytes = 0;
+  for (int l = 0; l < model.Count(); ++l) bytes += model.Line(l).Points.capacity() * sizeof(TSample);
+  out << "BENCH logger_store_points " << QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1)
+      << " MB\n";
 
   TLoggerChart chart;
   chart.resize(1200, 700);

@@ -151,4 +151,4 @@ int InfoWindowLanguage(int language) {
   return LangEnglish;
 }
 
-int InfoItemListLanguage(int language) { return language == LangEnglish ? LangEnglish : LangGerman; }
+int InfoItemListLanguage(int language) { return InfoWindowLanguage(language); }

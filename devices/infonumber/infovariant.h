@@ -81,6 +81,6 @@ const TControlRules& InfoControlRules(TInfoModel model);
 // Czech and US English show English, and Japanese (which the tables lack)
 // German.
 int InfoWindowLanguage(int language);
-// The language of the five variant combos' item lists: English only for
-// English, German for every other language.
+// The language of the five variant combos' item lists: the window's, so
+// Japanese loads the German lists.
 int InfoItemListLanguage(int language);

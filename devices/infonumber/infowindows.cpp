@@ -337,7 +337,7 @@ void TInfoNumberForm::jobEnded(int job, TInfoAction action, bool ok) {
 
 void TInfoNumberForm::fillVariantCombos() {
   const TLangTable& table = InfoLangTable(m_model);
-  const int language = InfoItemListLanguage(TLangTexts::Instance().Language());
+  const int language = InfoItemListLanguage(Language);
   for (const auto& [name, key] : kVariantCombos) {
     auto* combo = qobject_cast<QComboBox*>(Control(QString::fromLatin1(name)));
     if (!combo) continue;
@@ -368,6 +368,13 @@ void TInfoNumberForm::BuildVariantCaption() {
   setWindowTitle(v.Caption);
   fillVariantCombos();
   applyRules(QStringLiteral("variant"), Online());
+  if (VariantChangeHandlers) VariantChangeHandlers();
+}
+
+void TInfoNumberForm::LanguageChanged(int language) {
+  Language = InfoWindowLanguage(language);
+  BuildVariantCaption();
+  if (!m_closed) SetButtonsForAccessLevel(OnlineButtons);
 }
 
 void TInfoNumberForm::applyRules(const QString& set, bool online) {
@@ -409,6 +416,7 @@ void TInfoNumberForm::SetButtonsForAccessLevel(int mode) {
     online = false;
   }
   applyRules(QStringLiteral("buttons"), online);
+  if (WarningRows) WarningRows(online);
   if (auto* raw = Control(QStringLiteral("ChkBxRawData"))) {
     const bool rawView = raw->property("checked").toBool();
     ShowControl(QStringLiteral("GrpBxPic"), !rawView);

@@ -13,6 +13,7 @@
 // nothing.
 
 #include <QHash>
+#include <functional>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -65,6 +66,14 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void BtnHWReadClick();
   void SetButtonsForAccessLevel(int mode);
   void BuildVariantCaption();
+  // The program's language changed (a TLanguage): the variant and the buttons again.
+  void LanguageChanged(int language);
+
+  // ---- hooks of the pages built later ----
+  // After the variant caption: the parameter pages' change handlers.
+  std::function<void()> VariantChangeHandlers;
+  // With the buttons: the warning rows of the statistics pages.
+  std::function<void(bool online)> WarningRows;
 
   // ---- state ----
   QString Caption() const { return windowTitle(); }

@@ -147,14 +147,14 @@ class TestInfoVariant : public QObject {
   }
 
   // Languages: German and English as they are; the other five show English; Japanese, which the tables lack,
-  // German. The variant combos' lists are English only in English.
+  // German. The variant combos' lists follow the window's language.
   void languages_data() {
     QTest::addColumn<int>("language");
     QTest::addColumn<int>("window");
     QTest::addColumn<int>("lists");
     QTest::addRow("German") << int(LangGerman) << int(LangGerman) << int(LangGerman);
     QTest::addRow("English") << int(LangEnglish) << int(LangEnglish) << int(LangEnglish);
-    QTest::addRow("Spanish") << int(LangSpanish) << int(LangEnglish) << int(LangGerman);
+    QTest::addRow("Spanish") << int(LangSpanish) << int(LangEnglish) << int(LangEnglish);
     QTest::addRow("Japanese") << int(LangJapanese) << int(LangGerman) << int(LangGerman);
   }
   void languages() {

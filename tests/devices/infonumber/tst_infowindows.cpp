@@ -113,6 +113,15 @@ class TestInfoWindows : public QObject {
     QCOMPARE(polls.at(2).DelayMs, 150);
     QVERIFY(w.Rig.Prompts.AllAnswered());
     QCOMPARE(f.Core().BusyCount(), 0);
+    // Japanese, which the tables lack, loads the German lists; Spanish the English ones; the variant's
+    // "--" items stay.
+    f.LanguageChanged(LangJapanese);
+    QCOMPARE(p40->itemText(0), u"0 Aus"_s);
+    QCOMPARE(p40->itemText(3), u"--"_s);
+    f.LanguageChanged(LangSpanish);
+    QCOMPARE(p40->itemText(0), u"0 Off"_s);
+    QCOMPARE(p40->itemText(4), u"--"_s);
+    QCOMPARE(f.windowTitle(), u"VTK 570 W C1 F1 Fw02"_s);
   }
 
   void hldTypeName() {

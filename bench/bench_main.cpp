@@ -353,6 +353,7 @@ void benchBusScan(QTextStream& out);   // bench_scan.cpp
 void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
+void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 
 int main(int argc, char** argv) {
@@ -376,6 +377,7 @@ int main(int argc, char** argv) {
   benchPinQuvell(out);
   benchPrinting(out);
   benchInfoLists(out);
+  benchInfoWindow(out);
   benchLoggerChart(out);
   return 0;
 }

@@ -125,8 +125,8 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
     case 0x84:
       return BlockService(t);
     case 0x40:
-    case 0x41:
-      return ProcessImageService(t);
+    case kProcessService:
+      return ProcessService(t);
     default:
       return SimReply::Unsupported(QByteArray(1, static_cast<char>(service)));
   }
@@ -279,9 +279,34 @@ SimReply SimChipComState::BlockService(const QByteArray& t) {
   return SimReply::Of(data);
 }
 
-SimReply SimChipComState::ProcessImageService(const QByteArray& t) {
+QByteArray SimChipComState::ProcessImage(quint8 code, quint8 layout, quint8 comAccess) {
+  int dataBytes = 0;
+  if (code == 4) dataBytes = 29;
+  if (code == 3) dataBytes = layout >= 3 ? 32 : 31;
+  if (dataBytes == 0) return {};
+  QByteArray data(dataBytes, '\0');
+  // Telegram byte n is data byte n - 1.
+  data[(layout >= 3 && code == 3 ? kComAccessByte + 1 : kComAccessByte) - 1] = static_cast<char>(comAccess);
+  return data;
+}
+
+SimReply SimChipComState::ProcessService(const QByteArray& t) {
   if (t.size() != 5 || At(t, 0) != 4) return SimReply::Nak();
-  const auto it = ProcessImages.constFind(SimImageKey(At(t, 1), At(t, 2), At(t, 3)));
-  if (it == ProcessImages.constEnd()) return SimReply::Nak();
-  return SimReply::Of(*it);
+  const quint8 service = At(t, 1), code = At(t, 2), layout = At(t, 3);
+  const QByteArray generated = service == kProcessService ? ProcessImage(code, layout, ComAccess) : QByteArray();
+  QByteArray image = generated;
+  const auto set = ProcessImages.constFind(SimImageKey(service, code, layout));
+  if (set != ProcessImages.constEnd()) {
+    // The image set by the profile or the API lies over the generated one; the Com-Access byte stays the
+    // device's own.
+    if (image.size() < set->size()) image.resize(set->size(), '\0');
+    std::copy(set->begin(), set->end(), image.begin());
+    if (!generated.isEmpty()) {
+      const int at = (layout >= 3 && code == 3 ? kComAccessByte + 1 : kComAccessByte) - 1;
+      image[at] = generated[at];
+    }
+  }
+  if (!image.isEmpty()) return SimReply::Of(image);
+  if (service == kProcessService) return SimReply::Unsupported(QByteArray(1, static_cast<char>(kProcessService)));
+  return SimReply::Nak();
 }

@@ -185,6 +185,8 @@ class Simulator {
   //   disconnect[=MS]      at the next request the ports vanish (as Disconnect()); with MS they come back
   //                        after MS ms (as Reopen())
   //   clear                drops every queued fault
+  // ChipCom: a fault written NAME[:COUNT][=ARG]@HEX (HEX: the first request bytes, length byte first) applies
+  // only to requests that start with those bytes; other requests pass it by and take the next fault in line.
   // RAdi2 (a request is a command letter taken in idle; POS counts the device's answers in the
   // handshake: 0 the letter's echo, 1 the address's echo, 2 the value or value echo, 3 the ACK of a read
   // or the byte after the PC's ACK/NAK of a write):
@@ -237,6 +239,9 @@ class Simulator {
   // [03][00][checksum]. The checksum is BlockChecksum over the block's info numbers (check cell left out)
   // in rising order, two bytes each, high byte first; a check cell matches when written with its check
   // value (core/blockconfirm.h, 8 bits wide: 0xFF - checksum, high byte 0).
+  // The Com-Access byte of the process image ([04][41][code][layout], sim/chipcomdevice.h).
+  void SetComAccess(quint8 value);
+  quint8 ComAccess() const;
   void SetBlockBusyPolls(int polls);
   int BlockBusyPolls() const;
   quint16 BlockChecksumOf(quint8 block) const;  // checksum over the block's info numbers
@@ -245,9 +250,9 @@ class Simulator {
 
   // Memory pages for 0x2n (read) / 0x3n (write): one 64 KiB space keyed by page << 8 | address low byte.
   QByteArray Memory(quint8 page, quint8 address, int count) const;
-  // Process images: K1_0 [04][40][01][00] answers the image of (0x40, 1, 0), K1_1 [04][41][dev][layout]
-  // that of (0x41, dev, layout), as [len][image][CRC]; a request for an image not set is answered 0x82.
-  // Profile lines "image SERVICE DEVICE LAYOUT HEX..." set them too.
+  // Process images: K1_0 [04][40][01][00] answers the image of (0x40, 1, 0) (0x82 when none is set),
+  // K1_1 [04][41][dev][layout] that of (0x41, dev, layout) laid over the generated one of SetComAccess (its
+  // Com-Access byte kept). Profile lines "image SERVICE DEVICE LAYOUT HEX..." set them too.
   void SetProcessImage(quint8 service, quint8 device, quint8 layout, const QByteArray& image);
   QByteArray ProcessImage(quint8 service, quint8 device, quint8 layout) const;
   void SetMemory(quint8 page, quint8 address, const QByteArray& bytes);

@@ -109,10 +109,11 @@ class TestSimDevice : public QObject {
     QTest::newRow("memory write") << 0 << false << Hex("063281001122") << ack << 0 << false;
     QTest::newRow("unknown service") << 0 << false << Hex("04420401")
                                      << simwire::ReplyTelegram(Hex("42"), true) << 0 << false;
-    QTest::newRow("process image of the profile")
+    QTest::newRow("process image of an unknown device") << 0 << false << Hex("04410901")
+                                                        << simwire::ReplyTelegram(Hex("41"), true) << 0 << false;
+    QTest::newRow("process image of the profile over the generated one")
         << 0 << false << Hex("04410401")
-        << tel("350000C8012C000000000000000000000000000000000000319C0000") << 0 << false;
-    QTest::newRow("process image not set") << 0 << false << Hex("04410201") << nak << 0 << false;
+        << tel("350000C8012C000000000000000000000000000000000000319C000000") << 0 << false;
     QTest::newRow("process image K1_0 not set") << 0 << false << Hex("04400100") << nak << 0 << false;
     QTest::newRow("process image, wrong length") << 0 << false << Hex("054104010000") << nak << 0 << false;
     QTest::newRow("block service outside programming mode")

@@ -60,10 +60,15 @@ int K1Requests(const Simulator& sim) {
   return n;
 }
 
+TRigProfile Vtk570() {
+  TRigProfile profile;
+  profile.Device = TRigDevice::ChipCom;
+  profile.ProfilePath = SimProfile::BuiltinPath(u"vtk570"_s);
+  return profile;
+}
+
 struct TLoggerRig {
-  DeviceWindowRig Rig{TRigProfile{.Device = TRigDevice::ChipCom,
-                                  .ProfilePath = SimProfile::BuiltinPath(u"vtk570"_s),
-                                  .EBusDriverDir = {}}};
+  DeviceWindowRig Rig{Vtk570()};
   TFlameRecorder Flame;
   QPointer<QObject> SavedFlame = FlameMonitorHandle.data();
   TfrmDataLogger* Logger = nullptr;

@@ -46,6 +46,7 @@
 #include "shell/windowcontext.h"
 #include "shell/windowregistry.h"
 #include "sim/ebusbus.h"
+#include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "sim/simulator.h"
 #include "tests/support/scriptedprompts.h"
@@ -61,6 +62,9 @@ struct TRigProfile {
   bool Echo = false;      // ChipCom and RAdi2: the line echoes
   int Baud = 19200;       // ChipCom and RAdi2
   QString EBusDriverDir;  // eBUS: the folder of the driver library
+  // RAdi2 and eBUS: a burner control with sealed EEPROM blocks by profile
+  // name (sim/eepromdevice.h), in place of ProfilePath.
+  QString EepromDevice;
 };
 
 // The report road: keeps every report saved.
@@ -159,6 +163,7 @@ class DeviceWindowRig {
       SimEBusOptions options;
       options.LinkPath = link;
       options.ProfilePath = profile.ProfilePath;
+      options.EepromDevice = profile.EepromDevice;
       m_ebus = std::make_unique<SimEBusBus>(options);
       m_main.Protocol = QStringLiteral("eBUS");
     } else {
@@ -168,6 +173,7 @@ class DeviceWindowRig {
       options.Baud = profile.Baud;
       options.LinkPath = link;
       options.ProfilePath = profile.ProfilePath;
+      options.EepromDevice = profile.EepromDevice;
       m_sim = std::make_unique<Simulator>(options);
       m_main.Protocol = profile.Device == TRigDevice::Radi2 ? QStringLiteral("SCom") : QStringLiteral("CCom");
     }
@@ -232,6 +238,8 @@ class DeviceWindowRig {
   Simulator* Sim() const { return m_sim.get(); }
   // eBUS (null otherwise).
   SimEBusBus* EBus() const { return m_ebus.get(); }
+  // The EEPROM device model of TRigProfile::EepromDevice (after Start for eBUS); null otherwise.
+  SimEepromDevice* Eeprom() const { return m_ebus ? m_ebus->Eeprom() : m_sim->Eeprom(); }
   // The memory image of a RAdi2 device or the eBUS slave (set it up before Start).
   SimRadi2Memory& Memory() const { return m_ebus ? m_ebus->Memory() : m_sim->Radi2Memory(); }
   // The working directory of the program (symbol files go here).

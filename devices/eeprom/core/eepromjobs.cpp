@@ -73,6 +73,7 @@ bool TEepromJobEngine::Read(int page) {
   TPage& p = m_pages[size_t(page)];
   p.Buffer->Clear();
   p.Buffer->AddRange('R', quint16(p.Spec.ReadFirst), quint16(p.Spec.ReadLast), m_link);
+  for (const auto& [first, last] : p.Spec.MoreReads) p.Buffer->AddRange('R', quint16(first), quint16(last), m_link);
   if (!start(p, TEepromJob::Read, ReadDelayMs)) {
     fail(page);
     return false;
@@ -214,10 +215,11 @@ void TEepromJobEngine::onItem(int page, int i) {
         emit ItemAnswered(page, item->Cmd, item->Addr);
       break;
     case 'C': {
-      // The identity, position by position against the ident of the scan.
-      const int pos = item->Addr - 239;
+      // The identity, character by character against the ident of the scan
+      // (which holds exactly the characters the identity items read).
+      const int pos = int(p.Collected.size());
       p.Collected += QChar(item->Value);
-      if (pos >= 0 && pos < m_expectedIdent.size() && QChar(item->Value) == m_expectedIdent.at(pos)) break;
+      if (pos < m_expectedIdent.size() && QChar(item->Value) == m_expectedIdent.at(pos)) break;
       p.Buffer->Cancel();
       if (ActiveProtocol) ActiveProtocol->RemoveService(p.Buffer.get());
       m_lastMismatch = p.Collected + QStringLiteral("<>") + m_expectedIdent;

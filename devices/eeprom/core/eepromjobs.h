@@ -46,6 +46,7 @@ struct TEepromPageSpec {
   int WriteFirst = 0;
   int WriteLast = -1;
   QList<int> Blocks;  // indexes into the engine's block list
+  QList<std::pair<int, int>> MoreReads;  // further spans a read takes, after the first
 };
 
 enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear };

@@ -93,11 +93,16 @@ bool TEepromJobEngine::ReadSpan(int page, int first, int last) {
   return true;
 }
 
-bool TEepromJobEngine::ClearSpan(int page, int first, int last) {
-  if (page < 0 || page >= PageCount() || Busy(page) || m_closed || first < 0 || last < first) return false;
+bool TEepromJobEngine::Clear(int page, TIdentityItems identity) {
+  if (page < 0 || page >= PageCount() || Busy(page) || m_closed) return false;
   TPage& p = m_pages[size_t(page)];
+  if (p.Spec.WriteFirst < 0 || p.Spec.WriteLast < p.Spec.WriteFirst) return false;
   p.Buffer->Clear();
-  for (int a = first; a <= last; ++a) p.Buffer->Add('W', quint16(a), 0, m_link);
+  // Clearing a device that is not the one the window was opened for would
+  // destroy its statistics: the identity comes first here as well.
+  for (quint16 a : IdentityAddresses(identity)) p.Buffer->Add('C', a, 0, nullptr);
+  for (int a = p.Spec.WriteFirst; a <= p.Spec.WriteLast; ++a) p.Buffer->Add('W', quint16(a), 0, m_link);
+  p.Collected.clear();
   if (!start(p, TEepromJob::Clear, WriteDelayMs)) {
     fail(page);
     return false;

@@ -18,7 +18,8 @@
 //           (VerifyDelayMs); all equal: the page is read again; a difference:
 //           the closing item once more and one more check; still different:
 //           "Write not confirmed!" and the page is read again
-//   stats   'R' of a span, or 'W' 0 over a span (a clear)
+//   stats   'R' of a span, or the identity items and 'W' 0 over the write
+//           span (a clear)
 // A refused Send ends the job with the window's failure text. A failed buffer
 // ends its job with that text and makes the blocks of its span invalid.
 // WM_XCHG_OTHER_PROTOCOL shows "Different protocol" and the different-device
@@ -87,9 +88,11 @@ class TEepromJobEngine : public QObject {
   // blocks; it runs now, and again after a copy re-read. False from prepare
   // refuses the write (the caller has told the user why).
   TWriteStart Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare);
-  // Statistics: a read of first..last, or a clear ('W' 0) of first..last.
+  // Statistics: a read of first..last.
   bool ReadSpan(int page, int first, int last);
-  bool ClearSpan(int page, int first, int last);
+  // Clears the page's write span ('W' 0 over it), after the identity items
+  // like every job that writes the EEPROM.
+  bool Clear(int page, TIdentityItems identity);
   // Ends a running job of the page (the user closed something): withdrawn, not failed.
   void Abort(int page);
   // Withdraws every buffer; later answers are dropped and nothing is sent.

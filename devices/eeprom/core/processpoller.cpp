@@ -73,6 +73,7 @@ bool TProcessPoller::event(QEvent* e) {
       withdraw();
       // A failed poll comes again only while its page is shown.
       if (shown) send(m_failureDelayMs);
+      emit Failed();
       break;
     case WM_XCHG_OTHER_PROTOCOL:
       withdraw();

@@ -51,6 +51,8 @@ class TProcessPoller : public QObject {
   void Refreshed();
   // No answer for BlankMs: the page shows nothing.
   void Blank();
+  // A poll failed (it comes again after the failure delay while shown).
+  void Failed();
   void OtherProtocol();
 
  protected:

@@ -368,6 +368,7 @@ TWriteStart TEepromWindow::WritePage(const QString& page) {
   const TPageBinding* pb = m_bindings.Page(page);
   if (!m_engine || ep < 0 || !pb) return TWriteStart::Offline;
   if (m_engine->Busy(ep)) return TWriteStart::Busy;
+  if (pb->Statistics) return clearPage(page, *pb);
   if (m_kind.BeforeWrite && !m_kind.BeforeWrite(*this, page)) return TWriteStart::Refused;
   const QStringList lists = pb->Lists;
   QList<int> blocks;
@@ -393,6 +394,25 @@ TWriteStart TEepromWindow::WritePage(const QString& page) {
     ShowMessage(LangText(QStringLiteral("strcKeineDatenGeaendert"), QStringLiteral("No data changed.")));
   ApplyLevel();
   return r;
+}
+
+TWriteStart TEepromWindow::clearPage(const QString& page, const TPageBinding& pb) {
+  if (!AskYesNo(LangText(QStringLiteral("strcStatistikRuecksetzen"), QStringLiteral("Reset statistics?"))))
+    return TWriteStart::Refused;
+  // A question pumps events: the window may have gone offline or started a job meanwhile.
+  const int ep = enginePage(page);
+  if (!m_engine || m_engine->Closed() || !TEepromJobEngine::ProtocolOpen()) return TWriteStart::Offline;
+  if (m_engine->Busy(ep)) return TWriteStart::Busy;
+  const auto span = m_bindings.SpanRange(pb.WriteSpan, m_symbols);
+  if (!span) return TWriteStart::Refused;
+  // The counters the clear covers show blank until their zeros are answered.
+  for (const TBoundRow& b : m_bindings.Bound())
+    if (pb.Lists.contains(b.Row.List) && b.Index >= span->first && b.Last() <= span->second)
+      m_form.Clear(b.Row.Control);
+  m_binder.ShowAll();
+  const bool started = m_engine->Clear(ep, m_kind.Policy.Identity);
+  ApplyLevel();
+  return started ? TWriteStart::Started : TWriteStart::Refused;
 }
 
 void TEepromWindow::itemAnswered(int page, char cmd, int address) {
@@ -423,6 +443,7 @@ void TEepromWindow::jobEnded(int page, TEepromJob job, bool ok) {
       }
       if (inside) m_readOnce.insert(other.Page);
     }
+    if (m_kind.AfterRead) m_kind.AfterRead(*this, name);
   }
   m_binder.ShowAll();
   ApplyLevel();

@@ -47,6 +47,8 @@ struct TEepromWindowKind {
   std::function<void(TEepromWindow& window, const QString& control, TChangeSource source)> SelectionChanged;
   // The rules before a page's write; false stops the write (the hook told the user why).
   std::function<bool(TEepromWindow& window, const QString& page)> BeforeWrite;
+  // A page's read ended well (the statistics page decodes its ident number).
+  std::function<void(TEepromWindow& window, const QString& page)> AfterRead;
 };
 
 class TEepromWindow : public QWidget {
@@ -76,7 +78,8 @@ class TEepromWindow : public QWidget {
   TEepromJobEngine* Engine() const { return m_engine.get(); }
   QTabWidget* Pages() const { return m_tabs; }
 
-  // The page buttons (what the read and write buttons do).
+  // The page buttons (what the read and write buttons do). The write button
+  // of a statistics page clears its counters after a question.
   bool ReadPage(const QString& page);
   TWriteStart WritePage(const QString& page);
   bool PageBusy(const QString& page) const;
@@ -102,6 +105,7 @@ class TEepromWindow : public QWidget {
   QString pageOfEngine(int page) const;
   QList<std::pair<int, int>> readRanges(const TPageBinding& page) const;
   QString text(const QString& key, const QString& fallback) const;
+  TWriteStart clearPage(const QString& page, const TPageBinding& pb);
 
   TEepromWindowKind m_kind;
   QString m_caption;

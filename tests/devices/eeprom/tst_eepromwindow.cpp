@@ -119,6 +119,91 @@ class TestEepromWindow : public QObject {
     QVERIFY(write->isEnabled());
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
+
+  // The statistics page: the counters and the decoded ident; the clear, after
+  // the question and the identity, zeroes the fault counters only. A device
+  // that answers another identity keeps its counters.
+  void statisticsReadAndClear_data() {
+    QTest::addColumn<bool>("otherIdent");
+    QTest::newRow("the device of the window") << false;
+    QTest::newRow("another device answers") << true;
+  }
+  void statisticsReadAndClear() {
+    QFETCH(bool, otherIdent);
+    auto rig = StartedRig();
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    const QString page = u"TbShtStatistik"_s;
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(page) && !window->PageBusy(page), JobWaitMs);
+    auto row = [&](const char* group, int i) { return window->findChild<TEditGroup*>(QLatin1String(group))->GetEdit(i); };
+    QCOMPARE(row("EGrpStatZB", 0)->text(), u"3"_s);
+    QCOMPARE(row("EGrpStatZB", 1)->text(), u"1"_s);
+    QCOMPARE(row("EGrpStatistic", 0)->text(), u"1000"_s);
+    QCOMPARE(row("EGrpIDNr", 0)->text(), u"84600052"_s);
+    QCOMPARE(row("EGrpIDNr", 1)->text(), u"00042"_s);
+
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int from = dev.EepromAddress(u"EEA_FCODE_NOT"_s) + 2, to = dev.EepromAddress(u"EEA_FC_01"_s) + 1;
+    const QByteArray before = rig->Memory().Bytes(SimRadi2Memory::Eeprom, 0, 512);
+    if (otherIdent) {
+      QVERIFY(rig->Sim()->InjectFault(u"otherident"_s));
+      rig->Prompts.ExpectMessage(u"Reset statistics?"_s, PbYes);
+      rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
+    } else {
+      rig->Prompts.ExpectMessage(u"Reset statistics?"_s, PbYes);
+    }
+    rig->Sim()->ClearRadi2Items();
+    QCOMPARE(window->WritePage(page), TWriteStart::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page), JobWaitMs);
+    QVERIFY(rig->Prompts.AllAnswered());
+    const QStringList wire = Wire(*rig->Sim());
+    for (int i = 0; i < qMin<int>(wire.size(), 10); ++i) QCOMPARE(wire.at(i), u"C%1"_s.arg(239 + i));
+    if (otherIdent) {
+      for (const QString& item : wire) QVERIFY2(item.startsWith(QLatin1Char('C')), qPrintable(item));
+      QCOMPARE(rig->Memory().Bytes(SimRadi2Memory::Eeprom, 0, 512), before);
+      QCOMPARE(row("EGrpStatistic", 0)->text(), u"1000"_s);
+      return;
+    }
+    QCOMPARE(wire.size(), 10 + to - from + 1);
+    QCOMPARE(wire.at(10), u"W%1=0"_s.arg(from));
+    QCOMPARE(wire.last(), u"W%1=0"_s.arg(to));
+    for (int a = from; a <= to; ++a) QCOMPARE(rig->Memory().Read('R', a), 0);
+    QCOMPARE(rig->Memory().Read('R', dev.EepromAddress(u"EEA_N_PON"_s)), 0xE8);
+    QCOMPARE(row("EGrpStatZB", 0)->text(), u"0"_s);
+    QCOMPARE(row("EGrpStatZB", 1)->text(), u"0"_s);
+    QCOMPARE(row("EGrpStatistic", 0)->text(), u"1000"_s);  // kept
+  }
+
+  // A symbol file that lacks a symbol the window cannot do without: the
+  // message names it and the window stays offline, its buttons disabled.
+  void missingSymbolKeepsTheWindowOffline() {
+    auto rig = StartedRig();
+    QVERIFY(rig);
+    QString error;
+    std::optional<SimEepromProfile> p = SimEepromProfile::Named(QString::fromLatin1(Profile), &error);
+    QVERIFY(p);
+    p->Table.Const.removeIf([](const SimSymbol& s) { return s.Name == u"EEA_IDNR"_s; });
+    QVERIFY(!WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty());
+    QVERIFY(rig->Scan());
+    rig->Prompts.ExpectMessage(u"EEA_IDNR"_s);
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(window->MissingSymbols().size(), 1);
+    QCOMPARE(window->Level(), TEepromWindow::LevelOffline);
+    QVERIFY(!window->Engine());
+    rig->Sim()->ClearRadi2Items();
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtZB"_s));
+    QVERIFY(!window->findChild<QPushButton*>(u"BtnZBRead"_s)->isEnabled());
+    QVERIFY(!window->ReadPage(u"TbShtZB"_s));
+    // The parameters can still be set by hand.
+    QVERIFY(window->findChild<RadioGroup*>(u"RGrpP22ZB"_s)->isEnabled());
+    QTest::qWait(100);
+    QVERIFY(rig->Sim()->Radi2Items().isEmpty());
+  }
 };
 
 QTEST_MAIN(TestEepromWindow)

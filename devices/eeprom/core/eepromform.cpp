@@ -76,8 +76,10 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
     if (error) *error = QStringLiteral("%1:0: %2").arg(name, why);
     return false;
   };
-  for (const TFormRule& r : rules)
-    if (!has(r.Control)) return fail(QStringLiteral("rule names unknown control \"%1\"").arg(r.Control));
+  for (const TFormRule& r : rules) {
+    const bool page = pages.contains(r.Control) && (r.Action == QLatin1String("hide") || r.Action == QLatin1String("show"));
+    if (!has(r.Control) && !page) return fail(QStringLiteral("rule names unknown control \"%1\"").arg(r.Control));
+  }
   for (const TFormControl& c : controls)
     if (!c.Takes.isEmpty() && !has(c.Takes)) return fail(QStringLiteral("\"%1\" takes unknown \"%2\"").arg(c.Name, c.Takes));
   m_controls = controls;
@@ -141,8 +143,14 @@ void TEepromForm::ApplyRules(const TVariant& variant) {
   for (const TFormControl& c : m_controls)
     if (!c.Takes.isEmpty())
       if (TFormControl* other = Control(c.Takes)) other->Visible = false;
+  m_hiddenPages.clear();
   for (const TFormRule& r : m_rules) {
     if (ConditionHolds(r.Condition, variant) != true) continue;
+    if (m_pages.contains(r.Control)) {
+      if (r.Action == QLatin1String("hide") && !m_hiddenPages.contains(r.Control)) m_hiddenPages << r.Control;
+      if (r.Action == QLatin1String("show")) m_hiddenPages.removeAll(r.Control);
+      continue;
+    }
     TFormControl* c = Control(r.Control);
     if (!c) continue;
     if (r.Action == QLatin1String("hide"))

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,9 @@
 #include "core/busdevice.h"
 #include "core/func.h"
 #include "core/langtexts.h"
+#include "core/messages.h"
+#include "core/textfile.h"
+#include "core/windowhandles.h"
 #include "core/paramlines.h"
 #include "core/prompt.h"
 #include "core/widgets/editgroup.h"
@@ -44,6 +48,7 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
   setObjectName(kind.FormName);
   m_caption = context.DeviceName();
   setWindowTitle(m_caption);
+  m_reports = &context.Reports();
   loadData(context);
   buildWidgets();
   m_form.SelectionChanged = [this](const QString& control, TChangeSource source) {
@@ -151,6 +156,32 @@ void TEepromWindow::buildWidgets() {
     m_tabs->addTab(sheet, page);
     buildPage(page, sheet);
   }
+  auto* bar = new QHBoxLayout;
+  layout->addLayout(bar);
+  bar->addStretch(1);
+  for (const QString& name : {m_kind.LoadButton, m_kind.SaveButton, m_kind.ReportButton}) {
+    if (name.isEmpty()) continue;
+    auto* button = new QPushButton(this);
+    button->setObjectName(name);
+    bar->addWidget(button);
+    m_buttons.insert(name, button);
+  }
+  if (QPushButton* save = m_buttons.value(m_kind.SaveButton))
+    connect(save, &QPushButton::clicked, this, [this] {
+      QString name;
+      if (ExecuteSaveDialog(LangText(QStringLiteral("strcParamDateiSpeichern"), QStringLiteral("Save parameter file")),
+                            m_kind.FileFilter, m_kind.FileExt, name))
+        SaveParameters(name);
+    });
+  if (QPushButton* load = m_buttons.value(m_kind.LoadButton))
+    connect(load, &QPushButton::clicked, this, [this] {
+      QString name;
+      if (ExecuteOpenDialog(LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Open parameter file")),
+                            m_kind.FileFilter, m_kind.FileExt, name))
+        LoadParameters(name);
+    });
+  if (QPushButton* report = m_buttons.value(m_kind.ReportButton))
+    connect(report, &QPushButton::clicked, this, &TEepromWindow::SaveReport);
   retranslate();
   m_binder.ShowAll();
   connect(m_tabs, &QTabWidget::currentChanged, this, &TEepromWindow::pageChanged);
@@ -267,6 +298,108 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
   }
 }
 
+QStringList TEepromWindow::itemsOf(const TFormControl& c) const {
+  QStringList items = ItemListToStrings(text(c.Name + QStringLiteral(".items"), QString()));
+  if (items.size() != c.Items) {
+    items.clear();
+    for (int i = 0; i < c.Items; ++i) items << QString::number(i);
+  }
+  return items;
+}
+
+TParamFileTexts TEepromWindow::FileTexts() const {
+  return {[](const QString& key) { return LangText(key, key); },
+          [this](const TFormControl& c) { return itemsOf(c); }};
+}
+
+QStringList TEepromWindow::ParameterPages() const {
+  QStringList pages;
+  for (const TPageBinding& pb : m_bindings.Pages()) {
+    if (pb.Statistics || !m_form.PageVisible(pb.Page)) continue;
+    for (const TFormControl& c : m_form.Controls())
+      if (c.Page == pb.Page && HasFileRow(c)) {
+        pages << pb.Page;
+        break;
+      }
+  }
+  return pages;
+}
+
+bool TEepromWindow::validate(const QStringList& pages) {
+  // Without symbols there is nothing to check against: the file is written as the controls stand.
+  if (!m_usable) return true;
+  TEepromImage scratch = m_images.EditImage;
+  for (const QString& page : pages) {
+    const TPageBinding* pb = m_bindings.Page(page);
+    if (!pb) continue;
+    for (const QString& list : pb->Lists)
+      if (const auto refusal = m_bindings.FormToImage(list, m_form, scratch, true)) {
+        m_binder.Show(refusal->Control);
+        const bool focused = m_binder.Focus(refusal->Control);
+        if (!refusal->Message.isEmpty())
+          ShowWarning(refusal->Message);
+        else if (!focused)
+          ShowWarning(LangText(QStringLiteral("strcDisabledParameterOutOfLimits"),
+                               QStringLiteral("Disabled parameter out of limits!")));
+        return false;
+      }
+  }
+  return true;
+}
+
+bool TEepromWindow::SaveParameters(const QString& fileName) {
+  const QStringList pages = ParameterPages();
+  if (!validate(pages)) return false;
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : ParamFileLines(m_form, m_caption, pages, FileTexts())) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
+
+bool TEepromWindow::LoadParameters(const QString& fileName) {
+  if (!OpenTextFileRead(fileName)) return false;
+  QStringList lines;
+  QString line;
+  while (SharedTextFile().ReadLine(line)) lines << line;
+  CloseTextFile();
+  const std::optional<QString> refused =
+      LoadParamFile(m_form, lines, QFileInfo(fileName).fileName(), m_caption, ParameterPages(), FileTexts(),
+                    LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please")));
+  m_binder.ShowAll();
+  if (refused) {
+    ShowWarning(*refused);
+    return false;
+  }
+  return true;
+}
+
+QStringList TEepromWindow::ReportLines(int* widthOut) const {
+  const TParamFileTexts t = FileTexts();
+  QStringList pages = ParameterPages();
+  QStringList statistics;
+  for (const TPageBinding& pb : m_bindings.Pages())
+    if (pb.Statistics) statistics << pb.Page;
+  const int width = ParamFileWidth(m_form, pages + statistics, t);
+  QStringList lines{QString()};
+  lines << ParamSections(m_form, pages, width, t);
+  for (const QString& page : statistics) {
+    lines << QString() << t.Caption(m_form.PageCaptionKey(page));
+    // Only the counters shown and enabled.
+    for (const TFormControl& c : m_form.Controls())
+      if (c.Page == page && HasFileRow(c) && c.Enabled)
+        lines << LabelValueLine(t.Caption(c.CaptionKey).trimmed(), width, c.Text + (c.Unit.isEmpty() ? QString() : QLatin1Char(' ') + c.Unit));
+  }
+  if (widthOut) *widthOut = width;
+  return lines;
+}
+
+void TEepromWindow::SaveReport() {
+  int width = 0;
+  const QStringList lines = ReportLines(&width);
+  if (!m_reports) return;
+  m_reports->Lines() = lines;
+  SendMessage(MainWindowHandle.data(), WM_SAVE_REPORT, width, this);
+}
+
 void TEepromWindow::retranslate() {
   for (int i = 0; i < m_tabs->count(); ++i) {
     const QString page = m_tabs->widget(i)->objectName();
@@ -276,11 +409,7 @@ void TEepromWindow::retranslate() {
     QWidget* w = m_binder.Widget(c.Name);
     if (!w) continue;
     const QString caption = LangText(c.CaptionKey, c.Name);
-    QStringList items = ItemListToStrings(text(c.Name + QStringLiteral(".items"), QString()));
-    if (items.size() != c.Items) {
-      items.clear();
-      for (int i = 0; i < c.Items; ++i) items << QString::number(i);
-    }
+    const QStringList items = itemsOf(c);
     const auto [groupName, row] = RowOf(c.Name);
     if (row >= 0) {
       if (auto* group = findChild<TEditGroup*>(groupName)) {
@@ -302,6 +431,13 @@ void TEepromWindow::retranslate() {
     }
   }
   for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it) {
+    if (it.key() == m_kind.SaveButton || it.key() == m_kind.LoadButton || it.key() == m_kind.ReportButton) {
+      const QString fallback = it.key() == m_kind.SaveButton   ? QStringLiteral("Save")
+                               : it.key() == m_kind.LoadButton ? QStringLiteral("Load")
+                                                               : QStringLiteral("Save/Print");
+      it.value()->setText(text(it.key(), fallback));
+      continue;
+    }
     const bool write = [&] {
       for (const TPageBinding& p : m_bindings.Pages())
         if (p.WriteButton == it.key()) return true;
@@ -310,6 +446,7 @@ void TEepromWindow::retranslate() {
     it.value()->setText(text(it.key(), write ? QStringLiteral("&Write") : QStringLiteral("&Read")));
   }
   m_form.ApplyRules(m_variant);
+  for (int i = 0; i < m_tabs->count(); ++i) m_tabs->setTabVisible(i, m_form.PageVisible(m_tabs->widget(i)->objectName()));
   m_binder.ShowAll();
 }
 

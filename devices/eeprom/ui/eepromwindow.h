@@ -26,6 +26,7 @@
 #include "devices/eeprom/core/eepromform.h"
 #include "devices/eeprom/core/eepromimage.h"
 #include "devices/eeprom/core/eepromjobs.h"
+#include "devices/eeprom/core/eepromparamfile.h"
 #include "devices/eeprom/core/eepromsymbols.h"
 #include "devices/eeprom/core/eepromvariants.h"
 #include "devices/eeprom/ui/formbinder.h"
@@ -49,6 +50,12 @@ struct TEepromWindowKind {
   std::function<bool(TEepromWindow& window, const QString& page)> BeforeWrite;
   // A page's read ended well (the statistics page decodes its ident number).
   std::function<void(TEepromWindow& window, const QString& page)> AfterRead;
+  // The buttons of the complete parameter file and of the report, and the file's dialog texts.
+  QString SaveButton = QStringLiteral("BtnZBSave");
+  QString LoadButton = QStringLiteral("BtnZBLoad");
+  QString ReportButton = QStringLiteral("btnSaveAll");
+  QString FileFilter = QStringLiteral("Parameter (*.EPC)|*.EPC");
+  QString FileExt = QStringLiteral("*.EPC");
 };
 
 class TEepromWindow : public QWidget {
@@ -85,6 +92,18 @@ class TEepromWindow : public QWidget {
   bool PageBusy(const QString& page) const;
   bool PageReadOnce(const QString& page) const { return m_readOnce.contains(page); }
 
+  // The pages of the complete parameter file: the parameter pages with rows shown.
+  QStringList ParameterPages() const;
+  // The complete parameter file (after the validation of every row), and
+  // back: parsed whole, applied only when every line passed. False with the
+  // user told why.
+  bool SaveParameters(const QString& fileName);
+  bool LoadParameters(const QString& fileName);
+  // Every page as report lines, handed to the report road (WM_SAVE_REPORT).
+  QStringList ReportLines(int* width = nullptr) const;
+  void SaveReport();
+  TParamFileTexts FileTexts() const;
+
   // Applies the level as the window computes it (creation, activation, end
   // of every job, language switch).
   void ApplyLevel();
@@ -106,6 +125,8 @@ class TEepromWindow : public QWidget {
   QList<std::pair<int, int>> readRanges(const TPageBinding& page) const;
   QString text(const QString& key, const QString& fallback) const;
   TWriteStart clearPage(const QString& page, const TPageBinding& pb);
+  QStringList itemsOf(const TFormControl& c) const;
+  bool validate(const QStringList& pages);
 
   TEepromWindowKind m_kind;
   QString m_caption;
@@ -126,4 +147,5 @@ class TEepromWindow : public QWidget {
   QTabWidget* m_tabs = nullptr;
   QHash<QString, QPushButton*> m_buttons;
   bool m_activationHooked = false;
+  IReportRoad* m_reports = nullptr;
 };

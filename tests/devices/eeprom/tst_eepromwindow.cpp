@@ -3,6 +3,8 @@
 // its window through the registry, showing the burner page reads it, and a
 // changed value is written and checked in the simulator's memory.
 
+#include <QDir>
+#include <QFile>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -175,6 +177,82 @@ class TestEepromWindow : public QObject {
     QCOMPARE(row("EGrpStatZB", 0)->text(), u"0"_s);
     QCOMPARE(row("EGrpStatZB", 1)->text(), u"0"_s);
     QCOMPARE(row("EGrpStatistic", 0)->text(), u"1000"_s);  // kept
+  }
+
+  // The complete parameter file: written as the controls stand, read back
+  // whole; a malformed row refuses the file with its line and changes
+  // nothing. The report carries every page and the counters.
+  void parameterFileAndReport() {
+    auto rig = StartedRig();
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtZB"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(u"TbShtZB"_s) && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtStatistik"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(u"TbShtStatistik"_s) && !window->PageBusy(u"TbShtStatistik"_s),
+                             JobWaitMs);
+
+    const QString file = QDir(rig->WorkDirectory()).filePath(u"burner.EPC"_s);
+    QVERIFY(window->SaveParameters(file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(f.readAll()).split(u"\r\n"_s);
+    f.close();
+    QCOMPARE(lines.value(0), window->Caption());
+    QCOMPARE(lines.value(1), QString());
+    QCOMPARE(lines.value(2), u"Burner"_s);
+    const QString p22 = lines.filter(u"P22 "_s).value(0);
+    QVERIFY2(p22.endsWith(u" = 5 s"_s), qPrintable(p22));
+    QVERIFY(lines.filter(u"P04 "_s).value(0).endsWith(u" = 5.0 uA"_s));
+
+    // Read back into changed controls: the file's values return.
+    TEepromForm& form = window->Form();
+    form.SetIndex(u"RGrpP22ZB"_s, 2, TChangeSource::User);
+    form.SetText(u"EGrpFlParasZB/0"_s, u"7.0"_s);
+    QVERIFY(window->LoadParameters(file));
+    QCOMPARE(form.Control(u"RGrpP22ZB"_s)->Index, 1);
+    QCOMPARE(window->findChild<RadioGroup*>(u"RGrpP22ZB"_s)->ItemIndex(), 1);
+    QCOMPARE(form.Control(u"EGrpFlParasZB/0"_s)->Text, u"5.0"_s);
+
+    // A row without a value its control knows: refused with its line, nothing changed.
+    QStringList broken = lines;
+    const int row = int(broken.indexOf(p22));
+    broken[row] = p22.left(p22.indexOf(u" = "_s)) + u" = 7 s"_s;
+    const QString brokenFile = QDir(rig->WorkDirectory()).filePath(u"broken.EPC"_s);
+    QFile b(brokenFile);
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(broken.join(u"\r\n"_s).toLatin1());
+    b.close();
+    form.SetIndex(u"RGrpP22ZB"_s, 2, TChangeSource::User);
+    form.SetText(u"EGrpFlParasZB/0"_s, u"7.0"_s);
+    rig->Prompts.ExpectMessage(u"broken.EPC:%1:"_s.arg(row + 1));
+    QVERIFY(!window->LoadParameters(brokenFile));
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(form.Control(u"RGrpP22ZB"_s)->Index, 2);
+    QCOMPARE(form.Control(u"EGrpFlParasZB/0"_s)->Text, u"7.0"_s);
+
+    // Another device's file.
+    broken = lines;
+    broken[0] = u"VTK 480 -Fw13"_s;
+    QVERIFY(b.open(QIODevice::WriteOnly));
+    b.write(broken.join(u"\r\n"_s).toLatin1());
+    b.close();
+    rig->Prompts.ExpectMessage(u"broken.EPC:1: Different device! Scan,please"_s);
+    QVERIFY(!window->LoadParameters(brokenFile));
+    QVERIFY(rig->Prompts.AllAnswered());
+
+    // The report: through the main window to the report road.
+    window->SaveReport();
+    QCOMPARE(rig->Reports.Saved.size(), 1);
+    const auto& saved = rig->Reports.Saved.at(0);
+    QCOMPARE(saved.Caption, window->Caption());
+    QVERIFY(saved.CaptionWidth > 0);
+    QVERIFY(saved.Lines.contains(u"Burner"_s));
+    QVERIFY(saved.Lines.contains(u"Statistic"_s));
+    QVERIFY(!saved.Lines.filter(u" = 84600052"_s).isEmpty());
+    QVERIFY(rig->Main().Messages.contains(WM_SAVE_REPORT));
   }
 
   // A symbol file that lacks a symbol the window cannot do without: the

@@ -62,6 +62,7 @@ struct TRigProfile {
   bool Echo = false;      // ChipCom and RAdi2: the line echoes
   int Baud = 19200;       // ChipCom and RAdi2
   QString EBusDriverDir;  // eBUS: the folder of the driver library
+  int EBusConnectionType = 1;  // eBUS: the adapter (1: active, so the PC sends)
   // RAdi2 and eBUS: a burner control with sealed EEPROM blocks by profile
   // name (sim/eepromdevice.h), in place of ProfilePath.
   QString EepromDevice;
@@ -271,6 +272,7 @@ class DeviceWindowRig {
         m_protocol = new TeBusProtocol();
         eBusSettings = TeBusSettings();
         eBusSettings.Port = Port;
+        eBusSettings.ConnectionType = m_profile.EBusConnectionType;
         break;
     }
     ActiveProtocol = m_protocol;

@@ -53,6 +53,7 @@ void TEepromJobEngine::end(int page, bool ok) {
   const TEepromJob job = p.Job;
   p.Job = TEepromJob::None;
   p.PendingPrepare = nullptr;
+  p.Body.clear();
   emit JobEnded(page, job, ok);
 }
 
@@ -101,8 +102,12 @@ bool TEepromJobEngine::Clear(int page, TIdentityItems identity) {
   // Clearing a device that is not the one the window was opened for would
   // destroy its statistics: the identity comes first here as well.
   for (quint16 a : IdentityAddresses(identity)) p.Buffer->Add('C', a, 0, nullptr);
-  for (int a = p.Spec.WriteFirst; a <= p.Spec.WriteLast; ++a) p.Buffer->Add('W', quint16(a), 0, m_link);
+  p.Body.clear();
+  for (int a = p.Spec.WriteFirst; a <= p.Spec.WriteLast; ++a) p.Body << TComposedItem{'W', quint16(a), 0, true};
   p.Collected.clear();
+  p.BodyWrites = 0;
+  p.AnsweredWrites = 0;
+  if (p.Buffer->Count() == 0) return sendBody(page, TEepromJob::Clear);
   if (!start(p, TEepromJob::Clear, WriteDelayMs)) {
     fail(page);
     return false;
@@ -158,14 +163,43 @@ TWriteStart TEepromJobEngine::compose(int page) {
       }
   }
   p.Buffer->Clear();
-  for (const TComposedItem& it : w.Items) p.Buffer->Add(it.Cmd, it.Addr, it.Value, it.Linked ? m_link : nullptr);
+  p.Body.clear();
+  for (const TComposedItem& it : w.Items) {
+    if (it.Cmd == 'C')
+      p.Buffer->Add(it.Cmd, it.Addr, it.Value, nullptr);
+    else
+      p.Body << it;
+  }
   p.Collected.clear();
   p.Check = 0;
+  p.BodyWrites = 0;
+  p.AnsweredWrites = 0;
+  if (p.Buffer->Count() == 0) {
+    // No identity items (the window checked the device itself).
+    p.Job = TEepromJob::Write;
+    if (!sendBody(page, TEepromJob::Write)) return TWriteStart::Refused;
+    return TWriteStart::Started;
+  }
   if (!start(p, TEepromJob::Write, WriteDelayMs)) {
     fail(page);
     return TWriteStart::Refused;
   }
   return TWriteStart::Started;
+}
+
+bool TEepromJobEngine::sendBody(int page, TEepromJob job) {
+  TPage& p = m_pages[size_t(page)];
+  p.Buffer->Clear();
+  for (const TComposedItem& it : p.Body) {
+    p.Buffer->Add(it.Cmd, it.Addr, it.Value, it.Linked ? m_link : nullptr);
+    if (it.Cmd != 'C' && it.Cmd != 'D' && it.Cmd != 'R' && it.Cmd != 'X' && it.Cmd != 'G') ++p.BodyWrites;
+  }
+  p.Body.clear();
+  if (!start(p, job, WriteDelayMs)) {
+    fail(page);
+    return false;
+  }
+  return true;
 }
 
 void TEepromJobEngine::verify(int page) {
@@ -212,8 +246,14 @@ void TEepromJobEngine::onItem(int page, int i) {
   const TXChgByte* item = p.Buffer->Items(i);
   if (!item || p.Job == TEepromJob::None) return;
   switch (item->Cmd) {
+    case 'S':
+    case 'Y':
+    case 'P':
+      if (p.Job == TEepromJob::Write || p.Job == TEepromJob::Clear) ++p.AnsweredWrites;
+      break;
     case 'R':
     case 'W':
+      if (item->Cmd == 'W' && (p.Job == TEepromJob::Write || p.Job == TEepromJob::Clear)) ++p.AnsweredWrites;
       // The copy re-read goes into the images and nowhere else: the controls
       // keep what the user set or loaded.
       if (m_images.ApplyAnswer(item->Cmd, item->Addr, item->Value) && p.Job != TEepromJob::Copy)
@@ -255,7 +295,17 @@ void TEepromJobEngine::onDone(int page) {
       return;
     }
     case TEepromJob::Statistics:
+      end(page, true);
+      return;
     case TEepromJob::Clear:
+      if (!p.Body.isEmpty()) {
+        sendBody(page, TEepromJob::Clear);
+        return;
+      }
+      if (p.AnsweredWrites < p.BodyWrites) {
+        fail(page);
+        return;
+      }
       end(page, true);
       return;
     case TEepromJob::Copy: {
@@ -269,6 +319,16 @@ void TEepromJobEngine::onDone(int page) {
       return;
     }
     case TEepromJob::Write:
+      if (!p.Body.isEmpty()) {
+        // The identity fitted: now the bytes.
+        sendBody(page, TEepromJob::Write);
+        return;
+      }
+      if (p.AnsweredWrites < p.BodyWrites) {
+        // The protocol passed write items over: nothing says the device took them.
+        fail(page);
+        return;
+      }
       verify(page);
       return;
     case TEepromJob::Closing:

@@ -8,8 +8,9 @@
 // Jobs and their roads:
 //   read    'R' over the read span (ReadDelayMs); the end checks each block's
 //           checksum ("CRC-Error!" per bad block) and makes the blocks valid
-//   write   identity items first; the body and tail of the composer
-//           (WriteDelayMs). An identity that does not fit the ident captured
+//   write   identity items first, in a buffer of their own; then the body
+//           and tail of the composer (WriteDelayMs). A write item left
+//           unanswered fails the job. An identity that does not fit the ident captured
 //           at creation cancels it: both idents shown, no image change, no
 //           verification, no closing item. A write over a block that is not
 //           valid runs the copy re-read first (answers into both images),
@@ -123,6 +124,12 @@ class TEepromJobEngine : public QObject {
     TEepromJob Job = TEepromJob::None;
     QString Collected;
     QList<int> Changed;  // blocks the write changed (verified)
+    // A write runs as two buffers: the identity items alone first (a
+    // protocol takes a buffer as all reads or all writes by its first item),
+    // then these items, each of which must be answered.
+    QList<TComposedItem> Body;
+    int BodyWrites = 0;     // write items of the body sent
+    int AnsweredWrites = 0; // of them answered
     int Check = 0;       // verification round
     // the write waiting for the copy re-read
     bool PendingAll = false;
@@ -135,6 +142,7 @@ class TEepromJobEngine : public QObject {
   void fail(int page);
   TWriteStart compose(int page);
   void verify(int page);
+  bool sendBody(int page, TEepromJob job);
   void onItem(int page, int i);
   void onDone(int page);
   int pageOf(const QObject* buffer) const;

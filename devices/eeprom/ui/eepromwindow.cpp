@@ -75,9 +75,9 @@ void TEepromWindow::loadData(const TWindowContext& context) {
   const TDeviceEntry* entry = context.Device();
   m_ident = entry ? entry->Ident : QString();
   // The identity items are checked against the ident the scan read, as it
-  // stood when the window was made; a device entered without a scan (eBUS)
-  // brings its ident in its entry.
-  m_expectedIdent = context.Table() && !context.Table()->LastIdent.isEmpty() ? context.Table()->LastIdent : m_ident;
+  // stood when the window was made (a later scan changes nothing here). With
+  // none, no write passes the identity check.
+  m_expectedIdent = context.Table() ? context.Table()->LastIdent : QString();
   m_variant = VariantOf(m_caption, m_ident, m_kind.Digits);
 
   QString error;

@@ -4,8 +4,12 @@
 // changed value is written and checked in the simulator's memory.
 
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
+#include <functional>
 #include <QFile>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -24,6 +28,20 @@ constexpr int JobWaitMs = 30000;
 constexpr char Profile[] = "vtk460-fw13";
 
 TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr; }
+
+// Waits in a running event loop: the eBUS protocol is served only when the
+// loop goes idle, which a polling wait (QTRY_*) never lets it do.
+bool WaitInLoop(const std::function<bool()>& done, int timeoutMs = JobWaitMs) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(10);
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
 
 // The items the device took, as "C239" / "W76=12" / "S0=0" / "D97".
 QStringList Wire(const Simulator& sim) {
@@ -254,6 +272,51 @@ class TestEepromWindow : public QObject {
     QVERIFY(!saved.Lines.filter(u" = 84600052"_s).isEmpty());
     QVERIFY(rig->Main().Messages.contains(WM_SAVE_REPORT));
   }
+
+#ifdef VARNIK_EBUS32_DIR
+  // The same device as an eBUS slave: the page read and one value written.
+  void ebusReadAndWrite() {
+    TRigProfile profile;
+    profile.Device = TRigDevice::EBus;
+    profile.EepromDevice = QString::fromLatin1(Profile);
+    profile.EBusDriverDir = QStringLiteral(VARNIK_EBUS32_DIR);
+    DeviceWindowRig rig(profile);
+    QString error;
+    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
+    QVERIFY(p);
+    QVERIFY(!WriteEepromSymbolFile(rig.WorkDirectory(), *p).isEmpty());
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    RegisterEepromWindows(rig.Registry);
+    // The eBUS scan enters no device: the rig enters it, with the ident a scan keeps.
+    rig.EnterDevice(u"VTK 460 -Fw13"_s, u"frmVTKFW12"_s, u"VTK"_s, u"0013460"_s, 0x03, 0x08);
+    DeviceTable().LastIdent = p->Table.Ident;
+    TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
+    QVERIFY(window);
+    QCOMPARE(window->Level(), TEepromWindow::LevelOnline);
+    QSignalSpy ended(window->Engine(), &TEepromJobEngine::JobEnded);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtZB"_s));
+    QVERIFY(WaitInLoop([&] { return window->PageReadOnce(u"TbShtZB"_s) && !window->PageBusy(u"TbShtZB"_s); }));
+    QCOMPARE(ended.size(), 1);
+    QVERIFY(ended.at(0).at(2).toBool());
+    QCOMPARE(window->findChild<RadioGroup*>(u"RGrpP22ZB"_s)->ItemIndex(), 1);
+    QLineEdit* p04 = window->findChild<TEditGroup*>(u"EGrpFlParasZB"_s)->GetEdit(0);
+    QCOMPARE(p04->text(), u"5.0"_s);
+
+    p04->setText(u"6.0"_s);
+    QCOMPARE(window->WritePage(u"TbShtZB"_s), TWriteStart::Started);
+    // The write ends confirmed, then the page is read again.
+    QVERIFY(WaitInLoop([&] { return ended.size() >= 3 && !window->PageBusy(u"TbShtZB"_s); }));
+    QCOMPARE(ended.at(1).at(1).value<TEepromJob>(), TEepromJob::Verify);
+    QVERIFY(ended.at(1).at(2).toBool());
+    QCOMPARE(ended.at(2).at(1).value<TEepromJob>(), TEepromJob::Read);
+    SimEepromDevice& dev = *rig.Eeprom();
+    QCOMPARE(rig.Memory().Read('R', dev.EepromAddress(u"EEAEPVANF"_s) + 2), 60);
+    QCOMPARE(dev.StoredChecksum(1), dev.ComputedChecksum(1));
+    QCOMPARE(dev.RamChecksum(1), dev.ComputedChecksum(1));
+    QCOMPARE(p04->text(), u"6.0"_s);
+    QVERIFY(rig.Prompts.Shown().isEmpty());
+  }
+#endif
 
   // A symbol file that lacks a symbol the window cannot do without: the
   // message names it and the window stays offline, its buttons disabled.

@@ -140,6 +140,74 @@ class TestEepromWindow : public QObject {
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
+  // A job the device fails: its message, the page free again, its blocks
+  // unknown - so the next write reads the device's bytes first and seals
+  // what the device holds, not zeros.
+  void failedJobs_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("duringWrite");
+    QTest::addColumn<QStringList>("messages");
+    const QString failed = u"Error during data transfer!"_s;
+    QTest::newRow("silence mid-read") << u"silence:100000"_s << false << QStringList{failed};
+    QTest::newRow("refused letter") << u"refuse:100000"_s << false << QStringList{failed};
+    QTest::newRow("silence mid-write") << u"silence:100000"_s << true << QStringList{failed};
+    QTest::newRow("other protocol")
+        << u"other:100000"_s << false
+        << QStringList{failed, u"Different protocol"_s, u"Different device! Scan,please"_s};
+  }
+  void failedJobs() {
+    QFETCH(QString, fault);
+    QFETCH(bool, duringWrite);
+    QFETCH(QStringList, messages);
+    auto rig = StartedRig();
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    const QString page = u"TbShtZB"_s;
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(page) && !window->PageBusy(page), JobWaitMs);
+    QLineEdit* p04 = window->findChild<TEditGroup*>(u"EGrpFlParasZB"_s)->GetEdit(0);
+
+    Simulator& sim = *rig->Sim();
+    for (const QString& m : messages) rig->Prompts.ExpectMessage(m);
+    QVERIFY(sim.InjectFault(fault));
+    if (duringWrite) {
+      p04->setText(u"7.0"_s);
+      QCOMPARE(window->WritePage(page), TWriteStart::Started);
+    } else {
+      QVERIFY(window->ReadPage(page));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(page), JobWaitMs);
+    QVERIFY(!window->Images().IsBlockValid(0));
+    QVERIFY(window->findChild<QPushButton*>(u"BtnZBCopy"_s)->isEnabled());
+
+    // The device answers again. A failed read emptied the page: it is read
+    // again. After a failed write the next write reads the span first.
+    sim.ClearFaults();
+    QTRY_VERIFY_WITH_TIMEOUT(sim.Radi2LineQuiet(), JobWaitMs);
+    sim.ClearRadi2Items();
+    if (!duringWrite) {
+      QVERIFY(window->ReadPage(page));
+      QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page), JobWaitMs);
+      QCOMPARE(p04->text(), u"5.0"_s);
+      QVERIFY(window->Images().IsBlockValid(0));
+      QVERIFY(rig->Prompts.AllAnswered());
+      return;
+    }
+    p04->setText(u"6.0"_s);
+    QCOMPARE(window->WritePage(page), TWriteStart::Started);
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int p04Address = dev.EepromAddress(u"EEAEPVANF"_s) + 2;
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Memory().Read('R', p04Address) == 60 && !window->PageBusy(page), JobWaitMs);
+    const QStringList wire = Wire(sim);
+    QCOMPARE(wire.value(0), u"R%1"_s.arg(dev.EepromAddress(u"EEA_CONST_ANF"_s)));
+    QVERIFY(wire.contains(u"C239"_s));
+    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
+    QCOMPARE(dev.StoredChecksum(1), dev.ComputedChecksum(1));
+    QVERIFY(rig->Prompts.AllAnswered());
+  }
+
   // The statistics page: the counters and the decoded ident; the clear, after
   // the question and the identity, zeroes the fault counters only. A device
   // that answers another identity keeps its counters.

@@ -187,9 +187,10 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       auto one = [](const QString& t) { return t == QLatin1String("-") ? QString() : t; };
       TPageBinding pg;
       pg.Page = f.at(1);
-      if (f.at(2) != QLatin1String("params") && f.at(2) != QLatin1String("stats"))
-        return QStringLiteral("KIND is params or stats");
+      if (f.at(2) != QLatin1String("params") && f.at(2) != QLatin1String("stats") && f.at(2) != QLatin1String("process"))
+        return QStringLiteral("KIND is params, stats or process");
       pg.Statistics = f.at(2) == QLatin1String("stats");
+      pg.Process = f.at(2) == QLatin1String("process");
       pg.ReadSpans = names(f.at(3));
       pg.WriteSpan = one(f.at(4));
       pg.Blocks = names(f.at(5));

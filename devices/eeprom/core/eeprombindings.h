@@ -15,8 +15,9 @@
 //   bind    LIST CONTROL SYMBOL KIND MIN MAX FACTOR OFFSET DECIMALS RANGETEXT TYPE MASK CONDITION
 //   page    PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON
 //                                           what a page's jobs take: KIND params
-//                                           (block write of WRITE) or stats (the
-//                                           write button clears WRITE); READ and
+//                                           (block write of WRITE), stats (the
+//                                           write button clears WRITE) or process
+//                                           (its lists' bytes polled); READ and
 //                                           BLOCKS and LISTS comma-separated;
 //                                           "-" for none
 // KIND: edit, radio, combo, check, led. TYPE: byte, bit, mask, u16, u24.
@@ -86,6 +87,7 @@ struct TSpanSpec {
 struct TPageBinding {
   QString Page;
   bool Statistics = false;  // the write button clears WriteSpan
+  bool Process = false;     // polled while shown: the bytes of its lists' variables
   QStringList ReadSpans;    // read in this order
   QString WriteSpan;
   QStringList Blocks;  // the sealed blocks the page's write and read cover

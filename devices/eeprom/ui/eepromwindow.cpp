@@ -24,6 +24,7 @@
 #include "core/widgets/led.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/core/eepromdata.h"
+#include "devices/eeprom/core/processpoller.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 
@@ -64,6 +65,7 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
 }
 
 TEepromWindow::~TEepromWindow() {
+  if (m_poller) m_poller->Close();
   if (m_engine) m_engine->Close();
 }
 
@@ -127,9 +129,57 @@ void TEepromWindow::loadData(const TWindowContext& context) {
     for (const QString& b : pb.Blocks) spec.Blocks << m_bindings.BlockIndex(b);
     m_enginePages.insert(pb.Page, m_engine->AddPage(spec));
   }
+  setupPoller(link);
   connect(m_engine.get(), &TEepromJobEngine::ItemAnswered, this, &TEepromWindow::itemAnswered);
   connect(m_engine.get(), &TEepromJobEngine::JobEnded, this, &TEepromWindow::jobEnded);
   m_usable = true;
+}
+
+void TEepromWindow::setupPoller(const TBusAddrPtr& link) {
+  for (const TPageBinding& pb : m_bindings.Pages()) {
+    if (!pb.Process) continue;
+    m_processPage = pb.Page;
+    m_poller = new TProcessPoller([this] { return isVisible() && m_tabs && m_tabs->currentWidget() &&
+                                                 m_tabs->currentWidget()->objectName() == m_processPage; },
+                                  this);
+    // One item per byte of each variable, each byte once.
+    QSet<int> taken;
+    for (const TBoundRow& b : m_bindings.Bound()) {
+      if (!pb.Lists.contains(b.Row.List)) continue;
+      for (int i = 0; i < b.Bytes; ++i)
+        if (!taken.contains(b.Var.Addr + i)) {
+          taken.insert(b.Var.Addr + i);
+          m_poller->Buffer().Add(b.Var.ReadCmd, quint16(b.Var.Addr + i), 0, link);
+        }
+    }
+    connect(m_poller, &TProcessPoller::ItemAnswered, this, &TEepromWindow::pollAnswered);
+    connect(m_poller, &TProcessPoller::Blank, this, &TEepromWindow::pollBlank);
+    return;
+  }
+}
+
+void TEepromWindow::pollAnswered(int item) {
+  const TXChgByte* it = m_poller->Buffer().Items(item);
+  const TPageBinding* pb = m_bindings.Page(m_processPage);
+  if (!it || !pb) return;
+  m_processImage.Set(it->Addr, it->Value);
+  m_binder.Show(m_bindings.ShowAnswered(it->Addr, m_processImage, m_form, TChangeSource::Read, pb->Lists));
+}
+
+void TEepromWindow::pollBlank() {
+  // No answer for a while: the page shows nothing rather than old values.
+  for (const TFormControl& c : m_form.Controls())
+    if (c.Page == m_processPage) m_form.Clear(c.Name);
+  m_binder.ShowAll();
+}
+
+void TEepromWindow::followPoll() {
+  if (!m_poller) return;
+  const bool shown = isVisible() && m_tabs->currentWidget() && m_tabs->currentWidget()->objectName() == m_processPage;
+  if (!shown)
+    m_poller->Hide();
+  else if (!m_poller->Queued())
+    m_poller->Show();
 }
 
 QList<std::pair<int, int>> TEepromWindow::readRanges(const TPageBinding& pb) const {
@@ -315,7 +365,7 @@ TParamFileTexts TEepromWindow::FileTexts() const {
 QStringList TEepromWindow::ParameterPages() const {
   QStringList pages;
   for (const TPageBinding& pb : m_bindings.Pages()) {
-    if (pb.Statistics || !m_form.PageVisible(pb.Page)) continue;
+    if (pb.Statistics || pb.Process || !m_form.PageVisible(pb.Page)) continue;
     for (const TFormControl& c : m_form.Controls())
       if (c.Page == pb.Page && HasFileRow(c)) {
         pages << pb.Page;
@@ -468,18 +518,30 @@ void TEepromWindow::showEvent(QShowEvent* e) {
   if (!m_activationHooked)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
       m_activationHooked = true;
-      connect(sub, &QMdiSubWindow::aboutToActivate, this, &TEepromWindow::ApplyLevel);
+      connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+        ApplyLevel();
+        // Activation starts a poll that stopped (another protocol answered, say).
+        if (m_poller) m_poller->Restart();
+      });
     }
   ApplyLevel();
+  followPoll();
+}
+
+void TEepromWindow::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (m_poller) m_poller->Hide();
 }
 
 void TEepromWindow::closeEvent(QCloseEvent* e) {
+  if (m_poller) m_poller->Close();
   if (m_engine) m_engine->Close();
   QWidget::closeEvent(e);
 }
 
 void TEepromWindow::pageChanged(int index) {
   ApplyLevel();
+  followPoll();
   if (m_level != LevelOnline || index < 0) return;
   const QString page = m_tabs->widget(index)->objectName();
   const TPageBinding* pb = m_bindings.Page(page);

@@ -32,6 +32,7 @@
 #include "devices/eeprom/ui/formbinder.h"
 
 class QPushButton;
+class TProcessPoller;
 class QTabWidget;
 class TEepromWindow;
 class TWindowContext;
@@ -84,6 +85,8 @@ class TEepromWindow : public QWidget {
   // Null offline.
   TEepromJobEngine* Engine() const { return m_engine.get(); }
   QTabWidget* Pages() const { return m_tabs; }
+  // The poll of the process page; null without one (or offline).
+  TProcessPoller* Poller() const { return m_poller; }
 
   // The page buttons (what the read and write buttons do). The write button
   // of a statistics page clears its counters after a question.
@@ -111,6 +114,7 @@ class TEepromWindow : public QWidget {
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
 
  private:
   void loadData(const TWindowContext& context);
@@ -147,5 +151,12 @@ class TEepromWindow : public QWidget {
   QTabWidget* m_tabs = nullptr;
   QHash<QString, QPushButton*> m_buttons;
   bool m_activationHooked = false;
+  TProcessPoller* m_poller = nullptr;
+  QString m_processPage;
+  TEepromImage m_processImage;  // the RAM bytes the poll answered
+  void setupPoller(const TBusAddrPtr& link);
+  void pollAnswered(int item);
+  void pollBlank();
+  void followPoll();
   IReportRoad* m_reports = nullptr;
 };

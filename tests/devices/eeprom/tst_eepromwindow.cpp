@@ -15,6 +15,8 @@
 
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/led.h"
+#include "devices/eeprom/core/processpoller.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "sim/eepromdevice.h"
@@ -76,6 +78,10 @@ class TestEepromWindow : public QObject {
   Q_OBJECT
 
  private slots:
+  void init() {
+    TProcessPoller::PeriodMs = 500;
+    TProcessPoller::BlankMs = 3000;
+  }
   void initTestCase() {
     TLangTexts::Instance().SetLanguage(LangEnglish);
     TEepromJobEngine::ReadDelayMs = 0;
@@ -206,6 +212,41 @@ class TestEepromWindow : public QObject {
     QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
     QCOMPARE(dev.StoredChecksum(1), dev.ComputedChecksum(1));
     QVERIFY(rig->Prompts.AllAnswered());
+  }
+
+  // The process page is polled while it is shown: its values come, another
+  // page withdraws the poll, and a silent device blanks the page.
+  void processPagePoll() {
+    TProcessPoller::PeriodMs = 20;
+    TProcessPoller::BlankMs = 200;
+    auto rig = StartedRig();
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window && window->Poller());
+    QCOMPARE(window->Pages()->currentWidget()->objectName(), u"TbShtBurner"_s);
+    QLineEdit* ion = window->findChild<TEditGroup*>(u"EGrpSetpoints"_s)->GetEdit(0);
+    auto* flame = window->findChild<Led*>(u"LEDFlameZB"_s);
+    QVERIFY(ion && flame);
+    QTRY_VERIFY_WITH_TIMEOUT(ion->text() == u"5.5"_s && flame->IsLit(), JobWaitMs);
+
+    // Another page: no poll any more.
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtStatistik"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(u"TbShtStatistik"_s) && window->PageReadOnce(u"TbShtStatistik"_s),
+                             JobWaitMs);
+    QVERIFY(!window->Poller()->Queued());
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Sim()->Radi2LineQuiet(), JobWaitMs);
+    rig->Sim()->ClearRadi2Items();
+    QTest::qWait(10 * TProcessPoller::PeriodMs);
+    QVERIFY(rig->Sim()->Radi2Items().isEmpty());
+
+    // Back, then the device falls silent: blank after the blank time.
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtBurner"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!rig->Sim()->Radi2Items().isEmpty(), JobWaitMs);
+    QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(ion->text().isEmpty() && !flame->IsLit(), JobWaitMs);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+    rig->Sim()->ClearFaults();
   }
 
   // The statistics page: the counters and the decoded ident; the clear, after

@@ -115,7 +115,8 @@ bool TEepromJobEngine::Clear(int page, TIdentityItems identity) {
   return true;
 }
 
-TWriteStart TEepromJobEngine::Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare) {
+TWriteStart TEepromJobEngine::Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare,
+                                    bool readFirst) {
   if (page < 0 || page >= PageCount()) return TWriteStart::Refused;
   if (Busy(page)) return TWriteStart::Busy;
   if (m_closed || !ProtocolOpen()) return TWriteStart::Offline;
@@ -125,7 +126,7 @@ TWriteStart TEepromJobEngine::Write(int page, bool all, const TComposerPolicy& p
   p.PendingPrepare = std::move(prepare);
   bool spanValid = true;
   for (int b : p.Spec.Blocks) spanValid = spanValid && m_images.IsBlockValid(b);
-  if (!spanValid) {
+  if (!spanValid || readFirst) {
     // Sealing a block the window never read would seal over zeros: take the
     // device's bytes first.
     p.Buffer->Clear();

@@ -88,7 +88,10 @@ class TEepromJobEngine : public QObject {
   // Writes the page. prepare puts the form into the edit image and seals the
   // blocks; it runs now, and again after a copy re-read. False from prepare
   // refuses the write (the caller has told the user why).
-  TWriteStart Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare);
+  // readFirst: the copy write - the device's bytes are read first in any case
+  // (a parameter set from a file goes into what this device holds now).
+  TWriteStart Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare,
+                    bool readFirst = false);
   // Statistics: a read of first..last.
   bool ReadSpan(int page, int first, int last);
   // Clears the page's write span ('W' 0 over it), after the identity items

@@ -588,7 +588,7 @@ TWriteStart TEepromWindow::WritePage(const QString& page) {
     for (int b : blocks) m_bindings.Blocks().at(b).Seal(m_images.EditImage);
     return true;
   };
-  const TWriteStart r = m_engine->Write(ep, false, m_kind.Policy, prepare);
+  const TWriteStart r = m_engine->Write(ep, false, m_kind.Policy, prepare, m_kind.WriteReadsFirst);
   if (r == TWriteStart::NothingChanged)
     ShowMessage(LangText(QStringLiteral("strcKeineDatenGeaendert"), QStringLiteral("No data changed.")));
   ApplyLevel();

@@ -45,6 +45,8 @@ struct TEepromWindowKind {
   QString DescriptionName = QStringLiteral("VTK");  // the name the symbol file loads under
   TFirmwareDigits Digits = TFirmwareDigits::First4;
   TComposerPolicy Policy;
+  // The write button is the copy write: the device's bytes are read first.
+  bool WriteReadsFirst = true;
   // A selection changed (by the user, a read or a file).
   std::function<void(TEepromWindow& window, const QString& control, TChangeSource source)> SelectionChanged;
   // The rules before a page's write; false stops the write (the hook told the user why).

@@ -125,12 +125,15 @@ class TestEepromWindow : public QObject {
     SimEepromDevice& dev = *rig->Eeprom();
     const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s), crc = dev.EepromAddress(u"EEAEPVCRC"_s);
     const int p04Address = dev.EepromAddress(u"EEAEPVANF"_s) + 2;
-    // identity, two bytes, closing item, verification, the span read again
-    const int expectedItems = 10 + 2 + 1 + 1 + (crc - first + 1);
+    // the copy re-read of the span, identity, two bytes, closing item,
+    // verification, the span read again
+    const int span = crc - first + 1;
+    const int expectedItems = span + 10 + 2 + 1 + 1 + span;
     QTRY_VERIFY_WITH_TIMEOUT(sim.Radi2Items().size() >= expectedItems && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
 
     const int sealed = dev.ComputedChecksum(1);
     QStringList expected;
+    for (int a = first; a <= crc; ++a) expected << u"R%1"_s.arg(a);
     for (int a = 239; a <= 248; ++a) expected << u"C%1"_s.arg(a);
     expected << u"W%1=60"_s.arg(p04Address) << u"W%1=%2"_s.arg(crc).arg(sealed) << u"S0=0"_s << u"D97"_s
              << u"R%1"_s.arg(first);
@@ -189,7 +192,8 @@ class TestEepromWindow : public QObject {
     QVERIFY(window->findChild<QPushButton*>(u"BtnZBCopy"_s)->isEnabled());
 
     // The device answers again. A failed read emptied the page: it is read
-    // again. After a failed write the next write reads the span first.
+    // again. After a failed write the next write reads the span first, as
+    // every copy write does.
     sim.ClearFaults();
     QTRY_VERIFY_WITH_TIMEOUT(sim.Radi2LineQuiet(), JobWaitMs);
     sim.ClearRadi2Items();

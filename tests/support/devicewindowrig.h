@@ -66,6 +66,11 @@ struct TRigProfile {
   // RAdi2 and eBUS: a burner control with sealed EEPROM blocks by profile
   // name (sim/eepromdevice.h), in place of ProfilePath.
   QString EepromDevice;
+  // ChipCom: a built-in device profile ("vtk570", "hld500"), its firmware digits (-1: the profile's) and
+  // values set over it (varnik-sim --device, --fw, --set).
+  QString DeviceProfile;
+  int Firmware = -1;
+  QList<QPair<quint16, quint16>> Values;
 };
 
 // The report road: keeps every report saved.
@@ -175,6 +180,9 @@ class DeviceWindowRig {
       options.LinkPath = link;
       options.ProfilePath = profile.ProfilePath;
       options.EepromDevice = profile.EepromDevice;
+      options.DeviceProfile = profile.DeviceProfile;
+      options.Firmware = profile.Firmware;
+      options.Values = profile.Values;
       m_sim = std::make_unique<Simulator>(options);
       m_main.Protocol = profile.Device == TRigDevice::Radi2 ? QStringLiteral("SCom") : QStringLiteral("CCom");
     }

@@ -3,11 +3,8 @@
 #include <QTextStream>
 
 #include "core/prompt.h"
-<<<<<<< HEAD
 #include "devices/eeprom/ui/eepromwindows.h"
-=======
 #include "devices/infonumber/infowindows.h"
->>>>>>> main
 #include "logger/loggerwindows.h"
 #include "shell/aboutbox.h"
 #include "shell/appoptions.h"
@@ -22,11 +19,8 @@ namespace {
 // library adds its one Register...Windows call here.
 void RegisterWindows(TWindowRegistry& registry) {
   RegisterLoggerWindows(registry);
-<<<<<<< HEAD
   RegisterEepromWindows(registry);
-=======
   RegisterInfoNumberWindows(registry);
->>>>>>> main
 }
 
 }  // namespace

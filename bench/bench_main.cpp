@@ -353,11 +353,8 @@ void benchBusScan(QTextStream& out);   // bench_scan.cpp
 void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
-<<<<<<< HEAD
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
-=======
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
->>>>>>> main
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -380,10 +377,7 @@ int main(int argc, char** argv) {
   benchPinQuvell(out);
   benchPrinting(out);
   benchInfoLists(out);
-<<<<<<< HEAD
   benchEeprom(out);
-=======
   benchInfoWindow(out);
->>>>>>> main
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include "core/prompt.h"
+#include "devices/eeprom/ui/eepromwindows.h"
 #include "devices/infonumber/infowindows.h"
 #include "logger/loggerwindows.h"
 #include "shell/aboutbox.h"
@@ -18,6 +19,7 @@ namespace {
 // library adds its one Register...Windows call here.
 void RegisterWindows(TWindowRegistry& registry) {
   RegisterLoggerWindows(registry);
+  RegisterEepromWindows(registry);
   RegisterInfoNumberWindows(registry);
 }
 

@@ -54,7 +54,10 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
     if (key == QLatin1String("ident")) {
       if (f.size() != 2 || f.at(1).size() != 10) return fail(QStringLiteral("ident needs ten characters"));
       p.Table.Ident = f.at(1);
-      p.Table.BaseName = f.at(1);
+      // The program names a symbol file by the ident's digits ("0013AA460A" -> "0013460").
+      p.Table.BaseName.clear();
+      for (QChar c : f.at(1))
+        if (c.isDigit()) p.Table.BaseName += c;
     } else if (key == QLatin1String("ram") || key == QLatin1String("bit") || key == QLatin1String("sfr") ||
                key == QLatin1String("const") || key == QLatin1String("xram")) {
       const std::optional<int> v = f.size() == 3 ? Number(f.at(2)) : std::nullopt;

@@ -107,8 +107,8 @@ class TestRadi2Cli : public QObject {
     QProcess p;
     const QString banner = StartSim(p, QStringList{"--radi2", "--device", "vtk460-fw13", "--write-syc", m_dir.path(),
                                                    "--link", m_dir.filePath(QStringLiteral("syc-link"))});
-    QCOMPARE(BannerValue(banner, QStringLiteral("symbol file")), m_dir.filePath(QStringLiteral("0013AA460A.SYC")));
-    QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("0013AA460A.SYC"))).size() > 0);
+    QCOMPARE(BannerValue(banner, QStringLiteral("symbol file")), m_dir.filePath(QStringLiteral("0013460.SYC")));
+    QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("0013460.SYC"))).size() > 0);
     StopSim(p);
     QCOMPARE(p.exitCode(), 0);
   }

@@ -46,6 +46,7 @@
 #include "shell/windowcontext.h"
 #include "shell/windowregistry.h"
 #include "sim/ebusbus.h"
+#include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "sim/simulator.h"
 #include "tests/support/scriptedprompts.h"
@@ -61,6 +62,10 @@ struct TRigProfile {
   bool Echo = false;      // ChipCom and RAdi2: the line echoes
   int Baud = 19200;       // ChipCom and RAdi2
   QString EBusDriverDir;  // eBUS: the folder of the driver library
+  int EBusConnectionType = 1;  // eBUS: the adapter (1: active, so the PC sends)
+  // RAdi2 and eBUS: a burner control with sealed EEPROM blocks by profile
+  // name (sim/eepromdevice.h), in place of ProfilePath.
+  QString EepromDevice;
   // ChipCom: a built-in device profile ("vtk570", "hld500"), its firmware digits (-1: the profile's) and
   // values set over it (varnik-sim --device, --fw, --set).
   QString DeviceProfile;
@@ -164,6 +169,7 @@ class DeviceWindowRig {
       SimEBusOptions options;
       options.LinkPath = link;
       options.ProfilePath = profile.ProfilePath;
+      options.EepromDevice = profile.EepromDevice;
       m_ebus = std::make_unique<SimEBusBus>(options);
       m_main.Protocol = QStringLiteral("eBUS");
     } else {
@@ -173,6 +179,7 @@ class DeviceWindowRig {
       options.Baud = profile.Baud;
       options.LinkPath = link;
       options.ProfilePath = profile.ProfilePath;
+      options.EepromDevice = profile.EepromDevice;
       options.DeviceProfile = profile.DeviceProfile;
       options.Firmware = profile.Firmware;
       options.Values = profile.Values;
@@ -240,6 +247,8 @@ class DeviceWindowRig {
   Simulator* Sim() const { return m_sim.get(); }
   // eBUS (null otherwise).
   SimEBusBus* EBus() const { return m_ebus.get(); }
+  // The EEPROM device model of TRigProfile::EepromDevice (after Start for eBUS); null otherwise.
+  SimEepromDevice* Eeprom() const { return m_ebus ? m_ebus->Eeprom() : m_sim->Eeprom(); }
   // The memory image of a RAdi2 device or the eBUS slave (set it up before Start).
   SimRadi2Memory& Memory() const { return m_ebus ? m_ebus->Memory() : m_sim->Radi2Memory(); }
   // The working directory of the program (symbol files go here).
@@ -271,6 +280,7 @@ class DeviceWindowRig {
         m_protocol = new TeBusProtocol();
         eBusSettings = TeBusSettings();
         eBusSettings.Port = Port;
+        eBusSettings.ConnectionType = m_profile.EBusConnectionType;
         break;
     }
     ActiveProtocol = m_protocol;

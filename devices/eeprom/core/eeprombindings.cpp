@@ -7,6 +7,7 @@
 #include "core/busdevice.h"
 #include "core/formatfixed.h"
 #include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromimage.h"
 
 Q_LOGGING_CATEGORY(lcEepromBind, "varnik.eeprom.bindings")
@@ -103,23 +104,14 @@ TFormValue ValueOfControl(const TFormControl& c, const TBindingRow& row) {
 
 bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString* error) {
   TEepromBindings next;
-  int lineNo = 0;
-  auto fail = [&](const QString& why) {
-    if (error) *error = QStringLiteral("%1:%2: %3").arg(name).arg(lineNo).arg(why);
-    return false;
-  };
-  for (const QByteArray& raw : text.split('\n')) {
-    ++lineNo;
-    const QString line = QString::fromUtf8(raw).trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const bool read = ForEachDataEntry(text, name, error, [&](const QStringList& f, int lineNo) -> QString {
     const QString& key = f.at(0);
     if (key == QLatin1String("require")) {
       if (f.size() != 2 || !(f.at(1).startsWith(QLatin1String("EEPROM:")) || f.at(1).startsWith(QLatin1String("RAM:"))))
-        return fail(QStringLiteral("require needs EEPROM:NAME or RAM:NAME"));
+        return QStringLiteral("require needs EEPROM:NAME or RAM:NAME");
       next.m_required << f.at(1);
     } else if (key == QLatin1String("block")) {
-      if (f.size() < 5 || f.size() > 7) return fail(QStringLiteral("block needs NAME FIRST CRC RAMCRC"));
+      if (f.size() < 5 || f.size() > 7) return QStringLiteral("block needs NAME FIRST CRC RAMCRC");
       TBlockSpec b;
       b.Name = f.at(1);
       b.First = f.at(2);
@@ -129,28 +121,28 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       if (f.size() > 6) b.ChecksumFrom = f.at(6);
       next.m_blocks << b;
     } else if (key == QLatin1String("span")) {
-      if (f.size() != 4) return fail(QStringLiteral("span needs NAME FROM TO"));
+      if (f.size() != 4) return QStringLiteral("span needs NAME FROM TO");
       const auto [from, fo] = SymbolOffset(f.at(2));
       const auto [to, to_] = SymbolOffset(f.at(3));
       next.m_spans << TSpanSpec{f.at(1), from, fo, to, to_};
     } else if (key == QLatin1String("list")) {
-      if (f.size() != 6 && f.size() != 7) return fail(QStringLiteral("list needs NAME MIRROR EEPROM MINUS BLOCK"));
+      if (f.size() != 6 && f.size() != 7) return QStringLiteral("list needs NAME MIRROR EEPROM MINUS BLOCK");
       TListSpec l;
       l.Name = f.at(1);
       l.Mirror = f.at(2) == QLatin1String("-") ? QString() : f.at(2);
       l.Eeprom = f.at(3) == QLatin1String("-") ? QString() : f.at(3);
       bool ok = false;
       l.Minus = f.at(4).toInt(&ok);
-      if (!ok) return fail(QStringLiteral("MINUS needs a number"));
+      if (!ok) return QStringLiteral("MINUS needs a number");
       l.Block = f.at(5) == QLatin1String("-") ? QString() : f.at(5);
       if (f.size() == 7) {
         l.Precision = f.at(6).toInt(&ok);
-        if (!ok || l.Precision < 1) return fail(QStringLiteral("PRECISION needs a positive number"));
+        if (!ok || l.Precision < 1) return QStringLiteral("PRECISION needs a positive number");
       }
-      if (!l.Block.isEmpty() && next.BlockIndex(l.Block) < 0) return fail(QStringLiteral("unknown block \"%1\"").arg(l.Block));
+      if (!l.Block.isEmpty() && next.BlockIndex(l.Block) < 0) return QStringLiteral("unknown block \"%1\"").arg(l.Block);
       next.m_lists << l;
     } else if (key == QLatin1String("bind")) {
-      if (f.size() != 14) return fail(QStringLiteral("bind needs 13 fields"));
+      if (f.size() != 14) return QStringLiteral("bind needs 13 fields");
       TBindingRow r;
       r.Line = lineNo;
       r.List = f.at(1);
@@ -160,15 +152,15 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
           listKnown = true;
           r.Precision = l.Precision;
         }
-      if (!listKnown) return fail(QStringLiteral("unknown list \"%1\"").arg(r.List));
+      if (!listKnown) return QStringLiteral("unknown list \"%1\"").arg(r.List);
       r.Control = f.at(2);
       r.Symbol = f.at(3);
       const std::optional<TFormKind> kind = FormKindOf(f.at(4));
-      if (!kind || *kind == TFormKind::Label) return fail(QStringLiteral("unknown kind \"%1\"").arg(f.at(4)));
+      if (!kind || *kind == TFormKind::Label) return QStringLiteral("unknown kind \"%1\"").arg(f.at(4));
       r.Kind = *kind;
       const std::optional<double> mn = Num(f.at(5)), mx = Num(f.at(6)), fa = Num(f.at(7)), of = Num(f.at(8)),
                                   de = Num(f.at(9));
-      if (!mn || !mx || !fa || !of || !de || *fa == 0 || *mn > *mx) return fail(QStringLiteral("malformed range, factor or offset"));
+      if (!mn || !mx || !fa || !of || !de || *fa == 0 || *mn > *mx) return QStringLiteral("malformed range, factor or offset");
       r.Min = *mn;
       r.Max = *mx;
       r.Factor = *fa;
@@ -176,21 +168,56 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       r.Decimals = int(*de);
       r.RangeText = f.at(10) == QLatin1String("-") ? QString() : f.at(10);
       const std::optional<TDataTyp> type = TypeOf(f.at(11));
-      if (!type) return fail(QStringLiteral("unknown type \"%1\"").arg(f.at(11)));
+      if (!type) return QStringLiteral("unknown type \"%1\"").arg(f.at(11));
       r.Type = *type;
       if (f.at(12) != QLatin1String("-")) {
         const std::optional<double> m = Num(f.at(12));
-        if (!m || *m <= 0 || *m > 0xFF) return fail(QStringLiteral("malformed mask"));
+        if (!m || *m <= 0 || *m > 0xFF) return QStringLiteral("malformed mask");
         r.Mask = quint16(*m);
       }
-      if ((r.Type == dtUMask) != (r.Mask != 0)) return fail(QStringLiteral("a mask goes with the mask type only"));
+      if ((r.Type == dtUMask) != (r.Mask != 0)) return QStringLiteral("a mask goes with the mask type only");
       r.Condition = f.at(13);
-      if (!IsCondition(r.Condition)) return fail(QStringLiteral("malformed condition \"%1\"").arg(r.Condition));
+      if (!IsCondition(r.Condition)) return QStringLiteral("malformed condition \"%1\"").arg(r.Condition);
       next.m_rows << r;
+    } else if (key == QLatin1String("page")) {
+      if (f.size() != 9) return QStringLiteral("page needs PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON");
+      auto names = [](const QString& t) {
+        return t == QLatin1String("-") ? QStringList() : t.split(QLatin1Char(','), Qt::SkipEmptyParts);
+      };
+      auto one = [](const QString& t) { return t == QLatin1String("-") ? QString() : t; };
+      TPageBinding pg;
+      pg.Page = f.at(1);
+      if (f.at(2) != QLatin1String("params") && f.at(2) != QLatin1String("stats") && f.at(2) != QLatin1String("process"))
+        return QStringLiteral("KIND is params, stats or process");
+      pg.Statistics = f.at(2) == QLatin1String("stats");
+      pg.Process = f.at(2) == QLatin1String("process");
+      pg.ReadSpans = names(f.at(3));
+      pg.WriteSpan = one(f.at(4));
+      pg.Blocks = names(f.at(5));
+      pg.Lists = names(f.at(6));
+      pg.ReadButton = one(f.at(7));
+      pg.WriteButton = one(f.at(8));
+      QStringList spans = pg.ReadSpans;
+      if (!pg.WriteSpan.isEmpty()) spans << pg.WriteSpan;
+      for (const QString& s : spans) {
+        bool known = false;
+        for (const TSpanSpec& sp : next.m_spans) known = known || sp.Name == s;
+        if (!known) return QStringLiteral("unknown span \"%1\"").arg(s);
+      }
+      for (const QString& b : pg.Blocks)
+        if (next.BlockIndex(b) < 0) return QStringLiteral("unknown block \"%1\"").arg(b);
+      for (const QString& l : pg.Lists) {
+        bool known = false;
+        for (const TListSpec& ls : next.m_lists) known = known || ls.Name == l;
+        if (!known) return QStringLiteral("unknown list \"%1\"").arg(l);
+      }
+      next.m_pages << pg;
     } else {
-      return fail(QStringLiteral("unknown entry \"%1\"").arg(key));
+      return QStringLiteral("unknown entry \"%1\"").arg(key);
     }
-  }
+    return {};
+  });
+  if (!read) return false;
   *this = std::move(next);
   return true;
 }
@@ -283,10 +310,11 @@ void TEepromBindings::Bind(const TEepromSymbols& symbols, const TVariant& varian
   }
 }
 
-void TEepromBindings::ShowAnswered(int address, const TEepromImage& image, TEepromForm& form,
-                                   TChangeSource source) const {
+QStringList TEepromBindings::ShowAnswered(int address, const TEepromImage& image, TEepromForm& form,
+                                          TChangeSource source, const QStringList& lists) const {
+  QStringList shown;
   for (const TBoundRow& b : m_bound) {
-    if (b.Last() != address) continue;
+    if (b.Last() != address || (!lists.isEmpty() && !lists.contains(b.Row.List))) continue;
     std::array<quint8, 4> bytes{};
     for (int i = 0; i < b.Bytes; ++i) bytes[size_t(i)] = image.At(b.Index + i).value_or(0);
     const double v = b.Var.DecodeValue(std::span<const quint8>(bytes.data(), size_t(b.Bytes)));
@@ -295,14 +323,27 @@ void TEepromBindings::ShowAnswered(int address, const TEepromImage& image, TEepr
     const int before = c->Index;
     const bool checkedBefore = c->Checked;
     ShowValueInControl(*c, v, b.Row.Precision, b.Row.Decimals);
+    shown << c->Name;
     // A selection the read changed runs the rule hooks like any other.
     if ((c->Index != before || c->Checked != checkedBefore) && form.SelectionChanged)
       form.SelectionChanged(c->Name, source);
   }
+  return shown;
 }
 
-void TEepromBindings::ShowAll(const TEepromImage& image, TEepromForm& form, TChangeSource source) const {
-  for (const TBoundRow& b : m_bound) ShowAnswered(b.Last(), image, form, source);
+QStringList TEepromBindings::ShowAll(const TEepromImage& image, TEepromForm& form, TChangeSource source,
+                                     const QStringList& lists) const {
+  QStringList shown;
+  for (const TBoundRow& b : m_bound)
+    if (lists.isEmpty() || lists.contains(b.Row.List)) shown << ShowAnswered(b.Last(), image, form, source, lists);
+  shown.removeDuplicates();
+  return shown;
+}
+
+const TPageBinding* TEepromBindings::Page(const QString& page) const {
+  for (const TPageBinding& p : m_pages)
+    if (p.Page == page) return &p;
+  return nullptr;
 }
 
 std::optional<TEepromBindings::TRefusal> TEepromBindings::RowToImage(const TBoundRow& b, TEepromForm& form,

@@ -13,6 +13,13 @@
 //                                           EEPROM address; PRECISION of the
 //                                           shown numbers (default 4)
 //   bind    LIST CONTROL SYMBOL KIND MIN MAX FACTOR OFFSET DECIMALS RANGETEXT TYPE MASK CONDITION
+//   page    PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON
+//                                           what a page's jobs take: KIND params
+//                                           (block write of WRITE), stats (the
+//                                           write button clears WRITE) or process
+//                                           (its lists' bytes polled); READ and
+//                                           BLOCKS and LISTS comma-separated;
+//                                           "-" for none
 // KIND: edit, radio, combo, check, led. TYPE: byte, bit, mask, u16, u24.
 // MASK: 0x.. for the mask type. RANGETEXT replaces " <min>...<max> ".
 //
@@ -76,6 +83,19 @@ struct TSpanSpec {
   int ToOffset = 0;
 };
 
+// The jobs of one page of the layout.
+struct TPageBinding {
+  QString Page;
+  bool Statistics = false;  // the write button clears WriteSpan
+  bool Process = false;     // polled while shown: the bytes of its lists' variables
+  QStringList ReadSpans;    // read in this order
+  QString WriteSpan;
+  QStringList Blocks;  // the sealed blocks the page's write and read cover
+  QStringList Lists;   // the lists a write takes from the form, in order
+  QString ReadButton;
+  QString WriteButton;
+};
+
 // One row bound to its variable.
 struct TBoundRow {
   TBindingRow Row;
@@ -110,6 +130,8 @@ class TEepromBindings {
   const QList<TSpanSpec>& Spans() const { return m_spans; }
   const QList<TListSpec>& Lists() const { return m_lists; }
   const QList<TBindingRow>& Rows() const { return m_rows; }
+  const QList<TPageBinding>& Pages() const { return m_pages; }
+  const TPageBinding* Page(const QString& page) const;
 
   // Every required name: the listed ones and those of the blocks.
   QStringList AllRequired() const;
@@ -127,9 +149,13 @@ class TEepromBindings {
   void Bind(const TEepromSymbols& symbols, const TVariant& variant, QStringList* leftOut = nullptr);
   const std::vector<TBoundRow>& Bound() const { return m_bound; }
 
-  // Image to form: every bound row whose last byte lies at address.
-  void ShowAnswered(int address, const TEepromImage& image, TEepromForm& form, TChangeSource source) const;
-  void ShowAll(const TEepromImage& image, TEepromForm& form, TChangeSource source) const;
+  // Image to form: every bound row whose last byte lies at address (of the
+  // lists named, or of every list when lists is empty). Answers the controls
+  // shown.
+  QStringList ShowAnswered(int address, const TEepromImage& image, TEepromForm& form, TChangeSource source,
+                           const QStringList& lists = {}) const;
+  QStringList ShowAll(const TEepromImage& image, TEepromForm& form, TChangeSource source,
+                      const QStringList& lists = {}) const;
   // Form to image for the rows of a list (only enabled controls when asked);
   // the first refusal answers its control and message, nothing after it is
   // written.
@@ -148,5 +174,6 @@ class TEepromBindings {
   QList<TSpanSpec> m_spans;
   QList<TListSpec> m_lists;
   QList<TBindingRow> m_rows;
+  QList<TPageBinding> m_pages;
   std::vector<TBoundRow> m_bound;
 };

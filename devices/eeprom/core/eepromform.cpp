@@ -1,5 +1,7 @@
 #include "devices/eeprom/core/eepromform.h"
 
+#include "devices/eeprom/core/eepromdata.h"
+
 std::optional<TFormKind> FormKindOf(const QString& t) {
   if (t == QLatin1String("edit")) return TFormKind::Edit;
   if (t == QLatin1String("radio")) return TFormKind::Radio;
@@ -14,35 +16,26 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
   QList<TFormControl> controls;
   QStringList pages, keys;
   QList<TFormRule> rules;
-  int lineNo = 0;
-  auto fail = [&](const QString& why) {
-    if (error) *error = QStringLiteral("%1:%2: %3").arg(name).arg(lineNo).arg(why);
-    return false;
-  };
   auto has = [&](const QString& n) {
     for (const TFormControl& c : controls)
       if (c.Name == n) return true;
     return false;
   };
-  for (const QByteArray& raw : text.split('\n')) {
-    ++lineNo;
-    const QString line = QString::fromUtf8(raw).trimmed();
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  const bool read = ForEachDataEntry(text, name, error, [&](const QStringList& f, int) -> QString {
     if (f.at(0) == QLatin1String("page")) {
-      if (f.size() != 3) return fail(QStringLiteral("page needs NAME CAPTIONKEY"));
+      if (f.size() != 3) return QStringLiteral("page needs NAME CAPTIONKEY");
       pages << f.at(1);
       keys << f.at(2);
     } else if (f.at(0) == QLatin1String("control")) {
-      if (f.size() < 4) return fail(QStringLiteral("control needs NAME KIND PAGE"));
+      if (f.size() < 4) return QStringLiteral("control needs NAME KIND PAGE");
       TFormControl c;
       c.Name = f.at(1);
       const std::optional<TFormKind> kind = FormKindOf(f.at(2));
-      if (!kind) return fail(QStringLiteral("unknown kind \"%1\"").arg(f.at(2)));
+      if (!kind) return QStringLiteral("unknown kind \"%1\"").arg(f.at(2));
       c.Kind = *kind;
       c.Page = f.at(3);
-      if (!pages.contains(c.Page)) return fail(QStringLiteral("unknown page \"%1\"").arg(c.Page));
-      if (has(c.Name)) return fail(QStringLiteral("control \"%1\" twice").arg(c.Name));
+      if (!pages.contains(c.Page)) return QStringLiteral("unknown page \"%1\"").arg(c.Page);
+      if (has(c.Name)) return QStringLiteral("control \"%1\" twice").arg(c.Name);
       for (int i = 4; i < f.size(); ++i) {
         const QString key = f.at(i).section(QLatin1Char('='), 0, 0);
         const QString value = f.at(i).section(QLatin1Char('='), 1);
@@ -58,27 +51,34 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
         else if (key == QLatin1String("takes"))
           c.Takes = value;
         else
-          return fail(QStringLiteral("unknown field \"%1\"").arg(key));
-        if (!ok) return fail(QStringLiteral("\"%1\" needs a number").arg(key));
+          return QStringLiteral("unknown field \"%1\"").arg(key);
+        if (!ok) return QStringLiteral("\"%1\" needs a number").arg(key);
       }
       controls << c;
     } else if (f.at(0) == QLatin1String("rule")) {
-      if (f.size() < 4) return fail(QStringLiteral("rule needs CONDITION ACTION CONTROL"));
+      if (f.size() < 4) return QStringLiteral("rule needs CONDITION ACTION CONTROL");
       TFormRule r{f.at(1), f.at(2), f.at(3), f.size() > 4 ? f.at(4) : QString()};
-      if (!IsCondition(r.Condition)) return fail(QStringLiteral("malformed condition \"%1\"").arg(r.Condition));
+      if (!IsCondition(r.Condition)) return QStringLiteral("malformed condition \"%1\"").arg(r.Condition);
       static const QStringList actions{QStringLiteral("hide"), QStringLiteral("show"), QStringLiteral("enable"),
                                        QStringLiteral("disable"), QStringLiteral("relabel")};
-      if (!actions.contains(r.Action)) return fail(QStringLiteral("unknown action \"%1\"").arg(r.Action));
+      if (!actions.contains(r.Action)) return QStringLiteral("unknown action \"%1\"").arg(r.Action);
       if ((r.Action == QLatin1String("relabel")) != (f.size() == 5))
-        return fail(QStringLiteral("relabel needs a key, the others none"));
+        return QStringLiteral("relabel needs a key, the others none");
       rules << r;
     } else {
-      return fail(QStringLiteral("unknown entry \"%1\"").arg(f.at(0)));
+      return QStringLiteral("unknown entry \"%1\"").arg(f.at(0));
     }
-  }
+    return {};
+  });
+  if (!read) return false;
+  // Names that point forward are checked once everything is read.
+  auto fail = [&](const QString& why) {
+    if (error) *error = QStringLiteral("%1:0: %2").arg(name, why);
+    return false;
+  };
   for (const TFormRule& r : rules) {
-    lineNo = 0;
-    if (!has(r.Control)) return fail(QStringLiteral("rule names unknown control \"%1\"").arg(r.Control));
+    const bool page = pages.contains(r.Control) && (r.Action == QLatin1String("hide") || r.Action == QLatin1String("show"));
+    if (!has(r.Control) && !page) return fail(QStringLiteral("rule names unknown control \"%1\"").arg(r.Control));
   }
   for (const TFormControl& c : controls)
     if (!c.Takes.isEmpty() && !has(c.Takes)) return fail(QStringLiteral("\"%1\" takes unknown \"%2\"").arg(c.Name, c.Takes));
@@ -143,8 +143,14 @@ void TEepromForm::ApplyRules(const TVariant& variant) {
   for (const TFormControl& c : m_controls)
     if (!c.Takes.isEmpty())
       if (TFormControl* other = Control(c.Takes)) other->Visible = false;
+  m_hiddenPages.clear();
   for (const TFormRule& r : m_rules) {
     if (ConditionHolds(r.Condition, variant) != true) continue;
+    if (m_pages.contains(r.Control)) {
+      if (r.Action == QLatin1String("hide") && !m_hiddenPages.contains(r.Control)) m_hiddenPages << r.Control;
+      if (r.Action == QLatin1String("show")) m_hiddenPages.removeAll(r.Control);
+      continue;
+    }
     TFormControl* c = Control(r.Control);
     if (!c) continue;
     if (r.Action == QLatin1String("hide"))

@@ -14,6 +14,7 @@
 // takes OTHER's place (the other one is hidden).
 //   rule    CONDITION hide|show|enable|disable CONTROL
 //   rule    CONDITION relabel CONTROL KEY
+//   rule    CONDITION hide|show PAGE        a whole page (its tab)
 
 #include <QList>
 #include <QString>
@@ -57,6 +58,8 @@ class TEepromForm {
   const QList<TFormControl>& Controls() const { return m_controls; }
   const QStringList& Pages() const { return m_pages; }
   QString PageCaptionKey(const QString& page) const;
+  // Whether the variant's rules leave the page shown.
+  bool PageVisible(const QString& page) const { return !m_hiddenPages.contains(page); }
   TFormControl* Control(const QString& name);
   const TFormControl* Control(const QString& name) const;
   bool Has(const QString& name) const { return Control(name) != nullptr; }
@@ -80,6 +83,7 @@ class TEepromForm {
   QStringList m_pages;
   QStringList m_pageKeys;
   QList<TFormRule> m_rules;
+  QStringList m_hiddenPages;
 };
 
 // "edit", "radio", ... and back.

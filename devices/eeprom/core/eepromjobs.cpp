@@ -53,6 +53,7 @@ void TEepromJobEngine::end(int page, bool ok) {
   const TEepromJob job = p.Job;
   p.Job = TEepromJob::None;
   p.PendingPrepare = nullptr;
+  p.Body.clear();
   emit JobEnded(page, job, ok);
 }
 
@@ -73,6 +74,7 @@ bool TEepromJobEngine::Read(int page) {
   TPage& p = m_pages[size_t(page)];
   p.Buffer->Clear();
   p.Buffer->AddRange('R', quint16(p.Spec.ReadFirst), quint16(p.Spec.ReadLast), m_link);
+  for (const auto& [first, last] : p.Spec.MoreReads) p.Buffer->AddRange('R', quint16(first), quint16(last), m_link);
   if (!start(p, TEepromJob::Read, ReadDelayMs)) {
     fail(page);
     return false;
@@ -92,11 +94,20 @@ bool TEepromJobEngine::ReadSpan(int page, int first, int last) {
   return true;
 }
 
-bool TEepromJobEngine::ClearSpan(int page, int first, int last) {
-  if (page < 0 || page >= PageCount() || Busy(page) || m_closed || first < 0 || last < first) return false;
+bool TEepromJobEngine::Clear(int page, TIdentityItems identity) {
+  if (page < 0 || page >= PageCount() || Busy(page) || m_closed) return false;
   TPage& p = m_pages[size_t(page)];
+  if (p.Spec.WriteFirst < 0 || p.Spec.WriteLast < p.Spec.WriteFirst) return false;
   p.Buffer->Clear();
-  for (int a = first; a <= last; ++a) p.Buffer->Add('W', quint16(a), 0, m_link);
+  // Clearing a device that is not the one the window was opened for would
+  // destroy its statistics: the identity comes first here as well.
+  for (quint16 a : IdentityAddresses(identity)) p.Buffer->Add('C', a, 0, nullptr);
+  p.Body.clear();
+  for (int a = p.Spec.WriteFirst; a <= p.Spec.WriteLast; ++a) p.Body << TComposedItem{'W', quint16(a), 0, true};
+  p.Collected.clear();
+  p.BodyWrites = 0;
+  p.AnsweredWrites = 0;
+  if (p.Buffer->Count() == 0) return sendBody(page, TEepromJob::Clear);
   if (!start(p, TEepromJob::Clear, WriteDelayMs)) {
     fail(page);
     return false;
@@ -104,7 +115,8 @@ bool TEepromJobEngine::ClearSpan(int page, int first, int last) {
   return true;
 }
 
-TWriteStart TEepromJobEngine::Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare) {
+TWriteStart TEepromJobEngine::Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare,
+                                    bool readFirst) {
   if (page < 0 || page >= PageCount()) return TWriteStart::Refused;
   if (Busy(page)) return TWriteStart::Busy;
   if (m_closed || !ProtocolOpen()) return TWriteStart::Offline;
@@ -114,7 +126,7 @@ TWriteStart TEepromJobEngine::Write(int page, bool all, const TComposerPolicy& p
   p.PendingPrepare = std::move(prepare);
   bool spanValid = true;
   for (int b : p.Spec.Blocks) spanValid = spanValid && m_images.IsBlockValid(b);
-  if (!spanValid) {
+  if (!spanValid || readFirst) {
     // Sealing a block the window never read would seal over zeros: take the
     // device's bytes first.
     p.Buffer->Clear();
@@ -152,14 +164,43 @@ TWriteStart TEepromJobEngine::compose(int page) {
       }
   }
   p.Buffer->Clear();
-  for (const TComposedItem& it : w.Items) p.Buffer->Add(it.Cmd, it.Addr, it.Value, it.Linked ? m_link : nullptr);
+  p.Body.clear();
+  for (const TComposedItem& it : w.Items) {
+    if (it.Cmd == 'C')
+      p.Buffer->Add(it.Cmd, it.Addr, it.Value, nullptr);
+    else
+      p.Body << it;
+  }
   p.Collected.clear();
   p.Check = 0;
+  p.BodyWrites = 0;
+  p.AnsweredWrites = 0;
+  if (p.Buffer->Count() == 0) {
+    // No identity items (the window checked the device itself).
+    p.Job = TEepromJob::Write;
+    if (!sendBody(page, TEepromJob::Write)) return TWriteStart::Refused;
+    return TWriteStart::Started;
+  }
   if (!start(p, TEepromJob::Write, WriteDelayMs)) {
     fail(page);
     return TWriteStart::Refused;
   }
   return TWriteStart::Started;
+}
+
+bool TEepromJobEngine::sendBody(int page, TEepromJob job) {
+  TPage& p = m_pages[size_t(page)];
+  p.Buffer->Clear();
+  for (const TComposedItem& it : p.Body) {
+    p.Buffer->Add(it.Cmd, it.Addr, it.Value, it.Linked ? m_link : nullptr);
+    if (it.Cmd != 'C' && it.Cmd != 'D' && it.Cmd != 'R' && it.Cmd != 'X' && it.Cmd != 'G') ++p.BodyWrites;
+  }
+  p.Body.clear();
+  if (!start(p, job, WriteDelayMs)) {
+    fail(page);
+    return false;
+  }
+  return true;
 }
 
 void TEepromJobEngine::verify(int page) {
@@ -206,18 +247,25 @@ void TEepromJobEngine::onItem(int page, int i) {
   const TXChgByte* item = p.Buffer->Items(i);
   if (!item || p.Job == TEepromJob::None) return;
   switch (item->Cmd) {
+    case 'S':
+    case 'Y':
+    case 'P':
+      if (p.Job == TEepromJob::Write || p.Job == TEepromJob::Clear) ++p.AnsweredWrites;
+      break;
     case 'R':
     case 'W':
+      if (item->Cmd == 'W' && (p.Job == TEepromJob::Write || p.Job == TEepromJob::Clear)) ++p.AnsweredWrites;
       // The copy re-read goes into the images and nowhere else: the controls
       // keep what the user set or loaded.
       if (m_images.ApplyAnswer(item->Cmd, item->Addr, item->Value) && p.Job != TEepromJob::Copy)
         emit ItemAnswered(page, item->Cmd, item->Addr);
       break;
     case 'C': {
-      // The identity, position by position against the ident of the scan.
-      const int pos = item->Addr - 239;
+      // The identity, character by character against the ident of the scan
+      // (which holds exactly the characters the identity items read).
+      const int pos = int(p.Collected.size());
       p.Collected += QChar(item->Value);
-      if (pos >= 0 && pos < m_expectedIdent.size() && QChar(item->Value) == m_expectedIdent.at(pos)) break;
+      if (pos < m_expectedIdent.size() && QChar(item->Value) == m_expectedIdent.at(pos)) break;
       p.Buffer->Cancel();
       if (ActiveProtocol) ActiveProtocol->RemoveService(p.Buffer.get());
       m_lastMismatch = p.Collected + QStringLiteral("<>") + m_expectedIdent;
@@ -248,7 +296,17 @@ void TEepromJobEngine::onDone(int page) {
       return;
     }
     case TEepromJob::Statistics:
+      end(page, true);
+      return;
     case TEepromJob::Clear:
+      if (!p.Body.isEmpty()) {
+        sendBody(page, TEepromJob::Clear);
+        return;
+      }
+      if (p.AnsweredWrites < p.BodyWrites) {
+        fail(page);
+        return;
+      }
       end(page, true);
       return;
     case TEepromJob::Copy: {
@@ -262,6 +320,16 @@ void TEepromJobEngine::onDone(int page) {
       return;
     }
     case TEepromJob::Write:
+      if (!p.Body.isEmpty()) {
+        // The identity fitted: now the bytes.
+        sendBody(page, TEepromJob::Write);
+        return;
+      }
+      if (p.AnsweredWrites < p.BodyWrites) {
+        // The protocol passed write items over: nothing says the device took them.
+        fail(page);
+        return;
+      }
       verify(page);
       return;
     case TEepromJob::Closing:

@@ -8,8 +8,9 @@
 // Jobs and their roads:
 //   read    'R' over the read span (ReadDelayMs); the end checks each block's
 //           checksum ("CRC-Error!" per bad block) and makes the blocks valid
-//   write   identity items first; the body and tail of the composer
-//           (WriteDelayMs). An identity that does not fit the ident captured
+//   write   identity items first, in a buffer of their own; then the body
+//           and tail of the composer (WriteDelayMs). A write item left
+//           unanswered fails the job. An identity that does not fit the ident captured
 //           at creation cancels it: both idents shown, no image change, no
 //           verification, no closing item. A write over a block that is not
 //           valid runs the copy re-read first (answers into both images),
@@ -18,7 +19,8 @@
 //           (VerifyDelayMs); all equal: the page is read again; a difference:
 //           the closing item once more and one more check; still different:
 //           "Write not confirmed!" and the page is read again
-//   stats   'R' of a span, or 'W' 0 over a span (a clear)
+//   stats   'R' of a span, or the identity items and 'W' 0 over the write
+//           span (a clear)
 // A refused Send ends the job with the window's failure text. A failed buffer
 // ends its job with that text and makes the blocks of its span invalid.
 // WM_XCHG_OTHER_PROTOCOL shows "Different protocol" and the different-device
@@ -46,6 +48,7 @@ struct TEepromPageSpec {
   int WriteFirst = 0;
   int WriteLast = -1;
   QList<int> Blocks;  // indexes into the engine's block list
+  QList<std::pair<int, int>> MoreReads;  // further spans a read takes, after the first
 };
 
 enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear };
@@ -85,10 +88,15 @@ class TEepromJobEngine : public QObject {
   // Writes the page. prepare puts the form into the edit image and seals the
   // blocks; it runs now, and again after a copy re-read. False from prepare
   // refuses the write (the caller has told the user why).
-  TWriteStart Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare);
-  // Statistics: a read of first..last, or a clear ('W' 0) of first..last.
+  // readFirst: the copy write - the device's bytes are read first in any case
+  // (a parameter set from a file goes into what this device holds now).
+  TWriteStart Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare,
+                    bool readFirst = false);
+  // Statistics: a read of first..last.
   bool ReadSpan(int page, int first, int last);
-  bool ClearSpan(int page, int first, int last);
+  // Clears the page's write span ('W' 0 over it), after the identity items
+  // like every job that writes the EEPROM.
+  bool Clear(int page, TIdentityItems identity);
   // Ends a running job of the page (the user closed something): withdrawn, not failed.
   void Abort(int page);
   // Withdraws every buffer; later answers are dropped and nothing is sent.
@@ -119,6 +127,12 @@ class TEepromJobEngine : public QObject {
     TEepromJob Job = TEepromJob::None;
     QString Collected;
     QList<int> Changed;  // blocks the write changed (verified)
+    // A write runs as two buffers: the identity items alone first (a
+    // protocol takes a buffer as all reads or all writes by its first item),
+    // then these items, each of which must be answered.
+    QList<TComposedItem> Body;
+    int BodyWrites = 0;     // write items of the body sent
+    int AnsweredWrites = 0; // of them answered
     int Check = 0;       // verification round
     // the write waiting for the copy re-read
     bool PendingAll = false;
@@ -131,6 +145,7 @@ class TEepromJobEngine : public QObject {
   void fail(int page);
   TWriteStart compose(int page);
   void verify(int page);
+  bool sendBody(int page, TEepromJob job);
   void onItem(int page, int i);
   void onDone(int page);
   int pageOf(const QObject* buffer) const;

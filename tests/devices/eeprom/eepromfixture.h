@@ -17,6 +17,7 @@
 
 struct TEepromFixture {
   static constexpr char Ident[] = "0013AA460A";
+  static constexpr char FileIdent[] = "0013460";  // the device table's ident: the symbol file's name
   static constexpr char Caption[] = "VTK 460 -Fw13";
 
   QTemporaryDir Dir;
@@ -41,7 +42,7 @@ struct TEepromFixture {
     Profile = *p;
     WorkDir = Dir.path();
     if (WriteEepromSymbolFile(Dir.path(), Profile).isEmpty()) return fail(QStringLiteral("no symbol file"));
-    Symbols.Load(QStringLiteral("VTK"), QString::fromLatin1(Ident));
+    Symbols.Load(QStringLiteral("VTK"), QString::fromLatin1(FileIdent));
     if (!Symbols.Loaded()) return fail(QStringLiteral("symbols not loaded"));
     if (!Bindings.Load(EepromDataFile(QStringLiteral("frmVTKFW12.bind")), QStringLiteral("frmVTKFW12.bind"), &error))
       return fail(error);

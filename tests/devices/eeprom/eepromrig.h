@@ -60,7 +60,7 @@ class TEepromRig : public TEepromFixture {
     Engine->SetLink(Symbols.Device()->BusAddr);
     const auto span = Bindings.SpanRange(QStringLiteral("params"), Symbols);
     if (!span) return false;
-    TEepromPageSpec page{QStringLiteral("burner"), span->first, span->second, span->first, span->second, {0, 1}};
+    TEepromPageSpec page{QStringLiteral("burner"), span->first, span->second, span->first, span->second, {0, 1}, {}};
     Burner = Engine->AddPage(page);
     QObject::connect(Engine.get(), &TEepromJobEngine::ItemAnswered, [this](int, char, int address) {
       Bindings.ShowAnswered(address, Images.DeviceImage, Form, TChangeSource::Read);

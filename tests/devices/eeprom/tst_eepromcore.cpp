@@ -7,9 +7,11 @@
 #include <QTest>
 
 #include "core/func.h"
+#include "core/paramlines.h"
 #include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/core/eepromfiles.h"
 #include "devices/eeprom/core/eepromvariants.h"
+#include "shell/langtables.h"
 #include "tests/devices/eeprom/eepromfixture.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -366,6 +368,25 @@ void TestEepromCore::dataRowsNameExistingThings() {
   }
   for (const TSpanSpec& s : f.Bindings.Spans()) QVERIFY2(f.Bindings.SpanRange(s.Name, f.Symbols), qPrintable(s.Name));
   for (const TListSpec& l : f.Bindings.Lists()) QVERIFY2(f.Bindings.ListBase(l, f.Symbols), qPrintable(l.Name));
+  // Every text key the layout names is in the window's language table, with
+  // as many items as its control has; the page rows name pages of the layout.
+  TLangTable table;
+  QVERIFY(ReadLangTable(EepromLangTableFiles().filter(QStringLiteral("frmVTKFW12")).value(0), table));
+  QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
+  for (const QString& page : f.Form.Pages()) QVERIFY2(table.Find(f.Form.PageCaptionKey(page)), qPrintable(page));
+  for (const TFormControl& c : f.Form.Controls()) {
+    QVERIFY2(table.Find(c.CaptionKey), qPrintable(c.Name + QStringLiteral(": ") + c.CaptionKey));
+    if (c.Kind != TFormKind::Radio && c.Kind != TFormKind::Combo) continue;
+    const TLangRow* items = table.Find(QStringLiteral("frmVTKFW12.") + c.Name + QStringLiteral(".items"));
+    QVERIFY2(items, qPrintable(c.Name + QStringLiteral(" items")));
+    for (int lang : {0, 1})
+      QVERIFY2(ItemListToStrings(items->Texts[lang]).size() == c.Items, qPrintable(c.Name + QStringLiteral(" item count")));
+  }
+  for (const TPageBinding& pb : f.Bindings.Pages()) {
+    QVERIFY2(f.Form.Pages().contains(pb.Page), qPrintable(pb.Page));
+    for (const QString& button : {pb.ReadButton, pb.WriteButton})
+      QVERIFY2(button.isEmpty() || table.Find(QStringLiteral("frmVTKFW12.") + button), qPrintable(button));
+  }
   // The 480 binds every row: none is left out for a missing symbol or a place outside its block.
   TEepromFixture all;
   QVERIFY(all.Setup(QStringLiteral("VTK 480 -Fw13")));

@@ -26,7 +26,7 @@ class TestFuncCode : public QObject {
     }
     WorkDir = m_dir.path();
     if (WriteEepromSymbolFile(m_dir.path(), *p).isEmpty()) return false;
-    m_symbols.Load(QStringLiteral("RQ"), p->Table.Ident);
+    m_symbols.Load(QStringLiteral("RQ"), p->Table.BaseName);  // the symbol file is named as the scan names it
     return m_symbols.Loaded();
   }
 

@@ -59,7 +59,7 @@ class TRqCommandRig {
     }
     WorkDir = m_dir.path();
     if (WriteEepromSymbolFile(m_dir.path(), Sim->Eeprom()->Profile()).isEmpty()) return false;
-    Symbols.Load(QStringLiteral("RQ"), Sim->Eeprom()->Profile().Table.Ident);
+    Symbols.Load(QStringLiteral("RQ"), Sim->Eeprom()->Profile().Table.BaseName);  // as the scan names the file
     if (!Symbols.Loaded()) return false;
     TPortMap::SetLocation(kPort, Sim->DeviceLink());
     InvalidatePortPresence();

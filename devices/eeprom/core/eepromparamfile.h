@@ -1,0 +1,54 @@
+#pragma once
+// The parameter files and the report body of the EEPROM-image windows, on the
+// form model: one line per shown control, its caption padded, " = " and its
+// value (LabelValueLine of core/paramlines.h), in the page order of the layout.
+//
+//   radio group, combo box  the chosen item's text (item 0 when none is chosen)
+//   edit row                the edit's text, " ", the unit
+//   check box               "1" or "0"
+//
+// The complete file: the window caption, an empty line, then per page its
+// caption and its rows, pages after the first after an empty line. Reading
+// takes the whole file first and changes the form only when every line
+// passed: the header must hold the window caption up to its firmware part
+// (" -Fw.."), each section caption a page caption, each row a " = " and a
+// value its control knows (an item of its list, a number, "1"/"0"). A file
+// that ends between sections still loads. The first line that does not pass
+// refuses the file with "name:line: why" and the form stays as it was. Rows
+// of disabled controls are read but not applied.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "devices/eeprom/core/eepromform.h"
+
+struct TParamFileTexts {
+  // The text of a caption key in the file's language.
+  std::function<QString(const QString& key)> Caption;
+  // The item texts of a radio group or combo box in the file's language.
+  std::function<QStringList(const TFormControl& control)> Items;
+};
+
+// Whether a control has a row in the files (shown, and a kind that carries a value).
+bool HasFileRow(const TFormControl& control);
+// The longest caption of the pages' rows, plus one.
+int ParamFileWidth(const TEepromForm& form, const QStringList& pages, const TParamFileTexts& texts);
+// The rows of one page.
+QStringList ParamSectionRows(const TEepromForm& form, const QString& page, int width, const TParamFileTexts& texts);
+// The sections of the pages: caption and rows each, an empty line between.
+QStringList ParamSections(const TEepromForm& form, const QStringList& pages, int width, const TParamFileTexts& texts);
+// The complete file.
+QStringList ParamFileLines(const TEepromForm& form, const QString& windowCaption, const QStringList& pages,
+                           const TParamFileTexts& texts);
+
+// The caption a file header must hold: the window caption cut before " -Fw".
+QString CaptionWithoutFirmware(const QString& caption);
+
+// Reads a complete file into the form; nullopt when it loaded, else why
+// ("name:line: why"), the form unchanged. A header of another device answers
+// "name:1: " + differentDevice.
+std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines, const QString& name,
+                                     const QString& windowCaption, const QStringList& pages,
+                                     const TParamFileTexts& texts, const QString& differentDevice);

@@ -1,0 +1,86 @@
+#include "devices/eeprom/core/processpoller.h"
+
+#include "bus/busprot.h"
+#include "core/messages.h"
+
+TProcessPoller::TProcessPoller(std::function<bool()> shown, QObject* parent)
+    : QObject(parent), m_shown(std::move(shown)), m_buffer(this) {
+  m_buffer.Wnd = this;
+  m_blank.setSingleShot(true);
+  connect(&m_blank, &QTimer::timeout, this, &TProcessPoller::Blank);
+}
+
+TProcessPoller::~TProcessPoller() { Close(); }
+
+bool TProcessPoller::send(int delayMs) {
+  if (m_closed || !ActiveProtocol || !ActiveProtocol->IsOpen() || m_buffer.Count() == 0) return false;
+  withdraw();
+  m_buffer.SetRange(0, 0);
+  m_queued = m_buffer.Schedule(delayMs) && ActiveProtocol->Send(&m_buffer);
+  return m_queued;
+}
+
+void TProcessPoller::withdraw() {
+  m_buffer.Cancel();
+  if (ActiveProtocol) ActiveProtocol->RemoveService(&m_buffer);
+  m_queued = false;
+}
+
+void TProcessPoller::Show() {
+  if (m_closed) return;
+  send(0);
+  m_blank.start(BlankMs);
+}
+
+void TProcessPoller::Hide() {
+  withdraw();
+  m_blank.stop();
+}
+
+void TProcessPoller::Restart() {
+  if (!m_closed && m_shown && m_shown() && !m_queued) Show();
+}
+
+void TProcessPoller::Close() {
+  if (m_closed) return;
+  withdraw();
+  m_closed = true;
+  m_blank.stop();
+}
+
+bool TProcessPoller::event(QEvent* e) {
+  TWinMessage* m = AsWinMessage(e);
+  if (!m) return QObject::event(e);
+  if (m_closed || m->LObject.data() != &m_buffer) return true;
+  const bool shown = m_shown && m_shown();
+  switch (m->Msg) {
+    case WM_XCHG_ITEM_DONE:
+      if (shown) emit ItemAnswered(int(m->WParam));
+      break;
+    case WM_XCHG_DONE:
+      m_queued = false;
+      if (!shown) {
+        // An answer that arrives while another page is shown ends the poll.
+        withdraw();
+        m_blank.stop();
+        break;
+      }
+      emit Refreshed();
+      m_blank.start(BlankMs);
+      send(PeriodMs);
+      break;
+    case WM_XCHG_FAILED:
+      withdraw();
+      // A failed poll comes again only while its page is shown.
+      if (shown) send(m_failureDelayMs);
+      emit Failed();
+      break;
+    case WM_XCHG_OTHER_PROTOCOL:
+      withdraw();
+      emit OtherProtocol();
+      break;
+    default:
+      break;
+  }
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Single reads outside the queue (the Opt460L bit at creation, the two values
+// of a calibration) over the active protocol's TelXchg, which blocks while it
+// pumps window messages. So anything may happen during a read: the window may
+// be closing and the protocol may be gone; both are checked before every call.
+//
+// A negative answer is a failure; a failed read is tried again up to Retries
+// times while the deadline allows. One read at a time: a read asked for while
+// another runs (from a handler the pump ran) fails at once.
+
+#include <QtGlobal>
+#include <functional>
+#include <optional>
+
+class TSyncReader {
+ public:
+  // Tests may shorten them.
+  static inline int Retries = 2;
+  static inline int DeadlineMs = 5000;
+
+  // closing answers true once the window is closing: no further call then.
+  explicit TSyncReader(std::function<bool()> closing = {}) : m_closing(std::move(closing)) {}
+
+  // The byte at addr of the memory of cmd ('D', 'R', 'X', ...); nothing on failure.
+  std::optional<quint8> Read(char cmd, quint16 addr);
+  bool Busy() const { return m_busy; }
+  // Calls TelXchg made by the last Read (tests).
+  int Calls() const { return m_calls; }
+
+ private:
+  std::function<bool()> m_closing;
+  bool m_busy = false;
+  int m_calls = 0;
+};

@@ -1,0 +1,649 @@
+#include "devices/eeprom/ui/eepromwindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/busdevice.h"
+#include "core/func.h"
+#include "core/langtexts.h"
+#include "core/messages.h"
+#include "core/textfile.h"
+#include "core/windowhandles.h"
+#include "core/paramlines.h"
+#include "core/prompt.h"
+#include "core/widgets/editgroup.h"
+#include "core/widgets/led.h"
+#include "core/widgets/radiogroup.h"
+#include "devices/eeprom/core/eepromdata.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "shell/devicetable.h"
+#include "shell/windowcontext.h"
+
+namespace {
+
+// Room for the longest row label of an edit group.
+constexpr int GroupLabelWidth = 240;
+
+// "EGrpParasZB/2" -> ("EGrpParasZB", 2); anything else -> (name, -1).
+std::pair<QString, int> RowOf(const QString& name) {
+  const int slash = int(name.indexOf(QLatin1Char('/')));
+  if (slash < 0) return {name, -1};
+  bool ok = false;
+  const int row = name.mid(slash + 1).toInt(&ok);
+  return ok ? std::pair{name.left(slash), row} : std::pair{name, -1};
+}
+
+}  // namespace
+
+TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowKind& kind, QWidget* parent)
+    : QWidget(parent), m_kind(kind) {
+  setObjectName(kind.FormName);
+  m_caption = context.DeviceName();
+  setWindowTitle(m_caption);
+  m_reports = &context.Reports();
+  loadData(context);
+  buildWidgets();
+  m_form.SelectionChanged = [this](const QString& control, TChangeSource source) {
+    if (m_kind.SelectionChanged) m_kind.SelectionChanged(*this, control, source);
+  };
+  connect(&TLangTexts::Instance(), &TLangTexts::LanguageChanged, this, [this] {
+    // Every page is read again when shown next; the variant stays.
+    m_readOnce.clear();
+    retranslate();
+    ApplyLevel();
+  });
+  ApplyLevel();
+}
+
+TEepromWindow::~TEepromWindow() {
+  if (m_poller) m_poller->Close();
+  if (m_engine) m_engine->Close();
+}
+
+QString TEepromWindow::text(const QString& key, const QString& fallback) const {
+  return LangText(m_kind.FormName + QLatin1Char('.') + key, fallback);
+}
+
+void TEepromWindow::loadData(const TWindowContext& context) {
+  const TDeviceEntry* entry = context.Device();
+  m_ident = entry ? entry->Ident : QString();
+  // The identity items are checked against the ident the scan read, as it
+  // stood when the window was made (a later scan changes nothing here). With
+  // none, no write passes the identity check.
+  m_expectedIdent = context.Table() ? context.Table()->LastIdent : QString();
+  m_variant = VariantOf(m_caption, m_ident, m_kind.Digits);
+
+  QString error;
+  if (!m_form.LoadLayout(EepromDataFile(m_kind.FormName + QStringLiteral(".layout")), m_kind.FormName + QStringLiteral(".layout"), &error) ||
+      !m_bindings.Load(EepromDataFile(m_kind.FormName + QStringLiteral(".bind")), m_kind.FormName + QStringLiteral(".bind"), &error)) {
+    ShowError(error);
+    return;
+  }
+  m_form.ApplyRules(m_variant);
+
+  m_symbols.Load(m_kind.DescriptionName, m_ident);
+  if (!m_symbols.Loaded()) {
+    SymbolFileHint(m_ident);
+    return;
+  }
+  m_missing = m_symbols.MissingSymbols(m_bindings.AllRequired());
+  if (!m_missing.isEmpty()) {
+    ShowMessage(LangText(QStringLiteral("strcSymbolsMissing"), QStringLiteral("Symbols missing in the symbol file %1:\n%2"))
+                    .arg(TEepromSymbols::SymbolFileName(m_ident), m_missing.join(QStringLiteral(", "))));
+    return;
+  }
+  if (!m_bindings.ResolveBlocks(m_symbols)) return;
+  m_images.SetBlockCount(int(m_bindings.Blocks().size()));
+  m_bindings.Bind(m_symbols, m_variant);
+
+  TBusAddrPtr link = m_symbols.Device()->BusAddr;
+  if (!link) link = std::make_shared<TBusAddr>();
+  if (entry) {
+    link->Bytes[1] = quint8(entry->MasterAdr);
+    link->Bytes[2] = quint8(entry->SlaveAdr);
+  }
+  m_engine = std::make_unique<TEepromJobEngine>(m_images, m_bindings.ResolvedBlocks(), this);
+  m_engine->SetExpectedIdent(m_expectedIdent);
+  m_engine->SetLink(link);
+  for (const TPageBinding& pb : m_bindings.Pages()) {
+    const QList<std::pair<int, int>> reads = readRanges(pb);
+    if (reads.isEmpty()) continue;
+    TEepromPageSpec spec;
+    spec.Name = pb.Page;
+    spec.ReadFirst = reads.first().first;
+    spec.ReadLast = reads.first().second;
+    spec.MoreReads = reads.mid(1);
+    if (const auto w = m_bindings.SpanRange(pb.WriteSpan, m_symbols)) {
+      spec.WriteFirst = w->first;
+      spec.WriteLast = w->second;
+    }
+    for (const QString& b : pb.Blocks) spec.Blocks << m_bindings.BlockIndex(b);
+    m_enginePages.insert(pb.Page, m_engine->AddPage(spec));
+  }
+  setupPoller(link);
+  connect(m_engine.get(), &TEepromJobEngine::ItemAnswered, this, &TEepromWindow::itemAnswered);
+  connect(m_engine.get(), &TEepromJobEngine::JobEnded, this, &TEepromWindow::jobEnded);
+  m_usable = true;
+}
+
+void TEepromWindow::setupPoller(const TBusAddrPtr& link) {
+  for (const TPageBinding& pb : m_bindings.Pages()) {
+    if (!pb.Process) continue;
+    m_processPage = pb.Page;
+    m_poller = new TProcessPoller([this] { return isVisible() && m_tabs && m_tabs->currentWidget() &&
+                                                 m_tabs->currentWidget()->objectName() == m_processPage; },
+                                  this);
+    // One item per byte of each variable, each byte once.
+    QSet<int> taken;
+    for (const TBoundRow& b : m_bindings.Bound()) {
+      if (!pb.Lists.contains(b.Row.List)) continue;
+      for (int i = 0; i < b.Bytes; ++i)
+        if (!taken.contains(b.Var.Addr + i)) {
+          taken.insert(b.Var.Addr + i);
+          m_poller->Buffer().Add(b.Var.ReadCmd, quint16(b.Var.Addr + i), 0, link);
+        }
+    }
+    connect(m_poller, &TProcessPoller::ItemAnswered, this, &TEepromWindow::pollAnswered);
+    connect(m_poller, &TProcessPoller::Blank, this, &TEepromWindow::pollBlank);
+    return;
+  }
+}
+
+void TEepromWindow::pollAnswered(int item) {
+  const TXChgByte* it = m_poller->Buffer().Items(item);
+  const TPageBinding* pb = m_bindings.Page(m_processPage);
+  if (!it || !pb) return;
+  m_processImage.Set(it->Addr, it->Value);
+  m_binder.Show(m_bindings.ShowAnswered(it->Addr, m_processImage, m_form, TChangeSource::Read, pb->Lists));
+}
+
+void TEepromWindow::pollBlank() {
+  // No answer for a while: the page shows nothing rather than old values.
+  for (const TFormControl& c : m_form.Controls())
+    if (c.Page == m_processPage) m_form.Clear(c.Name);
+  m_binder.ShowAll();
+}
+
+void TEepromWindow::followPoll() {
+  if (!m_poller) return;
+  const bool shown = isVisible() && m_tabs->currentWidget() && m_tabs->currentWidget()->objectName() == m_processPage;
+  if (!shown)
+    m_poller->Hide();
+  else if (!m_poller->Queued())
+    m_poller->Show();
+}
+
+QList<std::pair<int, int>> TEepromWindow::readRanges(const TPageBinding& pb) const {
+  QList<std::pair<int, int>> out;
+  for (const QString& s : pb.ReadSpans)
+    if (const auto r = m_bindings.SpanRange(s, m_symbols)) out << *r;
+  return out;
+}
+
+QString TEepromWindow::pageOfEngine(int page) const {
+  for (auto it = m_enginePages.constBegin(); it != m_enginePages.constEnd(); ++it)
+    if (it.value() == page) return it.key();
+  return {};
+}
+
+void TEepromWindow::buildWidgets() {
+  auto* layout = new QVBoxLayout(this);
+  m_tabs = new QTabWidget(this);
+  m_tabs->setObjectName(QStringLiteral("PgeCtrl"));
+  layout->addWidget(m_tabs);
+  for (const QString& page : m_form.Pages()) {
+    auto* sheet = new QWidget(m_tabs);
+    sheet->setObjectName(page);
+    m_tabs->addTab(sheet, page);
+    buildPage(page, sheet);
+  }
+  auto* bar = new QHBoxLayout;
+  layout->addLayout(bar);
+  bar->addStretch(1);
+  for (const QString& name : {m_kind.LoadButton, m_kind.SaveButton, m_kind.ReportButton}) {
+    if (name.isEmpty()) continue;
+    auto* button = new QPushButton(this);
+    button->setObjectName(name);
+    bar->addWidget(button);
+    m_buttons.insert(name, button);
+  }
+  if (QPushButton* save = m_buttons.value(m_kind.SaveButton))
+    connect(save, &QPushButton::clicked, this, [this] {
+      QString name;
+      if (ExecuteSaveDialog(LangText(QStringLiteral("strcParamDateiSpeichern"), QStringLiteral("Save parameter file")),
+                            m_kind.FileFilter, m_kind.FileExt, name))
+        SaveParameters(name);
+    });
+  if (QPushButton* load = m_buttons.value(m_kind.LoadButton))
+    connect(load, &QPushButton::clicked, this, [this] {
+      QString name;
+      if (ExecuteOpenDialog(LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Open parameter file")),
+                            m_kind.FileFilter, m_kind.FileExt, name))
+        LoadParameters(name);
+    });
+  if (QPushButton* report = m_buttons.value(m_kind.ReportButton))
+    connect(report, &QPushButton::clicked, this, &TEepromWindow::SaveReport);
+  retranslate();
+  m_binder.ShowAll();
+  connect(m_tabs, &QTabWidget::currentChanged, this, &TEepromWindow::pageChanged);
+  for (const TPageBinding& pb : m_bindings.Pages()) {
+    if (QPushButton* read = m_buttons.value(pb.ReadButton))
+      connect(read, &QPushButton::clicked, this, [this, page = pb.Page] { ReadPage(page); });
+    if (QPushButton* write = m_buttons.value(pb.WriteButton))
+      connect(write, &QPushButton::clicked, this, [this, page = pb.Page] { WritePage(page); });
+  }
+}
+
+void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
+  auto* column = new QVBoxLayout(sheet);
+  auto* grid = new QGridLayout;
+  column->addLayout(grid);
+  // Edit-group rows come together in their group, placed where the first row stands.
+  QHash<QString, int> rowCounts;
+  for (const TFormControl& c : m_form.Controls()) {
+    if (c.Page != page) continue;
+    const auto [group, row] = RowOf(c.Name);
+    if (row >= 0) rowCounts[group] = qMax(rowCounts.value(group), row + 1);
+  }
+  const TPageBinding* pb = m_bindings.Page(page);
+  QHash<QString, TEditGroup*> groups;
+  QHash<QString, QList<int>> laidOut;
+  int at = 0;
+  auto place = [&](QWidget* w) {
+    grid->addWidget(w, at / 2, at % 2);
+    ++at;
+  };
+  for (const TFormControl& c : m_form.Controls()) {
+    if (c.Page != page) continue;
+    const auto [groupName, row] = RowOf(c.Name);
+    if (row >= 0) {
+      TEditGroup* group = groups.value(groupName);
+      if (!group) {
+        group = new TEditGroup(sheet);
+        group->setObjectName(groupName);
+        group->SetWidthLabel(GroupLabelWidth);
+        QStringList items;
+        for (int i = 0; i < rowCounts.value(groupName); ++i) items << QStringLiteral("#");
+        group->SetItems(items);
+        group->SetpReadOnly(pb && pb->Statistics);
+        groups.insert(groupName, group);
+        place(group);
+      }
+      if (c.Length > 0) group->SetMaxLength(c.Length);
+      m_binder.Attach(c.Name, group->GetEdit(row), group, row);
+      laidOut[groupName] << row;
+      continue;
+    }
+    switch (c.Kind) {
+      case TFormKind::Radio: {
+        auto* radio = new RadioGroup(sheet);
+        radio->setObjectName(c.Name);
+        place(radio);
+        m_binder.Attach(c.Name, radio);
+        break;
+      }
+      case TFormKind::Combo: {
+        auto* frame = new QWidget(sheet);
+        auto* row = new QHBoxLayout(frame);
+        auto* label = new QLabel(frame);
+        label->setObjectName(c.Name + QStringLiteral("Label"));
+        auto* combo = new QComboBox(frame);
+        combo->setObjectName(c.Name);
+        row->addWidget(label);
+        row->addWidget(combo);
+        place(frame);
+        m_binder.Attach(c.Name, combo, nullptr, -1, frame);
+        break;
+      }
+      case TFormKind::Check: {
+        auto* box = new QCheckBox(sheet);
+        box->setObjectName(c.Name);
+        place(box);
+        m_binder.Attach(c.Name, box);
+        break;
+      }
+      case TFormKind::Led: {
+        auto* led = new Led(sheet);
+        led->setObjectName(c.Name);
+        place(led);
+        m_binder.Attach(c.Name, led);
+        break;
+      }
+      case TFormKind::Edit:
+      case TFormKind::Label: {
+        auto* label = new QLabel(sheet);
+        label->setObjectName(c.Name);
+        place(label);
+        m_binder.Attach(c.Name, label);
+        break;
+      }
+    }
+  }
+  // Rows the layout does not name stay hidden.
+  for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
+    for (int i = 0; i < it.value()->RowCount(); ++i)
+      if (!laidOut.value(it.key()).contains(i)) it.value()->SetRowHidden(i, true);
+  auto* buttons = new QHBoxLayout;
+  column->addStretch(1);
+  column->addLayout(buttons);
+  buttons->addStretch(1);
+  for (const TPageBinding& p : m_bindings.Pages()) {
+    if (p.Page != page) continue;
+    for (const QString& name : {p.ReadButton, p.WriteButton}) {
+      if (name.isEmpty()) continue;
+      auto* button = new QPushButton(sheet);
+      button->setObjectName(name);
+      buttons->addWidget(button);
+      m_buttons.insert(name, button);
+    }
+  }
+}
+
+QStringList TEepromWindow::itemsOf(const TFormControl& c) const {
+  QStringList items = ItemListToStrings(text(c.Name + QStringLiteral(".items"), QString()));
+  if (items.size() != c.Items) {
+    items.clear();
+    for (int i = 0; i < c.Items; ++i) items << QString::number(i);
+  }
+  return items;
+}
+
+TParamFileTexts TEepromWindow::FileTexts() const {
+  return {[](const QString& key) { return LangText(key, key); },
+          [this](const TFormControl& c) { return itemsOf(c); }};
+}
+
+QStringList TEepromWindow::ParameterPages() const {
+  QStringList pages;
+  for (const TPageBinding& pb : m_bindings.Pages()) {
+    if (pb.Statistics || pb.Process || !m_form.PageVisible(pb.Page)) continue;
+    for (const TFormControl& c : m_form.Controls())
+      if (c.Page == pb.Page && HasFileRow(c)) {
+        pages << pb.Page;
+        break;
+      }
+  }
+  return pages;
+}
+
+bool TEepromWindow::validate(const QStringList& pages) {
+  // Without symbols there is nothing to check against: the file is written as the controls stand.
+  if (!m_usable) return true;
+  TEepromImage scratch = m_images.EditImage;
+  for (const QString& page : pages) {
+    const TPageBinding* pb = m_bindings.Page(page);
+    if (!pb) continue;
+    for (const QString& list : pb->Lists)
+      if (const auto refusal = m_bindings.FormToImage(list, m_form, scratch, true)) {
+        m_binder.Show(refusal->Control);
+        const bool focused = m_binder.Focus(refusal->Control);
+        if (!refusal->Message.isEmpty())
+          ShowWarning(refusal->Message);
+        else if (!focused)
+          ShowWarning(LangText(QStringLiteral("strcDisabledParameterOutOfLimits"),
+                               QStringLiteral("Disabled parameter out of limits!")));
+        return false;
+      }
+  }
+  return true;
+}
+
+bool TEepromWindow::SaveParameters(const QString& fileName) {
+  const QStringList pages = ParameterPages();
+  if (!validate(pages)) return false;
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : ParamFileLines(m_form, m_caption, pages, FileTexts())) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
+
+bool TEepromWindow::LoadParameters(const QString& fileName) {
+  if (!OpenTextFileRead(fileName)) return false;
+  QStringList lines;
+  QString line;
+  while (SharedTextFile().ReadLine(line)) lines << line;
+  CloseTextFile();
+  const std::optional<QString> refused =
+      LoadParamFile(m_form, lines, QFileInfo(fileName).fileName(), m_caption, ParameterPages(), FileTexts(),
+                    LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please")));
+  m_binder.ShowAll();
+  if (refused) {
+    ShowWarning(*refused);
+    return false;
+  }
+  return true;
+}
+
+QStringList TEepromWindow::ReportLines(int* widthOut) const {
+  const TParamFileTexts t = FileTexts();
+  QStringList pages = ParameterPages();
+  QStringList statistics;
+  for (const TPageBinding& pb : m_bindings.Pages())
+    if (pb.Statistics) statistics << pb.Page;
+  const int width = ParamFileWidth(m_form, pages + statistics, t);
+  QStringList lines{QString()};
+  lines << ParamSections(m_form, pages, width, t);
+  for (const QString& page : statistics) {
+    lines << QString() << t.Caption(m_form.PageCaptionKey(page));
+    // Only the counters shown and enabled.
+    for (const TFormControl& c : m_form.Controls())
+      if (c.Page == page && HasFileRow(c) && c.Enabled)
+        lines << LabelValueLine(t.Caption(c.CaptionKey).trimmed(), width, c.Text + (c.Unit.isEmpty() ? QString() : QLatin1Char(' ') + c.Unit));
+  }
+  if (widthOut) *widthOut = width;
+  return lines;
+}
+
+void TEepromWindow::SaveReport() {
+  int width = 0;
+  const QStringList lines = ReportLines(&width);
+  if (!m_reports) return;
+  m_reports->Lines() = lines;
+  SendMessage(MainWindowHandle.data(), WM_SAVE_REPORT, width, this);
+}
+
+void TEepromWindow::retranslate() {
+  for (int i = 0; i < m_tabs->count(); ++i) {
+    const QString page = m_tabs->widget(i)->objectName();
+    m_tabs->setTabText(i, LangText(m_form.PageCaptionKey(page), page));
+  }
+  for (const TFormControl& c : m_form.Controls()) {
+    QWidget* w = m_binder.Widget(c.Name);
+    if (!w) continue;
+    const QString caption = LangText(c.CaptionKey, c.Name);
+    const QStringList items = itemsOf(c);
+    const auto [groupName, row] = RowOf(c.Name);
+    if (row >= 0) {
+      if (auto* group = findChild<TEditGroup*>(groupName)) {
+        group->SetLabelText(row, caption);
+        group->SetUnitText(row, c.Unit);
+      }
+    } else if (auto* radio = qobject_cast<RadioGroup*>(w)) {
+      radio->SetCaption(caption);
+      if (radio->Items() != items) radio->SetItems(items);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      if (auto* label = findChild<QLabel*>(c.Name + QStringLiteral("Label"))) label->setText(caption);
+      const QSignalBlocker block(combo);
+      const int index = combo->currentIndex();
+      combo->clear();
+      combo->addItems(items);
+      combo->setCurrentIndex(index < combo->count() ? index : -1);
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+      box->setText(caption);
+    }
+  }
+  for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it) {
+    if (it.key() == m_kind.SaveButton || it.key() == m_kind.LoadButton || it.key() == m_kind.ReportButton) {
+      const QString fallback = it.key() == m_kind.SaveButton   ? QStringLiteral("Save")
+                               : it.key() == m_kind.LoadButton ? QStringLiteral("Load")
+                                                               : QStringLiteral("Save/Print");
+      it.value()->setText(text(it.key(), fallback));
+      continue;
+    }
+    const bool write = [&] {
+      for (const TPageBinding& p : m_bindings.Pages())
+        if (p.WriteButton == it.key()) return true;
+      return false;
+    }();
+    it.value()->setText(text(it.key(), write ? QStringLiteral("&Write") : QStringLiteral("&Read")));
+  }
+  m_form.ApplyRules(m_variant);
+  for (int i = 0; i < m_tabs->count(); ++i) m_tabs->setTabVisible(i, m_form.PageVisible(m_tabs->widget(i)->objectName()));
+  m_binder.ShowAll();
+}
+
+void TEepromWindow::ApplyLevel() {
+  m_level = m_usable && TEepromJobEngine::ProtocolOpen() ? LevelOnline : LevelOffline;
+  for (const TPageBinding& pb : m_bindings.Pages()) {
+    const bool free = m_level == LevelOnline && !PageBusy(pb.Page);
+    for (const QString& name : {pb.ReadButton, pb.WriteButton})
+      if (QPushButton* b = m_buttons.value(name)) b->setEnabled(free);
+  }
+}
+
+bool TEepromWindow::PageBusy(const QString& page) const {
+  return m_engine && m_engine->Busy(enginePage(page));
+}
+
+void TEepromWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!m_activationHooked)
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+      m_activationHooked = true;
+      connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+        ApplyLevel();
+        // Activation starts a poll that stopped (another protocol answered, say).
+        if (m_poller) m_poller->Restart();
+      });
+    }
+  ApplyLevel();
+  followPoll();
+}
+
+void TEepromWindow::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  if (m_poller) m_poller->Hide();
+}
+
+void TEepromWindow::closeEvent(QCloseEvent* e) {
+  if (m_poller) m_poller->Close();
+  if (m_engine) m_engine->Close();
+  QWidget::closeEvent(e);
+}
+
+void TEepromWindow::pageChanged(int index) {
+  ApplyLevel();
+  followPoll();
+  if (m_level != LevelOnline || index < 0) return;
+  const QString page = m_tabs->widget(index)->objectName();
+  const TPageBinding* pb = m_bindings.Page(page);
+  if (!pb || pb->ReadSpans.isEmpty() || m_readOnce.contains(page)) return;
+  if (ReadPage(page)) m_readOnce.insert(page);
+}
+
+bool TEepromWindow::ReadPage(const QString& page) {
+  const int ep = enginePage(page);
+  const TPageBinding* pb = m_bindings.Page(page);
+  if (!m_engine || ep < 0 || !pb || m_engine->Busy(ep)) return false;
+  // The page's controls are emptied; the answers fill them again.
+  for (const TBoundRow& b : m_bindings.Bound())
+    if (pb->Lists.contains(b.Row.List)) m_form.Clear(b.Row.Control);
+  m_binder.ShowAll();
+  const bool started = m_engine->Read(ep);
+  ApplyLevel();
+  return started;
+}
+
+TWriteStart TEepromWindow::WritePage(const QString& page) {
+  const int ep = enginePage(page);
+  const TPageBinding* pb = m_bindings.Page(page);
+  if (!m_engine || ep < 0 || !pb) return TWriteStart::Offline;
+  if (m_engine->Busy(ep)) return TWriteStart::Busy;
+  if (pb->Statistics) return clearPage(page, *pb);
+  if (m_kind.BeforeWrite && !m_kind.BeforeWrite(*this, page)) return TWriteStart::Refused;
+  const QStringList lists = pb->Lists;
+  QList<int> blocks;
+  for (const QString& b : pb->Blocks) blocks << m_bindings.BlockIndex(b);
+  auto prepare = [this, lists, blocks] {
+    for (const QString& list : lists) {
+      const auto refusal = m_bindings.FormToImage(list, m_form, m_images.EditImage, true);
+      if (!refusal) continue;
+      m_binder.Show(refusal->Control);
+      const bool focused = m_binder.Focus(refusal->Control);
+      if (!refusal->Message.isEmpty())
+        ShowWarning(refusal->Message);
+      else if (!focused)
+        ShowWarning(LangText(QStringLiteral("strcDisabledParameterOutOfLimits"),
+                             QStringLiteral("Disabled parameter out of limits!")));
+      return false;
+    }
+    for (int b : blocks) m_bindings.Blocks().at(b).Seal(m_images.EditImage);
+    return true;
+  };
+  const TWriteStart r = m_engine->Write(ep, false, m_kind.Policy, prepare, m_kind.WriteReadsFirst);
+  if (r == TWriteStart::NothingChanged)
+    ShowMessage(LangText(QStringLiteral("strcKeineDatenGeaendert"), QStringLiteral("No data changed.")));
+  ApplyLevel();
+  return r;
+}
+
+TWriteStart TEepromWindow::clearPage(const QString& page, const TPageBinding& pb) {
+  if (!AskYesNo(LangText(QStringLiteral("strcStatistikRuecksetzen"), QStringLiteral("Reset statistics?"))))
+    return TWriteStart::Refused;
+  // A question pumps events: the window may have gone offline or started a job meanwhile.
+  const int ep = enginePage(page);
+  if (!m_engine || m_engine->Closed() || !TEepromJobEngine::ProtocolOpen()) return TWriteStart::Offline;
+  if (m_engine->Busy(ep)) return TWriteStart::Busy;
+  const auto span = m_bindings.SpanRange(pb.WriteSpan, m_symbols);
+  if (!span) return TWriteStart::Refused;
+  // The counters the clear covers show blank until their zeros are answered.
+  for (const TBoundRow& b : m_bindings.Bound())
+    if (pb.Lists.contains(b.Row.List) && b.Index >= span->first && b.Last() <= span->second)
+      m_form.Clear(b.Row.Control);
+  m_binder.ShowAll();
+  const bool started = m_engine->Clear(ep, m_kind.Policy.Identity);
+  ApplyLevel();
+  return started ? TWriteStart::Started : TWriteStart::Refused;
+}
+
+void TEepromWindow::itemAnswered(int page, char cmd, int address) {
+  const QString name = pageOfEngine(page);
+  const TPageBinding* pb = m_bindings.Page(name);
+  if (!pb) return;
+  QStringList lists = pb->Lists;
+  // A read also fills the pages that were never read and whose rows it answers.
+  if (cmd == 'R')
+    for (const TPageBinding& other : m_bindings.Pages())
+      if (other.Page != name && !m_readOnce.contains(other.Page) && !PageBusy(other.Page)) lists << other.Lists;
+  m_binder.Show(m_bindings.ShowAnswered(address, m_images.DeviceImage, m_form, TChangeSource::Read, lists));
+}
+
+void TEepromWindow::jobEnded(int page, TEepromJob job, bool ok) {
+  const QString name = pageOfEngine(page);
+  if (job == TEepromJob::Read && ok) {
+    // Pages whose spans this read covered are read as well.
+    const TPageBinding* pb = m_bindings.Page(name);
+    const QList<std::pair<int, int>> covered = pb ? readRanges(*pb) : QList<std::pair<int, int>>{};
+    for (const TPageBinding& other : m_bindings.Pages()) {
+      const QList<std::pair<int, int>> theirs = readRanges(other);
+      bool inside = !theirs.isEmpty();
+      for (const auto& [first, last] : theirs) {
+        bool any = false;
+        for (const auto& [a, b] : covered) any = any || (first >= a && last <= b);
+        inside = inside && any;
+      }
+      if (inside) m_readOnce.insert(other.Page);
+    }
+    if (m_kind.AfterRead) m_kind.AfterRead(*this, name);
+  }
+  m_binder.ShowAll();
+  ApplyLevel();
+}

@@ -1,0 +1,164 @@
+#pragma once
+// The EEPROM-image window: the machine of devices/eeprom/core plus the
+// widgets that show it. Everything it shows comes from its form's data files
+// (layout, bindings, language table); what one device kind does beyond that
+// are the hooks of its TEepromWindowKind.
+//
+// At creation it takes what it needs from its context (device name, ident,
+// the ident the scan read, bus addresses), loads the symbol file and checks
+// the symbols the window cannot do without: without a symbol file, or with
+// one that lacks any of them, the window works offline (level 99: no device
+// buttons; the controls stay usable for files). With an open protocol it is
+// at level 4. Showing a page reads it once; its read button reads it again,
+// its write button writes what changed (TEepromJobEngine). Closing withdraws
+// every buffer: nothing is sent after it and late answers are dropped.
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "devices/eeprom/core/eeprombindings.h"
+#include "devices/eeprom/core/eepromcomposer.h"
+#include "devices/eeprom/core/eepromform.h"
+#include "devices/eeprom/core/eepromimage.h"
+#include "devices/eeprom/core/eepromjobs.h"
+#include "devices/eeprom/core/eepromparamfile.h"
+#include "devices/eeprom/core/eepromsymbols.h"
+#include "devices/eeprom/core/eepromvariants.h"
+#include "devices/eeprom/ui/formbinder.h"
+
+class QPushButton;
+class TProcessPoller;
+class QTabWidget;
+class TEepromWindow;
+class TWindowContext;
+class IReportRoad;
+
+// What sets one kind of EEPROM-image window apart: its data files (by form
+// name), how its firmware is read, how it writes, and its own rules.
+struct TEepromWindowKind {
+  QString FormName;
+  QString DescriptionName = QStringLiteral("VTK");  // the name the symbol file loads under
+  TFirmwareDigits Digits = TFirmwareDigits::First4;
+  TComposerPolicy Policy;
+  // The write button is the copy write: the device's bytes are read first.
+  bool WriteReadsFirst = true;
+  // A selection changed (by the user, a read or a file).
+  std::function<void(TEepromWindow& window, const QString& control, TChangeSource source)> SelectionChanged;
+  // The rules before a page's write; false stops the write (the hook told the user why).
+  std::function<bool(TEepromWindow& window, const QString& page)> BeforeWrite;
+  // A page's read ended well (the statistics page decodes its ident number).
+  std::function<void(TEepromWindow& window, const QString& page)> AfterRead;
+  // The buttons of the complete parameter file and of the report, and the file's dialog texts.
+  QString SaveButton = QStringLiteral("BtnZBSave");
+  QString LoadButton = QStringLiteral("BtnZBLoad");
+  QString ReportButton = QStringLiteral("btnSaveAll");
+  QString FileFilter = QStringLiteral("Parameter (*.EPC)|*.EPC");
+  QString FileExt = QStringLiteral("*.EPC");
+};
+
+class TEepromWindow : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr int LevelOnline = 4;
+  static constexpr int LevelOffline = 99;
+
+  TEepromWindow(const TWindowContext& context, const TEepromWindowKind& kind, QWidget* parent = nullptr);
+  ~TEepromWindow() override;
+
+  const TEepromWindowKind& Kind() const { return m_kind; }
+  QString Caption() const { return m_caption; }
+  const TVariant& Variant() const { return m_variant; }
+  int Level() const { return m_level; }
+  // Symbols loaded and every required one present.
+  bool SymbolsUsable() const { return m_usable; }
+  // The required symbols the symbol file lacks.
+  const QStringList& MissingSymbols() const { return m_missing; }
+
+  TEepromForm& Form() { return m_form; }
+  TEepromBindings& Bindings() { return m_bindings; }
+  TEepromImagePair& Images() { return m_images; }
+  TEepromSymbols& Symbols() { return m_symbols; }
+  TFormBinder& Binder() { return m_binder; }
+  // Null offline.
+  TEepromJobEngine* Engine() const { return m_engine.get(); }
+  QTabWidget* Pages() const { return m_tabs; }
+  // The poll of the process page; null without one (or offline).
+  TProcessPoller* Poller() const { return m_poller; }
+
+  // The page buttons (what the read and write buttons do). The write button
+  // of a statistics page clears its counters after a question.
+  bool ReadPage(const QString& page);
+  TWriteStart WritePage(const QString& page);
+  bool PageBusy(const QString& page) const;
+  bool PageReadOnce(const QString& page) const { return m_readOnce.contains(page); }
+
+  // The pages of the complete parameter file: the parameter pages with rows shown.
+  QStringList ParameterPages() const;
+  // The complete parameter file (after the validation of every row), and
+  // back: parsed whole, applied only when every line passed. False with the
+  // user told why.
+  bool SaveParameters(const QString& fileName);
+  bool LoadParameters(const QString& fileName);
+  // Every page as report lines, handed to the report road (WM_SAVE_REPORT).
+  QStringList ReportLines(int* width = nullptr) const;
+  void SaveReport();
+  TParamFileTexts FileTexts() const;
+
+  // Applies the level as the window computes it (creation, activation, end
+  // of every job, language switch).
+  void ApplyLevel();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+
+ private:
+  void loadData(const TWindowContext& context);
+  void buildWidgets();
+  void buildPage(const QString& page, QWidget* sheet);
+  void retranslate();
+  void pageChanged(int index);
+  void itemAnswered(int page, char cmd, int address);
+  void jobEnded(int page, TEepromJob job, bool ok);
+  int enginePage(const QString& page) const { return m_enginePages.value(page, -1); }
+  QString pageOfEngine(int page) const;
+  QList<std::pair<int, int>> readRanges(const TPageBinding& page) const;
+  QString text(const QString& key, const QString& fallback) const;
+  TWriteStart clearPage(const QString& page, const TPageBinding& pb);
+  QStringList itemsOf(const TFormControl& c) const;
+  bool validate(const QStringList& pages);
+
+  TEepromWindowKind m_kind;
+  QString m_caption;
+  QString m_ident;
+  QString m_expectedIdent;
+  TEepromSymbols m_symbols;
+  TEepromBindings m_bindings;
+  TEepromForm m_form;
+  TEepromImagePair m_images;
+  TVariant m_variant;
+  QStringList m_missing;
+  bool m_usable = false;
+  int m_level = LevelOffline;
+  std::unique_ptr<TEepromJobEngine> m_engine;
+  QHash<QString, int> m_enginePages;
+  QSet<QString> m_readOnce;
+  TFormBinder m_binder{m_form};
+  QTabWidget* m_tabs = nullptr;
+  QHash<QString, QPushButton*> m_buttons;
+  bool m_activationHooked = false;
+  TProcessPoller* m_poller = nullptr;
+  QString m_processPage;
+  TEepromImage m_processImage;  // the RAM bytes the poll answered
+  void setupPoller(const TBusAddrPtr& link);
+  void pollAnswered(int item);
+  void pollBlank();
+  void followPoll();
+  IReportRoad* m_reports = nullptr;
+};

@@ -1,0 +1,116 @@
+#include "devices/eeprom/ui/formbinder.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include "core/widgets/binding.h"
+#include "core/widgets/editgroup.h"
+#include "core/widgets/radiogroup.h"
+
+void TFormBinder::Attach(const QString& name, QWidget* widget, TEditGroup* group, int row, QWidget* frame) {
+  if (!widget || !m_form.Has(name)) return;
+  m_attached.insert(name, TAttached{widget, group, row, frame});
+  if (auto* radio = qobject_cast<RadioGroup*>(widget))
+    QObject::connect(radio, &RadioGroup::Click, radio, [this, name] { userChanged(name); });
+  else if (auto* combo = qobject_cast<QComboBox*>(widget))
+    QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this, name] { userChanged(name); });
+  else if (auto* box = qobject_cast<QCheckBox*>(widget))
+    QObject::connect(box, &QCheckBox::toggled, box, [this, name] { userChanged(name); });
+  else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this, name] { userChanged(name); });
+}
+
+QWidget* TFormBinder::Widget(const QString& name) const {
+  const auto it = m_attached.constFind(name);
+  return it == m_attached.constEnd() ? nullptr : it->Widget.data();
+}
+
+void TFormBinder::userChanged(const QString& name) {
+  if (m_showing) return;
+  const TFormControl* c = m_form.Control(name);
+  QWidget* w = Widget(name);
+  if (!c || !w) return;
+  switch (c->Kind) {
+    case TFormKind::Radio:
+    case TFormKind::Combo:
+      m_form.SetIndex(name, ControlIndex(w).value_or(-1), TChangeSource::User);
+      break;
+    case TFormKind::Check:
+    case TFormKind::Led:
+      m_form.SetChecked(name, ControlChecked(w).value_or(false), TChangeSource::User);
+      break;
+    case TFormKind::Edit:
+    case TFormKind::Label:
+      m_form.SetText(name, ControlText(w).value_or(QString()));
+      break;
+  }
+  // A rule hook may have changed other controls.
+  ShowAll();
+}
+
+void TFormBinder::showValue(const QString& name, const TAttached& a) {
+  const TFormControl* c = m_form.Control(name);
+  if (!c || !a.Widget) return;
+  switch (c->Kind) {
+    case TFormKind::Radio:
+    case TFormKind::Combo:
+      if (ControlIndex(a.Widget) != c->Index) ShowIndex(a.Widget, c->Index);
+      break;
+    case TFormKind::Check:
+    case TFormKind::Led:
+      if (ControlChecked(a.Widget) != c->Checked) ShowChecked(a.Widget, c->Checked);
+      break;
+    case TFormKind::Edit:
+    case TFormKind::Label:
+      if (ControlText(a.Widget) != c->Text) ShowText(a.Widget, c->Text);
+      break;
+  }
+}
+
+void TFormBinder::showState(const QString& name, const TAttached& a) {
+  const TFormControl* c = m_form.Control(name);
+  if (!c || !a.Widget) return;
+  if (a.Group) {
+    a.Group->SetRowHidden(a.Row, !c->Visible);
+    a.Group->SetRowEnabled(a.Row, c->Enabled);
+    return;
+  }
+  QWidget* shown = a.Frame ? a.Frame.data() : a.Widget.data();
+  shown->setVisible(c->Visible);
+  a.Widget->setEnabled(c->Enabled);
+}
+
+void TFormBinder::Show(const QString& name) {
+  const auto it = m_attached.constFind(name);
+  if (it == m_attached.constEnd()) return;
+  const bool was = m_showing;
+  m_showing = true;
+  showValue(name, *it);
+  m_showing = was;
+}
+
+void TFormBinder::Show(const QStringList& names) {
+  for (const QString& n : names) Show(n);
+}
+
+void TFormBinder::ShowAll() {
+  const bool was = m_showing;
+  m_showing = true;
+  for (auto it = m_attached.constBegin(); it != m_attached.constEnd(); ++it) {
+    showState(it.key(), *it);
+    showValue(it.key(), *it);
+  }
+  m_showing = was;
+}
+
+void TFormBinder::ShowStates() {
+  for (auto it = m_attached.constBegin(); it != m_attached.constEnd(); ++it) showState(it.key(), *it);
+}
+
+bool TFormBinder::Focus(const QString& name) {
+  QWidget* w = Widget(name);
+  if (!w || !w->isVisibleTo(w->window()) || !w->isEnabled()) return false;
+  w->setFocus();
+  return true;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Keeps the widgets of an EEPROM-image window in step with its form model
+// (TEepromForm): the model is what the machine, the files and the tests work
+// on; the widgets only show it and take the user's changes back into it.
+// Values go both ways through the one control binder (core/widgets/binding.h);
+// a change the binder makes itself is not taken back.
+//
+// A control is attached by its model name; an edit-group row ("EGrpParasZB/0")
+// is its group's row edit, whose visibility and enabling the group keeps.
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "devices/eeprom/core/eepromform.h"
+
+class TEditGroup;
+
+class TFormBinder {
+ public:
+  explicit TFormBinder(TEepromForm& form) : m_form(form) {}
+  TFormBinder(const TFormBinder&) = delete;
+  TFormBinder& operator=(const TFormBinder&) = delete;
+
+  // Attaches the widget of a model control (an edit-group row: its group and
+  // row; the widget is then the row's edit). frame, when given, is what is
+  // shown and hidden with it (a combo box and its label). The user's changes
+  // reach the model from now on.
+  void Attach(const QString& name, QWidget* widget, TEditGroup* group = nullptr, int row = -1,
+              QWidget* frame = nullptr);
+  QWidget* Widget(const QString& name) const;
+
+  // Model to widgets: one control's value, or every control's value, visibility and enabling.
+  void Show(const QString& name);
+  void Show(const QStringList& names);
+  void ShowAll();
+  // Visibility and enabling only.
+  void ShowStates();
+
+  // Puts the focus on a control's widget when it can take it.
+  bool Focus(const QString& name);
+
+ private:
+  struct TAttached {
+    QPointer<QWidget> Widget;
+    QPointer<TEditGroup> Group;
+    int Row = -1;
+    QPointer<QWidget> Frame;
+  };
+  void showValue(const QString& name, const TAttached& a);
+  void showState(const QString& name, const TAttached& a);
+  void userChanged(const QString& name);
+
+  TEepromForm& m_form;
+  QHash<QString, TAttached> m_attached;
+  bool m_showing = false;
+};

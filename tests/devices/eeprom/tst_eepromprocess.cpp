@@ -1,0 +1,140 @@
+// The process poll and the single blocking reads of the EEPROM-image windows
+// over a pseudo-terminal against the simulated VTK 460 of firmware 13.
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/core/syncreader.h"
+#include "tests/devices/eeprom/eepromrig.h"
+
+namespace {
+
+constexpr int WaitMs = 20000;
+
+// A poll of the device's input and output bytes.
+void FillPoll(TProcessPoller& poller, const TEepromRig& rig) {
+  const TBusAddrPtr link = rig.Symbols.Device()->BusAddr;
+  poller.Buffer().Add('D', quint16(*rig.Symbols.RamAddress(QStringLiteral("Inputs"))), 0, link);
+  poller.Buffer().Add('D', quint16(*rig.Symbols.RamAddress(QStringLiteral("Outputs"))), 0, link);
+}
+
+}  // namespace
+
+class TestEepromProcess : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    TProcessPoller::PeriodMs = 20;
+    TProcessPoller::DefaultFailureDelayMs = 20;
+    TProcessPoller::BlankMs = 3000;
+  }
+
+  // Shown: answered and sent again and again; hidden: withdrawn, nothing more goes out.
+  void pollRunsWhileShown() {
+    TEepromRig rig;
+    QVERIFY(rig.Start());
+    bool shown = true;
+    TProcessPoller poller([&] { return shown; });
+    FillPoll(poller, rig);
+    QSignalSpy refreshed(&poller, &TProcessPoller::Refreshed);
+    QSignalSpy items(&poller, &TProcessPoller::ItemAnswered);
+    poller.Show();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= 3, WaitMs);
+    QVERIFY(items.size() >= 6);
+    shown = false;
+    poller.Hide();
+    QVERIFY(!poller.Queued());
+    // What was on the wire when it was hidden ends; then nothing more comes.
+    QVERIFY(QTest::qWaitFor([&] { return rig.Sim->Radi2LineQuiet(); }, WaitMs));
+    QCoreApplication::sendPostedEvents();
+    rig.Sim->ClearRadi2Items();
+    const int before = int(refreshed.size());
+    QTest::qWait(10 * TProcessPoller::PeriodMs);
+    QVERIFY(rig.Sim->Radi2Items().isEmpty());
+    QCOMPARE(refreshed.size(), before);
+    QVERIFY(!poller.Queued());
+  }
+
+  // A failed poll comes again only while its page is shown; the page goes
+  // blank when no answer came for the blank time.
+  void failedPoll_data() {
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("shown: again after the failure delay") << true;
+    QTest::newRow("hidden meanwhile: not again") << false;
+  }
+  void failedPoll() {
+    QFETCH(bool, shown);
+    TProcessPoller::BlankMs = 100;
+    TEepromRig rig;
+    QVERIFY(rig.Start());
+    bool isShown = true;
+    TProcessPoller poller([&] { return isShown; });
+    FillPoll(poller, rig);
+    QSignalSpy failed(&poller, &TProcessPoller::Failed);
+    QSignalSpy blank(&poller, &TProcessPoller::Blank);
+    QSignalSpy refreshed(&poller, &TProcessPoller::Refreshed);
+    QVERIFY(rig.Sim->InjectFault(QStringLiteral("silence:100000")));
+    poller.Show();
+    isShown = shown;
+    QVERIFY(failed.wait(WaitMs));
+    QVERIFY(blank.size() > 0 || blank.wait(WaitMs));
+    QCOMPARE(poller.Queued(), shown);
+    rig.Sim->ClearFaults();
+    if (shown) {
+      QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() > 0, WaitMs);
+    } else {
+      QTest::qWait(20 * TProcessPoller::DefaultFailureDelayMs);
+      QCOMPARE(refreshed.size(), 0);
+      QVERIFY(!poller.Queued());
+      // Shown again (activation restarts it): the poll resumes.
+      isShown = true;
+      poller.Restart();
+      QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() > 0, WaitMs);
+    }
+  }
+
+  // The device answers in the other protocol: the poll is withdrawn until shown again.
+  void otherProtocolWithdrawsThePoll() {
+    TEepromRig rig;
+    QVERIFY(rig.Start());
+    TProcessPoller poller([] { return true; });
+    FillPoll(poller, rig);
+    QSignalSpy other(&poller, &TProcessPoller::OtherProtocol);
+    QVERIFY(rig.Sim->InjectFault(QStringLiteral("other")));
+    poller.Show();
+    QVERIFY(other.wait(WaitMs));
+    QVERIFY(!poller.Queued());
+  }
+
+  // Single reads: the byte; nothing after the retries of a silent device;
+  // nothing, and no telegram, once the window is closing or offline.
+  void syncRead() {
+    TEepromRig rig;
+    QVERIFY(rig.Start());
+    const quint16 inputs = quint16(*rig.Symbols.RamAddress(QStringLiteral("Inputs")));
+    bool closing = false;
+    TSyncReader reader([&] { return closing; });
+    QCOMPARE(reader.Read('D', inputs), std::optional<quint8>(5));
+    QCOMPARE(reader.Calls(), 1);
+
+    QVERIFY(rig.Sim->InjectFault(QStringLiteral("silence:100000")));
+    QCOMPARE(reader.Read('D', inputs), std::nullopt);
+    QVERIFY(reader.Calls() >= 1 && reader.Calls() <= TSyncReader::Retries + 1);
+    rig.Sim->ClearFaults();
+
+    closing = true;
+    rig.Sim->ClearRadi2Items();
+    QCOMPARE(reader.Read('D', inputs), std::nullopt);
+    QCOMPARE(reader.Calls(), 0);
+    closing = false;
+    rig.Prot->Close();
+    QCOMPARE(reader.Read('D', inputs), std::nullopt);
+    QCOMPARE(reader.Calls(), 0);
+    QVERIFY(rig.Sim->Radi2Items().isEmpty());
+  }
+};
+
+QTEST_MAIN(TestEepromProcess)
+#include "tst_eepromprocess.moc"

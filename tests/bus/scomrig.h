@@ -33,7 +33,7 @@ struct TShownByte {
   bool Sent = false;  // WM_TERMINAL_TX, else WM_TERMINAL_RX
   qintptr Byte = 0;   // -2: a blocking read that timed out
   bool Secret = false;
-  qint64 Tick = 0;
+  qint64 Tick = 0;  // when the protocol showed it (not when the message came)
 };
 
 // The terminal window: keeps the bytes it is shown.
@@ -44,7 +44,7 @@ class TTerminalStandIn : public QObject {
   bool event(QEvent* e) override {
     if (TWinMessage* m = AsWinMessage(e)) {
       if (m->Msg == WM_TERMINAL_TX || m->Msg == WM_TERMINAL_RX)
-        Bytes.append({m->Msg == WM_TERMINAL_TX, m->WParam, m->LParam == 1, TickCount()});
+        Bytes.append({m->Msg == WM_TERMINAL_TX, m->WParam, m->LParam == 1, m->Time});
       return true;
     }
     return QObject::event(e);

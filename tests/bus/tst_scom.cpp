@@ -69,7 +69,7 @@ class TestSCom : public QObject {
   void readsAndWrites_data() { AddWiredLinkRows(); }
   void readsAndWrites() {
     QFETCH(TSComLink, link);
-    TSComRig rig(link);
+    TSComRig rig(link, 19200, TSComRig::GenerousIdleResetMs);
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     SimRadi2Memory& mem = rig.Memory();
@@ -121,7 +121,7 @@ class TestSCom : public QObject {
     QFETCH(char, letterAfter);
     QFETCH(int, addressAfter);
     QFETCH(int, eepromAddress);
-    TSComRig rig({false, false, 0});
+    TSComRig rig({false, false, 0}, 19200, TSComRig::GenerousIdleResetMs);
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     rig.Memory().SetByte(SimRadi2Memory::Eeprom, eepromAddress, 0x5C);

@@ -3,10 +3,21 @@
 #include <QTextStream>
 
 #include "core/prompt.h"
+#include "logger/loggerwindows.h"
 #include "shell/aboutbox.h"
 #include "shell/appoptions.h"
 #include "shell/mainform.h"
 #include "shell/singleinstance.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+// Every window library registers its windows on the program's registry
+// once, before the main window can open one: each device, logger and tool
+// library adds its one Register...Windows call here.
+void RegisterWindows(TWindowRegistry& registry) { RegisterLoggerWindows(registry); }
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -23,6 +34,7 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  RegisterWindows(TWindowRegistry::Instance());
   return RunSingleInstance(SingleInstanceLockPath(), Prompt(), [&options] {
     // The working directory at start holds Tyn.Ini and the program's files.
     TMainForm form(QDir::currentPath());

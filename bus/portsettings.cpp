@@ -3,9 +3,6 @@
 #include "bus/comport.h"
 #include "core/prompt.h"
 
-TPortSettings SComSettings;
-TPortSettings CComSettings;
-
 const QStringList BaudTable = {QStringLiteral("110"),   QStringLiteral("300"),   QStringLiteral("600"),
                                QStringLiteral("1200"),  QStringLiteral("2400"),  QStringLiteral("4800"),
                                QStringLiteral("9600"),  QStringLiteral("14400"), QStringLiteral("19200"),

@@ -19,9 +19,10 @@ struct TPortSettings {
   bool Bluetooth = false;  // use the wireless adapter port instead of the wired one
 };
 
-// The RAdi2 and the ChipCom settings; both start with the defaults.
-extern TPortSettings SComSettings;
-extern TPortSettings CComSettings;
+// The RAdi2 and the ChipCom settings; both start with the defaults. They
+// are parts of the one link settings record (bus/linksettings.h).
+extern TPortSettings& SComSettings;
+extern TPortSettings& CComSettings;
 
 // The baud rates the port accepts, by baud-rate code: "110" .. "115200".
 extern const QStringList BaudTable;

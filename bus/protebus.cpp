@@ -16,7 +16,6 @@
 #include "core/sinks.h"
 #include "core/ticks.h"
 
-TeBusSettings eBusSettings;
 
 namespace {
 

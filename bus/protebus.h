@@ -29,22 +29,11 @@
 #include <vector>
 
 #include "bus/busprot.h"
+#include "bus/linksettings.h"
 #include "ebusdriver/ebus32api.h"
 
-// The eBUS settings: six 32-bit fields, in this order.
-struct TeBusSettings {
-  qint32 PCAddress = 0;       // the PC's eBUS master address
-  qint32 RepeatCount = 3;     // send attempts per telegram, 1..25 (any other value becomes 3 at connect)
-  qint32 AutoSyn = 0;         // interval of the PC's AutoSyn generator in ms (30..500; 0 = off)
-  qint32 StopCounter = 0;     // the adapter's stop counter (1..25)
-  qint32 Port = 1;            // COM port number of the adapter
-  qint32 ConnectionType = 0;  // 0 passive (VxD), 1 active, 2 active by modem, 3 USB (dialog), -1 other
-};
-static_assert(sizeof(TeBusSettings) == 6 * 4);
-
-// The settings the protocol connects with; the main window loads and saves
-// them, the set-up dialog edits them.
-extern TeBusSettings eBusSettings;
+// eBusSettings, the settings the protocol connects with, is part of the
+// link settings record (bus/linksettings.h); the set-up dialog edits a copy.
 
 // The data callback handed to the library with every handle.
 extern "C" void EBUS_CALL eBusDataCallback(int32_t handle, int32_t source, int32_t length);

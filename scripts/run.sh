@@ -1,13 +1,120 @@
 #!/usr/bin/env bash
-# Builds Varnik and starts it. Installs what it needs first; safe to run
-# again. Without a display it runs under Xvfb and says so.
+# Shows Varnik at work with nothing to set up: builds the program, its eBUS
+# driver and the device simulator (nothing else), starts the simulator with a
+# ChipCom device (a VTK 570) on a pseudo-terminal, makes the work folder
+# build/demo anew with a Tyn.Ini that has that device on COM1, and starts
+# Varnik there; it connects and scans. Without a display Varnik runs on a
+# virtual screen (Xvfb) whose screenshot is build/demo/screen.png. Ctrl+C or
+# the end of Varnik stops the simulator and the virtual screen and removes the
+# lock and temporary files. Installs what it needs first; safe to run again.
+# Arguments go to Varnik.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)"
+cmake --build build --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target varnik varnik-sim eBus32
+
+root=$PWD
+demo=$root/build/demo
+link=$demo/sim-port
+shot=$demo/screen.png
+shot_every=2  # seconds between screenshots
+
+sim_pid="" xvfb_pid="" varnik_pid="" varnik_running="" shot_pid=""
+stop() {
+  trap - EXIT INT TERM HUP
+  for pid in $varnik_running $shot_pid $sim_pid $xvfb_pid; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  # A Varnik that was stopped leaves its single-instance lock (first line: its
+  # process id); a lock of another Varnik stays.
+  if [ -n "$varnik_pid" ]; then
+    for lock in "${XDG_RUNTIME_DIR:-/nonexistent}/Varnik.lock" "${TMPDIR:-/tmp}/Varnik-$(id -u).lock"; do
+      [ -f "$lock" ] && [ "$(head -n 1 "$lock" 2>/dev/null)" = "$varnik_pid" ] && rm -f "$lock"
+    done
+  fi
+  rm -rf "$demo/xvfb-display" "$demo/xvfb" "$demo/screen-new.png"
+  rmdir "$demo/runtime" 2>/dev/null || true
+}
+trap stop EXIT
+trap 'echo; echo "Stopped."; exit 130' INT
+trap 'exit 143' TERM
+trap 'exit 129' HUP
+
+rm -rf "$demo"
+mkdir -p "$demo"
+cp -R scripts/demo/. "$demo/"
+rm -f "$demo/Tyn.Ini.in"
+
+# The simulator and Xvfb run in sessions of their own: Ctrl+C reaches only
+# this script, which stops Varnik before what it uses.
+setsid build/sim/varnik-sim --chipcom --baud 9600 --link "$link" >"$demo/varnik-sim.log" 2>&1 &
+sim_pid=$!
+for _ in $(seq 100); do
+  [ -e "$link" ] && break
+  kill -0 "$sim_pid" 2>/dev/null || { cat "$demo/varnik-sim.log" >&2; exit 1; }
+  sleep 0.1
+done
+[ -e "$link" ] || { echo "The simulator did not come up; see $demo/varnik-sim.log" >&2; exit 1; }
+echo "Simulated ChipCom device (VTK 570) on $(readlink "$link"), COM1 in $demo/Tyn.Ini."
+
+# Tyn.Ini with the simulator's link as COM1, lines ending CR LF as the program writes them.
+sed "s|@SIM_PORT@|$link|" scripts/demo/Tyn.Ini.in | grep -v '^;' | sed 's/$/\r/' >"$demo/Tyn.Ini"
+
+headless=""
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found: running Varnik under Xvfb (a virtual display)."
-  exec xvfb-run -a -s "-screen 0 1280x800x24" build/app/varnik "$@"
+  headless=1
+  # Xvfb picks a free display number and writes it to the file; it keeps its
+  # screen in an XWD file in xvfb/ (-fbdir), which the screenshot converts.
+  mkdir -p "$demo/xvfb"
+  setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -fbdir "$demo/xvfb" 3>"$demo/xvfb-display" \
+    2>"$demo/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    grep -q . "$demo/xvfb-display" 2>/dev/null && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$demo/xvfb.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  grep -q . "$demo/xvfb-display" || { echo "Xvfb did not start; see $demo/xvfb.log" >&2; exit 1; }
+  export DISPLAY=":$(cat "$demo/xvfb-display")"
+  unset WAYLAND_DISPLAY
 fi
-exec build/app/varnik "$@"
+
+# Without a runtime folder Qt would say so and make one in /tmp; the demo
+# gets its own, where Varnik also keeps its single-instance lock.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  mkdir -m 700 "$demo/runtime"
+  export XDG_RUNTIME_DIR=$demo/runtime
+fi
+
+cd "$demo"
+"$root/build/app/varnik" "$@" &
+varnik_pid=$!
+varnik_running=$varnik_pid
+echo "Varnik runs in $demo (its files, the simulator's log varnik-sim.log); it connects and scans."
+if [ -n "$headless" ]; then
+  echo "No display found: Varnik runs on a virtual screen (Xvfb, display $DISPLAY) that nobody sees."
+  echo "Its screenshot, renewed every $shot_every s, is $shot (the scan is over a few seconds after the start)."
+  (
+    nap=""
+    trap '[ -n "$nap" ] && kill "$nap" 2>/dev/null; exit 0' TERM
+    while kill -0 "$varnik_pid" 2>/dev/null; do
+      sleep "$shot_every" &
+      nap=$!
+      wait "$nap"
+      # Without a window manager Varnik's window keeps its size: the black
+      # screen around it is cut off.
+      xwdtopnm "$demo/xvfb/Xvfb_screen0" 2>/dev/null | pnmcrop -black -right -bottom 2>/dev/null |
+        pnmtopng >"$demo/screen-new.png" 2>/dev/null &&
+        mv -f "$demo/screen-new.png" "$shot"
+    done
+  ) &
+  shot_pid=$!
+fi
+echo "Press Ctrl+C to stop Varnik and the simulator."
+status=0
+wait "$varnik_pid" || status=$?
+varnik_running=""
+echo "Varnik ended (exit code $status)."
+exit "$status"

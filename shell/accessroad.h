@@ -16,13 +16,16 @@
 //
 // The main window owns one TAccessRoad and calls it from its WMAccessRequest
 // handler, from the Access level menu item and tool button, and from the
-// Change PIN menu item.
+// Change PIN menu item; it lends it to the windows it creates as their
+// access road (IAccessRequests).
 
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <functional>
+
+#include "shell/windowcontext.h"
 
 class AccessLevelSession;
 class PinChangeSession;
@@ -38,7 +41,7 @@ struct TAccessDeviceEntry {
 enum class TPinDialogKind { None, VTKPassword, PinQuvell };
 TPinDialogKind PinDialogFor(const QString& typeName);
 
-class TAccessRoad : public QObject {
+class TAccessRoad : public QObject, public IAccessRequests {
   Q_OBJECT
  public:
   // Runs a started session until it closes (the program: the modal dialog).
@@ -60,7 +63,7 @@ class TAccessRoad : public QObject {
   // WMAccessRequest: the message's object asks (none: CComWindowHandle).
   void HandleAccessRequest(const TWinMessage& message);
   // A request from requester (null: nobody asks).
-  void RequestAccess(QObject* requester);
+  void RequestAccess(QObject* requester) override;
   // mnuAccessLevelVTKClick / TblAccesslevelClick: the dialog with nobody asking.
   void AccessLevelMenu() { RequestAccess(nullptr); }
   // mnuPasswordVTKClick: the PIN dialog for entry 1's type name, or nothing.

@@ -58,8 +58,14 @@ const QList<TOfflineItem>& OfflineItems() {
   return items;
 }
 
-TDeviceDispatch::TDeviceDispatch(QMdiArea* area, TDeviceTable& table) : m_area(area), m_table(table) {
+TDeviceDispatch::TDeviceDispatch(QMdiArea* area, TWindowRegistry& registry, const TWindowServices& services,
+                                 TDeviceTable& table)
+    : m_area(area), m_registry(registry), m_services(services), m_table(table) {
   LoadScanTexts();
+}
+
+QMdiSubWindow* TDeviceDispatch::Create(const QString& formName, int index) {
+  return m_registry.Create(m_area, TWindowContext::ForDevice(m_table, index, formName, m_services));
 }
 
 QMdiSubWindow* TDeviceDispatch::FindForm(const QString& name) const {
@@ -89,7 +95,7 @@ void TDeviceDispatch::OpenDeviceWindow() {
   if (form.isEmpty()) return;
   if (FindFormByName(form)) return;
   const TWaitCursor hourglass;
-  TWindowRegistry::Instance().Create(m_area, form, entry.Name);
+  Create(form, m_table.CurrentDevice());
 }
 
 void TDeviceDispatch::SetOfflineEntry(const QString& name, const QString& ident) {
@@ -105,8 +111,7 @@ void TDeviceDispatch::SetOfflineEntry(const QString& name, const QString& ident)
 
 void TDeviceDispatch::CreateOffline(const QString& formName) {
   const TWaitCursor hourglass;
-  if (QMdiSubWindow* w = TWindowRegistry::Instance().Create(m_area, formName, m_table.Entry(1)->Name))
-    w->setProperty(OfflineProperty, true);
+  if (QMdiSubWindow* w = Create(formName, 1)) w->setProperty(OfflineProperty, true);
 }
 
 void TDeviceDispatch::OpenOfflineVTK(QString model) {

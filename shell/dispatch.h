@@ -4,7 +4,9 @@
 // opens a device window for a chosen model without communication (marked
 // with the property "offline"; the next identification closes it).
 //
-// Windows are created only through the window registry. The class an entry
+// Windows are created only through the window registry given, each with a
+// context that names its entry (the current one, or entry 1 offline) and
+// lends the main window's services. The class an entry
 // opens may carry another form name than the entry's FormName (a "frmVTK560"
 // entry opens "frmVTKxxx"), so the check for an open window uses the name of
 // the class that would open: a second request brings the first window forward
@@ -14,9 +16,11 @@
 #include <QString>
 
 #include "shell/devicetable.h"
+#include "shell/windowcontext.h"
 
 class QMdiArea;
 class QMdiSubWindow;
+class TWindowRegistry;
 
 // The property that marks a window opened offline.
 inline constexpr char OfflineProperty[] = "offline";
@@ -32,7 +36,8 @@ const QList<TOfflineItem>& OfflineItems();
 
 class TDeviceDispatch {
  public:
-  explicit TDeviceDispatch(QMdiArea* area, TDeviceTable& table = DeviceTable());
+  TDeviceDispatch(QMdiArea* area, TWindowRegistry& registry, const TWindowServices& services,
+                  TDeviceTable& table = DeviceTable());
 
   // WM_OPEN_DEVICE_WINDOW: the window of the current entry. Nothing while a
   // scan runs or when no rule fits the entry.
@@ -53,6 +58,11 @@ class TDeviceDispatch {
   // Creates an offline window of formName.
   void CreateOffline(const QString& formName);
 
+  // Creates the window of formName for entry index.
+  QMdiSubWindow* Create(const QString& formName, int index);
+
   QMdiArea* m_area;
+  TWindowRegistry& m_registry;
+  TWindowServices m_services;
   TDeviceTable& m_table;
 };

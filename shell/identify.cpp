@@ -24,13 +24,52 @@ struct TChipComRow {
   bool Password = false;
 };
 
+// One alternative of a window-row term.
+struct TWindowTest {
+  enum Kind { Contains, NotContains, BeginsWith, Equals, FirmwareAtLeast };
+  Kind Test = Contains;
+  QString Text;
+  int Firmware = 0;
+};
+using TWindowTerm = QList<TWindowTest>;       // one of them holds
+using TWindowCondition = QList<TWindowTerm>;  // all of them hold
+
+struct TWindowRow {
+  TWindowCondition Form;
+  TWindowCondition Ident;
+  QString Window;
+};
+
 struct TIdentTables {
   QList<TFamilyRow> Families;
   QStringList BaseNameCodes;
   QStringList IdentBaseNameCodes;
   QHash<QString, QString> Words;
   QList<TChipComRow> ChipCom;
+  QList<TWindowRow> Windows;
 };
+
+TWindowTest WindowTestOf(const QString& text) {
+  static const QString firmware = QStringLiteral("fw>=");
+  if (text.startsWith(firmware))
+    return {TWindowTest::FirmwareAtLeast, QString(), text.mid(firmware.size()).toInt()};
+  if (text.startsWith(QLatin1Char('^'))) return {TWindowTest::BeginsWith, text.mid(1), 0};
+  if (text.startsWith(QLatin1Char('!'))) return {TWindowTest::NotContains, text.mid(1), 0};
+  if (text.startsWith(QLatin1Char('='))) return {TWindowTest::Equals, text.mid(1), 0};
+  return {TWindowTest::Contains, text, 0};
+}
+
+TWindowCondition WindowConditionOf(const QString& field) {
+  TWindowCondition condition;
+  if (field == QLatin1String("-")) return condition;
+  for (const QString& term : field.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    TWindowTerm alternatives;
+    for (const QString& alternative : term.split(QLatin1Char('|'), Qt::SkipEmptyParts))
+      alternatives.append(WindowTestOf(alternative));
+    condition.append(alternatives);
+  }
+  return condition;
+}
 
 TSComFamily FamilyOfKey(const QString& key) {
   static const QHash<QString, TSComFamily> keys{
@@ -63,6 +102,8 @@ TIdentTables LoadTables() {
       t.Words.insert(f.at(1), f.at(2));
     } else if (kind == QLatin1String("chipcom") && f.size() >= 7) {
       t.ChipCom.append({f.at(1), f.at(2), f.at(3), f.at(4), f.at(5), f.at(6) == QLatin1String("1")});
+    } else if (kind == QLatin1String("window") && f.size() >= 4) {
+      t.Windows.append({WindowConditionOf(f.at(1)), WindowConditionOf(f.at(2)), f.at(3)});
     }
   }
   return t;
@@ -393,35 +434,38 @@ int IdentFirmware(const QString& ident) {
   return ok && ident.size() >= 4 && IsDigit(ident.at(2)) && IsDigit(ident.at(3)) ? fw : 0;
 }
 
-QString DeviceWindowForm(const QString& f, const QString& ident) {
-  auto in = [&](const char* code) { return f.contains(QLatin1String(code)); };
-  if (f.startsWith(QLatin1String("frmRQ"))) {
-    if (ident == QLatin1String("0001040")) return QStringLiteral("frmRQX");
-    if (in("RQ20") || in("RQ50")) return QStringLiteral("frmRQ20");
-    return QStringLiteral("frmRQ40_neu");
+namespace {
+
+bool Holds(const TWindowTest& test, const QString& text) {
+  switch (test.Test) {
+    case TWindowTest::Contains:
+      return text.contains(test.Text);
+    case TWindowTest::NotContains:
+      return !text.contains(test.Text);
+    case TWindowTest::BeginsWith:
+      return text.startsWith(test.Text);
+    case TWindowTest::Equals:
+      return text == test.Text;
+    case TWindowTest::FirmwareAtLeast:
+      return IdentFirmware(text) >= test.Firmware;
   }
-  if (in("UKN") || in("UKP")) {
-    if (in("2xx")) return QStringLiteral("frmUKN2xx");
-    if (in("UKN")) return QStringLiteral("frmUKN110");
-    return QStringLiteral("frmUKP45x");
+  return false;
+}
+
+bool Holds(const TWindowCondition& condition, const QString& text) {
+  for (const TWindowTerm& term : condition) {
+    bool any = false;
+    for (const TWindowTest& test : term) any = any || Holds(test, text);
+    if (!any) return false;
   }
-  if (in("MRZ")) return QStringLiteral("frmMRZ");
-  if (in("HLD")) return QStringLiteral("frmHLD500");
-  if (in("VTK5") && !in("VTK560")) return QStringLiteral("frmVTK500");
-  if (in("VTK560")) return QStringLiteral("frmVTKxxx");
-  if (in("JNP")) return QStringLiteral("frmJNP121");
-  if (in("Ovrex")) return QStringLiteral("frmOvrex");
-  if (in("VTK") || in("MRQ")) {
-    if (in("VTK465"))
-      return ident == QLatin1String("0001461") ? QStringLiteral("frmVTK465")
-                                               : QStringLiteral("frmVTK465_FW2");
-    if (in("VTK300")) return in("VTK300KS") ? QStringLiteral("frmVTK300KS") : QStringLiteral("frmVTK300");
-    if (IdentFirmware(ident) >= 13) return QStringLiteral("frmVTKFW12");
-    if (ident == QLatin1String("0002460") || ident == QLatin1String("0001440"))
-      return QStringLiteral("frmVTK2460");
-    if (in("VTK_MRQ")) return QStringLiteral("frmVTK_MRQ700");
-    return QStringLiteral("frmVTK");
-  }
+  return true;
+}
+
+}  // namespace
+
+QString DeviceWindowForm(const QString& formName, const QString& ident) {
+  for (const TWindowRow& row : Tables().Windows)
+    if (Holds(row.Form, formName) && Holds(row.Ident, ident)) return row.Window;
   return QString();
 }
 

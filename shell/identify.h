@@ -2,8 +2,8 @@
 // Device identification: the rules that turn the identity a bus scan read
 // into what the device table keeps - display name, window form name, type
 // key and file base name - and the rules that pick which open device window
-// belongs to another device. Pure functions over text; the word and family
-// tables are data (":/shell/identify_tables.txt").
+// belongs to another device. Pure functions over text; the word, family,
+// ChipCom and window tables are data (":/shell/identify_tables.txt").
 //
 // An SCom identity is ten characters (1-4 firmware field, 3-4 the firmware
 // version, 5-6 letters, 7-9 type code, 10 variant character) followed by the
@@ -71,8 +71,8 @@ struct TOpenWindow {
   QString Caption;
 };
 
-// The form name of the window class the dispatch opens for an entry; empty
-// when no rule matches. Several form names open a class of another name, so
+// The form name of the window class the dispatch opens for an entry (the
+// window rows of the data table); empty when no row matches. Several form names open a class of another name, so
 // this, not the entry's FormName, is the name that window carries.
 QString DeviceWindowForm(const QString& formName, const QString& ident);
 

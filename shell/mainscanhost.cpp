@@ -10,6 +10,7 @@
 #include "core/prompt.h"
 #include "shell/busstruct.h"
 #include "shell/dispatch.h"
+#include "shell/linkcontroller.h"
 #include "shell/mainform.h"
 
 namespace {
@@ -30,7 +31,9 @@ TMainFormScanHost::~TMainFormScanHost() {
   if (BusTreeDevices() == &DeviceTable()) SetBusTreeDevices(nullptr);
 }
 
-QString TMainFormScanHost::ProtocolText() const { return m_form.ProtocolText; }
+QString TMainFormScanHost::ProtocolText() const {
+  return m_form.Link ? m_form.Link->ProtocolText : QString();
+}
 
 void TMainFormScanHost::ResetBusTree() {
   QMdiSubWindow* active = m_form.MdiArea->activeSubWindow();

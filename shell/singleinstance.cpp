@@ -1,9 +1,11 @@
 #include "shell/singleinstance.h"
 
+#include <unistd.h>
+
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QLoggingCategory>
-#include <QStandardPaths>
 
 #include "core/langtexts.h"
 #include "core/prompt.h"
@@ -11,14 +13,16 @@
 Q_LOGGING_CATEGORY(lcInstance, "varnik.shell.instance")
 
 QString SingleInstanceLockPath() {
-  // Without XDG_RUNTIME_DIR Qt would make up a runtime folder of its own
-  // (with a warning); the temporary folder serves as well.
-  QString dir;
-  if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-    dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  // The runtime folder is the user's own. The temporary folder is shared by
+  // every user of the machine: the user id in the name keeps one user's run
+  // from making another's ask for a second start. (Qt's own runtime location
+  // is not asked: without XDG_RUNTIME_DIR it warns and makes up a folder.)
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  const QFileInfo runtimeDir(runtime);
+  if (!runtime.isEmpty() && runtimeDir.isDir() && runtimeDir.ownerId() == getuid()) {
+    return QDir(runtime).filePath(QStringLiteral("Varnik.lock"));
   }
-  if (dir.isEmpty() || !QDir(dir).exists()) dir = QDir::tempPath();
-  return QDir(dir).filePath(QStringLiteral("Varnik.lock"));
+  return QDir(QDir::tempPath()).filePath(QStringLiteral("Varnik-%1.lock").arg(getuid()));
 }
 
 int RunSingleInstance(const QString& lockPath, IPromptService& prompts, const std::function<int()>& run) {

@@ -11,7 +11,8 @@ class IPromptService;
 // Exit code of a start the user declined because the program already runs.
 constexpr int SecondStartDeclined = 255;
 
-// "Varnik.lock" in the user's runtime directory, else in the temporary directory.
+// "Varnik.lock" in the user's runtime directory, else "Varnik-UID.lock" (the
+// user's id) in the temporary directory: one lock per user.
 QString SingleInstanceLockPath();
 
 // Runs run with the lock at lockPath held. When another run holds it, asks

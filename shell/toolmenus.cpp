@@ -153,22 +153,25 @@ const QList<TToolItem>& ToolItems() {
   return items;
 }
 
-QMdiSubWindow* OpenToolWindow(QMdiArea* area, const QString& formName, const QString& caption) {
+QMdiSubWindow* OpenToolWindow(QMdiArea* area, TWindowRegistry& registry, const TWindowServices& services,
+                              const QString& formName, const QString& caption) {
   if (!area) return nullptr;
   // The registry names the window it creates by the form name asked for, so
   // this search finds every window an earlier click created.
   if (BringMdiFormToFront(area, formName)) return SubWindowOf(FindMdiForm(area, formName));
-  return TWindowRegistry::Instance().Create(area, formName, CaptionWithoutAccelerator(caption));
+  return registry.Create(area,
+                         TWindowContext::ForTool(formName, CaptionWithoutAccelerator(caption), services));
 }
 
 bool IsVariantChangeType(const QString& typeName) {
   return typeName == u"VTK 460" || typeName == u"VTK 460Z" || typeName == u"RQ40";
 }
 
-QMdiSubWindow* OpenReducedTestBench(QMdiArea* area, const QString& typeName) {
+QMdiSubWindow* OpenReducedTestBench(QMdiArea* area, TWindowRegistry& registry,
+                                    const TWindowServices& services, const QString& typeName) {
   const QString formName = Utf8(TestBenchFormName);
   if (!area || !IsVariantChangeType(typeName) || FindMdiForm(area, formName)) return nullptr;
-  QMdiSubWindow* window = TWindowRegistry::Instance().Create(area, formName, typeName);
+  QMdiSubWindow* window = registry.Create(area, TWindowContext::ForTool(formName, typeName, services));
   QWidget* form = window ? window->widget() : nullptr;
   if (!form) return window;
 
@@ -189,11 +192,11 @@ QMdiSubWindow* OpenReducedTestBench(QMdiArea* area, const QString& typeName) {
   return window;
 }
 
-QMdiSubWindow* OpenDataLogger(QMdiArea* area) {
+QMdiSubWindow* OpenDataLogger(QMdiArea* area, TWindowRegistry& registry, const TWindowServices& services) {
   // Several loggers would share their temporary file and the flame monitor
   // and overwrite each other's data: one at a time.
   if (!area || DeviceTable().ScanActive) return nullptr;
-  return OpenToolWindow(area, Utf8(DataLoggerFormName), Utf8(DataLoggerCaption));
+  return OpenToolWindow(area, registry, services, Utf8(DataLoggerFormName), Utf8(DataLoggerCaption));
 }
 
 TStartResult StartDetachedProgram(const QString& program) {

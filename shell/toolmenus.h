@@ -17,9 +17,12 @@
 #include <QUrl>
 #include <functional>
 
+#include "shell/windowcontext.h"
+
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
+class TWindowRegistry;
 
 // One tool-window item of the menus.
 struct TToolItem {
@@ -33,26 +36,29 @@ struct TToolItem {
 // The sixteen tool-window items, in menu order.
 const QList<TToolItem>& ToolItems();
 
-// The window of formName comes to the front when it is open; otherwise the
-// window registry creates it (an unregistered name gets the registry's
-// message) with caption (first "&" removed) as the device name of that
-// message and as the title of a window that brings none. Answers the window, null when there is none.
-QMdiSubWindow* OpenToolWindow(QMdiArea* area, const QString& formName, const QString& caption);
+// The window of formName comes to the front when it is open; otherwise
+// registry creates it (an unregistered name gets the registry's message) with
+// a tool context lending services, whose device name is caption (first "&"
+// removed): the name in that message and the title of a window that brings
+// none. Answers the window, null when there is none.
+QMdiSubWindow* OpenToolWindow(QMdiArea* area, TWindowRegistry& registry, const TWindowServices& services,
+                              const QString& formName, const QString& caption);
 
 // "Variante ändern": the reduced test-bench window. Only for the device types
 // (entry 1 of the device table) "VTK 460", "VTK 460Z" and "RQ40", exactly,
 // and only while no "frmPruefstand" window is open: the window is created
-// through the registry, its group "Optionen" and its button
+// through the registry with a tool context named typeName, its group "Optionen" and its button
 // btnClearstatistic are hidden and its identity fields disabled. Controls the
 // window lacks are skipped. Answers the new window, null when none was made.
-QMdiSubWindow* OpenReducedTestBench(QMdiArea* area, const QString& typeName);
+QMdiSubWindow* OpenReducedTestBench(QMdiArea* area, TWindowRegistry& registry,
+                                    const TWindowServices& services, const QString& typeName);
 // True for the device types that "Variante ändern" serves.
 bool IsVariantChangeType(const QString& typeName);
 
 // The data logger (F4): nothing while a bus scan runs. One logger window at a
 // time: an open one comes to the front, otherwise the registry creates
 // "frmDataLogger". Answers the logger window, null when there is none.
-QMdiSubWindow* OpenDataLogger(QMdiArea* area);
+QMdiSubWindow* OpenDataLogger(QMdiArea* area, TWindowRegistry& registry, const TWindowServices& services);
 
 // How starting an outside program ended.
 enum class TStartResult { Started, NotStartable, OutOfResources };

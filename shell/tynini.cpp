@@ -191,9 +191,10 @@ bool TTynIni::Save() {
 
 QString TTynIni::ErrorString() const { return m_ini.ErrorString(); }
 
-TPortSettings TTynIni::SerialSettings() const {
+TPortSettings TTynIni::SerialSettings() const { return SerialSettingsOf(Settings); }
+
+TPortSettings SerialSettingsOf(const TTynSettings& s) {
   TPortSettings settings;
-  const TTynSettings& s = Settings;
   settings.Port = (s.Port >= 1 && s.Port <= 255) ? quint8(s.Port) : quint8(0);
   settings.Baudrate = s.Baudrate >= 0 ? quint32(s.Baudrate) : 0u;
   settings.Parity = s.Parity.unicode() < 0x80 ? char(s.Parity.unicode()) : 'N';

@@ -229,6 +229,10 @@ class TTynIni {
   TIniFile m_ini;
 };
 
+// The serial settings record of the [Interface] keys of s, as
+// TTynIni::SerialSettings makes it.
+TPortSettings SerialSettingsOf(const TTynSettings& s);
+
 // Lang of an installer language id ([Language] SetupLang): 1029 -> 7,
 // 1031 -> 1, 1033 -> 2, 1034 -> 5, 1036 -> 4, 1040 -> 6; 0 for every other
 // id (it sets nothing).

@@ -70,10 +70,11 @@ QStringList TWindowRegistry::FormNames() const {
   return names;
 }
 
-QMdiSubWindow* TWindowRegistry::Create(QMdiArea* area, const QString& formName,
-                                       const QString& deviceName) const {
+QMdiSubWindow* TWindowRegistry::Create(QMdiArea* area, const TWindowContext& context) const {
+  const QString& formName = context.FormName();
+  const QString& deviceName = context.DeviceName();
   const int i = indexOf(formName);
-  QWidget* content = i >= 0 && area ? m_entries.at(i).Creator() : nullptr;
+  QWidget* content = i >= 0 && area ? m_entries.at(i).Creator(context) : nullptr;
   if (!content) {
     ShowMessage(ScanText("strcNoDeviceWindow", "There is no window \"%1\" for the device \"%2\".")
                     .arg(formName, deviceName));

@@ -1,9 +1,13 @@
 #pragma once
 // The window factory: device and tool windows are created only through it,
-// by form name (letter case ignored). The window modules register their
-// creators when the program starts. A created window is a QMdiSubWindow whose
-// objectName is the form name, and so is its form's, so the main window finds
-// it by that name.
+// by form name (letter case ignored). Each window library exports one
+// Register...Windows(TWindowRegistry&) that the program calls once at start
+// on the program's registry (Instance()); a test makes a registry of its own
+// and registers only the windows it needs. A creator gets the window's
+// context (shell/windowcontext.h): the device entry, the names and the main
+// window's services. A created window is a QMdiSubWindow whose objectName is
+// the form name, and so is its form's, so the main window finds it by that
+// name.
 //
 // A form name nobody registered creates nothing: the user is told which
 // window is missing for which device, and no stand-in window appears.
@@ -12,12 +16,16 @@
 #include <QStringList>
 #include <functional>
 
+#include "shell/windowcontext.h"
+
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
-// Makes the content of a window; the registry puts it into its sub-window.
-using TWindowCreator = std::function<QWidget*()>;
+// Makes the content of a window for its context; the registry puts it into
+// its sub-window. The context lives only for the call: a window copies what
+// it keeps.
+using TWindowCreator = std::function<QWidget*(const TWindowContext& context)>;
 
 // The form (content widget) of the MDI child whose form name (object name)
 // equals name, letter case ignored; null when there is none.
@@ -31,6 +39,7 @@ QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* widget);
 
 class TWindowRegistry {
  public:
+  // The program's registry.
   static TWindowRegistry& Instance();
 
   // Registers (or replaces) the creator of formName.
@@ -40,10 +49,11 @@ class TWindowRegistry {
   bool IsRegistered(const QString& formName) const;
   QStringList FormNames() const;
 
-  // Creates the window of formName in area and shows it. Unregistered (or a
-  // creator that makes nothing): a message naming formName and deviceName,
-  // null answered.
-  QMdiSubWindow* Create(QMdiArea* area, const QString& formName, const QString& deviceName) const;
+  // Creates the window of the context's form name in area and shows it,
+  // titled with the device name unless the window brings its own title.
+  // Unregistered (or a creator that makes nothing): a message naming the form
+  // name and the device name, null answered.
+  QMdiSubWindow* Create(QMdiArea* area, const TWindowContext& context) const;
 
  private:
   struct TEntry {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <thread>
 
+#include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "sim/simcrc.h"
 #include "sim/simpty.h"
@@ -144,6 +145,7 @@ class SimEBusBus::Private {
   SimPty Pty;
   bool LinkPlaced = false;
   SimRadi2Memory Memory;
+  std::unique_ptr<SimEepromDevice> Eeprom;  // after the memory it hooks, so it goes first
 
   // The device.
   quint8 Slave = 0x08;
@@ -687,7 +689,18 @@ bool SimEBusBus::Start(QString* error) {
   QString why;
   const QString profile =
       d->Options.ProfilePath.isEmpty() ? SimRadi2Memory::DefaultProfilePath() : d->Options.ProfilePath;
-  if (!d->Memory.LoadProfile(profile, &why) || !d->Plug(&why)) {
+  bool loaded = false;
+  if (!d->Options.EepromDevice.isEmpty()) {
+    // A device model lays its memory out itself; the memory profile does not apply.
+    d->Eeprom.reset();
+    if (const std::optional<SimEepromProfile> p = SimEepromProfile::Named(d->Options.EepromDevice, &why)) {
+      d->Eeprom = std::make_unique<SimEepromDevice>(d->Memory, *p);
+      loaded = true;
+    }
+  } else {
+    loaded = d->Memory.LoadProfile(profile, &why);
+  }
+  if (!loaded || !d->Plug(&why)) {
     d->Error = why;
     if (error) *error = why;
     return false;
@@ -758,6 +771,10 @@ bool SimEBusBus::IsConnected() const {
 }
 
 SimRadi2Memory& SimEBusBus::Memory() { return d->Memory; }
+SimEepromDevice* SimEBusBus::Eeprom() {
+  std::lock_guard lock(d->Mutex);
+  return d->Eeprom.get();
+}
 
 quint8 SimEBusBus::SlaveAddress() const {
   std::lock_guard lock(d->Mutex);
@@ -816,6 +833,10 @@ bool SimEBusBus::InjectFault(const QString& spec) {
     ClearFaults();
     return true;
   }
+  if (SimEepromDevice::IsDeviceFault(spec)) {
+    std::lock_guard lock(d->Mutex);
+    return d->Eeprom && d->Eeprom->InjectFault(spec.trimmed());
+  }
   static const QRegularExpression re(
       QStringLiteral("^([a-z]+)(?::(\\d+))?(?:=((?:0x)?[0-9a-f]+))?(?::(\\d+))?$"));
   const QRegularExpressionMatch m = re.match(text);
@@ -872,6 +893,7 @@ bool SimEBusBus::InjectFault(const QString& spec) {
 
 void SimEBusBus::ClearFaults() {
   std::lock_guard lock(d->Mutex);
+  if (d->Eeprom) d->Eeprom->InjectFault(QStringLiteral("clear"));
   d->Faults.clear();
   d->SynLostUntil = {};
   d->ReopenAt.reset();

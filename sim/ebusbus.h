@@ -37,6 +37,7 @@
 #include <memory>
 
 class SimRadi2Memory;
+class SimEepromDevice;
 
 // The framing, coded here for the simulator alone.
 namespace simebus {
@@ -64,6 +65,7 @@ struct SimEBusOptions {
   int AckDelayMs = 100;          // from a write (50 01) to the device's 50 02, below 5000
   QString LinkPath;              // when set, a symlink to the bus port is kept here
   QString ProfilePath;           // memory profile; empty: the built-in one
+  QString EepromDevice;          // a device model by profile name (sim/eepromdevice.h), in place of ProfilePath
 };
 
 // One telegram as it went over the bus.
@@ -104,6 +106,7 @@ class SimEBusBus {
 
   // ---- the device ------------------------------------------------------------------------------------
   SimRadi2Memory& Memory();  // thread-safe itself
+  SimEepromDevice* Eeprom();  // the device model of EepromDevice after Start; null otherwise
   quint8 SlaveAddress() const;
   quint8 MasterAddress() const;  // SlaveAddress() - 5
   void SetSlaveAddress(quint8 slave);

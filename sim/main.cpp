@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "sim/chipcomdevice.h"
+#include "sim/eepromdevice.h"
 #include "sim/ebusbus.h"
 #include "sim/netmodule.h"
 #include "sim/radi2memory.h"
@@ -177,7 +178,11 @@ int main(int argc, char** argv) {
       QStringLiteral("FILE"));
   const QCommandLineOption device(
       QStringLiteral("device"),
-      QStringLiteral("ChipCom: serve a built-in device profile instead (vtk570 or hld500)."), QStringLiteral("NAME"));
+      QStringLiteral("Serve a built-in device profile: ChipCom vtk570 or hld500; with --radi2 or --ebus a burner "
+                     "control with sealed EEPROM blocks: ") +
+          SimEepromProfile::Names().join(u", ") +
+          QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[:N], badblock=SYMBOL)."),
+      QStringLiteral("NAME"));
   const QCommandLineOption firmware(
       QStringLiteral("fw"),
       QStringLiteral("ChipCom: the firmware digits of the ident (00..99), which pick the profile's rows of that "
@@ -223,6 +228,12 @@ int main(int argc, char** argv) {
                      "0x38, 0x78); its master address is 5 below."),
       QStringLiteral("ADDR"), QStringLiteral("0x08"));
   parser.addOptions({ebus, ebusSlave});
+  // The symbol file of an EEPROM device profile, for the program.
+  const QCommandLineOption writeSyc(
+      QStringLiteral("write-syc"),
+      QStringLiteral("With an EEPROM --device: write the device's symbol file (<ident>.SYC) into DIR first."),
+      QStringLiteral("DIR"));
+  parser.addOptions({writeSyc});
   // The network side: a ChipCom device behind the UDP bus module and/or the TCP gateway (which also
   // serves SCom items from an RAdi2 memory), instead of the pseudo-terminals.
   const QCommandLineOption udpModule(
@@ -260,16 +271,31 @@ int main(int argc, char** argv) {
     }
     values << setting;
   }
-  if (parser.isSet(device) && SimProfile::BuiltinPath(parser.value(device)).isEmpty()) {
+  // One --device option for both kinds of profile: an EEPROM device's name is no ChipCom profile's.
+  const bool eepromProfile = parser.isSet(device) && SimEepromProfile::Names().contains(parser.value(device));
+  if (parser.isSet(device) && !eepromProfile && SimProfile::BuiltinPath(parser.value(device)).isEmpty()) {
     err << "varnik-sim: --device needs one of " << SimProfile::BuiltinDevices().join(QStringLiteral(", "))
-        << ", not \"" << parser.value(device) << "\"\n";
+        << ", " << SimEepromProfile::Names().join(QStringLiteral(", ")) << ", not \"" << parser.value(device)
+        << "\"\n";
     return 2;
   }
-  if (parser.isSet(device) && parser.isSet(profile) && !parser.isSet(radi2)) {
+  if (parser.isSet(device) && parser.isSet(profile) && (eepromProfile || !parser.isSet(radi2))) {
     err << "varnik-sim: choose one profile (--device or --profile)\n";
     return 2;
   }
-  const bool chipcomProfile = parser.isSet(device) || parser.isSet(firmware) || parser.isSet(setValue);
+  if (eepromProfile && !(parser.isSet(radi2) || parser.isSet(ebus))) {
+    err << "varnik-sim: --device " << parser.value(device) << " is an RAdi2 or eBUS device (--radi2 or --ebus)\n";
+    return 2;
+  }
+  if (eepromProfile && (parser.isSet(udpModule) || parser.isSet(tcpGateway))) {
+    err << "varnik-sim: --device " << parser.value(device) << " belongs to the pseudo-terminal modes\n";
+    return 2;
+  }
+  if (parser.isSet(writeSyc) && !eepromProfile) {
+    err << "varnik-sim: --write-syc needs an EEPROM --device with --radi2 or --ebus\n";
+    return 2;
+  }
+  const bool chipcomProfile = (parser.isSet(device) && !eepromProfile) || parser.isSet(firmware) || parser.isSet(setValue);
   if (chipcomProfile && (parser.isSet(ebus) || (parser.isSet(radi2) && !parser.isSet(tcpGateway)))) {
     err << "varnik-sim: --device, --fw and --set belong to the ChipCom device\n";
     return 2;
@@ -322,7 +348,28 @@ int main(int argc, char** argv) {
     return 2;
   }
 
-  if (int(parser.isSet(chipcom) || parser.isSet(device)) + int(parser.isSet(radi2)) + int(parser.isSet(ebus)) != 1) {
+  QString eepromDevice;
+  if (eepromProfile) {
+    QString why;
+    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(parser.value(device), &why);
+    if (!p) {
+      err << "varnik-sim: --device: " << why << "\n";
+      return 2;
+    }
+    eepromDevice = parser.value(device);
+    if (parser.isSet(writeSyc)) {
+      const QString path = WriteEepromSymbolFile(parser.value(writeSyc), *p);
+      if (path.isEmpty()) {
+        err << "varnik-sim: --write-syc: cannot write into \"" << parser.value(writeSyc) << "\"\n";
+        return 1;
+      }
+      out << "symbol file: " << path << "\n";
+    }
+  }
+
+  if (int(parser.isSet(chipcom) || (parser.isSet(device) && !eepromProfile)) + int(parser.isSet(radi2)) +
+          int(parser.isSet(ebus)) !=
+      1) {
     err << "varnik-sim: choose the device to simulate (--chipcom, --radi2 or --ebus), or the network side "
            "(--udp-module, --tcp-gateway)\n";
     return 2;
@@ -338,9 +385,11 @@ int main(int argc, char** argv) {
     ebusOptions.SlaveAddress = quint8(slave);
     ebusOptions.LinkPath = parser.value(link);
     ebusOptions.ProfilePath = parser.value(profile);
+    ebusOptions.EepromDevice = eepromDevice;
     SimEBusBus bus(ebusOptions);
+    // The device model exists once the bus has started: its faults come after the start.
     for (const QString& spec : parser.values(fault)) {
-      if (!bus.InjectFault(spec)) {
+      if (!SimEepromDevice::IsDeviceFault(spec) && !bus.InjectFault(spec)) {
         err << "varnik-sim: unknown or malformed eBUS fault \"" << spec << "\" (see --help)\n";
         return 2;
       }
@@ -349,6 +398,12 @@ int main(int argc, char** argv) {
     if (!bus.Start(&error)) {
       err << "varnik-sim: " << error << "\n";
       return 1;
+    }
+    for (const QString& spec : parser.values(fault)) {
+      if (SimEepromDevice::IsDeviceFault(spec) && !bus.InjectFault(spec)) {
+        err << "varnik-sim: unknown or malformed device fault \"" << spec << "\" (see --help)\n";
+        return 2;
+      }
     }
     out << "varnik-sim " << kSimVersion << ": eBUS at 2400 Bd, device at slave 0x"
         << QString::number(bus.SlaveAddress(), 16).toUpper() << " / master 0x"
@@ -405,7 +460,8 @@ int main(int argc, char** argv) {
   options.Adapter = parser.isSet(adapter);
   options.LinkPath = parser.value(link);
   options.ProfilePath = parser.value(profile);
-  options.DeviceProfile = parser.value(device);
+  options.EepromDevice = eepromDevice;
+  if (!eepromProfile) options.DeviceProfile = parser.value(device);
   options.Firmware = firmwareDigits;
   options.Values = values;
   bool ok = false;

@@ -50,6 +50,8 @@ class SimRadi2Memory::Private {
   QByteArray Areas[5];
   SimSymbolTable Table;
   int XramPage = 0;
+  std::mutex HookMu;  // held while the hook runs, so a new hook never races a running one
+  WriteHook Hook;
 
   QByteArray& Of(Area a) { return Areas[int(a)]; }
   const QByteArray& Of(Area a) const { return Areas[int(a)]; }
@@ -125,9 +127,18 @@ int SimRadi2Memory::Read(char letter, int address) const {
 bool SimRadi2Memory::Write(char letter, int address, quint8 value) {
   const std::optional<Area> area = AreaOf(letter);
   if (!area || address < 0 || address >= SizeOf(*area)) return false;
-  std::lock_guard<std::mutex> lock(d->Mu);
-  d->Of(*area)[address] = char(value);
+  {
+    std::lock_guard<std::mutex> lock(d->Mu);
+    d->Of(*area)[address] = char(value);
+  }
+  std::lock_guard<std::mutex> hookLock(d->HookMu);
+  if (d->Hook) d->Hook(letter, address, value);
   return true;
+}
+
+void SimRadi2Memory::SetWriteHook(WriteHook hook) {
+  std::lock_guard<std::mutex> hookLock(d->HookMu);
+  d->Hook = std::move(hook);
 }
 
 quint8 SimRadi2Memory::Byte(Area area, int address) const {

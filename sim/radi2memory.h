@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -46,6 +47,12 @@ class SimRadi2Memory {
   // outside it. Write answers false (and changes nothing) in those cases.
   int Read(char letter, int address) const;
   bool Write(char letter, int address, quint8 value);
+
+  // Called after every Write that changed memory (the device's own writes over the wire, not SetByte and
+  // friends), with the memory's lock released, so the hook may read and write the memory itself. A
+  // device model hangs its firmware reactions here (RAM mirrors, checksums kept in RAM). Empty removes it.
+  using WriteHook = std::function<void(char letter, int address, quint8 value)>;
+  void SetWriteHook(WriteHook hook);
 
   // By area. Bytes outside the area read 0 and are not written.
   quint8 Byte(Area area, int address) const;

@@ -20,6 +20,7 @@
 #include "core/accesskeys.h"
 #include "sim/chipcomdevice.h"
 #include "sim/radi2device.h"
+#include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "sim/simfaults.h"
 #include "sim/simprofile.h"
@@ -136,6 +137,7 @@ class Simulator::Private {
   QByteArray Received;
   // RAdi2: the memory both handshake instances serve, and what they took.
   std::unique_ptr<SimRadi2Memory> Radi2Mem = std::make_unique<SimRadi2Memory>();
+  std::unique_ptr<SimEepromDevice> Eeprom;  // after the memory it hooks, so it goes first
   std::unique_ptr<SimRadi2Device> Radi2Wired;
   std::unique_ptr<SimRadi2Device> Radi2Behind;  // the adapter's line to the device
   QList<SimRadi2Item> Radi2Items;
@@ -950,7 +952,13 @@ Simulator::Simulator(const SimOptions& options) : d(std::make_unique<Private>(op
   if (!chipcom) {
     const QString memoryProfile =
         options.ProfilePath.isEmpty() ? SimRadi2Memory::DefaultProfilePath() : options.ProfilePath;
-    d->Radi2Mem->LoadProfile(memoryProfile, &d->ProfileError);
+    if (!options.EepromDevice.isEmpty()) {
+      // A device model lays its memory out itself; --profile does not apply.
+      if (const std::optional<SimEepromProfile> p = SimEepromProfile::Named(options.EepromDevice, &d->ProfileError))
+        d->Eeprom = std::make_unique<SimEepromDevice>(*d->Radi2Mem, *p);
+    } else {
+      d->Radi2Mem->LoadProfile(memoryProfile, &d->ProfileError);
+    }
   }
   d->Radi2Wired = std::make_unique<SimRadi2Device>(d->Radi2Mem.get(), false);
   d->Radi2Behind = std::make_unique<SimRadi2Device>(d->Radi2Mem.get(), true);
@@ -1033,6 +1041,7 @@ bool Simulator::InjectFault(const QString& spec) {
     ClearFaults();
     return true;
   }
+  if (SimEepromDevice::IsDeviceFault(spec)) return d->Eeprom && d->Eeprom->InjectFault(spec.trimmed());
   const std::optional<SimFault> fault = SimFault::Parse(spec);
   if (!fault) return false;
   std::lock_guard<std::mutex> lock(d->Mu);
@@ -1041,6 +1050,7 @@ bool Simulator::InjectFault(const QString& spec) {
 }
 
 void Simulator::ClearFaults() {
+  if (d->Eeprom) d->Eeprom->InjectFault(QStringLiteral("clear"));
   std::lock_guard<std::mutex> lock(d->Mu);
   d->Faults.clear();
   d->GenPeriodMs[GenGarbage] = 0;
@@ -1219,6 +1229,7 @@ bool Simulator::DevicePresent() const {
   return d->Present;
 }
 SimRadi2Memory& Simulator::Radi2Memory() const { return *d->Radi2Mem; }
+SimEepromDevice* Simulator::Eeprom() const { return d->Eeprom.get(); }
 QList<SimRadi2Item> Simulator::Radi2Items() const {
   SIM_LOCKED;
   return d->Radi2Items;

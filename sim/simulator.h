@@ -74,6 +74,10 @@ struct SimOptions {
   // RAdi2 only.
   int IdleResetMs = 300;      // a handshake that has seen no byte for this long returns to idle
   bool ValueAfterAck = true;  // after the PC's ACK or NAK of a write the device sends the value it holds
+  // A burner control with sealed EEPROM blocks (sim/eepromdevice.h) by profile name ("vtk460-fw13"); it
+  // lays the memory out itself, so ProfilePath does not apply. Its faults (otherident, stalecrc,
+  // badblock) go through InjectFault like the others.
+  QString EepromDevice;
 };
 
 // One RAdi2 handshake the device (wired or behind the adapter) took to its end.
@@ -89,6 +93,7 @@ struct SimRadi2Item {
 };
 
 class SimRadi2Memory;
+class SimEepromDevice;
 
 // One write by info number as the device took it (service 0x6n answered ACK).
 struct SimInfoWrite {
@@ -265,6 +270,8 @@ class Simulator {
   // ---- RAdi2 device ---------------------------------------------------------------------------------
   // The memory image the device serves (thread-safe itself; valid as long as the simulator).
   SimRadi2Memory& Radi2Memory() const;
+  // The EEPROM device model when SimOptions::EepromDevice names one; null otherwise.
+  SimEepromDevice* Eeprom() const;
   // Handshakes taken to their end (wired and behind the adapter), in order.
   QList<SimRadi2Item> Radi2Items() const;
   void ClearRadi2Items();

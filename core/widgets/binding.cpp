@@ -16,10 +16,6 @@
 #include "core/widgets/led.h"
 #include "core/widgets/radiogroup.h"
 
-namespace {
-
-// The number in a text (blanks around it allowed; "," or "." as the decimal
-// separator); nothing for an empty text, no number, or one not finite.
 std::optional<double> NumberOfText(const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return std::nullopt;
@@ -29,16 +25,16 @@ std::optional<double> NumberOfText(const QString& text) {
   return v;
 }
 
-// The item index v selects: truncated or rounded (halves to even); -1 when
-// that is negative or no int (a NaN, an infinity, beyond any item count).
-int IndexOf(double v, bool truncate) {
+int IndexOfValue(double v, bool truncate) {
   const double r = truncate ? std::trunc(v) : std::nearbyint(v);
   // Written so that a NaN fails the test as well.
   if (!(r >= 0 && r < 2147483647.0)) return -1;
   return int(r);
 }
 
-bool RoundsToOne(double v) { return std::nearbyint(v) == 1.0; }
+bool CheckedOfValue(double v, bool exact) { return exact ? v == 1.0 : std::nearbyint(v) == 1.0; }
+
+namespace {
 
 // The selected row of a list box; -1 when none (a current row need not be selected).
 int ListRow(const QListWidget* list) {
@@ -160,19 +156,19 @@ void ShowAs(QWidget* c, TShowAs as, double v, int precision, int decimals) {
       ShowNumber(c, v, precision, decimals);
       break;
     case TShowAs::Checked:
-      ShowChecked(c, RoundsToOne(v));
+      ShowChecked(c, CheckedOfValue(v, false));
       break;
     case TShowAs::CheckedExact:
-      ShowChecked(c, v == 1.0);
+      ShowChecked(c, CheckedOfValue(v, true));
       break;
     case TShowAs::Index:
-      ShowIndex(c, IndexOf(v, false));
+      ShowIndex(c, IndexOfValue(v, false));
       break;
     case TShowAs::IndexTruncated:
-      ShowIndex(c, IndexOf(v, true));
+      ShowIndex(c, IndexOfValue(v, true));
       break;
     case TShowAs::Visible:
-      c->setVisible(RoundsToOne(v));
+      c->setVisible(CheckedOfValue(v, false));
       break;
   }
 }

@@ -80,6 +80,17 @@ enum class TShowAs : quint8 {
   Visible,         // any control: visible when round(v) = 1; reads nothing
 };
 
+// The value rules behind ShowAs and ReadAs, for models that keep a control's
+// value without a widget:
+// the item a value selects (trunc or round, halves to even); -1 when that is
+// negative, not finite or beyond any item count;
+int IndexOfValue(double v, bool truncate);
+// whether a value lights a check box or LED (round(v) = 1, or v = 1 exactly);
+bool CheckedOfValue(double v, bool exact);
+// the number in a text (blanks around it, "," or "." as separator); nothing
+// for an empty text, letters or a number that is not finite.
+std::optional<double> NumberOfText(const QString& text);
+
 // Shows v in control by the rule (precision and decimals serve Number only).
 void ShowAs(QWidget* control, TShowAs as, double v, int precision = 4, int decimals = 0);
 // The control's value by the rule. Nothing for no control, a control the rule

@@ -29,16 +29,9 @@ QStringList TCodeTable::ComboItems(int language) const {
 bool TCodeTexts::Parse(const QString& name, const QString& content, TCodeTexts* texts, QStringList* errors) {
   bool good = true;
   for (const TDataLine& line : DataLines(content)) {
-    const QString where = QStringLiteral("%1:%2").arg(name).arg(line.Line);
-    const auto fail = [&](const QString& why) {
-      if (errors) errors->append(where + QStringLiteral(": ") + why);
-      good = false;
-    };
+    const TRowReport fail(name, line, errors, &good);
+    if (!fail.HasFields(6)) continue;
     const QStringList& f = line.Fields;
-    if (f.size() != 6) {
-      fail(QStringLiteral("6 fields expected, %1 found").arg(f.size()));
-      continue;
-    }
     if (f[0].size() != 1 || f[0].at(0) < QLatin1Char('A') || f[0].at(0) > QLatin1Char('Z')) {
       fail(QStringLiteral("table \"%1\" is not a letter").arg(f[0]));
       continue;
@@ -46,7 +39,7 @@ bool TCodeTexts::Parse(const QString& name, const QString& content, TCodeTexts* 
     TCodeTable& table = texts->Tables[f[0].at(0)];
     table.Name = f[0].at(0);
     TCodeItem item;
-    item.Where = where;
+    item.Where = fail.Where();
     bool ok = false;
     item.Item = f[1].toInt(&ok);
     if (!ok || item.Item != table.Items.size() + 1) {

@@ -49,3 +49,17 @@ QList<TDataLine> DataLines(const QString& content) {
 }
 
 QString UnescapeDataText(const QString& text) { return UnescapeLangText(text); }
+
+TRowReport::TRowReport(const QString& file, const TDataLine& line, QStringList* errors, bool* good)
+    : m_line(line), m_where(QStringLiteral("%1:%2").arg(file).arg(line.Line)), m_errors(errors), m_good(good) {}
+
+void TRowReport::operator()(const QString& why) const {
+  if (m_errors) m_errors->append(m_where + QStringLiteral(": ") + why);
+  *m_good = false;
+}
+
+bool TRowReport::HasFields(int count) const {
+  if (m_line.Fields.size() == count) return true;
+  (*this)(QStringLiteral("%1 fields expected, %2 found").arg(count).arg(m_line.Fields.size()));
+  return false;
+}

@@ -32,5 +32,23 @@ struct TDataLine {
 // before the line end dropped).
 QList<TDataLine> DataLines(const QString& content);
 
+// What is wrong with one data line, reported as "file:line: reason" into
+// errors (when given) and remembered in good, so a loader goes on to the
+// next line and reports every bad row of a file at once.
+class TRowReport {
+ public:
+  TRowReport(const QString& file, const TDataLine& line, QStringList* errors, bool* good);
+  const QString& Where() const { return m_where; }
+  void operator()(const QString& why) const;
+  // False, and the line reported, when it has not exactly count fields.
+  bool HasFields(int count) const;
+
+ private:
+  const TDataLine& m_line;
+  QString m_where;
+  QStringList* m_errors;
+  bool* m_good;
+};
+
 // "\t", "\n", "\r" and "\\" resolved, as in the language tables.
 QString UnescapeDataText(const QString& text);

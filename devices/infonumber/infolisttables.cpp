@@ -121,18 +121,11 @@ bool TInfoListTables::ParseRows(const QString& name, const QString& content, QLi
                                 QStringList* errors) {
   bool good = true;
   for (const TDataLine& line : DataLines(content)) {
-    const QString where = QStringLiteral("%1:%2").arg(name).arg(line.Line);
-    const auto fail = [&](const QString& why) {
-      if (errors) errors->append(where + QStringLiteral(": ") + why);
-      good = false;
-    };
+    const TRowReport fail(name, line, errors, &good);
+    if (!fail.HasFields(13)) continue;
     const QStringList& f = line.Fields;
-    if (f.size() != 13) {
-      fail(QStringLiteral("13 fields expected, %1 found").arg(f.size()));
-      continue;
-    }
     TInfoListRow row;
-    row.Where = where;
+    row.Where = fail.Where();
     row.List = f[0];
     if (!ListKeys().contains(row.List)) {
       fail(QStringLiteral("unknown list \"%1\"").arg(f[0]));

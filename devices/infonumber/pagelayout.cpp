@@ -29,18 +29,11 @@ bool TPageLayout::Parse(const QString& name, const QString& content, TPageLayout
   bool good = true;
   QHash<QString, QString> kindOf;  // control -> kind, of the lines taken so far
   for (const TDataLine& line : DataLines(content)) {
-    const QString where = QStringLiteral("%1:%2").arg(name).arg(line.Line);
-    const auto fail = [&](const QString& why) {
-      if (errors) errors->append(where + QStringLiteral(": ") + why);
-      good = false;
-    };
+    const TRowReport fail(name, line, errors, &good);
+    if (!fail.HasFields(8)) continue;
     const QStringList& f = line.Fields;
-    if (f.size() != 8) {
-      fail(QStringLiteral("8 fields expected, %1 found").arg(f.size()));
-      continue;
-    }
     const auto opt = [](const QString& s) { return s == QLatin1String("-") ? QString() : s; };
-    TLayoutLine l{opt(f[0]), opt(f[1]), opt(f[2]), f[3], f[4], opt(f[5]), opt(f[6]), 0, where};
+    TLayoutLine l{opt(f[0]), opt(f[1]), opt(f[2]), f[3], f[4], opt(f[5]), opt(f[6]), 0, fail.Where()};
     bool ok = false;
     l.FirstGen = f[7].toInt(&ok);
     if (!ok || l.FirstGen < 0 || l.FirstGen > 99) {

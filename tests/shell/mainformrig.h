@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "bus/busprot.h"
+#include "bus/linksettings.h"
 #include "bus/portmap.h"
 #include "bus/portsettings.h"
 #include "bus/setupdlg.h"
@@ -29,6 +30,7 @@
 #include "core/xchgbyte.h"
 #include "shell/devicetable.h"
 #include "shell/langdlg.h"
+#include "shell/linkcontroller.h"
 #include "shell/mainform.h"
 #include "shell/tynini.h"
 #include "sim/simulator.h"
@@ -66,18 +68,18 @@ inline QString IniValue(const QString& path, const QString& section, const QStri
   return ini.ValueExists(section, key) ? ini.ReadString(section, key) : QStringLiteral("<none>");
 }
 
-class TMainFormRig {
+// A working directory with Tyn.Ini and the simulator, the port map and the
+// link settings fresh.
+class TWorkDirRig {
  public:
-  TMainFormRig() {
+  TWorkDirRig() {
     TPortMap::Clear();
     InvalidatePortPresence();
-    SComSettings = TPortSettings();
-    CComSettings = TPortSettings();
+    LinkSettings() = TLinkSettings();
     DeviceTable().Reset();
     DeviceTable().ScanActive = false;
   }
-  ~TMainFormRig() {
-    Form.reset();
+  ~TWorkDirRig() {
     delete ActiveProtocol;
     ActiveProtocol = nullptr;
     SetStartLangChooser({});
@@ -115,6 +117,16 @@ class TMainFormRig {
     QVERIFY(WriteText(IniPath(), text));
   }
 
+  std::unique_ptr<Simulator> Sim;
+
+ private:
+  QTemporaryDir m_dir;
+};
+
+class TMainFormRig : public TWorkDirRig {
+ public:
+  ~TMainFormRig() { Form.reset(); }
+
   // The main window started in the directory; Timer1 is stopped so that the
   // test runs each of its steps with Tick().
   TMainForm& Start() {
@@ -140,11 +152,7 @@ class TMainFormRig {
     return false;
   }
 
-  std::unique_ptr<Simulator> Sim;
   std::unique_ptr<TMainForm> Form;
-
- private:
-  QTemporaryDir m_dir;
 };
 
 // The user at the next serial set-up dialog: types location into the port

@@ -1,7 +1,7 @@
 // Device-window dispatch with fake windows registered for every form name:
-// which window an entry opens, that a device gets one window however often
-// it is asked for, what an unregistered form does, and the offline model
-// items with the questions they ask.
+// which window an entry opens and the context it gets, that a device gets
+// one window however often it is asked for, what an unregistered form does,
+// and the offline model items with the questions they ask.
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -28,10 +28,34 @@ QStringList WindowNames(QMdiArea& area) {
 }
 }  // namespace
 
+// What a fake window's creator was given.
+struct TSeenContext {
+  QString FormName;
+  QString DeviceName;
+  int Index = -2;
+  const TDeviceEntry* Entry = nullptr;
+  TWindowServices Services;
+};
+
+// Services to lend: only their identity is looked at.
+class TReportsStandIn final : public IReportRoad {
+ public:
+  QStringList& Lines() override { return m_lines; }
+  void SaveReport(QWidget*, int) override {}
+
+ private:
+  QStringList m_lines;
+};
+
 class TestDispatch : public QObject {
   Q_OBJECT
 
   QMdiArea* m_area = nullptr;
+  TWindowRegistry m_registry;
+  TReportsStandIn m_reports;
+  QList<TSeenContext> m_seen;
+
+  TDeviceDispatch dispatch() { return TDeviceDispatch(m_area, m_registry, {&m_reports, nullptr, nullptr}); }
 
   void setEntry(const QString& formName, const QString& ident, const QString& name = u"Device"_s) {
     DeviceTable().Reset();
@@ -45,9 +69,13 @@ class TestDispatch : public QObject {
  private slots:
   void initTestCase() { TLangTexts::Instance().SetLanguage(LangEnglish); }
   void init() {
-    TWindowRegistry::Instance().Clear();
+    m_registry.Clear();
+    m_seen.clear();
     for (const QString& form : AllForms)
-      TWindowRegistry::Instance().Register(form, [form] { return new QLabel(form); });
+      m_registry.Register(form, [this, form](const TWindowContext& c) {
+        m_seen.append({c.FormName(), c.DeviceName(), c.DeviceIndex(), c.Device(), c.Services()});
+        return new QLabel(form);
+      });
     m_area = new QMdiArea;
     m_area->show();
     DeviceTable().Reset();
@@ -55,7 +83,7 @@ class TestDispatch : public QObject {
   }
   void cleanup() {
     delete m_area;
-    TWindowRegistry::Instance().Clear();
+    m_registry.Clear();
     DeviceTable().Reset();
   }
 
@@ -79,9 +107,17 @@ class TestDispatch : public QObject {
     QFETCH(QString, ident);
     QFETCH(QString, window);
     setEntry(formName, ident, u"Caption"_s);
-    TDeviceDispatch dispatch(m_area);
+    TDeviceDispatch dispatch = this->dispatch();
     for (int i = 0; i < 3; ++i) dispatch.OpenDeviceWindow();
     QCOMPARE(WindowNames(*m_area), QStringList{window});
+    // The window got the current entry, under the name of its class, and
+    // the services the dispatch lends.
+    QCOMPARE(m_seen.size(), 1);
+    QCOMPARE(m_seen[0].FormName, window);
+    QCOMPARE(m_seen[0].DeviceName, u"Caption"_s);
+    QCOMPARE(m_seen[0].Index, 1);
+    QCOMPARE(m_seen[0].Entry, &DeviceTable().Current());
+    QCOMPARE(m_seen[0].Services.Reports, &m_reports);
     QMdiSubWindow* w = m_area->subWindowList().first();
     QCOMPARE(w->windowTitle(), u"Caption"_s);
     QVERIFY(!w->property(OfflineProperty).toBool());
@@ -107,7 +143,7 @@ class TestDispatch : public QObject {
     setEntry(formName, u"0001721"_s);
     DeviceTable().ScanActive = scanActive;
     ScriptedPrompts prompts;
-    TDeviceDispatch(m_area).OpenDeviceWindow();
+    dispatch().OpenDeviceWindow();
     QVERIFY(m_area->subWindowList().isEmpty());
     QVERIFY(prompts.Shown().isEmpty());
   }
@@ -115,11 +151,11 @@ class TestDispatch : public QObject {
   // A form name no window module registered: a message naming the form and
   // the device, and no window.
   void unregisteredFormSaysSo() {
-    TWindowRegistry::Instance().Unregister(u"FRMhld500"_s);
+    m_registry.Unregister(u"FRMhld500"_s);
     setEntry(u"frmHLD500"_s, u"0201AA500A"_s, u"HLD 500 Fw 01"_s);
     ScriptedPrompts prompts;
     prompts.ExpectMessage(u"There is no window \"frmHLD500\" for the device \"HLD 500 Fw 01\"."_s);
-    TDeviceDispatch(m_area).OpenDeviceWindow();
+    dispatch().OpenDeviceWindow();
     QVERIFY(prompts.AllAnswered());
     QVERIFY(m_area->subWindowList().isEmpty());
   }
@@ -186,9 +222,13 @@ class TestDispatch : public QObject {
     ScriptedPrompts prompts;
     prompts.ExpectMessage(u"No communication to device!"_s);
     for (int i = 0; i < questions.size(); ++i) prompts.ExpectMessage(questions[i], answers[i]);
-    TDeviceDispatch dispatch(m_area);
+    TDeviceDispatch dispatch = this->dispatch();
     QVERIFY(dispatch.OpenOfflineItem(item));
     QVERIFY(prompts.AllAnswered());
+    // The offline window is entry 1's.
+    QCOMPARE(m_seen.size(), 1);
+    QCOMPARE(m_seen[0].Index, 1);
+    QTEST(m_seen[0].DeviceName, "name");
 
     const TDeviceEntry& e = *DeviceTable().Entry(1);
     QCOMPARE(DeviceTable().CurrentDevice(), 1);
@@ -210,7 +250,7 @@ class TestDispatch : public QObject {
 
   void unknownOfflineItem() {
     ScriptedPrompts prompts;
-    QVERIFY(!TDeviceDispatch(m_area).OpenOfflineItem(u"mnuNothing"_s));
+    QVERIFY(!dispatch().OpenOfflineItem(u"mnuNothing"_s));
     QVERIFY(prompts.Shown().isEmpty());
   }
 };

@@ -173,6 +173,7 @@ class TestIdentify : public QObject {
     QTest::newRow("RQ 40 actuator") << u"frmRQX"_s << u"0001040"_s << u"frmRQX"_s;
     QTest::newRow("RQ 40 of another ident") << u"frmRQX"_s << u"0002040"_s << u"frmRQ40_neu"_s;
     QTest::newRow("RQ 20") << u"frmRQ20"_s << u"0001020"_s << u"frmRQ20"_s;
+    QTest::newRow("RQ 50") << u"frmRQ50"_s << u"0001050"_s << u"frmRQ20"_s;
     QTest::newRow("UKN 2xx") << u"frmUKN2xx"_s << QString() << u"frmUKN2xx"_s;
     QTest::newRow("UKN 110") << u"frmUKN110"_s << QString() << u"frmUKN110"_s;
     QTest::newRow("UKP") << u"frmUKP45x"_s << QString() << u"frmUKP45x"_s;
@@ -188,6 +189,13 @@ class TestIdentify : public QObject {
     QTest::newRow("VTK 300") << u"frmVTK300"_s << QString() << u"frmVTK300"_s;
     QTest::newRow("VTK 440 Fw13") << u"frmVTK"_s << u"0013440"_s << u"frmVTKFW12"_s;
     QTest::newRow("VTK 440 Fw01") << u"frmVTK2460"_s << u"0001440"_s << u"frmVTK2460"_s;
+    QTest::newRow("VTK 460 Fw02") << u"frmVTK"_s << u"0002460"_s << u"frmVTK2460"_s;
+    QTest::newRow("MRQ by its own form name") << u"frmMRQ"_s << u"0005778"_s << u"frmVTK"_s;
+    // The model rows come before the firmware row.
+    QTest::newRow("VTK 465 Fw13 stays a 465") << u"frmVTK465"_s << u"0013465"_s << u"frmVTK465_FW2"_s;
+    QTest::newRow("VTK 370 Fw13 stays a 370") << u"frmVTK300KS"_s << u"0013370"_s << u"frmVTK300KS"_s;
+    QTest::newRow("UKP 2xx") << u"frmUKP2xx"_s << QString() << u"frmUKN2xx"_s;
+    QTest::newRow("letter case counts") << u"frmhld500"_s << QString() << QString();
     QTest::newRow("MRQ 700 Fw13") << u"frmVTK_MRQ700"_s << u"0113AA700A="_s << u"frmVTKFW12"_s;
     QTest::newRow("MRQ 700 Fw01") << u"frmVTK_MRQ700"_s << u"0101AA700A="_s << u"frmVTK_MRQ700"_s;
     QTest::newRow("firmware not a number counts 0") << u"frmVTK"_s << u"00AB440"_s << u"frmVTK"_s;

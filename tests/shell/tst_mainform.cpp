@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QTest>
 
 #include "bus/protchipcom.h"
@@ -50,52 +51,6 @@ class TestMainForm : public QObject {
   void init() { TLangTexts::Instance().SetLanguage(LangEnglish); }
 
   // ---- rules without a window ----
-
-  void keepAliveGate_data() {
-    QTest::addColumn<bool>("poll");
-    QTest::addColumn<int>("inTransfer");  // -1: none, else its due offset in ms
-    QTest::addColumn<int>("head");        // -1: empty queue, else its due offset in ms
-    QTest::addColumn<bool>("open");
-    QTest::newRow("idle link, empty queue") << true << -1 << -1 << true;
-    QTest::newRow("head due in 240000 ms") << true << -1 << 240000 << true;
-    QTest::newRow("head due in 239999 ms") << true << -1 << 239999 << false;
-    QTest::newRow("head due now") << true << -1 << 0 << false;
-    QTest::newRow("in transfer, due in 240000 ms") << true << 240000 << 0 << true;
-    QTest::newRow("in transfer, due in 239999 ms") << true << 239999 << -1 << false;
-    QTest::newRow("adapter not polled") << false << -1 << -1 << false;
-  }
-  void keepAliveGate() {
-    QFETCH(bool, poll);
-    QFETCH(int, inTransfer);
-    QFETCH(int, head);
-    QFETCH(bool, open);
-    const qint64 now = 5'000'000'000LL;  // far beyond 32 bits of milliseconds
-    TXChgBytes transfer;
-    TXChgBytes queued;
-    transfer.DueTick = now + inTransfer;
-    queued.DueTick = now + head;
-    QCOMPARE(KeepAliveGateOpen(poll, inTransfer < 0 ? nullptr : &transfer, head < 0 ? nullptr : &queued, now),
-             open);
-  }
-
-  void swapPortNumber_data() {
-    QTest::addColumn<QString>("portText");
-    QTest::addColumn<int>("port");
-    QTest::newRow("COM7") << u"COM7"_s << 7;
-    QTest::newRow("blank after COM") << u"COM 12"_s << 12;
-    QTest::newRow("highest") << u"COM255"_s << 255;
-    QTest::newRow("beyond a byte") << u"COM256"_s << 0;
-    QTest::newRow("zero") << u"COM0"_s << 0;
-    QTest::newRow("no number") << u"COMx"_s << 0;
-    QTest::newRow("sign") << u"COM-1"_s << 0;
-    QTest::newRow("nothing after COM") << u"COM"_s << 0;
-    QTest::newRow("empty") << QString() << 0;
-  }
-  void swapPortNumber() {
-    QFETCH(QString, portText);
-    QFETCH(int, port);
-    QCOMPARE(SwapPortNumber(portText), port);
-  }
 
   void statusPanelWidth_data() {
     QTest::addColumn<int>("desktop");
@@ -143,7 +98,7 @@ class TestMainForm : public QObject {
     QCOMPARE(form.PanelText(2), u"COM7"_s);
     QCOMPARE(form.PanelText(0), u"VK"_s);
     QCOMPARE(form.windowTitle(), u"TestLab 3.9.4f"_s);
-    QVERIFY(form.mnuBusscan->isEnabled());
+    QVERIFY(form.Item(QStringLiteral("mnuBusscan"))->isEnabled());
     rig.Tick();
     QCOMPARE(form.BusScanClicks(), 1);
     // The terminal and the bus-structure window of the scan, each once.
@@ -182,7 +137,7 @@ class TestMainForm : public QObject {
     TMainForm& form = rig.Start();
     QVERIFY(ActiveProtocol);
     QVERIFY(!ActiveProtocol->IsOpen());
-    QVERIFY(!form.InstFlag);
+    QVERIFY(!form.Link->InstFlag);
 
     rig.Tick();
     prompts.ExpectMessage(u"Please configure the interface..."_s);
@@ -192,7 +147,7 @@ class TestMainForm : public QObject {
     QCOMPARE(user.LevelBaudEnabled, 1);  // every setting offered
     QVERIFY(prompts.AllAnswered());
     QVERIFY(ActiveProtocol && ActiveProtocol->IsOpen());
-    QVERIFY(form.InstFlag);
+    QVERIFY(form.Link->InstFlag);
     QCOMPARE(form.BusScanClicks(), 1);
     QCOMPARE(form.PanelText(1), u"CCom"_s);
     QCOMPARE(form.PanelText(2), u"COM7"_s);
@@ -251,11 +206,11 @@ class TestMainForm : public QObject {
     QCOMPARE(user.Dialogs, 1);
     QVERIFY(prompts.AllAnswered());
     QVERIFY(ActiveProtocol && !ActiveProtocol->IsOpen());
-    QVERIFY(!form.InstFlag);
+    QVERIFY(!form.Link->InstFlag);
     QCOMPARE(form.BusScanClicks(), 0);
     QCOMPARE(form.windowTitle(), u"TestLab 3.9.4f Offline-Mode"_s);
     QCOMPARE(form.PanelText(1), u"Offline"_s);
-    QVERIFY(!form.mnuBusscan->isEnabled());
+    QVERIFY(!form.Item(QStringLiteral("mnuBusscan"))->isEnabled());
   }
 
   // "Fenk" in any letter case works offline; the title's suffix is there
@@ -272,14 +227,14 @@ class TestMainForm : public QObject {
     ScriptedPrompts prompts;
     TMainForm& form = rig.Start();
     QVERIFY(!ActiveProtocol);
-    QCOMPARE(form.ProtocolText, protocol);
+    QCOMPARE(form.Link->ProtocolText, protocol);
     rig.TicksToStatus();
     rig.Tick();
     rig.Tick();
     QCOMPARE(form.windowTitle(), u"TestLab 3.9.4f Offline-Mode"_s);
     QCOMPARE(form.PanelText(1), u"Offline"_s);
     QCOMPARE(form.PanelText(2), QString());
-    QVERIFY(!form.mnuBusscan->isEnabled());
+    QVERIFY(!form.Item(QStringLiteral("mnuBusscan"))->isEnabled());
     QCOMPARE(form.BusScanClicks(), 0);
     QVERIFY(rig.Terminal());
 
@@ -295,9 +250,9 @@ class TestMainForm : public QObject {
     rig.WriteIni("Protocol=Modbus\r\n");
     ScriptedPrompts prompts;
     TMainForm& form = rig.Start();
-    QCOMPARE(form.ProtocolText, u"SCom"_s);
+    QCOMPARE(form.Link->ProtocolText, u"SCom"_s);
     QVERIFY(qobject_cast<TSComProtocol*>(ActiveProtocol));
-    QCOMPARE(form.mnuBusscan->text(), u"Scan"_s);  // not set up yet
+    QCOMPARE(form.Item(QStringLiteral("mnuBusscan"))->text(), u"Scan"_s);  // not set up yet
   }
 
   // The language at start: the first start asks and creates the file; a
@@ -333,7 +288,7 @@ class TestMainForm : public QObject {
     QCOMPARE(IniValue(rig.IniPath(), u"Language"_s, u"Lang"_s), written);
     QVERIFY(form.Timer1->interval() == 200);  // the program runs
     QVERIFY(MainWindowHandle);
-    QVERIFY(form.mnuLanguageItems[language]->isChecked());
+    QVERIFY(form.LanguageItem(language + 1)->isChecked());
   }
 
   // Where no Tyn.Ini can be made the program says so and quits on the next
@@ -399,6 +354,46 @@ class TestMainForm : public QObject {
     QVERIFY(prompts.AllAnswered());
   }
 
+  // ---- the menu table ----
+
+  // A row another library registers becomes an item of the menu it names,
+  // in front of the item it names, with its key, its caption in the current
+  // language, its visibility by a Tyn.Ini key and its handler.
+  void registeredRowsJoinTheMenus() {
+    int clicks = 0;
+    TMenuRow row;
+    row.Parent = u"mnuExtras"_s;
+    row.Name = u"mnuTestTool"_s;
+    row.TextKey = u"mnuTestToolNoText"_s;
+    row.Caption = u"Test tool"_s;
+    row.Shortcut = u"Ctrl+F12"_s;
+    row.Before = u"mnuTerminal"_s;
+    row.Handler = [&clicks](TMainForm&, bool) { ++clicks; };
+    TMenuRow shownByKey = row;
+    shownByKey.Name = u"mnuTestExpert"_s;
+    shownByKey.Before.clear();
+    shownByKey.Show = TMenuShow::ByIniKey;
+    shownByKey.ShowKey = TTynKey::HWPara;
+    TMenuTable::Instance().Add(row);
+    TMenuTable::Instance().Add(shownByKey);
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=Fenk\r\n", "[Dlgs]\r\nHWPara=1\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    TMenuTable::Instance().Clear();
+
+    QAction* item = form.Item(u"mnuTestTool"_s);
+    QVERIFY(item);
+    QCOMPARE(item->text(), u"Test tool"_s);
+    QCOMPARE(item->shortcut(), QKeySequence(u"Ctrl+F12"_s));
+    const QList<QAction*> extras = form.Menu(u"mnuExtras"_s)->actions();
+    QCOMPARE(extras.indexOf(item) + 1, extras.indexOf(form.Item(u"mnuTerminal"_s)));
+    QVERIFY(form.Item(u"mnuTestExpert"_s)->isVisible());
+    QCOMPARE(extras.last(), form.Item(u"mnuTestExpert"_s));  // no Before: appended
+    item->trigger();
+    QCOMPARE(clicks, 1);
+  }
+
   // ---- closing ----
 
   // Three children close one by one before Tyn.Ini is written.
@@ -416,45 +411,6 @@ class TestMainForm : public QObject {
     for (const QString& entry : std::as_const(closed)) QVERIFY2(entry.endsWith(u"=XX"_s), qPrintable(entry));
     QVERIFY(form.MdiArea->subWindowList().isEmpty());
     QCOMPARE(IniValue(rig.IniPath(), u"Statusbar"_s, u"Logo"_s), u"ZZ"_s);
-  }
-
-  // The keys written at close follow the protocol that ran.
-  void closeWritesProtocolKeys_data() {
-    QTest::addColumn<QByteArray>("protocol");
-    QTest::addColumn<QString>("written");
-    QTest::addColumn<QString>("baudrate");
-    QTest::addColumn<QString>("parity");
-    QTest::newRow("ChipCom") << QByteArray("CCom") << u"CCom"_s << u"9600"_s << u"E"_s;
-    QTest::newRow("RAdi2") << QByteArray("scom") << u"SCom"_s << u"4800"_s << u"O"_s;
-    QTest::newRow("offline") << QByteArray("Fenk") << u"Fenk"_s << u"<none>"_s << u"<none>"_s;
-  }
-  void closeWritesProtocolKeys() {
-    QFETCH(QByteArray, protocol);
-    QFETCH(QString, written);
-    QFETCH(QString, baudrate);
-    QFETCH(QString, parity);
-    TMainFormRig rig;
-    rig.WriteIni("Protocol=" + protocol + "\r\nPort=9\r\n", "[Extras]\r\nPBMaster=keep\r\n");
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
-    // What the set-up dialogs would have changed during the run.
-    CComSettings.Baudrate = 9600;
-    CComSettings.Parity = 'E';
-    CComSettings.USB = true;
-    SComSettings.Baudrate = 4800;
-    SComSettings.Parity = 'O';
-    SComSettings.DTR = false;
-    form.close();
-    QVERIFY(!ActiveProtocol);
-    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Protocol"_s), written);
-    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Baudrate"_s), baudrate);
-    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"Parity"_s), parity);
-    QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"PC_Adr"_s), u"<none>"_s);
-    QCOMPARE(IniValue(rig.IniPath(), u"Extras"_s, u"PBMaster"_s), u"keep"_s);
-    QCOMPARE(IniValue(rig.IniPath(), u"Ports"_s, u"COM7"_s), rig.Link());
-    QCOMPARE(IniValue(rig.IniPath(), u"Language"_s, u"Lang"_s), u"2"_s);
-    if (written == u"CCom"_s) QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"USB"_s), u"1"_s);
-    if (written == u"SCom"_s) QCOMPARE(IniValue(rig.IniPath(), u"Interface"_s, u"DTR"_s), u"0"_s);
   }
 
   // A Tyn.Ini that cannot be written at close is named in a message; the

@@ -95,7 +95,7 @@ class TestMainFormDocuments : public QObject {
     prompts.ExpectOpenFile(file).ExpectPrint(true).ExpectMessage(QStringLiteral("Printing \"") + file, PbOk);
     Item(form, QStringLiteral("mnuProtocol"))->trigger();
     QVERIFY(form.Printing->LastTextViewer());
-    form.mnuPrint->trigger();
+    form.Item(QStringLiteral("mnuPrint"))->trigger();
     QVERIFY(prompts.AllAnswered());
     QCOMPARE(PdfPageCount(pdf), 2);
   }
@@ -135,7 +135,7 @@ class TestMainFormDocuments : public QObject {
     rig.WriteIni("Protocol=eBUS\r\n");
     TMainForm& form = rig.Start();
     int created = 0;
-    TWindowRegistry::Instance().Register(QStringLiteral("frmVarsDlg"), [&] {
+    TWindowRegistry::Instance().Register(QStringLiteral("frmVarsDlg"), [&](const TWindowContext&) {
       ++created;
       return new QWidget;
     });
@@ -154,12 +154,12 @@ class TestMainFormDocuments : public QObject {
     TMainFormRig rig;
     rig.WriteIni("Protocol=eBUS\r\n");
     TMainForm& form = rig.Start();
-    form.mnuSaveBitmap->trigger();
+    form.Item(QStringLiteral("mnuSaveBitmap"))->trigger();
     QVERIFY(QDir(rig.Dir()).entryList({QStringLiteral("*.bmp")}).isEmpty());
     auto* child = new QWidget;
     child->setWindowTitle(QStringLiteral("VTK 570"));
     form.AddChild(child);
-    form.mnuSaveBitmap->trigger();
+    form.Item(QStringLiteral("mnuSaveBitmap"))->trigger();
     const QStringList written = QDir(rig.Dir()).entryList({QStringLiteral("VTK 570_*.bmp")});
     QCOMPARE(written.size(), 1);
     QVERIFY(!QImage(rig.Dir() + QLatin1Char('/') + written.first()).isNull());
@@ -170,14 +170,14 @@ class TestMainFormDocuments : public QObject {
     TMainFormRig rig;
     rig.WriteIni("Protocol=eBUS\r\n", "[Web]\r\nHome=www.example.org\r\nMail=&service@example.org\r\n");
     TMainForm& form = rig.Start();
-    QVERIFY(form.mnuHomepage->text() == QStringLiteral("www.example.org"));
+    QVERIFY(form.Item(QStringLiteral("mnuHomepage"))->text() == QStringLiteral("www.example.org"));
     QList<QUrl> opened;
     SetUrlOpener([&](const QUrl& url) {
       opened << url;
       return true;
     });
-    form.mnuHomepage->trigger();
-    form.mnuInfoVarnik->trigger();
+    form.Item(QStringLiteral("mnuHomepage"))->trigger();
+    form.Item(QStringLiteral("mnuInfoVarnik"))->trigger();
     QCOMPARE(opened, (QList<QUrl>{QUrl(QStringLiteral("http://www.example.org")),
                                   QUrl(QStringLiteral("mailto:service@example.org"))}));
   }

@@ -113,57 +113,6 @@ class TestMainFormEBus : public QObject {
     QCOMPARE(next.windowTitle(), u"TestLab 3.9.4f Offline-Mode"_s);
   }
 
-  // The eBUS trigger: ticked, it keeps the keep-alive timer running on the
-  // eBUS link; its tick reads "tCycl_talk_ebus" of the current device and
-  // queues the next read that value x 900 ms later.
-  void eBusTrigger() {
-    TMainFormRig rig;
-    SimEBusOptions options;
-    options.LinkPath = rig.Dir() + u"/ebus-port"_s;
-    SimEBusBus bus(options);
-    QString error;
-    QVERIFY2(bus.Start(&error), qPrintable(error));
-    constexpr int address = 0x0120;
-    bus.Memory().SetByte(SimRadi2Memory::Xram, address, 3);
-    rig.WriteIni("Protocol=ebus\r\nPort=5\r\nPC_Adr=255\r\nConnectionType=1\r\n",
-                 "COM5=" + options.LinkPath.toUtf8() + "\r\n");
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
-    rig.Tick();
-    prompts.ExpectMessage(u"Connect with eBUS adapter?"_s, PbYes);
-    TEBusSetupUser user;
-    rig.Tick();
-    QVERIFY(ActiveProtocol && ActiveProtocol->IsOpen());
-    QVERIFY(form.TriggerBuffer);
-
-    // Without the symbol nothing is queued.
-    form.mnueBusTriggerClick();
-    QVERIFY(form.mnueBusTrigger->isChecked());
-    QVERIFY(form.TimerKM351->isActive());
-    form.TimerKM351Timer();
-    QCOMPARE(form.TriggerBuffer->State, xsIdle);
-
-    auto device = TBusDevice::Create(u"trigger"_s, u"0001AA521A"_s);
-    device->XramList.Add(u"tCycl_talk_ebus"_s, address);
-    CurrentBusDevice = device;
-    // The idle turns leave the timer running while the trigger is ticked.
-    WaitInEventLoop(200);
-    QVERIFY(form.TimerKM351->isActive());
-    form.TimerKM351Timer();
-    QVERIFY(!form.TimerKM351->isActive());
-    QVERIFY(form.TriggerBuffer->State != xsIdle);
-    QVERIFY(WaitUntil(
-        [&] { return form.TriggerBuffer->State == xsQueued && form.TriggerBuffer->GetValue(0) == 3; }));
-    const qint64 dueIn = form.TriggerBuffer->DueTick - TickCount();
-    QVERIFY2(dueIn > 1000 && dueIn <= 2700, qPrintable(QString::number(dueIn)));
-
-    // Unticked, a finished read is not queued again.
-    form.mnueBusTriggerClick();
-    QVERIFY(WaitUntil([&] { return form.TriggerBuffer->State == xsIdle; }, 5000));
-    CurrentBusDevice.reset();
-    QVERIFY(prompts.AllAnswered());
-  }
-
   // No: the program stays offline and writes no interface key.
   void declinedEBusWritesNothing() {
     TMainFormRig rig;
@@ -178,7 +127,7 @@ class TestMainFormEBus : public QObject {
     QVERIFY(prompts.AllAnswered());
     QVERIFY(!ActiveProtocol);
     QCOMPARE(form.windowTitle(), u"TestLab 3.9.4f Offline-Mode"_s);
-    QVERIFY(!form.mnuBusscan->isEnabled());
+    QVERIFY(!form.Item(QStringLiteral("mnuBusscan"))->isEnabled());
     form.close();
     QCOMPARE(InterfaceSection(rig.IniPath()), before);
   }

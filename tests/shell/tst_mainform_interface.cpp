@@ -1,9 +1,9 @@
-// The main window's interface management against the simulator: the
-// interface menus replace the protocol, a device that answers in the other
-// serial protocol makes the window swap protocols on the same port, and the
-// wireless adapter's commands (keep-alive test, "Adapter Aus", "Debug
-// ON/Off") talk to the adapter without the protocol taking their answers or
-// losing its own requests.
+// The main window's interface items against the simulator, end to end
+// through the window: the interface menus replace the protocol, a device
+// that answers in the other serial protocol makes the window swap protocols
+// on the same port, and the adapter items of the Development menu send their
+// commands with "Debug ON/Off" following its tick. The link's own rules are
+// tested on the link controller (tst_linkcontroller).
 #include <QMdiArea>
 #include <QTest>
 
@@ -24,13 +24,6 @@ int LineIndex(const QStringList& lines, const QString& part) {
   for (int i = 0; i < lines.size(); ++i)
     if (lines[i].contains(part)) return i;
   return -1;
-}
-
-// A ChipCom mode query, answered by a data telegram.
-void MakeModeQuery(TXChgBytes_CCom& buffer, QObject* wnd) {
-  buffer.InitRaw(wnd);
-  buffer.Request = Tel({0x02, 0x11});
-  buffer.ReplyKind = 9;
 }
 
 // The wireless link of the ChipCom protocol opened as the set-up dialog opens it.
@@ -74,7 +67,7 @@ class TestMainFormInterface : public QObject {
     QVERIFY(chip->IsOpen());
     QCOMPARE(CComSettings.Baudrate, 19200u);
     QCOMPARE(CComSettings.Parity, 'E');
-    QCOMPARE(form.ProtocolText, u"CCom"_s);
+    QCOMPARE(form.Link->ProtocolText, u"CCom"_s);
     QCOMPARE(form.PanelText(1), u"CCom"_s);
     QCOMPARE(form.PanelText(2), u"COM7"_s);
     QCOMPARE(form.BusScanClicks(), scans + 1);
@@ -127,7 +120,7 @@ class TestMainFormInterface : public QObject {
     QVERIFY(DeviceTable().ScanActive);
     TSComTerminal* terminal = rig.Terminal();
     QVERIFY(terminal);
-    QTRY_VERIFY_WITH_TIMEOUT(form.ProtocolText == newText, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Link->ProtocolText == newText, 15000);
     QVERIFY(prompts.AllAnswered());
     QVERIFY(ActiveProtocol && ActiveProtocol != old);
     QVERIFY(ActiveProtocol->IsOpen());
@@ -144,44 +137,6 @@ class TestMainFormInterface : public QObject {
       QCOMPARE(DeviceTable().DeviceCount(), 1);
       QVERIFY(prompts.AllAnswered());
     }
-  }
-
-  // The keep-alive timer runs only while the adapter is polled and nothing
-  // falls due for four minutes; its tick tests the adapter and the terminal
-  // shows the command and the answer.
-  void keepAliveOnIdleWirelessLink() {
-    TMainFormRig rig;
-    QVERIFY(rig.StartSim(SimDeviceKind::ChipCom, true));
-    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=8\r\nBluetooth=1\r\n");
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
-    QVERIFY(!ActiveProtocol->IsOpen());  // the adapter is never opened unasked
-    QVERIFY(OpenWireless());
-    form.mnuTerminalClick();
-    QVERIFY(rig.Terminal());
-
-    QVERIFY(WaitUntil([&] { return form.TimerKM351->isActive(); }));
-    QCOMPARE(form.TimerKM351->interval(), KeepAliveIntervalMs);
-    TRecorder wnd;
-    TXChgBytes_CCom later(&wnd);
-    MakeModeQuery(later, &wnd);
-    QVERIFY(later.Schedule(KeepAliveQuietMs - 1000));
-    QVERIFY(ActiveProtocol->Send(&later));
-    QVERIFY(WaitUntil([&] { return !form.TimerKM351->isActive(); }));
-    ActiveProtocol->RemoveService(&later);
-    QVERIFY(WaitUntil([&] { return form.TimerKM351->isActive(); }));
-
-    rig.Sim->ClearAdapterCommands();
-    form.TimerKM351Timer();
-    QCOMPARE(rig.Sim->AdapterCommands(), QList<QByteArray>{QByteArray::fromHex("FFF000")});
-    const QStringList lines = rig.Terminal()->Lines().Lines;
-    const int sent = LineIndex(lines, u":Adapter Test SendStr: "_s);
-    QVERIFY2(sent >= 0, qPrintable(lines.join(u'\n')));
-    QVERIFY(lines[sent].endsWith(u":Adapter Test SendStr: FF F0 00 "_s));
-    const int read = LineIndex(lines, u"Adapter Test ReadStr: FF F0 0B 00 "_s);
-    QVERIFY2(read > sent, qPrintable(lines.join(u'\n')));
-    QVERIFY(ActiveProtocol->PollTimer->isActive());
-    QVERIFY(prompts.AllAnswered());
   }
 
   // The adapter commands of the Development menu.
@@ -228,71 +183,8 @@ class TestMainFormInterface : public QObject {
     const int sent = LineIndex(lines, sendLine);
     QVERIFY2(sent >= 0, qPrintable(lines.join(u'\n')));
     QVERIFY2(LineIndex(lines, readLine) > sent, qPrintable(lines.join(u'\n')));
-    QCOMPARE(form.mnuDebugON_OFF->isChecked(), ticked);
+    QCOMPARE(form.Item(QStringLiteral("mnuDebugON_OFF"))->isChecked(), ticked);
     QVERIFY(ActiveProtocol->PollTimer->isActive());
-  }
-
-  // While an adapter command waits for its answer nothing is dispatched: a
-  // request queued meanwhile goes out afterwards and gets its own answer.
-  void adapterCommandHoldsDispatch() {
-    TMainFormRig rig;
-    QVERIFY(rig.StartSim(SimDeviceKind::ChipCom, true));
-    rig.WriteIni("Protocol=CCom\r\nPort=8\r\nBluetooth=1\r\n");
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
-    QVERIFY(OpenWireless());
-    form.mnuTerminalClick();
-    rig.Sim->ClearRequests();
-
-    TRecorder wnd;
-    TXChgBytes_CCom query(&wnd);
-    MakeModeQuery(query, &wnd);
-    bool queuedDuringWait = false;
-    QTimer::singleShot(50, &form, [&] {
-      queuedDuringWait = form.AdapterCommandRunning();
-      QVERIFY(query.Schedule(0));
-      QVERIFY(ActiveProtocol->Send(&query));
-    });
-    form.TimerKM351Timer();
-    QVERIFY(queuedDuringWait);
-    QCOMPARE(rig.Sim->RequestCount(), 0);
-    QCOMPARE(query.State, xsQueued);
-    const QStringList lines = rig.Terminal()->Lines().Lines;
-    QVERIFY2(LineIndex(lines, u"Adapter Test ReadStr: FF F0 0B 00 "_s) >= 0, qPrintable(lines.join(u'\n')));
-
-    QVERIFY(WaitUntil([&] { return wnd.Finished(&query); }));
-    QCOMPARE(wnd.Names(&query), QStringList{u"DONE"_s});
-    QCOMPARE(query.Reply.size(), 4);
-    QCOMPARE(rig.Sim->RequestCount(), 1);
-  }
-
-  // A command asked for while a request is in transfer waits for it.
-  void adapterCommandWaitsForTransfer() {
-    TMainFormRig rig;
-    QVERIFY(rig.StartSim(SimDeviceKind::ChipCom, true));
-    rig.WriteIni("Protocol=CCom\r\nPort=8\r\nBluetooth=1\r\n");
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
-    QVERIFY(OpenWireless());
-    form.mnuTerminalClick();
-
-    QVERIFY(rig.Sim->InjectFault(u"late=400"_s));
-    TRecorder wnd;
-    TXChgBytes_CCom query(&wnd);
-    MakeModeQuery(query, &wnd);
-    QVERIFY(query.Schedule(0));
-    QVERIFY(ActiveProtocol->Send(&query));
-    QTRY_VERIFY(ActiveProtocol->actService == &query);
-    rig.Sim->ClearAdapterCommands();
-    form.mnuBTClick();
-    QVERIFY(form.AdapterCommandPending());
-    QVERIFY(rig.Sim->AdapterCommands().isEmpty());
-
-    QVERIFY(WaitUntil([&] { return wnd.Finished(&query); }));
-    QCOMPARE(wnd.Names(&query), QStringList{u"DONE"_s});
-    QVERIFY(WaitUntil([&] { return !form.AdapterCommandPending() && !form.AdapterCommandRunning(); }));
-    QCOMPARE(rig.Sim->AdapterCommands(), QList<QByteArray>{QByteArray::fromHex("FFFF00")});
-    QVERIFY(rig.TerminalHas(u"Adapter Ausschalten ReadStr: FF FF 01 00 "_s));
   }
 };
 

@@ -63,11 +63,11 @@ class TestMainFormNet : public QObject {
     prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
     prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
     if (fromMenu)
-      form.mnuIPConnect->trigger();
+      form.Item(QStringLiteral("mnuIPConnect"))->trigger();
     else
-      form.TbUDPConnect->trigger();
+      form.Item(QStringLiteral("TbUDPConnect"))->trigger();
     QVERIFY(prompts.AllAnswered());
-    QVERIFY(form.TbUDPConnect->isChecked());
+    QVERIFY(form.Item(QStringLiteral("TbUDPConnect"))->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
     QCOMPARE(module.Received.value(0), QByteArray::fromHex("01"));
     QTRY_COMPARE(form.PanelText(0), u"127.0.0.1 connected"_s);
@@ -95,8 +95,8 @@ class TestMainFormNet : public QObject {
 
     // Released: the link goes without a word to the module, network mode ends.
     const int datagrams = module.Received.size();
-    form.TbUDPConnect->trigger();
-    QVERIFY(!form.TbUDPConnect->isChecked());
+    form.Item(QStringLiteral("TbUDPConnect"))->trigger();
+    QVERIFY(!form.Item(QStringLiteral("TbUDPConnect"))->isChecked());
     QVERIFY(!form.NetLink->UdpUp());
     QVERIFY(!ActiveProtocol->NetMode);
     QCOMPARE(module.Received.size(), datagrams);
@@ -130,13 +130,13 @@ class TestMainFormNet : public QObject {
     prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
     prompts.ExpectMessage(u"Neues Busmodul?"_s, PbYes);
     prompts.ExpectInput(u"Bitte eingeben (in hex):"_s, QString::number(module.SwitchAddress, 16));
-    form.TbUDPConnect->trigger();
+    form.Item(QStringLiteral("TbUDPConnect"))->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
-    QVERIFY(form.TbUDPConnect->isChecked());
+    QVERIFY(form.Item(QStringLiteral("TbUDPConnect"))->isChecked());
 
     prompts.ExpectMessage(message);
     if (how == u"abort"_s) {
-      form.mnuAbortUDP->trigger();
+      form.Item(QStringLiteral("mnuAbortUDP"))->trigger();
     } else if (how == u"module"_s) {
       module.SendAbort();
     } else {
@@ -144,7 +144,7 @@ class TestMainFormNet : public QObject {
     }
     QTRY_VERIFY_WITH_TIMEOUT(prompts.AllAnswered(), 5000);
     if (how == u"abort"_s) QCOMPARE(module.Received.last().at(0), char(0x07));
-    QVERIFY(!form.TbUDPConnect->isChecked());
+    QVERIFY(!form.Item(QStringLiteral("TbUDPConnect"))->isChecked());
     QVERIFY(!form.NetLink->UdpUp());
     QVERIFY(!ActiveProtocol->NetMode);
   }
@@ -157,12 +157,12 @@ class TestMainFormNet : public QObject {
     ScriptedPrompts prompts;
     TMainForm& form = rig.Start();
     prompts.ExpectInput(u"Bitte eingeben (in hex):"_s, u"12"_s);
-    form.mnuFalscheAdr->trigger();
-    QVERIFY(form.mnuFalscheAdr->isChecked());
+    form.Item(QStringLiteral("mnuFalscheAdr"))->trigger();
+    QVERIFY(form.Item(QStringLiteral("mnuFalscheAdr"))->isChecked());
     QCOMPARE(form.NetLink->SwitchAddress, quint16(0x12));
     prompts.ExpectInput(u"Bitte eingeben (in hex):"_s, QString(), false);
-    form.mnuFalscheAdr->trigger();
-    QVERIFY(!form.mnuFalscheAdr->isChecked());
+    form.Item(QStringLiteral("mnuFalscheAdr"))->trigger();
+    QVERIFY(!form.Item(QStringLiteral("mnuFalscheAdr"))->isChecked());
     QCOMPARE(form.NetLink->SwitchAddress, quint16(0x12));
     QVERIFY(prompts.AllAnswered());
   }

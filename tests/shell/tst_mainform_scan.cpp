@@ -75,11 +75,16 @@ class TestMainFormScan : public QObject {
     QCOMPARE(WindowsNamed(form, u"frmVTK500"_s), 0);
 
     // Registered: two requests, one window, captioned with the device.
-    TWindowRegistry::Instance().Register(u"frmVTK500"_s, [] { return new QLabel(u"device"_s); });
+    const TDeviceEntry* opened = nullptr;
+    TWindowRegistry::Instance().Register(u"frmVTK500"_s, [&opened](const TWindowContext& context) {
+      opened = context.Device();
+      return new QLabel(u"device"_s);
+    });
     SendMessage(MainWindowHandle, WM_OPEN_DEVICE_WINDOW, 0, qintptr(0));
     SendMessage(MainWindowHandle, WM_OPEN_DEVICE_WINDOW, 0, qintptr(0));
     QCOMPARE(WindowsNamed(form, u"frmVTK500"_s), 1);
     QCOMPARE(form.FindForm(u"frmVTK500"_s)->parentWidget()->windowTitle(), u"VTK 570 Fw 03"_s);
+    QCOMPARE(opened, DeviceTable().Entry(1));
 
     // WM_START_BUS_SCAN scans again: the same device keeps its window.
     SendMessage(MainWindowHandle, WM_START_BUS_SCAN, 0, qintptr(0));
@@ -98,10 +103,11 @@ class TestMainFormScan : public QObject {
     SetIdentity(*rig.Sim, "0103AA570A", 0x34);
     rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n",
                  "[Dlgs]\r\nPWPara=1\r\n");
-    TWindowRegistry::Instance().Register(u"frmHLD500"_s, [] { return new QLabel(u"offline"_s); });
+    TWindowRegistry::Instance().Register(u"frmHLD500"_s,
+                                         [](const TWindowContext&) { return new QLabel(u"offline"_s); });
     ScriptedPrompts prompts;
     TMainForm& form = rig.Start();
-    QVERIFY(form.mnuVTKForm->menuAction()->isVisible());
+    QVERIFY(form.Menu(QStringLiteral("mnuVTKForm"))->menuAction()->isVisible());
     QVERIFY(!form.findChild<QAction*>(u"mnuVTK400CBF"_s)->isVisible());
     QVERIFY(form.findChild<QAction*>(u"mnuVTK370"_s)->isVisible());
     prompts.ExpectMessage(u"No communication to device!"_s);
@@ -126,7 +132,7 @@ class TestMainFormScan : public QObject {
     rig.Tick();
     form.ClickBusScan();
     QVERIFY(DeviceTable().ScanActive);
-    form.mnuStopScan->trigger();
+    form.Item(QStringLiteral("mnuStopScan"))->trigger();
     QVERIFY(!DeviceTable().ScanActive);
     QCOMPARE(form.Scan->ScanBuffer()->State, xsIdle);
     QVERIFY(form.cursor().shape() != Qt::WaitCursor);

@@ -15,6 +15,7 @@
 #include "shell/accessleveldlg.h"
 #include "shell/accessroad.h"
 #include "shell/mainscanhost.h"
+#include "shell/mainwindowservices.h"
 #include "shell/reportdlg.h"
 #include "shell/windowregistry.h"
 #include "tests/support/scriptedprompts.h"
@@ -67,13 +68,22 @@ class TestMainFormServices : public QObject {
     rig.WriteIni("Protocol=eBUS\r\n");
     TMainForm& form = rig.Start();
     int created = 0;
-    TWindowRegistry::Instance().Register(formName, [&] {
+    TWindowServices lent;
+    bool device = true;
+    TWindowRegistry::Instance().Register(formName, [&](const TWindowContext& context) {
       ++created;
+      lent = context.Services();
+      device = context.HasDevice();
       return new QWidget;
     });
     SendMessage(&form, openMsg, 1, qintptr(0));
     QCOMPARE(created, 1);
     QCOMPARE(ChildrenNamed(form, formName), 1);
+    // A window of no device, lent the main window's roads and status bar.
+    QVERIFY(!device);
+    QCOMPARE(lent.Access, static_cast<IAccessRequests*>(form.Access.get()));
+    QCOMPARE(lent.Status, static_cast<IStatusSink*>(&form));
+    QCOMPARE(lent.Reports, static_cast<IReportRoad*>(form.WindowServices.get()));
     QMdiSubWindow* window = form.MdiArea->subWindowList().constFirst();
     window->showMinimized();
     SendMessage(&form, openMsg, 1, qintptr(0));
@@ -114,15 +124,17 @@ class TestMainFormServices : public QObject {
   }
 
   // The report dialog takes its name from the window that asked, not from
-  // whichever child happens to be active; with no sender named, the active one.
+  // whichever child happens to be active; with no sender named, the active
+  // one. The report road a window's context lends is the same road.
   void reportNamedAfterSender_data() {
-    QTest::addColumn<bool>("named");
+    QTest::addColumn<int>("how");  // 0 the message naming its sender, 1 naming none, 2 the report road
     QTest::addColumn<QString>("device");
-    QTest::newRow("sender") << true << "MRQ 760";
-    QTest::newRow("active child") << false << "VTK 570";
+    QTest::newRow("sender") << 0 << "MRQ 760";
+    QTest::newRow("active child") << 1 << "VTK 570";
+    QTest::newRow("report road") << 2 << "MRQ 760";
   }
   void reportNamedAfterSender() {
-    QFETCH(bool, named);
+    QFETCH(int, how);
     QFETCH(QString, device);
     TMainFormRig rig;
     rig.WriteIni("Protocol=eBUS\r\n");
@@ -146,10 +158,12 @@ class TestMainFormServices : public QObject {
       }
     });
     look.start();
-    if (named)
+    if (how == 0)
       SendMessage(&form, WM_SAVE_REPORT, 24, mrq);
-    else
+    else if (how == 1)
       SendMessage(&form, WM_SAVE_REPORT, 24, qintptr(0));
+    else
+      form.WindowServices->SaveReport(mrq, 24);
     QCOMPARE(caption, TfrmSaveVTKData::OwnCaption() + QStringLiteral(" ") + device);
     QCOMPARE(width, 24);
   }
@@ -189,8 +203,8 @@ class TestMainFormServices : public QObject {
       ++dialogs;
       s->Close();
     });
-    form.mnuAccessLevelVTK->trigger();
-    form.TblAccesslevel->trigger();
+    form.Item(QStringLiteral("mnuAccessLevelVTK"))->trigger();
+    form.Item(QStringLiteral("TblAccesslevel"))->trigger();
     QCOMPARE(dialogs, 3);
     QCOMPARE(w1->Results.size(), 1);
     QVERIFY(prompts.AllAnswered());
@@ -211,12 +225,12 @@ class TestMainFormServices : public QObject {
     TMainFormRig rig;
     rig.WriteIni("Protocol=eBUS\r\n", "[Dlgs]\r\nPWPara=1\r\n");
     TMainForm& form = rig.Start();
-    QVERIFY(form.mnuPasswordVTK->isVisible() || !form.isVisible());
+    QVERIFY(form.Item(QStringLiteral("mnuPasswordVTK"))->isVisible() || !form.isVisible());
     DeviceTable().AddDevice();
     DeviceTable().Entry(1)->TypeName = typeName;
     int opened = int(TPinDialogKind::None);
     form.Access->SetPinRunner([&](PinChangeSession*, TPinDialogKind k) { opened = int(k); });
-    form.mnuPasswordVTK->trigger();
+    form.Item(QStringLiteral("mnuPasswordVTK"))->trigger();
     QCOMPARE(opened, kind);
     DeviceTable().Reset();
   }
@@ -244,17 +258,17 @@ class TestMainFormServices : public QObject {
     QVERIFY(tree);
     const QString title = form.windowTitle();
     form.SetPanelText(0, QStringLiteral("10.0.0.1 connected"));
-    form.mnuLanguageItems[language - 1]->trigger();
+    form.LanguageItem(language)->trigger();
     QCOMPARE(tree->windowTitle(), treeCaption);
     QCOMPARE(form.windowTitle(), title);
     QCOMPARE(form.PanelText(0), QStringLiteral("XX"));
-    QVERIFY(form.mnuLanguageItems[language - 1]->isChecked());
+    QVERIFY(form.LanguageItem(language)->isChecked());
     QCOMPARE(LangText(QStringLiteral("strsLanguage"), QString()), code);
-    QVERIFY(!form.mnuFileExit->text().isEmpty());
+    QVERIFY(!form.Item(QStringLiteral("mnuFileExit"))->text().isEmpty());
     if (language == 4)
       QVERIFY(
           LangText(QStringLiteral("strcConfigInterface"), QString()).startsWith(QStringLiteral("Veuillez")));
-    form.mnuLanguageItems[1]->trigger();
+    form.LanguageItem(2)->trigger();
     QCOMPARE(tree->windowTitle(), QStringLiteral("Devices..."));
   }
 };

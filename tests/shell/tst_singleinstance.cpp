@@ -1,9 +1,12 @@
 // One running copy at a time: a second start asks "Run 2. Varnik ?" and ends
 // with exit code 255 on Cancel or runs on OK; a lock left by a run that
 // crashed is taken over without a question; the lock is held while the
-// program runs and given back when it ends.
+// program runs and given back when it ends; each user has a lock of their own.
+#include <unistd.h>
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -16,6 +19,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 enum class Lock { Free, HeldByOtherRun, LeftByCrashedRun };
+enum class Runtime { Folder, Unset, Missing };
 
 // A process id that belonged to a process which has ended since.
 qint64 EndedProcessId() {
@@ -48,33 +52,40 @@ bool WriteCrashedLock(const QString& path) {
 }  // namespace
 
 Q_DECLARE_METATYPE(Lock)
+Q_DECLARE_METATYPE(Runtime)
 
 class TestSingleInstance : public QObject {
   Q_OBJECT
  private slots:
+  // The lock is the user's own: in the runtime folder (the user's), else in
+  // the temporary folder that every user shares, named with the user's id.
   void lockPathIsTheUsersOwn_data() {
-    QTest::addColumn<bool>("runtimeDir");
-    QTest::newRow("runtime folder") << true;
-    QTest::newRow("no runtime folder: temporary folder") << false;
+    QTest::addColumn<Runtime>("runtime");
+    QTest::newRow("runtime folder") << Runtime::Folder;
+    QTest::newRow("no runtime folder: temporary folder") << Runtime::Unset;
+    QTest::newRow("runtime folder gone: temporary folder") << Runtime::Missing;
   }
   void lockPathIsTheUsersOwn() {
-    QFETCH(bool, runtimeDir);
-    QTemporaryDir runtime;
-    QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QFETCH(Runtime, runtime);
+    QTemporaryDir runtimeDir;
+    QVERIFY(QFile::setPermissions(runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString missing = runtimeDir.filePath(u"gone"_s);
     const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
     const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    if (runtimeDir) {
-      qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    } else {
-      qunsetenv("XDG_RUNTIME_DIR");
-    }
+    if (runtime == Runtime::Folder) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));
+    if (runtime == Runtime::Unset) qunsetenv("XDG_RUNTIME_DIR");
+    if (runtime == Runtime::Missing) qputenv("XDG_RUNTIME_DIR", QFile::encodeName(missing));
     const QString path = SingleInstanceLockPath();
     if (wasSet) {
       qputenv("XDG_RUNTIME_DIR", saved);
     } else {
       qunsetenv("XDG_RUNTIME_DIR");
     }
-    QCOMPARE(path, QDir(runtimeDir ? runtime.path() : QDir::tempPath()).filePath(u"Varnik.lock"_s));
+    const QString expected = runtime == Runtime::Folder
+                                 ? runtimeDir.path() + u"/Varnik.lock"_s
+                                 : QDir::tempPath() + u"/Varnik-"_s + QString::number(getuid()) + u".lock"_s;
+    QCOMPARE(path, expected);
+    QVERIFY(!QFileInfo::exists(missing));
   }
 
   void secondStart_data() {

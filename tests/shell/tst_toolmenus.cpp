@@ -40,11 +40,27 @@ class TRecordingStatus final : public IStatusSink {
   QStringList Texts;
 };
 
+// The windows this test registers; the tool items open them with no
+// services lent.
+TWindowRegistry& Windows() {
+  static TWindowRegistry registry;
+  return registry;
+}
+const TWindowServices NoServices;
+
+// The context the last fake window was created with.
+struct TToolContext {
+  bool HasDevice = true;
+  QString DeviceName;
+};
+TToolContext LastContext;
+
 // Registers formName with a creator that counts its windows; the window
 // carries ownName (as a real form names itself) until the registry renames it.
 void RegisterFake(const QString& formName, int& created, const QString& ownName = QString()) {
-  TWindowRegistry::Instance().Register(formName, [&created, ownName] {
+  Windows().Register(formName, [&created, ownName](const TWindowContext& context) {
     ++created;
+    LastContext = {context.HasDevice(), context.DeviceName()};
     auto* form = new QWidget;
     form->setObjectName(ownName);
     return form;
@@ -114,7 +130,7 @@ class TestToolMenus : public QObject {
   void cleanup() {
     delete m_area;
     m_area = nullptr;
-    TWindowRegistry::Instance().Clear();
+    Windows().Clear();
     DeviceTable().ScanActive = false;
     SetProgramStarter({});
     SetUrlOpener({});
@@ -137,15 +153,18 @@ class TestToolMenus : public QObject {
     int created = 0;
     RegisterFake(formName, created, formName.mid(3));
 
-    QMdiSubWindow* window = OpenToolWindow(m_area, formName, caption);
+    QMdiSubWindow* window = OpenToolWindow(m_area, Windows(), NoServices, formName, caption);
     QVERIFY(window);
     QCOMPARE(created, 1);
     QVERIFY(!window->windowTitle().contains(u'&'));
     QCOMPARE(window->windowTitle(), QString(caption).remove(u'&'));
+    // A tool window opens for no device entry.
+    QVERIFY(!LastContext.HasDevice);
+    QCOMPARE(LastContext.DeviceName, window->windowTitle());
 
     AddOther();
     window->showMinimized();
-    QCOMPARE(OpenToolWindow(m_area, formName, caption), window);
+    QCOMPARE(OpenToolWindow(m_area, Windows(), NoServices, formName, caption), window);
     QCOMPARE(created, 1);
     QCOMPARE(m_area->subWindowList().size(), 2);
     QCOMPARE(m_area->activeSubWindow(), window);
@@ -155,9 +174,10 @@ class TestToolMenus : public QObject {
   void unregisteredToolWindowTellsTheUser() {
     ScriptedPrompts prompts;
     prompts.ExpectMessage(u"There is no window \"frmSPI\" for the device \"SPI-Test\""_s);
-    QVERIFY(!OpenToolWindow(m_area, u"frmSPI"_s, u"SPI-Test"_s));
+    QVERIFY(!OpenToolWindow(m_area, Windows(), NoServices, u"frmSPI"_s, u"SPI-Test"_s));
     QVERIFY(m_area->subWindowList().isEmpty());
-    QVERIFY(!OpenToolWindow(nullptr, u"frmSPI"_s, u"SPI-Test"_s));  // no area: no message
+    QVERIFY(
+        !OpenToolWindow(nullptr, Windows(), NoServices, u"frmSPI"_s, u"SPI-Test"_s));  // no area: no message
     QVERIFY(prompts.AllAnswered());
   }
 
@@ -177,12 +197,12 @@ class TestToolMenus : public QObject {
     QFETCH(bool, opens);
     ScriptedPrompts prompts;
     int created = 0;
-    TWindowRegistry::Instance().Register(u"frmPruefstand"_s, [&created] {
+    Windows().Register(u"frmPruefstand"_s, [&created](const TWindowContext&) {
       ++created;
       return MakeTestBench();
     });
 
-    QMdiSubWindow* window = OpenReducedTestBench(m_area, typeName);
+    QMdiSubWindow* window = OpenReducedTestBench(m_area, Windows(), NoServices, typeName);
     QCOMPARE(bool(window), opens);
     QCOMPARE(created, opens ? 1 : 0);
     if (!opens) {
@@ -201,16 +221,17 @@ class TestToolMenus : public QObject {
     QVERIFY(!form->findChild<QGroupBox*>(u"GroupBox1"_s)->isHidden());
 
     // Open already: nothing more, not even the open window reduced again.
-    QVERIFY(!OpenReducedTestBench(m_area, typeName));
+    QVERIFY(!OpenReducedTestBench(m_area, Windows(), NoServices, typeName));
     QCOMPARE(created, 1);
   }
 
   void variantChangeLeavesAnOpenTestBenchAlone() {
     ScriptedPrompts prompts;
-    TWindowRegistry::Instance().Register(u"frmPruefstand"_s, MakeTestBench);
-    QMdiSubWindow* full = OpenToolWindow(m_area, u"frmPruefstand"_s, u"&Prüfstandsdaten"_s);
+    Windows().Register(u"frmPruefstand"_s, [](const TWindowContext&) { return MakeTestBench(); });
+    QMdiSubWindow* full =
+        OpenToolWindow(m_area, Windows(), NoServices, u"frmPruefstand"_s, u"&Prüfstandsdaten"_s);
     QVERIFY(full);
-    QVERIFY(!OpenReducedTestBench(m_area, u"VTK 460"_s));
+    QVERIFY(!OpenReducedTestBench(m_area, Windows(), NoServices, u"VTK 460"_s));
     QCOMPARE(m_area->subWindowList().size(), 1);
     QVERIFY(full->widget()->findChild<QWidget*>(u"EdtSerNr"_s)->isEnabled());
     QVERIFY(!full->widget()->findChild<QWidget*>(u"btnClearstatistic"_s)->isHidden());
@@ -220,21 +241,21 @@ class TestToolMenus : public QObject {
   // its name is hidden as one found by its title.
   void variantChangeSkipsMissingControls() {
     ScriptedPrompts prompts;
-    TWindowRegistry::Instance().Register(u"frmPruefstand"_s, [] {
+    Windows().Register(u"frmPruefstand"_s, [](const TWindowContext&) {
       auto* form = new QWidget;
       auto* group = new QGroupBox(u"Options"_s, form);
       group->setObjectName(u"Optionen"_s);
       return form;
     });
-    QMdiSubWindow* window = OpenReducedTestBench(m_area, u"RQ40"_s);
+    QMdiSubWindow* window = OpenReducedTestBench(m_area, Windows(), NoServices, u"RQ40"_s);
     QVERIFY(window);
     QVERIFY(window->widget()->findChild<QGroupBox*>(u"Optionen"_s)->isHidden());
 
     // Unregistered: the registry's message, nothing opened.
     delete window;
-    TWindowRegistry::Instance().Clear();
+    Windows().Clear();
     prompts.ExpectMessage(u"There is no window \"frmPruefstand\" for the device \"RQ40\""_s);
-    QVERIFY(!OpenReducedTestBench(m_area, u"RQ40"_s));
+    QVERIFY(!OpenReducedTestBench(m_area, Windows(), NoServices, u"RQ40"_s));
     QVERIFY(m_area->subWindowList().isEmpty());
     QVERIFY(prompts.AllAnswered());
   }
@@ -244,11 +265,11 @@ class TestToolMenus : public QObject {
     int created = 0;
     RegisterFake(u"frmDataLogger"_s, created);
 
-    QMdiSubWindow* logger = OpenDataLogger(m_area);
+    QMdiSubWindow* logger = OpenDataLogger(m_area, Windows(), NoServices);
     QVERIFY(logger);
     QMdiSubWindow* other = AddOther();
     QCOMPARE(m_area->activeSubWindow(), other);
-    QCOMPARE(OpenDataLogger(m_area), logger);
+    QCOMPARE(OpenDataLogger(m_area, Windows(), NoServices), logger);
     QCOMPARE(created, 1);
     QCOMPARE(m_area->subWindowList().size(), 2);
     QCOMPARE(m_area->activeSubWindow(), logger);
@@ -256,7 +277,7 @@ class TestToolMenus : public QObject {
     // Closed: the next click opens a new one.
     logger->close();
     QTRY_COMPARE(m_area->subWindowList().size(), 1);
-    QVERIFY(OpenDataLogger(m_area));
+    QVERIFY(OpenDataLogger(m_area, Windows(), NoServices));
     QCOMPARE(created, 2);
   }
 
@@ -265,16 +286,16 @@ class TestToolMenus : public QObject {
     int created = 0;
     RegisterFake(u"frmDataLogger"_s, created);
     DeviceTable().ScanActive = true;
-    QVERIFY(!OpenDataLogger(m_area));
+    QVERIFY(!OpenDataLogger(m_area, Windows(), NoServices));
     QCOMPARE(created, 0);
     QVERIFY(m_area->subWindowList().isEmpty());
 
     // An open logger is not brought forward either.
     DeviceTable().ScanActive = false;
-    QVERIFY(OpenDataLogger(m_area));
+    QVERIFY(OpenDataLogger(m_area, Windows(), NoServices));
     QMdiSubWindow* other = AddOther();
     DeviceTable().ScanActive = true;
-    QVERIFY(!OpenDataLogger(m_area));
+    QVERIFY(!OpenDataLogger(m_area, Windows(), NoServices));
     QCOMPARE(m_area->activeSubWindow(), other);
     QCOMPARE(created, 1);
   }

@@ -2,6 +2,7 @@
 // master, the stream and the line without device from the command line, and refusals of bad arguments.
 #include <signal.h>
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -57,6 +58,12 @@ class TestRadi2Cli : public QObject {
         << QStringList{"--stream", "40:0x0102,3"} << QByteArray() << QByteArray::fromHex("FEFE02010300");
     QTest::newRow("stream default values")
         << QStringList{"--stream", "40"} << QByteArray() << QByteArray::fromHex("FEFE05010A00");
+    // The EEPROM device answers its ident from code memory, and takes its own faults from the command line.
+    QTest::newRow("EEPROM device ident") << QStringList{"--device", "vtk460-fw13"} << QByteArray::fromHex("43EFEF30")
+                                         << QByteArray::fromHex("43EF3006");
+    QTest::newRow("EEPROM device, other ident")
+        << QStringList{"--device", "vtk460-fw13", "--fault", "otherident=9913AA460A"} << QByteArray::fromHex("43EFEF39")
+        << QByteArray::fromHex("43EF3906");
     QTest::newRow("foreign sync") << QStringList{"--foreign-sync", "30"} << QByteArray()
                                   << QByteArray::fromHex("AAAA");
     QTest::newRow("foreign traffic") << QStringList{"--foreign-traffic", "40"} << QByteArray()
@@ -80,6 +87,16 @@ class TestRadi2Cli : public QObject {
     }
     if (got.size() < expected.size()) got += port.Read(int(expected.size() - got.size()), 3000);
     QCOMPARE(Show(got.left(expected.size())), Show(expected));
+    StopSim(p);
+    QCOMPARE(p.exitCode(), 0);
+  }
+
+  void writesTheSymbolFile() {
+    QProcess p;
+    const QString banner = StartSim(p, QStringList{"--radi2", "--device", "vtk460-fw13", "--write-syc", m_dir.path(),
+                                                   "--link", m_dir.filePath(QStringLiteral("syc-link"))});
+    QCOMPARE(BannerValue(banner, QStringLiteral("symbol file")), m_dir.filePath(QStringLiteral("0013AA460A.SYC")));
+    QVERIFY(QFileInfo(m_dir.filePath(QStringLiteral("0013AA460A.SYC"))).size() > 0);
     StopSim(p);
     QCOMPARE(p.exitCode(), 0);
   }

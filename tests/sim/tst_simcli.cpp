@@ -83,6 +83,12 @@ class TestSimCli : public QObject {
     QTest::newRow("device and profile") << QStringList{"--device", "vtk570", "--profile", "p.txt"} << 2
                                         << "choose one profile";
     QTest::newRow("device for the eBUS") << QStringList{"--ebus", "--device", "vtk570"} << 2 << "ChipCom device";
+    QTest::newRow("EEPROM device without its line") << QStringList{"--device", "vtk460-fw13"} << 2
+                                                    << "RAdi2 or eBUS";
+    QTest::newRow("EEPROM device and profile") << QStringList{"--radi2", "--device", "vtk460-fw13", "--profile", "p.txt"}
+                                               << 2 << "choose one profile";
+    QTest::newRow("symbol file without an EEPROM device") << QStringList{"--radi2", "--write-syc", "."} << 2
+                                                          << "--write-syc";
   }
   void refusesBadArguments() {
     QFETCH(QStringList, args);

@@ -1,0 +1,71 @@
+#pragma once
+// The program's seven-segment display: a row of digits drawn as bars, for
+// values that must be read from a distance (flame signal, process values).
+//
+// Each digit is a box of (horizontal + 2 × thickness) × (2 × vertical +
+// 3 × thickness) pixels; the horizontal bars a (top), g (middle) and d
+// (bottom) are `horizontal` long, the vertical bars f, b (upper) and e, c
+// (lower) are `vertical` long, all `thickness` thick, and bars never overlap.
+// Digits stand `thickness` apart. Lit bars take the lit colour, the others
+// the unlit colour; the background is left to the parent.
+//
+// The text shows digits 0..9, '-' (the middle bar) and ' ' (all bars unlit),
+// right-aligned in the digit positions. A text that does not fit, or holds
+// any other character, shows a dash in every position: a display never shows
+// wrong digits.
+
+#include <QColor>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+// The bars a character lights: bit 0 a (top), 1 b (upper right), 2 c (lower
+// right), 3 d (bottom), 4 e (lower left), 5 f (upper left), 6 g (middle).
+// ' ' lights none; any other character answers -1.
+int SevenSegmentBars(QChar c);
+
+// The size of a display of digits digits with those bar sizes (each taken as
+// at least 1; at least one digit).
+QSize SevenSegmentSize(int digits, int horizontal, int vertical, int thickness);
+
+class TSevenSegmentDisplay : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit TSevenSegmentDisplay(int digits = 1, QWidget* parent = nullptr);
+
+  int DigitCount() const { return m_digits; }
+  void SetDigitCount(int digits);
+
+  int Horizontal() const { return m_horizontal; }
+  int Vertical() const { return m_vertical; }
+  int Thickness() const { return m_thickness; }
+  // Bar sizes in pixels; values below 1 are taken as 1. The widget takes the
+  // matching size.
+  void SetSegmentSizes(int horizontal, int vertical, int thickness);
+
+  QColor LitColour() const { return m_lit; }
+  void SetLitColour(const QColor& colour);
+  QColor UnlitColour() const { return m_unlit; }
+  void SetUnlitColour(const QColor& colour);
+
+  // The text as given, and what each position shows (DigitCount characters).
+  QString Text() const { return m_text; }
+  QString Shown() const;
+  void SetText(const QString& text);
+
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  int m_digits = 1;
+  int m_horizontal = 20;
+  int m_vertical = 20;
+  int m_thickness = 4;
+  QColor m_lit = Qt::green;
+  QColor m_unlit = Qt::black;
+  QString m_text;
+};

@@ -1,0 +1,332 @@
+#include "devices/eeprom/core/eeprombindings.h"
+
+#include <QLoggingCategory>
+#include <algorithm>
+#include <cmath>
+
+#include "core/busdevice.h"
+#include "core/formatfixed.h"
+#include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromimage.h"
+
+Q_LOGGING_CATEGORY(lcEepromBind, "varnik.eeprom.bindings")
+
+namespace {
+
+std::optional<double> Num(const QString& t) {
+  bool ok = false;
+  const double v = t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? double(t.mid(2).toUInt(&ok, 16))
+                                                                          : t.toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+std::optional<TDataTyp> TypeOf(const QString& t) {
+  if (t == QLatin1String("byte")) return dtUChar;
+  if (t == QLatin1String("bit")) return dtBit;
+  if (t == QLatin1String("mask")) return dtUMask;
+  if (t == QLatin1String("u16")) return dtU2Byte;
+  if (t == QLatin1String("u24")) return dtU3Byte;
+  return std::nullopt;
+}
+
+// "NAME" or "NAME+N".
+std::pair<QString, int> SymbolOffset(const QString& t) {
+  const int plus = int(t.indexOf(QLatin1Char('+')));
+  if (plus < 0) return {t, 0};
+  return {t.left(plus), t.mid(plus + 1).toInt()};
+}
+
+}  // namespace
+
+QString RangeTextOf(const TBindingRow& row) {
+  if (!row.RangeText.isEmpty()) return row.RangeText;
+  return QStringLiteral(" %1...%2 ").arg(FormatFixed(row.Min, 4, row.Decimals), FormatFixed(row.Max, 4, row.Decimals));
+}
+
+void ShowValueInControl(TFormControl& c, double v, int precision, int decimals) {
+  switch (c.Kind) {
+    case TFormKind::Radio: {
+      const int i = IndexOfValue(v, true);
+      c.Index = i < c.Items ? i : -1;
+      break;
+    }
+    case TFormKind::Combo: {
+      const int i = IndexOfValue(v, false);
+      c.Index = i < c.Items ? i : -1;
+      break;
+    }
+    case TFormKind::Check:
+    case TFormKind::Led:
+      c.Checked = CheckedOfValue(v, false);
+      break;
+    case TFormKind::Edit:
+    case TFormKind::Label:
+      c.Text = FormatFixed(v, precision, decimals);
+      break;
+  }
+}
+
+TFormValue ValueOfControl(const TFormControl& c, const TBindingRow& row) {
+  TFormValue out;
+  double v = 0;
+  switch (c.Kind) {
+    case TFormKind::Edit:
+    case TFormKind::Label: {
+      const std::optional<double> n = NumberOfText(c.Text);
+      if (!n) {
+        out.MarkInvalid = true;
+        out.Message = RangeTextOf(row) + QStringLiteral(" Value out of limits!");
+        return out;
+      }
+      if (*n < row.Min || *n > row.Max) {
+        out.Message = RangeTextOf(row) + QStringLiteral(" Value out of limits!");
+        return out;
+      }
+      out.Ok = true;
+      out.Value = *n;
+      return out;
+    }
+    case TFormKind::Radio:
+    case TFormKind::Combo:
+      v = c.Index;  // none: -1, which the clamp takes up to the minimum
+      break;
+    case TFormKind::Check:
+    case TFormKind::Led:
+      v = c.Checked ? 1 : 0;
+      break;
+  }
+  out.Ok = true;
+  out.Value = std::clamp(v, row.Min, row.Max);
+  return out;
+}
+
+bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString* error) {
+  TEepromBindings next;
+  int lineNo = 0;
+  auto fail = [&](const QString& why) {
+    if (error) *error = QStringLiteral("%1:%2: %3").arg(name).arg(lineNo).arg(why);
+    return false;
+  };
+  for (const QByteArray& raw : text.split('\n')) {
+    ++lineNo;
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString& key = f.at(0);
+    if (key == QLatin1String("require")) {
+      if (f.size() != 2 || !(f.at(1).startsWith(QLatin1String("EEPROM:")) || f.at(1).startsWith(QLatin1String("RAM:"))))
+        return fail(QStringLiteral("require needs EEPROM:NAME or RAM:NAME"));
+      next.m_required << f.at(1);
+    } else if (key == QLatin1String("block")) {
+      if (f.size() < 5 || f.size() > 7) return fail(QStringLiteral("block needs NAME FIRST CRC RAMCRC"));
+      TBlockSpec b;
+      b.Name = f.at(1);
+      b.First = f.at(2);
+      b.Crc = f.at(3);
+      b.RamCrc = f.at(4);
+      if (f.size() > 5) b.ReadFrom = f.at(5);
+      if (f.size() > 6) b.ChecksumFrom = f.at(6);
+      next.m_blocks << b;
+    } else if (key == QLatin1String("span")) {
+      if (f.size() != 4) return fail(QStringLiteral("span needs NAME FROM TO"));
+      const auto [from, fo] = SymbolOffset(f.at(2));
+      const auto [to, to_] = SymbolOffset(f.at(3));
+      next.m_spans << TSpanSpec{f.at(1), from, fo, to, to_};
+    } else if (key == QLatin1String("list")) {
+      if (f.size() != 6 && f.size() != 7) return fail(QStringLiteral("list needs NAME MIRROR EEPROM MINUS BLOCK"));
+      TListSpec l;
+      l.Name = f.at(1);
+      l.Mirror = f.at(2) == QLatin1String("-") ? QString() : f.at(2);
+      l.Eeprom = f.at(3) == QLatin1String("-") ? QString() : f.at(3);
+      bool ok = false;
+      l.Minus = f.at(4).toInt(&ok);
+      if (!ok) return fail(QStringLiteral("MINUS needs a number"));
+      l.Block = f.at(5) == QLatin1String("-") ? QString() : f.at(5);
+      if (f.size() == 7) {
+        l.Precision = f.at(6).toInt(&ok);
+        if (!ok || l.Precision < 1) return fail(QStringLiteral("PRECISION needs a positive number"));
+      }
+      if (!l.Block.isEmpty() && next.BlockIndex(l.Block) < 0) return fail(QStringLiteral("unknown block \"%1\"").arg(l.Block));
+      next.m_lists << l;
+    } else if (key == QLatin1String("bind")) {
+      if (f.size() != 14) return fail(QStringLiteral("bind needs 13 fields"));
+      TBindingRow r;
+      r.Line = lineNo;
+      r.List = f.at(1);
+      bool listKnown = false;
+      for (const TListSpec& l : next.m_lists)
+        if (l.Name == r.List) {
+          listKnown = true;
+          r.Precision = l.Precision;
+        }
+      if (!listKnown) return fail(QStringLiteral("unknown list \"%1\"").arg(r.List));
+      r.Control = f.at(2);
+      r.Symbol = f.at(3);
+      const std::optional<TFormKind> kind = FormKindOf(f.at(4));
+      if (!kind || *kind == TFormKind::Label) return fail(QStringLiteral("unknown kind \"%1\"").arg(f.at(4)));
+      r.Kind = *kind;
+      const std::optional<double> mn = Num(f.at(5)), mx = Num(f.at(6)), fa = Num(f.at(7)), of = Num(f.at(8)),
+                                  de = Num(f.at(9));
+      if (!mn || !mx || !fa || !of || !de || *fa == 0 || *mn > *mx) return fail(QStringLiteral("malformed range, factor or offset"));
+      r.Min = *mn;
+      r.Max = *mx;
+      r.Factor = *fa;
+      r.Offset = *of;
+      r.Decimals = int(*de);
+      r.RangeText = f.at(10) == QLatin1String("-") ? QString() : f.at(10);
+      const std::optional<TDataTyp> type = TypeOf(f.at(11));
+      if (!type) return fail(QStringLiteral("unknown type \"%1\"").arg(f.at(11)));
+      r.Type = *type;
+      if (f.at(12) != QLatin1String("-")) {
+        const std::optional<double> m = Num(f.at(12));
+        if (!m || *m <= 0 || *m > 0xFF) return fail(QStringLiteral("malformed mask"));
+        r.Mask = quint16(*m);
+      }
+      if ((r.Type == dtUMask) != (r.Mask != 0)) return fail(QStringLiteral("a mask goes with the mask type only"));
+      r.Condition = f.at(13);
+      if (!IsCondition(r.Condition)) return fail(QStringLiteral("malformed condition \"%1\"").arg(r.Condition));
+      next.m_rows << r;
+    } else {
+      return fail(QStringLiteral("unknown entry \"%1\"").arg(key));
+    }
+  }
+  *this = std::move(next);
+  return true;
+}
+
+int TEepromBindings::BlockIndex(const QString& name) const {
+  for (int i = 0; i < m_blocks.size(); ++i)
+    if (m_blocks.at(i).Name == name) return i;
+  return -1;
+}
+
+QStringList TEepromBindings::AllRequired() const {
+  QStringList all = m_required;
+  for (const TBlockSpec& b : m_blocks) all << b.RequiredNames();
+  all.removeDuplicates();
+  return all;
+}
+
+bool TEepromBindings::ResolveBlocks(const TEepromSymbols& symbols) {
+  bool all = true;
+  for (TBlockSpec& b : m_blocks) all = b.Resolve(symbols) && all;
+  return all;
+}
+
+std::optional<std::pair<int, int>> TEepromBindings::SpanRange(const QString& name, const TEepromSymbols& symbols) const {
+  for (const TSpanSpec& s : m_spans) {
+    if (s.Name != name) continue;
+    const std::optional<int> from = symbols.EepromAddress(s.From);
+    const std::optional<int> to = symbols.EepromAddress(s.To);
+    if (!from || !to) return std::nullopt;
+    const int a = *from + s.FromOffset, b = *to + s.ToOffset;
+    if (a < 0 || b < a || b >= DeviceEepromSize) return std::nullopt;
+    return std::pair{a, b};
+  }
+  return std::nullopt;
+}
+
+std::optional<int> TEepromBindings::ListBase(const TListSpec& l, const TEepromSymbols& symbols) const {
+  if (l.Mirror.isEmpty()) return 0;
+  const std::optional<int> mirror = symbols.RamAddress(l.Mirror);
+  const std::optional<int> ee = symbols.EepromAddress(l.Eeprom);
+  if (!mirror || !ee) return std::nullopt;
+  return *mirror - *ee - l.Minus;
+}
+
+void TEepromBindings::Bind(const TEepromSymbols& symbols, const TVariant& variant, QStringList* leftOut) {
+  m_bound.clear();
+  auto leave = [&](const TBindingRow& r, const QString& why) {
+    const QString text = QStringLiteral("%1 (%2): %3").arg(r.Control, r.Symbol, why);
+    qCInfo(lcEepromBind).noquote() << "left out:" << text;
+    if (leftOut) *leftOut << text;
+  };
+  for (const TBindingRow& r : m_rows) {
+    if (ConditionHolds(r.Condition, variant) != true) continue;
+    const TListSpec* list = nullptr;
+    for (const TListSpec& l : m_lists)
+      if (l.Name == r.List) list = &l;
+    const std::optional<int> base = list ? ListBase(*list, symbols) : std::nullopt;
+    if (!base) {
+      leave(r, QStringLiteral("the list's base symbols are missing"));
+      continue;
+    }
+    TBoundRow b;
+    b.Row = r;
+    b.Var = TmueC_Var(QString(), QString(), r.Symbol, r.Type, r.Offset, r.Factor);
+    b.Var.DataSelMask = r.Mask;
+    b.Var.MinValue = r.Min;
+    b.Var.MaxValue = r.Max;
+    if (!symbols.IndexValue(r.Symbol) || !b.Var.Resolve(symbols.Device(), false)) {
+      leave(r, QStringLiteral("symbol missing"));
+      continue;
+    }
+    b.Bytes = b.Var.ByteCount();
+    b.Index = b.Var.Addr - *base;
+    int lo = 0, hi = DeviceEepromSize - 1;
+    const int block = list->Block.isEmpty() ? -1 : BlockIndex(list->Block);
+    if (block >= 0) {
+      const TBlockSpec& bs = m_blocks.at(block);
+      if (!bs.IsResolved()) {
+        leave(r, QStringLiteral("its block is not resolved"));
+        continue;
+      }
+      lo = bs.FirstAddr;
+      hi = bs.CrcAddr - 1;
+    }
+    if (b.Index < lo || b.Last() > hi) {
+      leave(r, QStringLiteral("image index %1 outside %2..%3").arg(b.Index).arg(lo).arg(hi));
+      continue;
+    }
+    m_bound.push_back(b);
+  }
+}
+
+void TEepromBindings::ShowAnswered(int address, const TEepromImage& image, TEepromForm& form,
+                                   TChangeSource source) const {
+  for (const TBoundRow& b : m_bound) {
+    if (b.Last() != address) continue;
+    std::array<quint8, 4> bytes{};
+    for (int i = 0; i < b.Bytes; ++i) bytes[size_t(i)] = image.At(b.Index + i).value_or(0);
+    const double v = b.Var.DecodeValue(std::span<const quint8>(bytes.data(), size_t(b.Bytes)));
+    TFormControl* c = form.Control(b.Row.Control);
+    if (!c) continue;
+    const int before = c->Index;
+    const bool checkedBefore = c->Checked;
+    ShowValueInControl(*c, v, b.Row.Precision, b.Row.Decimals);
+    // A selection the read changed runs the rule hooks like any other.
+    if ((c->Index != before || c->Checked != checkedBefore) && form.SelectionChanged)
+      form.SelectionChanged(c->Name, source);
+  }
+}
+
+void TEepromBindings::ShowAll(const TEepromImage& image, TEepromForm& form, TChangeSource source) const {
+  for (const TBoundRow& b : m_bound) ShowAnswered(b.Last(), image, form, source);
+}
+
+std::optional<TEepromBindings::TRefusal> TEepromBindings::RowToImage(const TBoundRow& b, TEepromForm& form,
+                                                                     TEepromImage& image) const {
+  TFormControl* c = form.Control(b.Row.Control);
+  if (!c) return std::nullopt;
+  const TFormValue v = ValueOfControl(*c, b.Row);
+  if (!v.Ok) {
+    if (v.MarkInvalid) c->Text = QStringLiteral("??");
+    return TRefusal{c->Name, v.Message};
+  }
+  const TEncodedValue e = b.Var.Encode(v.Value, image.At(b.Index).value_or(0));
+  if (!e.Ok) return TRefusal{c->Name, e.Error};
+  for (int i = 0; i < int(e.Bytes.size()); ++i) image.Set(b.Index + i, quint8(e.Bytes.at(i)));
+  return std::nullopt;
+}
+
+std::optional<TEepromBindings::TRefusal> TEepromBindings::FormToImage(const QString& list, TEepromForm& form,
+                                                                      TEepromImage& image, bool onlyEnabled) const {
+  for (const TBoundRow& b : m_bound) {
+    if (b.Row.List != list) continue;
+    const TFormControl* c = form.Control(b.Row.Control);
+    if (!c || (onlyEnabled && !c->Enabled)) continue;
+    if (auto refusal = RowToImage(b, form, image)) return refusal;
+  }
+  return std::nullopt;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// The binding of EEPROM bytes to the controls of an EEPROM-image window, as
+// data, with the one loader for it.
+//
+// Binding file, one entry per line ('#' comments, fields blank-separated, "-"
+// for an empty field):
+//   require EEPROM:NAME | RAM:NAME          a symbol the window cannot do without
+//   block   NAME FIRST CRC RAMCRC [READFROM [CHECKSUMFROM]]
+//   span    NAME FROM[+N] TO[+N]            an EEPROM address range by symbols
+//   list    NAME MIRROR EEPROM MINUS BLOCK [PRECISION]
+//                                           base = MIRROR - EEPROM - MINUS;
+//                                           MIRROR "-": base 0; BLOCK "-": any
+//                                           EEPROM address; PRECISION of the
+//                                           shown numbers (default 4)
+//   bind    LIST CONTROL SYMBOL KIND MIN MAX FACTOR OFFSET DECIMALS RANGETEXT TYPE MASK CONDITION
+// KIND: edit, radio, combo, check, led. TYPE: byte, bit, mask, u16, u24.
+// MASK: 0x.. for the mask type. RANGETEXT replaces " <min>...<max> ".
+//
+// Each bound row becomes a TmueC_Var resolved against the window's symbols;
+// its image index is its address minus its list's base. A row whose symbol
+// is missing is left out (and logged); a row whose image index falls outside
+// its list's block is refused the same way.
+//
+// Values between image and form follow the one control binder's value rules
+// (core/widgets/binding.h): a radio group shows trunc(v), a combo box, check
+// box and LED round(v) (halves to even); back from the form a radio group's or
+// combo box's index (none: -1) is clamped into the range, an edit outside it
+// is refused with the range warning, an edit that holds no number shows "??"
+// and is refused; the raw value is rounded halves to even.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <vector>
+
+#include "core/mucvar.h"
+#include "devices/eeprom/core/eepromform.h"
+#include "devices/eeprom/core/eepromsymbols.h"
+#include "devices/eeprom/core/eepromvariants.h"
+
+class TEepromImage;
+
+struct TBindingRow {
+  QString List;
+  QString Control;
+  QString Symbol;
+  TFormKind Kind = TFormKind::Edit;
+  double Min = 0;
+  double Max = 0;
+  double Factor = 1;
+  double Offset = 0;
+  int Decimals = 0;
+  int Precision = 4;  // from its list
+  QString RangeText;  // empty: made from the range
+  TDataTyp Type = dtUChar;
+  quint16 Mask = 0;
+  QString Condition;
+  int Line = 0;
+};
+
+struct TListSpec {
+  QString Name;
+  QString Mirror;  // empty: base 0
+  QString Eeprom;
+  int Minus = 0;
+  QString Block;  // empty: any EEPROM address
+  int Precision = 4;
+};
+
+struct TSpanSpec {
+  QString Name;
+  QString From;
+  int FromOffset = 0;
+  QString To;
+  int ToOffset = 0;
+};
+
+// One row bound to its variable.
+struct TBoundRow {
+  TBindingRow Row;
+  TmueC_Var Var{QString(), QString(), QString(), dtUChar, 0, 1};
+  int Index = 0;  // image index of the first byte
+  int Bytes = 1;
+  int Last() const { return Index + Bytes - 1; }
+};
+
+// What a form value gives for the image.
+struct TFormValue {
+  bool Ok = false;
+  double Value = 0;
+  QString Message;  // why not (an edit's range warning)
+  bool MarkInvalid = false;  // the edit should show "??"
+};
+
+// --- the value rules, pure ---------------------------------------------------
+// Shows v in the control by its kind.
+void ShowValueInControl(TFormControl& control, double v, int precision, int decimals);
+// The control's value for the image by the row's rules.
+TFormValue ValueOfControl(const TFormControl& control, const TBindingRow& row);
+// The range text of a row: its own, or " <min>...<max> ".
+QString RangeTextOf(const TBindingRow& row);
+
+class TEepromBindings {
+ public:
+  bool Load(const QByteArray& text, const QString& name, QString* error);
+
+  const QStringList& Required() const { return m_required; }
+  const QList<TBlockSpec>& Blocks() const { return m_blocks; }
+  const QList<TSpanSpec>& Spans() const { return m_spans; }
+  const QList<TListSpec>& Lists() const { return m_lists; }
+  const QList<TBindingRow>& Rows() const { return m_rows; }
+
+  // Every required name: the listed ones and those of the blocks.
+  QStringList AllRequired() const;
+  // Resolves the blocks (true when every block resolved).
+  bool ResolveBlocks(const TEepromSymbols& symbols);
+  QList<TBlockSpec>& ResolvedBlocks() { return m_blocks; }
+  int BlockIndex(const QString& name) const;
+  // A span's addresses; nullopt when a symbol is missing or out of range.
+  std::optional<std::pair<int, int>> SpanRange(const QString& name, const TEepromSymbols& symbols) const;
+  // A list's base; nullopt when its symbols are missing.
+  std::optional<int> ListBase(const TListSpec& list, const TEepromSymbols& symbols) const;
+
+  // Binds the rows whose condition holds; the left-out rows' reasons go to
+  // *leftOut (and the log).
+  void Bind(const TEepromSymbols& symbols, const TVariant& variant, QStringList* leftOut = nullptr);
+  const std::vector<TBoundRow>& Bound() const { return m_bound; }
+
+  // Image to form: every bound row whose last byte lies at address.
+  void ShowAnswered(int address, const TEepromImage& image, TEepromForm& form, TChangeSource source) const;
+  void ShowAll(const TEepromImage& image, TEepromForm& form, TChangeSource source) const;
+  // Form to image for the rows of a list (only enabled controls when asked);
+  // the first refusal answers its control and message, nothing after it is
+  // written.
+  struct TRefusal {
+    QString Control;
+    QString Message;
+  };
+  std::optional<TRefusal> FormToImage(const QString& list, TEepromForm& form, TEepromImage& image,
+                                      bool onlyEnabled) const;
+  // The same for one bound row.
+  std::optional<TRefusal> RowToImage(const TBoundRow& row, TEepromForm& form, TEepromImage& image) const;
+
+ private:
+  QStringList m_required;
+  QList<TBlockSpec> m_blocks;
+  QList<TSpanSpec> m_spans;
+  QList<TListSpec> m_lists;
+  QList<TBindingRow> m_rows;
+  std::vector<TBoundRow> m_bound;
+};

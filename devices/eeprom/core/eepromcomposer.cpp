@@ -1,0 +1,56 @@
+#include "devices/eeprom/core/eepromcomposer.h"
+
+QList<quint16> IdentityAddresses(TIdentityItems identity) {
+  switch (identity) {
+    case TIdentityItems::Full:
+      return {239, 240, 241, 242, 243, 244, 245, 246, 247, 248};
+    case TIdentityItems::Partial:
+      return {239, 240, 241, 242, 245, 246, 247};
+    case TIdentityItems::None:
+      return {};
+  }
+  return {};
+}
+
+TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last, bool all,
+                            const TComposerPolicy& policy, const QDate& today) {
+  TComposedWrite out;
+  for (quint16 a : IdentityAddresses(policy.Identity)) out.Items.append({'C', a, 0, false});
+  out.IdentityCount = int(out.Items.size());
+  const char letter = policy.Target == TWriteTarget::Eeprom    ? 'W'
+                      : policy.Target == TWriteTarget::RamCopy ? 'S'
+                                                               : 'Y';
+  const int offset = policy.Target == TWriteTarget::Eeprom ? 0 : policy.TargetOffset;
+  for (int a = qMax(0, first); a <= last && a < TEepromImage::Size; ++a) {
+    const quint8 edit = images.EditImage.At(a).value_or(0);
+    if (!all && edit == images.DeviceImage.At(a).value_or(0)) continue;
+    const int target = a + offset;
+    if (target < 0 || target > 0xFFFF) continue;
+    out.Items.append({letter, quint16(target), edit, true});
+    ++out.BodyCount;
+  }
+  if (out.BodyCount == 0) return {};  // nothing to send, not even the identity
+  switch (policy.Tail) {
+    case TWriteTail::Closing:
+      out.Items.append({'S', 0, 0, true});
+      break;
+    case TWriteTail::DateOrder:
+      if (policy.DateAddress >= 0) {
+        out.Items.append({'W', quint16(policy.DateAddress), quint8(today.day()), true});
+        out.Items.append({'W', quint16(policy.DateAddress + 1), quint8(today.month()), true});
+        out.Items.append({'W', quint16(policy.DateAddress + 2), quint8(today.year() % 100), true});
+      }
+      if (policy.OrderAddress >= 0) out.Items.append({'S', quint16(policy.OrderAddress), policy.OrderValue, true});
+      break;
+    case TWriteTail::FunctionCode:
+      if (policy.FunctionAddress >= 0) {
+        out.Items.append({'S', quint16(policy.FunctionAddress), policy.FunctionCode, true});
+        const quint8 check = policy.FunctionCheck ? policy.FunctionCheck(policy.FunctionCode) : quint8(~policy.FunctionCode);
+        out.Items.append({'S', quint16(policy.FunctionAddress + 1), check, true});
+      }
+      break;
+    case TWriteTail::None:
+      break;
+  }
+  return out;
+}

@@ -1,0 +1,64 @@
+#pragma once
+// The write composer: turns the two images into the items of one write
+// buffer. The parts, each chosen by the window:
+//   identity   ten 'C' items at 239..248; 239..242 and 245..247 (devices
+//              whose ident has a variable middle); none (a synchronous check
+//              runs before); none at all
+//   body       the bytes of the write span where EditImage differs from
+//              DeviceImage, ascending; or every byte of the span ("Transfer
+//              all data?" answered Yes)
+//   target     'W' into the EEPROM, or 'S'/'Y' into a RAM/XRAM copy (the
+//              address moved by a fixed offset)
+//   tail       the closing item 'S' 0 at 0; date and order bytes; a
+//              function-code pair whose check byte a policy computes; none
+//
+// Pure: no messages, no buffers. The job engine puts the items into a buffer.
+
+#include <QDate>
+#include <QList>
+#include <QtGlobal>
+#include <functional>
+
+#include "devices/eeprom/core/eepromimage.h"
+
+struct TComposedItem {
+  char Cmd = 0;
+  quint16 Addr = 0;
+  quint8 Value = 0;
+  bool Linked = true;  // false: the identity items, tied to no device address
+  bool operator==(const TComposedItem&) const = default;
+};
+
+enum class TIdentityItems { Full, Partial, None };
+enum class TWriteTarget { Eeprom, RamCopy, XramCopy };
+enum class TWriteTail { Closing, DateOrder, FunctionCode, None };
+
+struct TComposerPolicy {
+  TIdentityItems Identity = TIdentityItems::Full;
+  TWriteTarget Target = TWriteTarget::Eeprom;
+  int TargetOffset = 0;  // RAM/XRAM copy: address = EEPROM address + offset
+  TWriteTail Tail = TWriteTail::Closing;
+  // DateOrder: the EEPROM addresses of day, month, year (two digits) and the
+  // order byte with its value.
+  int DateAddress = -1;
+  int OrderAddress = -1;
+  quint8 OrderValue = 0;
+  // FunctionCode: address of the code and of its check byte, the code, and
+  // the check byte's rule.
+  int FunctionAddress = -1;
+  quint8 FunctionCode = 0;
+  std::function<quint8(quint8 code)> FunctionCheck;
+};
+
+// The identity addresses of a policy, in sending order.
+QList<quint16> IdentityAddresses(TIdentityItems identity);
+
+struct TComposedWrite {
+  QList<TComposedItem> Items;
+  int IdentityCount = 0;
+  int BodyCount = 0;  // 0: nothing changed
+};
+
+// Composes a write of span first..last. all: every byte of the span.
+TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last, bool all,
+                            const TComposerPolicy& policy, const QDate& today = QDate::currentDate());

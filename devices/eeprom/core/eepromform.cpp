@@ -1,0 +1,161 @@
+#include "devices/eeprom/core/eepromform.h"
+
+std::optional<TFormKind> FormKindOf(const QString& t) {
+  if (t == QLatin1String("edit")) return TFormKind::Edit;
+  if (t == QLatin1String("radio")) return TFormKind::Radio;
+  if (t == QLatin1String("combo")) return TFormKind::Combo;
+  if (t == QLatin1String("check")) return TFormKind::Check;
+  if (t == QLatin1String("led")) return TFormKind::Led;
+  if (t == QLatin1String("label")) return TFormKind::Label;
+  return std::nullopt;
+}
+
+bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QString* error) {
+  QList<TFormControl> controls;
+  QStringList pages, keys;
+  QList<TFormRule> rules;
+  int lineNo = 0;
+  auto fail = [&](const QString& why) {
+    if (error) *error = QStringLiteral("%1:%2: %3").arg(name).arg(lineNo).arg(why);
+    return false;
+  };
+  auto has = [&](const QString& n) {
+    for (const TFormControl& c : controls)
+      if (c.Name == n) return true;
+    return false;
+  };
+  for (const QByteArray& raw : text.split('\n')) {
+    ++lineNo;
+    const QString line = QString::fromUtf8(raw).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (f.at(0) == QLatin1String("page")) {
+      if (f.size() != 3) return fail(QStringLiteral("page needs NAME CAPTIONKEY"));
+      pages << f.at(1);
+      keys << f.at(2);
+    } else if (f.at(0) == QLatin1String("control")) {
+      if (f.size() < 4) return fail(QStringLiteral("control needs NAME KIND PAGE"));
+      TFormControl c;
+      c.Name = f.at(1);
+      const std::optional<TFormKind> kind = FormKindOf(f.at(2));
+      if (!kind) return fail(QStringLiteral("unknown kind \"%1\"").arg(f.at(2)));
+      c.Kind = *kind;
+      c.Page = f.at(3);
+      if (!pages.contains(c.Page)) return fail(QStringLiteral("unknown page \"%1\"").arg(c.Page));
+      if (has(c.Name)) return fail(QStringLiteral("control \"%1\" twice").arg(c.Name));
+      for (int i = 4; i < f.size(); ++i) {
+        const QString key = f.at(i).section(QLatin1Char('='), 0, 0);
+        const QString value = f.at(i).section(QLatin1Char('='), 1);
+        bool ok = true;
+        if (key == QLatin1String("items"))
+          c.Items = value.toInt(&ok);
+        else if (key == QLatin1String("caption"))
+          c.CaptionKey = value;
+        else if (key == QLatin1String("unit"))
+          c.Unit = value;
+        else if (key == QLatin1String("length"))
+          c.Length = value.toInt(&ok);
+        else if (key == QLatin1String("takes"))
+          c.Takes = value;
+        else
+          return fail(QStringLiteral("unknown field \"%1\"").arg(key));
+        if (!ok) return fail(QStringLiteral("\"%1\" needs a number").arg(key));
+      }
+      controls << c;
+    } else if (f.at(0) == QLatin1String("rule")) {
+      if (f.size() < 4) return fail(QStringLiteral("rule needs CONDITION ACTION CONTROL"));
+      TFormRule r{f.at(1), f.at(2), f.at(3), f.size() > 4 ? f.at(4) : QString()};
+      if (!IsCondition(r.Condition)) return fail(QStringLiteral("malformed condition \"%1\"").arg(r.Condition));
+      static const QStringList actions{QStringLiteral("hide"), QStringLiteral("show"), QStringLiteral("enable"),
+                                       QStringLiteral("disable"), QStringLiteral("relabel")};
+      if (!actions.contains(r.Action)) return fail(QStringLiteral("unknown action \"%1\"").arg(r.Action));
+      if ((r.Action == QLatin1String("relabel")) != (f.size() == 5))
+        return fail(QStringLiteral("relabel needs a key, the others none"));
+      rules << r;
+    } else {
+      return fail(QStringLiteral("unknown entry \"%1\"").arg(f.at(0)));
+    }
+  }
+  for (const TFormRule& r : rules) {
+    lineNo = 0;
+    if (!has(r.Control)) return fail(QStringLiteral("rule names unknown control \"%1\"").arg(r.Control));
+  }
+  for (const TFormControl& c : controls)
+    if (!c.Takes.isEmpty() && !has(c.Takes)) return fail(QStringLiteral("\"%1\" takes unknown \"%2\"").arg(c.Name, c.Takes));
+  m_controls = controls;
+  m_pages = pages;
+  m_pageKeys = keys;
+  m_rules = rules;
+  return true;
+}
+
+QString TEepromForm::PageCaptionKey(const QString& page) const {
+  const int i = int(m_pages.indexOf(page));
+  return i >= 0 ? m_pageKeys.at(i) : QString();
+}
+
+TFormControl* TEepromForm::Control(const QString& name) {
+  for (TFormControl& c : m_controls)
+    if (c.Name == name) return &c;
+  return nullptr;
+}
+
+const TFormControl* TEepromForm::Control(const QString& name) const {
+  for (const TFormControl& c : m_controls)
+    if (c.Name == name) return &c;
+  return nullptr;
+}
+
+void TEepromForm::SetIndex(const QString& name, int index, TChangeSource source) {
+  TFormControl* c = Control(name);
+  if (!c) return;
+  const int next = index >= 0 && index < c->Items ? index : -1;
+  const bool changed = next != c->Index;
+  c->Index = next;
+  if (changed && SelectionChanged) SelectionChanged(name, source);
+}
+
+void TEepromForm::SetText(const QString& name, const QString& text) {
+  if (TFormControl* c = Control(name)) c->Text = text;
+}
+
+void TEepromForm::SetChecked(const QString& name, bool on, TChangeSource source) {
+  TFormControl* c = Control(name);
+  if (!c) return;
+  const bool changed = c->Checked != on;
+  c->Checked = on;
+  if (changed && SelectionChanged) SelectionChanged(name, source);
+}
+
+void TEepromForm::Clear(const QString& name) {
+  TFormControl* c = Control(name);
+  if (!c) return;
+  c->Index = -1;
+  c->Text.clear();
+  c->Checked = false;
+}
+
+void TEepromForm::ApplyRules(const TVariant& variant) {
+  for (TFormControl& c : m_controls) {
+    c.Visible = true;
+    c.Enabled = true;
+  }
+  for (const TFormControl& c : m_controls)
+    if (!c.Takes.isEmpty())
+      if (TFormControl* other = Control(c.Takes)) other->Visible = false;
+  for (const TFormRule& r : m_rules) {
+    if (ConditionHolds(r.Condition, variant) != true) continue;
+    TFormControl* c = Control(r.Control);
+    if (!c) continue;
+    if (r.Action == QLatin1String("hide"))
+      c->Visible = false;
+    else if (r.Action == QLatin1String("show"))
+      c->Visible = true;
+    else if (r.Action == QLatin1String("enable"))
+      c->Enabled = true;
+    else if (r.Action == QLatin1String("disable"))
+      c->Enabled = false;
+    else if (r.Action == QLatin1String("relabel"))
+      c->CaptionKey = r.Key;
+  }
+}

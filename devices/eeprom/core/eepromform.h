@@ -1,0 +1,86 @@
+#pragma once
+// The controls of an EEPROM-image window as data: what each control shows and
+// holds, without a widget. The window's widgets mirror this model (ui/); the
+// machine, the files and the tests work on it alone.
+//
+// A control is named as the window names it ("RGrpP22ZB"; an edit group's row
+// "EGrpParasZB/0"). A changed selection - by the user, by a read, by a file -
+// runs the window's rule hooks, whoever made it.
+//
+// Layout file, one entry per line ('#' comments, fields blank-separated):
+//   page    NAME CAPTIONKEY
+//   control NAME KIND PAGE [items=N] [caption=KEY] [unit=TEXT] [length=N] [takes=OTHER]
+// KIND is edit, radio, combo, check, led or label. takes=OTHER: the control
+// takes OTHER's place (the other one is hidden).
+//   rule    CONDITION hide|show|enable|disable CONTROL
+//   rule    CONDITION relabel CONTROL KEY
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+#include "devices/eeprom/core/eepromvariants.h"
+
+enum class TFormKind { Edit, Radio, Combo, Check, Led, Label };
+enum class TChangeSource { User, Read, File };
+
+struct TFormControl {
+  QString Name;
+  TFormKind Kind = TFormKind::Edit;
+  QString Page;
+  QString CaptionKey;
+  QString Unit;
+  int Items = 0;   // item count of radio groups and combo boxes
+  int Length = 0;  // edit length; 0: any
+  QString Takes;   // the control whose place it takes
+  bool Enabled = true;
+  bool Visible = true;
+  int Index = -1;  // radio, combo: the item; -1 none
+  QString Text;    // edit, label
+  bool Checked = false;
+};
+
+struct TFormRule {
+  QString Condition;
+  QString Action;  // hide, show, enable, disable, relabel
+  QString Control;
+  QString Key;  // relabel
+};
+
+class TEepromForm {
+ public:
+  // Parses a layout; false with "name:line: reason" in *error (nothing kept).
+  bool LoadLayout(const QByteArray& text, const QString& name, QString* error);
+
+  const QList<TFormControl>& Controls() const { return m_controls; }
+  const QStringList& Pages() const { return m_pages; }
+  QString PageCaptionKey(const QString& page) const;
+  TFormControl* Control(const QString& name);
+  const TFormControl* Control(const QString& name) const;
+  bool Has(const QString& name) const { return Control(name) != nullptr; }
+
+  // Selection and values. An index outside the items selects none. A change of
+  // a radio group's or combo box's selection runs SelectionChanged.
+  void SetIndex(const QString& name, int index, TChangeSource source);
+  void SetText(const QString& name, const QString& text);
+  void SetChecked(const QString& name, bool on, TChangeSource source);
+  // Empties a control: no selection, blank text, unchecked.
+  void Clear(const QString& name);
+
+  // Applies the layout's rules for a variant (again on a language switch):
+  // visibility and enabling from the rule order; takes=... hides the other.
+  void ApplyRules(const TVariant& variant);
+
+  std::function<void(const QString& control, TChangeSource source)> SelectionChanged;
+
+ private:
+  QList<TFormControl> m_controls;
+  QStringList m_pages;
+  QStringList m_pageKeys;
+  QList<TFormRule> m_rules;
+};
+
+// "edit", "radio", ... and back.
+std::optional<TFormKind> FormKindOf(const QString& text);

@@ -1,0 +1,146 @@
+#pragma once
+// The job engine of an EEPROM-image window: it owns the window's exchange
+// buffers (it is their Wnd), starts the jobs of its pages, takes the answers
+// into the images, and ends every job - finished, refused or failed - with
+// the buffer withdrawn and the page free again.
+//
+// A page names its read span, its write span and the sealed blocks inside.
+// Jobs and their roads:
+//   read    'R' over the read span (ReadDelayMs); the end checks each block's
+//           checksum ("CRC-Error!" per bad block) and makes the blocks valid
+//   write   identity items first; the body and tail of the composer
+//           (WriteDelayMs). An identity that does not fit the ident captured
+//           at creation cancels it: both idents shown, no image change, no
+//           verification, no closing item. A write over a block that is not
+//           valid runs the copy re-read first (answers into both images),
+//           then prepares the edit image again and writes
+//   verify  after a write: 'D' of the RAM checksum of every changed block
+//           (VerifyDelayMs); all equal: the page is read again; a difference:
+//           the closing item once more and one more check; still different:
+//           "Write not confirmed!" and the page is read again
+//   stats   'R' of a span, or 'W' 0 over a span (a clear)
+// A refused Send ends the job with the window's failure text. A failed buffer
+// ends its job with that text and makes the blocks of its span invalid.
+// WM_XCHG_OTHER_PROTOCOL shows "Different protocol" and the different-device
+// text. After Close nothing is sent and late answers are dropped.
+//
+// Everything runs in the user-interface thread.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "core/xchgbyte.h"
+#include "devices/eeprom/core/eepromcomposer.h"
+#include "devices/eeprom/core/eepromimage.h"
+#include "devices/eeprom/core/eepromsymbols.h"
+
+struct TEepromPageSpec {
+  QString Name;
+  int ReadFirst = 0;
+  int ReadLast = -1;
+  int WriteFirst = 0;
+  int WriteLast = -1;
+  QList<int> Blocks;  // indexes into the engine's block list
+};
+
+enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear };
+
+enum class TWriteStart { Started, NothingChanged, Busy, Refused, Offline };
+
+class TEepromJobEngine : public QObject {
+  Q_OBJECT
+ public:
+  // Delays (ms); tests may shorten them.
+  static inline int ReadDelayMs = 200;
+  static inline int WriteDelayMs = 0;
+  static inline int VerifyDelayMs = 250;
+  static inline int ClosingDelayMs = 0;
+
+  // blocks are the window's resolved blocks; both outlive the engine.
+  TEepromJobEngine(TEepromImagePair& images, const QList<TBlockSpec>& blocks, QObject* parent = nullptr);
+  ~TEepromJobEngine() override;
+
+  // The ident the scan read, captured when the window was created; the
+  // identity items are compared with it position by position.
+  void SetExpectedIdent(const QString& ident) { m_expectedIdent = ident; }
+  // The device's bus address record every item but the identity items links to.
+  void SetLink(TBusAddrPtr link) { m_link = std::move(link); }
+  // The window's failure text (default strcErrorDuringTranslation).
+  void SetFailureText(const QString& text) { m_failureText = text; }
+
+  int AddPage(const TEepromPageSpec& page);
+  int PageCount() const { return int(m_pages.size()); }
+  bool Busy(int page) const;
+  TEepromJob Job(int page) const;
+
+  // True when a protocol exists and is open.
+  static bool ProtocolOpen();
+
+  bool Read(int page);
+  // Writes the page. prepare puts the form into the edit image and seals the
+  // blocks; it runs now, and again after a copy re-read. False from prepare
+  // refuses the write (the caller has told the user why).
+  TWriteStart Write(int page, bool all, const TComposerPolicy& policy, std::function<bool()> prepare);
+  // Statistics: a read of first..last, or a clear ('W' 0) of first..last.
+  bool ReadSpan(int page, int first, int last);
+  bool ClearSpan(int page, int first, int last);
+  // Ends a running job of the page (the user closed something): withdrawn, not failed.
+  void Abort(int page);
+  // Withdraws every buffer; later answers are dropped and nothing is sent.
+  void Close();
+  bool Closed() const { return m_closed; }
+
+  // The buffer of a page (tests).
+  TXChgBytes* Buffer(int page) const;
+  // Identity check text of the last refused write (tests): "<collected><><expected>".
+  QString LastIdentityMismatch() const { return m_lastMismatch; }
+
+ signals:
+  // An answered item took its byte into the images ('R', 'W') - the window
+  // shows it. Not for the copy re-read, whose bytes only reach the images.
+  void ItemAnswered(int page, char cmd, int address);
+  // A job ended; ok false for refused, failed and cancelled jobs.
+  void JobEnded(int page, TEepromJob job, bool ok);
+  // WM_XCHG_OTHER_PROTOCOL arrived for one of the buffers.
+  void OtherProtocol();
+
+ protected:
+  bool event(QEvent* e) override;
+
+ private:
+  struct TPage {
+    TEepromPageSpec Spec;
+    std::unique_ptr<TXChgBytes> Buffer;
+    TEepromJob Job = TEepromJob::None;
+    QString Collected;
+    QList<int> Changed;  // blocks the write changed (verified)
+    int Check = 0;       // verification round
+    // the write waiting for the copy re-read
+    bool PendingAll = false;
+    TComposerPolicy PendingPolicy;
+    std::function<bool()> PendingPrepare;
+  };
+
+  bool start(TPage& p, TEepromJob job, int delayMs);
+  void end(int page, bool ok);
+  void fail(int page);
+  TWriteStart compose(int page);
+  void verify(int page);
+  void onItem(int page, int i);
+  void onDone(int page);
+  int pageOf(const QObject* buffer) const;
+
+  TEepromImagePair& m_images;
+  const QList<TBlockSpec>& m_blocks;
+  std::vector<TPage> m_pages;
+  TBusAddrPtr m_link;
+  QString m_expectedIdent;
+  QString m_failureText;
+  QString m_lastMismatch;
+  bool m_closed = false;
+};

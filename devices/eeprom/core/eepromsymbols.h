@@ -1,0 +1,86 @@
+#pragma once
+// The firmware symbols of an EEPROM-image window and its sealed blocks.
+//
+// TEepromSymbols loads the window's device description from the symbol file
+// named by the device's ident (SafeFileNamePart(ident) + ".syc") and makes it
+// the current description. A description without symbols counts as no symbol
+// file: the window then works offline. Names are looked up with IndexValue,
+// so a missing name is told apart from a symbol of value 0; a window checks
+// its required symbols once (RequireSymbols) and refuses to go online when
+// any is missing or an EEPROM address lies outside the device's EEPROM.
+//
+// TBlockSpec names one sealed block: its first byte, its checksum byte (both
+// EEPROM symbols) and the RAM cell where the device keeps the checksum it
+// computes; a span may start elsewhere (read-from) and the checksum may cover
+// the bytes from another symbol on (checksum-from).
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+class TBusDevice;
+class TEepromImage;
+
+// The EEPROM the devices have: symbol addresses beyond it are refused.
+inline constexpr int DeviceEepromSize = 2048;
+
+class TEepromSymbols {
+ public:
+  // Loads "<ident>.syc" (unsafe characters dropped) under the device name and
+  // makes it CurrentBusDevice. Loaded() tells whether it holds symbols.
+  void Load(const QString& deviceName, const QString& ident);
+  // Takes an existing description (tests, tools).
+  void Adopt(std::shared_ptr<TBusDevice> device);
+
+  bool Loaded() const;
+  const std::shared_ptr<TBusDevice>& Device() const { return m_device; }
+  static QString SymbolFileName(const QString& ident);
+
+  // The value of a symbol in any list (constants, RAM, bits, SFR, XRAM, in
+  // this order); nullopt when no list has it.
+  std::optional<int> IndexValue(const QString& name) const;
+  // An EEPROM address: a constant within 0..DeviceEepromSize-1.
+  std::optional<int> EepromAddress(const QString& name) const;
+  // A data-RAM address (RAM list).
+  std::optional<int> RamAddress(const QString& name) const;
+
+  // The names (of required, each "EEPROM:" or "RAM:" prefixed by its kind)
+  // that are missing or out of range. Empty: all present.
+  QStringList MissingSymbols(const QStringList& required) const;
+
+ private:
+  std::shared_ptr<TBusDevice> m_device;
+  bool m_fileFound = false;
+};
+
+struct TBlockSpec {
+  QString Name;          // for messages and data rows
+  QString First;         // EEPROM symbol of the block's first byte
+  QString Crc;           // EEPROM symbol of its checksum byte
+  QString RamCrc;        // RAM symbol of the checksum the device keeps
+  QString ReadFrom;      // where a read of the block starts; empty: First
+  QString ChecksumFrom;  // where the checksum starts; empty: First
+
+  // Resolved addresses (Resolve); -1 until then.
+  int FirstAddr = -1;
+  int CrcAddr = -1;
+  int RamCrcAddr = -1;
+  int ReadFromAddr = -1;
+  int ChecksumFromAddr = -1;
+
+  // Resolves the names; false (addresses -1) when any is missing, out of
+  // range, or the checksum byte does not lie behind the start.
+  bool Resolve(const TEepromSymbols& symbols);
+  bool IsResolved() const { return CrcAddr >= 0; }
+  // Names this block needs, for TEepromSymbols::MissingSymbols.
+  QStringList RequiredNames() const;
+
+  // The checksum over the image's bytes from ChecksumFrom up to the byte
+  // before Crc; -1 when unresolved.
+  int Checksum(const TEepromImage& image) const;
+  // Whether the stored checksum byte equals Checksum (false when unresolved).
+  bool Check(const TEepromImage& image) const;
+  // Stores Checksum into the checksum byte.
+  bool Seal(TEepromImage& image) const;
+};

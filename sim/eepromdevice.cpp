@@ -1,0 +1,270 @@
+#include "sim/eepromdevice.h"
+
+#include <QDir>
+#include <QFile>
+#include <mutex>
+
+#include "core/func.h"
+#include "sim/radi2memory.h"
+#include "sim/simprofile.h"
+
+namespace {
+
+std::optional<int> Number(const QString& text) {
+  bool ok = false;
+  const int v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
+                                                                          : text.toInt(&ok, 10);
+  if (!ok) return std::nullopt;
+  return v;
+}
+
+}  // namespace
+
+QStringList SimEepromProfile::Names() { return {QStringLiteral("vtk460-fw13")}; }
+
+std::optional<SimEepromProfile> SimEepromProfile::Named(const QString& name, QString* error) {
+  EnsureSimResources();
+  if (!Names().contains(name)) {
+    if (error) *error = QStringLiteral("no EEPROM device profile \"%1\" (known: %2)").arg(name, Names().join(u", "));
+    return std::nullopt;
+  }
+  QFile file(QStringLiteral(":/sim/eeprom/%1.txt").arg(name));
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = QStringLiteral("%1: cannot be read").arg(file.fileName());
+    return std::nullopt;
+  }
+  return Parse(file.readAll(), name, error);
+}
+
+std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, const QString& name,
+                                                        QString* error) {
+  SimEepromProfile p;
+  p.Table.BaseName.clear();
+  int lineNo = 0;
+  auto fail = [&](const QString& why) {
+    if (error) *error = QStringLiteral("%1:%2: %3").arg(name).arg(lineNo).arg(why);
+    return std::nullopt;
+  };
+  for (const QByteArray& raw : text.split('\n')) {
+    ++lineNo;
+    const QString line = QString::fromLatin1(raw).trimmed();
+    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    const QStringList f = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString key = f.at(0).toLower();
+    if (key == QLatin1String("ident")) {
+      if (f.size() != 2 || f.at(1).size() != 10) return fail(QStringLiteral("ident needs ten characters"));
+      p.Table.Ident = f.at(1);
+      p.Table.BaseName = f.at(1);
+    } else if (key == QLatin1String("ram") || key == QLatin1String("bit") || key == QLatin1String("sfr") ||
+               key == QLatin1String("const") || key == QLatin1String("xram")) {
+      const std::optional<int> v = f.size() == 3 ? Number(f.at(2)) : std::nullopt;
+      if (!v || *v < 0 || *v > 0xFFFF) return fail(QStringLiteral("a symbol needs a name and a 16-bit value"));
+      QList<SimSymbol>& list = key == QLatin1String("ram")     ? p.Table.Ram
+                               : key == QLatin1String("bit")   ? p.Table.Bit
+                               : key == QLatin1String("sfr")   ? p.Table.Sfr
+                               : key == QLatin1String("const") ? p.Table.Const
+                                                               : p.Table.Xram;
+      list.append({f.at(1), quint16(*v)});
+    } else if (key == QLatin1String("block")) {
+      if (f.size() != 4) return fail(QStringLiteral("block needs FIRST CRC RAMCRC"));
+      p.Blocks.append({f.at(1), f.at(2), f.at(3)});
+    } else if (key == QLatin1String("mirror")) {
+      if (f.size() != 4) return fail(QStringLiteral("mirror needs RAM EEPROM[+N] LENGTH"));
+      SimEepromMirror m;
+      m.Ram = f.at(1);
+      const QStringList e = f.at(2).split(QLatin1Char('+'));
+      m.Eeprom = e.at(0);
+      const std::optional<int> off = e.size() > 1 ? Number(e.at(1)) : std::optional<int>(0);
+      const std::optional<int> len = Number(f.at(3));
+      if (!off || !len || *len <= 0) return fail(QStringLiteral("mirror needs a positive length"));
+      m.Offset = *off;
+      m.Length = *len;
+      p.Mirrors.append(m);
+    } else if (key == QLatin1String("set")) {
+      p.Memory += line.mid(3).trimmed().toLatin1() + '\n';
+    } else {
+      return fail(QStringLiteral("unknown entry \"%1\"").arg(f.at(0)));
+    }
+  }
+  if (p.Table.Ident.isEmpty()) return fail(QStringLiteral("no ident"));
+  // Every name the behaviour uses must be in the table.
+  for (const SimEepromBlock& b : p.Blocks)
+    for (const QString& n : {b.First, b.Crc, b.RamCrc})
+      if (!p.Table.PlaceOf(n)) return fail(QStringLiteral("block symbol %1 is not in the table").arg(n));
+  for (const SimEepromMirror& m : p.Mirrors)
+    for (const QString& n : {m.Ram, m.Eeprom})
+      if (!p.Table.PlaceOf(n)) return fail(QStringLiteral("mirror symbol %1 is not in the table").arg(n));
+  return p;
+}
+
+class SimEepromDevice::Private {
+ public:
+  Private(SimRadi2Memory& memory, const SimEepromProfile& profile) : Mem(memory), Prof(profile) {}
+
+  SimRadi2Memory& Mem;
+  SimEepromProfile Prof;
+  mutable std::mutex Mu;
+  int StaleClosings = 0;
+  int Closings = 0;
+  std::function<void(int, quint8)> RamHook;
+
+  int Address(const QString& name, char cls) const {
+    const std::optional<SimSymbolPlace> p = Prof.Table.PlaceOf(name);
+    return p && p->Class == cls ? p->Address : -1;
+  }
+  QByteArray Eeprom() const {
+    return Mem.Bytes(SimRadi2Memory::Eeprom, 0, SimRadi2Memory::kEepromSize);
+  }
+  int Computed(int block) const {
+    const SimEepromBlock& b = Prof.Blocks.at(block);
+    const int first = Address(b.First, 'R');
+    const int crc = Address(b.Crc, 'R');
+    if (first < 0 || crc < first) return -1;
+    const QByteArray e = Eeprom();
+    return BlockChecksum(reinterpret_cast<const quint8*>(e.constData()), int(e.size()), first, crc, false);
+  }
+  void Seal(int block) {
+    const int sum = Computed(block);
+    const int crc = Address(Prof.Blocks.at(block).Crc, 'R');
+    if (sum >= 0) Mem.SetByte(SimRadi2Memory::Eeprom, crc, quint8(sum));
+  }
+  void Refresh() {
+    for (const SimEepromMirror& m : Prof.Mirrors) {
+      const int ram = Address(m.Ram, 'D');
+      const int ee = Address(m.Eeprom, 'R');
+      if (ram < 0 || ee < 0) continue;
+      Mem.SetBytes(SimRadi2Memory::Ram, ram, Mem.Bytes(SimRadi2Memory::Eeprom, ee + m.Offset, m.Length));
+    }
+    for (int i = 0; i < Prof.Blocks.size(); ++i) {
+      const int sum = Computed(i);
+      const int cell = Address(Prof.Blocks.at(i).RamCrc, 'D');
+      if (sum >= 0 && cell >= 0) Mem.SetByte(SimRadi2Memory::Ram, cell, quint8(sum));
+    }
+  }
+  int BlockIndexOf(const QString& name) const {
+    for (int i = 0; i < Prof.Blocks.size(); ++i) {
+      const SimEepromBlock& b = Prof.Blocks.at(i);
+      if (b.First.compare(name, Qt::CaseInsensitive) == 0 || b.Crc.compare(name, Qt::CaseInsensitive) == 0)
+        return i;
+    }
+    return -1;
+  }
+  void OnWrite(char letter, int address, quint8 value) {
+    if (letter != 'S') return;
+    std::function<void(int, quint8)> hook;
+    {
+      std::lock_guard<std::mutex> lock(Mu);
+      if (address == 0) {
+        // The closing item: the firmware takes the new EEPROM contents into RAM.
+        ++Closings;
+        if (StaleClosings > 0)
+          --StaleClosings;
+        else
+          Refresh();
+      }
+      hook = RamHook;
+    }
+    if (hook) hook(address, value);
+  }
+};
+
+SimEepromDevice::SimEepromDevice(SimRadi2Memory& memory, const SimEepromProfile& profile)
+    : d(std::make_unique<Private>(memory, profile)) {
+  memory.Layout(profile.Table);
+  QString error;
+  if (!profile.Memory.isEmpty()) memory.ApplyProfile(profile.Memory, QStringLiteral("device values"), &error);
+  for (int i = 0; i < profile.Blocks.size(); ++i) d->Seal(i);
+  d->Refresh();
+  memory.SetWriteHook([p = d.get()](char letter, int address, quint8 value) { p->OnWrite(letter, address, value); });
+}
+
+SimEepromDevice::~SimEepromDevice() { d->Mem.SetWriteHook({}); }
+
+const SimEepromProfile& SimEepromDevice::Profile() const { return d->Prof; }
+
+bool SimEepromDevice::IsDeviceFault(const QString& spec) {
+  const QString name = spec.section(QLatin1Char('='), 0, 0).section(QLatin1Char(':'), 0, 0).toLower();
+  return name == QLatin1String("otherident") || name == QLatin1String("stalecrc") ||
+         name == QLatin1String("badblock");
+}
+
+bool SimEepromDevice::InjectFault(const QString& spec) {
+  const QString name = spec.section(QLatin1Char('='), 0, 0).section(QLatin1Char(':'), 0, 0).toLower();
+  const QString arg = spec.contains(QLatin1Char('=')) ? spec.section(QLatin1Char('='), 1) : QString();
+  if (name == QLatin1String("clear")) {
+    std::lock_guard<std::mutex> lock(d->Mu);
+    d->StaleClosings = 0;
+    d->Mem.SetBytes(SimRadi2Memory::Code, SimRadi2Memory::kIdentAddress, d->Prof.Table.Ident.toLatin1());
+    return false;  // the simulator clears its own faults too
+  }
+  if (name == QLatin1String("otherident")) {
+    QString other = arg;
+    if (other.isEmpty()) {
+      // The same firmware of another model: the last digit of the model number changed.
+      other = d->Prof.Table.Ident;
+      const QChar c = other.at(8);
+      other[8] = c == QLatin1Char('9') ? QLatin1Char('0') : QChar(c.unicode() + 1);
+    }
+    QByteArray bytes = other.toLatin1().left(SimRadi2Memory::kIdentLength);
+    bytes = bytes.leftJustified(SimRadi2Memory::kIdentLength, ' ');
+    d->Mem.SetBytes(SimRadi2Memory::Code, SimRadi2Memory::kIdentAddress, bytes);
+    return true;
+  }
+  if (name == QLatin1String("stalecrc")) {
+    int count = 1;
+    const QString c = spec.section(QLatin1Char(':'), 1, 1).section(QLatin1Char('='), 0, 0);
+    if (!c.isEmpty()) {
+      const std::optional<int> n = Number(c);
+      if (!n || *n <= 0) return false;
+      count = *n;
+    }
+    std::lock_guard<std::mutex> lock(d->Mu);
+    d->StaleClosings += count;
+    return true;
+  }
+  if (name == QLatin1String("badblock")) {
+    const int block = d->BlockIndexOf(arg);
+    if (block < 0) return false;
+    const int crc = d->Address(d->Prof.Blocks.at(block).Crc, 'R');
+    const int sum = d->Computed(block);
+    d->Mem.SetByte(SimRadi2Memory::Eeprom, crc, quint8(sum ^ 0x5A));
+    return true;
+  }
+  return false;
+}
+
+int SimEepromDevice::EepromAddress(const QString& name) const { return d->Address(name, 'R'); }
+
+int SimEepromDevice::ComputedChecksum(int block) const {
+  if (block < 0 || block >= d->Prof.Blocks.size()) return -1;
+  return d->Computed(block);
+}
+
+int SimEepromDevice::StoredChecksum(int block) const {
+  if (block < 0 || block >= d->Prof.Blocks.size()) return -1;
+  return d->Mem.Byte(SimRadi2Memory::Eeprom, d->Address(d->Prof.Blocks.at(block).Crc, 'R'));
+}
+
+int SimEepromDevice::RamChecksum(int block) const {
+  if (block < 0 || block >= d->Prof.Blocks.size()) return -1;
+  return d->Mem.Byte(SimRadi2Memory::Ram, d->Address(d->Prof.Blocks.at(block).RamCrc, 'D'));
+}
+
+int SimEepromDevice::ClosingItems() const {
+  std::lock_guard<std::mutex> lock(d->Mu);
+  return d->Closings;
+}
+
+void SimEepromDevice::Refresh() {
+  std::lock_guard<std::mutex> lock(d->Mu);
+  d->Refresh();
+}
+
+void SimEepromDevice::SetRamWriteHook(std::function<void(int address, quint8 value)> hook) {
+  std::lock_guard<std::mutex> lock(d->Mu);
+  d->RamHook = std::move(hook);
+}
+
+QString WriteEepromSymbolFile(const QString& dir, const SimEepromProfile& profile) {
+  return WriteSymbolFixtureFile(dir, profile.Table, SimSymbolFormat::Syc);
+}

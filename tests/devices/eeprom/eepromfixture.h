@@ -1,0 +1,66 @@
+#pragma once
+// The VTK 460 of firmware 13 as the EEPROM-image tests use it: its symbol
+// file written from the simulator's device profile into a temporary WorkDir,
+// the window's data files loaded, its blocks resolved and its rows bound.
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/busdevice.h"
+#include "core/workdir.h"
+#include "devices/eeprom/core/eeprombindings.h"
+#include "devices/eeprom/core/eepromdata.h"
+#include "devices/eeprom/core/eepromform.h"
+#include "devices/eeprom/core/eepromimage.h"
+#include "devices/eeprom/core/eepromsymbols.h"
+#include "sim/eepromdevice.h"
+
+struct TEepromFixture {
+  static constexpr char Ident[] = "0013AA460A";
+  static constexpr char Caption[] = "VTK 460 -Fw13";
+
+  QTemporaryDir Dir;
+  QString SavedWorkDir = WorkDir;
+  SimEepromProfile Profile;
+  TEepromSymbols Symbols;
+  TEepromBindings Bindings;
+  TEepromForm Form;
+  TEepromImagePair Images;
+  TVariant Variant;
+
+  ~TEepromFixture() {
+    WorkDir = SavedWorkDir;
+    CurrentBusDevice.reset();
+  }
+
+  // false with a QTest failure text on the way
+  bool Setup(const QString& caption = QString::fromLatin1(Caption)) {
+    QString error;
+    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(QStringLiteral("vtk460-fw13"), &error);
+    if (!p) return fail(error);
+    Profile = *p;
+    WorkDir = Dir.path();
+    if (WriteEepromSymbolFile(Dir.path(), Profile).isEmpty()) return fail(QStringLiteral("no symbol file"));
+    Symbols.Load(QStringLiteral("VTK"), QString::fromLatin1(Ident));
+    if (!Symbols.Loaded()) return fail(QStringLiteral("symbols not loaded"));
+    if (!Bindings.Load(EepromDataFile(QStringLiteral("frmVTKFW12.bind")), QStringLiteral("frmVTKFW12.bind"), &error))
+      return fail(error);
+    if (!Form.LoadLayout(EepromDataFile(QStringLiteral("frmVTKFW12.layout")), QStringLiteral("frmVTKFW12.layout"),
+                         &error))
+      return fail(error);
+    if (!Bindings.ResolveBlocks(Symbols)) return fail(QStringLiteral("blocks unresolved"));
+    Images.SetBlockCount(int(Bindings.Blocks().size()));
+    Variant = VariantOf(caption, QString::fromLatin1(Ident), TFirmwareDigits::First4);
+    Form.ApplyRules(Variant);
+    Bindings.Bind(Symbols, Variant);
+    return true;
+  }
+
+  int Ee(const char* name) const { return Symbols.EepromAddress(QString::fromLatin1(name)).value_or(-1); }
+
+ private:
+  bool fail(const QString& why) {
+    qWarning("%s", qPrintable(why));
+    return false;
+  }
+};

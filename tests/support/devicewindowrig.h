@@ -1,0 +1,363 @@
+#pragma once
+// A device window as the program opens it, without the main window: the
+// simulator on a pseudo-terminal playing one device (a ChipCom info-number
+// device, a RAdi2 memory image, or an eBUS slave), the protocol open on it
+// and served by the idle run, the real bus scan (or the entry a scan would
+// make), scripted prompts, a window registry of the test's own and the
+// services a window's context lends: the access road (its dialogs run by a
+// scriptable runner), the report road and the status bar, each recording
+// what reaches it. Windows open through the real dispatch, so the creator
+// gets the context the program would give it.
+//
+// Every program-wide thing the rig touches it puts back when it goes: the
+// active protocol and the port settings, the port map, the device table,
+// the current device description, the working directory, the main and
+// ChipCom window handles and the status sink.
+//
+// Header-only: a test that uses it links the shell and the simulator.
+
+#include <QCoreApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "bus/ebus_dyn.h"
+#include "bus/idlerun.h"
+#include "bus/portmap.h"
+#include "bus/portsettings.h"
+#include "bus/protchipcom.h"
+#include "bus/protebus.h"
+#include "bus/protscom.h"
+#include "core/busdevice.h"
+#include "core/messages.h"
+#include "core/sinks.h"
+#include "core/windowhandles.h"
+#include "core/workdir.h"
+#include "shell/accessleveldlg.h"
+#include "shell/accessroad.h"
+#include "shell/devicetable.h"
+#include "shell/dispatch.h"
+#include "shell/identify.h"
+#include "shell/pindlg.h"
+#include "shell/scancontroller.h"
+#include "shell/windowcontext.h"
+#include "shell/windowregistry.h"
+#include "sim/ebusbus.h"
+#include "sim/radi2memory.h"
+#include "sim/simulator.h"
+#include "tests/support/scriptedprompts.h"
+
+// The device the simulator plays.
+enum class TRigDevice { ChipCom, Radi2, EBus };
+
+struct TRigProfile {
+  TRigDevice Device = TRigDevice::ChipCom;
+  // ChipCom: the info numbers; RAdi2 and eBUS: the memory image. Empty: the
+  // simulator's built-in one.
+  QString ProfilePath;
+  bool Echo = false;      // ChipCom and RAdi2: the line echoes
+  int Baud = 19200;       // ChipCom and RAdi2
+  QString EBusDriverDir;  // eBUS: the folder of the driver library
+};
+
+// The report road: keeps every report saved.
+class TRigReports final : public IReportRoad {
+ public:
+  struct TSaved {
+    QString Caption;  // the asking window's title
+    int CaptionWidth = 0;
+    QStringList Lines;
+  };
+  QStringList& Lines() override { return m_lines; }
+  void SaveReport(QWidget* window, int captionWidth) override {
+    Saved.append({window ? window->windowTitle() : QString(), captionWidth, m_lines});
+    m_lines.clear();  // as the dialog empties the list when it closes
+  }
+  QList<TSaved> Saved;
+
+ private:
+  QStringList m_lines;
+};
+
+// The status bar: keeps every text.
+class TRigStatus final : public IStatusSink {
+ public:
+  void SetStatusText(const QString& text) override { Texts.append(text); }
+  void SetPanelText(int panel, const QString& text) override { Panels.append({panel, text}); }
+  QStringList Texts;
+  QList<std::pair<int, QString>> Panels;
+};
+
+// The recording main window of the scan (tree, panel, cursor) and of the
+// window messages a device window or the protocol sends the main window.
+class TRigMain final : public QObject, public IScanHost {
+ public:
+  TRigMain(TAccessRoad& access, TRigReports& reports) : m_access(access), m_reports(reports) {}
+
+  QString Protocol;
+  QStringList Tree;
+  QString Panel3;
+  bool Busy = false;
+  QList<int> Messages;  // every window message it got, in order
+
+  // ---- IScanHost ----
+  QString ProtocolText() const override { return Protocol; }
+  void ResetBusTree() override { Tree = QStringList{QStringLiteral("PC")}; }
+  void AddDeviceNode(const QString& name) override { Tree.append(name); }
+  bool HasBusTree() const override { return !Tree.isEmpty(); }
+  void ShowScanProgress(int, int) override {}
+  void HideScanProgress() override {}
+  void SetPanel3(const QString& text) override { Panel3 = text; }
+  void SetBusyCursor(bool busy) override { Busy = busy; }
+  void SetOfflineMenuEnabled(bool) override {}
+  void SetPasswordMenuVisible(bool) override {}
+  void CloseOfflineWindows() override {}
+  QList<TOpenWindow> OpenWindows() const override { return {}; }
+  void CloseStaleWindow(int, const QString&) override {}
+  void ClickBusScan() override {}
+  void OtherProtocol(TWinMessage&) override {}
+
+ protected:
+  bool event(QEvent* e) override {
+    if (TWinMessage* m = AsWinMessage(e)) {
+      Messages.append(m->Msg);
+      if (m->Msg == WM_ACCESS_REQUEST) m_access.HandleAccessRequest(*m);
+      if (m->Msg == WM_SAVE_REPORT)
+        m_reports.SaveReport(qobject_cast<QWidget*>(m->LObject.data()), int(m->WParam));
+      return true;
+    }
+    return QObject::event(e);
+  }
+
+ private:
+  TAccessRoad& m_access;
+  TRigReports& m_reports;
+};
+
+class DeviceWindowRig {
+ public:
+  // How long the scan may take; tests may shorten it.
+  static inline int ScanWaitMs = 30000;
+
+  explicit DeviceWindowRig(const TRigProfile& profile = {}) : m_profile(profile) {
+    m_savedWorkDir = WorkDir;
+    m_savedMain = MainWindowHandle.data();
+    m_savedCCom = CComWindowHandle.data();
+    m_savedBusDevice = CurrentBusDevice;
+    m_savedCCom_settings = CComSettings;
+    m_savedSCom_settings = SComSettings;
+    m_savedEBus_settings = eBusSettings;
+    m_savedStatus = &StatusSink();
+    WorkDir = m_dir.path();
+    ResetDeviceTable();
+
+    const QString link = m_dir.filePath(QStringLiteral("device"));
+    if (profile.Device == TRigDevice::EBus) {
+      SimEBusOptions options;
+      options.LinkPath = link;
+      options.ProfilePath = profile.ProfilePath;
+      m_ebus = std::make_unique<SimEBusBus>(options);
+      m_main.Protocol = QStringLiteral("eBUS");
+    } else {
+      SimOptions options;
+      options.Device = profile.Device == TRigDevice::Radi2 ? SimDeviceKind::Radi2 : SimDeviceKind::ChipCom;
+      options.Echo = profile.Echo;
+      options.Baud = profile.Baud;
+      options.LinkPath = link;
+      options.ProfilePath = profile.ProfilePath;
+      m_sim = std::make_unique<Simulator>(options);
+      m_main.Protocol = profile.Device == TRigDevice::Radi2 ? QStringLiteral("SCom") : QStringLiteral("CCom");
+    }
+
+    m_area.resize(800, 600);
+    MainWindowHandle = &m_main;
+    SetStatusSink(&Status);
+    Access.SetDeviceEntry([] {
+      const TDeviceEntry* first = DeviceTable().Entry(1);
+      return first ? TAccessDeviceEntry{first->FormName, first->TypeName} : TAccessDeviceEntry{};
+    });
+    Access.SetChildOrder([this] {
+      QList<QObject*> children;
+      for (QMdiSubWindow* child : m_area.subWindowList())
+        if (child->widget()) children.append(child->widget());
+      return children;
+    });
+    // Nobody answers a dialog the test did not plan: it is counted and closed.
+    Access.SetAccessRunner([this](AccessLevelSession* s) {
+      ++AccessDialogs;
+      s->Close();
+    });
+    Access.SetPinRunner([this](PinChangeSession* s, TPinDialogKind) {
+      ++PinDialogs;
+      s->Close();
+    });
+  }
+
+  ~DeviceWindowRig() {
+    // The windows go first, while everything they were lent still exists.
+    qDeleteAll(m_area.subWindowList());
+    m_scan.reset();
+    if (m_protocol) {
+      if (ActiveProtocol == m_protocol) ActiveProtocol = nullptr;
+      delete m_protocol.data();
+    }
+    m_idle.reset();
+    if (m_ebus) {
+      eBusFreeLibrary();
+      eBusSetLibraryDirectory(QString());
+    }
+    TPortMap::Remove(Port);
+    InvalidatePortPresence();
+    CComSettings = m_savedCCom_settings;
+    SComSettings = m_savedSCom_settings;
+    eBusSettings = m_savedEBus_settings;
+    ResetDeviceTable();
+    CurrentBusDevice = m_savedBusDevice;
+    MainWindowHandle = m_savedMain;
+    CComWindowHandle = m_savedCCom;
+    SetStatusSink(m_savedStatus);
+    WorkDir = m_savedWorkDir;
+    QCoreApplication::sendPostedEvents();
+  }
+
+  DeviceWindowRig(const DeviceWindowRig&) = delete;
+  DeviceWindowRig& operator=(const DeviceWindowRig&) = delete;
+
+  // ---- the device -----------------------------------------------------------------------------
+
+  // ChipCom and RAdi2 (null for eBUS).
+  Simulator* Sim() const { return m_sim.get(); }
+  // eBUS (null otherwise).
+  SimEBusBus* EBus() const { return m_ebus.get(); }
+  // The memory image of a RAdi2 device or the eBUS slave (set it up before Start).
+  SimRadi2Memory& Memory() const { return m_ebus ? m_ebus->Memory() : m_sim->Radi2Memory(); }
+  // The working directory of the program (symbol files go here).
+  QString WorkDirectory() const { return m_dir.path(); }
+
+  // Starts the simulator and opens the protocol on it; false with a reason.
+  bool Start(QString* error) {
+    const bool ebus = m_profile.Device == TRigDevice::EBus;
+    if (ebus ? !m_ebus->Start(error) : !m_sim->Start(error)) return false;
+    TPortMap::SetLocation(Port, ebus ? m_ebus->DeviceLink() : m_sim->DeviceLink());
+    InvalidatePortPresence();
+    m_idle = std::make_unique<TIdleRun>();
+    // A new protocol takes the settings' defaults: the rig's go in after it.
+    TPortSettings serial;
+    serial.Port = quint8(Port);
+    serial.Baudrate = quint32(m_profile.Baud);
+    serial.Echo = m_profile.Echo;
+    switch (m_profile.Device) {
+      case TRigDevice::ChipCom:
+        m_protocol = new TChipComProtocol();
+        CComSettings = serial;
+        break;
+      case TRigDevice::Radi2:
+        m_protocol = new TSComProtocol();
+        SComSettings = serial;
+        break;
+      case TRigDevice::EBus:
+        eBusSetLibraryDirectory(m_profile.EBusDriverDir);
+        m_protocol = new TeBusProtocol();
+        eBusSettings = TeBusSettings();
+        eBusSettings.Port = Port;
+        break;
+    }
+    ActiveProtocol = m_protocol;
+    if (!m_protocol->Open()) {
+      if (error) *error = QStringLiteral("the protocol did not open");
+      return false;
+    }
+    return true;
+  }
+
+  // The real bus scan (ChipCom, RAdi2) until it has ended: true when it
+  // entered a device. The eBUS scan enters none: use EnterDevice.
+  bool Scan() {
+    if (!m_scan) m_scan = std::make_unique<TScanController>(&m_main);
+    m_scan->BusScanClick();
+    if (!QTest::qWaitFor([] { return !DeviceTable().ScanActive; }, ScanWaitMs)) return false;
+    QCoreApplication::sendPostedEvents();
+    return DeviceTable().DeviceCount() > 0;
+  }
+
+  // The entry a scan would make for a device, as the current one.
+  TDeviceEntry& EnterDevice(const QString& name, const QString& formName, const QString& typeName,
+                            const QString& ident, qint32 masterAdr = 0, qint32 slaveAdr = 0) {
+    const int index = DeviceTable().AddDevice();
+    TDeviceEntry& e = *DeviceTable().Entry(index);
+    e.Name = name;
+    e.FormName = formName;
+    e.TypeName = typeName;
+    e.Ident = ident;
+    e.MasterAdr = masterAdr;
+    e.SlaveAdr = slaveAdr;
+    e.Limit();
+    return e;
+  }
+
+  // ---- the windows -----------------------------------------------------------------------------
+
+  TWindowServices Services() { return {&Reports, &Access, &Status}; }
+  QMdiArea& Area() { return m_area; }
+
+  // The window of the current entry, opened as the main window opens it
+  // (WM_OPEN_DEVICE_WINDOW); null when none opened.
+  QMdiSubWindow* OpenDeviceWindow() {
+    if (!m_area.isVisible()) m_area.show();
+    TDeviceDispatch(&m_area, Registry, Services()).OpenDeviceWindow();
+    const TDeviceEntry& e = DeviceTable().Current();
+    QWidget* form = FindMdiForm(&m_area, DeviceWindowForm(e.FormName, e.Ident));
+    return form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+  }
+  // A tool window, opened as its menu item opens it.
+  QMdiSubWindow* OpenToolWindow(const QString& formName, const QString& caption) {
+    if (!m_area.isVisible()) m_area.show();
+    return Registry.Create(&m_area, TWindowContext::ForTool(formName, caption, Services()));
+  }
+
+  // ---- what the test sets up and reads --------------------------------------------------------
+
+  // Declared first: every prompt until the rig is gone is scripted.
+  ScriptedPrompts Prompts;
+  TWindowRegistry Registry;
+  TRigReports Reports;
+  TRigStatus Status;
+  TAccessRoad Access;
+  int AccessDialogs = 0;  // dialogs the default runners closed
+  int PinDialogs = 0;
+
+  // The main window as the scan and the messages to it saw it.
+  const TRigMain& Main() const { return m_main; }
+
+  // The COM number the protocol opens.
+  static constexpr int Port = 13;
+
+ private:
+  static void ResetDeviceTable() {
+    DeviceTable().Reset();
+    DeviceTable().ScanActive = false;
+    DeviceTable().LastIdent.clear();
+  }
+
+  TRigProfile m_profile;
+  QTemporaryDir m_dir;
+  TRigMain m_main{Access, Reports};
+  QMdiArea m_area;
+  std::unique_ptr<Simulator> m_sim;
+  std::unique_ptr<SimEBusBus> m_ebus;
+  std::unique_ptr<TIdleRun> m_idle;
+  QPointer<TBusProtocol> m_protocol;
+  std::unique_ptr<TScanController> m_scan;
+
+  QString m_savedWorkDir;
+  QPointer<QObject> m_savedMain;
+  QPointer<QObject> m_savedCCom;
+  std::shared_ptr<TBusDevice> m_savedBusDevice;
+  TPortSettings m_savedCCom_settings;
+  TPortSettings m_savedSCom_settings;
+  TeBusSettings m_savedEBus_settings;
+  IStatusSink* m_savedStatus = nullptr;
+};

@@ -498,11 +498,18 @@ void TSComProtocol::replyTimedOut() {
     return;
   }
   ++ByteRetries;
-  ActionTimer->start(ByteRepeatMs);
-  if (TxState >= tsCmd && TxState <= tsSync)
+  if (TxState >= tsCmd && TxState <= tsSync) {
+    // The next repeat is timed from this byte's write, as the first reply
+    // wait is: a slow write (the port's presence check) never shortens the
+    // device's time to answer.
+    const QPointer<TSComProtocol> self(this);
+    const bool hadPort = ComPort != nullptr;
     sendByte(quint8(ActionChar), false, m_lastSentSecret);
-  else
+    if (!self || (hadPort && !ComPort)) return;  // the port went; the buffer failed with it
+    ActionTimer->start(ByteRepeatMs);
+  } else {
     ActionTimer->start(IdleRepeatMs);
+  }
 }
 
 void TSComProtocol::itemBoundPassed() {

@@ -2,13 +2,15 @@
 
 #include <QCoreApplication>
 
+#include "core/ticks.h"
+
 QEvent::Type TWinMessage::eventType() {
   static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
   return type;
 }
 
 TWinMessage::TWinMessage(int msg, qintptr wParam, qintptr lParam)
-    : QEvent(eventType()), Msg(msg), WParam(wParam), LParam(lParam) {}
+    : QEvent(eventType()), Msg(msg), WParam(wParam), LParam(lParam), Time(TickCount()) {}
 
 TWinMessage::TWinMessage(int msg, qintptr wParam, QObject* lObject)
     : QEvent(eventType()),
@@ -16,7 +18,8 @@ TWinMessage::TWinMessage(int msg, qintptr wParam, QObject* lObject)
       WParam(wParam),
       LParam(0),
       LObject(lObject),
-      CarriesObject(lObject != nullptr) {}
+      CarriesObject(lObject != nullptr),
+      Time(TickCount()) {}
 
 TWinMessage* AsWinMessage(QEvent* e) {
   if (!e || e->type() != TWinMessage::eventType()) return nullptr;

@@ -71,6 +71,7 @@ class TWinMessage : public QEvent {
   QPointer<QObject> LObject;      // object LParam, null once the object is freed
   bool CarriesObject = false;     // true when LParam was an object at sending time
   qintptr Result = 0;             // a handler's answer to SendMessage
+  qint64 Time = 0;                // TickCount when the message was made (posted or sent)
 
   // True when the message carried an object that has been freed since.
   bool IsStale() const { return CarriesObject && LObject.isNull(); }

@@ -515,16 +515,24 @@ TeBusEngine::TOutcome TeBusEngine::Transact(TRequest& r) {
   auto byteDeadline = [] { return Clock::now() + ByteWait; };
 
   // Arbitration: the address goes out alone, and what comes back decides.
-  // SYNs before it were on the line ahead of our byte.
+  // SYNs before it were on the line ahead of our byte. Its echo has one
+  // deadline however many SYNs come: when only SYNs come back, our byte was
+  // lost in one of them (a SYN generator that did not wait for us) and the
+  // bus is tried again at a later SYN.
   if (!m_line.WriteByte(own)) {
     m_gone = true;
     return TOutcome::Abort;
   }
+  const auto echoBy = byteDeadline();
+  bool synSeen = false;
   int b;
-  do {
-    b = Next(byteDeadline());
-  } while (b == kSyn);
+  while ((b = Next(echoBy)) == kSyn) synSeen = true;
   if (b == TeBusLine::kGone || b == TeBusLine::kWoken) return TOutcome::Abort;
+  if (b == TeBusLine::kTimeout && synSeen) {
+    r.LastFailure = EBUS_ERR_COLLISION;
+    PassiveReset();
+    return TOutcome::Lost;
+  }
   if (b == TeBusLine::kTimeout) return Fail(r, EBUS_ERR_NO_ANSWER, false);  // not even an echo
   if (b != own) {
     // Another master won; its telegram has begun with this byte.

@@ -80,7 +80,8 @@ enum class TFaultKind {
   ForeignAck,
   Foreign,
   LostSyn,
-  Disconnect
+  Disconnect,
+  Collide
 };
 
 struct TFaultName {
@@ -110,6 +111,8 @@ constexpr TFaultName kFaults[] = {
     {"lostsyn", TFaultKind::LostSyn, true, false, 3000, "lostsyn[=MS]        no SYN for MS ms (3000)"},
     {"disconnect", TFaultKind::Disconnect, true, false, 0,
      "disconnect[=MS]     the port vanishes at the next telegram to the device; back after MS ms"},
+    {"collide", TFaultKind::Collide, false, true, 0,
+     "collide[:n]         the PC's next n address bytes are lost in a SYN of the generator"},
 };
 
 struct TFault {
@@ -317,6 +320,11 @@ class SimEBusBus::Private {
           ++PcSyns;
           PcGeneratesUntil = now + kPcGeneratorHold;
           OnSyn(now);
+          return;
+        }
+        if (TakeFault(TFaultKind::Collide)) {
+          // The generator did not wait for the PC: its SYN is on the line instead of the PC's byte.
+          GeneratorSyn(now);
           return;
         }
         if (!Masters.empty() && (State == TState::Window || ArbitratesNow(now))) {

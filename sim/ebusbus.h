@@ -143,6 +143,8 @@ class SimEBusBus {
   //                       sends a broadcast QQ FE 07 00 00
   //   lostsyn[=MS]        no SYN at all for MS ms (default 3000)
   //   disconnect[=MS]     at the next telegram to the device the pty closes; with MS it is back after MS
+  //   collide[:n]         the PC's next n address bytes are lost in a SYN of the generator (the PC sees
+  //                       the SYN, never its own byte)
   //   clear               drops every fault
   bool InjectFault(const QString& spec);
   void ClearFaults();

@@ -33,7 +33,7 @@ struct TShownByte {
   bool Sent = false;  // WM_TERMINAL_TX, else WM_TERMINAL_RX
   qintptr Byte = 0;   // -2: a blocking read that timed out
   bool Secret = false;
-  qint64 Tick = 0;
+  qint64 Tick = 0;  // when the protocol showed it (not when the message came)
 };
 
 // The terminal window: keeps the bytes it is shown.
@@ -44,7 +44,7 @@ class TTerminalStandIn : public QObject {
   bool event(QEvent* e) override {
     if (TWinMessage* m = AsWinMessage(e)) {
       if (m->Msg == WM_TERMINAL_TX || m->Msg == WM_TERMINAL_RX)
-        Bytes.append({m->Msg == WM_TERMINAL_TX, m->WParam, m->LParam == 1, TickCount()});
+        Bytes.append({m->Msg == WM_TERMINAL_TX, m->WParam, m->LParam == 1, m->Time});
       return true;
     }
     return QObject::event(e);
@@ -106,16 +106,18 @@ inline std::unique_ptr<TXChgBytes> SComBuffer(QObject* wnd, const QStringList& i
 class TSComRig {
  public:
   // idleResetMs: how long the device waits for the master's next byte before
-  // it drops a handshake. Generous by default, so that a slow machine never
-  // breaks a handshake off (the protocol takes any byte after the ACK of a
-  // write as its end, also a dropped handshake's '?'); tests of the device's
-  // return to idle pass the device's own time.
+  // it drops a handshake (0: the device's own time). Tests whose handshakes
+  // all run through pass GenerousIdleResetMs, so that a slow machine never
+  // breaks one off (the protocol takes any byte after the ACK of a write as
+  // its end, also the '?' of a device that dropped the handshake). Tests of
+  // interrupted handshakes keep the device's own time: they rely on the device
+  // being back in idle when the protocol starts again.
   static constexpr int GenerousIdleResetMs = 8000;
-  explicit TSComRig(const TSComLink& link, int baud = 19200, int idleResetMs = GenerousIdleResetMs)
+  explicit TSComRig(const TSComLink& link, int baud = 19200, int idleResetMs = 0)
       : m_link(link), m_baud(baud) {
     SimOptions options;
     options.Device = SimDeviceKind::Radi2;
-    options.IdleResetMs = idleResetMs;
+    if (idleResetMs > 0) options.IdleResetMs = idleResetMs;
     options.Echo = link.Echo;
     options.Adapter = link.Wireless;
     options.Baud = baud;

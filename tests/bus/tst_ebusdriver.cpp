@@ -316,6 +316,8 @@ class TestEBusDriver : public QObject {
     QTest::newRow("answer CRC wrong twice") << "badcrc:2" << 0x08 << false << EBUS_ERR_CRC;
     QTest::newRow("a foreign master first") << "foreign" << 0x08 << true << EBUS_OK;
     QTest::newRow("foreign masters all along") << "foreign:200" << 0x08 << false << EBUS_ERR_ARBITRATION;
+    QTest::newRow("address lost in a SYN once") << "collide" << 0x08 << true << EBUS_OK;
+    QTest::newRow("address lost in a SYN always") << "collide:1000" << 0x08 << false << EBUS_ERR_COLLISION;
     QTest::newRow("no SYN") << "lostsyn=5000" << 0x08 << false << EBUS_ERR_NO_SYN;
     QTest::newRow("no such slave") << "" << 0x18 << false << EBUS_ERR_NO_ANSWER;
     QTest::newRow("the port vanishes") << "disconnect" << 0x08 << false << EBUS_ERR_PORT;

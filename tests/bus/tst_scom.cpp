@@ -69,7 +69,7 @@ class TestSCom : public QObject {
   void readsAndWrites_data() { AddWiredLinkRows(); }
   void readsAndWrites() {
     QFETCH(TSComLink, link);
-    TSComRig rig(link);
+    TSComRig rig(link, 19200, TSComRig::GenerousIdleResetMs);
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     SimRadi2Memory& mem = rig.Memory();
@@ -121,7 +121,7 @@ class TestSCom : public QObject {
     QFETCH(char, letterAfter);
     QFETCH(int, addressAfter);
     QFETCH(int, eepromAddress);
-    TSComRig rig({false, false, 0});
+    TSComRig rig({false, false, 0}, 19200, TSComRig::GenerousIdleResetMs);
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     rig.Memory().SetByte(SimRadi2Memory::Eeprom, eepromAddress, 0x5C);
@@ -217,8 +217,9 @@ class TestSCom : public QObject {
     QVERIFY(rig.Run(b.get()));
     QCOMPARE(rig.Wnd.Names(b.get(), true), QStringList{"FAILED"});
     // The repeats run on the timer: the first after 1000 ms, then every 400
-    // ms. The bounds leave room for a late delivery of the terminal's
-    // messages on a busy machine.
+    // ms. The terminal's bytes carry the time the protocol showed them, so a
+    // late delivery of its messages on a busy machine does not shorten the
+    // gaps (timers fire late there, never early beyond their coarseness).
     const QList<qint64> ticks = rig.Terminal.SentTicks('D');
     QCOMPARE(ticks.size(), 6);
     QVERIFY2(ticks[1] - ticks[0] >= 800, qPrintable(QString::number(ticks[1] - ticks[0])));

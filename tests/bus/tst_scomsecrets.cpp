@@ -23,8 +23,7 @@ namespace {
 const QByteArray PinCell = Bytes({0x91, 0x92, 0x93, 0x94, 0x95, 0x96});
 constexpr quint8 NewPinByte = 0x97;
 
-// How long the protocol waits for each answer of the device, and the device
-// for the protocol's next byte, here.
+// How long the protocol waits for each answer of the device here.
 constexpr int kReplyWaitMs = 8000;
 
 bool IsPinValue(qintptr b) { return (b >= 0x91 && b <= 0x97); }
@@ -100,7 +99,7 @@ class TestSComSecrets : public QObject {
     QFETCH(bool, network);
     // Neither side gives up on the other while this process runs slowly: a
     // device that dropped the handshake would answer '?' after the ACK.
-    TSComRig rig(link, 19200, kReplyWaitMs);
+    TSComRig rig(link, 19200, TSComRig::GenerousIdleResetMs);
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     TLogCapture log;

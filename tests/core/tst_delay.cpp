@@ -49,7 +49,9 @@ class TestDelay : public QObject {
     const qint64 before = TickCount();
     DelayMs(quint32(ms));
     QVERIFY2(TickCount() - before > ms, qPrintable(QString::number(TickCount() - before)));
-    QVERIFY(clock.elapsed() > ms);
+    // An independent clock agrees to within its truncation to whole
+    // milliseconds: more than ms ticks may read as ms on another clock.
+    QVERIFY2(clock.elapsed() >= ms, qPrintable(QString::number(clock.elapsed())));
     // Even the shortest wait lets a posted message through.
     QCOMPARE(target.count, 1);
   }

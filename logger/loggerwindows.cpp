@@ -3,6 +3,7 @@
 #include <QDir>
 
 #include "logger/flamemonitor.h"
+#include "logger/rwinfonummer.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
 
@@ -25,4 +26,6 @@ void RegisterLoggerWindows(TWindowRegistry& registry) {
   }
   registry.Register(QStringLiteral("frmFlameMonitor"),
                     [](const TWindowContext&) { return new TfrmFlameMonitor; });
+  registry.Register(QStringLiteral("frmRWInfonummer"),
+                    [](const TWindowContext& context) { return new TFrmRWInfonummer(context); });
 }

@@ -7,7 +7,10 @@
 
 #include <QLoggingCategory>
 #include <QTemporaryFile>
+#include <QEventLoop>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 #include "bus/busprot.h"
 #include "core/accesskeys.h"
@@ -24,6 +27,20 @@ namespace {
 
 constexpr int WaitMs = 30000;
 
+// Runs the event loop as the program does (so the protocol's idle turn runs
+// whenever the loop is about to sleep) until done() holds or timeoutMs passed.
+bool Until(const std::function<bool()>& done, int timeoutMs = WaitMs) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  check.start(10);
+  if (!done()) loop.exec();
+  return done();
+}
+
 const QString OutOfLimits = u"Value out of limits!"_s;
 const QString TransferError = u"Error during data transfer!"_s;
 const QString NoCommunication = u"No communication to device!"_s;
@@ -36,7 +53,7 @@ struct TTool {
   TCComJob* Job(TRWInfonummerCore::TJobKind kind) const { return Core.Job(kind); }
   // Waits until no job of the tool has a request under way.
   bool Idle(int timeoutMs = WaitMs) {
-    return QTest::qWaitFor(
+    return Until(
         [&] {
           for (int k = 0; k < TRWInfonummerCore::JobCount; ++k)
             if (Core.Job(TRWInfonummerCore::TJobKind(k))->Pending()) return false;
@@ -315,7 +332,7 @@ class TestRWInfonummerCore : public QObject {
     c.Cyclic = true;
     c.SampleRate = u"20"_s;
     c.ReadClick();
-    QVERIFY(QTest::qWaitFor([&] { return CountOf(RequestsHex(sim), request) >= 4; }, WaitMs));
+    QVERIFY(Until([&] { return CountOf(RequestsHex(sim), request) >= 4; }, WaitMs));
     c.SetCyclic(false);
     QVERIFY(tool.Idle());
     const int sent = sim.RequestCount();
@@ -414,10 +431,15 @@ class TestRWInfonummerCore : public QObject {
     QCOMPARE(c.Level, u"77"_s);
     QCOMPARE((c.PwH + c.PwL).toUInt(nullptr, 16), uint(sim.Pin()));
     c.Level = u"0A"_s;
+    TLogCapture terminal;
     c.SendK22Click();
     QVERIFY(tool.Idle());
     QCOMPARE(sim.AccessLevel(), 10);
     QCOMPARE(c.TxStrReceived, u"06 12 0A 00 ** ** ** "_s);
+    // The terminal hides the PIN as the echo does.
+    const QString pin = QString::fromLatin1(QByteArray::fromHex(QByteArray::number(sim.Pin(), 16).rightJustified(4, '0')).toHex(' ')).toUpper();
+    QVERIFY(terminal.Contains(u"06 12 0A 00 ** ** ** "_s));
+    QVERIFY(!terminal.Contains(u"0A 00 "_s + pin));
     QCOMPARE(c.RxStr, QString());
 
     c.ProgModeClick(true);
@@ -465,7 +487,7 @@ class TestRWInfonummerCore : public QObject {
     c.CycKx = u"20"_s;
     sim.ClearRequests();
     c.SendKxClick();
-    QVERIFY(QTest::qWaitFor([&] { return sim.RequestCount() >= 4; }, WaitMs));
+    QVERIFY(Until([&] { return sim.RequestCount() >= 4; }, WaitMs));
     c.SetCyclicKx(false);
     QVERIFY(tool.Idle());
     const int sent = sim.RequestCount();
@@ -490,7 +512,7 @@ class TestRWInfonummerCore : public QObject {
     if (first >= 0) sim.SetInfoValue(537, quint16(first));
     TTool tool(rig);
     tool.Core.ReadFirmwareClick();
-    QVERIFY(QTest::qWaitFor([&] { return !tool.Core.FwStr.isEmpty(); }, WaitMs));
+    QVERIFY(Until([&] { return !tool.Core.FwStr.isEmpty(); }, WaitMs));
     QCOMPARE(tool.Core.FwStr, text);
     QCOMPARE(RequestsHex(sim),
              (QStringList{u"06 52 02 19 02 1A"_s, u"06 52 02 1B 02 1C"_s, u"04 51 02 1D"_s}));
@@ -558,9 +580,9 @@ class TestRWInfonummerCore : public QObject {
     QVERIFY(rig.Prompts.AllAnswered());
     QVERIFY(!tool.Job(TRWInfonummerCore::ReadWriteJob)->Pending());
     QCOMPARE(CComHourglassCount(&tool.Window), 0);
-    QVERIFY(QTest::qWaitFor([&] { return sim.IsConnected(); }, WaitMs));
+    QVERIFY(Until([&] { return sim.IsConnected(); }, WaitMs));
     InvalidatePortPresence();
-    QVERIFY(QTest::qWaitFor([&] { return ActiveProtocol->Open(); }, WaitMs));
+    QVERIFY(Until([&] { return ActiveProtocol->Open(); }, WaitMs));
     tool.Core.ReadClick();
     QVERIFY(tool.Idle());
     QCOMPARE(tool.Core.LastValue, sim.InfoValue(537));
@@ -575,17 +597,21 @@ class TestRWInfonummerCore : public QObject {
     Simulator& sim = *rig.Sim();
     TTool tool(rig);
     tool.Core.InfoNr = u"537"_s;
-    QVERIFY(sim.InjectFault(u"late=1500"_s));
+    QVERIFY(sim.InjectFault(u"silence:6"_s));
     tool.Core.ReadClick();
-    QVERIFY(QTest::qWaitFor([&] { return tool.Job(TRWInfonummerCore::ReadWriteJob)->OnTheWire(); }, WaitMs));
+    QVERIFY(Until([&] { return tool.Job(TRWInfonummerCore::ReadWriteJob)->OnTheWire(); }, WaitMs));
     tool.Core.InfoNr = u"538"_s;
     tool.Core.ReadClick();
-    QCOMPARE(rig.Status.Texts.size(), 1);
+    QCOMPARE(rig.Status.Texts, QStringList{u"This group's request is still on its way."_s});
     QCOMPARE(tool.Job(TRWInfonummerCore::ReadWriteJob)->Request().left(4), QByteArray::fromHex("04510219"));
     tool.Core.ReadFirmwareClick();
+    rig.Prompts.ExpectMessage(TransferError);
     QVERIFY(tool.Idle());
-    QCOMPARE(tool.Core.LastValue, sim.InfoValue(537));
+    QVERIFY(rig.Prompts.AllAnswered());
+    QCOMPARE(tool.Core.ResultDec, QString());
     QCOMPARE(tool.Core.FwStr, u"0103AA570A"_s);
+    QCOMPARE(RequestsHex(sim).count(u"04 51 02 19"_s), 6);
+    QCOMPARE(RequestsHex(sim).count(u"04 51 02 1A"_s), 0);
   }
 
   // Closed during a cyclic test: none of its buffers stays queued, nothing
@@ -604,12 +630,12 @@ class TestRWInfonummerCore : public QObject {
     tool->Core.CycKx = u"200"_s;
     tool->Core.ReadClick();
     tool->Core.SendKxClick();
-    QVERIFY(QTest::qWaitFor([&] { return sim.RequestCount() >= 4; }, WaitMs));
+    QVERIFY(Until([&] { return sim.RequestCount() >= 4; }, WaitMs));
     tool->Core.Close();
     QVERIFY(!QueueHolds(*tool));
     QCOMPARE(CComHourglassCount(&tool->Window), 0);
     tool.reset();
-    QVERIFY(QTest::qWaitFor([] { return XChgQueue == nullptr && ActiveProtocol->actService == nullptr; }, WaitMs));
+    QVERIFY(Until([] { return XChgQueue == nullptr && ActiveProtocol->actService == nullptr; }, WaitMs));
     const int sent = sim.RequestCount();
     QTest::qWait(600);
     QCOMPARE(sim.RequestCount(), sent);

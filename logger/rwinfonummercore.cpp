@@ -357,9 +357,8 @@ void TRWInfonummerCore::TelegramChosen(int index) {
   CodeL = t.Fields[2];
   Para1 = t.Fields[3];
   Para2 = t.Fields[4];
-  const QString zero = t.Text.isEmpty() ? QString() : QStringLiteral("00");
-  Data1 = zero;
-  Data2 = zero;
+  Data1 = QStringLiteral("00");
+  Data2 = QStringLiteral("00");
   emit Changed();
 }
 

@@ -254,10 +254,11 @@ class TestFlameMonitor : public QObject {
   // The monitor's texts: German everywhere, the translations written, and
   // Japanese left to German as in the program's other tables.
   void textTable() {
-    const QStringList files = LoggerLangTableFiles();
-    QCOMPARE(files, QStringList{u":/lang/logger/flamemonitor.txt"_s});
+    // The library brings the tables of its other windows too.
+    const QString file = u":/lang/logger/flamemonitor.txt"_s;
+    QVERIFY(LoggerLangTableFiles().contains(file));
     TLangTable table;
-    QVERIFY(ReadLangTable(files.constFirst(), table));
+    QVERIFY(ReadLangTable(file, table));
     QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
     QCOMPARE(table.Keys(), (QStringList{u"frmFlameMonitor.Caption"_s, u"frmFlameMonitor.mnuZB"_s,
                                         u"frmFlameMonitor.mnuHB"_s, u"frmFlameMonitor.mnuMinMax"_s,

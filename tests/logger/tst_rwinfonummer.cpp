@@ -17,6 +17,7 @@
 #include "core/langtexts.h"
 #include "core/widgets/radiogroup.h"
 #include "logger/loggerwindows.h"
+#include "shell/langtables.h"
 #include "logger/rwinfonummer.h"
 #include "shell/windowregistry.h"
 #include "tests/shell/mainformrig.h"
@@ -50,6 +51,22 @@ class TestRWInfonummer : public QObject {
  private slots:
   void initTestCase() { RegisterLoggerWindows(TWindowRegistry::Instance()); }
   void init() { TLangTexts::Instance().SetLanguage(LangGerman); }
+
+  // The tool's texts: German and English for every key, the German ones as given.
+  void textTable() {
+    const QString file = u":/lang/logger/rwinfonummer.txt"_s;
+    QVERIFY(LoggerLangTableFiles().contains(file));
+    TLangTable table;
+    QVERIFY(ReadLangTable(file, table));
+    QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
+    for (const TLangRow& row : table.Rows) {
+      QVERIFY2(row.Key.startsWith(u"frmRWInfonummer."_s), qPrintable(row.Key));
+      QVERIFY2(!row.Texts[LangGerman].isEmpty() && !row.Texts[LangEnglish].isEmpty(), qPrintable(row.Key));
+    }
+    QCOMPARE(table.Find(u"frmRWInfonummer.Caption"_s)->Texts[LangGerman], u"Infonummer"_s);
+    QCOMPARE(table.Find(u"frmRWInfonummer.NoConversion"_s)->Texts[LangGerman], u"Es erfolgt keine Konvertierung!"_s);
+    QCOMPARE(table.Find(u"frmRWInfonummer.BtnProgModeOFF"_s)->Texts[LangGerman], u"ProgMode Aus"_s);
+  }
 
   void wholeRoad() {
     TMainFormRig rig;

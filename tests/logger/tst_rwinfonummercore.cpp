@@ -519,6 +519,46 @@ class TestRWInfonummerCore : public QObject {
     QCOMPARE(CComHourglassCount(&tool.Window), 0);
   }
 
+  // A failed firmware read says so (no string, the hourglass gone); a
+  // second telegram failing ends the read as the first does.
+  void firmwareFailure_data() {
+    QTest::addColumn<QStringList>("faults");  // one per request, in order
+    QTest::newRow("first telegram unanswered") << QStringList{u"silence:6"_s};
+    QTest::newRow("second telegram refused") << QStringList{u"late=1"_s, u"nak"_s};
+  }
+  void firmwareFailure() {
+    QFETCH(QStringList, faults);
+    DeviceWindowRig rig;
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    Simulator& sim = *rig.Sim();
+    TTool tool(rig);
+    for (const QString& fault : faults) QVERIFY(sim.InjectFault(fault));
+    rig.Prompts.ExpectMessage(TransferError);
+    tool.Core.ReadFirmwareClick();
+    QVERIFY(tool.Idle());
+    QVERIFY(rig.Prompts.AllAnswered());
+    QCOMPARE(tool.Core.FwStr, QString());
+    QCOMPARE(rig.AccessDialogs, 0);
+    QCOMPARE(CComHourglassCount(&tool.Window), 0);
+  }
+
+  // No protocol at all: the message, nothing pending.
+  void noProtocol() {
+    ScriptedPrompts prompts;
+    QObject window;
+    TRWInfonummerCore core(&window, nullptr, nullptr);
+    TBusProtocol* saved = ActiveProtocol;
+    ActiveProtocol = nullptr;
+    prompts.ExpectMessage(NoCommunication);
+    core.InfoNr = u"537"_s;
+    core.ReadClick();
+    ActiveProtocol = saved;
+    QVERIFY(prompts.AllAnswered());
+    QVERIFY(!core.Job(TRWInfonummerCore::ReadWriteJob)->Pending());
+    QCOMPARE(CComHourglassCount(&window), 0);
+  }
+
   // Every failure of a single read ends in one thing: the message, one
   // access request, the value, or the main window's protocol swap.
   void failures_data() {

@@ -20,7 +20,7 @@ std::optional<int> Number(const QString& text) {
 
 }  // namespace
 
-QStringList SimEepromProfile::Names() { return {QStringLiteral("vtk460-fw13")}; }
+QStringList SimEepromProfile::Names() { return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02")}; }
 
 std::optional<SimEepromProfile> SimEepromProfile::Named(const QString& name, QString* error) {
   EnsureSimResources();
@@ -80,6 +80,16 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
       m.Offset = *off;
       m.Length = *len;
       p.Mirrors.append(m);
+    } else if (key == QLatin1String("script")) {
+      if (f.size() < 2) return fail(QStringLiteral("script needs a key"));
+      for (int i = 2; i < f.size(); ++i) {
+        const QStringList e = f.at(i).split(QLatin1Char('+'));
+        if (e.size() > 2 || (e.size() == 2 && !Number(e.at(1))))
+          return fail(QStringLiteral("script operand %1 is no SYMBOL[+N]").arg(f.at(i)));
+        if (!p.Table.PlaceOf(e.at(0)))
+          return fail(QStringLiteral("script symbol %1 is not in the table").arg(e.at(0)));
+      }
+      p.Scripts.append(f.mid(1));
     } else if (key == QLatin1String("set")) {
       p.Memory += line.mid(3).trimmed().toLatin1() + '\n';
     } else {
@@ -107,6 +117,7 @@ class SimEepromDevice::Private {
   int StaleClosings = 0;
   int Closings = 0;
   std::function<void(int, quint8)> RamHook;
+  std::shared_ptr<SimEepromHooks> Hooks;
 
   int Address(const QString& name, char cls) const {
     const std::optional<SimSymbolPlace> p = Prof.Table.PlaceOf(name);
@@ -128,13 +139,35 @@ class SimEepromDevice::Private {
     const int crc = Address(Prof.Blocks.at(block).Crc, 'R');
     if (sum >= 0) Mem.SetByte(SimRadi2Memory::Eeprom, crc, quint8(sum));
   }
+  // Where a mirror's copy lives: data RAM or external RAM by its symbol's class.
+  bool CopyPlace(const SimEepromMirror& m, SimRadi2Memory::Area* area, int* address) const {
+    const std::optional<SimSymbolPlace> p = Prof.Table.PlaceOf(m.Ram);
+    if (!p || (p->Class != 'D' && p->Class != 'X')) return false;
+    *area = p->Class == 'D' ? SimRadi2Memory::Ram : SimRadi2Memory::Xram;
+    *address = p->Address;
+    return true;
+  }
   void Refresh() {
     for (const SimEepromMirror& m : Prof.Mirrors) {
-      const int ram = Address(m.Ram, 'D');
+      SimRadi2Memory::Area area = SimRadi2Memory::Ram;
+      int copy = -1;
       const int ee = Address(m.Eeprom, 'R');
-      if (ram < 0 || ee < 0) continue;
-      Mem.SetBytes(SimRadi2Memory::Ram, ram, Mem.Bytes(SimRadi2Memory::Eeprom, ee + m.Offset, m.Length));
+      if (!CopyPlace(m, &area, &copy) || ee < 0) continue;
+      Mem.SetBytes(area, copy, Mem.Bytes(SimRadi2Memory::Eeprom, ee + m.Offset, m.Length));
     }
+    RefreshRamChecksums();
+  }
+  void TakeOverMirrors() {
+    for (const SimEepromMirror& m : Prof.Mirrors) {
+      SimRadi2Memory::Area area = SimRadi2Memory::Ram;
+      int copy = -1;
+      const int ee = Address(m.Eeprom, 'R');
+      if (!CopyPlace(m, &area, &copy) || ee < 0) continue;
+      Mem.SetBytes(SimRadi2Memory::Eeprom, ee + m.Offset, Mem.Bytes(area, copy, m.Length));
+    }
+    RefreshRamChecksums();
+  }
+  void RefreshRamChecksums() {
     for (int i = 0; i < Prof.Blocks.size(); ++i) {
       const int sum = Computed(i);
       const int cell = Address(Prof.Blocks.at(i).RamCrc, 'D');
@@ -150,8 +183,16 @@ class SimEepromDevice::Private {
     return -1;
   }
   void OnWrite(char letter, int address, quint8 value) {
-    if (letter != 'S') return;
     std::function<void(int, quint8)> hook;
+    std::shared_ptr<SimEepromHooks> hooks;
+    {
+      std::lock_guard<std::mutex> lock(Mu);
+      hooks = Hooks;
+    }
+    if (letter != 'S') {
+      if (hooks) hooks->Written(letter, address, value);
+      return;
+    }
     {
       std::lock_guard<std::mutex> lock(Mu);
       if (address == 0) {
@@ -165,6 +206,15 @@ class SimEepromDevice::Private {
       hook = RamHook;
     }
     if (hook) hook(address, value);
+    if (hooks) hooks->Written(letter, address, value);
+  }
+  void OnRead(char letter, int address) {
+    std::shared_ptr<SimEepromHooks> hooks;
+    {
+      std::lock_guard<std::mutex> lock(Mu);
+      hooks = Hooks;
+    }
+    if (hooks) hooks->Reading(letter, address);
   }
 };
 
@@ -176,9 +226,13 @@ SimEepromDevice::SimEepromDevice(SimRadi2Memory& memory, const SimEepromProfile&
   for (int i = 0; i < profile.Blocks.size(); ++i) d->Seal(i);
   d->Refresh();
   memory.SetWriteHook([p = d.get()](char letter, int address, quint8 value) { p->OnWrite(letter, address, value); });
+  memory.SetReadHook([p = d.get()](char letter, int address) { p->OnRead(letter, address); });
 }
 
-SimEepromDevice::~SimEepromDevice() { d->Mem.SetWriteHook({}); }
+SimEepromDevice::~SimEepromDevice() {
+  d->Mem.SetWriteHook({});
+  d->Mem.SetReadHook({});
+}
 
 const SimEepromProfile& SimEepromDevice::Profile() const { return d->Prof; }
 
@@ -258,6 +312,16 @@ int SimEepromDevice::ClosingItems() const {
 void SimEepromDevice::Refresh() {
   std::lock_guard<std::mutex> lock(d->Mu);
   d->Refresh();
+}
+
+void SimEepromDevice::TakeOverMirrors() {
+  std::lock_guard<std::mutex> lock(d->Mu);
+  d->TakeOverMirrors();
+}
+
+void SimEepromDevice::SetHooks(std::shared_ptr<SimEepromHooks> hooks) {
+  std::lock_guard<std::mutex> lock(d->Mu);
+  d->Hooks = std::move(hooks);
 }
 
 void SimEepromDevice::SetRamWriteHook(std::function<void(int address, quint8 value)> hook) {

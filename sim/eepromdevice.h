@@ -7,7 +7,8 @@
 //   - for each block the device keeps the checksum it computes from its EEPROM in a RAM cell;
 //   - mirrors and RAM checksums are renewed at start and after each closing item (a data-RAM write to
 //     address 0, the end of every block write);
-//   - a hook for RAM writes lets a model add its own reactions.
+//   - hooks on committed writes and on reads over the wire let a model add its own reactions
+//     (SimEepromHooks; the RQ command scripts of sim/commandscripts.h).
 //
 // A device profile (sim/data/eeprom/<name>.txt) is the firmware symbol table and the behaviour as data,
 // one entry per line (blank lines and lines starting with '#' are ignored):
@@ -15,7 +16,9 @@
 //   ram|bit|sfr|const|xram NAME VALUE a symbol of that list
 //   block   FIRST CRC RAMCRC          a sealed block: EEPROM symbols of its first byte and its checksum
 //                                     byte, and the RAM symbol of the checksum the device computes
-//   mirror  RAM EEPROM[+N] LENGTH     RAM copy of LENGTH EEPROM bytes
+//   mirror  RAM EEPROM[+N] LENGTH     RAM (or external-RAM) copy of LENGTH EEPROM bytes
+//   script  KEY SYMBOL[+N] ...        data of a model's own reactions (sim/commandscripts.h); every
+//                                     SYMBOL must be in the table
 //   set     ...                       a memory profile line (sim/radi2memory.h), applied before sealing
 // Numbers are decimal or 0x-hexadecimal.
 //
@@ -57,6 +60,7 @@ struct SimEepromProfile {
   QList<SimEepromBlock> Blocks;
   QList<SimEepromMirror> Mirrors;
   QByteArray Memory;  // the "set" lines, as a memory profile
+  QList<QStringList> Scripts;  // the "script" lines, the fields after "script"
 
   // The names of the profiles compiled in ("vtk460-fw13", ...).
   static QStringList Names();
@@ -64,6 +68,17 @@ struct SimEepromProfile {
   static std::optional<SimEepromProfile> Named(const QString& name, QString* error);
   // Parses profile text; nullopt with "name:line: reason" in *error.
   static std::optional<SimEepromProfile> Parse(const QByteArray& text, const QString& name, QString* error);
+};
+
+// A model's own reactions on top of the device's. They run on the simulator's thread with no lock of the
+// device or the memory held, and change memory only by SetByte and friends (never Write or ServeRead).
+class SimEepromHooks {
+ public:
+  virtual ~SimEepromHooks() = default;
+  // A write the device committed over the wire, after the device's own reaction.
+  virtual void Written(char letter, int address, quint8 value) = 0;
+  // A read the device is about to answer over the wire; the hook may change the byte first.
+  virtual void Reading(char letter, int address) = 0;
 };
 
 class SimEepromDevice {
@@ -94,6 +109,11 @@ class SimEepromDevice {
   // Renews mirrors and RAM checksums from the EEPROM (what the firmware does at start and on the closing
   // item).
   void Refresh();
+  // The other way: every mirror's bytes into the EEPROM as they stand (nothing sealed, so a wrong
+  // checksum among them stays wrong), then the RAM checksums renewed.
+  void TakeOverMirrors();
+  // The model's own reactions; null removes them.
+  void SetHooks(std::shared_ptr<SimEepromHooks> hooks);
   // Extra reaction to a data-RAM write (after the device's own); empty removes it.
   void SetRamWriteHook(std::function<void(int address, quint8 value)> hook);
 

@@ -10,8 +10,9 @@
 #include <thread>
 
 #include "sim/chipcomdevice.h"
-#include "sim/eepromdevice.h"
+#include "sim/commandscripts.h"
 #include "sim/ebusbus.h"
+#include "sim/eepromdevice.h"
 #include "sim/netmodule.h"
 #include "sim/radi2memory.h"
 #include "sim/simfaults.h"
@@ -178,8 +179,9 @@ int main(int argc, char** argv) {
       QStringLiteral("FILE"));
   const QCommandLineOption device(
       QStringLiteral("device"),
-      QStringLiteral("Serve a built-in device profile: ChipCom vtk570 or hld500; with --radi2 or --ebus a burner "
-                     "control with sealed EEPROM blocks: ") +
+      QStringLiteral(
+          "Serve a built-in device profile: ChipCom vtk570 or hld500; with --radi2 or --ebus a device "
+          "with sealed EEPROM blocks: ") +
           SimEepromProfile::Names().join(u", ") +
           QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[:N], badblock=SYMBOL)."),
       QStringLiteral("NAME"));
@@ -234,6 +236,25 @@ int main(int argc, char** argv) {
       QStringLiteral("With an EEPROM --device: write the device's symbol file (<ident>.SYC) into DIR first."),
       QStringLiteral("DIR"));
   parser.addOptions({writeSyc});
+  // The command scripts of an RQ actuator (an EEPROM --device that takes function codes, with --radi2).
+  const QCommandLineOption motorStopPolls(
+      QStringLiteral("motor-stop-polls"),
+      QStringLiteral("RQ: the read of the Motor_Stopp byte after function code 12 that first shows the bit "
+                     "(default 1; 4: never within the three polls of a write)."),
+      QStringLiteral("N"));
+  const QCommandLineOption kaliSequence(
+      QStringLiteral("kali-sequence"),
+      QStringLiteral(
+          "RQ: the Info_Kali values a zero-position calibration (code 3 or 8) shows, one per read "
+          "(default 20,21,22,30; it waits at 21 for USER_Kali 7; end with 1, 2 or 3 for an error)."),
+      QStringLiteral("V,V..."));
+  const QCommandLineOption kaliAnalog(
+      QStringLiteral("kali-analog"),
+      QStringLiteral(
+          "RQ: the Info_Kali answer of an analog-input calibration (code 6 or 7): 33 done (default), "
+          "4 signal too small, 5 too large, or any other byte."),
+      QStringLiteral("V"));
+  parser.addOptions({motorStopPolls, kaliSequence, kaliAnalog});
   // The network side: a ChipCom device behind the UDP bus module and/or the TCP gateway (which also
   // serves SCom items from an RAdi2 memory), instead of the pseudo-terminals.
   const QCommandLineOption udpModule(
@@ -294,6 +315,45 @@ int main(int argc, char** argv) {
   if (parser.isSet(writeSyc) && !eepromProfile) {
     err << "varnik-sim: --write-syc needs an EEPROM --device with --radi2 or --ebus\n";
     return 2;
+  }
+  SimScriptOptions scripts;
+  const bool scriptOptions =
+      parser.isSet(motorStopPolls) || parser.isSet(kaliSequence) || parser.isSet(kaliAnalog);
+  if (scriptOptions) {
+    QString why;
+    const std::optional<SimEepromProfile> p =
+        eepromProfile ? SimEepromProfile::Named(parser.value(device), &why) : std::nullopt;
+    if (!parser.isSet(radi2) || !p || !SimCommandScripts::AppliesTo(*p)) {
+      err << "varnik-sim: --motor-stop-polls, --kali-sequence and --kali-analog need --radi2 and an EEPROM "
+             "--device that takes function codes\n";
+      return 2;
+    }
+  }
+  if (parser.isSet(motorStopPolls)) {
+    bool valid = false;
+    scripts.MotorStopPolls = parser.value(motorStopPolls).toInt(&valid);
+    if (!valid || scripts.MotorStopPolls <= 0) {
+      err << "varnik-sim: --motor-stop-polls needs a positive number, not \"" << parser.value(motorStopPolls)
+          << "\"\n";
+      return 2;
+    }
+  }
+  if (parser.isSet(kaliSequence)) {
+    const std::optional<QList<int>> sequence = SimScriptOptions::ParseSequence(parser.value(kaliSequence));
+    if (!sequence) {
+      err << "varnik-sim: --kali-sequence needs byte values separated by commas, not \""
+          << parser.value(kaliSequence) << "\"\n";
+      return 2;
+    }
+    scripts.KaliSequence = *sequence;
+  }
+  if (parser.isSet(kaliAnalog)) {
+    bool valid = false;
+    scripts.KaliAnalog = parser.value(kaliAnalog).toInt(&valid, 0);
+    if (!valid || scripts.KaliAnalog < 0 || scripts.KaliAnalog > 0xFF) {
+      err << "varnik-sim: --kali-analog needs a byte value, not \"" << parser.value(kaliAnalog) << "\"\n";
+      return 2;
+    }
   }
   const bool chipcomProfile = (parser.isSet(device) && !eepromProfile) || parser.isSet(firmware) || parser.isSet(setValue);
   if (chipcomProfile && (parser.isSet(ebus) || (parser.isSet(radi2) && !parser.isSet(tcpGateway)))) {
@@ -461,6 +521,7 @@ int main(int argc, char** argv) {
   options.LinkPath = parser.value(link);
   options.ProfilePath = parser.value(profile);
   options.EepromDevice = eepromDevice;
+  options.Scripts = scripts;
   if (!eepromProfile) options.DeviceProfile = parser.value(device);
   options.Firmware = firmwareDigits;
   options.Values = values;

@@ -193,7 +193,7 @@ SimRadi2Device::TOutput SimRadi2Device::Feed(quint8 byte, TimePoint at,
         char memoryLetter = 0;
         int full = 0;
         Decode(m_letter, m_address, m_memory->XramPage(), &memoryLetter, &full);
-        const int value = m_memory->Read(memoryLetter, full);
+        const int value = m_memory->ServeRead(memoryLetter, full);
         quint8 v = value < 0 ? 0 : quint8(value);
         if (FaultAt(SimFault::WrongEcho, kPosValue)) v ^= 0x01;
         m_value = v;

@@ -52,6 +52,8 @@ class SimRadi2Memory::Private {
   int XramPage = 0;
   std::mutex HookMu;  // held while the hook runs, so a new hook never races a running one
   WriteHook Hook;
+  std::mutex ReadHookMu;
+  ReadHook OnRead;
 
   QByteArray& Of(Area a) { return Areas[int(a)]; }
   const QByteArray& Of(Area a) const { return Areas[int(a)]; }
@@ -139,6 +141,19 @@ bool SimRadi2Memory::Write(char letter, int address, quint8 value) {
 void SimRadi2Memory::SetWriteHook(WriteHook hook) {
   std::lock_guard<std::mutex> hookLock(d->HookMu);
   d->Hook = std::move(hook);
+}
+
+void SimRadi2Memory::SetReadHook(ReadHook hook) {
+  std::lock_guard<std::mutex> hookLock(d->ReadHookMu);
+  d->OnRead = std::move(hook);
+}
+
+int SimRadi2Memory::ServeRead(char letter, int address) {
+  {
+    std::lock_guard<std::mutex> hookLock(d->ReadHookMu);
+    if (d->OnRead && Read(letter, address) >= 0) d->OnRead(letter, address);
+  }
+  return Read(letter, address);
 }
 
 quint8 SimRadi2Memory::Byte(Area area, int address) const {

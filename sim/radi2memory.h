@@ -53,6 +53,13 @@ class SimRadi2Memory {
   // device model hangs its firmware reactions here (RAM mirrors, checksums kept in RAM). Empty removes it.
   using WriteHook = std::function<void(char letter, int address, quint8 value)>;
   void SetWriteHook(WriteHook hook);
+  // Called by ServeRead before the byte is taken, with the memory's lock released, so a device model can
+  // change the byte first (a flag the firmware sets once it has been polled often enough). The hook may
+  // use SetByte and friends, not Write or ServeRead. Empty removes it.
+  using ReadHook = std::function<void(char letter, int address)>;
+  void SetReadHook(ReadHook hook);
+  // A read the device answers over the wire: the read hook, then Read.
+  int ServeRead(char letter, int address);
 
   // By area. Bytes outside the area read 0 and are not written.
   quint8 Byte(Area area, int address) const;

@@ -138,6 +138,7 @@ class Simulator::Private {
   // RAdi2: the memory both handshake instances serve, and what they took.
   std::unique_ptr<SimRadi2Memory> Radi2Mem = std::make_unique<SimRadi2Memory>();
   std::unique_ptr<SimEepromDevice> Eeprom;  // after the memory it hooks, so it goes first
+  std::shared_ptr<SimCommandScripts> Scripts;  // on the device's hooks
   std::unique_ptr<SimRadi2Device> Radi2Wired;
   std::unique_ptr<SimRadi2Device> Radi2Behind;  // the adapter's line to the device
   QList<SimRadi2Item> Radi2Items;
@@ -954,8 +955,14 @@ Simulator::Simulator(const SimOptions& options) : d(std::make_unique<Private>(op
         options.ProfilePath.isEmpty() ? SimRadi2Memory::DefaultProfilePath() : options.ProfilePath;
     if (!options.EepromDevice.isEmpty()) {
       // A device model lays its memory out itself; --profile does not apply.
-      if (const std::optional<SimEepromProfile> p = SimEepromProfile::Named(options.EepromDevice, &d->ProfileError))
+      if (const std::optional<SimEepromProfile> p =
+              SimEepromProfile::Named(options.EepromDevice, &d->ProfileError)) {
         d->Eeprom = std::make_unique<SimEepromDevice>(*d->Radi2Mem, *p);
+        if (SimCommandScripts::AppliesTo(*p)) {
+          d->Scripts = std::make_shared<SimCommandScripts>(*d->Radi2Mem, *d->Eeprom, options.Scripts);
+          d->Eeprom->SetHooks(d->Scripts);
+        }
+      }
     } else {
       d->Radi2Mem->LoadProfile(memoryProfile, &d->ProfileError);
     }
@@ -1251,6 +1258,10 @@ bool Simulator::WaitForRadi2Items(int n, int timeoutMs) const {
   std::unique_lock<std::mutex> lock(d->Mu);
   return d->RequestSeen.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [&] { return d->Radi2Items.size() >= n; });
+}
+QStringList Simulator::Commands() const { return d->Scripts ? d->Scripts->Log() : QStringList(); }
+void Simulator::ClearCommands() {
+  if (d->Scripts) d->Scripts->ClearLog();
 }
 bool Simulator::Radi2LineQuiet() const {
   bool quiet = false;

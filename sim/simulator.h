@@ -52,6 +52,8 @@
 #include <functional>
 #include <memory>
 
+#include "sim/commandscripts.h"
+
 // The device behind the line (and behind the wireless adapter).
 enum class SimDeviceKind { ChipCom, Radi2 };
 
@@ -78,6 +80,8 @@ struct SimOptions {
   // lays the memory out itself, so ProfilePath does not apply. Its faults (otherident, stalecrc,
   // badblock) go through InjectFault like the others.
   QString EepromDevice;
+  // The command scripts of an EepromDevice that takes function codes (sim/commandscripts.h).
+  SimScriptOptions Scripts;
 };
 
 // One RAdi2 handshake the device (wired or behind the adapter) took to its end.
@@ -283,6 +287,10 @@ class Simulator {
   void ClearRadi2Items();
   // Waits (processing no events) until Radi2Items() holds n items or timeoutMs passes.
   bool WaitForRadi2Items(int n, int timeoutMs) const;
+  // What the device's command scripts did with the items (SimCommandScripts::Log), in order; empty for
+  // a device without them.
+  QStringList Commands() const;
+  void ClearCommands();
   // True when the wired device is between handshakes (idle, or quiet for IdleResetMs so that the next
   // byte starts afresh) and nothing waits to go out on the device port. Tests wait for this instead of
   // sleeping for the quiet time.

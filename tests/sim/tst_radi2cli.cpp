@@ -64,6 +64,18 @@ class TestRadi2Cli : public QObject {
     QTest::newRow("EEPROM device, other ident")
         << QStringList{"--device", "vtk460-fw13", "--fault", "otherident=9913AA460A"} << QByteArray::fromHex("43EFEF39")
         << QByteArray::fromHex("43EF3906");
+    // The RQ 40's command scripts and their options: the function-code pair written, then the answer read.
+    QTest::newRow("RQ analog calibration answer")
+        << QStringList{"--device", "rq40-fw02", "--kali-analog", "5"}
+        << QByteArray::fromHex("533106065333F90658161605") << QByteArray::fromHex("533106065333F9F958160506");
+    QTest::newRow("RQ motor stopped at the second poll")
+        << QStringList{"--device", "rq40-fw02", "--motor-stop-polls", "2"}
+        << QByteArray::fromHex("53310C065333F3064421210044212101")
+        << QByteArray::fromHex("53310C0C5333F3F34421000644210106");
+    QTest::newRow("RQ calibration sequence")
+        << QStringList{"--device", "rq40-fw02", "--kali-sequence", "20,2"}
+        << QByteArray::fromHex("533103065333FC065816161458161602")
+        << QByteArray::fromHex("533103035333FCFC5816140658160206");
     QTest::newRow("foreign sync") << QStringList{"--foreign-sync", "30"} << QByteArray()
                                   << QByteArray::fromHex("AAAA");
     QTest::newRow("foreign traffic") << QStringList{"--foreign-traffic", "40"} << QByteArray()
@@ -113,6 +125,19 @@ class TestRadi2Cli : public QObject {
         << QStringList{"--radi2", "--stream", "50:70000"} << 2 << "--stream";
     QTest::newRow("stream without period") << QStringList{"--radi2", "--stream", ":1"} << 2 << "--stream";
     QTest::newRow("unknown fault") << QStringList{"--radi2", "--fault", "wecho=7"} << 2 << "wecho=7";
+    QTest::newRow("RQ option without an RQ device")
+        << QStringList{"--radi2", "--kali-analog", "4"} << 2 << "--kali-analog";
+    QTest::newRow("RQ option for a device without function codes")
+        << QStringList{"--radi2", "--device", "vtk460-fw13", "--motor-stop-polls", "2"} << 2
+        << "--motor-stop-polls";
+    QTest::newRow("motor stop polls zero")
+        << QStringList{"--radi2", "--device", "rq40-fw02", "--motor-stop-polls", "0"} << 2
+        << "--motor-stop-polls";
+    QTest::newRow("calibration sequence malformed")
+        << QStringList{"--radi2", "--device", "rq40-fw02", "--kali-sequence", "20,,30"} << 2
+        << "--kali-sequence";
+    QTest::newRow("calibration answer too big")
+        << QStringList{"--radi2", "--device", "rq40-fw02", "--kali-analog", "300"} << 2 << "--kali-analog";
     QTest::newRow("profile missing") << QStringList{"--radi2", "--profile", "nowhere.txt"} << 1
                                      << "nowhere.txt";
   }
@@ -131,9 +156,9 @@ class TestRadi2Cli : public QObject {
     const TSimRun run = RunSimProcess(SimExe(), {QStringLiteral("--help")});
     QVERIFY(run.Finished);
     const QString help = run.Out;
-    for (const char* word :
-         {"--radi2", "--idle-ms", "--no-ack-value", "--no-device", "--foreign-sync", "--foreign-traffic",
-          "--stream", "refuse", "wecho", "wrongecho", "garbage", "status"})
+    for (const char* word : {"--radi2", "--idle-ms", "--no-ack-value", "--no-device", "--foreign-sync",
+                             "--foreign-traffic", "--stream", "refuse", "wecho", "wrongecho", "garbage",
+                             "status", "--motor-stop-polls", "--kali-sequence", "--kali-analog", "rq40-fw02"})
       QVERIFY2(help.contains(QLatin1String(word)), word);
   }
 

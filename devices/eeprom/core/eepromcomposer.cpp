@@ -46,7 +46,9 @@ TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last,
       if (policy.FunctionAddress >= 0) {
         out.Items.append({'S', quint16(policy.FunctionAddress), policy.FunctionCode, true});
         const quint8 check = policy.FunctionCheck ? policy.FunctionCheck(policy.FunctionCode) : quint8(~policy.FunctionCode);
-        out.Items.append({'S', quint16(policy.FunctionAddress + 1), check, true});
+        const int checkAddress =
+            policy.FunctionCheckAddress >= 0 ? policy.FunctionCheckAddress : policy.FunctionAddress + 1;
+        out.Items.append({'S', quint16(checkAddress), check, true});
       }
       break;
     case TWriteTail::None:

@@ -43,9 +43,11 @@ struct TComposerPolicy {
   int DateAddress = -1;
   int OrderAddress = -1;
   quint8 OrderValue = 0;
-  // FunctionCode: address of the code and of its check byte, the code, and
-  // the check byte's rule.
+  // FunctionCode: address of the code and of its check byte (-1: the byte
+  // behind the code), the code, and the check byte's rule (the family's;
+  // unset: the complement).
   int FunctionAddress = -1;
+  int FunctionCheckAddress = -1;
   quint8 FunctionCode = 0;
   std::function<quint8(quint8 code)> FunctionCheck;
 };

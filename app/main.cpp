@@ -3,6 +3,7 @@
 #include <QTextStream>
 
 #include "core/prompt.h"
+#include "devices/infonumber/infowindows.h"
 #include "logger/loggerwindows.h"
 #include "shell/aboutbox.h"
 #include "shell/appoptions.h"
@@ -15,7 +16,10 @@ namespace {
 // Every window library registers its windows on the program's registry
 // once, before the main window can open one: each device, logger and tool
 // library adds its one Register...Windows call here.
-void RegisterWindows(TWindowRegistry& registry) { RegisterLoggerWindows(registry); }
+void RegisterWindows(TWindowRegistry& registry) {
+  RegisterLoggerWindows(registry);
+  RegisterInfoNumberWindows(registry);
+}
 
 }  // namespace
 

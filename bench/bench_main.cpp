@@ -353,6 +353,7 @@ void benchBusScan(QTextStream& out);   // bench_scan.cpp
 void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
+void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -375,5 +376,6 @@ int main(int argc, char** argv) {
   benchPinQuvell(out);
   benchPrinting(out);
   benchInfoLists(out);
+  benchInfoWindow(out);
   return 0;
 }

@@ -502,7 +502,14 @@ void TChipComProtocol::handleAdapterMessage(const QByteArray& message) {
 // Bytes that came while replies were held belong to whatever request is in
 // flight now (the handler may have started another one).
 void TChipComProtocol::evaluateHeldReply() {
-  if (m_holdReplies == 0 && actService && !RxText.isEmpty()) HandleReply();
+  if (m_holdReplies != 0) return;
+  // The handler took its buffer out (or ended it): the queue goes on from here,
+  // as after any other end of a request.
+  if (!actService) {
+    TimeOutStart(taDispatch, 's');
+    return;
+  }
+  if (!RxText.isEmpty()) HandleReply();
 }
 
 void TChipComProtocol::badReply() {

@@ -129,6 +129,8 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
       return AccessResponseService(t);
     case 0x84:
       return BlockService(t);
+    case kProcessService:
+      return ProcessService(t);
     default:
       return SimReply::Unsupported(QByteArray(1, static_cast<char>(service)));
   }
@@ -279,4 +281,22 @@ SimReply SimChipComState::BlockService(const QByteArray& t) {
     data[1] = static_cast<char>(BlockChecksumOf(block) & 0xFF);
   }
   return SimReply::Of(data);
+}
+
+QByteArray SimChipComState::ProcessImage(quint8 code, quint8 layout, quint8 comAccess) {
+  int dataBytes = 0;
+  if (code == 4) dataBytes = 29;
+  if (code == 3) dataBytes = layout >= 3 ? 32 : 31;
+  if (dataBytes == 0) return {};
+  QByteArray data(dataBytes, '\0');
+  // Telegram byte n is data byte n - 1.
+  data[(layout >= 3 && code == 3 ? kComAccessByte + 1 : kComAccessByte) - 1] = static_cast<char>(comAccess);
+  return data;
+}
+
+SimReply SimChipComState::ProcessService(const QByteArray& t) {
+  if (t.size() != 5 || At(t, 0) != 4) return SimReply::Nak();
+  const QByteArray image = ProcessImage(At(t, 2), At(t, 3), ComAccess);
+  if (image.isEmpty()) return SimReply::Unsupported(QByteArray(1, static_cast<char>(kProcessService)));
+  return SimReply::Of(image);
 }

@@ -26,6 +26,13 @@ class SimChipComState : public SimChipComDevice {
   // An unknown block, an offset at or behind the end, n = 0 or a malformed request is answered 0x82.
   static constexpr quint8 kBlockInfoService = 0x90;
   static constexpr quint8 kBlockReadService = 0x91;
+  // The process image [04][41][device code][layout]: code 4 (VTK 570) answers 29 data bytes, code 3
+  // (HLD 500) 31, or 32 for layout 3 (whole telegrams of 31, 33 and 34 bytes). The image is zero but for
+  // the Com-Access byte (telegram byte 22, layout 3 byte 23). Any other code is not supported.
+  static constexpr quint8 kProcessService = 0x41;
+  static constexpr int kComAccessByte = 22;
+  static QByteArray ProcessImage(quint8 code, quint8 layout, quint8 comAccess);
+  quint8 ComAccess = 0;
 
   void RegisterService(quint8 service, SimServiceHandler handler);
   void RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler);
@@ -69,6 +76,7 @@ class SimChipComState : public SimChipComDevice {
   SimReply MemoryReadService(const QByteArray& t);
   SimReply MemoryWriteService(const QByteArray& t);
   SimReply BlockService(const QByteArray& t);
+  SimReply ProcessService(const QByteArray& t);
 
   QMap<quint16, SimInfoNumber> m_numbers;
   int m_level = 0;

@@ -60,7 +60,22 @@ std::optional<int> ParseArg(const QString& text) {
 
 }  // namespace
 
-std::optional<SimFault> SimFault::Parse(const QString& spec) {
+std::optional<SimFault> SimFault::Parse(const QString& whole) {
+  QString spec = whole.trimmed();
+  QByteArray prefix;
+  if (const qsizetype at = spec.indexOf(QLatin1Char('@')); at >= 0) {
+    static const QRegularExpression hex(QStringLiteral("^([0-9a-fA-F]{2})+$"));
+    const QString digits = spec.mid(at + 1);
+    if (!hex.match(digits).hasMatch()) return std::nullopt;
+    prefix = QByteArray::fromHex(digits.toLatin1());
+    spec.truncate(at);
+  }
+  std::optional<SimFault> fault = ParseUnaimed(spec);
+  if (fault) fault->Prefix = prefix;
+  return fault;
+}
+
+std::optional<SimFault> SimFault::ParseUnaimed(const QString& spec) {
   static const QRegularExpression re(
       QStringLiteral("^([a-z]+)(?::(\\d+))?(?:=((?:0x)?[0-9a-fA-F]+))?(?::(\\d+))?$"));
   const QRegularExpressionMatch m = re.match(spec.trimmed().toLower());
@@ -99,5 +114,6 @@ QString SimFault::Help() {
   QString text;
   for (const TFaultName& f : kFaults) text += QLatin1String("  ") + QLatin1String(f.help) + QLatin1Char('\n');
   text += QLatin1String("  clear               drop every queued fault\n");
+  text += QLatin1String("  FAULT@HEX           ChipCom: only requests starting with bytes HEX (e.g. nak@0652)\n");
   return text;
 }

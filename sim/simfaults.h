@@ -1,6 +1,7 @@
 #pragma once
 // Faults the simulator can be told to make, parsed from the text form shared by the API and --fault.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -34,8 +35,15 @@ struct SimFault {
   Kind Type = Silence;
   int Count = 1;  // requests it applies to
   int Arg = 0;
+  QByteArray Prefix;  // aimed: only requests that start with these bytes (empty: every request)
 
-  // "NAME[:COUNT][=ARG]" (ARG and COUNT in either order; ARG decimal or 0x-hex). nullopt when malformed.
+  bool Aims(const QByteArray& request) const { return Prefix.isEmpty() || request.startsWith(Prefix); }
+
+  // "NAME[:COUNT][=ARG][@HEX]" (ARG and COUNT in either order; ARG decimal or 0x-hex; HEX an even number
+  // of hex digits, the request's first bytes). nullopt when malformed.
   static std::optional<SimFault> Parse(const QString& spec);
   static QString Help();  // one line per fault, for --help
+
+ private:
+  static std::optional<SimFault> ParseUnaimed(const QString& spec);
 };

@@ -251,9 +251,12 @@ class Simulator::Private {
     Requests.append(request);
     RequestSeen.notify_all();
     std::optional<SimFault> fault;
-    if (!Faults.empty()) {
-      fault = Faults.front();
-      if (--Faults.front().Count <= 0) Faults.pop_front();
+    // The first fault in line that applies: an aimed fault waits for a request that starts with its bytes.
+    for (auto it = Faults.begin(); it != Faults.end(); ++it) {
+      if (!it->Aims(request)) continue;
+      fault = *it;
+      if (--it->Count <= 0) Faults.erase(it);
+      break;
     }
     // The adapter's own faults mean nothing on the wired line.
     if (fault && port == kDevicePort &&
@@ -1136,6 +1139,14 @@ QList<SimInfoWrite> Simulator::InfoWrites() const {
 void Simulator::ClearInfoWrites() {
   SIM_LOCKED;
   d->Device->InfoWrites.clear();
+}
+void Simulator::SetComAccess(quint8 value) {
+  SIM_LOCKED;
+  d->Device->ComAccess = value;
+}
+quint8 Simulator::ComAccess() const {
+  SIM_LOCKED;
+  return d->Device->ComAccess;
 }
 void Simulator::SetBlockBusyPolls(int polls) {
   SIM_LOCKED;

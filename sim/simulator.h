@@ -185,6 +185,8 @@ class Simulator {
   //   disconnect[=MS]      at the next request the ports vanish (as Disconnect()); with MS they come back
   //                        after MS ms (as Reopen())
   //   clear                drops every queued fault
+  // ChipCom: a fault written NAME[:COUNT][=ARG]@HEX (HEX: the first request bytes, length byte first) applies
+  // only to requests that start with those bytes; other requests pass it by and take the next fault in line.
   // RAdi2 (a request is a command letter taken in idle; POS counts the device's answers in the
   // handshake: 0 the letter's echo, 1 the address's echo, 2 the value or value echo, 3 the ACK of a read
   // or the byte after the PC's ACK/NAK of a write):
@@ -237,6 +239,9 @@ class Simulator {
   // [03][00][checksum]. The checksum is BlockChecksum over the block's info numbers (check cell left out)
   // in rising order, two bytes each, high byte first; a check cell matches when written with its check
   // value (core/blockconfirm.h, 8 bits wide: 0xFF - checksum, high byte 0).
+  // The Com-Access byte of the process image ([04][41][code][layout], sim/chipcomdevice.h).
+  void SetComAccess(quint8 value);
+  quint8 ComAccess() const;
   void SetBlockBusyPolls(int polls);
   int BlockBusyPolls() const;
   quint16 BlockChecksumOf(quint8 block) const;  // checksum over the block's info numbers

@@ -375,6 +375,35 @@ class TestChipCom : public QObject {
     if (job) QCOMPARE(job->State, xsIdle);
   }
 
+  // A handler that takes its buffer out does not stop the queue: a buffer
+  // due later still goes out.
+  void queueGoesOnAfterRemoval_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("busy") << "busy";
+    QTest::newRow("denied") << "denied";
+    QTest::newRow("version") << "version";
+  }
+  void queueGoesOnAfterRemoval() {
+    QFETCH(QString, fault);
+    TChipComRig rig({false, 0, false, 0});
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    QVERIFY(rig.Sim().InjectFault(fault));
+    auto first = rig.Raw(Tel({0x04, 0x51, 0x0C, 0x2C}), 9);
+    auto next = rig.Raw(Tel({0x04, 0x51, 0x0C, 0x2C}), 9);
+    rig.Wnd.OnMessage = [&](TWinMessage& m) {
+      if (m.LObject == first.get() && m.Msg != WM_XCHG_DONE) rig.Prot->RemoveService(first.get());
+    };
+    first->SetRange(0, 0);
+    next->SetRange(0, 0);
+    QVERIFY(first->Schedule(0));
+    QVERIFY(rig.Prot->Send(first.get()));
+    QVERIFY(next->Schedule(200));
+    QVERIFY(rig.Prot->Send(next.get()));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.Wnd.Count(WM_XCHG_DONE, next.get()), 1, 10000);
+    QCOMPARE(rig.Sim().RequestCount(), 2);
+  }
+
   // A failure handler that waits in a message box lets the next buffer
   // start; that buffer keeps its own time-out and repeats.
   void failureHandlerWaits() {

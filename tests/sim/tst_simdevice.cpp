@@ -107,8 +107,10 @@ class TestSimDevice : public QObject {
     QTest::newRow("write, count and length differ") << 10 << true << Hex("06620EE20002") << nak << 10 << true;
     QTest::newRow("write taken") << 10 << true << Hex("06610EE20002") << ack << 10 << true;
     QTest::newRow("memory write") << 0 << false << Hex("063281001122") << ack << 0 << false;
-    QTest::newRow("unknown service") << 0 << false << Hex("04410401")
-                                     << simwire::ReplyTelegram(Hex("41"), true) << 0 << false;
+    QTest::newRow("unknown service") << 0 << false << Hex("04420401")
+                                     << simwire::ReplyTelegram(Hex("42"), true) << 0 << false;
+    QTest::newRow("process image of an unknown device") << 0 << false << Hex("04410901")
+                                                        << simwire::ReplyTelegram(Hex("41"), true) << 0 << false;
     QTest::newRow("block service outside programming mode")
         << 10 << false << Hex("068480040300") << nak << 10 << false;
     QTest::newRow("block service code unknown")

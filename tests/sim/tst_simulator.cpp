@@ -149,6 +149,54 @@ class TestSimulator : public QObject {
     QCOMPARE(sim->PendingFaults(), 0);
   }
 
+  // An aimed fault waits for a request that starts with its bytes; the others pass it by (and take the
+  // next fault in line). A malformed aim is refused.
+  void aimedFaults() {
+    auto sim = StartSim();
+    QVERIFY(sim);
+    QVERIFY(sim->InjectFault(QStringLiteral("nak@0652")));
+    QVERIFY(sim->InjectFault(QStringLiteral("busy")));
+    QVERIFY(!sim->InjectFault(QStringLiteral("nak@065")));
+    QVERIFY(!sim->InjectFault(QStringLiteral("nak@zz")));
+    TRawPort port(sim->DevicePort());
+    QVERIFY(port.Write(Tel("0211")));
+    QCOMPARE(simwire::Hex(port.Read(1)), simwire::Hex(Hex("9E")));
+    QVERIFY(port.Write(Tel("0211")));
+    QCOMPARE(simwire::Hex(port.Read(4)), simwire::Hex(Answer("0000")));
+    QCOMPARE(sim->PendingFaults(), 1);
+    QVERIFY(port.Write(Tel(kReadIdentity)));
+    QCOMPARE(simwire::Hex(port.Read(1)), simwire::Hex(Hex("82")));
+    QCOMPARE(sim->PendingFaults(), 0);
+  }
+
+  // The process image [04][41][code][layout]: its length by device code and layout, the Com-Access byte
+  // at telegram byte 22 (23 for the HLD 500's layout 3); an unknown code is not supported.
+  void processImage_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("comAccessByte");
+    QTest::newRow("VTK 570") << Tel("04410401") << 31 << 22;
+    QTest::newRow("HLD 500 layout 2") << Tel("04410302") << 33 << 22;
+    QTest::newRow("HLD 500 layout 3") << Tel("04410303") << 34 << 23;
+  }
+  void processImage() {
+    QFETCH(QByteArray, request);
+    QFETCH(int, length);
+    QFETCH(int, comAccessByte);
+    auto sim = StartSim();
+    QVERIFY(sim);
+    sim->SetComAccess(0x83);
+    TRawPort port(sim->DevicePort());
+    QVERIFY(port.Write(request));
+    const QByteArray got = port.Read(length);
+    QCOMPARE(got.size(), length);
+    QCOMPARE(quint8(got[0]), quint8(length - 1));
+    QCOMPARE(quint8(got[comAccessByte]), quint8(0x83));
+    QVERIFY(simwire::CrcOk(got));
+    QVERIFY(port.Write(Tel("04410901")));
+    QCOMPARE(simwire::Hex(port.Read(4)), simwire::Hex(simwire::ReplyTelegram(Hex("41"), true)));
+  }
+
   void garbledEcho() {
     SimOptions o;
     o.Echo = true;

@@ -61,6 +61,11 @@ struct TRigProfile {
   bool Echo = false;      // ChipCom and RAdi2: the line echoes
   int Baud = 19200;       // ChipCom and RAdi2
   QString EBusDriverDir;  // eBUS: the folder of the driver library
+  // ChipCom: a built-in device profile ("vtk570", "hld500"), its firmware digits (-1: the profile's) and
+  // values set over it (varnik-sim --device, --fw, --set).
+  QString DeviceProfile;
+  int Firmware = -1;
+  QList<QPair<quint16, quint16>> Values;
 };
 
 // The report road: keeps every report saved.
@@ -168,6 +173,9 @@ class DeviceWindowRig {
       options.Baud = profile.Baud;
       options.LinkPath = link;
       options.ProfilePath = profile.ProfilePath;
+      options.DeviceProfile = profile.DeviceProfile;
+      options.Firmware = profile.Firmware;
+      options.Values = profile.Values;
       m_sim = std::make_unique<Simulator>(options);
       m_main.Protocol = profile.Device == TRigDevice::Radi2 ? QStringLiteral("SCom") : QStringLiteral("CCom");
     }

@@ -1,0 +1,435 @@
+#include "devices/infonumber/infowindows.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "bus/chipcomservices.h"
+#include "core/func.h"
+#include "core/langtexts.h"
+#include "core/prompt.h"
+#include "core/widgets/checkgroup.h"
+#include "core/widgets/editgroup.h"
+#include "core/windowhandles.h"
+#include "devices/infonumber/infolang.h"
+#include "devices/infonumber/infomodels.h"
+#include "devices/infonumber/infotelegrams.h"
+#include "devices/infonumber/infovariant.h"
+#include "shell/devicetable.h"
+#include "shell/windowcontext.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+// The ident of the window: the entry's ident without its fifth and sixth
+// characters, cut to seven.
+QString WindowIdentOf(const QString& ident) {
+  if (ident == QLatin1String("Sim")) return ident;
+  QString id = ident;
+  id.remove(4, 2);
+  return id.left(7);
+}
+
+// The firmware generation: characters three and four as a decimal number, 0
+// when they are not two digits.
+int GenerationOf(const QString& ident) {
+  static const QRegularExpression digits(QStringLiteral("^\\d\\d$"));
+  const QString two = ident.mid(2, 2);
+  return digits.match(two).hasMatch() ? two.toInt() : 0;
+}
+
+// The five combos whose items the variant refreshes, with their language keys.
+const std::pair<const char*, const char*> kVariantCombos[] = {
+    {"CbbxP32", "cbbxP32.items"}, {"CbbxP38", "cbbxP38.items"}, {"CbbxP40", "cbbxP40.items"},
+    {"CbbxP69", "cbbxP69.items"}, {"CbbxP70", "cbbxP70.items"},
+};
+
+}  // namespace
+
+TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context, QWidget* parent)
+    : QWidget(parent), m_model(model) {
+  setObjectName(InfoModelFormName(model));
+  Language = InfoWindowLanguage(TLangTexts::Instance().Language());
+
+  // Caption, ident and generation from the entry.
+  TDeviceEntry* entry = context.Device();
+  const QString name = entry ? entry->Name : context.DeviceName();
+  WindowIdent = WindowIdentOf(entry ? entry->Ident : QStringLiteral("Sim"));
+  if (WindowIdent.isEmpty()) WindowIdent = QStringLiteral("Sim");
+  setWindowTitle(name);
+  if (!Offline()) FirmwareGen = GenerationOf(entry->Ident);
+  if (Offline() && model == TInfoModel::HLD500) {
+    QString text = QStringLiteral("01");
+    if (!Prompt().InputText(QStringLiteral("Firmware"), QStringLiteral("Choose Fw:"), text)) text = QStringLiteral("01");
+    bool ok = false;
+    FirmwareGen = text.trimmed().toInt(&ok);
+    if (!ok) {
+      FirmwareGen = 1;
+      text = QStringLiteral("01");
+    }
+    setWindowTitle(QStringLiteral("HLD 500 -Fw") + text);
+    if (entry) entry->Name = windowTitle();
+  }
+
+  // The controls, the lists and the core.
+  QStringList errors;
+  m_layout.Load(model, &errors);
+  m_controls = BuildControlSet(m_layout, this, FirmwareGen, Language);
+  arrange();
+  TInfoListTables tables;
+  if (tables.Load(model, &errors)) tables.Build(m_lists, FirmwareGen, m_controls.Lookup(), &errors);
+  for (const QString& e : errors) qWarning("%s", qPrintable(e));
+
+  m_core = std::make_unique<TInfoWindowCore>(InfoWindowConfig(model, FirmwareGen), this, &context.Access());
+  for (int i = 0; i < InfoListCount; ++i) m_core->SetList(i, &m_lists[TInfoList(i)]);
+  m_core->Buttons = [this] { SetButtonsForAccessLevel(Online() ? OnlineButtons : OfflineButtons); };
+  m_core->JobEnded = [this](int job, TInfoAction action, bool ok) { jobEnded(job, action, ok); };
+  m_core->ListReadComplete = [this](int job) { listReadComplete(job); };
+  m_core->Resume = [this](int job, TInfoAction action) {
+    const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
+    if (!spec) return;
+    clickEntry(action == TInfoAction::Read ? spec->ReadEntry
+               : action == TInfoAction::Write ? spec->WriteEntry
+                                              : spec->ClearEntry);
+  };
+  m_core->CloseWindow = [this] { closeWindow(); };
+  CComWindowHandle = m_core.get();
+
+  // The read buttons of the list jobs start their jobs.
+  for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
+    auto* button = qobject_cast<QPushButton*>(Control(spec.ReadEntry));
+    if (!button) continue;
+    const int job = spec.Job;
+    if (job == infojob::HW)
+      connect(button, &QPushButton::clicked, this, &TInfoNumberForm::BtnHWReadClick);
+    else
+      connect(button, &QPushButton::clicked, this, [this, job] { m_core->StartListRead(job, GatedReadDelayMs); });
+  }
+  if (auto* pages = Pages()) connect(pages, &QTabWidget::currentChanged, this, &TInfoNumberForm::PageControlChange);
+
+  if (Offline()) {
+    SimHardwareText = model == TInfoModel::VTK570 ? QStringLiteral("C1 F1") : QStringLiteral("C1 F1 H1");
+    QString text = SimHardwareText;
+    if (Prompt().InputText(QStringLiteral("Hardware"), QStringLiteral("Insert Type:"), text)) SimHardwareText = text;
+    SetButtonsForAccessLevel(OfflineButtons);
+  }
+  if (!m_core->ProtocolReady()) SetButtonsForAccessLevel(OfflineButtons);
+  ShowControl(QStringLiteral("TbShtBusmodul"), false);
+
+  if (Online()) {
+    // The hardware list fixes the variant: the pages wait for it.
+    EnableControl(QStringLiteral("PgeCtrlVTK"), false);
+    if (!m_core->StartListRead(infojob::HW, HWReadDelayMs, false))
+      EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+    if (model == TInfoModel::VTK570 || FirmwareGen >= 3)
+      m_core->StartTransfer(m_core->Config().RoleIndex(QLatin1String(inforole::WarningBlock)), WarningBlockDelayMs);
+  }
+}
+
+TInfoNumberForm::~TInfoNumberForm() {
+  FormClose();
+  m_core.reset();
+}
+
+void TInfoNumberForm::arrange() {
+  auto* pages = qobject_cast<QTabWidget*>(Control(QStringLiteral("PgeCtrlVTK")));
+  auto* top = new QVBoxLayout(this);
+  if (pages) top->addWidget(pages);
+  QHash<QWidget*, QVBoxLayout*> layouts;
+  const auto layoutOf = [&](QWidget* w) {
+    QVBoxLayout*& l = layouts[w];
+    if (!l) l = new QVBoxLayout(w);
+    return l;
+  };
+  for (const TLayoutLine& l : m_layout.Lines) {
+    if (l.Kind == QLatin1String("moreitems")) continue;
+    QWidget* w = Control(l.Control);
+    if (!w || w == pages) continue;
+    if (l.Kind == QLatin1String("page")) {
+      const bool sub = !l.SubPage.isEmpty();
+      QTabWidget* owner = pages;
+      if (sub)
+        for (const TLayoutLine& p : m_layout.Lines)
+          if (p.Page == l.Page && p.SubPage.isEmpty() && p.Kind == QLatin1String("pagecontrol"))
+            owner = qobject_cast<QTabWidget*>(Control(p.Control));
+      if (owner) owner->addTab(w, w->windowTitle().isEmpty() ? l.Control : w->windowTitle());
+      continue;
+    }
+    QWidget* parent = nullptr;
+    if (!l.Group.isEmpty()) parent = Control(l.Group);
+    if (!parent && !l.SubPage.isEmpty()) parent = Control(l.SubPage);
+    if (!parent && !l.Page.isEmpty()) parent = Control(l.Page);
+    if (parent && parent != w) layoutOf(parent)->addWidget(w);
+  }
+}
+
+QWidget* TInfoNumberForm::Control(const QString& name, int part) const { return m_controls.Find(name, part); }
+
+QTabWidget* TInfoNumberForm::Pages() const { return qobject_cast<QTabWidget*>(Control(QStringLiteral("PgeCtrlVTK"))); }
+
+// A page is a tab of its page control: it is shown, hidden and enabled as a tab.
+static QTabWidget* TabOwner(QWidget* page, int* index) {
+  for (QWidget* p = page ? page->parentWidget() : nullptr; p; p = p->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
+      *index = tabs->indexOf(page);
+      if (*index >= 0) return tabs;
+    }
+  return nullptr;
+}
+
+void TInfoNumberForm::EnableControl(const QString& name, bool enabled) {
+  QWidget* w = Control(name);
+  if (!w) return;
+  int index = -1;
+  if (QTabWidget* tabs = TabOwner(w, &index))
+    tabs->setTabEnabled(index, enabled);
+  else
+    w->setEnabled(enabled);
+}
+
+void TInfoNumberForm::ShowControl(const QString& name, bool visible) {
+  QWidget* w = Control(name);
+  if (!w) return;
+  int index = -1;
+  if (QTabWidget* tabs = TabOwner(w, &index))
+    tabs->setTabVisible(index, visible);
+  else
+    w->setVisible(visible);
+}
+
+void TInfoNumberForm::Message(const QString& text) { ShowMessage(text); }
+
+int TInfoNumberForm::ActivePage() const {
+  QTabWidget* pages = Pages();
+  return pages ? pages->currentIndex() : -1;
+}
+
+// ---- events ---------------------------------------------------------------------------------------
+
+void TInfoNumberForm::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (m_shown) return;
+  m_shown = true;
+  // Coming to the front makes the window's device the current one.
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+      if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && !m_closed) FormActivate();
+    });
+  FormShow();
+}
+
+void TInfoNumberForm::closeEvent(QCloseEvent* e) {
+  FormClose();
+  QWidget::closeEvent(e);
+}
+
+void TInfoNumberForm::FormShow() {
+  FormActivate();
+  PageControlChange();
+}
+
+void TInfoNumberForm::FormActivate() {
+  SelectActiveWindowDevice();
+  SetButtonsForAccessLevel(OnlineButtons);
+  if (!m_core->ProtocolReady()) SetButtonsForAccessLevel(OfflineButtons);
+}
+
+void TInfoNumberForm::FormPaint() {
+  if (Online()) SetButtonsForAccessLevel(OnlineButtons);
+}
+
+void TInfoNumberForm::FormClose() {
+  if (m_closed) return;
+  m_closed = true;
+  if (m_core) m_core->Close();
+}
+
+void TInfoNumberForm::closeWindow() {
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    sub->close();
+  else
+    close();
+}
+
+void TInfoNumberForm::PageControlChange() {
+  QTabWidget* pages = Pages();
+  if (Offline() || !pages || pages->currentIndex() < 0 || !m_core->ProtocolReady() || m_closed) return;
+  int index = pages->currentIndex();
+  if (index < 0 || index > 8) index = 0;
+  if (index == 0) {
+    // The process page reads itself.
+    m_core->StartPoll(PollStartDelayMs);
+  } else if (index < 5 && !PageRead[index]) {
+    // Each page is read once; its entry is set when the read succeeded.
+    switch (index) {
+      case 1:
+        clickEntry(QStringLiteral("BtnParasRead"));
+        clickEntry(QStringLiteral("BtnReadKundeName"));
+        break;
+      case 3:
+        BtnHWReadClick();
+        break;
+      case 4:
+        clickEntry(QStringLiteral("BtnPruefRead"));
+        break;
+      default:  // the statistics page reads its sub-pages itself
+        break;
+    }
+  }
+  for (int i = 1; i < pages->count() && i < 5; ++i)
+    if (!pages->isTabVisible(i)) PageRead[i] = true;
+  updateProtocolSave();
+}
+
+void TInfoNumberForm::updateProtocolSave() {
+  bool all = true;
+  for (int i = 1; i <= 7; ++i) all = all && PageRead[i];
+  EnableControl(QStringLiteral("BtnProtocolSave"), all);
+}
+
+void TInfoNumberForm::clickEntry(const QString& name) {
+  if (auto* button = qobject_cast<QPushButton*>(Control(name)); button && button->isEnabled()) button->click();
+}
+
+// ---- the HW read ----------------------------------------------------------------------------------
+
+void TInfoNumberForm::BtnHWReadClick() {
+  if (m_core->State(infojob::HW) != TInfoJobState::Idle) return;
+  EnableControl(QStringLiteral("BtnHWWrite"), false);
+  if (auto* boxes = qobject_cast<TCheckGroup*>(Control(QStringLiteral("ChkGrpMB0003")))) boxes->ClearAll();
+  if (auto* rows = qobject_cast<TEditGroup*>(Control(QStringLiteral("EGrpHWParas"))))
+    for (int i = 0; i < rows->RowCount(); ++i) rows->SetEditText(i, QStringLiteral(" "));
+  for (const char* combo : {"CbBxMarkt", "CbbxKlappe", "CbbxNetzspg", "CbbxFlaVerst"})
+    if (auto* c = qobject_cast<QComboBox*>(Control(QString::fromLatin1(combo)))) c->setCurrentIndex(-1);
+  m_core->StartListRead(infojob::HW, GatedReadDelayMs);
+}
+
+void TInfoNumberForm::listReadComplete(int job) {
+  if (job == infojob::HW) hwReadComplete();
+}
+
+void TInfoNumberForm::hwReadComplete() {
+  const bool busModule = m_lists.HWList.GetValue(3957) > 0;
+  BuildVariantCaption();
+  if (m_closed) return;
+  EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+  if (m_model == TInfoModel::VTK570 || FirmwareGen >= 3) ShowControl(QStringLiteral("TbShtBusmodul"), busModule);
+}
+
+void TInfoNumberForm::jobEnded(int job, TInfoAction action, bool ok) {
+  // However the HW read ends, the pages are free again.
+  if (job == infojob::HW) EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+  if (!ok || action != TInfoAction::Read) return;
+  if (job == infojob::Parameters) PageRead[1] = true;
+  if (job == infojob::HW) PageRead[3] = true;
+  if (job == infojob::TestBench) PageRead[4] = true;
+  updateProtocolSave();
+}
+
+// ---- variant and buttons --------------------------------------------------------------------------
+
+void TInfoNumberForm::fillVariantCombos() {
+  const TLangTable& table = InfoLangTable(m_model);
+  const int language = InfoItemListLanguage(Language);
+  for (const auto& [name, key] : kVariantCombos) {
+    auto* combo = qobject_cast<QComboBox*>(Control(QString::fromLatin1(name)));
+    if (!combo) continue;
+    const int kept = combo->currentIndex();
+    const QStringList items = InfoItems(table, QString::fromLatin1(key), language, true);
+    // The VTK 570 keeps its items when the table has none; the HLD 500 is left empty.
+    if (items.isEmpty() && m_model == TInfoModel::VTK570) continue;
+    combo->clear();
+    combo->addItems(items);
+    combo->setCurrentIndex(kept < combo->count() ? kept : -1);
+  }
+}
+
+void TInfoNumberForm::BuildVariantCaption() {
+  DeviceTypeName.clear();
+  m_core->VariantIdentity.clear();
+  const TVariant v =
+      BuildVariant(m_model, [this](int number) { return m_lists.HWList.GetValue(number); }, WindowIdent);
+  if (v.Refused) {
+    Message(QStringLiteral("Customer specific device detected!\r\nSupported only by Varnik4."));
+    // The window goes once this handler has returned.
+    FormClose();
+    QMetaObject::invokeMethod(this, [this] { closeWindow(); }, Qt::QueuedConnection);
+    return;
+  }
+  m_core->VariantIdentity = v.Identity;
+  DeviceTypeName = v.DeviceTypeName;
+  setWindowTitle(v.Caption);
+  fillVariantCombos();
+  applyRules(QStringLiteral("variant"), Online());
+  if (VariantChangeHandlers) VariantChangeHandlers();
+}
+
+void TInfoNumberForm::LanguageChanged(int language) {
+  Language = InfoWindowLanguage(language);
+  BuildVariantCaption();
+  if (!m_closed) SetButtonsForAccessLevel(OnlineButtons);
+}
+
+void TInfoNumberForm::applyRules(const QString& set, bool online) {
+  const TRuleState state{online, FirmwareGen, windowTitle()};
+  for (const TControlRule& r : InfoControlRules(m_model).Applying(set, state)) {
+    QWidget* w = Control(r.Control, r.Part);
+    if (!w) continue;
+    if (r.Action == QLatin1String("dash")) {
+      if (auto* combo = qobject_cast<QComboBox*>(w); combo && r.Item < combo->count()) {
+        const int kept = combo->currentIndex();
+        combo->insertItem(r.Item, QStringLiteral("--"));
+        combo->removeItem(r.Item + 1);
+        combo->setCurrentIndex(kept);
+      }
+    } else if (r.Part >= 0) {
+      if (r.Action == QLatin1String("enable") || r.Action == QLatin1String("disable"))
+        w->setEnabled(r.Action == QLatin1String("enable"));
+      else
+        w->setVisible(r.Action == QLatin1String("show"));
+    } else if (r.Action == QLatin1String("enable") || r.Action == QLatin1String("disable")) {
+      EnableControl(r.Control, r.Action == QLatin1String("enable"));
+    } else {
+      ShowControl(r.Control, r.Action == QLatin1String("show"));
+    }
+  }
+}
+
+void TInfoNumberForm::SetButtonsForAccessLevel(int mode) {
+  if (m_closed) return;
+  bool online = mode != OfflineButtons;
+  if (Offline()) {
+    // The offline window simulates the identity of the hardware asked for.
+    for (const auto& [number, value] : SimulatedHardware(m_model, SimHardwareText))
+      m_lists.HWList.SetValue(number, value);
+    const QString ident = WindowIdent;
+    WindowIdent = SimulatedIdent(m_model, FirmwareGen);
+    BuildVariantCaption();
+    WindowIdent = ident;
+    online = false;
+  }
+  applyRules(QStringLiteral("buttons"), online);
+  if (WarningRows) WarningRows(online);
+  if (auto* raw = Control(QStringLiteral("ChkBxRawData"))) {
+    const bool rawView = raw->property("checked").toBool();
+    ShowControl(QStringLiteral("GrpBxPic"), !rawView);
+    ShowControl(QStringLiteral("GrpBxBurner"), rawView);
+  }
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+void RegisterInfoNumberWindows(TWindowRegistry& registry) {
+  InitInfoNumberResources();
+  registry.Register(InfoModelFormName(TInfoModel::VTK570),
+                    [](const TWindowContext& context) { return new TfrmVTK500(context); });
+  registry.Register(InfoModelFormName(TInfoModel::HLD500),
+                    [](const TWindowContext& context) { return new TfrmHLD500(context); });
+}

@@ -1,0 +1,131 @@
+#pragma once
+// The VTK 570 and HLD 500 windows. One form, built from the model's layout,
+// shows and forwards; the work is its TInfoWindowCore (jobs, routing,
+// failures, access, poll, read gate) plus the model's tables and rules:
+// lists and layout (infolisttables.h, pagelayout.h), the config of the core
+// (infomodels.h), the variant and the control rules (infovariant.h).
+//
+// Opening online (the ident is not "Sim" and a ChipCom protocol is open): the
+// hardware list is read 20 ms after creation with the page control disabled
+// until the read ends (however it ends); its completion builds the variant
+// caption and the identity the read gate compares. Offline the window asks
+// (HLD 500) for the firmware and (both) for the hardware type and sends
+// nothing.
+
+#include <QHash>
+#include <functional>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+#include "devices/infonumber/infodata.h"
+#include "devices/infonumber/infolisttables.h"
+#include "devices/infonumber/infowindowcore.h"
+#include "devices/infonumber/pagelayout.h"
+
+class QTabWidget;
+struct TDeviceEntry;
+class TWindowContext;
+class TWindowRegistry;
+
+// The mode SetButtonsForAccessLevel takes for an offline window.
+inline constexpr int OfflineButtons = 99;
+inline constexpr int OnlineButtons = 4;
+
+class TInfoNumberForm : public QWidget, public IInfoWindowView {
+  Q_OBJECT
+ public:
+  // Delays of the opening (ms); tests may shorten them.
+  static inline int HWReadDelayMs = 20;
+  static inline int WarningBlockDelayMs = 10;
+  static inline int PollStartDelayMs = 100;
+  static inline int GatedReadDelayMs = 100;
+
+  TInfoNumberForm(TInfoModel model, const TWindowContext& context, QWidget* parent = nullptr);
+  ~TInfoNumberForm() override;
+
+  TInfoModel Model() const { return m_model; }
+  TInfoWindowCore& Core() { return *m_core; }
+  TInfoLists& Lists() { return m_lists; }
+  QWidget* Control(const QString& name, int part = -1) const;
+  QTabWidget* Pages() const;
+
+  // ---- IInfoWindowView ----
+  void EnableControl(const QString& name, bool enabled) override;
+  void ShowControl(const QString& name, bool visible) override;
+  void Message(const QString& text) override;
+  int ActivePage() const override;
+
+  // ---- the form's handlers ----
+  void FormShow();
+  void FormActivate();
+  void FormPaint();
+  void FormClose();
+  void PageControlChange();
+  void BtnHWReadClick();
+  void SetButtonsForAccessLevel(int mode);
+  void BuildVariantCaption();
+  // The program's language changed (a TLanguage): the variant and the buttons again.
+  void LanguageChanged(int language);
+
+  // ---- hooks of the pages built later ----
+  // After the variant caption: the parameter pages' change handlers.
+  std::function<void()> VariantChangeHandlers;
+  // With the buttons: the warning rows of the statistics pages.
+  std::function<void(bool online)> WarningRows;
+
+  // ---- state ----
+  QString Caption() const { return windowTitle(); }
+  QString WindowIdent;
+  int FirmwareGen = 0;
+  QString SimHardwareText;
+  QString DeviceTypeName;
+  int Language = 0;  // the window's language (a TLanguage)
+  bool Offline() const { return WindowIdent == QLatin1String("Sim"); }
+  bool Online() const { return !Offline() && m_core->ProtocolReady(); }
+  // Pages read once since the window opened (entries 0..7; 5..7 the statistics sub-pages).
+  bool PageRead[8] = {};
+  quint8 ManualSequence = 1;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void arrange();
+  void applyRules(const QString& set, bool online);
+  void fillVariantCombos();
+  void jobEnded(int job, TInfoAction action, bool ok);
+  void listReadComplete(int job);
+  void hwReadComplete();
+  void clickEntry(const QString& name);
+  void updateProtocolSave();
+  void closeWindow();
+
+  TInfoModel m_model;
+  TDeviceEntry* m_entry = nullptr;
+  TPageLayout m_layout;
+  TControlSet m_controls;
+  TInfoLists m_lists;
+  std::unique_ptr<TInfoWindowCore> m_core;
+  bool m_closed = false;
+  bool m_shown = false;
+};
+
+class TfrmVTK500 final : public TInfoNumberForm {
+  Q_OBJECT
+ public:
+  explicit TfrmVTK500(const TWindowContext& context, QWidget* parent = nullptr)
+      : TInfoNumberForm(TInfoModel::VTK570, context, parent) {}
+};
+
+class TfrmHLD500 final : public TInfoNumberForm {
+  Q_OBJECT
+ public:
+  explicit TfrmHLD500(const TWindowContext& context, QWidget* parent = nullptr)
+      : TInfoNumberForm(TInfoModel::HLD500, context, parent) {}
+};
+
+// Enters "frmVTK500" and "frmHLD500".
+void RegisterInfoNumberWindows(TWindowRegistry& registry);

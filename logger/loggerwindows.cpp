@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "logger/datalogger.h"
 #include "logger/flamemonitor.h"
 #include "logger/rwinfonummer.h"
 #include "shell/langtables.h"
@@ -28,4 +29,5 @@ void RegisterLoggerWindows(TWindowRegistry& registry) {
                     [](const TWindowContext&) { return new TfrmFlameMonitor; });
   registry.Register(QStringLiteral("frmRWInfonummer"),
                     [](const TWindowContext& context) { return new TFrmRWInfonummer(context); });
+  RegisterDataLogger(registry);
 }

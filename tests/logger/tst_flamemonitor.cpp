@@ -254,11 +254,11 @@ class TestFlameMonitor : public QObject {
   // The monitor's texts: German everywhere, the translations written, and
   // Japanese left to German as in the program's other tables.
   void textTable() {
-    // The library brings the tables of its other windows too.
-    const QString file = u":/lang/logger/flamemonitor.txt"_s;
-    QVERIFY(LoggerLangTableFiles().contains(file));
+    const QStringList files = LoggerLangTableFiles();
+    QCOMPARE(files, (QStringList{u":/lang/logger/datalogger.txt"_s, u":/lang/logger/dataselect.txt"_s,
+                                 u":/lang/logger/flamemonitor.txt"_s, u":/lang/logger/rwinfonummer.txt"_s}));
     TLangTable table;
-    QVERIFY(ReadLangTable(file, table));
+    QVERIFY(ReadLangTable(u":/lang/logger/flamemonitor.txt"_s, table));
     QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
     QCOMPARE(table.Keys(), (QStringList{u"frmFlameMonitor.Caption"_s, u"frmFlameMonitor.mnuZB"_s,
                                         u"frmFlameMonitor.mnuHB"_s, u"frmFlameMonitor.mnuMinMax"_s,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bus/busmessages.h"
+#include "bus/ccomtext.h"
 #include "bus/chipcomcrc.h"
 #include "bus/comport.h"
 #include "bus/devicesymbols.h"
@@ -31,51 +32,6 @@ constexpr quint8 AdapterCodeOtherProtocol = 11;
 TCComSetupDialog& setupDialog() {
   static TCComSetupDialog dialog;
   return dialog;
-}
-
-// The info number that holds the device PIN.
-constexpr quint16 PinInfoNumber = 3154;
-
-// Service bytes whose telegrams carry secrets: the access request holds the
-// PIN or level code in bytes 4 and 5, the challenge answer its key-derived
-// answer in bytes 2 and 3, a write by info number the new PIN in the value
-// bytes of each item that writes the PIN number. Their CRC is hidden too,
-// because it would give away part of the secret.
-std::vector<bool> SecretPositions(const QByteArray& telegram) {
-  std::vector<bool> secret(size_t(telegram.size()), false);
-  if (telegram.size() < 2) return secret;
-  auto mark = [&](int from, int to) {
-    for (int i = from; i <= to && i < telegram.size(); ++i) secret[size_t(i)] = true;
-  };
-  int to = -1;
-  const quint8 service = quint8(telegram[1]);
-  switch (service) {
-    case K2_2_REQUEST_ACCESS:
-      mark(4, 5);
-      to = 5;
-      break;
-    case K2_3_ACCESS_RESPONSE:
-      mark(2, 3);
-      to = 3;
-      break;
-    default:
-      if ((service & 0xF0) != K6_WRITE) return secret;
-      // Items [number hi][number lo][value hi][value lo] from byte 2 on.
-      for (int i = 2; i + 3 < telegram.size(); i += 4) {
-        if ((quint16(quint8(telegram[i])) << 8 | quint8(telegram[i + 1])) != PinInfoNumber) continue;
-        mark(i + 2, i + 3);
-        to = i + 3;
-      }
-      if (to < 0) return secret;
-      break;
-  }
-  const int crc = quint8(telegram[0]);
-  if (crc > to && crc < telegram.size()) secret[size_t(crc)] = true;
-  return secret;
-}
-
-bool AnySecret(const std::vector<bool>& secret) {
-  return std::find(secret.begin(), secret.end(), true) != secret.end();
 }
 
 bool IsReadLetter(char upper) {
@@ -310,7 +266,7 @@ void TChipComProtocol::SendTelegram(const QString& logName) {
   RxText.clear();
   m_btRx.clear();
   m_rxSinceSend = 0;
-  m_txSecret = SecretPositions(TxTelegram);
+  m_txSecret = CComSecretPositions(TxTelegram);
 
   QByteArray frame;
   if (Bluetooth) {
@@ -367,8 +323,8 @@ void TChipComProtocol::SendTelegram(const QString& logName) {
 }
 
 QString TChipComProtocol::LogHex(const QByteArray& bytes) const {
-  const std::vector<bool> secret = SecretPositions(TxTelegram);
-  if (!AnySecret(secret) || bytes.isEmpty()) return BytesToHex(bytes);
+  const std::vector<bool> secret = CComSecretPositions(TxTelegram);
+  if (!CComAnySecret(secret) || bytes.isEmpty()) return BytesToHex(bytes);
   std::vector<bool> masked(size_t(bytes.size()), false);
   auto maskAt = [&](qsizetype at) {
     for (size_t p = 0; p < secret.size(); ++p)

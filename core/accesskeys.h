@@ -24,6 +24,8 @@ class TAccessKeys {
   // Names of the values the program uses.
   static constexpr const char* ManualModeCodeName = "ManualModeCode";
   static constexpr const char* WirelessIdentName = "WirelessIdent";
+  // The two-byte PIN the info-number tool offers in its access telegram.
+  static constexpr const char* InfoToolPinName = "InfoToolPin";
   // "Level<n>Key1" / "Level<n>Key2" for the access levels 20, 40, 100 and 255.
   static QString LevelKeyName(int level, int which);
 

@@ -4,6 +4,7 @@
 
 #include "logger/datalogger.h"
 #include "logger/flamemonitor.h"
+#include "logger/rwinfonummer.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
 
@@ -26,5 +27,7 @@ void RegisterLoggerWindows(TWindowRegistry& registry) {
   }
   registry.Register(QStringLiteral("frmFlameMonitor"),
                     [](const TWindowContext&) { return new TfrmFlameMonitor; });
+  registry.Register(QStringLiteral("frmRWInfonummer"),
+                    [](const TWindowContext& context) { return new TFrmRWInfonummer(context); });
   RegisterDataLogger(registry);
 }

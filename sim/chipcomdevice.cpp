@@ -96,6 +96,11 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
       return (*code)(ctx);
     }
   }
+  if (K8Recording && t.size() >= 5 &&
+      (service == 0x80 || (service == 0x84 && Word(t, 2) != 0x8003 && Word(t, 2) != 0x8004 && Word(t, 2) != 0x8006))) {
+    K8Telegrams.append(t);
+    return K8Answer;
+  }
   auto custom = m_handlers.constFind(service);
   if (custom != m_handlers.constEnd()) {
     SimServiceContext ctx{this, t};

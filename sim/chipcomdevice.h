@@ -55,6 +55,14 @@ class SimChipComState : public SimChipComDevice {
   quint16 BlockChecksumOf(int block) const;
   int BlockBusyPolls = 2;
 
+  // The K8 recorder: while on, K8 command telegrams (0x80) and K8 service
+  // telegrams (0x84) whose code has no handler of its own are recorded
+  // (whole, CRC included) and answered K8Answer; while off they keep the
+  // inverted-CRC answer of an unknown service.
+  bool K8Recording = false;
+  SimReply K8Answer = SimReply::Ack();
+  QList<QByteArray> K8Telegrams;
+
   QByteArray Memory;  // 64 KiB, page << 8 | address
   // Process images set by the profile or the API (SimImageKey), see kProcessService.
   QMap<quint32, QByteArray> ProcessImages;

@@ -1176,6 +1176,15 @@ QList<SimCheckCellWrite> Simulator::CheckCellWrites() const {
   SIM_LOCKED;
   return d->Device->CheckCellWrites;
 }
+void Simulator::SetK8Recorder(bool on, const QByteArray& dataReply) {
+  SIM_LOCKED;
+  d->Device->K8Recording = on;
+  d->Device->K8Answer = dataReply.isEmpty() ? SimReply::Ack() : SimReply::Of(dataReply);
+}
+QList<QByteArray> Simulator::K8Telegrams() const {
+  SIM_LOCKED;
+  return d->Device->K8Telegrams;
+}
 QByteArray Simulator::Memory(quint8 page, quint8 address, int count) const {
   SIM_LOCKED;
   QByteArray out;

@@ -248,6 +248,12 @@ class Simulator {
   QList<SimBlockService> BlockServices() const;
   QList<SimCheckCellWrite> CheckCellWrites() const;
 
+  // The K8 recorder: while on, K8 commands (0x80) and K8 services (0x84) of codes without a handler
+  // (not 0x8003/0x8004/0x8006, none registered) are recorded and answered with a data telegram of
+  // dataReply's bytes, or 0x81 when dataReply is empty; while off they get the inverted-CRC answer.
+  void SetK8Recorder(bool on, const QByteArray& dataReply = QByteArray());
+  QList<QByteArray> K8Telegrams() const;  // whole, CRC included, in order
+
   // Memory pages for 0x2n (read) / 0x3n (write): one 64 KiB space keyed by page << 8 | address low byte.
   QByteArray Memory(quint8 page, quint8 address, int count) const;
   // Process images: K1_0 [04][40][01][00] answers the image of (0x40, 1, 0) (0x82 when none is set),

@@ -52,6 +52,7 @@ class SimChipComState : public SimChipComDevice {
 
   quint16 BlockChecksumOf(int block) const;
   int BlockBusyPolls = 2;
+  bool WideBlockCrc = false;  // the block services answer the 16-bit checksum
 
   QByteArray Memory;  // 64 KiB, page << 8 | address
   QList<SimInfoWrite> InfoWrites;

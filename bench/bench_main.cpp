@@ -354,6 +354,7 @@ void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
+void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -377,5 +378,6 @@ int main(int argc, char** argv) {
   benchPrinting(out);
   benchInfoLists(out);
   benchInfoWindow(out);
+  benchLoggerChart(out);
   return 0;
 }

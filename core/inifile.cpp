@@ -338,6 +338,12 @@ bool TIniFile::SectionExists(const QString& section) const {
   return false;
 }
 
+int TIniFile::LineOf(const QString& section, const QString& key) const {
+  const qsizetype header = FindSection(section);
+  const qsizetype line = header < 0 ? -1 : FindKey(header, key);
+  return int(line + 1);
+}
+
 bool TIniFile::ValueExists(const QString& section, const QString& key) const {
   const qsizetype header = FindSection(section);
   return header >= 0 && FindKey(header, key) >= 0;

@@ -76,6 +76,8 @@ class TIniFile {
   // As the old class answered: the section holds at least one key.
   bool SectionExists(const QString& section) const;
   bool ValueExists(const QString& section, const QString& key) const;
+  // The line number (from 1) of the key reads use; 0 when it is missing.
+  int LineOf(const QString& section, const QString& key) const;
   // Removes every section of that name with all its lines.
   void EraseSection(const QString& section);
   // Removes the key (every line of that name) from the section reads use.

@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "logger/datalogger.h"
 #include "logger/flamemonitor.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
@@ -25,4 +26,5 @@ void RegisterLoggerWindows(TWindowRegistry& registry) {
   }
   registry.Register(QStringLiteral("frmFlameMonitor"),
                     [](const TWindowContext&) { return new TfrmFlameMonitor; });
+  RegisterDataLogger(registry);
 }

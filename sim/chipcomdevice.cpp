@@ -18,7 +18,7 @@ constexpr quint16 kNoValue = 0x8000;
 }  // namespace
 
 SimChipComState::SimChipComState(const SimProfile& profile)
-    : Memory(0x10000, '\0'), m_numbers(profile.Numbers) {
+    : Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
   // The handlers hold the blocks themselves, so a copy of this state keeps working ones.
   const auto blocks = std::make_shared<const QMap<int, SimDataBlock>>(profile.Blocks);
   RegisterService(kBlockInfoService, [blocks](SimServiceContext& ctx) {
@@ -124,6 +124,7 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
       return AccessResponseService(t);
     case 0x84:
       return BlockService(t);
+    case 0x40:
     case kProcessService:
       return ProcessService(t);
     default:
@@ -296,7 +297,21 @@ QByteArray SimChipComState::ProcessImage(quint8 code, quint8 layout, quint8 comA
 
 SimReply SimChipComState::ProcessService(const QByteArray& t) {
   if (t.size() != 5 || At(t, 0) != 4) return SimReply::Nak();
-  const QByteArray image = ProcessImage(At(t, 2), At(t, 3), ComAccess);
-  if (image.isEmpty()) return SimReply::Unsupported(QByteArray(1, static_cast<char>(kProcessService)));
-  return SimReply::Of(image);
+  const quint8 service = At(t, 1), code = At(t, 2), layout = At(t, 3);
+  const QByteArray generated = service == kProcessService ? ProcessImage(code, layout, ComAccess) : QByteArray();
+  QByteArray image = generated;
+  const auto set = ProcessImages.constFind(SimImageKey(service, code, layout));
+  if (set != ProcessImages.constEnd()) {
+    // The image set by the profile or the API lies over the generated one; the Com-Access byte stays the
+    // device's own.
+    if (image.size() < set->size()) image.resize(set->size(), '\0');
+    std::copy(set->begin(), set->end(), image.begin());
+    if (!generated.isEmpty()) {
+      const int at = (layout >= 3 && code == 3 ? kComAccessByte + 1 : kComAccessByte) - 1;
+      image[at] = generated[at];
+    }
+  }
+  if (!image.isEmpty()) return SimReply::Of(image);
+  if (service == kProcessService) return SimReply::Unsupported(QByteArray(1, static_cast<char>(kProcessService)));
+  return SimReply::Nak();
 }

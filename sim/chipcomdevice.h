@@ -28,7 +28,9 @@ class SimChipComState : public SimChipComDevice {
   static constexpr quint8 kBlockReadService = 0x91;
   // The process image [04][41][device code][layout]: code 4 (VTK 570) answers 29 data bytes, code 3
   // (HLD 500) 31, or 32 for layout 3 (whole telegrams of 31, 33 and 34 bytes). The image is zero but for
-  // the Com-Access byte (telegram byte 22, layout 3 byte 23). Any other code is not supported.
+  // the Com-Access byte (telegram byte 22, layout 3 byte 23). Any other code is not supported. An image
+  // set in ProcessImages (also for K1_0 [04][40][01][00]) lies over the generated one, the Com-Access
+  // byte excepted; K1_0 without one is refused with 0x82.
   static constexpr quint8 kProcessService = 0x41;
   static constexpr int kComAccessByte = 22;
   static QByteArray ProcessImage(quint8 code, quint8 layout, quint8 comAccess);
@@ -55,6 +57,8 @@ class SimChipComState : public SimChipComDevice {
   bool WideBlockCrc = false;  // the block services answer the 16-bit checksum
 
   QByteArray Memory;  // 64 KiB, page << 8 | address
+  // Process images set by the profile or the API (SimImageKey), see kProcessService.
+  QMap<quint32, QByteArray> ProcessImages;
   QList<SimInfoWrite> InfoWrites;
   QList<SimBlockService> BlockServices;
   QList<SimCheckCellWrite> CheckCellWrites;

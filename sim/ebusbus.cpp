@@ -151,6 +151,12 @@ class SimEBusBus::Private {
   quint8 Slave = 0x08;
   int AckDelayMs = 100;
   std::map<quint16, QByteArray> RawAnswers;
+  // Data words of 09 02 by slave << 16 | address; each slave named here answers.
+  std::map<quint32, quint16> DataWords;
+  bool AnswersData(quint8 slave) const {
+    auto it = DataWords.lower_bound(quint32(slave) << 16);
+    return it != DataWords.end() && (it->first >> 16) == slave;
+  }
 
   // Faults.
   std::map<TFaultKind, TFault> Faults;
@@ -397,7 +403,8 @@ class SimEBusBus::Private {
     const quint8 source = quint8(Symbols[0]), target = quint8(Symbols[1]);
     const quint8 pb = quint8(Symbols[2]), sb = quint8(Symbols[3]);
     const QByteArray data = Symbols.mid(5);
-    if (target != Slave && target != Master()) return;  // nobody here answers
+    const bool dataSlave = pb == 0x09 && sb == 0x02 && AnswersData(target);
+    if (target != Slave && target != Master() && !dataSlave) return;  // nobody here answers
 
     int arg = 0;
     if (TakeFault(TFaultKind::Disconnect, &arg)) {
@@ -428,7 +435,7 @@ class SimEBusBus::Private {
       }
       return;
     }
-    AnswerSymbols = AnswerFor(pb, sb, data);
+    AnswerSymbols = dataSlave ? DataAnswer(target, data) : AnswerFor(pb, sb, data);
     AnswerRepeats = 0;
     SendAnswer(now);
   }
@@ -452,6 +459,18 @@ class SimEBusBus::Private {
     if (SimEBusTelegram* t = Logged()) t->Answer = AnswerSymbols.mid(1);
     State = TState::SlaveWaitAck;
     ReplyAfter = LineFree;
+  }
+
+  // NN data of a data-word read 09 02 [address lo][address hi][02] at slave: the word low byte first
+  // (0xFFFF for an address the table lacks); short cuts it to one byte.
+  QByteArray DataAnswer(quint8 slave, const QByteArray& data) {
+    const quint16 address = data.size() >= 2 ? quint16(quint8(data[0]) | quint8(data[1]) << 8) : 0;
+    const auto it = DataWords.find(quint32(slave) << 16 | address);
+    const quint16 word = it == DataWords.end() ? 0xFFFF : it->second;
+    QByteArray answer;
+    answer.append(char(word & 0xFF)).append(char(word >> 8));
+    if (TakeFault(TFaultKind::Short)) answer.chop(1);
+    return char(answer.size()) + answer;
   }
 
   // NN data of the slave's answer.
@@ -799,6 +818,11 @@ void SimEBusBus::SetAckDelayMs(int ms) {
 void SimEBusBus::SetRawAnswer(quint8 pb, quint8 sb, const QByteArray& answer) {
   std::lock_guard lock(d->Mutex);
   d->RawAnswers[quint16(pb << 8 | sb)] = answer.left(255);
+}
+
+void SimEBusBus::SetDataWord(quint8 slave, quint16 address, quint16 word) {
+  std::lock_guard lock(d->Mutex);
+  d->DataWords[quint32(slave) << 16 | address] = word;
 }
 
 void SimEBusBus::SetSynPeriodMs(int ms) {

@@ -113,6 +113,10 @@ class SimEBusBus {
   void SetAckDelayMs(int ms);  // 0..4999
   // The answer to PB SB at the slave address (50 00 excepted, which reads the memory).
   void SetRawAnswer(quint8 pb, quint8 sb, const QByteArray& answer);
+  // Data words read by 09 02 [address lo][address hi][02]: every slave address given a word here answers
+  // (ACK, then the word low byte first; 0xFFFF for an address it has no word for), whatever the device's
+  // own address. The faults nack and short apply (short: one byte).
+  void SetDataWord(quint8 slave, quint16 address, quint16 word);
 
   // ---- the bus ---------------------------------------------------------------------------------------
   void SetSynPeriodMs(int ms);  // 0: no generator
@@ -130,7 +134,7 @@ class SimEBusBus {
   // unknown or malformed spec.
   //   nack[:n]            the device refuses the next n telegrams addressed to it with NACK
   //   badcrc[:n]          the next n slave answers go out with a wrong CRC
-  //   short[:n]           the next n memory reads are answered one value short
+  //   short[:n]           the next n memory reads are answered one value short (09 02: one byte)
   //   status[=V][:n]      the next n memory reads are answered with status V (default 1)
   //   noack[:n]           no 50 02 after the next n writes
   //   ackdata[=V][:n]     the next n 50 02 carry V (default 1) instead of the write's status

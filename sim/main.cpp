@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <QCommandLineParser>
+#include <QRegularExpression>
 #include <QCoreApplication>
 #include <QTextStream>
 #include <memory>
@@ -229,7 +230,12 @@ int main(int argc, char** argv) {
       QStringLiteral("eBUS: the device's slave address (default 0x08; a bus scan tries 0x08, 0xF8, 0x18, "
                      "0x38, 0x78); its master address is 5 below."),
       QStringLiteral("ADDR"), QStringLiteral("0x08"));
-  parser.addOptions({ebus, ebusSlave});
+  const QCommandLineOption ebusWord(
+      QStringLiteral("word"),
+      QStringLiteral("eBUS: slave SLAVE answers the data word VALUE to 09 02 for ADDRESS (the data logger's "
+                     "eBUS channels); repeatable, numbers decimal or 0x hex."),
+      QStringLiteral("SLAVE:ADDRESS=VALUE"));
+  parser.addOptions({ebus, ebusSlave, ebusWord});
   // The symbol file of an EEPROM device profile, for the program.
   const QCommandLineOption writeSyc(
       QStringLiteral("write-syc"),
@@ -447,6 +453,18 @@ int main(int argc, char** argv) {
     ebusOptions.ProfilePath = parser.value(profile);
     ebusOptions.EepromDevice = eepromDevice;
     SimEBusBus bus(ebusOptions);
+    for (const QString& spec : parser.values(ebusWord)) {
+      const QStringList parts = spec.split(QRegularExpression(QStringLiteral("[:=]")));
+      bool okSlave = false, okAddress = false, okValue = false;
+      const uint s = parts.size() == 3 ? parts[0].toUInt(&okSlave, 0) : 0;
+      const uint address = parts.size() == 3 ? parts[1].toUInt(&okAddress, 0) : 0;
+      const uint value = parts.size() == 3 ? parts[2].toUInt(&okValue, 0) : 0;
+      if (!okSlave || !okAddress || !okValue || s > 0xFF || address > 0xFFFF || value > 0xFFFF) {
+        err << "varnik-sim: --word needs SLAVE:ADDRESS=VALUE, not \"" << spec << "\"\n";
+        return 2;
+      }
+      bus.SetDataWord(quint8(s), quint16(address), quint16(value));
+    }
     // The device model exists once the bus has started: its faults come after the start.
     for (const QString& spec : parser.values(fault)) {
       if (!SimEepromDevice::IsDeviceFault(spec) && !bus.InjectFault(spec)) {

@@ -57,6 +57,7 @@ bool SimProfile::Load(const QString& path, QString* error) {
 bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* error) {
   QList<SimProfileRow> rows;
   QMap<int, SimDataBlock> blocks;
+  QMap<quint32, QByteArray> images;
   const QList<QByteArray> lines = text.split('\n');
   for (int i = 0; i < lines.size(); ++i) {
     const QByteArray line = lines[i].simplified();
@@ -66,6 +67,22 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
       return false;
     };
     const QList<QByteArray> f = line.split(' ');
+    if (f[0] == "image") {
+      int service = 0, device = 0, layout = 0;
+      if (f.size() < 4 || !ParseNumber(f[1], 255, &service) || (service != 0x40 && service != 0x41) ||
+          !ParseNumber(f[2], 255, &device) || !ParseNumber(f[3], 255, &layout))
+        return fail(QStringLiteral("expected image 0x40|0x41 DEVICE LAYOUT HEX..."));
+      QByteArray& image = images[SimImageKey(quint8(service), quint8(device), quint8(layout))];
+      image.clear();
+      for (int k = 4; k < f.size(); ++k) {
+        bool ok = false;
+        const uint byte = f[k].toUInt(&ok, 16);
+        if (!ok || f[k].size() != 2) return fail(QStringLiteral("bad data byte \"%1\"").arg(QString::fromLatin1(f[k])));
+        image.append(char(byte));
+      }
+      if (image.size() > 250) return fail(QStringLiteral("image longer than a telegram (250 bytes)"));
+      continue;
+    }
     if (f[0] == "block") {
       int block = 0, piece = 0;
       if (f.size() < 5 || f[2] != "piece") return fail(QStringLiteral("expected block N piece P HEX..."));
@@ -117,6 +134,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   }
   Rows = rows;
   Blocks = blocks;
+  Images = images;
   m_values.clear();
   Resolve();
   return true;

@@ -11,6 +11,9 @@
 //   block N piece P HEX...
 // appends the hexadecimal bytes to data block N (0..255), read by the block services in pieces of P bytes
 // (1..255; every line of a block names the same P).
+//   image SERVICE DEVICE LAYOUT HEX...
+// sets the process image the services 0x40 ([04][40][01][00]) and 0x41 ([04][41][DEVICE][LAYOUT]) answer
+// with (at most 250 data bytes; a later line of the same key replaces it).
 //
 // The firmware generation is the two digits of characters 3 and 4 of the device's ident, which info number
 // 538 holds ("03" is generation 3; no digits: 0).
@@ -45,6 +48,11 @@ struct SimDataBlock {
   QByteArray Data;
 };
 
+// The key of a process image: K1_0 [04][40][01][00] is (0x40, 1, 0), K1_1 [04][41][dev][layout] (0x41, dev, layout).
+inline constexpr quint32 SimImageKey(quint8 service, quint8 device, quint8 layout) {
+  return quint32(service) << 16 | quint32(device) << 8 | layout;
+}
+
 // Info number with the firmware digits (characters 3 and 4 of the ident).
 inline constexpr quint16 SimFirmwareNumber = 538;
 
@@ -76,6 +84,9 @@ class SimProfile {
 
   QMap<quint16, SimInfoNumber> Numbers;  // the numbers of the generation, values set over them applied
   QMap<int, SimDataBlock> Blocks;
+  // Process images by SimImageKey(service, device, layout): the data bytes the
+  // process-image services answer (line "image SERVICE DEVICE LAYOUT HEX...").
+  QMap<quint32, QByteArray> Images;
   QList<SimProfileRow> Rows;
 
  private:

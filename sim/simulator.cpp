@@ -1160,6 +1160,14 @@ int Simulator::BlockBusyPolls() const {
   SIM_LOCKED;
   return d->Device->BlockBusyPolls;
 }
+void Simulator::SetProcessImage(quint8 service, quint8 device, quint8 layout, const QByteArray& image) {
+  SIM_LOCKED;
+  d->Device->ProcessImages.insert(SimImageKey(service, device, layout), image);
+}
+QByteArray Simulator::ProcessImage(quint8 service, quint8 device, quint8 layout) const {
+  SIM_LOCKED;
+  return d->Device->ProcessImages.value(SimImageKey(service, device, layout));
+}
 quint16 Simulator::BlockChecksumOf(quint8 block) const {
   SIM_LOCKED;
   return d->Device->BlockChecksumOf(block);

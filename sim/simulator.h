@@ -253,6 +253,11 @@ class Simulator {
 
   // Memory pages for 0x2n (read) / 0x3n (write): one 64 KiB space keyed by page << 8 | address low byte.
   QByteArray Memory(quint8 page, quint8 address, int count) const;
+  // Process images: K1_0 [04][40][01][00] answers the image of (0x40, 1, 0) (0x82 when none is set),
+  // K1_1 [04][41][dev][layout] that of (0x41, dev, layout) laid over the generated one of SetComAccess (its
+  // Com-Access byte kept). Profile lines "image SERVICE DEVICE LAYOUT HEX..." set them too.
+  void SetProcessImage(quint8 service, quint8 device, quint8 layout, const QByteArray& image);
+  QByteArray ProcessImage(quint8 service, quint8 device, quint8 layout) const;
   void SetMemory(quint8 page, quint8 address, const QByteArray& bytes);
 
   // Traffic as the device saw it (after removing the adapter framing): every request telegram received.

@@ -389,6 +389,27 @@ class TestIniFile : public QObject {
     QCOMPARE(QFileInfo::exists(path), exists);  // reading never creates the file
   }
 
+  // The line a key's value stands on, counted as the file counts its lines.
+  void lineOfKey_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("line");
+    QTest::newRow("after a comment and a blank line") << "Interface" << "Port" << 6;
+    QTest::newRow("letter case ignored") << "interface" << "BAUDRATE" << 7;
+    QTest::newRow("first section") << "Statusbar" << "Logo" << 3;
+    QTest::newRow("missing key") << "Interface" << "Parity" << 0;
+    QTest::newRow("missing section") << "Nothing" << "Port" << 0;
+  }
+  void lineOfKey() {
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("x.ini");
+    QVERIFY(WriteBytes(path, "; Tyn.Ini\r\n[Statusbar]\r\nLogo=TL\r\n\r\n[Interface]\r\nPort = 2\r\nBaudrate=2400\r\n"));
+    TIniFile ini(path);
+    QTEST(ini.LineOf(section, key), "line");
+  }
+
   void newFileIsWindows1252() {
     QTemporaryDir dir;
     const QString path = dir.filePath("new.ini");

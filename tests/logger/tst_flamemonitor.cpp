@@ -255,9 +255,10 @@ class TestFlameMonitor : public QObject {
   // Japanese left to German as in the program's other tables.
   void textTable() {
     const QStringList files = LoggerLangTableFiles();
-    QCOMPARE(files, QStringList{u":/lang/logger/flamemonitor.txt"_s});
+    QCOMPARE(files, (QStringList{u":/lang/logger/datalogger.txt"_s, u":/lang/logger/dataselect.txt"_s,
+                                 u":/lang/logger/flamemonitor.txt"_s}));
     TLangTable table;
-    QVERIFY(ReadLangTable(files.constFirst(), table));
+    QVERIFY(ReadLangTable(u":/lang/logger/flamemonitor.txt"_s, table));
     QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
     QCOMPARE(table.Keys(), (QStringList{u"frmFlameMonitor.Caption"_s, u"frmFlameMonitor.mnuZB"_s,
                                         u"frmFlameMonitor.mnuHB"_s, u"frmFlameMonitor.mnuMinMax"_s,

@@ -111,6 +111,11 @@ class TestSimDevice : public QObject {
                                      << simwire::ReplyTelegram(Hex("42"), true) << 0 << false;
     QTest::newRow("process image of an unknown device") << 0 << false << Hex("04410901")
                                                         << simwire::ReplyTelegram(Hex("41"), true) << 0 << false;
+    QTest::newRow("process image of the profile over the generated one")
+        << 0 << false << Hex("04410401")
+        << tel("350000C8012C000000000000000000000000000000000000319C000000") << 0 << false;
+    QTest::newRow("process image K1_0 not set") << 0 << false << Hex("04400100") << nak << 0 << false;
+    QTest::newRow("process image, wrong length") << 0 << false << Hex("054104010000") << nak << 0 << false;
     QTest::newRow("block service outside programming mode")
         << 10 << false << Hex("068480040300") << nak << 10 << false;
     QTest::newRow("block service code unknown")

@@ -1,0 +1,73 @@
+#pragma once
+// The data logger's chart: shows the lines of a TLineModel over a date-time
+// axis and owns no data of its own. Each line becomes a series that holds
+// only what the current range needs: the points inside it (and one on each
+// side), reduced per pixel column to the first, lowest, highest and last
+// point, and for a two-state line the corner points of its steps. A redraw
+// replaces every series' points at once; it runs when the range changes and
+// on the sampling tick, never per sample.
+//
+// The right axis always spans 60 times the left one.
+
+#include <QChartView>
+#include <QList>
+#include <QPointF>
+#include <vector>
+
+#include "logger/loggerlines.h"
+
+class QDateTimeAxis;
+class QLineSeries;
+class QValueAxis;
+
+// The points of line inside from..to (ms) for a plot columns pixels wide:
+// per column first, min, max, last in time order; step lines get their
+// corner points. x is ms since the epoch.
+QList<QPointF> ChartPoints(const TLoggerLine& line, qint64 from, qint64 to, int columns);
+
+// The following rule of the sampling tick: when the axis' maximum less one
+// timer interval is not later than now, the range becomes now - 80 % ..
+// now + 20 % of the display range. True when it moved.
+bool FollowRange(qint64 axisMax, qint64 now, qint64 timerMs, qint64 displayMs, qint64* from, qint64* to);
+
+class TLoggerChart : public QChartView {
+  Q_OBJECT
+ public:
+  explicit TLoggerChart(QWidget* parent = nullptr);
+
+  void SetModel(const TLineModel* model);
+  // The lines were added or removed: series made anew, then a redraw.
+  void Rebuild();
+  // Bottom axis from..to (ms) and a redraw.
+  void SetRange(qint64 fromMs, qint64 toMs);
+  qint64 RangeFrom() const { return m_from; }
+  qint64 RangeTo() const { return m_to; }
+  // The points of every series replaced for the current range.
+  void Redraw();
+  // Left axis min..max, right axis 60 times both.
+  void SetLeftRange(double min, double max);
+  void SetAxisTitles(const QString& left, const QString& right);
+  void SetRightVisible(bool visible);
+  void SetLeftLabels(bool visible);
+  void SetTitle(const QString& title);
+
+  // The series of line i (null for the design lines); for tests.
+  QLineSeries* Series(int line) const;
+  QValueAxis* LeftAxis() const { return m_left; }
+  QValueAxis* RightAxis() const { return m_right; }
+  QDateTimeAxis* BottomAxis() const { return m_bottom; }
+  // Pixel columns of the plot area (at least 1).
+  int Columns() const;
+  // Redraws done (for tests and the benchmark).
+  int RedrawCount() const { return m_redraws; }
+
+ private:
+  const TLineModel* m_model = nullptr;
+  std::vector<QLineSeries*> m_series;  // by line; null for lines without a pen series
+  QDateTimeAxis* m_bottom = nullptr;
+  QValueAxis* m_left = nullptr;
+  QValueAxis* m_right = nullptr;
+  qint64 m_from = 0;
+  qint64 m_to = 0;
+  int m_redraws = 0;
+};

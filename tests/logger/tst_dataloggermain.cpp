@@ -1,0 +1,80 @@
+// The data logger in the running program: the real main window with Tyn.Ini
+// [Extras] DL=1 scans the simulated VTK 570, F4 opens the logger, the
+// selection dialog is driven as a new user would, Start samples the process
+// image, the logger's flame button opens the flame monitor, which shows the
+// flame current, and closing the logger closes the monitor.
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "core/langtexts.h"
+#include "core/widgets/sevensegment.h"
+#include "core/windowhandles.h"
+#include "logger/datalogger.h"
+#include "logger/dataselect.h"
+#include "logger/flamemonitor.h"
+#include "logger/loggerengine.h"
+#include "logger/loggerwindows.h"
+#include "shell/windowregistry.h"
+#include "tests/shell/mainformrig.h"
+#include "tests/support/scriptedprompts.h"
+
+using namespace Qt::StringLiterals;
+
+class TestDataLoggerMain : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { RegisterLoggerWindows(TWindowRegistry::Instance()); }
+  void cleanup() { TfrmDataSelect::SetRunner({}); }
+
+  void f4ToFlameMonitor() {
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim());
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", "[Extras]\r\nDL=1\r\n",
+                 1);
+    QVERIFY(WriteText(QDir(rig.Dir()).filePath(u"DL.INI"_s),
+                      "[DataLogger]\r\nAbtastrate=0\r\n[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=2\r\n"
+                      "Legend0=cFlammenstrom\r\nTelAdr0=25\r\nDataTyp0=UInt\r\nGain0=0.001\r\n"
+                      "Legend1=cFlamme\r\nTelAdr1=1\r\nDataTyp1=UMask\r\nMask1=16\r\n"));
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    form.resize(1200, 900);
+    form.show();
+    rig.TicksToStatus();
+    QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000));
+    QCOMPARE(DeviceTable().Entry(1)->TypeName, u"VTK570"_s);
+
+    form.mnuBusGraphicClick();
+    auto* logger = qobject_cast<TfrmDataLogger*>(form.FindForm(u"frmDataLogger"_s));
+    QVERIFY(logger);
+    TfrmDataSelect::SetRunner([](TfrmDataSelect& d) {
+      d.TreeViewClients->setCurrentItem(d.TreeViewClients->topLevelItem(0)->child(0));
+      d.BtnSetData->click();
+      d.BtnCancel->click();
+    });
+    logger->tbDatenAuswahl->trigger();
+    logger->tbStart->trigger();
+    TLoggerEngine& e = logger->Engine();
+    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
+    QVERIFY(WaitUntil([&] { return e.Lines().Line(1).Points.size() >= 2; }, 20000));
+    QCOMPARE(e.Lines().Line(1).Points.back().Value, 12.7);
+
+    logger->tbFlameMonitor->trigger();
+    auto* monitor = qobject_cast<TfrmFlameMonitor*>(form.FindForm(u"frmFlameMonitor"_s));
+    QVERIFY(monitor);
+    const size_t seen = e.Lines().Line(1).Points.size();
+    QVERIFY(WaitUntil([&] { return e.Lines().Line(1).Points.size() > seen; }, 20000));
+    QCOMPARE(monitor->LEDZBZehnerEiner->Shown().trimmed() + u'.' + monitor->LEDZBFrac->Shown(), u"12.7"_s);
+
+    qobject_cast<QMdiSubWindow*>(logger->parentWidget())->close();
+    QVERIFY(WaitUntil([&] { return !form.FindForm(u"frmFlameMonitor"_s); }, 5000));
+    QVERIFY(FlameMonitorHandle.isNull());
+    QVERIFY(prompts.AllAnswered());
+  }
+};
+
+QTEST_MAIN(TestDataLoggerMain)
+#include "tst_dataloggermain.moc"

@@ -1,0 +1,125 @@
+// Symbol channels end to end: the simulated RAdi2 burner control with its
+// symbol file, the real scan, and the logger reading the pilot flame
+// current Z_ION_DMUEA through the view list; its value goes to the flame
+// monitor. A silent device is asked again after the failure and the
+// samples go on.
+#include <QAction>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/langtexts.h"
+#include "core/messages.h"
+#include "core/windowhandles.h"
+#include "logger/datalogger.h"
+#include "logger/dataselect.h"
+#include "logger/legends.h"
+#include "logger/loggerengine.h"
+#include "logger/loggerwindows.h"
+#include "shell/langtables.h"
+#include "sim/symbolfixtures.h"
+#include "tests/support/devicewindowrig.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int SymbolWaitMs = 30000;
+
+// The standard table as a VTK 461, with the two flame currents.
+SimSymbolTable FlameTable() {
+  SimSymbolTable t = StandardSymbolTable();
+  t.Ident = u"0001AA461A"_s;
+  t.BaseName = u"0001461"_s;
+  const QByteArray id = t.Ident.toLatin1();
+  const char* names[] = {"FW_1FIRMW_H", "FW_2FIRMW_L", "FW_3RELEASE", "FW_4APPL_H", "FW_5APPL_L"};
+  for (SimSymbol& s : t.Const)
+    for (int i = 0; i < 5; ++i)
+      if (s.Name == QLatin1String(names[i]))
+        s.Value = quint16(quint8(id[2 * i]) << 8 | quint8(id[2 * i + 1]));
+  t.Ram.append({u"Z_ION_DMUEA"_s, 0x50});
+  t.Ram.append({u"H_ION_DMUEA"_s, 0x52});
+  return t;
+}
+
+class TFlameRecorder : public QObject {
+ public:
+  QList<std::pair<int, int>> Pilot;
+  bool event(QEvent* e) override {
+    if (TWinMessage* m = AsWinMessage(e)) {
+      if (m->Msg == WM_FLAME_PILOT) Pilot.append({int(m->WParam), int(m->LParam)});
+      return true;
+    }
+    return QObject::event(e);
+  }
+};
+
+}  // namespace
+
+class TestDataLoggerSymbols : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    LoadLangTables();
+    LoadLoggerTexts();
+    TLangTexts::Instance().SetLanguage(LangGerman);
+  }
+  void cleanup() { TfrmDataSelect::SetRunner({}); }
+
+  void pilotFlame() {
+    TRigProfile profile;
+    profile.Device = TRigDevice::Radi2;
+    DeviceWindowRig rig(profile);
+    rig.Memory().Layout(FlameTable());
+    rig.Memory().SetBytes(SimRadi2Memory::Ram, 0x50, QByteArray("\x00\x7F", 2));
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    QVERIFY(!WriteSymbolFixtureFile(rig.WorkDirectory(), FlameTable(), SimSymbolFormat::Syc).isEmpty());
+    QVERIFY(rig.Scan());
+    const TDeviceEntry& entry = *DeviceTable().Entry(1);
+    QVERIFY(entry.BusDevice);
+    QVERIFY(!entry.TypeName.isEmpty());
+    QFile ini(QDir(rig.WorkDirectory()).filePath(u"DL.INI"_s));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[DataLogger]\r\nAbtastrate=0\r\n[" + entry.TypeName.toLatin1() +
+              "]\r\nDatenAuswahlCount=2\r\n"
+              "Legend0=cFlammenstromZB+\r\nVarname0=Z_ION_DMUEA\r\nDataTyp0=UInt\r\nGain0=0.1\r\nMax0=50\r\n"
+              "Legend1=Unbekannt+\r\nVarname1=NO_SUCH_SYMBOL\r\n");
+    ini.close();
+    RegisterLoggerWindows(rig.Registry);
+    TFlameRecorder flame;
+    const QPointer<QObject> savedFlame = FlameMonitorHandle.data();
+    FlameMonitorHandle = &flame;
+    QMdiSubWindow* sub = rig.OpenToolWindow(u"frmDataLogger"_s, u"Datalogger"_s);
+    QVERIFY(sub);
+    auto* logger = qobject_cast<TfrmDataLogger*>(sub->widget());
+    TfrmDataSelect::SetRunner([](TfrmDataSelect& d) { d.BtnCancel->click(); });
+    logger->tbDatenAuswahl->trigger();
+    logger->tbStart->trigger();
+    TLoggerEngine& e = logger->Engine();
+    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
+    QCOMPARE(e.NoValueChannels, QStringList{u"Unbekannt"_s});
+    QCOMPARE(e.ViewList().Count(), 1);
+    int line = -1;
+    for (int i = 0; i < e.Lines().Count(); ++i)
+      if (e.Lines().Line(i).Title == u"Flammenstrom ZB"_s) line = i;
+    QVERIFY(line > 0);
+    QVERIFY(QTest::qWaitFor([&] { return e.Lines().Line(line).Points.size() >= 2; }, SymbolWaitMs));
+    QCOMPARE(e.Lines().Line(line).Points.back().Value, 12.7);
+    QVERIFY(!flame.Pilot.isEmpty());
+    QCOMPARE(flame.Pilot.back(), (std::pair<int, int>{12, 7}));
+
+    QVERIFY(rig.Sim()->InjectFault(u"silence"_s));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Sim()->PendingFaults() == 0; }, SymbolWaitMs));
+    const size_t points = e.Lines().Line(line).Points.size();
+    QVERIFY(QTest::qWaitFor([&] { return e.Lines().Line(line).Points.size() >= points + 2; }, SymbolWaitMs));
+    logger->tbStop->trigger();
+    QVERIFY(e.IsStopped);
+    FlameMonitorHandle = savedFlame;
+  }
+};
+
+QTEST_MAIN(TestDataLoggerSymbols)
+#include "tst_dataloggersymbols.moc"

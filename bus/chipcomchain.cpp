@@ -300,6 +300,9 @@ void TCComChain::onFailure(TCComChainError error) {
       text = QStringLiteral("no valid answer from the device");
       break;
   }
+  // Only the first error's own step says whether it was refused.
+  if (m_result.Error == TCComChainError::None && error == TCComChainError::Failed)
+    m_result.Nak = ParseCComReply(m_buffer->Reply).Kind == TCComReply::Nak;
   fail(error, text);
 }
 

@@ -79,6 +79,7 @@ struct TCComChainResult {
   TCComChainError Error = TCComChainError::None;
   QString Text;            // the first error in words (Stopped: the owner's text)
   QByteArray Request;      // the telegram of the step the first error came from (CRC included)
+  bool Nak = false;        // Failed: that step was answered CCOM_NACK
   bool OffNeeded = false;  // programming mode was on when the chain went wrong
   bool OffSent = false;    // programming mode off was queued
   bool OffAcked = false;   // and answered CCOM_ACK

@@ -236,8 +236,9 @@ SimReply SimChipComState::WriteService(const QByteArray& t) {
     entry.Value = value;
     InfoWrites.append({number, value});
     if (entry.Cell) {
-      // The block service reports an 8-bit CRC (length byte 3).
-      const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block), TBlockCrcWidth::Bits8);
+      // Compared at the width the block service answered.
+      const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block),
+                                                 WideBlockCrc ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8);
       CheckCellWrites.append({static_cast<quint8>(entry.Block), number, value, value == expected});
     }
   }
@@ -278,6 +279,10 @@ SimReply SimChipComState::BlockService(const QByteArray& t) {
   if (remaining > 0) {
     --remaining;
     data[0] = 1;  // still computing
+  } else if (WideBlockCrc) {
+    const quint16 crc = BlockChecksumOf(block);
+    data[1] = static_cast<char>(crc >> 8);
+    data.append(static_cast<char>(crc & 0xFF));
   } else {
     data[1] = static_cast<char>(BlockChecksumOf(block) & 0xFF);
   }

@@ -54,6 +54,7 @@ class SimChipComState : public SimChipComDevice {
 
   quint16 BlockChecksumOf(int block) const;
   int BlockBusyPolls = 2;
+  bool WideBlockCrc = false;  // the block services answer the 16-bit checksum
 
   // The K8 recorder: while on, K8 command telegrams (0x80) and K8 service
   // telegrams (0x84) whose code has no handler of its own are recorded

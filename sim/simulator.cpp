@@ -1152,6 +1152,10 @@ void Simulator::SetBlockBusyPolls(int polls) {
   SIM_LOCKED;
   d->Device->BlockBusyPolls = std::max(polls, 0);
 }
+void Simulator::SetWideBlockCrc(bool on) {
+  SIM_LOCKED;
+  d->Device->WideBlockCrc = on;
+}
 int Simulator::BlockBusyPolls() const {
   SIM_LOCKED;
   return d->Device->BlockBusyPolls;

@@ -117,7 +117,7 @@ struct SimCheckCellWrite {
   quint8 Block = 0;
   quint16 Number = 0;
   quint16 Value = 0;
-  bool Matches = false;  // the written value is BlockConfirmValue of the block's 8-bit checksum
+  bool Matches = false;  // the written value is BlockConfirmValue of the block checksum at the width answered
 };
 
 // Context a ChipCom service handler sees. Handlers run on the simulator thread with the state lock held,
@@ -244,6 +244,9 @@ class Simulator {
   quint8 ComAccess() const;
   void SetBlockBusyPolls(int polls);
   int BlockBusyPolls() const;
+  // Off (the default): the block services answer an 8-bit checksum [03][00][crc]; on (HLD option): the
+  // 16-bit one [04][00][hi][lo], and a check cell is compared with the 16-bit check value.
+  void SetWideBlockCrc(bool on);
   quint16 BlockChecksumOf(quint8 block) const;  // checksum over the block's info numbers
   QList<SimBlockService> BlockServices() const;
   QList<SimCheckCellWrite> CheckCellWrites() const;

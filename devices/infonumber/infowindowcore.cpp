@@ -240,16 +240,7 @@ bool TInfoWindowCore::StartListRead(int number, int delayMs, bool viaGate) {
   SetTelegram(spec->Role, list->BuildReadTelegram(list->FirstId()), ReplyKindData);
   bool started = false;
   if (viaGate && spec->Gated && m_config.Gate.Role >= 0) {
-    job(number)->AtGate = true;
-    if (m_gateStep >= 0) {
-      started = true;  // the chain running takes this job along
-    } else {
-      m_gateIdentity.clear();
-      m_gateStep = 0;
-      SetRequest(m_config.Gate.Role, CComRead(m_config.Gate.Steps.value(0)));
-      started = StartTransfer(m_config.Gate.Role, delayMs);
-      if (!started) m_gateStep = -1;
-    }
+    started = enterGate(number, delayMs);
   } else {
     started = StartTransfer(spec->Role, delayMs);
   }
@@ -264,6 +255,26 @@ bool TInfoWindowCore::StartListRead(int number, int delayMs, bool viaGate) {
     }
   }
   return started;
+}
+
+bool TInfoWindowCore::enterGate(int number, int delayMs) {
+  job(number)->AtGate = true;
+  if (m_gateStep >= 0) return true;  // the chain running takes this job along
+  m_gateIdentity.clear();
+  m_gateStep = 0;
+  SetRequest(m_config.Gate.Role, CComRead(m_config.Gate.Steps.value(0)));
+  const bool started = StartTransfer(m_config.Gate.Role, delayMs);
+  if (!started) m_gateStep = -1;
+  return started;
+}
+
+bool TInfoWindowCore::StartGate(int number, int delayMs) {
+  TJob* j = job(number);
+  if (!j || j->State != TInfoJobState::Running || m_config.Gate.Role < 0 || m_closing || !ProtocolReady())
+    return false;
+  if (enterGate(number, delayMs)) return true;
+  j->AtGate = false;
+  return false;
 }
 
 // ---- poll -----------------------------------------------------------------------------------------
@@ -445,6 +456,14 @@ void TInfoWindowCore::gateReply(TXChgBytes_CCom& b) {
     TJob* j = job(s.Job);
     if (!j || !j->AtGate || j->State != TInfoJobState::Running) continue;
     j->AtGate = false;
+    if (j->Action != TInfoAction::Read) {
+      // A write goes on with its own sequence.
+      if (GatePassed)
+        GatePassed(s.Job);
+      else
+        EndJob(s.Job, false);
+      continue;
+    }
     if (!StartTransfer(s.Role, g.JobDelayMs)) EndJob(s.Job, false);
   }
 }

@@ -188,6 +188,7 @@ class TInfoWindowCore : public QObject {
   ~TInfoWindowCore() override;
 
   const TInfoWindowConfig& Config() const { return m_config; }
+  IInfoWindowView* View() const { return m_view; }
 
   // ---- buffers -------------------------------------------------------------------------------
   TXChgBytes_CCom* Buffer(int role) const;
@@ -218,6 +219,10 @@ class TInfoWindowCore : public QObject {
   // False: the job was busy or nothing could be queued; the job is then not
   // running.
   bool StartListRead(int job, int delayMs, bool viaGate = true);
+  // A running job (a write) waits at the read gate, which starts after
+  // delayMs unless it runs already; GatePassed takes it on once the identity
+  // matches, a failure ends it. False: nothing could be queued.
+  bool StartGate(int job, int delayMs);
   // The job starts (cursor taken) for action; false when it is not idle.
   bool BeginJob(int job, TInfoAction action);
   // The job ends; ok false for a failure. The completion hook runs.
@@ -255,7 +260,8 @@ class TInfoWindowCore : public QObject {
   // A job resumed after a grant: the window clicks its entry. Default: a read
   // restarts its list read.
   std::function<void(int job, TInfoAction action)> Resume;
-  std::function<void(int role, TXChgBytes_CCom& buffer)> RoleDone;  // roles without a job or poll
+  std::function<void(int role, TXChgBytes_CCom& buffer)> RoleDone;
+  std::function<void(int job)> GatePassed;  // a job that is no read passed the read gate  // roles without a job or poll
   std::function<void(const QByteArray& image)> ShowProcess;
   std::function<void()> BlankProcess;
   std::function<void(int role, int value)> PollValue;
@@ -292,6 +298,7 @@ class TInfoWindowCore : public QObject {
   void pollReply(int role, TXChgBytes_CCom& buffer);
   bool resend(int role, int delayMs);
   void startGate(int delayMs);
+  bool enterGate(int job, int delayMs);
   void endGated(bool ok);
   void react(int role, TInfoEvent event, const TInfoFailureRow& row);
   void message(const TInfoFailureRow& row);

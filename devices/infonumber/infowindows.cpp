@@ -101,6 +101,8 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   };
   m_core->CloseWindow = [this] { closeWindow(); };
   CComWindowHandle = m_core.get();
+  // After the window's own hooks: the sequence runs them on.
+  m_writes = std::make_unique<TWriteSequence>(m_core.get(), WriteSequenceSpec(model));
 
   // The read buttons of the list jobs start their jobs.
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
@@ -111,6 +113,12 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
       connect(button, &QPushButton::clicked, this, &TInfoNumberForm::BtnHWReadClick);
     else
       connect(button, &QPushButton::clicked, this, [this, job] { m_core->StartListRead(job, GatedReadDelayMs); });
+  }
+  for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
+    auto* button = qobject_cast<QPushButton*>(Control(spec.WriteEntry));
+    if (!button || !m_core->List(spec.List)) continue;
+    const int job = spec.Job;
+    connect(button, &QPushButton::clicked, this, [this, job] { WriteClick(job); });
   }
   if (auto* pages = Pages()) connect(pages, &QTabWidget::currentChanged, this, &TInfoNumberForm::PageControlChange);
 
@@ -311,6 +319,18 @@ void TInfoNumberForm::BtnHWReadClick() {
   m_core->StartListRead(infojob::HW, GatedReadDelayMs);
 }
 
+void TInfoNumberForm::WriteClick(int job) {
+  const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
+  TViewListCCom* list = spec ? m_core->List(spec->List) : nullptr;
+  if (!list || m_core->State(job) != TInfoJobState::Idle || !Online()) return;
+  list->ReadControls();
+  // Nothing goes out unless every value is within its limits.
+  for (int i = 0; i < list->Count(); ++i)
+    if ((*list)[i] && !(*list)[i]->CheckLimits()) return;
+  if (!list->HasChanges()) return;
+  m_writes->Start(job);
+}
+
 void TInfoNumberForm::listReadComplete(int job) {
   if (job == infojob::HW) hwReadComplete();
 }
@@ -326,6 +346,8 @@ void TInfoNumberForm::hwReadComplete() {
 void TInfoNumberForm::jobEnded(int job, TInfoAction action, bool ok) {
   // However the HW read ends, the pages are free again.
   if (job == infojob::HW) EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+  // A confirmed hardware write changes the variant.
+  if (ok && action == TInfoAction::Write && job == infojob::HW) BuildVariantCaption();
   if (!ok || action != TInfoAction::Read) return;
   if (job == infojob::Parameters) PageRead[1] = true;
   if (job == infojob::HW) PageRead[3] = true;

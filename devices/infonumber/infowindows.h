@@ -23,6 +23,7 @@
 #include "devices/infonumber/infolisttables.h"
 #include "devices/infonumber/infowindowcore.h"
 #include "devices/infonumber/pagelayout.h"
+#include "devices/infonumber/writesequence.h"
 
 class QTabWidget;
 struct TDeviceEntry;
@@ -64,6 +65,10 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void FormClose();
   void PageControlChange();
   void BtnHWReadClick();
+  // A list job's write button: the controls' values, checked against their
+  // limits, go through the protected write sequence.
+  void WriteClick(int job);
+  TWriteSequence& Writes() { return *m_writes; }
   void SetButtonsForAccessLevel(int mode);
   void BuildVariantCaption();
   // The program's language changed (a TLanguage): the variant and the buttons again.
@@ -109,6 +114,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TControlSet m_controls;
   TInfoLists m_lists;
   std::unique_ptr<TInfoWindowCore> m_core;
+  std::unique_ptr<TWriteSequence> m_writes;
   bool m_closed = false;
   bool m_shown = false;
 };

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QTest>
 
 #include "bus/busprot.h"
@@ -171,6 +172,30 @@ class TestInfoWindows : public QObject {
   }
 
   // Faults aimed at the opening HW read (or the process request).
+  // A changed market on the HW page goes through the window's write: the device holds the new value, its
+  // block is confirmed, programming mode is off and the caption is built again.
+  void hwWriteChangesTheDevice() {
+    TOpened w(u"vtk570"_s, 2, {{3826, 3}, {3827, 1}, {3828, 1}, {3176, 2}});
+    QVERIFY(w.Open());
+    QVERIFY(w.Opened());
+    w.Rig.Sim()->SetAccessLevel(40);
+    auto* market = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s));
+    QVERIFY(market);
+    QCOMPARE(market->currentIndex(), 2);
+    market->setCurrentIndex(3);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Form->WriteClick(infojob::HW);
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(w.Rig.Sim()->InfoValue(3176), quint16(3));
+    const QList<SimCheckCellWrite> cells = w.Rig.Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QVERIFY(cells.first().Matches);
+    QVERIFY(!w.Rig.Sim()->ProgrammingMode());
+    QCOMPARE(w.Form->Core().BusyCount(), 0);
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+  }
+
   void failureRows_data() {
     QTest::addColumn<QString>("device");
     QTest::addColumn<QString>("fault");

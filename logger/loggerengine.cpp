@@ -23,6 +23,21 @@ using namespace Qt::StringLiterals;
 
 // ---- tables and pure rules ----------------------------------------------------------------------------
 
+namespace {
+// What a recorded channel takes from its DL.INI keys as they stand; the source adjusts the rest.
+TLoggerChannel ChannelOf(const TChannelKeys& k) {
+  TLoggerChannel c;
+  c.TelAdr = k.TelAdr;
+  c.Offset = k.Offset;
+  c.Gain = k.Gain;
+  c.DataTyp = k.DataTyp;
+  c.Min = k.Min;
+  c.Max = k.Max;
+  c.Mask = k.Mask;
+  return c;
+}
+}  // namespace
+
 int K1KindOf(const QString& typeName, const QString& ident) {
   if (typeName == u"MRZ"_s) return 1;
   if (typeName == u"HLD"_s) {
@@ -342,14 +357,7 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         }
         const bool digital =
             IsDigitalLegend(title) || k.DataTyp == dtBit || (K1Kind != 0 && k.DataTyp == dtUMask);
-        TLoggerChannel c;
-        c.TelAdr = k.TelAdr;
-        c.Offset = k.Offset;
-        c.Gain = k.Gain;
-        c.DataTyp = k.DataTyp;
-        c.Min = k.Min;
-        c.Max = k.Max;
-        c.Mask = k.Mask;
+        TLoggerChannel c = ChannelOf(k);
         c.Line = AddChannelLine(title, raw, digital, s, s >= 13, LineWidth, false, &base, &c.ZeroLine);
         if (digital) c.Offset = c.Min = base;
         m_k1.push_back(c);
@@ -408,13 +416,7 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         }
         const TEBusTarget target = EBusTarget(k.TelAdr, entry->SlaveAdr, entry->MasterAdr);
         const bool digital = IsDigitalLegend(title);
-        TLoggerChannel c;
-        c.TelAdr = k.TelAdr;
-        c.Offset = k.Offset;
-        c.Gain = k.Gain;
-        c.DataTyp = k.DataTyp;
-        c.Min = k.Min;
-        c.Max = k.Max;
+        TLoggerChannel c = ChannelOf(k);
         c.Mask = target.Master;
         c.SlaveAdr = target.Slave;
         c.Line = AddChannelLine(title, QString(), digital, i, false, LineWidth, true, &base, &c.ZeroLine);

@@ -262,6 +262,13 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
     grid->addWidget(w, at / 2, at % 2);
     ++at;
   };
+  // A plain control: made on the sheet under the layout's name, placed and bound as it is.
+  auto plain = [&]<typename W>(const TFormControl& c) {
+    auto* w = new W(sheet);
+    w->setObjectName(c.Name);
+    place(w);
+    m_binder.Attach(c.Name, w);
+  };
   for (const TFormControl& c : m_form.Controls()) {
     if (c.Page != page) continue;
     const auto [groupName, row] = RowOf(c.Name);
@@ -284,13 +291,9 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
       continue;
     }
     switch (c.Kind) {
-      case TFormKind::Radio: {
-        auto* radio = new RadioGroup(sheet);
-        radio->setObjectName(c.Name);
-        place(radio);
-        m_binder.Attach(c.Name, radio);
+      case TFormKind::Radio:
+        plain.operator()<RadioGroup>(c);
         break;
-      }
       case TFormKind::Combo: {
         auto* frame = new QWidget(sheet);
         auto* row = new QHBoxLayout(frame);
@@ -304,28 +307,16 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
         m_binder.Attach(c.Name, combo, nullptr, -1, frame);
         break;
       }
-      case TFormKind::Check: {
-        auto* box = new QCheckBox(sheet);
-        box->setObjectName(c.Name);
-        place(box);
-        m_binder.Attach(c.Name, box);
+      case TFormKind::Check:
+        plain.operator()<QCheckBox>(c);
         break;
-      }
-      case TFormKind::Led: {
-        auto* led = new Led(sheet);
-        led->setObjectName(c.Name);
-        place(led);
-        m_binder.Attach(c.Name, led);
+      case TFormKind::Led:
+        plain.operator()<Led>(c);
         break;
-      }
       case TFormKind::Edit:
-      case TFormKind::Label: {
-        auto* label = new QLabel(sheet);
-        label->setObjectName(c.Name);
-        place(label);
-        m_binder.Attach(c.Name, label);
+      case TFormKind::Label:
+        plain.operator()<QLabel>(c);
         break;
-      }
     }
   }
   // Rows the layout does not name stay hidden.

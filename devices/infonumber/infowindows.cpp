@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infotelegrams.h"
 #include "devices/infonumber/infovariant.h"
+#include "devices/infonumber/modulepageview.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "shell/windowregistry.h"
@@ -103,13 +105,17 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   CComWindowHandle = m_core.get();
   // After the window's own hooks: the sequence runs them on.
   m_writes = std::make_unique<TWriteSequence>(m_core.get(), WriteSequenceSpec(model));
+  m_moduleView = std::make_unique<TModulePageView>([this](const QString& name) { return Control(name); });
+  m_modules = std::make_unique<ModuleJobs>(model, m_core.get(), m_writes.get(), m_moduleView.get());
 
   // The read buttons of the list jobs start their jobs.
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
     auto* button = qobject_cast<QPushButton*>(Control(spec.ReadEntry));
     if (!button) continue;
     const int job = spec.Job;
-    if (job == infojob::HW)
+    if (ModuleJobs::Handles(job))
+      connect(button, &QPushButton::clicked, this, [this, job] { m_modules->Read(job); });
+    else if (job == infojob::HW)
       connect(button, &QPushButton::clicked, this, &TInfoNumberForm::BtnHWReadClick);
     else
       connect(button, &QPushButton::clicked, this, [this, job] { m_core->StartListRead(job, GatedReadDelayMs); });
@@ -118,8 +124,12 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
     auto* button = qobject_cast<QPushButton*>(Control(spec.WriteEntry));
     if (!button || !m_core->List(spec.List)) continue;
     const int job = spec.Job;
-    connect(button, &QPushButton::clicked, this, [this, job] { WriteClick(job); });
+    if (ModuleJobs::Handles(job))
+      connect(button, &QPushButton::clicked, this, [this, job] { if (Online()) m_modules->Write(job); });
+    else
+      connect(button, &QPushButton::clicked, this, [this, job] { WriteClick(job); });
   }
+  InitModulePages();
   if (auto* pages = Pages()) connect(pages, &QTabWidget::currentChanged, this, &TInfoNumberForm::PageControlChange);
 
   if (Offline()) {
@@ -304,6 +314,31 @@ void TInfoNumberForm::updateProtocolSave() {
 
 void TInfoNumberForm::clickEntry(const QString& name) {
   if (auto* button = qobject_cast<QPushButton*>(Control(name)); button && button->isEnabled()) button->click();
+}
+
+// ---- the module pages ----------------------------------------------------------------------------
+
+void TInfoNumberForm::InitModulePages() {
+  if (auto* name = qobject_cast<QLineEdit*>(Control(QStringLiteral("EdtKundeName"))))
+    name->setMaxLength(DeviceNameMaxLength);
+  for (const char* edit : {"EdtNetzwerkname", "EdtSwitchAdr"})
+    if (auto* e = qobject_cast<QLineEdit*>(Control(QString::fromLatin1(edit)))) e->setReadOnly(true);
+  if (auto* e = qobject_cast<QLineEdit*>(Control(QStringLiteral("EdtNetzwerkname")))) e->setMaxLength(20);
+  if (auto* b = qobject_cast<QPushButton*>(Control(QStringLiteral("BtnReadNetworkSettings"))))
+    connect(b, &QPushButton::clicked, this, [this] { BtnReadNetworkSettingsClick(); });
+  const std::pair<const char*, void (TInfoNumberForm::*)()> files[] = {
+      {"BtnParasSave", &TInfoNumberForm::BtnParasSaveClick},
+      {"BtnParasLoad", &TInfoNumberForm::BtnParasLoadClick},
+      {"BtnHWSave", &TInfoNumberForm::BtnHWSaveClick},
+      {"BtnHWLoad", &TInfoNumberForm::BtnHWLoadClick},
+  };
+  for (const auto& [name, handler] : files)
+    if (auto* b = qobject_cast<QPushButton*>(Control(QString::fromLatin1(name))))
+      connect(b, &QPushButton::clicked, this, handler);
+}
+
+void TInfoNumberForm::BtnReadNetworkSettingsClick() {
+  if (Online()) m_modules->ReadNetwork();
 }
 
 // ---- the HW read ----------------------------------------------------------------------------------

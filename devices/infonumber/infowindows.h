@@ -22,6 +22,8 @@
 #include "devices/infonumber/infodata.h"
 #include "devices/infonumber/infolisttables.h"
 #include "devices/infonumber/infowindowcore.h"
+#include "devices/infonumber/modulejobs.h"
+#include "devices/infonumber/paramfiles.h"
 #include "devices/infonumber/pagelayout.h"
 #include "devices/infonumber/writesequence.h"
 
@@ -65,10 +67,20 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void FormClose();
   void PageControlChange();
   void BtnHWReadClick();
+  void BtnReadNetworkSettingsClick();
+  // The parameter (*.EPK) and hardware parameter (*.EPB) files.
+  void BtnParasSaveClick();
+  void BtnParasLoadClick();
+  void BtnHWSaveClick();
+  void BtnHWLoadClick();
+  // What the files need of the window.
+  TParamFileWindow FileWindow() const;
   // A list job's write button: the controls' values, checked against their
   // limits, go through the protected write sequence.
   void WriteClick(int job);
   TWriteSequence& Writes() { return *m_writes; }
+  // The test-bench, module-id, device-name and network pages.
+  ModuleJobs& Modules() { return *m_modules; }
   void SetButtonsForAccessLevel(int mode);
   void BuildVariantCaption();
   // The program's language changed (a TLanguage): the variant and the buttons again.
@@ -99,6 +111,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
 
  private:
   void arrange();
+  void InitModulePages();
   void applyRules(const QString& set, bool online);
   void fillVariantCombos();
   void jobEnded(int job, TInfoAction action, bool ok);
@@ -115,6 +128,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TInfoLists m_lists;
   std::unique_ptr<TInfoWindowCore> m_core;
   std::unique_ptr<TWriteSequence> m_writes;
+  std::unique_ptr<IModulePageView> m_moduleView;
+  std::unique_ptr<ModuleJobs> m_modules;
   bool m_closed = false;
   bool m_shown = false;
 };

@@ -28,6 +28,9 @@ TWriteSequenceSpec WriteSequenceSpec(TInfoModel model) {
   TWriteSequenceSpec s;
   // The hardware block is copied to the plug-in module; the parameter block is checked in place.
   s.Blocks = {{infojob::HW, 1, 3175, true}, {infojob::Parameters, 3, 3153, true}};
+  // The test-bench data, the KLS and the power-module ids have check cells of their own.
+  s.Blocks += {{infojob::TestBench, 5, 3885, false, 100}, {infojob::KLSId, 7, 3935, false, 10},
+               {infojob::PowerModId, 9, 3936, false, 10}};
   // The identity is read after the process image is due: late for the parameters and every HLD write.
   s.GateDelayMs = {{infojob::Parameters, 500}};
   if (model == TInfoModel::HLD500) {
@@ -193,7 +196,8 @@ void TWriteSequence::confirmNext() {
   }
   const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
   m_refusals = 0;
-  m_chain->Send(CComBlockService(CComBlockChecksum, b->Block, false), ReplyKindData, m_spec.ConfirmDelayMs,
+  m_chain->Send(CComBlockService(CComBlockChecksum, b->Block, false), ReplyKindData,
+                b->ChecksumDelayMs >= 0 ? b->ChecksumDelayMs : m_spec.ConfirmDelayMs,
                 [this](const QByteArray& request, const QByteArray& reply) { onChecksum(request, reply); });
 }
 

@@ -1,0 +1,214 @@
+#include "devices/infonumber/modulejobs.h"
+
+#include <QWidget>
+
+#include "bus/chipcomservices.h"
+#include "core/langtexts.h"
+#include "core/prompt.h"
+#include "core/viewlistccom.h"
+#include "devices/infonumber/infolang.h"
+#include "devices/infonumber/infolisttables.h"
+#include "devices/infonumber/infomodels.h"
+#include "devices/infonumber/infowindowcore.h"
+#include "devices/infonumber/writesequence.h"
+
+// ---- the device name -------------------------------------------------------------------------------
+
+bool DeviceNameCharAllowed(QChar c) {
+  const char16_t u = c.unicode();
+  return u == u' ' || u == u'-' || u == u'.' || u == u'/' || u == u'_' || (u >= u'0' && u <= u'9') ||
+         (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z');
+}
+
+bool PackDeviceName(const QString& name, QList<quint16>* values, QChar* bad) {
+  for (QChar c : name)
+    if (!DeviceNameCharAllowed(c)) {
+      if (bad) *bad = c;
+      return false;
+    }
+  // Every character that passed is one byte; the missing ones are blanks.
+  const QString text = name.left(DeviceNameMaxLength).leftJustified(DeviceNameMaxLength, QLatin1Char(' '));
+  if (values) {
+    values->clear();
+    for (int i = 0; i < DeviceNameNumbers; ++i)
+      values->append(quint16(text[2 * i].unicode() << 8 | text[2 * i + 1].unicode()));
+  }
+  return true;
+}
+
+QString UnpackDeviceName(const QList<quint16>& values) {
+  QString name;
+  for (quint16 w : values) {
+    name += w >= 256 ? QChar(char16_t(w >> 8)) : QLatin1Char(' ');
+    name += (w & 0xFF) ? QChar(char16_t(w & 0xFF)) : QLatin1Char(' ');
+  }
+  return name;
+}
+
+// ---- the network page ------------------------------------------------------------------------------
+
+QString SwitchAddressText(quint16 value) {
+  QString text = QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+  if (text.startsWith(QLatin1Char('0'))) text.remove(0, 1);
+  return text;
+}
+
+QString NetworkNameCheck(const QString& name, int p80, const QString& switchText, bool switchKnown,
+                         const QString& unknownText) {
+  if (name.isEmpty()) return QStringLiteral("No Networkname in Device!");
+  if (p80 < 0) return QStringLiteral("Please read out P80!");
+  if (p80 != 1) return {};
+  // Without an answered address switch there is nothing to look for: say so rather than pass.
+  if (!switchKnown) return unknownText;
+  QString address = switchText;
+  if (address.startsWith(QLatin1Char('0'))) address.remove(0, 1);
+  if (name.contains(address)) return {};
+  return QStringLiteral("Error: Networkname must contain address-switch-number(") + address +
+         QStringLiteral(")\r\n") + name;
+}
+
+// ---- the jobs --------------------------------------------------------------------------------------
+
+namespace {
+
+struct TModulePage {
+  int Job;
+  const char* Group;
+  const char* Read;
+  const char* Write;
+};
+
+constexpr TModulePage kPages[] = {
+    {infojob::TestBench, "EgrpPruefParas", "BtnPruefRead", "BtnPruefWrite"},
+    {infojob::KLSId, "EGrpKLS", "BtnKLSRead", "BtnKLSWrite"},
+    {infojob::PowerModId, "EGrpPowerMod", "BtnPowerModRead", "BtnPowerModWrite"},
+    {infojob::DeviceName, "EGrpKundeName", "BtnReadKundeName", "BtnWriteKundeName"},
+};
+
+const TModulePage* PageOf(int job) {
+  for (const TModulePage& p : kPages)
+    if (p.Job == job) return &p;
+  return nullptr;
+}
+
+const QString kName = QStringLiteral("EdtKundeName");
+const QString kSwitch = QStringLiteral("EdtSwitchAdr");
+
+}  // namespace
+
+bool ModuleJobs::Handles(int job) { return PageOf(job) != nullptr; }
+QString ModuleJobs::GroupOf(int job) { return PageOf(job) ? QString::fromLatin1(PageOf(job)->Group) : QString(); }
+QString ModuleJobs::ReadButtonOf(int job) { return PageOf(job) ? QString::fromLatin1(PageOf(job)->Read) : QString(); }
+QString ModuleJobs::WriteButtonOf(int job) {
+  return PageOf(job) ? QString::fromLatin1(PageOf(job)->Write) : QString();
+}
+
+ModuleJobs::ModuleJobs(TInfoModel model, TInfoWindowCore* core, TWriteSequence* writes, IModulePageView* view,
+                       QObject* parent)
+    : QObject(parent), m_model(model), m_core(core), m_writes(writes), m_view(view) {
+  m_accessRole = core->Config().RoleIndex(QLatin1String(inforole::Access));
+  // The window's hooks keep running; this class looks at its own jobs and replies first.
+  auto complete = std::move(core->ListReadComplete);
+  core->ListReadComplete = [this, complete](int job) {
+    if (job == infojob::DeviceName) nameReadComplete();
+    if (complete) complete(job);
+  };
+  auto done = std::move(core->RoleDone);
+  core->RoleDone = [this, done](int role, TXChgBytes_CCom& buffer) {
+    const quint16 number = SwitchAddressNumber;
+    if (role == m_accessRole && buffer.Request == CComRead({&number, 1})) return roleDone(role, buffer);
+    if (done) done(role, buffer);
+  };
+}
+
+ModuleJobs::~ModuleJobs() = default;
+
+bool ModuleJobs::Read(int job) {
+  const TModulePage* page = PageOf(job);
+  if (!page || m_core->State(job) != TInfoJobState::Idle) return false;
+  IInfoWindowView* view = m_core->View();
+  if (view) view->EnableControl(QString::fromLatin1(page->Write), false);
+  m_view->SetRowsText(QString::fromLatin1(page->Group), QStringLiteral(" "));
+  if (job == infojob::DeviceName) m_view->SetText(kName, QString());
+  // The name is read at once; the others after the identity chain.
+  return m_core->StartListRead(job, ReadDelayMs, job != infojob::DeviceName);
+}
+
+bool ModuleJobs::Write(int job) {
+  const TModulePage* page = PageOf(job);
+  const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
+  TViewListCCom* list = spec ? m_core->List(spec->List) : nullptr;
+  if (!page || !list || m_core->State(job) != TInfoJobState::Idle) return false;
+  if (job == infojob::DeviceName) {
+    QList<quint16> values;
+    QChar bad;
+    if (!PackDeviceName(m_view->Text(kName), &values, &bad)) {
+      ShowMessage(QStringLiteral("Incorrect symbol :") + bad);
+      return false;
+    }
+    // The rows show the values; the list takes them from there.
+    for (int i = 0; i < values.size(); ++i)
+      if (TViewItemCCom* item = (*list)[list->IndexOfId(DeviceNameFirstNumber + i)]) {
+        if (QWidget* w = item->ShownControl()) w->setProperty("text", QString::number(values[i]));
+      }
+  }
+  list->ReadControls();
+  for (int i = 0; i < list->Count(); ++i) {
+    TViewItemCCom* item = (*list)[i];
+    if (!item || item->CheckLimits()) continue;
+    QWidget* w = item->ShownControl();
+    if (w && w->isEnabled() && w->isVisible()) {
+      w->setFocus();
+    } else {
+      ShowWarning(LangText(QStringLiteral("strcDisabledParameterOutOfLimits"),
+                           QStringLiteral("Disabled parameter out of limits!")));
+    }
+    return false;
+  }
+  if (!list->HasChanges()) {
+    if (!AskYesNo(LangText(QStringLiteral("strcDatenAendern"), QStringLiteral("No data changed. Transfer all data?"))))
+      return false;
+    list->MarkAllChanged();
+  }
+  if (IInfoWindowView* view = m_core->View()) view->EnableControl(QString::fromLatin1(page->Read), false);
+  return m_writes->Start(job);
+}
+
+void ModuleJobs::nameReadComplete() {
+  TViewListCCom* list = m_core->List(int(TInfoList::CustomerName));
+  if (!list) return;
+  QList<quint16> values;
+  for (int i = 0; i < DeviceNameNumbers; ++i) values.append(quint16(list->GetValue(DeviceNameFirstNumber + i)));
+  m_view->SetText(kName, UnpackDeviceName(values));
+}
+
+bool ModuleJobs::ReadNetwork() {
+  m_view->SetText(QStringLiteral("EdtNetzwerkname"), QString());
+  return ReadSwitchAddress();
+}
+
+bool ModuleJobs::ReadSwitchAddress() {
+  m_view->SetText(kSwitch, QString());
+  m_switchKnown = false;
+  if (m_accessRole < 0 || !m_core->ProtocolReady()) return false;
+  const quint16 number = SwitchAddressNumber;
+  m_core->SetRequest(m_accessRole, CComRead({&number, 1}));
+  return m_core->StartTransfer(m_accessRole, SwitchReadDelayMs);
+}
+
+void ModuleJobs::roleDone(int, TXChgBytes_CCom& buffer) {
+  const TCComParsed<QList<quint16>> values = ParseReadReply(buffer.Reply, 1);
+  if (!values.Ok() || values.Value.isEmpty()) return;
+  m_view->SetText(kSwitch, SwitchAddressText(values.Value.first()));
+  m_switchKnown = true;
+}
+
+QString ModuleJobs::CheckNetworkName() {
+  const QString unknown = InfoText(InfoLangTable(m_model), QStringLiteral("strcAddressSwitchUnknown"),
+                                   TLangTexts::Instance().Language());
+  const QString text = NetworkNameCheck(m_view->Text(QStringLiteral("EdtNetzwerkname")),
+                                        m_view->ComboIndex(QStringLiteral("CbBxP80")), m_view->Text(kSwitch),
+                                        m_switchKnown, unknown);
+  if (!text.isEmpty()) ShowMessage(text);
+  return text;
+}

@@ -25,6 +25,16 @@ QStringList FamilyTexts(TInfoModel model) {
   return {QStringLiteral("HLD 500"), QStringLiteral("HLD 505")};
 }
 
+// The line with its label freed of " = ": a label may hold one ("... (nur bei P53 = 3) ..."), while the
+// writer pads every label with at least two blanks before the separator.
+QString CanonicalLine(const QString& line) {
+  const qsizetype padded = line.indexOf(QLatin1String("   = "));
+  const qsizetype sep = padded >= 0 ? padded + 2 : line.indexOf(kSep);
+  QString label = line.left(sep);
+  label.replace(kSep, QStringLiteral(" : "));
+  return label + line.mid(sep);
+}
+
 }  // namespace
 
 TParameterFile::TParameterFile(TParamFileWindow window) : m_window(std::move(window)) {
@@ -150,6 +160,7 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
     QString line = text;
     if (!row.Prefix.isEmpty()) line = line.mid(3);
     if (!line.contains(kSep)) return QStringLiteral("no \" = \" in the line of %1").arg(row.Control);
+    line = CanonicalLine(line);
     TFileValue v{row.Control, row.Row, line};
     QWidget* w = m_window.Find(row.Control);
     if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEnabled()) {
@@ -193,12 +204,12 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
         r.Values << TFileValue{row.Control, 0, QStringLiteral("P23 = 50")};
         for (int k = 1; k <= 2; ++k) {
           if (at >= lines.size()) return fail(int(lines.size()), QStringLiteral("a line is missing"));
-          const QString reason = take(s.Rows[k], at, lines[at]);
+          const QString reason = take(s.Rows.value(ri + k), at, lines[at]);
           if (!reason.isEmpty()) return fail(at, reason);
           ++at;
         }
         r.Values << TFileValue{row.Control, 3, QStringLiteral("P26 = 50")};
-        ri = 3;
+        ri += 3;
         continue;
       }
       if (at >= lines.size()) return fail(int(lines.size()), QStringLiteral("a line is missing"));

@@ -353,6 +353,7 @@ void benchBusScan(QTextStream& out);   // bench_scan.cpp
 void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
+void benchParamFiles(QTextStream& out);  // bench_paramfiles.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
@@ -378,6 +379,7 @@ int main(int argc, char** argv) {
   benchPinQuvell(out);
   benchPrinting(out);
   benchInfoLists(out);
+  benchParamFiles(out);
   benchEeprom(out);
   benchInfoWindow(out);
   benchLoggerChart(out);

@@ -9,11 +9,13 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "bus/chipcomcrc.h"
 #include "bus/chipcomservices.h"
 #include "core/langtexts.h"
+#include "core/textfile.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infowindows.h"
@@ -390,6 +392,64 @@ class TestModuleJobs : public QObject {
     QCOMPARE(w.Form->Modules().CheckNetworkName().isEmpty(), fault.isEmpty());
     QVERIFY(w.Rig.Prompts.AllAnswered());
     QCOMPARE(w.Form->Core().BusyCount(), 0);
+  }
+
+  // The file buttons of a window: save through the dialog (an existing file only after Yes), a garbled
+  // file refused with its line and nothing changed, the good file loaded back.
+  void fileButtons() {
+    TOpened w(u"vtk570"_s, 2, {});
+    QVERIFY(w.Open());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"set.EPK"_s);
+    auto* p78 = qobject_cast<QComboBox*>(w.Form->Control(u"CbbxP78"_s));
+    p78->setCurrentIndex(1);
+    w.Edit(u"EdtKundeName"_s)->setText(u"ON-FILE"_s);
+    w.Rig.Prompts.ExpectSaveFile(path);
+    w.Form->BtnParasSaveClick();
+    QVERIFY(QFile::exists(path));
+    w.Rig.Prompts.ExpectSaveFile(path).ExpectMessage(u"already exists"_s, PbYes);
+    w.Form->BtnParasSaveClick();
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+
+    TextFile in;
+    QVERIFY(in.OpenRead(path));
+    QStringList lines;
+    QString line;
+    while (in.ReadLine(line)) lines << line;
+    in.Close();
+    QVERIFY(lines.first().startsWith(u"Parameters VTK 570"_s));
+    const QString garbledPath = dir.filePath(u"garbled.EPK"_s);
+    QStringList garbled = lines;
+    garbled[4] = u"P79 no separator"_s;
+    QVERIFY(OpenTextFileWrite(garbledPath));
+    for (const QString& l : garbled) SharedTextFile().WriteLine(l);
+    QVERIFY(CloseTextFile());
+
+    p78->setCurrentIndex(2);
+    w.Edit(u"EdtKundeName"_s)->setText(u"CHANGED"_s);
+    w.Rig.Prompts.ExpectOpenFile(garbledPath).ExpectMessage(garbledPath + u":5: no \" = \""_s);
+    w.Form->BtnParasLoadClick();
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QCOMPARE(p78->currentIndex(), 2);
+    QCOMPARE(w.Edit(u"EdtKundeName"_s)->text(), u"CHANGED"_s);
+
+    w.Rig.Prompts.ExpectOpenFile(path);
+    w.Form->BtnParasLoadClick();
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QCOMPARE(p78->currentIndex(), 1);
+    QCOMPARE(w.Edit(u"EdtKundeName"_s)->text(), u"ON-FILE"_s);
+
+    // The hardware file the same way.
+    const QString hw = dir.filePath(u"hw.EPB"_s);
+    auto* market = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s));
+    const int shown = market->currentIndex();
+    w.Rig.Prompts.ExpectSaveFile(hw);
+    w.Form->BtnHWSaveClick();
+    market->setCurrentIndex(shown == 1 ? 2 : 1);
+    w.Rig.Prompts.ExpectOpenFile(hw);
+    w.Form->BtnHWLoadClick();
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QCOMPARE(market->currentIndex(), std::max(shown, 0));
   }
 };
 

@@ -493,6 +493,7 @@ void TInfoWindowCore::onFailed(int role, TInfoEvent event) {
       }
   if (event == TInfoEvent::OtherProtocol) m_superseded.append(Buffer(role));
   if (row) react(role, event, *row);
+  if (fallback == AnyRole && event != TInfoEvent::Busy && RoleFailed && !m_closing) RoleFailed(role, event);
 }
 
 QString TInfoWindowCore::refusedNumberText(const TXChgBytes_CCom& b) const {

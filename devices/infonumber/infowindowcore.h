@@ -261,6 +261,8 @@ class TInfoWindowCore : public QObject {
   // restarts its list read.
   std::function<void(int job, TInfoAction action)> Resume;
   std::function<void(int role, TXChgBytes_CCom& buffer)> RoleDone;
+  // A buffer without a job or poll failed (after the failure table's reaction).
+  std::function<void(int role, TInfoEvent event)> RoleFailed;
   std::function<void(int job)> GatePassed;  // a job that is no read passed the read gate  // roles without a job or poll
   std::function<void(const QByteArray& image)> ShowProcess;
   std::function<void()> BlankProcess;

@@ -92,6 +92,11 @@ const TModulePage* PageOf(int job) {
 }
 
 const QString kName = QStringLiteral("EdtKundeName");
+
+bool isSwitchRead(const QByteArray& request) {
+  const quint16 number = SwitchAddressNumber;
+  return request == CComRead({&number, 1});
+}
 const QString kSwitch = QStringLiteral("EdtSwitchAdr");
 
 }  // namespace
@@ -115,9 +120,17 @@ ModuleJobs::ModuleJobs(TInfoModel model, TInfoWindowCore* core, TWriteSequence* 
   };
   auto done = std::move(core->RoleDone);
   core->RoleDone = [this, done](int role, TXChgBytes_CCom& buffer) {
-    const quint16 number = SwitchAddressNumber;
-    if (role == m_accessRole && buffer.Request == CComRead({&number, 1})) return roleDone(role, buffer);
+    if (role == m_accessRole && m_switchPending && isSwitchRead(buffer.Request)) {
+      const bool refused = buffer.Reply.size() == 1 && quint8(buffer.Reply[0]) == CCOM_NACK;
+      return switchDone(refused ? nullptr : &buffer);
+    }
     if (done) done(role, buffer);
+  };
+  auto failed = std::move(core->RoleFailed);
+  core->RoleFailed = [this, failed](int role, TInfoEvent event) {
+    if (role == m_accessRole && m_switchPending && isSwitchRead(m_core->Buffer(role)->Request))
+      return switchDone(nullptr);
+    if (failed) failed(role, event);
   };
 }
 
@@ -183,24 +196,44 @@ void ModuleJobs::nameReadComplete() {
 }
 
 bool ModuleJobs::ReadNetwork() {
+  if (m_network || !m_core->ProtocolReady() || m_core->Closing()) return false;
   m_view->SetText(QStringLiteral("EdtNetzwerkname"), QString());
-  return ReadSwitchAddress();
-}
-
-bool ModuleJobs::ReadSwitchAddress() {
+  m_view->SetHint(QStringLiteral("EdtNetzwerkname"), QString());
   m_view->SetText(kSwitch, QString());
   m_switchKnown = false;
-  if (m_accessRole < 0 || !m_core->ProtocolReady()) return false;
+  m_switchPending = readSwitchAddress();
+  m_blockPending = false;
+  if (!m_switchPending && !m_blockPending) return false;
+  m_network = true;
+  m_cursor.Acquire();
+  return true;
+}
+
+bool ModuleJobs::readSwitchAddress() {
+  if (m_accessRole < 0) return false;
   const quint16 number = SwitchAddressNumber;
   m_core->SetRequest(m_accessRole, CComRead({&number, 1}));
   return m_core->StartTransfer(m_accessRole, SwitchReadDelayMs);
 }
 
-void ModuleJobs::roleDone(int, TXChgBytes_CCom& buffer) {
-  const TCComParsed<QList<quint16>> values = ParseReadReply(buffer.Reply, 1);
-  if (!values.Ok() || values.Value.isEmpty()) return;
-  m_view->SetText(kSwitch, SwitchAddressText(values.Value.first()));
-  m_switchKnown = true;
+void ModuleJobs::switchDone(const TXChgBytes_CCom* buffer) {
+  if (!m_switchPending) return;
+  m_switchPending = false;
+  if (buffer) {
+    const TCComParsed<QList<quint16>> values = ParseReadReply(buffer->Reply, 1);
+    if (values.Ok() && !values.Value.isEmpty()) {
+      m_view->SetText(kSwitch, SwitchAddressText(values.Value.first()));
+      m_switchKnown = true;
+    }
+  }
+  if (!m_blockPending) networkEnded();
+}
+
+void ModuleJobs::networkEnded() {
+  if (!m_network) return;
+  m_network = false;
+  m_cursor.Release();
+  if (m_core->Buttons) m_core->Buttons();
 }
 
 QString ModuleJobs::CheckNetworkName() {

@@ -24,10 +24,9 @@
 #include <QString>
 
 #include "devices/infonumber/infodata.h"
+#include "devices/infonumber/infowindowcore.h"
 
-class TInfoWindowCore;
 class TWriteSequence;
-class TXChgBytes_CCom;
 
 // What the module pages need of their window's controls.
 class IModulePageView {
@@ -97,16 +96,20 @@ class ModuleJobs : public QObject {
   bool Write(int job);
 
   // The network page: empties both edits, reads 3958 on the access buffer
-  // and the network name.
+  // and the network name; the name check runs once both are in. False when
+  // it runs already or nothing could be sent.
   bool ReadNetwork();
-  bool ReadSwitchAddress();
+  bool NetworkRunning() const { return m_network; }
   bool SwitchKnown() const { return m_switchKnown; }
+  int BusyCount() const { return m_cursor.Count(); }
   // The window's network-name check: the message (shown) or empty.
   QString CheckNetworkName();
 
  private:
   void nameReadComplete();
-  void roleDone(int role, TXChgBytes_CCom& buffer);
+  bool readSwitchAddress();
+  void switchDone(const TXChgBytes_CCom* buffer);
+  void networkEnded();
 
   TInfoModel m_model;
   TInfoWindowCore* m_core;
@@ -114,4 +117,8 @@ class ModuleJobs : public QObject {
   IModulePageView* m_view;
   int m_accessRole = -1;
   bool m_switchKnown = false;
+  bool m_network = false;      // the network read runs
+  bool m_switchPending = false;
+  bool m_blockPending = false;
+  TInfoBusyCursor m_cursor;
 };

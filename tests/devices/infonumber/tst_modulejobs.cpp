@@ -382,8 +382,10 @@ class TestModuleJobs : public QObject {
     ChipComAppendCrc(nullptr, t);
     QCOMPARE(start.Telegram, t);
     QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(access)->State == xsIdle, WaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(w.Edit(u"EdtSwitchAdr"_s)->text(), shown, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Modules().NetworkRunning(), WaitMs);
+    QCOMPARE(w.Edit(u"EdtSwitchAdr"_s)->text(), shown);
     QCOMPARE(w.Form->Modules().SwitchKnown(), !shown.isEmpty());
+    QCOMPARE(w.Form->Modules().BusyCount(), 0);
     auto* p80 = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxP80"_s));
     QVERIFY(p80 && p80->count() > 1);
     p80->setCurrentIndex(1);

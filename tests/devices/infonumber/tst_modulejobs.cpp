@@ -285,6 +285,29 @@ class TestModuleJobs : public QObject {
     QCOMPARE(w.Rig.AccessDialogs, 0);
   }
 
+  // A write without a change asks first: No sends nothing, Yes writes every number of the list and
+  // confirms the block.
+  void unchangedWriteAsks() {
+    TOpened w(u"vtk570"_s, 2, {});
+    QVERIFY(w.Open());
+    w.Rig.Sim()->SetAccessLevel(100);
+    w.Form->Modules().Read(infojob::PowerModId);
+    QVERIFY(w.Finish());
+    const int before = int(w.Form->Core().StartLog().size());
+    w.Rig.Prompts.ExpectMessage(u"No data changed. Transfer all data?"_s, PbNo);
+    QVERIFY(!w.Form->Modules().Write(infojob::PowerModId));
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QCOMPARE(int(w.Form->Core().StartLog().size()), before);
+    w.Rig.Prompts.ExpectMessage(u"No data changed. Transfer all data?"_s, PbYes);
+    QVERIFY(w.Form->Modules().Write(infojob::PowerModId));
+    QVERIFY(w.Finish());
+    int written = 0;
+    for (const SimInfoWrite& wr : w.Rig.Sim()->InfoWrites()) written += wr.Number >= 3932 && wr.Number <= 3934;
+    QCOMPARE(written, 3);
+    QCOMPARE(w.Rig.Sim()->CheckCellWrites().size(), 1);
+    QVERIFY(w.Rig.Sim()->CheckCellWrites().first().Matches);
+  }
+
   // The name "AB": 3886 = 0x4142, the others two blanks, no block service, programming mode off; read
   // back it shows "AB" and 18 blanks.
   void deviceNameWriteAndRead() {

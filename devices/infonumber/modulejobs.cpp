@@ -184,6 +184,10 @@ bool ModuleJobs::Write(int job) {
     list->MarkAllChanged();
   }
   if (IInfoWindowView* view = m_core->View()) view->EnableControl(QString::fromLatin1(page->Read), false);
+  // The HLD 500 asks for its process image (its Com-Access byte) before the identity.
+  const int process = m_core->Config().Poll.ProcessRole;
+  if (m_model == TInfoModel::HLD500 && process >= 0 && m_core->Buffer(process)->State == xsIdle)
+    m_core->StartTransfer(process, ProcessDelayMs);
   return m_writes->Start(job);
 }
 

@@ -77,6 +77,7 @@ class ModuleJobs : public QObject {
   // Delays (ms); tests may shorten them.
   static inline int ReadDelayMs = 100;     // the gated read's identity chain, the name read
   static inline int SwitchReadDelayMs = 100;
+  static inline int ProcessDelayMs = 50;   // HLD 500: the process image ahead of a write
 
   ModuleJobs(TInfoModel model, TInfoWindowCore* core, TWriteSequence* writes, IModulePageView* view,
              QObject* parent = nullptr);

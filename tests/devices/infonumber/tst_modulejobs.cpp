@@ -310,12 +310,39 @@ class TestModuleJobs : public QObject {
 
   // The name "AB": 3886 = 0x4142, the others two blanks, no block service, programming mode off; read
   // back it shows "AB" and 18 blanks.
+  // The write's identity chain starts 50 ms after the click on a VTK 570; an HLD 500 first asks for its
+  // process image (50 ms) and starts the chain after 500 ms.
+  void deviceNameWriteAndRead_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("fw");
+    QTest::addColumn<int>("gateDelay");
+    QTest::addRow("VTK 570") << u"vtk570"_s << 2 << 50;
+    QTest::addRow("HLD 500") << u"hld500"_s << 3 << 500;
+  }
   void deviceNameWriteAndRead() {
-    TOpened w(u"vtk570"_s, 2, {});
+    QFETCH(QString, device);
+    QFETCH(int, fw);
+    QFETCH(int, gateDelay);
+    TOpened w(device, fw, {});
     QVERIFY(w.Open());
     w.Rig.Sim()->SetAccessLevel(10);
     w.Edit(u"EdtKundeName"_s)->setText(u"AB"_s);
+    // Off the process page the poll stops after its next reply.
+    w.Form->Pages()->setCurrentIndex(w.Form->Pages()->indexOf(w.Form->Control(u"TbShtPruef"_s)));
+    const int process = w.Form->Core().Config().RoleIndex(QLatin1String(inforole::Process));
+    QVERIFY(w.Finish());
+    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(process)->State == xsIdle, WaitMs);
+    const int clicked = int(w.Form->Core().StartLog().size());
     w.Click(u"BtnWriteKundeName"_s);
+    const QList<TInfoStartRecord> starts = w.Form->Core().StartLog().mid(clicked);
+    const int identityRole = w.Form->Core().Config().RoleIndex(QLatin1String(inforole::Identity));
+    QVERIFY(!starts.isEmpty());
+    if (gateDelay == 500) {
+      QCOMPARE(starts.first().Role, process);
+      QCOMPARE(starts.first().DelayMs, 50);
+    }
+    QCOMPARE(starts.last().Role, identityRole);
+    QCOMPARE(starts.last().DelayMs, gateDelay);
     QTRY_COMPARE_WITH_TIMEOUT(w.Rig.Sim()->InfoValue(3886), quint16(0x4142), WaitMs);
     QVERIFY(w.Finish());
     for (quint16 n = 3887; n <= 3895; ++n) QCOMPARE(w.Rig.Sim()->InfoValue(n), quint16(0x2020));

@@ -112,6 +112,7 @@ ModuleJobs::ModuleJobs(TInfoModel model, TInfoWindowCore* core, TWriteSequence* 
                        QObject* parent)
     : QObject(parent), m_model(model), m_core(core), m_writes(writes), m_view(view) {
   m_accessRole = core->Config().RoleIndex(QLatin1String(inforole::Access));
+  m_networkRole = core->Config().RoleIndex(QLatin1String(inforole::NetworkBlock));
   // The window's hooks keep running; this class looks at its own jobs and replies first.
   auto complete = std::move(core->ListReadComplete);
   core->ListReadComplete = [this, complete](int job) {
@@ -124,12 +125,17 @@ ModuleJobs::ModuleJobs(TInfoModel model, TInfoWindowCore* core, TWriteSequence* 
       const bool refused = buffer.Reply.size() == 1 && quint8(buffer.Reply[0]) == CCOM_NACK;
       return switchDone(refused ? nullptr : &buffer);
     }
+    if (role == m_networkRole && m_blockPending) return networkBlockReply(buffer.Reply);
     if (done) done(role, buffer);
   };
   auto failed = std::move(core->RoleFailed);
   core->RoleFailed = [this, failed](int role, TInfoEvent event) {
     if (role == m_accessRole && m_switchPending && isSwitchRead(m_core->Buffer(role)->Request))
       return switchDone(nullptr);
+    if (role == m_networkRole && m_blockPending)
+      return networkBlockFailed(event == TInfoEvent::Refusal ? (m_blockInfo ? QStringLiteral("Error K9.0")
+                                                                            : QStringLiteral("Error K9.1"))
+                                                             : QString());
     if (failed) failed(role, event);
   };
 }
@@ -206,7 +212,7 @@ bool ModuleJobs::ReadNetwork() {
   m_view->SetText(kSwitch, QString());
   m_switchKnown = false;
   m_switchPending = readSwitchAddress();
-  m_blockPending = false;
+  m_blockPending = startNetworkBlock();
   if (!m_switchPending && !m_blockPending) return false;
   m_network = true;
   m_cursor.Acquire();
@@ -238,6 +244,59 @@ void ModuleJobs::networkEnded() {
   m_network = false;
   m_cursor.Release();
   if (m_core->Buttons) m_core->Buttons();
+  if (m_blockRead) CheckNetworkName();
+}
+
+bool ModuleJobs::startNetworkBlock() {
+  m_blockRead = false;
+  m_blockInfo = true;
+  m_block.Stop();
+  if (m_networkRole < 0) return false;
+  m_core->SetRequest(m_networkRole, CComBlockInfoRead(NetworkNameBlock));
+  return m_core->StartTransfer(m_networkRole, NetworkBlockDelayMs);
+}
+
+bool ModuleJobs::sendNetworkStep(const TCComBlockStep& step) {
+  m_core->SetRequest(m_networkRole, step.Telegram);
+  return m_core->StartTransfer(m_networkRole, NetworkPieceDelayMs);
+}
+
+void ModuleJobs::networkBlockReply(const QByteArray& reply) {
+  if (m_blockInfo) {
+    m_blockInfo = false;
+    // The information is [05][size hi][size lo][piece size][level]: anything shorter is no answer.
+    const TCComParsed<TCComBlockLayout> layout = ParseK9InfoReply(reply);
+    if (reply.size() <= 5 || !layout.Ok()) return networkBlockFailed(QStringLiteral("Error K9.0"));
+    // The whole 16-bit size counts; a piece size of 0 would never move on.
+    const TCComBlockStep step = m_block.StartRead(NetworkNameBlock, layout.Value);
+    if (!step.Send) return networkBlockFailed(QStringLiteral("Error K9.0"));
+    m_view->SetText(QStringLiteral("EdtNetzwerkname"), QString());
+    if (!sendNetworkStep(step)) networkBlockFailed(QString());
+    return;
+  }
+  const TCComBlockStep step = m_block.Take(reply);
+  if (step.Send) {
+    if (!sendNetworkStep(step)) networkBlockFailed(QString());
+    return;
+  }
+  if (step.End != TCComBlockEnd::Done) return networkBlockFailed(QStringLiteral("Error K9.1"));
+  QByteArray text = m_block.Collected();
+  if (!text.contains('\0')) text.append('\0');
+  m_view->SetHint(QStringLiteral("EdtNetzwerkname"), QString::fromLatin1(text));
+  m_view->SetText(QStringLiteral("EdtNetzwerkname"), QString::fromLatin1(text.left(text.indexOf('\0'))));
+  m_blockPending = false;
+  m_blockRead = true;
+  if (!m_switchPending) networkEnded();
+}
+
+void ModuleJobs::networkBlockFailed(const QString& text) {
+  m_block.Stop();
+  m_core->Withdraw(m_networkRole);
+  m_blockPending = false;
+  m_blockRead = false;
+  m_view->SetText(QStringLiteral("EdtNetzwerkname"), QString());
+  if (!text.isEmpty()) ShowMessage(text);
+  if (!m_switchPending) networkEnded();
 }
 
 QString ModuleJobs::CheckNetworkName() {

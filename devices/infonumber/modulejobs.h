@@ -15,7 +15,9 @@
 //    number; written at level 10 without a block. One character set serves
 //    the check and the packer, so what is written is what was typed.
 //  - Network: info number 3958 on the access buffer fills the address-switch
-//    edit; the name check runs once the name is in.
+//    edit, data block 1 (read by the ChipCom kit's block transfer on the
+//    network-block buffer) the name up to its first zero byte and, whole, the
+//    name's hint; the name check runs once both are in.
 //
 // Everything runs in the user-interface thread.
 
@@ -23,6 +25,7 @@
 #include <QObject>
 #include <QString>
 
+#include "bus/ccomblocks.h"
 #include "devices/infonumber/infodata.h"
 #include "devices/infonumber/infowindowcore.h"
 
@@ -78,6 +81,10 @@ class ModuleJobs : public QObject {
   static inline int ReadDelayMs = 100;     // the gated read's identity chain, the name read
   static inline int SwitchReadDelayMs = 100;
   static inline int ProcessDelayMs = 50;   // HLD 500: the process image ahead of a write
+  static inline int NetworkBlockDelayMs = 250;  // the network block's information
+  static inline int NetworkPieceDelayMs = 10;   // each piece of the network block
+  // The network name's data block.
+  static constexpr quint16 NetworkNameBlock = 1;
 
   ModuleJobs(TInfoModel model, TInfoWindowCore* core, TWriteSequence* writes, IModulePageView* view,
              QObject* parent = nullptr);
@@ -111,6 +118,10 @@ class ModuleJobs : public QObject {
   bool readSwitchAddress();
   void switchDone(const TXChgBytes_CCom* buffer);
   void networkEnded();
+  bool startNetworkBlock();
+  void networkBlockReply(const QByteArray& reply);
+  void networkBlockFailed(const QString& text);
+  bool sendNetworkStep(const TCComBlockStep& step);
 
   TInfoModel m_model;
   TInfoWindowCore* m_core;
@@ -121,5 +132,9 @@ class ModuleJobs : public QObject {
   bool m_network = false;      // the network read runs
   bool m_switchPending = false;
   bool m_blockPending = false;
+  bool m_blockInfo = false;    // the block's information is asked for (else a piece)
+  bool m_blockRead = false;    // the block came whole: the name check runs at the end
+  int m_networkRole = -1;
+  TCComBlockTransfer m_block;
   TInfoBusyCursor m_cursor;
 };

@@ -2,8 +2,9 @@
 // unpacker with their one character set, the address-switch text and the network-name check. End to end
 // (the real scan opens the window against the simulated device): the first showing of the test-bench tab
 // reads it, the module writes go through access, their block confirmation and programming mode off, the
-// device name is written without a block, the address switch is read; failures end with their message,
-// no job pending, the cursor given back and programming mode off.
+// device name is written without a block, the file buttons save and load; failures end with their
+// message, no job pending, the cursor given back and programming mode off. (The network read end to end:
+// tst_networkpage.)
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -21,73 +22,21 @@
 #include "devices/infonumber/infowindows.h"
 #include "devices/infonumber/modulejobs.h"
 #include "devices/infonumber/writesequence.h"
+#include "tests/devices/infonumber/modulerig.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int WaitMs = 30000;
+using modulerig::TOpened;
+using modulerig::WaitMs;
 
 QList<quint16> Words(std::initializer_list<int> w) {
   QList<quint16> out;
   for (int v : w) out << quint16(v);
   return out;
 }
-
-struct TOpened {
-  explicit TOpened(const QString& device, int fw, QList<QPair<quint16, quint16>> values) : Rig(profile(device, fw, values)) {
-    RegisterInfoNumberWindows(Rig.Registry);
-  }
-  static TRigProfile profile(const QString& device, int fw, const QList<QPair<quint16, quint16>>& values) {
-    TRigProfile p;
-    p.DeviceProfile = device;
-    p.Firmware = fw;
-    p.Values = values;
-    return p;
-  }
-  bool Open() {
-    QString error;
-    if (!Rig.Start(&error)) {
-      qWarning("%s", qPrintable(error));
-      return false;
-    }
-    if (!Rig.Scan()) return false;
-    Sub = Rig.OpenDeviceWindow();
-    Form = Sub ? qobject_cast<TInfoNumberForm*>(Sub->widget()) : nullptr;
-    if (!Form) return false;
-    return QTest::qWaitFor(
-        [this] { return !Form || (Form->Pages()->isEnabled() && !Form->Core().Running(infojob::HW)); }, WaitMs);
-  }
-  // The production user: the access dialog's level 100 item, answered by the challenge.
-  void ProductionUser() {
-    Rig.Access.SetAccessRunner([this](AccessLevelSession* s) {
-      ++Dialogs;
-      (void)QTest::qWaitFor([&] { return s->OkEnabled(); }, WaitMs);
-      s->SelectItem(5);
-      s->ClickOk();
-      (void)QTest::qWaitFor([&] { return s->Closed() || s->OkEnabled(); }, WaitMs);
-      if (!s->Closed()) s->Close();
-    });
-  }
-  TEditGroup* Group(const QString& name) const { return qobject_cast<TEditGroup*>(Form->Control(name)); }
-  QLineEdit* Edit(const QString& name) const { return qobject_cast<QLineEdit*>(Form->Control(name)); }
-  void Click(const QString& name) const {
-    QWidget* w = Form->Control(name);
-    QVERIFY2(w && w->isEnabled(), qPrintable(name));
-    QMetaObject::invokeMethod(w, "click");
-  }
-  bool Idle() const { return !Form->Core().AnyJobActive() && Form->Core().BusyCount() == 0 && !Form->Writes().Active(); }
-  bool Finish() {
-    return QTest::qWaitFor([this] { return Idle(); }, WaitMs);
-  }
-  QList<SimBlockService> Blocks() const { return Rig.Sim()->BlockServices(); }
-
-  DeviceWindowRig Rig;
-  QMdiSubWindow* Sub = nullptr;
-  QPointer<TInfoNumberForm> Form;
-  int Dialogs = 0;
-};
 
 }  // namespace
 
@@ -404,46 +353,6 @@ class TestModuleJobs : public QObject {
     // Nothing of the block is confirmed after a failure before the cell.
     if (!fault.contains(u"0F5F"_s)) QVERIFY(w.Rig.Sim()->CheckCellWrites().isEmpty());
     QVERIFY(w.Form->Control(u"BtnKLSRead"_s)->isEnabled());
-  }
-
-  // The address switch: 3958 on the access buffer due 100 ms fills the edit; refused, it stays empty and
-  // the name check reports the unknown switch.
-  void switchAddressRead_data() {
-    QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("shown");
-    QTest::addRow("answered") << QString() << u"012"_s;
-    QTest::addRow("refused") << u"nak@04510F76"_s << QString();
-  }
-  void switchAddressRead() {
-    QFETCH(QString, fault);
-    QFETCH(QString, shown);
-    TOpened w(u"vtk570"_s, 2, {{3957, 1}});
-    QVERIFY(w.Open());
-    if (!fault.isEmpty()) QVERIFY(w.Rig.Sim()->InjectFault(fault));
-    w.Edit(u"EdtSwitchAdr"_s)->setText(u"old"_s);
-    const int access = w.Form->Core().Config().RoleIndex(QLatin1String(inforole::Access));
-    const int before = int(w.Form->Core().StartLog().size());
-    w.Form->BtnReadNetworkSettingsClick();
-    QCOMPARE(w.Edit(u"EdtSwitchAdr"_s)->text(), QString());
-    const TInfoStartRecord start = w.Form->Core().StartLog().value(before);
-    QCOMPARE(start.Role, access);
-    QCOMPARE(start.DelayMs, 100);
-    QByteArray t = QByteArray::fromHex("04510F76");
-    ChipComAppendCrc(nullptr, t);
-    QCOMPARE(start.Telegram, t);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(access)->State == xsIdle, WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Modules().NetworkRunning(), WaitMs);
-    QCOMPARE(w.Edit(u"EdtSwitchAdr"_s)->text(), shown);
-    QCOMPARE(w.Form->Modules().SwitchKnown(), !shown.isEmpty());
-    QCOMPARE(w.Form->Modules().BusyCount(), 0);
-    auto* p80 = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxP80"_s));
-    QVERIFY(p80 && p80->count() > 1);
-    p80->setCurrentIndex(1);
-    w.Form->Control(u"EdtNetzwerkname"_s)->setProperty("text", u"VARNIK-12"_s);
-    if (!fault.isEmpty()) w.Rig.Prompts.ExpectMessage(u"Address switch unknown!"_s);
-    QCOMPARE(w.Form->Modules().CheckNetworkName().isEmpty(), fault.isEmpty());
-    QVERIFY(w.Rig.Prompts.AllAnswered());
-    QCOMPARE(w.Form->Core().BusyCount(), 0);
   }
 
   // The file buttons of a window: save through the dialog (an existing file only after Yes), a garbled

@@ -295,8 +295,9 @@ void ModuleJobs::networkBlockFailed(const QString& text) {
   m_blockPending = false;
   m_blockRead = false;
   m_view->SetText(QStringLiteral("EdtNetzwerkname"), QString());
-  if (!text.isEmpty()) ShowMessage(text);
+  // The read is over (unless 3958 is still out) before the message waits for the user.
   if (!m_switchPending) networkEnded();
+  if (!text.isEmpty()) ShowMessage(text);
 }
 
 QString ModuleJobs::CheckNetworkName() {

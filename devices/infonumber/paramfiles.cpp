@@ -59,7 +59,7 @@ int TParameterFile::FirmwareOf(const QString& text) {
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
-QString TParameterFile::labelOf(const TSectionRow& row) const {
+QString TParameterFile::LabelOf(const TSectionRow& row) const {
   if (row.Row >= 0) {
     auto* group = qobject_cast<TEditGroup*>(m_window.Find(row.Control));
     return group ? group->GetLabelText(row.Row) : QString();
@@ -71,11 +71,11 @@ QString TParameterFile::labelOf(const TSectionRow& row) const {
 int TParameterFile::ColumnWidth() const {
   int longest = 0;
   for (const TSection& s : m_sections.Sections())
-    for (const TSectionRow& r : s.Rows) longest = std::max(longest, int(labelOf(r).length()));
+    for (const TSectionRow& r : s.Rows) longest = std::max(longest, int(LabelOf(r).length()));
   return longest + 1;
 }
 
-QString TParameterFile::rowLine(const TSectionRow& row, int width) const {
+QString TParameterFile::RowLine(const TSectionRow& row, int width) const {
   QWidget* w = m_window.Find(row.Control);
   auto* label = qobject_cast<QLabel*>(m_window.Find(row.Label));
   QString line;
@@ -86,7 +86,7 @@ QString TParameterFile::rowLine(const TSectionRow& row, int width) const {
   else if (auto* edit = qobject_cast<QLineEdit*>(w))
     line = EditToLine(edit, label, width);
   else
-    line = LabelValueLine(labelOf(row), width, QString());
+    line = LabelValueLine(LabelOf(row), width, QString());
   return row.Prefix.isEmpty() ? line : row.Prefix + QLatin1Char(' ') + line;
 }
 
@@ -101,7 +101,7 @@ QStringList TParameterFile::EpkLines() const {
     if (!first) lines << QString();
     first = false;
     lines << Text(s.CaptionKey(), language);
-    for (const TSectionRow& r : s.Rows) lines << rowLine(r, width);
+    for (const TSectionRow& r : s.Rows) lines << RowLine(r, width);
   }
   return lines;
 }

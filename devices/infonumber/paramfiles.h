@@ -82,14 +82,18 @@ class TParameterFile {
   TParamFileRead ReadEpb(const QString& fileName, const QStringList& lines) const;
   void ApplyEpb(const TParamFileRead& read) const;
 
+  // One row as the file writes it ("label = value", the parameter number in
+  // front where the row has one), and its label; the service report takes
+  // its rows from here too.
+  QString RowLine(const TSectionRow& row, int width) const;
+  QString LabelOf(const TSectionRow& row) const;
+
   // The text of key in language from the model's table.
   QString Text(const QString& key, int language) const;
   // Two decimal digits after the first "Fw" of text; -1 when there are none.
   static int FirmwareOf(const QString& text);
 
  private:
-  QString labelOf(const TSectionRow& row) const;
-  QString rowLine(const TSectionRow& row, int width) const;
   QString headerCheck(const QString& line1, const QString& pageKey) const;
 
   TParamFileWindow m_window;

@@ -281,6 +281,14 @@ class TestParamFiles : public QObject {
     QCOMPARE(combo->currentIndex(), writer.As<QComboBox>(control)->currentIndex());
     QCOMPARE(p10->currentIndex(), p10Kept);
     QVERIFY(p10Kept != writer.As<QComboBox>(u"CbbxP10"_s)->currentIndex());
+    // A value the disabled combo would not know does not refuse the file: the combo is not set.
+    QStringList odd = with;
+    for (QString& l : odd)
+      if (l.contains(reader.As<QLabel>(u"LblP10"_s)->text())) l = l.left(l.indexOf(u" = "_s) + 3) + u"xyz"_s;
+    QVERIFY(odd != with);
+    QVERIFY(reader.File().ReadEpk(u"f.EPK"_s, odd).Ok);
+    p10->setEnabled(true);
+    QCOMPARE(reader.File().ReadEpk(u"f.EPK"_s, odd).Error.contains(u"\"xyz\" is no item of CbbxP10"_s), true);
   }
 
   // HLD 500 files of older firmware: generation 3 loading generation 1 fills P23, P26, P80 and P60;

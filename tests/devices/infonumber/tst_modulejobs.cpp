@@ -163,6 +163,7 @@ class TestModuleJobs : public QObject {
     QVERIFY(!w.Form->Control(u"BtnPruefWrite"_s)->isEnabled());
     QCOMPARE(w.Group(u"EgrpPruefParas"_s)->GetEditText(0), u" "_s);
     QVERIFY(w.Finish());
+    QVERIFY(w.Form->Control(u"BtnPruefWrite"_s)->isEnabled());
     QCOMPARE(w.Form->Lists().TestBenchList.GetValue(3870), 4321.0);
     QCOMPARE(w.Group(u"EgrpPruefParas"_s)->GetEditText(0).trimmed(), u"4321"_s);
     QVERIFY(w.Form->PageRead[4]);

@@ -69,6 +69,8 @@ class TestDataLoggerMain : public QObject {
     QVERIFY(WaitUntil([&] { return e.Lines().Line(1).Points.size() > seen; }, 20000));
     QCOMPARE(monitor->LEDZBZehnerEiner->Shown().trimmed() + u'.' + monitor->LEDZBFrac->Shown(), u"12.7"_s);
 
+    // Closing with recorded lines offers to save them.
+    prompts.ExpectMessage(u"Protokolldatei"_s, PbNo);
     qobject_cast<QMdiSubWindow*>(logger->parentWidget())->close();
     QVERIFY(WaitUntil([&] { return !form.FindForm(u"frmFlameMonitor"_s); }, 5000));
     QVERIFY(FlameMonitorHandle.isNull());

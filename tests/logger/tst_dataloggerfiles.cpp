@@ -114,9 +114,9 @@ class TestDataLoggerFiles : public QObject {
   void initTestCase() {
     LoadLangTables();
     LoadLoggerTexts();
-    TLangTexts::Instance().SetLanguage(LangGerman);
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
   }
+  void init() { TLangTexts::Instance().SetLanguage(LangGerman); }
 
   void recordSaveReadReplay() {
     TFilesRig r;
@@ -186,6 +186,17 @@ class TestDataLoggerFiles : public QObject {
     QCOMPARE(w.Chart1->Series(2)->name(), u"Flammenstrom"_s);
     QCOMPARE(w.Chart1->RangeFrom(), e.StartTime);  // the whole recording
     QCOMPARE(w.Chart1->RangeTo(), e.LastTime);
+
+    // The cursor read-out: time and value in panel 3, the label while the button is down.
+    const QPoint centre = w.Chart1->chart()->plotArea().center().toPoint();
+    QTest::mouseMove(w.Chart1->viewport(), centre);
+    QVERIFY2(w.Panels[3]->text().contains(u"  ,  "_s), qPrintable(w.Panels[3]->text()));
+    QCOMPARE(w.Chart1->viewport()->cursor().shape(), Qt::CrossCursor);
+    QTest::mousePress(w.Chart1->viewport(), Qt::LeftButton, {}, centre);
+    QVERIFY(w.lblCrossHair->isVisible());
+    QVERIFY(w.lblCrossHair->text().startsWith(u'('));
+    QTest::mouseRelease(w.Chart1->viewport(), Qt::LeftButton, {}, centre);
+    QVERIFY(!w.lblCrossHair->isVisible());
 
     // Paging stays within the data; the whole recording again.
     w.tbNextPage->trigger();
@@ -272,14 +283,20 @@ class TestDataLoggerFiles : public QObject {
     QVERIFY2(r.Open(&error), qPrintable(error));
     r.SelectAll();
     QVERIFY(r.Record());
+    // The language changes: a line made from a legend key follows, the chart title too.
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QCOMPARE(r.Logger->Engine().Lines().Line(4).Title, u".Flame"_s);
+    QCOMPARE(r.Logger->Chart1->Series(4)->name(), u".Flame"_s);
+    QVERIFY(r.Logger->Engine().ChartTitle.startsWith(u"Data recording "_s));
     const QString log = r.Path(u"closed.LOG"_s);
-    r.Rig.Prompts.ExpectMessage(u"Protokolldatei"_s, PbYes)
+    r.Rig.Prompts.ExpectMessage(u"protocol file"_s, PbYes)
         .ExpectSaveFile(log)
         .ExpectMessage(u"Relative Zeit"_s, PbYes);
     r.Sub->close();
     QVERIFY(r.Rig.Prompts.AllAnswered());
     const QStringList saved = FileLines(log);
     QVERIFY(saved.size() > 3);
+    QCOMPARE(saved[2], u"\t\tFlame current\tTemperature\tFan speed\t.Flame\t"_s);
     QVERIFY2(saved[3].startsWith(u"30.12.1899  \t00:00:00,000\t12,7\t"_s), qPrintable(saved[3]));
   }
 };

@@ -294,11 +294,14 @@ void TfrmDataLogger::tbDatenAuswahlClick() {
   m_engine->EndSelection();
   // The dialog may have run long: the protocol is asked now.
   tbStart->setEnabled(TLoggerEngine::ProtocolOpen());
+  if (TLoggerEngine::ProtocolOpen()) tbPreview->setEnabled(true);
   tbDatenAuswahl->setEnabled(TLoggerEngine::ProtocolOpen());
 }
 
 void TfrmDataLogger::tbStartClick() {
   if (!TLoggerEngine::ProtocolOpen()) return;
+  // A replay still running would put its rows into the new recording's lines.
+  m_files->StopReplay();
   tbStart->setEnabled(false);
   const bool started = m_engine->Start();
   Chart1->SetTitle(m_engine->ChartTitle);

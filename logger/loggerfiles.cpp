@@ -418,6 +418,11 @@ bool TLoggerFiles::WriteProtocolFile(const QString& fileName, bool relative) {
   }
   emit Progress(0, 0);
   const bool written = file.Close();
+  if (n == 0) {  // no time base: the file holds its heading only, no picture
+    StatusSink().SetPanelText(3, QString());
+    if (!written) ShowError(Ids35() + u"\r\n"_s + fileName + u"\r\n"_s + file.ErrorString());
+    return written;
+  }
   StatusSink().SetPanelText(3, QString());
   QString reason = file.ErrorString();
   bool ok = written;
@@ -480,8 +485,14 @@ bool TLoggerFiles::Video() {
   return StartReplay(name);
 }
 
+// A recording that runs or pauses keeps its lines: its channels point into them.
+static bool Recording(const TLoggerEngine& engine) {
+  return !engine.IsStopped || engine.LoggerState == TLoggerEngine::Running ||
+         engine.LoggerState == TLoggerEngine::Paused;
+}
+
 bool TLoggerFiles::ReadLogFile(const QString& fileName) {
-  if (!m_engine.IsStopped) return false;
+  if (Recording(m_engine)) return false;
   TLogFile file;
   if (!ReadInto(fileName, file)) return false;
   StopReplay();
@@ -494,7 +505,7 @@ bool TLoggerFiles::ReadLogFile(const QString& fileName) {
 }
 
 bool TLoggerFiles::StartReplay(const QString& fileName) {
-  if (!m_engine.IsStopped) return false;
+  if (Recording(m_engine)) return false;
   TLogFile file;
   if (!ReadInto(fileName, file)) return false;
   StopReplay();

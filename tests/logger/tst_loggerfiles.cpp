@@ -324,6 +324,7 @@ class TestLoggerFiles : public QObject {
   void readOldFile() {
     TFilesFixture f;
     f.Engine.IsStopped = true;
+    f.Engine.LoggerState = TLoggerEngine::Stopped;
     f.Engine.LineWidth = 2;
     f.Prompts.ExpectMessage(u"old.LOG:6, old.LOG:7"_s);
     QSignalSpy replaced(&f.Files, &TLoggerFiles::LinesReplaced);
@@ -382,11 +383,29 @@ class TestLoggerFiles : public QObject {
     QCOMPARE(f.Engine.LoggerState, int(TLoggerEngine::Selecting));
   }
 
-  // Nothing is read while sampling runs.
-  void noReadWhileRunning() {
+  // Nothing is read or replayed while sampling runs or pauses.
+  void noReadWhileRecording_data() {
+    QTest::addColumn<int>("state");
+    QTest::newRow("running") << int(TLoggerEngine::Running);
+    QTest::newRow("paused") << int(TLoggerEngine::Paused);
+  }
+  void noReadWhileRecording() {
+    QFETCH(int, state);
     TFilesFixture f;
+    f.Engine.LoggerState = state;
+    f.Engine.IsStopped = state == TLoggerEngine::Paused;
     QVERIFY(!f.Files.ReadLogFile(Fixture(u"old.LOG"_s)));
+    QVERIFY(!f.Files.StartReplay(Fixture(u"old.LOG"_s)));
     QCOMPARE(f.Engine.Lines().Count(), 7);
+  }
+
+  // Without a time base the file holds its three lines and no picture follows.
+  void saveWithoutTimeBase() {
+    TFilesFixture f;
+    const QString path = f.Dir.filePath(u"empty.LOG"_s);
+    QVERIFY(f.Files.WriteProtocolFile(path, false));
+    QCOMPARE(ReadAll(path).count("\r\n"), 3);
+    QVERIFY(!QFile::exists(f.Dir.filePath(u"empty.png"_s)));
   }
 
   void datePatterns_data() {
@@ -425,6 +444,7 @@ class TestLoggerFiles : public QObject {
     f.Cycle(At(10, 0, 0, 0), 21.04, 1, -5);
     f.Cycle(At(10, 0, 0, 500), 22.06, 0, -6);
     f.Engine.IsStopped = true;
+    f.Engine.LoggerState = TLoggerEngine::Stopped;
     QVERIFY(f.Files.ReadLogFile(TLoggerFiles::TmpFileName()));
     const TLineModel& l = f.Engine.Lines();
     QCOMPARE(l.Line(2).Title, u"A"_s);
@@ -442,6 +462,7 @@ class TestLoggerFiles : public QObject {
   void replayWaits() {
     TFilesFixture f;
     f.Engine.IsStopped = true;
+    f.Engine.LoggerState = TLoggerEngine::Stopped;
     f.Engine.TurboFactor = 10;
     f.Prompts.ExpectMessage(u"old.LOG:6"_s);
     QSignalSpy steps(&f.Files, &TLoggerFiles::ReplayStepped);
@@ -462,6 +483,7 @@ class TestLoggerFiles : public QObject {
   void replayStopped() {
     TFilesFixture f;
     f.Engine.IsStopped = true;
+    f.Engine.LoggerState = TLoggerEngine::Stopped;
     {
       TIniFile ini(DlIniPath());
       ini.WriteInteger(u"DataLogger"_s, u"TurboFactor"_s, 0);

@@ -90,9 +90,33 @@ QString LogValueText(double value) {
 }
 
 QString LogDatePattern() {
-  QString p = QLocale().dateFormat(QLocale::ShortFormat);
-  if (!p.contains(u"yyyy"_s)) p.replace(u"yy"_s, u"yyyy"_s);
-  return p;
+  // Numbers only, so that the reader can take the dates back: month names
+  // become month numbers, weekday names and quoted text are left out, the
+  // year has four digits.
+  const QString locale = QLocale().dateFormat(QLocale::ShortFormat);
+  QString p;
+  for (qsizetype i = 0; i < locale.size();) {
+    const QChar c = locale[i];
+    if (c == u'\'') {
+      const qsizetype end = locale.indexOf(u'\'', i + 1);
+      i = end < 0 ? locale.size() : end + 1;
+      continue;
+    }
+    qsizetype n = 1;
+    while (i + n < locale.size() && locale[i + n] == c) ++n;
+    i += n;
+    if (c == u'd' && n > 2) {  // a weekday name and what separates it
+      while (i < locale.size() && !locale[i].isLetter() && locale[i] != u'\'') ++i;
+      continue;
+    }
+    if (c == u'M')
+      p += n > 2 ? u"MM"_s : QString(n, c);
+    else if (c == u'y')
+      p += u"yyyy"_s;
+    else
+      p += QString(n, c);
+  }
+  return p.trimmed();
 }
 
 QChar LogTimeSeparator() { return LocaleTimeSeparator(); }

@@ -203,6 +203,21 @@ class TestLoggerFiles : public QObject {
     QVERIFY(!f.Files.BackupFailing());
   }
 
+  // The pattern has numbers only, so that the dates can be read back.
+  void datePattern_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("pattern");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << u"dd.MM.yyyy"_s;
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << u"M/d/yyyy"_s;
+    QTest::newRow("C: month name") << QLocale::c() << u"d MM yyyy"_s;
+  }
+  void datePattern() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, pattern);
+    QLocale::setDefault(locale);
+    QCOMPARE(LogDatePattern(), pattern);
+  }
+
   void timeText_data() {
     QTest::addColumn<int>("ms");
     QTest::addColumn<bool>("withMs");
@@ -433,6 +448,7 @@ class TestLoggerFiles : public QObject {
     QTest::addColumn<QLocale>("locale");
     QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
     QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("C") << QLocale::c();
   }
   void backupReadBack() {
     QFETCH(QLocale, locale);

@@ -485,12 +485,15 @@ void TLoggerFiles::SwapIn(TLogFile& file, bool withPoints) {
   m_engine.ChartTitle = file.Title;
   m_engine.StartTime = file.Rows.front().Ms;
   m_engine.LastTime = withPoints ? file.Rows.back().Ms : m_engine.StartTime;
-  if (!file.Problems.isEmpty()) {
-    QStringList named = file.Problems.mid(0, ProblemLinesNamed);
-    if (file.Problems.size() > ProblemLinesNamed) named << u"..."_s;
-    ShowWarning(DataLoggerText(u"strcLogLinesSkipped"_s, u"Lines cut short or skipped:"_s) + u' ' +
-                QString::number(file.Problems.size()) + u" ("_s + named.join(u", "_s) + u')');
-  }
+}
+
+// Said once, after the new lines are shown: the rows cut short or skipped.
+static void ReportProblems(const QStringList& problems) {
+  if (problems.isEmpty()) return;
+  QStringList named = problems.mid(0, TLoggerFiles::ProblemLinesNamed);
+  if (problems.size() > TLoggerFiles::ProblemLinesNamed) named << u"..."_s;
+  ShowWarning(DataLoggerText(u"strcLogLinesSkipped"_s, u"Lines cut short or skipped:"_s) + u' ' +
+              QString::number(problems.size()) + u" ("_s + named.join(u", "_s) + u')');
 }
 
 bool TLoggerFiles::OpenGraphic() {
@@ -525,6 +528,7 @@ bool TLoggerFiles::ReadLogFile(const QString& fileName) {
   emit Progress(0, 0);
   m_engine.LoggerState = TLoggerEngine::Stopped;
   emit LinesReplaced();
+  ReportProblems(file.Problems);
   return true;
 }
 
@@ -539,6 +543,7 @@ bool TLoggerFiles::StartReplay(const QString& fileName) {
   ReplayWaits.clear();
   emit LinesReplaced();
   ReplayNext();
+  ReportProblems(file.Problems);
   return true;
 }
 

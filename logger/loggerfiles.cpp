@@ -33,28 +33,30 @@ QLocale NumberLocale() {
 QString Two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
 // The digit groups of text, in order.
-QList<int> DigitGroups(const QString& text, bool* ok) {
+QList<int> DigitGroups(QStringView text, bool* ok) {
   QList<int> groups;
-  QString digits;
+  int value = 0, digits = 0;
   *ok = true;
   auto flush = [&] {
-    if (digits.isEmpty()) return;
-    if (digits.size() > 4) *ok = false;
-    groups.append(digits.toInt());
-    digits.clear();
+    if (digits == 0) return;
+    if (digits > 4) *ok = false;
+    groups.append(value);
+    value = digits = 0;
   };
   for (const QChar c : text) {
-    if (c.isDigit() && c.unicode() < 128)
-      digits += c;
-    else
+    if (c >= u'0' && c <= u'9') {
+      if (digits < 5) value = value * 10 + (c.unicode() - u'0');  // more is refused anyway
+      ++digits;
+    } else {
       flush();
+    }
   }
   flush();
   return groups;
 }
 
 // "h:m:s" (any non-digit separators) as ms since midnight; -1 when bad.
-int ParseTimeOfDay(const QString& text) {
+int ParseTimeOfDay(QStringView text) {
   bool ok = false;
   const QList<int> g = DigitGroups(text, &ok);
   if (!ok || g.size() < 2 || g.size() > 3) return -1;
@@ -63,13 +65,17 @@ int ParseTimeOfDay(const QString& text) {
   return ((h * 60 + m) * 60 + s) * 1000;
 }
 
-bool ParseValue(const QString& field, double* value) {
-  QString t = field.trimmed();
-  t.replace(u',', u'.');
+bool ParseValue(QStringView field, double* value) {
+  const QStringView t = field.trimmed();
   bool ok = false;
-  *value = t.toDouble(&ok);
+  if (t.contains(u','))
+    *value = t.toString().replace(u',', u'.').toDouble(&ok);
+  else
+    *value = t.toDouble(&ok);
   return ok && std::isfinite(*value);
 }
+
+QDate ParseDate(QStringView text, const QString& pattern);
 
 QString Ids35() { return DataLoggerText(u"IDS_35"_s, u"Error while writing file!"_s); }
 
@@ -175,7 +181,10 @@ QString QtDatePattern(const QString& pattern) {
   return p;
 }
 
-QDate ParseLogDate(const QString& text, const QString& pattern) {
+QDate ParseLogDate(const QString& text, const QString& pattern) { return ParseDate(text, pattern); }
+
+namespace {
+QDate ParseDate(QStringView text, const QString& pattern) {
   // The order of day, month and year as the pattern has them.
   QString order;
 
@@ -199,6 +208,7 @@ QDate ParseLogDate(const QString& text, const QString& pattern) {
   if (y < 100) y += 2000;
   return QDate(y, m, d);
 }
+}  // namespace
 
 // ---- reading ---------------------------------------------------------------------------
 
@@ -269,17 +279,18 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
     if (group >= 0) text.replace(group, 3, u" ; "_s);
     TLogRow row;
     row.FileLine = int(li + 1);
+    row.Points.reserve(columns.size() * 2 + 1);
     bool problem = false, skipped = false;
     size_t column = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size() && !problem; ++i) {
       if (text[i] != u'\t' && text[i] != u'_') continue;
-      const QString field = text.mid(start, i - start);
+      const QStringView field = QStringView(text).mid(start, i - start);
       start = i + 1;
       const qsizetype semi = field.indexOf(u';');
       if (semi >= 0) {
-        const QDate date = ParseLogDate(field.left(semi), pattern);
-        const QString after = field.mid(semi + 1);
+        const QDate date = ParseDate(field.left(semi), pattern);
+        const QStringView after = field.mid(semi + 1);
         // Milliseconds from the eleventh character on: " hh:mm:ss,zzz".
         int ms = 0;
         bool msOk = true;

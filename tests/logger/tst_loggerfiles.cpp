@@ -434,6 +434,7 @@ class TestLoggerFiles : public QObject {
     QTest::newRow("other separators") << u"14-12-2026"_s << u"dd.MM.yyyy"_s << QDate(2026, 12, 14);
     QTest::newRow("bad month") << u"14.13.2026"_s << u"dd.MM.yyyy"_s << QDate();
     QTest::newRow("letters") << u"14.xx.2026"_s << u"dd.MM.yyyy"_s << QDate();
+    QTest::newRow("long digit run") << u"14.12.20261234567890123"_s << u"dd.MM.yyyy"_s << QDate();
   }
   void datePatterns() {
     QFETCH(QString, text);

@@ -7,6 +7,7 @@
 #include "core/prompt.h"
 #include "core/viewlistccom.h"
 #include "devices/infonumber/hldparamrules.h"
+#include "devices/infonumber/infolisttables.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/paramform.h"
 #include "devices/infonumber/paramrules.h"
@@ -117,6 +118,16 @@ TParamControlLists ParamControlLists(TInfoModel model) {
   return lists;
 }
 
+QList<TParamBinding> ParameterBindings(TInfoModel model, int gen) {
+  TInfoListTables tables;
+  QStringList errors;
+  tables.Load(model, &errors);
+  QList<TParamBinding> bindings;
+  for (const TInfoListRow& row : tables.RowsOf(InfoListName(TInfoList::Parameter), gen))
+    if (!row.Control.isEmpty()) bindings.append({row.Control, row.Part, row.DisplayKind == ckComboBox});
+  return bindings;
+}
+
 // ---- the jobs -------------------------------------------------------------------------------------
 
 ParameterJobs::ParameterJobs(TInfoModel model, IParamForm& form, TParamRules& rules, TViewListCCom& list,
@@ -142,7 +153,8 @@ void ParameterJobs::carriersToControls() {
     const int value = RoundHalfEven(m_list.GetValue(c.Id));
     const int item = c.ItemOf(value);
     m_form.SetIndex(c.Shown, item);
-    if (!c.Known(value)) m_kept.insert(c.Param, {m_form.Index(c.Shown), value});
+    // A value without a pair, or whose item the combo lacks (13 in P70), is the device's own.
+    if (!c.Known(value) || m_form.Index(c.Shown) != item) m_kept.insert(c.Param, {m_form.Index(c.Shown), value});
   }
 }
 

@@ -74,6 +74,9 @@ struct TParamBinding {
   bool Combo = false;
 };
 
+// The controls of the model's parameter list for a generation, in list order.
+QList<TParamBinding> ParameterBindings(TInfoModel model, int gen);
+
 class ParameterJobs {
  public:
   ParameterJobs(TInfoModel model, IParamForm& form, TParamRules& rules, TViewListCCom& list,

@@ -80,6 +80,9 @@ class TstParamRules : public QObject {
   void standardSetIsPlausible();
   void plausibilityRow_data();
   void plausibilityRow();
+  void missingRow_data();
+  void missingRow();
+  void comboWithoutSelection();
   void missingStopKeepsEarlierAnswers();
   void refusedQuestionGoesOnAndFails();
   void handlers_data();
@@ -90,6 +93,8 @@ class TstParamRules : public QObject {
   void hldH0DefaultsSilenceRules();
   void lateCorrectionNotRechecked();
   void validateButton();
+  void p78SetsLimitsOfP95AndP97();
+  void ticks();
   void defaultsTablesNameLayoutControls_data();
   void defaultsTablesNameLayoutControls();
 };
@@ -254,6 +259,144 @@ void TstParamRules::plausibilityRow_data() {
                            << Lines({u"500-Variant"_s, u"Error: P71 = (1) HLD als Zonensteuerung!"_s,
                                      u"P71 will be modified to 0"_s})
                            << u"CbbxP71#0"_s;
+  QTest::newRow("V4") << V << vtk << QStringList{u"CbBxP33#2"_s}
+                      << Lines({u"P40 = 0"_s, u"Error: P33 = 2 Nein, Start aus Position Zündleistung!"_s, u"P33 will be modified to 0"_s})
+                      << u"CbBxP33#0"_s;
+  QTest::newRow("V6") << V << vtk << QStringList{u"CbbxP40#3"_s, u"CbbxP69#6"_s, u"CbBxP33#1"_s}
+                      << Lines({u"P40 = 3/4"_s, u"Error: P33 = 1 Nein, keine Luftsteuerung!"_s, u"P33 will be modified to 0"_s})
+                      << u"CbBxP33#0"_s;
+  QTest::newRow("V11") << V << vtk << QStringList{u"CbbxP38#2"_s}
+                      << Lines({u"P40 = 0"_s, u"Error: P38 = 2 Aus, Stellglied auf Zündleistung!"_s, u"P38 will be modified to 1"_s})
+                      << u"CbbxP38#1"_s;
+  QTest::newRow("V12") << V << vtk << QStringList{u"CbbxP40#4"_s, u"CbbxP38#2"_s}
+                      << Lines({u"P40 = 3/4"_s, u"Error: P38 = 2 Aus, Stellglied auf Zündleistung!"_s, u"P38 will be modified to 1"_s})
+                      << u"CbbxP38#1"_s;
+  QTest::newRow("V14 F0") << V << u"VTK 570 W C1 F0 Fw02"_s << QStringList{u"CbbxP40#2"_s}
+                      << Lines({u"F0-Variant"_s, u"Error: P40 = 2 Mit RQ 40!"_s, u"P40 will be modified to 0"_s})
+                      << u"CbbxP40#0"_s;
+  QTest::newRow("V16 F2") << V << u"VTK 570 W C1 F2 Fw02"_s << QStringList{u"CbbxP40#1"_s}
+                      << Lines({u"F2-Variant"_s, u"Error: P40 = 1 Mit RQ 20!"_s, u"P40 will be modified to 3"_s})
+                      << u"CbbxP40#3"_s;
+  QTest::newRow("V21") << V << vtk << QStringList{u"EGRpP37:0=0"_s, u"CbbxP43#1"_s}
+                      << Lines({u"P40 = 0 Aus"_s, u"Error: P43 = 1 Bis minimale Leistung!"_s, u"P43 will be modified to 0"_s})
+                      << u"CbbxP43#0"_s;
+  QTest::newRow("V22") << V << vtk << QStringList{u"CbbxP40#2"_s, u"CbbxP69#6"_s, u"EGRpP37:0=0"_s, u"CbbxP43#1"_s}
+                      << Lines({u"P40 = 2 Mit RQ 40"_s, u"Error: P43 = 1 Bis minimale Leistung!"_s, u"P43 will be modified to 0"_s})
+                      << u"CbbxP43#0"_s;
+  QTest::newRow("V26 C0") << V << u"VTK 570 W C0 Fw02"_s << QStringList{u"CbbxP52#1"_s}
+                      << Lines({u"C0-Variant"_s, u"Error: P52 = 3 V3!"_s, u"P52 will be modified to 2"_s})
+                      << u"CbbxP52#0"_s;
+  QTest::newRow("V30") << V << vtk << QStringList{u"EGrpP_TC:1=5"_s}
+                      << Lines({u"P51 = 0 Aus"_s, u"Error: P59 = 5!"_s, u"P59 will be modified to 2"_s})
+                      << u"EGrpP_TC:1=2"_s;
+  QTest::newRow("V31") << V << vtk << QStringList{u"CbbxP40#2"_s}
+                      << Lines({u"P40 = 2 Mit RQ 40"_s, u"Error: P69 = 0 Aus!"_s, u"P69 will be modified to 13"_s})
+                      << u"CbbxP69#6"_s;
+  QTest::newRow("V33") << V << vtk << QStringList{u"CbbxP75#1"_s}
+                      << Lines({u"P40 = 0 Aus"_s, u"Error: P75 = 1 MIN- bis MAX-Leistung; Standby in Pos. MIN-Leistung!"_s, u"P75 will be modified to 0"_s})
+                      << u"CbbxP75#0"_s;
+  QTest::newRow("V34") << V << vtk << QStringList{u"CbbxP40#3"_s, u"CbbxP69#6"_s, u"CbbxP75#2"_s}
+                      << Lines({u"P40 = 3 Mit LQD"_s, u"Error: P75 = 2 MIN- bis MAX-Leistung; Standby in ZU-Position!"_s, u"P75 will be modified to 0"_s})
+                      << u"CbbxP75#0"_s;
+  QTest::newRow("V35") << V << vtk << QStringList{u"CbbxP79#1"_s}
+                      << Lines({u"P78 = 0 Brenner 1"_s, u"Error: P79 = 1 Im Dauerbetrieb!"_s, u"P79 will be modified to 0"_s})
+                      << u"CbbxP79#0"_s;
+  QTest::newRow("V42") << V << vtk << QStringList{u"EgrpP93_97:4=5"_s}
+                      << Lines({u"P78 = 0 Brenner 1"_s, u"Error: P97 = 5!"_s, u"P97 will be modified to 2"_s})
+                      << u"EgrpP93_97:4=2"_s;
+  QTest::newRow("V8 P35 none") << V << vtk << QStringList{u"EGrpP34:0=0"_s, u"CbbxP35#-1"_s}
+                      << Lines({u"P34 = 0"_s, u"Error: P35 = !"_s, u"P35 will be modified to 0"_s})
+                      << u"CbbxP35#0"_s;
+  QTest::newRow("V10 P38 none") << V << vtk << QStringList{u"CbbxP15#0"_s, u"CbbxP35#0"_s, u"CbbxP38#-1"_s, u"CbbxP72#0"_s}
+                      << Lines({u"P15 = 0; P35 = 0"_s, u"Error: P38 = !"_s, u"P38 will be modified to 1"_s})
+                      << u"CbbxP38#1"_s;
+  QTest::newRow("H3") << H << hld << QStringList{u"CbbxP10#0"_s, u"CbbxP72#3"_s}
+                      << Lines({u"P10 = (0) Funktion Aus!"_s, u"Error:P72 = (3) UND mit Not-Halt (Klemme 46)!"_s, u"P72 will be modified to 0"_s})
+                      << u"CbbxP72#0"_s;
+  QTest::newRow("H4") << H << hld << QStringList{u"CbbxP12#0"_s, u"CbbxP73#6"_s}
+                      << Lines({u"P12 = (0) Funktion Aus!"_s, u"Error:P73 = (6) UND mit Gas max. (Klemme 50)!"_s, u"P73 will be modified to 0"_s})
+                      << u"CbbxP73#0"_s;
+  QTest::newRow("H5") << H << hld << QStringList{u"CbbxP13#0"_s, u"CbbxP70#5"_s}
+                      << Lines({u"P13 = (0) Funktion Aus!"_s, u"Error:P70 = (5) UND mit Gas min. (Klemme 49)!"_s, u"P70 will be modified to 0"_s})
+                      << u"CbbxP70#0"_s;
+  QTest::newRow("H6") << H << hld << QStringList{u"CbbxP15#0"_s, u"CbbxP69#3"_s}
+                      << Lines({u"P15 = (0) Funktion Aus!"_s, u"Error:P69 = (3) UND mit Luft min. (Klemme 47)!"_s, u"P69 will be modified to 0"_s})
+                      << u"CbbxP69#0"_s;
+  QTest::newRow("H8 H0") << H << u"HLD 500 W C1 F1 H0 Fw03"_s << QStringList{u"CbbxP22#2"_s}
+                      << Lines({u"H0-Variant"_s, u"Error: P22 = (3) Typ S!"_s, u"P22 will be modified to Type K"_s})
+                      << u"CbbxP22#0"_s;
+  QTest::newRow("H10 H0") << H << u"HLD 500 W C1 F1 H0 Fw03"_s << QStringList{u"EGrpP24_P25:2=400"_s}
+                      << Lines({u"H0-Variant"_s, u"Error: P25 = 400!"_s, u"P25 will be modified to 350 °C"_s})
+                      << u"EGrpP24_P25:2=350"_s;
+  QTest::newRow("H12 F0") << H << u"HLD 500 W C1 F0 H1 Fw03"_s << QStringList{u"CbbxP32#2"_s}
+                      << Lines({u"F0-Variant"_s, u"Error: P32 = (2) Aus, Regelfreigabe!"_s, u"P32 will be modified to 1"_s})
+                      << u"CbbxP32#1"_s;
+  QTest::newRow("H13 505") << H << u"HLD 505 W C1 F1 H1 Fw03"_s << QStringList{u"CbbxP10#1"_s, u"CbbxP71#1"_s, u"EGRpP37:0=0"_s}
+                      << Lines({u"P71 = 1"_s, u"Error: P34 = 6000!"_s, u"P34 will be modified to 0"_s})
+                      << u"EGrpP34:0=0"_s;
+  QTest::newRow("H14") << H << hld << QStringList{u"EGrpP34:0=0"_s}
+                      << Lines({u"P34 = 0"_s, u"Error: P35 = (2) Mit Störverriegelung!"_s, u"P35 will be modified to 0"_s})
+                      << u"CbbxP35#0"_s;
+  QTest::newRow("H15") << H << hld << QStringList{u"CbbxP35#0"_s, u"CbbxP69#4"_s}
+                      << Lines({u"P35 = (0) Aus!"_s, u"Error:P69 = (4) UND mit Luftström. (Klemme 48)!"_s, u"P69 will be modified to 0"_s})
+                      << u"CbbxP69#0"_s;
+  QTest::newRow("H16 505") << H << u"HLD 505 W C1 F1 H1 Fw03"_s << QStringList{u"CbbxP10#1"_s, u"CbbxP71#1"_s, u"EGrpP34:0=0"_s}
+                      << Lines({u"P71 = 1"_s, u"Error: P37 = 6000!"_s, u"P37 will be modified to 0"_s})
+                      << u"EGRpP37:0=0"_s;
+  QTest::newRow("H17") << H << hld << QStringList{u"CbbxP15#0"_s, u"CbbxP35#0"_s, u"CbbxP38#0"_s}
+                      << Lines({u"P15 = 0; P35 = 0"_s, u"Error: P38 = (0) Ein, Stellglied auf maximale Leistung!"_s, u"P38 will be modified to 1"_s})
+                      << u"CbbxP38#1"_s;
+  QTest::newRow("H18 F0") << H << u"HLD 500 W C1 F0 H1 Fw03"_s << QStringList{u"CbbxP38#2"_s}
+                      << Lines({u"P40 = 0"_s, u"Error: P38 = (2) Aus, Stellglied auf Zündleistung!"_s, u"P38 will be modified to 1"_s})
+                      << u"CbbxP38#1"_s;
+  QTest::newRow("H19 F0") << H << u"HLD 500 W C1 F0 H1 Fw03"_s << QStringList{u"CbbxP40#1"_s}
+                      << Lines({u"F0-Variant"_s, u"Error: P40 = (1) Mit RQ 20!"_s, u"P40 will be modified to 0"_s})
+                      << u"CbbxP40#0"_s;
+  QTest::newRow("H20 F1") << H << hld << QStringList{u"CbbxP40#3"_s}
+                      << Lines({u"F1-Variant"_s, u"Error: P40 = (3) Mit LQD!"_s, u"P40 will be modified to 1"_s})
+                      << u"CbbxP40#1"_s;
+  QTest::newRow("H21 F2") << H << u"HLD 500 W C1 F2 H1 Fw03"_s << QStringList{u"CbbxP40#2"_s}
+                      << Lines({u"F2-Variant"_s, u"Error: P40 = (2) Mit RQ 40!"_s, u"P40 will be modified to 3"_s})
+                      << u"CbbxP40#3"_s;
+  QTest::newRow("H24") << H << hld << QStringList{u"CbbxP40#0"_s, u"CbbxP46#0"_s, u"EGrpP42_45:1=5"_s}
+                      << Lines({u"P40 = (0) Aus"_s, u"Error: P44  5!"_s, u"P44 will be modified to 0"_s})
+                      << u"EGrpP42_45:1=0"_s;
+  QTest::newRow("H25 F0") << H << u"HLD 500 W C1 F0 H1 Fw03"_s << QStringList{u"EGrpP42_45:2=3"_s}
+                      << Lines({u"F0-Variant; P40 = (0) Aus"_s, u"Error: P45  3!"_s, u"P45 will be modified to 0"_s})
+                      << u"EGrpP42_45:2=0"_s;
+  QTest::newRow("H27 F0") << H << u"HLD 500 W C1 F0 H1 Fw03"_s << QStringList{u"EGrpP47:0=30"_s}
+                      << Lines({u"F0-Variant; P40 = (0) Aus"_s, u"Error: P47  30!"_s, u"P47 will be modified to 60"_s})
+                      << u"EGrpP47:0=60"_s;
+  QTest::newRow("H28 C0") << H << u"HLD 500 W C0 F1 H1 Fw03"_s << QStringList{u"CbbxP51#1"_s}
+                      << Lines({u"C0-Variant"_s, u"Error: P51 = (1) Dichtheitskontrolle vor Anlauf!"_s, u"P51 will be modified to 0"_s})
+                      << u"CbbxP51#0"_s;
+  QTest::newRow("H29") << H << hld << QStringList{u"CbbxP53#1"_s}
+                      << Lines({u"P51 = (0) Aus"_s, u"Error: P53 = (2) Vp1, Druckabbau über V3!"_s, u"P53 will be modified to 1"_s})
+                      << u"CbbxP53#0"_s;
+  QTest::newRow("H30") << H << hld << QStringList{u"CbbxP54#1"_s}
+                      << Lines({u"P53 = (1) Vp1"_s, u"Error: P54 = (1) Bei Anlauf!"_s, u"P54 will be modified to 0"_s})
+                      << u"CbbxP54#0"_s;
+  QTest::newRow("H31") << H << hld << QStringList{u"EGrpP_TC:0=5"_s}
+                      << Lines({u"P54 = (0) Im Standby"_s, u"Error: P55 = 5!"_s, u"P55 will be modified to 0"_s})
+                      << u"EGrpP_TC:0=0"_s;
+  QTest::newRow("H32") << H << hld << QStringList{u"EGrpP_TC:1=20"_s}
+                      << Lines({u"P51 = (0) Aus"_s, u"Error: P56 = 20!"_s, u"P56 will be modified to 10"_s})
+                      << u"EGrpP_TC:1=10"_s;
+  QTest::newRow("H33") << H << hld << QStringList{u"EGrpP_TC:2=20"_s}
+                      << Lines({u"P53 = (1) Vp1"_s, u"Error: P57 = 20!"_s, u"P57 will be modified to 10"_s})
+                      << u"EGrpP_TC:2=10"_s;
+  QTest::newRow("H34") << H << hld << QStringList{u"EGrpP_TC:3=3"_s}
+                      << Lines({u"P51 = (0) Aus"_s, u"Error: P59 = 3!"_s, u"P59 will be modified to 2"_s})
+                      << u"EGrpP_TC:3=2"_s;
+  QTest::newRow("H36") << H << hld << QStringList{u"CbbxP40#2"_s}
+                      << Lines({u"P40 = (2) Mit RQ 40"_s, u"Error: P69 = (0) Aus!"_s, u"P69 will be modified to 1"_s})
+                      << u"CbbxP69#1"_s;
+  QTest::newRow("H37") << H << hld << QStringList{u"CbbxP70#1"_s}
+                      << Lines({u"P51 = (0) Aus"_s, u"Error: P70 = (1) DG verkürzte Prüfdauer!"_s, u"P70 will be modified to 0"_s})
+                      << u"CbbxP70#0"_s;
+  QTest::newRow("H39") << H << hld << QStringList{u"CbbxP40#0"_s, u"CbbxP46#0"_s, u"CbbxP75#2"_s}
+                      << Lines({u"P40 = (0) Aus"_s, u"Error: P75 = (2) MIN- bis MAX-Leistung; Standby in ZU-Position!"_s, u"P75 will be modified to 0"_s})
+                      << u"CbbxP75#0"_s;
 }
 
 void TstParamRules::plausibilityRow() {
@@ -272,6 +415,54 @@ void TstParamRules::plausibilityRow() {
   QCOMPARE(prompts.Shown().size(), 1);
   QVERIFY2(prompts.Shown().first().endsWith(asked), qPrintable(prompts.Shown().first()));
   QCOMPARE(rig.State(after), after);
+}
+
+
+void TstParamRules::missingRow_data() {
+  QTest::addColumn<int>("model");
+  QTest::addColumn<QString>("setup");
+  QTest::addColumn<QString>("message");
+  QTest::addColumn<QString>("focus");
+  const int V = int(TInfoModel::VTK570), H = int(TInfoModel::HLD500);
+  QTest::newRow("V7 P34 empty") << V << u"EGrpP34:0="_s << u"Parametervalue is missing"_s << u"EGrpP34:0"_s;
+  QTest::newRow("V9 P37 --") << V << u"EGRpP37:0=--"_s << u"Parametervalue is missing"_s << u"EGRpP37:0"_s;
+  QTest::newRow("V23 P44 ??") << V << u"EGrpP44:0=??"_s << u"Parametervalue is missing"_s << u"EGrpP44:0"_s;
+  QTest::newRow("V27 P56 letters") << V << u"EGrpP_TC:0=abc"_s << u"Parametervalue is missing"_s << u"EGrpP_TC:0"_s;
+  QTest::newRow("V29 P59 empty") << V << u"EGrpP_TC:1="_s << u"Parametervalue is missing"_s << u"EGrpP_TC:1"_s;
+  QTest::newRow("V37 P95") << V << u"EgrpP93_97:2=??"_s << u"Parametervalue is missing 95"_s << u"EgrpP93_97:2"_s;
+  QTest::newRow("V39 P96") << V << u"EgrpP93_97:3=--"_s << u"Parametervalue is missing 96"_s << u"EgrpP93_97:3"_s;
+  QTest::newRow("V41 P97") << V << u"EgrpP93_97:4="_s << u"Parametervalue is missing 97"_s << u"EgrpP93_97:4"_s;
+  QTest::newRow("H9 P24") << H << u"EGrpP24_P25:1="_s << u"Parametervalue is missing"_s << u"EGrpP24_P25:1"_s;
+  QTest::newRow("H13 P34") << H << u"EGrpP34:0=x"_s << u"Parametervalue is missing"_s << u"EGrpP34:0"_s;
+  QTest::newRow("H23 P42") << H << u"EGrpP42_45:0="_s << u"Parametervalue is missing"_s << u"EGrpP42_45:0"_s;
+  QTest::newRow("H31 P55") << H << u"EGrpP_TC:0=??"_s << u"Parametervalue is missing"_s << u"EGrpP_TC:0"_s;
+  QTest::newRow("H35 P60") << H << u"EGrpP_TC:4="_s << u"Parametervalue is missing"_s << u"EGrpP_TC:4"_s;
+}
+
+void TstParamRules::missingRow() {
+  QFETCH(int, model);
+  QFETCH(QString, setup);
+  QFETCH(QString, message);
+  QFETCH(QString, focus);
+  TRig rig(TInfoModel(model), model == int(TInfoModel::VTK570) ? u"VTK 570 W C1 Fw02"_s : u"HLD 500 W C1 F1 H1 Fw03"_s);
+  rig.Rules->LoadStandardParameters();
+  rig.Set({setup});
+  ScriptedPrompts prompts;
+  prompts.ExpectMessage(message);
+  QVERIFY(!rig.Rules->CheckParameterPlausibility());
+  QCOMPARE(prompts.Shown().size(), 1);
+  QVERIFY2(prompts.Shown().first().endsWith(message), qPrintable(prompts.Shown().first()));
+  QCOMPARE(rig.Form->LastFocus, focus);
+}
+
+void TstParamRules::comboWithoutSelection() {
+  // "above 0" does not hold for a combo without a selection: P41 and P43 empty ask nothing.
+  TRig rig(TInfoModel::VTK570, u"VTK 570 W C1 Fw02"_s);
+  rig.Rules->LoadStandardParameters();
+  rig.Set({u"CbbxP41#-1"_s, u"EGrpP42:0=30"_s, u"CbbxP04#-1"_s});
+  ScriptedPrompts none;
+  QVERIFY(rig.Rules->CheckParameterPlausibility());
+  QVERIFY(none.Shown().isEmpty());
 }
 
 void TstParamRules::missingStopKeepsEarlierAnswers() {
@@ -522,6 +713,60 @@ void TstParamRules::defaultsTablesNameLayoutControls() {
       QVERIFY2(combo && row.Value.toInt() < combo->count(), qPrintable(row.Where));
     }
   }
+}
+
+void TstParamRules::p78SetsLimitsOfP95AndP97() {
+  TRig rig(TInfoModel::VTK570, u"VTK 570 W C1 Fw02"_s);
+  rig.Rules->LoadStandardParameters();
+  const auto limits = [&](qint32 id) {
+    const TViewItemCCom* item = rig.List[rig.List.IndexOfId(id)];
+    return QString::number(item->MinValue) + u".."_s + QString::number(item->MaxValue) + u' ' + item->RangeText;
+  };
+  rig.Set({u"CbbxP78#1"_s});
+  rig.Rules->Changed(u"CbbxP78"_s);
+  QCOMPARE(limits(3129), u"1..20 1 - 20"_s);
+  QCOMPARE(limits(3131), u"0..20 0 - 20"_s);
+  QVERIFY(!rig.Form->Enabled(u"CbbxP79"_s));
+  QVERIFY(!rig.Form->Enabled(u"EgrpP93_97"_s, 3));
+  rig.Set({u"CbbxP78#3"_s, u"CbbxP79#1"_s});
+  rig.Rules->Changed(u"CbbxP78"_s);
+  QCOMPARE(limits(3129), u"0..20 0 - 20"_s);
+  QCOMPARE(limits(3131), u"1..20 1 - 20"_s);
+  QVERIFY(rig.Form->Enabled(u"CbbxP79"_s));
+  QCOMPARE(rig.Form->Index(u"CbbxP79"_s), 1);
+  QVERIFY(rig.Form->Enabled(u"EgrpP93_97"_s, 4));
+}
+
+void TstParamRules::ticks() {
+  TRig vtk(TInfoModel::VTK570, u"VTK 570 W C1 Fw02"_s);
+  vtk.Rules->LoadStandardParameters();
+  vtk.Set({u"EGrpP34:0=0"_s, u"EGRpP37:0=0"_s, u"CbbxP38#0"_s});
+  vtk.Rules->Tick(1);  // nothing on the limits sub-page
+  QVERIFY(vtk.Form->Enabled(u"CbbxP35"_s));
+  vtk.Rules->Tick(2);
+  QVERIFY(!vtk.Form->Enabled(u"CbbxP35"_s));
+  QCOMPARE(vtk.Form->Index(u"CbbxP35"_s), 0);
+  QVERIFY(!vtk.Form->Enabled(u"CbbxP38"_s));
+  QCOMPARE(vtk.Form->Index(u"CbbxP38"_s), 1);
+  vtk.Set({u"EGRpP37:0=15"_s});
+  vtk.Rules->Tick(2);
+  QVERIFY(vtk.Form->Enabled(u"CbbxP38"_s));
+  QVERIFY(!vtk.Form->Enabled(u"CbbxP43"_s));
+
+  TRig hld(TInfoModel::HLD500, u"HLD 500 W C1 F1 H1 Fw03"_s);
+  hld.Rules->LoadStandardParameters();
+  QWidget* hint = hld.Controls.Control(u"grpBxP59Hint"_s);
+  hld.Set({u"EGrpP_TC:3=2.5"_s});
+  hld.Rules->Tick(3);
+  QVERIFY(!hint->isHidden());
+  QVERIFY(hld.Form->Text(u"LblHintP59"_s).startsWith(u"Öffnungszeiten > 3 sec."_s));
+  hld.Set({u"EGrpP_TC:3=3"_s});
+  hld.Rules->Tick(3);
+  QVERIFY(hint->isHidden());
+  hld.Set({u"EGrpP34:0=0"_s});
+  hld.Rules->Tick(2);
+  QVERIFY(!hld.Form->Enabled(u"CbbxP35"_s));
+  QCOMPARE(hld.Form->Index(u"CbbxP35"_s), 0);
 }
 
 QTEST_MAIN(TstParamRules)

@@ -62,12 +62,13 @@ void TParamControls::SetIndex(const QString& combo, int index) {
 bool TParamControls::Enabled(const QString& control, int row) const {
   QWidget* w = m_controls->Control(control);
   if (!w) return false;
+  // The control's own state, whatever its page or group box shows; a row also needs its group.
+  const bool own = !w->testAttribute(Qt::WA_ForceDisabled);
   if (row >= 0) {
     auto* group = qobject_cast<TEditGroup*>(w);
-    return group && group->IsRowEnabled(row);
+    return own && group && group->IsRowEnabled(row);
   }
-  // The control's own state, whatever its page shows.
-  return !w->testAttribute(Qt::WA_Disabled);
+  return own;
 }
 
 void TParamControls::SetEnabled(const QString& control, bool enabled, int row) {

@@ -95,6 +95,7 @@ class TstParamRules : public QObject {
   void validateButton();
   void p78SetsLimitsOfP95AndP97();
   void ticks();
+  void ownEnabledState();
   void defaultsTablesNameLayoutControls_data();
   void defaultsTablesNameLayoutControls();
 };
@@ -767,6 +768,25 @@ void TstParamRules::ticks() {
   hld.Rules->Tick(2);
   QVERIFY(!hld.Form->Enabled(u"CbbxP35"_s));
   QCOMPARE(hld.Form->Index(u"CbbxP35"_s), 0);
+}
+
+void TstParamRules::ownEnabledState() {
+  // A group box disabled as a whole disables its rows; a disabled page leaves its controls as they are.
+  TRig rig(TInfoModel::VTK570, u"VTK 570 W C1 Fw02"_s);
+  rig.Rules->LoadStandardParameters();
+  rig.Set({u"EGrpP42:0=45"_s});
+  rig.Controls.Control(u"EGrpP42"_s)->setEnabled(false);
+  QWidget* page = rig.Controls.Control(u"TbShtParaLuft"_s);
+  rig.Controls.Control(u"CbbxP40"_s)->setParent(page);  // as the window arranges it
+  page->setEnabled(false);
+  QVERIFY(!rig.Controls.Control(u"CbbxP40"_s)->isEnabled());
+  rig.Set({u"CbbxP40#-1"_s});
+  QVERIFY(!rig.Form->Enabled(u"EGrpP42"_s, 0));
+  QVERIFY(rig.Form->Enabled(u"CbbxP40"_s));
+  ScriptedPrompts none;
+  rig.Rules->FillMissingParameters();
+  QCOMPARE(rig.Form->Text(u"EGrpP42"_s, 0), u"30"_s);
+  QCOMPARE(rig.Form->Index(u"CbbxP40"_s), -1);
 }
 
 QTEST_MAIN(TstParamRules)

@@ -1,7 +1,9 @@
 #include "devices/infonumber/hldparamrules.h"
 
+#include "core/langtexts.h"
 #include "core/prompt.h"
 #include "core/widgets/binding.h"
+#include "devices/infonumber/infolang.h"
 #include "devices/infonumber/paramdefaults.h"
 #include "devices/infonumber/paramrowhelpers.h"
 
@@ -44,13 +46,6 @@ const QString P72 = QStringLiteral("CbbxP72");
 const QString P73 = QStringLiteral("CbbxP73");
 const QString P75 = QStringLiteral("CbbxP75");
 const QString P80 = QStringLiteral("CbBxP80");
-
-const QString HintGerman = QString::fromUtf8(
-    "Öffnungszeiten > 3 sec. (EN 1643:2000) sind nur zulässig, wenn die Gasmenge, die in den Verbrennungsraum "
-    "strömt, nicht größer als 0,05 % des maximalen Volumenstroms ist.");
-const QString HintEnglish = QStringLiteral(
-    "Opening times > 3 sec. (EN 1643:2000) are only allowed if the amount of gas that flows into the combustion "
-    "chamber is not greater than 0.05% of the maximum flow rate.");
 
 // "F0-Variant; P40 = " + item with "F0" in the caption, else "P40 = " + item.
 QString F0Line(F f) { return (f.CaptionHas("F0") ? "F0-Variant; P40 = " : "P40 = ") + T(f, P40); }
@@ -645,6 +640,10 @@ void THldParamRules::Tick(int subPage) {
     const QString p59 = f.Text(TC, 3);
     const bool hint = !QStringList{"0", "1", "2", "3"}.contains(p59);
     f.SetVisible(QStringLiteral("grpBxP59Hint"), hint);
-    if (hint) f.SetText(QStringLiteral("LblHintP59"), -1, f.Language() == 0 ? HintGerman : HintEnglish);
+    // German in German, English in every other language.
+    if (hint)
+      f.SetText(QStringLiteral("LblHintP59"), -1,
+                InfoText(InfoLangTable(TInfoModel::HLD500), QStringLiteral("LblHintP59.Caption"),
+                         f.Language() == LangGerman ? LangGerman : LangEnglish));
   }
 }

@@ -29,6 +29,7 @@ TParameterPage::TParameterPage(TInfoNumberForm& form) : QObject(&form), m_form(f
       m_paramForm->SetVisible(c.Carrier, false);
     }
   if (auto* box = qobject_cast<QCheckBox*>(form.Control(Validate))) box->setChecked(true);
+  m_paramForm->SetVisible(QStringLiteral("grpBxP59Hint"), false);  // until a tick finds a long opening time
   // Nothing is chosen until the device's values are read.
   m_jobs->ClearParameterControls();
 

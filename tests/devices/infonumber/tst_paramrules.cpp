@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "core/langtexts.h"
 #include "core/viewlistccom.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/hldparamrules.h"
@@ -761,6 +762,9 @@ void TstParamRules::ticks() {
   hld.Rules->Tick(3);
   QVERIFY(!hint->isHidden());
   QVERIFY(hld.Form->Text(u"LblHintP59"_s).startsWith(u"Öffnungszeiten > 3 sec."_s));
+  hld.Form->Lang = LangEnglish;
+  hld.Rules->Tick(3);
+  QVERIFY(hld.Form->Text(u"LblHintP59"_s).startsWith(u"Opening times > 3 sec."_s));
   hld.Set({u"EGrpP_TC:3=3"_s});
   hld.Rules->Tick(3);
   QVERIFY(hint->isHidden());

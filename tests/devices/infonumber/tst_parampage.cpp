@@ -191,6 +191,47 @@ class TestParamPage : public QObject {
     QVERIFY(w.Written().isEmpty());
   }
 
+  void validationOffKeepsTheLimits() {
+    TWindow w(u"vtk570"_s, 2, PlausibleVtk);
+    QVERIFY(w.Open());
+    w.Rig.Prompts.ExpectMessage(u"P19 = 15"_s);
+    QVERIFY(w.ReadParameters());
+    w.Validation(false);
+    w.Combo(u"CbbxP32"_s)->setCurrentIndex(2);  // rule 3 would ask with validation on
+    w.Params().SetText(u"EGrpP30"_s, 0, u"7000"_s);
+    w.Rig.Sim()->ClearInfoWrites();
+    w.Rig.Prompts.ExpectMessage(u"0..6000 Value out of limits!"_s);
+    w.Button(u"BtnParasWrite"_s)->click();
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+    // P42 is disabled without an LQD: its row cannot take the focus.
+    w.Params().SetText(u"EGrpP30"_s, 0, u"10"_s);
+    w.Params().SetText(u"EGrpP42"_s, 0, u"300"_s);
+    w.Rig.Prompts.ExpectMessage(u"0..250 Value out of limits!"_s).ExpectMessage(u"Disabled parameter out of limits!"_s);
+    w.Button(u"BtnParasWrite"_s)->click();
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QVERIFY(!w.Form->Writes().Active());
+    QTest::qWait(50);
+    QVERIFY(w.Written().isEmpty());
+  }
+
+  void refusedTerminalCheckStopsTheWrite() {
+    TWindow w(u"vtk570"_s, 2, PlausibleVtk);
+    QVERIFY(w.Open());
+    w.Rig.Prompts.ExpectMessage(u"P19 = 15"_s);
+    QVERIFY(w.ReadParameters());
+    QCOMPARE(w.Combo(u"CbbxP10"_s)->currentIndex(), 0);
+    w.Combo(u"CbbxP71"_s)->setCurrentIndex(1);
+    w.Rig.Sim()->ClearInfoWrites();
+    w.Rig.Prompts.ExpectMessage(u"P10 = 0 Funktion Aus!\r\nError:P71 = 8 UND mit Not-Halt (Klemme 46)!\r\nP71 will be modified to 0"_s,
+                                PbNo);
+    w.Button(u"BtnParasWrite"_s)->click();
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QCOMPARE(w.Combo(u"CbbxP71"_s)->currentIndex(), 1);
+    QVERIFY(!w.Form->Writes().Active());
+    QTest::qWait(50);
+    QVERIFY(w.Written().isEmpty());
+  }
+
   void hwWriteRunsTheRulesFirst() {
     TWindow w(u"vtk570"_s, 2, PlausibleVtk);
     QVERIFY(w.Open());

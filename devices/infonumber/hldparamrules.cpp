@@ -470,7 +470,7 @@ void THldParamRules::CbbxP71Change() {
       Notice({"500-Variant", "Error: P71 = " + T(f, P71) + "!", "P71 will be modified to 0."});
       f.SetIndex(P71, 0);
     } else {
-      // Each line ends with CR LF. P35 is announced but left as it is (open for the owner).
+      // Each line ends with CR LF. P35 is announced but no rule sets it: zone control leaves it as it is.
       QString text;
       for (const QString& line : {T(f, P71), QStringLiteral("P10 will be set to 1"), QStringLiteral("P34 will be set to 0"),
                                   QStringLiteral("P35 will be set to 0"), QStringLiteral("P37 will be set to 0"),

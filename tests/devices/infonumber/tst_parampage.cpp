@@ -98,7 +98,10 @@ class TestParamPage : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { TLangTexts::Instance().SetLanguage(LangGerman); }
+  void initTestCase() {
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    TInfoWindowCore::TimeoutProcessMs = 50;
+  }
 
   void firstShowingReads() {
     TWindow w(u"vtk570"_s, 2, PlausibleVtk);
@@ -124,6 +127,17 @@ class TestParamPage : public QObject {
     QCOMPARE(w.Params().Text(u"EGrpP30"_s, 0), u"10"_s);
     QCOMPARE(w.Params().Text(u"EdtInput1"_s), u"0 Aus"_s);
     QVERIFY(w.Button(u"BtnParasWrite"_s)->isEnabled());
+
+    // The "Leistungssteuerung" sub-page keeps the process time-out running; its ticks apply its rules.
+    auto* sub = qobject_cast<QTabWidget*>(w.Form->Control(u"PgCtrlParas"_s));
+    sub->setCurrentIndex(2);
+    QVERIFY(w.Form->Core().TimeoutProcess.isActive());
+    QVERIFY(w.Params().Enabled(u"CbbxP35"_s));
+    w.Params().SetText(u"EGrpP34"_s, 0, u"0"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Params().Enabled(u"CbbxP35"_s), WaitMs);
+    QCOMPARE(w.Combo(u"CbbxP35"_s)->currentIndex(), 0);
+    sub->setCurrentIndex(4);
+    QVERIFY(!w.Form->Core().TimeoutProcess.isActive());
   }
 
   void writesOnlyTheChange() {

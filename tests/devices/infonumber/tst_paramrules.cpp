@@ -1,7 +1,7 @@
 // The parameter rules of the VTK 570 and HLD 500 on the bare control set of each window's layout, with
 // scripted answers: each plausibility row from the standard set (which no rule objects to) changed at the
 // one place the row looks at, the three lines it asks and the correction Yes applies; the missing-value
-// stops; the handlers and defaults the owner named; the defaults tables against the layouts.
+// stops; the change handlers, defaults and ticks; the defaults tables against the layouts.
 #include <QComboBox>
 #include <QTest>
 #include <QWidget>

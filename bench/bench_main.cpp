@@ -355,6 +355,7 @@ void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
+void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 
@@ -381,6 +382,7 @@ int main(int argc, char** argv) {
   benchInfoLists(out);
   benchEeprom(out);
   benchInfoWindow(out);
+  benchParamPage(out);
   benchLoggerChart(out);
   benchLoggerFiles(out);
   return 0;

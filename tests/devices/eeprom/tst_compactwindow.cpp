@@ -436,13 +436,15 @@ class TestCompactWindow : public QObject {
     QVERIFY(o.Window);
     QObject sink;
     std::vector<std::unique_ptr<TXChgBytes>> others;
-    for (int i = 0; i < TBusProtocol::QueuePlaces; ++i) {
+    // Other windows' buffers, due at once, until the queue takes no more.
+    for (bool taken = true; taken && others.size() <= size_t(2 * TBusProtocol::QueuePlaces);) {
       auto b = std::make_unique<TXChgBytes>(&sink);
       b->Wnd = &sink;
       b->Add('R', 0x40, 0, nullptr);
-      QVERIFY(b->Schedule(0) && ActiveProtocol->Send(b.get()));
+      taken = b->Schedule(0) && ActiveProtocol->Send(b.get());
       others.push_back(std::move(b));
     }
+    QVERIFY(others.size() >= size_t(TBusProtocol::QueuePlaces));
     o.Rig->Prompts.ExpectMessage(Failure);
     QVERIFY(!o.Window->Core().ReadParameters());
     for (auto& b : others) {
@@ -464,8 +466,9 @@ class TestCompactWindow : public QObject {
     QVERIFY(o.Window);
     TProcessPoller* poller = o.Window->Core().Poller(u"Process"_s);
     QVERIFY(poller);
-    QTRY_VERIFY_WITH_TIMEOUT(Row(o.Window, "EGrpValues", 0)->text() == u"4"_s, JobWaitMs);
-    QVERIFY(o.Window->findChild<QCheckBox*>(u"ChkBxFLSignal"_s)->isChecked());
+    QTRY_VERIFY_WITH_TIMEOUT(Row(o.Window, "EGrpValues", 0)->text() == u"4"_s &&
+                                 o.Window->findChild<QCheckBox*>(u"ChkBxFLSignal"_s)->isChecked(),
+                             JobWaitMs);
     QSignalSpy refreshed(poller, &TProcessPoller::Refreshed);
     const qint64 before = TickCount();
     QVERIFY(refreshed.wait(JobWaitMs));
@@ -508,7 +511,7 @@ class TestCompactWindow : public QObject {
     auto rig = StartedRig(Kind(), false);
     QVERIFY(rig);
     QVERIFY(rig->Scan());
-    rig->Prompts.ExpectMessage(u"0003110"_s);
+    rig->Prompts.ExpectMessage(u"No Syc-files found!"_s);
     TCompactWindow* window = WindowOf(rig->OpenDeviceWindow());
     QVERIFY(window);
     QVERIFY(rig->Prompts.AllAnswered());

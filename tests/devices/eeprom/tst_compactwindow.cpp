@@ -505,6 +505,46 @@ class TestCompactWindow : public QObject {
     QVERIFY(!poller->Queued());
   }
 
+  // The line goes during a poll: once the page is hidden no poll goes out
+  // any more, also after the line is back.
+  void disconnectDuringPoll() {
+    TProcessPoller::PeriodMs = 20;
+    TOpened o = OpenWindow(false);
+    QVERIFY(o.Window);
+    TProcessPoller* poller = o.Window->Core().Poller(u"Process"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(Row(o.Window, "EGrpValues", 0)->text() == u"4"_s, JobWaitMs);
+    Simulator& sim = *o.Rig->Sim();
+    QSignalSpy failed(poller, &TProcessPoller::Failed);
+    QVERIFY(sim.InjectFault(u"disconnect=300"_s));
+    QVERIFY(failed.wait(JobWaitMs));
+    o.Window->Pages()->setCurrentIndex(2);
+    QVERIFY(!poller->Queued());
+    QTRY_VERIFY_WITH_TIMEOUT(!o.Window->Core().Busy(), JobWaitMs);
+    QVERIFY(Quiet(sim));
+    QTest::qWait(10 * TProcessPoller::PeriodMs + 300);
+    for (const QString& item : Wire(sim)) QVERIFY2(!item.startsWith(QLatin1Char('D')), qPrintable(item));
+    QVERIFY(!poller->Queued());
+  }
+
+  // Closing with a job and a poll under way: every buffer withdrawn, the
+  // answers still on their way dropped, nothing sent afterwards.
+  void closeWhileBusy() {
+    TOpened o = OpenWindow(false);
+    QVERIFY(o.Window);
+    TCompactWindowCore& core = o.Window->Core();
+    QVERIFY(core.ReadStatistics());
+    QVERIFY(core.ReadParameters());
+    QVERIFY(o.Window->parentWidget()->close());
+    QVERIFY(core.Closed());
+    QVERIFY(NothingQueued(core));
+    QVERIFY(!core.Poller(u"Process"_s)->Queued());
+    Simulator& sim = *o.Rig->Sim();
+    QVERIFY(Quiet(sim));
+    QTest::qWait(100);
+    QVERIFY(Wire(sim).isEmpty());
+    QVERIFY(o.Rig->Prompts.Shown().isEmpty());
+  }
+
   // Without its symbol file the window is offline: the hint, every job
   // button disabled, nothing polled.
   void offlineWithoutSymbols() {

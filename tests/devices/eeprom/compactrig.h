@@ -7,10 +7,14 @@
 // bindings and spec (compact/frmUKN110.*).
 
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <memory>
 
+#include "core/widgets/editgroup.h"
 #include "devices/eeprom/compact/compactcore.h"
 #include "devices/eeprom/ui/compactwindow.h"
 #include "sim/eepromdevice.h"
@@ -68,6 +72,75 @@ inline QStringList Wire(const Simulator& sim) {
     out << s;
   }
   return out;
+}
+
+// ---- what the tests share -------------------------------------------------------------------
+
+inline constexpr int JobWaitMs = 30000;
+inline constexpr int ParamFirst = 0x40, ParamLast = 0x54, FailsafeCrc = 0x46, IgnitionAddress = 0x42;
+inline constexpr int StatsFirst = 0x102, StatsLast = 0x10B, ClearLast = 0x105;
+inline const QString Failure = QStringLiteral("Error during translation!");
+inline const QString NothingChanged = QStringLiteral("Keine Daten geändert.Sollen alle Daten eingetragen werden?");
+
+inline QLineEdit* Row(TCompactWindow* w, const char* group, int row) {
+  auto* g = w->findChild<TEditGroup*>(QLatin1String(group));
+  return g ? g->GetEdit(row) : nullptr;
+}
+
+inline QPushButton* Button(TCompactWindow* w, const QString& name) { return w->findChild<QPushButton*>(name); }
+
+// The wire without the poll's RAM reads.
+inline QStringList Jobs(const Simulator& sim) {
+  QStringList out;
+  for (const QString& s : Wire(sim))
+    if (!s.startsWith(QLatin1Char('D'))) out << s;
+  return out;
+}
+
+inline QStringList Range(char letter, int first, int last) {
+  QStringList out;
+  for (int a = first; a <= last; ++a) out << QStringLiteral("%1%2").arg(QChar::fromLatin1(letter)).arg(a);
+  return out;
+}
+
+inline QStringList Identity() { return Range('C', 239, 248); }
+
+// The window open on the scanned device, its parameter page read.
+struct TOpened {
+  std::unique_ptr<DeviceWindowRig> Rig;
+  TCompactWindow* Window = nullptr;
+};
+
+inline TOpened OpenWindow(bool readParameters = true, bool withSymbols = true, const TCompactKind& kind = Kind()) {
+  TOpened o;
+  o.Rig = StartedRig(kind, withSymbols);
+  if (!o.Rig || !o.Rig->Scan()) return {};
+  o.Window = WindowOf(o.Rig->OpenDeviceWindow());
+  if (!o.Window || !readParameters) return o;
+  o.Window->Pages()->setCurrentIndex(1);
+  if (!QTest::qWaitFor([&] { return o.Window->Core().PageReadOnce(1) && !o.Window->Core().ParamBusy(); }, JobWaitMs))
+    return {};
+  QCoreApplication::sendPostedEvents();
+  return o;
+}
+
+// The device's line is quiet and its record empty.
+inline bool Quiet(Simulator& sim) {
+  const bool ok = QTest::qWaitFor([&] { return sim.Radi2LineQuiet(); }, JobWaitMs);
+  sim.ClearRadi2Items();
+  return ok;
+}
+
+inline bool Idle(TCompactWindow* w) {
+  const bool ok = QTest::qWaitFor([&] { return !w->Core().Busy(); }, JobWaitMs);
+  QCoreApplication::sendPostedEvents();
+  return ok;
+}
+
+inline bool NothingQueued(TCompactWindowCore& core) {
+  for (int page = 0; page < core.Engine()->PageCount(); ++page)
+    if (core.Engine()->Buffer(page)->State != xsIdle) return false;
+  return true;
 }
 
 }  // namespace compacttest

@@ -21,76 +21,6 @@
 using namespace Qt::StringLiterals;
 using namespace compacttest;
 
-namespace {
-
-constexpr int JobWaitMs = 30000;
-constexpr int ParamFirst = 0x40, ParamLast = 0x54, FailsafeCrc = 0x46, IgnitionAddress = 0x42;
-constexpr int StatsFirst = 0x102, StatsLast = 0x10B, ClearLast = 0x105;
-const QString Failure = u"Error during translation!"_s;
-const QString NothingChanged = u"Keine Daten geändert.Sollen alle Daten eingetragen werden?"_s;
-
-QLineEdit* Row(TCompactWindow* w, const char* group, int row) {
-  auto* g = w->findChild<TEditGroup*>(QLatin1String(group));
-  return g ? g->GetEdit(row) : nullptr;
-}
-
-QPushButton* Button(TCompactWindow* w, const QString& name) { return w->findChild<QPushButton*>(name); }
-
-// The wire without the poll's RAM reads.
-QStringList Jobs(const Simulator& sim) {
-  QStringList out;
-  for (const QString& s : Wire(sim))
-    if (!s.startsWith(QLatin1Char('D'))) out << s;
-  return out;
-}
-
-QStringList Range(char letter, int first, int last) {
-  QStringList out;
-  for (int a = first; a <= last; ++a) out << u"%1%2"_s.arg(QChar::fromLatin1(letter)).arg(a);
-  return out;
-}
-
-QStringList Identity() { return Range('C', 239, 248); }
-
-// The window open on the scanned device, its parameter page read.
-struct TOpened {
-  std::unique_ptr<DeviceWindowRig> Rig;
-  TCompactWindow* Window = nullptr;
-};
-
-TOpened OpenWindow(bool readParameters = true, bool withSymbols = true) {
-  TOpened o;
-  o.Rig = StartedRig(Kind(), withSymbols);
-  if (!o.Rig || !o.Rig->Scan()) return {};
-  o.Window = WindowOf(o.Rig->OpenDeviceWindow());
-  if (!o.Window || !readParameters) return o;
-  o.Window->Pages()->setCurrentIndex(1);
-  if (!QTest::qWaitFor([&] { return o.Window->Core().PageReadOnce(1) && !o.Window->Core().ParamBusy(); }, JobWaitMs))
-    return {};
-  QCoreApplication::sendPostedEvents();
-  return o;
-}
-
-// The device's line is quiet and its record empty.
-bool Quiet(Simulator& sim) {
-  const bool ok = QTest::qWaitFor([&] { return sim.Radi2LineQuiet(); }, JobWaitMs);
-  sim.ClearRadi2Items();
-  return ok;
-}
-
-bool Idle(TCompactWindow* w) {
-  const bool ok = QTest::qWaitFor([&] { return !w->Core().Busy(); }, JobWaitMs);
-  QCoreApplication::sendPostedEvents();
-  return ok;
-}
-
-bool NothingQueued(TCompactWindowCore& core) {
-  for (int page = 0; page < core.Engine()->PageCount(); ++page)
-    if (core.Engine()->Buffer(page)->State != xsIdle) return false;
-  return true;
-}
-
-}  // namespace
 
 class TestCompactWindow : public QObject {
   Q_OBJECT
@@ -260,6 +190,68 @@ class TestCompactWindow : public QObject {
     QVERIFY(o.Rig->Prompts.AllAnswered());
   }
 
+  // A window whose clear may take the operating counters as well (its check
+  // box ticked) and then sets two bytes to fixed values; its read takes two
+  // single bytes after the counters.
+  void widenedClearAndFixedValues() {
+    TCompactKind kind = Kind();
+    kind.Spec += "statistics Statistic stats,maxtemp,mintemp clear wide chkbxCounter\n"
+                 "fixed maxtemp 255\nfixed mintemp 1\n";
+    TOpened o = OpenWindow(false, true, kind);
+    QVERIFY(o.Window);
+    Simulator& sim = *o.Rig->Sim();
+    QVERIFY(Quiet(sim));
+    TCompactWindowCore& core = o.Window->Core();
+    QVERIFY(core.ReadStatistics());
+    QVERIFY(Idle(o.Window));
+    QCOMPARE(Jobs(sim), Range('R', StatsFirst, StatsLast) << u"R268"_s << u"R269"_s);
+    QCOMPARE(o.Window->findChild<QCheckBox*>(u"chkbxCounter"_s)->text(), u"Zähler  Reset"_s);
+
+    QVERIFY(Quiet(sim));
+    o.Window->findChild<QCheckBox*>(u"chkbxCounter"_s)->setChecked(true);
+    QVERIFY(core.ClearStatistics());
+    QVERIFY(Idle(o.Window));
+    QStringList expected = Identity();
+    for (int a = StatsFirst; a <= StatsLast; ++a) expected << u"W%1=0"_s.arg(a);
+    expected << u"W268=255"_s << u"W269=1"_s;
+    QCOMPARE(Jobs(sim), expected);
+    QCOMPARE(o.Rig->Memory().Read('R', 268), 255);
+    QCOMPARE(o.Rig->Memory().Read('R', 269), 1);
+    QCOMPARE(Row(o.Window, "EGrpCounter", 0)->text(), u"0"_s);
+  }
+
+  // The device's own rules run where the template calls them.
+  void hooks() {
+    TCompactKind kind = Kind();
+    QStringList calls;
+    kind.Hooks.AfterRead = [&](TCompactWindowCore&) { calls << u"read"_s; };
+    kind.Hooks.PrepareWrite = [&](TCompactWindowCore& core) {
+      calls << u"prepare"_s;
+      core.Form().SetText(u"EGrpFlParas/0"_s, u"9"_s);  // a computed value goes with the write
+      return true;
+    };
+    kind.Hooks.AfterWrite = [&](TCompactWindowCore&) { calls << u"written"_s; };
+    kind.Hooks.AfterStatisticsRead = [&](TCompactWindowCore&) { calls << u"statistics"_s; };
+    int polls = 0;
+    kind.Hooks.PollEvaluated = [&](TCompactWindowCore& core, const QString& poll) {
+      ++polls;
+      core.Form().SetText(u"EGrpValues/1"_s, poll);
+    };
+    TOpened o = OpenWindow(false, true, kind);
+    QVERIFY(o.Window);
+    QTRY_VERIFY_WITH_TIMEOUT(polls > 0, JobWaitMs);
+    QCOMPARE(Row(o.Window, "EGrpValues", 1)->text(), u"Process"_s);
+    TCompactWindowCore& core = o.Window->Core();
+    o.Window->Pages()->setCurrentIndex(1);
+    QTRY_VERIFY_WITH_TIMEOUT(core.PageReadOnce(1) && !core.Busy(), JobWaitMs);
+    QCOMPARE(core.WriteParameters(), TWriteStart::Started);
+    QVERIFY(Idle(o.Window));
+    QVERIFY(core.ReadStatistics());
+    QVERIFY(Idle(o.Window));
+    QCOMPARE(calls, (QStringList{u"read"_s, u"prepare"_s, u"written"_s, u"statistics"_s}));
+    QCOMPARE(o.Rig->Memory().Read('R', 0x51), 9);
+  }
+
   // The parameter file: saved, loaded into a fresh window (whose write then
   // reads the device first, its blocks never read), refused when another
   // device's or malformed.
@@ -332,238 +324,6 @@ class TestCompactWindow : public QObject {
     QVERIFY(o.Rig->Prompts.AllAnswered());
   }
 
-  // A failed job: the window's text, the job idle, the cursor normal, the
-  // buttons by the online rule, nothing queued, the images holding only
-  // what was answered.
-  void failedRead_data() {
-    QTest::addColumn<QString>("fault");
-    QTest::newRow("silence at item 5") << u"silence:100000"_s;
-    QTest::newRow("refused at item 5") << u"refuse:100000"_s;
-  }
-  void failedRead() {
-    QFETCH(QString, fault);
-    TOpened o = OpenWindow(false);
-    QVERIFY(o.Window);
-    Simulator& sim = *o.Rig->Sim();
-    QVERIFY(Quiet(sim));
-    o.Window->Pages()->setCurrentIndex(2);  // no poll in between
-    QTRY_VERIFY_WITH_TIMEOUT(!o.Window->Core().StatisticsBusy(), JobWaitMs);
-    QVERIFY(Quiet(sim));
-    QVERIFY(sim.InjectFault(u"late:5=0"_s));
-    QVERIFY(sim.InjectFault(fault));
-    o.Rig->Prompts.ExpectMessage(Failure);
-    QVERIFY(o.Window->Core().ReadParameters());
-    QVERIFY(o.Window->testAttribute(Qt::WA_SetCursor));
-    QTRY_VERIFY_WITH_TIMEOUT(o.Rig->Prompts.AllAnswered() && !o.Window->Core().Busy(), JobWaitMs);
-    TCompactWindowCore& core = o.Window->Core();
-    QVERIFY(!o.Window->testAttribute(Qt::WA_SetCursor));
-    QVERIFY(Button(o.Window, CompactFSRead)->isEnabled() && Button(o.Window, CompactFSWrite)->isEnabled());
-    QVERIFY(NothingQueued(core));
-    QCOMPARE(core.Images().DeviceImage.At(ParamFirst + 1), std::optional<quint8>(30));
-    QCOMPARE(core.Images().DeviceImage.At(0x50), std::optional<quint8>(0));  // never answered
-    QVERIFY(!core.Images().IsBlockValid(0));
-    sim.ClearFaults();
-  }
-
-  // A write the device falls silent in: the next write reads the range
-  // first, then sends what still differs; the block is valid afterwards.
-  void silenceInWrite() {
-    TOpened o = OpenWindow();
-    QVERIFY(o.Window);
-    Simulator& sim = *o.Rig->Sim();
-    TCompactWindowCore& core = o.Window->Core();
-    QVERIFY(Quiet(sim));
-    Row(o.Window, "EGrpPRestFS", 0)->setText(u"3.0"_s);
-    QVERIFY(sim.InjectFault(u"late:11=0"_s));  // the identity and the changed byte
-    QVERIFY(sim.InjectFault(u"silence:100000"_s));
-    o.Rig->Prompts.ExpectMessage(Failure);
-    QCOMPARE(core.WriteParameters(), TWriteStart::Started);
-    QTRY_VERIFY_WITH_TIMEOUT(o.Rig->Prompts.AllAnswered() && !core.Busy(), JobWaitMs);
-    QVERIFY(!core.Images().IsBlockValid(0));
-    QVERIFY(NothingQueued(core));
-    sim.ClearFaults();
-    QVERIFY(Quiet(sim));
-    QCOMPARE(o.Rig->Memory().Read('R', IgnitionAddress), 30);  // the byte went, its checksum not
-
-    QCOMPARE(core.WriteParameters(), TWriteStart::Started);
-    QVERIFY(Idle(o.Window));
-    QTRY_VERIFY_WITH_TIMEOUT(Jobs(sim).size() >= 21 + 12, JobWaitMs);
-    const int sealed = o.Rig->Eeprom()->ComputedChecksum(0);
-    QCOMPARE(Jobs(sim), Range('R', ParamFirst, ParamLast)
-                            << Identity() << u"W%1=%2"_s.arg(FailsafeCrc).arg(sealed) << u"S0=0"_s);
-    QCOMPARE(o.Rig->Eeprom()->StoredChecksum(0), sealed);
-    QVERIFY(core.Images().IsBlockValid(0));
-  }
-
-  // Another device answers the identity: "Different device", no 'W' sent.
-  void otherIdent() {
-    TOpened o = OpenWindow();
-    QVERIFY(o.Window);
-    Simulator& sim = *o.Rig->Sim();
-    QVERIFY(Quiet(sim));
-    QVERIFY(sim.InjectFault(u"otherident"_s));
-    Row(o.Window, "EGrpPRestFS", 0)->setText(u"3.0"_s);
-    o.Rig->Prompts.ExpectMessage(u"0003AA111<>"_s + DeviceTable().LastIdent + u"\nDifferent device"_s);
-    QCOMPARE(o.Window->Core().WriteParameters(), TWriteStart::Started);
-    QTRY_VERIFY_WITH_TIMEOUT(o.Rig->Prompts.AllAnswered() && !o.Window->Core().Busy(), JobWaitMs);
-    for (const QString& item : Wire(sim)) QVERIFY2(!item.startsWith(QLatin1Char('W')), qPrintable(item));
-    QCOMPARE(o.Rig->Memory().Read('R', IgnitionAddress), 20);
-    QVERIFY(NothingQueued(o.Window->Core()));
-  }
-
-  // A block with a wrong checksum: "CRC-Error!" once, values shown, a write
-  // still possible (and it seals the block).
-  void badBlock() {
-    TOpened o = OpenWindow(false);
-    QVERIFY(o.Window);
-    QVERIFY(o.Rig->Sim()->InjectFault(u"badblock=EEA_CONST_ANF"_s));
-    o.Rig->Prompts.ExpectMessage(u"CRC-Error!"_s);
-    o.Window->Pages()->setCurrentIndex(1);
-    QTRY_VERIFY_WITH_TIMEOUT(o.Rig->Prompts.AllAnswered() && !o.Window->Core().Busy(), JobWaitMs);
-    QCOMPARE(Row(o.Window, "EGrpPRestFS", 0)->text(), u"2.0"_s);
-    QVERIFY(Button(o.Window, CompactFSWrite)->isEnabled());
-    Row(o.Window, "EGrpPRestFS", 0)->setText(u"2.5"_s);
-    QCOMPARE(o.Window->Core().WriteParameters(), TWriteStart::Started);
-    QVERIFY(Idle(o.Window));
-    SimEepromDevice& dev = *o.Rig->Eeprom();
-    QTRY_COMPARE_WITH_TIMEOUT(dev.StoredChecksum(0), dev.ComputedChecksum(0), JobWaitMs);
-    QCOMPARE(o.Rig->Prompts.Shown().size(), 1);
-  }
-
-  // A refused Send (the queue is full) ends the job at once with its text.
-  void queueFull() {
-    TOpened o = OpenWindow(false);
-    QVERIFY(o.Window);
-    QObject sink;
-    std::vector<std::unique_ptr<TXChgBytes>> others;
-    // Other windows' buffers, due at once, until the queue takes no more.
-    for (bool taken = true; taken && others.size() <= size_t(2 * TBusProtocol::QueuePlaces);) {
-      auto b = std::make_unique<TXChgBytes>(&sink);
-      b->Wnd = &sink;
-      b->Add('R', 0x40, 0, nullptr);
-      taken = b->Schedule(0) && ActiveProtocol->Send(b.get());
-      others.push_back(std::move(b));
-    }
-    QVERIFY(others.size() >= size_t(TBusProtocol::QueuePlaces));
-    o.Rig->Prompts.ExpectMessage(Failure);
-    QVERIFY(!o.Window->Core().ReadParameters());
-    for (auto& b : others) {
-      b->Cancel();
-      ActiveProtocol->RemoveService(b.get());
-    }
-    QVERIFY(o.Rig->Prompts.AllAnswered());
-    QVERIFY(!o.Window->Core().Busy());
-    QVERIFY(!o.Window->testAttribute(Qt::WA_SetCursor));
-    QVERIFY(Button(o.Window, CompactFSRead)->isEnabled());
-    QVERIFY(NothingQueued(o.Window->Core()));
-  }
-
-  // The poll view: values shown, the next request due a period later,
-  // withdrawn when the page is left, sent again after a failure while shown
-  // and not once the page is gone.
-  void polls() {
-    TOpened o = OpenWindow(false);
-    QVERIFY(o.Window);
-    TProcessPoller* poller = o.Window->Core().Poller(u"Process"_s);
-    QVERIFY(poller);
-    QTRY_VERIFY_WITH_TIMEOUT(Row(o.Window, "EGrpValues", 0)->text() == u"4"_s &&
-                                 o.Window->findChild<QCheckBox*>(u"ChkBxFLSignal"_s)->isChecked(),
-                             JobWaitMs);
-    QSignalSpy refreshed(poller, &TProcessPoller::Refreshed);
-    const qint64 before = TickCount();
-    QVERIFY(refreshed.wait(JobWaitMs));
-    const qint64 after = TickCount();
-    QVERIFY(poller->Queued());
-    QVERIFY(poller->Buffer().DueTick >= before + 500 && poller->Buffer().DueTick <= after + 500);
-
-    // Another page: withdrawn, nothing more.
-    TProcessPoller::PeriodMs = 20;
-    Simulator& sim = *o.Rig->Sim();
-    o.Window->Pages()->setCurrentIndex(1);
-    QVERIFY(!poller->Queued());
-    QTRY_VERIFY_WITH_TIMEOUT(!o.Window->Core().Busy(), JobWaitMs);
-    QVERIFY(Quiet(sim));
-    QTest::qWait(10 * TProcessPoller::PeriodMs);
-    QVERIFY(Wire(sim).isEmpty());
-
-    // Back: a failure while shown is sent again at once.
-    o.Window->Pages()->setCurrentIndex(0);
-    QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= 2, JobWaitMs);
-    QSignalSpy failed(poller, &TProcessPoller::Failed);
-    QVERIFY(sim.InjectFault(u"silence:100000"_s));
-    QVERIFY(failed.wait(JobWaitMs));
-    QVERIFY(poller->Queued());
-
-    // The page goes while the device is silent: the failure that follows
-    // queues nothing.
-    o.Window->Pages()->setCurrentIndex(2);
-    QVERIFY(!poller->Queued());
-    QVERIFY(Quiet(sim));
-    sim.ClearFaults();
-    QTest::qWait(10 * TProcessPoller::PeriodMs);
-    for (const QString& item : Wire(sim)) QVERIFY2(!item.startsWith(QLatin1Char('D')), qPrintable(item));
-    QVERIFY(!poller->Queued());
-  }
-
-  // The line goes during a poll: once the page is hidden no poll goes out
-  // any more, also after the line is back.
-  void disconnectDuringPoll() {
-    TProcessPoller::PeriodMs = 20;
-    TOpened o = OpenWindow(false);
-    QVERIFY(o.Window);
-    TProcessPoller* poller = o.Window->Core().Poller(u"Process"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(Row(o.Window, "EGrpValues", 0)->text() == u"4"_s, JobWaitMs);
-    Simulator& sim = *o.Rig->Sim();
-    QSignalSpy failed(poller, &TProcessPoller::Failed);
-    QVERIFY(sim.InjectFault(u"disconnect=300"_s));
-    QVERIFY(failed.wait(JobWaitMs));
-    o.Window->Pages()->setCurrentIndex(2);
-    QVERIFY(!poller->Queued());
-    QTRY_VERIFY_WITH_TIMEOUT(!o.Window->Core().Busy(), JobWaitMs);
-    QVERIFY(Quiet(sim));
-    QTest::qWait(10 * TProcessPoller::PeriodMs + 300);
-    for (const QString& item : Wire(sim)) QVERIFY2(!item.startsWith(QLatin1Char('D')), qPrintable(item));
-    QVERIFY(!poller->Queued());
-  }
-
-  // Closing with a job and a poll under way: every buffer withdrawn, the
-  // answers still on their way dropped, nothing sent afterwards.
-  void closeWhileBusy() {
-    TOpened o = OpenWindow(false);
-    QVERIFY(o.Window);
-    TCompactWindowCore& core = o.Window->Core();
-    QVERIFY(core.ReadStatistics());
-    QVERIFY(core.ReadParameters());
-    QVERIFY(o.Window->parentWidget()->close());
-    QVERIFY(core.Closed());
-    QVERIFY(NothingQueued(core));
-    QVERIFY(!core.Poller(u"Process"_s)->Queued());
-    Simulator& sim = *o.Rig->Sim();
-    QVERIFY(Quiet(sim));
-    QTest::qWait(100);
-    QVERIFY(Wire(sim).isEmpty());
-    QVERIFY(o.Rig->Prompts.Shown().isEmpty());
-  }
-
-  // Without its symbol file the window is offline: the hint, every job
-  // button disabled, nothing polled.
-  void offlineWithoutSymbols() {
-    auto rig = StartedRig(Kind(), false);
-    QVERIFY(rig);
-    QVERIFY(rig->Scan());
-    rig->Prompts.ExpectMessage(u"No Syc-files found!"_s);
-    TCompactWindow* window = WindowOf(rig->OpenDeviceWindow());
-    QVERIFY(window);
-    QVERIFY(rig->Prompts.AllAnswered());
-    QVERIFY(!window->Core().Online());
-    for (const QString& b : {CompactFSRead, CompactFSWrite, CompactStatisticRead, CompactStatisticClear})
-      QVERIFY2(!Button(window, b)->isEnabled(), qPrintable(b));
-    QVERIFY(!window->Core().Poller(u"Process"_s));
-    QVERIFY(Quiet(*rig->Sim()));
-    window->Pages()->setCurrentIndex(1);
-    QTest::qWait(50);
-    QVERIFY(Wire(*rig->Sim()).isEmpty());
-  }
 };
 
 QTEST_MAIN(TestCompactWindow)

@@ -109,7 +109,7 @@ void TCompactWindowCore::loadData() {
   for (const QString& span : m_spec.SpanNames())
     if (m_missing.isEmpty() && !m_bindings.SpanRange(span, m_symbols)) m_missing << span;
   if (!m_missing.isEmpty()) {
-    ShowMessage(Text(QStringLiteral("strcSymbolsMissing"), QStringLiteral("Symbole fehlen in der Symboldatei %1:\n%2"))
+    ShowMessage(Text(QStringLiteral("strcSymbolsMissing"))
                     .arg(TEepromSymbols::SymbolFileName(ident, m_spec.SymbolSuffix), m_missing.join(QStringLiteral(", "))));
     return;
   }

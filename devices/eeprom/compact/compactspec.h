@@ -29,8 +29,10 @@
 //                                     poller's period) after a first poll at PREDELAY ms
 //   fileorder  CONTROL ...            the parameter file's rows, in order (more lines go on)
 //   filewidth  CONTROL ...            further captions the file's label column counts
-//   text       KEY TEXT...            a German text of this window (captions, messages):
-//                                     everything after the key, blanks kept, "\n" a line break
+//   text       KEY TEXT...            a German text of this window (captions, item lists
+//                                     KEY.items, messages; "failure": the text of a failed
+//                                     job): everything after the key, blanks kept, "\n" a
+//                                     line break
 //
 // Texts: the window's texts do not follow the program's language. A key is
 // looked up in the spec's own rows, then in the template's table

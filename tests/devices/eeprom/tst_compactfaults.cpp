@@ -238,11 +238,24 @@ class TestCompactFaults : public QObject {
 
   // Without its symbol file the window is offline: the hint, every job
   // button disabled, nothing polled.
+  void offlineWithoutSymbols_data() {
+    QTest::addColumn<bool>("symbolFile");
+    QTest::addColumn<QByteArray>("more");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no symbol file") << false << QByteArray() << u"No Syc-files found!"_s;
+    QTest::newRow("a required symbol missing")
+        << true << QByteArray("require RAM:epNirgends\n") << u"0003110.syc:\nepNirgends"_s;
+  }
   void offlineWithoutSymbols() {
-    auto rig = StartedRig(Kind(), false);
+    QFETCH(bool, symbolFile);
+    QFETCH(QByteArray, more);
+    QFETCH(QString, message);
+    TCompactKind kind = Kind();
+    kind.Bindings += more;
+    auto rig = StartedRig(kind, symbolFile);
     QVERIFY(rig);
     QVERIFY(rig->Scan());
-    rig->Prompts.ExpectMessage(u"No Syc-files found!"_s);
+    rig->Prompts.ExpectMessage(message);
     TCompactWindow* window = WindowOf(rig->OpenDeviceWindow());
     QVERIFY(window);
     QVERIFY(rig->Prompts.AllAnswered());

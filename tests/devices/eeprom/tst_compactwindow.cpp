@@ -54,6 +54,26 @@ class TestCompactWindow : public QObject {
     QCOMPARE(spec.has_value(), error.isEmpty());
   }
 
+  // Pages by index: a hidden tab, the page shown first.
+  void specPages() {
+    QString why;
+    const std::optional<TCompactSpec> spec = TCompactSpec::Parse(
+        "device Ovrex\nsymbols slw\nidentity partial\npage A process 0 hidden\npage B params 1 first\n"
+        "params r b l1,l2\ntext failure Error during transfer!\ntext chk Z\xc3\xa4hler  Reset\n",
+        u"t"_s, &why);
+    QVERIFY2(spec, qPrintable(why));
+    QCOMPARE(spec->FirstPage, u"B"_s);
+    QVERIFY(spec->Pages.at(0).Hidden && !spec->Pages.at(1).Hidden);
+    QCOMPARE(spec->SymbolSuffix, u".slw"_s);
+    QVERIFY(spec->SymbolsAsEntryDevice);
+    QCOMPARE(spec->Identity, TIdentityItems::Partial);
+    QCOMPARE(spec->SaveLists, (QStringList{u"l1"_s, u"l2"_s}));
+    const TCompactTexts texts(spec->Texts);
+    QCOMPARE(texts.Text(u"failure"_s), u"Error during transfer!"_s);
+    QCOMPARE(texts.Text(u"chk"_s), u"Zähler  Reset"_s);
+    QCOMPARE(texts.Text(u"BtnStatisticClear"_s), u"Rüc&ksetzen"_s);
+  }
+
   // Scan, window, first visit reads once, a changed value written; a write
   // without a change asks: No sends nothing, Yes the whole range.
   void scanOpenReadWrite() {

@@ -397,6 +397,13 @@ void TCompactWindowCore::jobEnded(int page, TEepromJob job, bool ok) {
   if (page == m_paramPage && job == TEepromJob::Copy && ok) askAll();
 }
 
+void TCompactWindowCore::ClickButton(const QString& button) {
+  if (m_closed || !m_kind.Hooks.ButtonClicked) return;
+  m_kind.Hooks.ButtonClicked(*this, button);
+  emit FormChanged({});
+  ApplyOnlineState();
+}
+
 // ---- files ------------------------------------------------------------------------------------
 
 QList<const TFormControl*> TCompactWindowCore::fileRows() const {

@@ -66,6 +66,8 @@ struct TCompactHooks {
   std::function<void(TCompactWindowCore&, const QString& poll)> PollEvaluated;
   // A selection changed (by the user, a read, a file, the program).
   std::function<void(TCompactWindowCore&, const QString& control, TChangeSource source)> SelectionChanged;
+  // A button of the device's own was clicked (calibration, conversions).
+  std::function<void(TCompactWindowCore&, const QString& button)> ButtonClicked;
 };
 
 // One compact window: its form name, its three data files and its hooks.
@@ -157,6 +159,9 @@ class TCompactWindowCore : public QObject {
   TWriteStart WriteParameters();
   bool ReadStatistics();
   bool ClearStatistics();
+
+  // A button of the device's own (the spec's button rows).
+  void ClickButton(const QString& button);
 
   // ---- files ---------------------------------------------------------------------------------
   // The buttons: the dialog, then the file.

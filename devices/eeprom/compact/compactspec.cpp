@@ -118,6 +118,8 @@ std::optional<TCompactSpec> TCompactSpec::Parse(const QByteArray& text, const QS
         why = QStringLiteral("poll needs pages, a period and a first delay");
       else
         p.PeriodMs = *period, p.PreDelayMs = *pre, s.Polls << p;
+    } else if (key == QLatin1String("button")) {
+      if (need(3)) s.Buttons << TCompactButton{f.at(1), f.at(2)};
     } else if (key == QLatin1String("fileorder")) {
       s.FileOrder << f.mid(1);
     } else if (key == QLatin1String("filewidth")) {
@@ -138,6 +140,8 @@ std::optional<TCompactSpec> TCompactSpec::Parse(const QByteArray& text, const QS
       why = QStringLiteral("no device"), lineNo = 0;
     else if (!s.PageOf(TCompactPageKind::Params) || s.ParamRange.isEmpty() || s.ParamLists.isEmpty())
       why = QStringLiteral("no parameter page with its range and lists"), lineNo = 0;
+    for (const TCompactButton& b : s.Buttons)
+      if (why.isEmpty() && !s.Page(b.Page)) why = QStringLiteral("button %1: no page \"%2\"").arg(b.Name, b.Page), lineNo = 0;
     for (const TCompactPoll& p : s.Polls)
       for (const QString& page : p.Pages)
         if (why.isEmpty() && (!s.Page(page) || s.Page(page)->Kind != TCompactPageKind::Process))

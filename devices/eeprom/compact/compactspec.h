@@ -27,6 +27,8 @@
 //                                     a process view: the bytes of LIST's variables, polled
 //                                     while one of PAGES shows, every PERIOD ms ("-": the
 //                                     poller's period) after a first poll at PREDELAY ms
+//   button     NAME PAGE              a button of the device's own (its caption: the text
+//                                     NAME), always enabled; a click runs the ButtonClicked hook
 //   fileorder  CONTROL ...            the parameter file's rows, in order (more lines go on)
 //   filewidth  CONTROL ...            further captions the file's label column counts
 //   text       KEY TEXT...            a German text of this window (captions, item lists
@@ -69,6 +71,11 @@ struct TCompactFixed {
   quint8 Value = 0;
 };
 
+struct TCompactButton {
+  QString Name;
+  QString Page;
+};
+
 struct TCompactSpec {
   QString Device;
   QString SymbolSuffix = QStringLiteral(".syc");
@@ -87,6 +94,7 @@ struct TCompactSpec {
   QString WideControl;
   QList<TCompactFixed> Fixed;
   QList<TCompactPoll> Polls;
+  QList<TCompactButton> Buttons;
   QStringList FileOrder;
   QStringList FileWidth;
   QHash<QString, QString> Texts;

@@ -210,6 +210,13 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
     connect(m_buttons.value(QStringLiteral("BtnStatisticSave")), &QPushButton::clicked, this,
             [this] { m_core->SaveStatisticsClick(); });
   }
+  // The device's own buttons on this page.
+  for (const TCompactButton& b : m_core->Spec().Buttons)
+    if (b.Page == page.Name) {
+      QPushButton* own = button(b.Name, sheet);
+      bar->addWidget(own);
+      connect(own, &QPushButton::clicked, this, [this, name = b.Name] { m_core->ClickButton(name); });
+    }
   bar->addStretch(1);
 }
 

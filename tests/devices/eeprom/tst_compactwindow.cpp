@@ -252,6 +252,8 @@ class TestCompactWindow : public QObject {
     };
     kind.Hooks.AfterWrite = [&](TCompactWindowCore&) { calls << u"written"_s; };
     kind.Hooks.AfterStatisticsRead = [&](TCompactWindowCore&) { calls << u"statistics"_s; };
+    kind.Spec += "button BtnCalib TbShtFailSafe\ntext BtnCalib &Kalibrieren\n";
+    kind.Hooks.ButtonClicked = [&](TCompactWindowCore&, const QString& button) { calls << button; };
     int polls = 0;
     kind.Hooks.PollEvaluated = [&](TCompactWindowCore& core, const QString& poll) {
       ++polls;
@@ -268,7 +270,11 @@ class TestCompactWindow : public QObject {
     QVERIFY(Idle(o.Window));
     QVERIFY(core.ReadStatistics());
     QVERIFY(Idle(o.Window));
-    QCOMPARE(calls, (QStringList{u"read"_s, u"prepare"_s, u"written"_s, u"statistics"_s}));
+    QPushButton* calib = Button(o.Window, u"BtnCalib"_s);
+    QVERIFY(calib && calib->isEnabled());
+    QCOMPARE(calib->text(), u"&Kalibrieren"_s);
+    QTest::mouseClick(calib, Qt::LeftButton);
+    QCOMPARE(calls, (QStringList{u"read"_s, u"prepare"_s, u"written"_s, u"statistics"_s, u"BtnCalib"_s}));
     QCOMPARE(o.Rig->Memory().Read('R', 0x51), 9);
   }
 

@@ -235,6 +235,10 @@ void TCompactWindow::showEvent(QShowEvent* e) {
   if (!m_activationHooked)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
       m_activationHooked = true;
+      // A fixed frame: system menu and minimise button only, at the area's corner.
+      sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint);
+      if (!sub->isVisible()) sub->show();
       sub->move(0, 0);
       connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { m_core->Activate(); });
     }

@@ -100,6 +100,9 @@ class TestCompactWindow : public QObject {
     TCompactWindow* window = WindowOf(rig->OpenDeviceWindow());
     QVERIFY(window);
     QCOMPARE(window->size(), QSize(692, 470));
+    QVERIFY(window->isVisible());
+    const Qt::WindowFlags flags = window->parentWidget()->windowFlags();
+    QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint) && !flags.testFlag(Qt::WindowMaximizeButtonHint));
     QCOMPARE(window->Pages()->objectName(), u"PgeCtrlZIR"_s);
     QCOMPARE(window->Pages()->tabText(1), u"Parameter"_s);
     QCOMPARE(Button(window, CompactFSRead)->text(), u"&Auslesen"_s);

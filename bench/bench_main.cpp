@@ -354,6 +354,7 @@ void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
+void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
@@ -381,6 +382,7 @@ int main(int argc, char** argv) {
   benchPrinting(out);
   benchInfoLists(out);
   benchEeprom(out);
+  benchCompact(out);
   benchInfoWindow(out);
   benchParamPage(out);
   benchLoggerChart(out);

@@ -355,8 +355,11 @@ void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchParamFiles(QTextStream& out);  // bench_paramfiles.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
+void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
+void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
+void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -381,7 +384,10 @@ int main(int argc, char** argv) {
   benchInfoLists(out);
   benchParamFiles(out);
   benchEeprom(out);
+  benchCompact(out);
   benchInfoWindow(out);
+  benchParamPage(out);
   benchLoggerChart(out);
+  benchLoggerFiles(out);
   return 0;
 }

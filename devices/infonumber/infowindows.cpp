@@ -24,6 +24,7 @@
 #include "devices/infonumber/infotelegrams.h"
 #include "devices/infonumber/infovariant.h"
 #include "devices/infonumber/modulepageview.h"
+#include "devices/infonumber/parampage.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "shell/windowregistry.h"
@@ -113,6 +114,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
     auto* button = qobject_cast<QPushButton*>(Control(spec.ReadEntry));
     if (!button) continue;
     const int job = spec.Job;
+    if (job == infojob::Parameters) continue;  // the parameter page's own
     if (ModuleJobs::Handles(job))
       connect(button, &QPushButton::clicked, this, [this, job] { m_modules->Read(job); });
     else if (job == infojob::HW)
@@ -122,7 +124,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   }
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
     auto* button = qobject_cast<QPushButton*>(Control(spec.WriteEntry));
-    if (!button || !m_core->List(spec.List)) continue;
+    if (!button || !m_core->List(spec.List) || spec.Job == infojob::Parameters) continue;
     const int job = spec.Job;
     if (ModuleJobs::Handles(job))
       connect(button, &QPushButton::clicked, this, [this, job] { if (Online()) m_modules->Write(job); });
@@ -131,6 +133,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   }
   InitModulePages();
   if (auto* pages = Pages()) connect(pages, &QTabWidget::currentChanged, this, &TInfoNumberForm::PageControlChange);
+  m_params = std::make_unique<TParameterPage>(*this);
 
   if (Offline()) {
     SimHardwareText = model == TInfoModel::VTK570 ? QStringLiteral("C1 F1") : QStringLiteral("C1 F1 H1");
@@ -363,6 +366,7 @@ void TInfoNumberForm::WriteClick(int job) {
   for (int i = 0; i < list->Count(); ++i)
     if ((*list)[i] && !(*list)[i]->CheckLimits()) return;
   if (!list->HasChanges()) return;
+  if (WriteRules && !WriteRules(job)) return;
   m_writes->Start(job);
 }
 

@@ -169,6 +169,9 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       const QStringList items = InfoItems(table, key, r.FileLanguage, true);
       if (items.isEmpty()) return QStringLiteral("no item list %1").arg(key);
       v.ComboIndex = int(items.indexOf(LineValue(line)));
+      // Older HLD 500 files may hold a P19 the list no longer has: it takes the first item.
+      if (v.ComboIndex < 0 && m_window.Model == TInfoModel::HLD500 && row.Control == QLatin1String("CbbxP19"))
+        v.ComboIndex = 0;
       if (v.ComboIndex < 0 || v.ComboIndex >= combo->count())
         return QStringLiteral("\"%1\" is no item of %2").arg(LineValue(line), row.Control);
     }

@@ -6,6 +6,7 @@
 #include "core/prompt.h"
 #include "core/textfile.h"
 #include "devices/infonumber/infowindows.h"
+#include "devices/infonumber/parampage.h"
 
 namespace {
 
@@ -69,8 +70,10 @@ void TInfoNumberForm::BtnParasLoadClick() {
                  QStringLiteral("*.EPK"), &fileName, &lines))
     return;
   // The controls are made ready first (the variant decides which are enabled); that changes no value.
+  if (m_model == TInfoModel::VTK570) ParameterPage().Jobs().EnableParameterControls();
   BuildVariantCaption();
   if (m_closed) return;
+  if (m_model == TInfoModel::HLD500) ParameterPage().Jobs().EnableParameterControls();
   const TParameterFile file(FileWindow());
   const TParamFileRead read = file.ReadEpk(fileName, lines);
   if (!read.Ok) return Message(read.Error);

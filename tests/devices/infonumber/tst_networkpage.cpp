@@ -42,6 +42,11 @@ class TestNetworkPage : public QObject {
     QVERIFY(w.Open());
     if (!fault.isEmpty()) QVERIFY(w.Rig.Sim()->InjectFault(fault));
     w.Edit(u"EdtSwitchAdr"_s)->setText(u"old"_s);
+    auto* p80 = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxP80"_s));
+    QVERIFY(p80 && p80->count() > 1);
+    p80->setCurrentIndex(1);
+    // The check at the end of the read, and again by hand below.
+    if (!fault.isEmpty()) w.Rig.Prompts.ExpectMessage(u"Address switch unknown!"_s);
     const int access = w.Form->Core().Config().RoleIndex(QLatin1String(inforole::Access));
     const int before = int(w.Form->Core().StartLog().size());
     w.Form->BtnReadNetworkSettingsClick();
@@ -57,9 +62,7 @@ class TestNetworkPage : public QObject {
     QCOMPARE(w.Edit(u"EdtSwitchAdr"_s)->text(), shown);
     QCOMPARE(w.Form->Modules().SwitchKnown(), !shown.isEmpty());
     QCOMPARE(w.Form->Modules().BusyCount(), 0);
-    auto* p80 = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxP80"_s));
-    QVERIFY(p80 && p80->count() > 1);
-    p80->setCurrentIndex(1);
+    QVERIFY(w.Rig.Prompts.AllAnswered());
     w.Form->Control(u"EdtNetzwerkname"_s)->setProperty("text", u"VARNIK-SIM-12"_s);
     if (!fault.isEmpty()) w.Rig.Prompts.ExpectMessage(u"Address switch unknown!"_s);
     QCOMPARE(w.Form->Modules().CheckNetworkName().isEmpty(), fault.isEmpty());

@@ -349,9 +349,13 @@ class TestParamFiles : public QObject {
     lines.insert(indexOf(u"(P25)"_s) + 1, p27);
     // The last valve-proving row goes (an empty line ends the rows).
     lines.removeAt(indexOf(u"(P60)"_s));
+    // A P19 the list no longer has takes the first item.
+    const int p19 = indexOf(u"(P19)"_s);
+    lines[p19] = lines[p19].left(lines[p19].indexOf(u" = "_s) + 3) + u"99 s"_s;
     TFileRig reader(TInfoModel::HLD500, 3, LangGerman, kHldCaption);
     reader.Fill(9);
     const QString p60 = reader.As<TEditGroup>(u"EGrpP_TC"_s)->GetEditText(4);
+    reader.As<QComboBox>(u"CbbxP19"_s)->setCurrentIndex(1);
     const TParamFileRead read = reader.File().ReadEpk(u"old.EPK"_s, lines);
     QVERIFY2(read.Ok, qPrintable(read.Error + u"\n"_s + lines.join(u'\n')));
     reader.File().ApplyEpk(read);
@@ -363,6 +367,7 @@ class TestParamFiles : public QObject {
     QCOMPARE(reader.As<QComboBox>(u"CbbxP29"_s)->currentIndex(), writer.As<QComboBox>(u"CbbxP29"_s)->currentIndex());
     QCOMPARE(reader.As<TEditGroup>(u"EGrpP_TC"_s)->GetEditText(4), p60);
     QCOMPARE(reader.As<QLineEdit>(u"EdtKundeName"_s)->text(), u"NAME-4"_s);
+    QCOMPARE(reader.As<QComboBox>(u"CbbxP19"_s)->currentIndex(), 0);
   }
 
   // An HLD 505 window loads its own files (and those of an HLD 500).

@@ -8,7 +8,7 @@
 //              another protocol answered, say) goes out again
 // An answer re-queues the poll PeriodMs later while the page is shown, and is
 // dropped (the buffer withdrawn) when it is not; a failure re-queues it after
-// the failure delay (1000 ms, 0 for the devices whose Part says so), again
+// the failure delay (1000 ms, 0 for the devices that re-poll at once), again
 // only while the page is shown. Every answer restarts the blank timer: BlankMs
 // after the last answer the page goes blank (Blank) until answers come again.
 // WM_XCHG_OTHER_PROTOCOL withdraws the poll until the page is shown again.

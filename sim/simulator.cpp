@@ -1144,6 +1144,14 @@ void Simulator::SetComAccess(quint8 value) {
   SIM_LOCKED;
   d->Device->ComAccess = value;
 }
+void Simulator::SetProcessState(const SimProcessState& state) {
+  SIM_LOCKED;
+  d->Device->Process = state;
+}
+SimProcessState Simulator::ProcessState() const {
+  SIM_LOCKED;
+  return d->Device->Process;
+}
 quint8 Simulator::ComAccess() const {
   SIM_LOCKED;
   return d->Device->ComAccess;

@@ -293,7 +293,13 @@ bool TInfoWindowCore::StartPoll(int delayMs) {
 
 void TInfoWindowCore::WatchdogFired() {
   m_watchdog.stop();
-  if (m_closing || !m_view || m_view->ActivePage() != 0) return;
+  if (m_closing || !m_view) return;
+  if (m_view->ActivePage() != 0) {
+    if (!TimeoutProcess) return;
+    m_watchdog.start(m_config.Poll.WatchdogMs);
+    TimeoutProcess();
+    return;
+  }
   if (BlankProcess) BlankProcess();
   if (StopK1) return;
   if (StartTransfer(m_config.Poll.ProcessRole, m_config.Poll.RestartMs)) m_watchdog.start(m_config.Poll.WatchdogMs);

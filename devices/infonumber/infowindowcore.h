@@ -265,6 +265,9 @@ class TInfoWindowCore : public QObject {
   std::function<void(const QByteArray& image)> ShowProcess;
   std::function<void()> BlankProcess;
   std::function<void(int role, int value)> PollValue;
+  // The watchdog fired while another page is shown: the parameter pages'
+  // tick rules. The timer keeps ticking then, as long as nothing stops it.
+  std::function<void()> TimeoutProcess;
   std::function<void()> CloseWindow;  // the window closes itself (posted)
 
  public slots:

@@ -22,6 +22,7 @@
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infotelegrams.h"
 #include "devices/infonumber/infovariant.h"
+#include "devices/infonumber/processpage.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "shell/windowregistry.h"
@@ -103,6 +104,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   CComWindowHandle = m_core.get();
   // After the window's own hooks: the sequence runs them on.
   m_writes = std::make_unique<TWriteSequence>(m_core.get(), WriteSequenceSpec(model));
+  m_process = new TProcessPage(this);
 
   // The read buttons of the list jobs start their jobs.
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {

@@ -26,6 +26,7 @@
 #include "devices/infonumber/writesequence.h"
 
 class QTabWidget;
+class TProcessPage;
 struct TDeviceEntry;
 class TWindowContext;
 class TWindowRegistry;
@@ -69,6 +70,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   // limits, go through the protected write sequence.
   void WriteClick(int job);
   TWriteSequence& Writes() { return *m_writes; }
+  // The process page (image, polls, watchdog).
+  TProcessPage& Process() { return *m_process; }
   void SetButtonsForAccessLevel(int mode);
   void BuildVariantCaption();
   // The program's language changed (a TLanguage): the variant and the buttons again.
@@ -115,6 +118,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TInfoLists m_lists;
   std::unique_ptr<TInfoWindowCore> m_core;
   std::unique_ptr<TWriteSequence> m_writes;
+  TProcessPage* m_process = nullptr;
   bool m_closed = false;
   bool m_shown = false;
 };

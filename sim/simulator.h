@@ -244,6 +244,7 @@ class Simulator {
   void SetComAccess(quint8 value);
   quint8 ComAccess() const;
   // The state the generated process image is built from, with the manual operation (sim/processstate.h).
+  // Setting it drops the K1_1 images of the profile and of SetProcessImage, so the state is what is shown.
   void SetProcessState(const SimProcessState& state);
   SimProcessState ProcessState() const;
   void SetBlockBusyPolls(int polls);

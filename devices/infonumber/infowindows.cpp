@@ -22,6 +22,7 @@
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infotelegrams.h"
 #include "devices/infonumber/infovariant.h"
+#include "devices/infonumber/manualpage.h"
 #include "devices/infonumber/processpage.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
@@ -105,6 +106,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   // After the window's own hooks: the sequence runs them on.
   m_writes = std::make_unique<TWriteSequence>(m_core.get(), WriteSequenceSpec(model));
   m_process = new TProcessPage(this);
+  m_manual = new TManualPage(this);
 
   // The read buttons of the list jobs start their jobs.
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
@@ -236,6 +238,10 @@ void TInfoNumberForm::showEvent(QShowEvent* e) {
 }
 
 void TInfoNumberForm::closeEvent(QCloseEvent* e) {
+  if (!m_closed && CloseGuard && CloseGuard()) {
+    e->ignore();
+    return;
+  }
   FormClose();
   QWidget::closeEvent(e);
 }

@@ -27,6 +27,7 @@
 
 class QTabWidget;
 class TProcessPage;
+class TManualPage;
 struct TDeviceEntry;
 class TWindowContext;
 class TWindowRegistry;
@@ -72,6 +73,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TWriteSequence& Writes() { return *m_writes; }
   // The process page (image, polls, watchdog).
   TProcessPage& Process() { return *m_process; }
+  TManualPage& Manual() { return *m_manual; }
   void SetButtonsForAccessLevel(int mode);
   void BuildVariantCaption();
   // The program's language changed (a TLanguage): the variant and the buttons again.
@@ -82,6 +84,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::function<void()> VariantChangeHandlers;
   // With the buttons: the warning rows of the statistics pages.
   std::function<void(bool online)> WarningRows;
+  // Asked before the window closes: true keeps it open for now (it closes itself later).
+  std::function<bool()> CloseGuard;
 
   // ---- state ----
   QString Caption() const { return windowTitle(); }
@@ -119,6 +123,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::unique_ptr<TInfoWindowCore> m_core;
   std::unique_ptr<TWriteSequence> m_writes;
   TProcessPage* m_process = nullptr;
+  TManualPage* m_manual = nullptr;
   bool m_closed = false;
   bool m_shown = false;
 };

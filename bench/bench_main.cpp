@@ -355,6 +355,7 @@ void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
+void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 
 int main(int argc, char** argv) {
@@ -380,6 +381,7 @@ int main(int argc, char** argv) {
   benchInfoLists(out);
   benchEeprom(out);
   benchInfoWindow(out);
+  benchProcessView(out);
   benchLoggerChart(out);
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "bus/ccomtext.h"
 #include "bus/chipcomcrc.h"
 #include "core/accesskeys.h"
 #include "core/langtexts.h"
@@ -110,6 +111,9 @@ class TestManualOperation : public QObject {
     QCOMPARE(ManualTelegram(4, 3, 2, 13, 5).toHex(' '), QByteArray("0a 8a 80 02 04 01 03 02 0d 05"));
     QCOMPARE(ManualAccessTelegram(0x1234).toHex(' '), QByteArray("06 12 05 00 12 34"));
     QCOMPARE(ManualReleaseTelegram().toHex(' '), QByteArray("06 12 00 00 00 00"));
+    // The manual-mode code is never shown: the terminal's text of the request masks it (and the CRC).
+    QCOMPARE(MaskedHexText(Crc(ManualAccessTelegram(TAccessKeys::Instance().ManualModeCode()))),
+             u"06 12 05 00 ** ** ** "_s);
   }
 
   void activationKeepAliveRenewalAndDeactivation() {

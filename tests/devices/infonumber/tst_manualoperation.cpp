@@ -19,6 +19,7 @@
 #include "devices/infonumber/manualoperation.h"
 #include "devices/infonumber/manualpage.h"
 #include "devices/infonumber/processpage.h"
+#include "bus/busprot.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -242,6 +243,36 @@ class TestManualOperation : public QObject {
     QCOMPARE(w.Manual().first().Telegram, Crc(ManualTelegram(3, 3, 2, 2, 0)));
     QVERIFY(w.Click("BtnDeactivateHB"));
     QTRY_VERIFY_WITH_TIMEOUT(w.SimMode() == 0, WaitMs);
+  }
+
+  // Without an open ChipCom protocol the handlers change the controls and the sequence number and send
+  // nothing; before the first image the HLD 500's client byte is 0, over the network 4.
+  void hldClientBeforeTheFirstImageAndOverTheNetwork() {
+    TOpened w(u"hld500"_s, 3, {{3829, 1}});
+    QString error;
+    QVERIFY(w.Rig->Start(&error));
+    QVERIFY(w.Rig->Scan());
+    ActiveProtocol->Close();
+    w.Rig->Sim()->ClearRequests();
+    w.Sub = w.Rig->OpenDeviceWindow();
+    w.Form = qobject_cast<TInfoNumberForm*>(w.Sub->widget());
+    QVERIFY(w.Form);
+    QCOMPARE(w.Form->Process().ManualClient, quint8(0));
+    w.Op().BtnActivateHBClick();
+    QCOMPARE(w.Form->Core().Buffer(w.Role(inforole::Manual))->Request, Crc(ManualTelegram(3, 0, 2, 2, 0)));
+    w.Op().tbResetClick();
+    QCOMPARE(w.Form->ManualSequence, quint8(3));
+    QVERIFY(w.Manual().isEmpty());
+    QCOMPARE(w.Rig->Sim()->RequestCount(), 0);
+    // The image decides the client byte by the protocol's network mode.
+    ActiveProtocol->NetMode = true;
+    QByteArray image(34, '\0');
+    image[0] = 33;
+    w.Form->Process().ShowImage(image);
+    ActiveProtocol->NetMode = false;
+    QCOMPARE(w.Form->Process().ManualClient, quint8(4));
+    w.Form->Process().ShowImage(image);
+    QCOMPARE(w.Form->Process().ManualClient, quint8(3));
   }
 };
 

@@ -258,6 +258,23 @@ class TestProcessView : public QObject {
     QVERIFY(hld.Leds.value(u"LEDBusSPS"_s));
   }
 
+  void manualModeShowsTheInputBoxes() {
+    const TProcessLayout& layout = Layout(TInfoModel::VTK570, 1);
+    TProcessInputs in;
+    in.Model = TInfoModel::VTK570;
+    in.Gen = 2;
+    in.InputBoxes[u"ChkBxHbStart"_s] = true;
+    // The device reports its start input off, but in manual mode the LED shows the box.
+    const QByteArray manual = Image(31, {{15, 3}, {3, 0x02}});
+    TProcessView v = ProcessDisplay(DecodeProcessImage(&layout, manual), layout, Texts(TInfoModel::VTK570), in);
+    QVERIFY(v.Leds.value(u"LEDStart"_s));
+    QVERIFY(!v.Leds.value(u"LEDVentilieren"_s));  // the box, not the device's bit
+    const QByteArray automatic = Image(31, {{15, 0}, {3, 0x02}});
+    v = ProcessDisplay(DecodeProcessImage(&layout, automatic), layout, Texts(TInfoModel::VTK570), in);
+    QVERIFY(!v.Leds.value(u"LEDStart"_s));
+    QVERIFY(v.Leds.value(u"LEDVentilieren"_s));
+  }
+
   void temperatureFromRawIsExact() {
     QCOMPARE(TemperatureFromRaw(2932), 20);
     QCOMPARE(TemperatureFromRaw(2732), 0);

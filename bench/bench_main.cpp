@@ -354,9 +354,12 @@ void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
+void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
+void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
+void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -380,8 +383,11 @@ int main(int argc, char** argv) {
   benchPrinting(out);
   benchInfoLists(out);
   benchEeprom(out);
+  benchCompact(out);
   benchInfoWindow(out);
   benchProcessView(out);
+  benchParamPage(out);
   benchLoggerChart(out);
+  benchLoggerFiles(out);
   return 0;
 }

@@ -76,6 +76,7 @@ TInfoWindowCore::TInfoWindowCore(const TInfoWindowConfig& config, IInfoWindowVie
     m_buffers.push_back(std::move(buffer));
   }
   for (const TInfoJobSpec& s : m_config.Jobs) m_jobs.insert(s.Job, TJob{});
+  TimeoutProcess.setInterval(TimeoutProcessMs);
   // The identity buffer waits with the chain's first telegram.
   if (m_config.Gate.Role >= 0) SetRequest(m_config.Gate.Role, CComRead(m_config.Gate.Steps.value(0)));
   m_watchdog.setSingleShot(true);
@@ -293,13 +294,7 @@ bool TInfoWindowCore::StartPoll(int delayMs) {
 
 void TInfoWindowCore::WatchdogFired() {
   m_watchdog.stop();
-  if (m_closing || !m_view) return;
-  if (m_view->ActivePage() != 0) {
-    if (!TimeoutProcess) return;
-    m_watchdog.start(m_config.Poll.WatchdogMs);
-    TimeoutProcess();
-    return;
-  }
+  if (m_closing || !m_view || m_view->ActivePage() != 0) return;
   if (BlankProcess) BlankProcess();
   if (StopK1) return;
   // The next look is WatchdogMs after the request is due: a watchdog shorter than the restart delay would
@@ -596,6 +591,7 @@ void TInfoWindowCore::Close() {
   if (m_closing) return;
   m_closing = true;
   m_watchdog.stop();
+  TimeoutProcess.stop();
   for (size_t i = 0; i < m_buffers.size(); ++i) Withdraw(int(i));
   m_buffers.clear();
   for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {

@@ -242,6 +242,11 @@ class TInfoWindowCore : public QObject {
   int ComAccess = 0;        // the Com-Access byte of the last image seen on another page
   QTimer& Watchdog() { return m_watchdog; }
 
+  // ---- process time-out ----
+  // The process time-out timer; the pages shown add their tick rules to its timeout.
+  static inline int TimeoutProcessMs = 2000;
+  QTimer TimeoutProcess;
+
   // ---- life ----------------------------------------------------------------------------------
   void Close();
   bool Closing() const { return m_closing; }
@@ -265,9 +270,6 @@ class TInfoWindowCore : public QObject {
   std::function<void(const QByteArray& image)> ShowProcess;
   std::function<void()> BlankProcess;
   std::function<void(int role, int value)> PollValue;
-  // The watchdog fired while another page is shown: the parameter pages'
-  // tick rules. The timer keeps ticking then, as long as nothing stops it.
-  std::function<void()> TimeoutProcess;
   std::function<void()> CloseWindow;  // the window closes itself (posted)
 
  public slots:

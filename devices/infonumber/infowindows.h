@@ -28,6 +28,7 @@
 class QTabWidget;
 class TProcessPage;
 class TManualPage;
+class TParameterPage;
 struct TDeviceEntry;
 class TWindowContext;
 class TWindowRegistry;
@@ -52,6 +53,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TInfoWindowCore& Core() { return *m_core; }
   TInfoLists& Lists() { return m_lists; }
   QWidget* Control(const QString& name, int part = -1) const;
+  const TControlSet& Controls() const { return m_controls; }
   QTabWidget* Pages() const;
 
   // ---- IInfoWindowView ----
@@ -86,6 +88,9 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::function<void(bool online)> WarningRows;
   // Asked before the window closes: true keeps it open for now (it closes itself later).
   std::function<bool()> CloseGuard;
+  // Before a list job's write goes out (values within limits, changed): false stops it.
+  std::function<bool(int job)> WriteRules;
+  TParameterPage& ParameterPage() { return *m_params; }
 
   // ---- state ----
   QString Caption() const { return windowTitle(); }
@@ -124,6 +129,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::unique_ptr<TWriteSequence> m_writes;
   TProcessPage* m_process = nullptr;
   TManualPage* m_manual = nullptr;
+  std::unique_ptr<TParameterPage> m_params;
   bool m_closed = false;
   bool m_shown = false;
 };

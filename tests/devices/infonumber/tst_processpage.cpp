@@ -184,16 +184,11 @@ class TestProcessPage : public QObject {
     w.Form->Pages()->setCurrentIndex(2);
     QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(process)->State == xsIdle, WaitMs);
     QCOMPARE(w.Form->Core().ComAccess, 0x33);
-    // The timer on another page serves the parameter pages' rules and keeps ticking; nothing is blanked.
-    int ticks = 0;
-    w.Form->Core().TimeoutProcess = [&ticks] { ++ticks; };
+    // The watchdog on another page blanks nothing and asks nothing.
     const QString flame = w.Text("EdtFlamecurrent");
     w.Form->Core().WatchdogFired();
-    QCOMPARE(ticks, 1);
-    QVERIFY(w.Form->Core().Watchdog().isActive());
     QCOMPARE(w.Text("EdtFlamecurrent"), flame);
     QCOMPARE(w.Form->Core().Buffer(process)->State, xsIdle);
-    w.Form->Core().Watchdog().stop();
   }
 
   void silenceBlanksAndAsksAgain() {

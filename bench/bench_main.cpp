@@ -357,6 +357,7 @@ void benchParamFiles(QTextStream& out);  // bench_paramfiles.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
+void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
@@ -386,6 +387,7 @@ int main(int argc, char** argv) {
   benchEeprom(out);
   benchCompact(out);
   benchInfoWindow(out);
+  benchProcessView(out);
   benchParamPage(out);
   benchLoggerChart(out);
   benchLoggerFiles(out);

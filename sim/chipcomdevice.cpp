@@ -109,6 +109,8 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
     case 0x40:
     case kProcessService:
       return ProcessService(t);
+    case kManualService:
+      return ManualService(t);
     case kBlockInfoService:
       return BlockInfo(t, false);
     case kBlockWriteInfoService:
@@ -288,7 +290,9 @@ QByteArray SimChipComState::ProcessImage(quint8 code, quint8 layout, quint8 comA
 SimReply SimChipComState::ProcessService(const QByteArray& t) {
   if (t.size() != 5 || At(t, 0) != 4) return SimReply::Nak();
   const quint8 service = At(t, 1), code = At(t, 2), layout = At(t, 3);
-  const QByteArray generated = service == kProcessService ? ProcessImage(code, layout, ComAccess) : QByteArray();
+  SimManualTick(Process);
+  const QByteArray generated =
+      service == kProcessService ? SimProcessData(Process, code, layout, ComAccess) : QByteArray();
   QByteArray image = generated;
   const auto set = ProcessImages.constFind(SimImageKey(service, code, layout));
   if (set != ProcessImages.constEnd()) {
@@ -304,6 +308,11 @@ SimReply SimChipComState::ProcessService(const QByteArray& t) {
   if (!image.isEmpty()) return SimReply::Of(image);
   if (service == kProcessService) return SimReply::Unsupported(QByteArray(1, static_cast<char>(kProcessService)));
   return SimReply::Nak();
+}
+
+SimReply SimChipComState::ManualService(const QByteArray& t) {
+  if (t.size() < 4 || Word(t, 2) != 0x8002) return SimReply::Unsupported(QByteArray(1, char(kManualService)));
+  return SimReply::Byte(SimManualRequest(Process, t, m_level));
 }
 
 SimReply SimChipComState::BlockInfo(const QByteArray& t, bool write) {

@@ -8,6 +8,7 @@
 #include <QMap>
 #include <random>
 
+#include "sim/processstate.h"
 #include "sim/simprofile.h"
 #include "sim/simulator.h"
 
@@ -49,6 +50,10 @@ class SimChipComState : public SimChipComDevice {
   static constexpr int kComAccessByte = 22;
   static QByteArray ProcessImage(quint8 code, quint8 layout, quint8 comAccess);
   quint8 ComAccess = 0;
+  // The state the generated process image is built from, and the manual operation
+  // (K8_MANUAL [0A][8A][80][02]..., sim/processstate.h).
+  SimProcessState Process;
+  static constexpr quint8 kManualService = 0x8A;
 
   void RegisterService(quint8 service, SimServiceHandler handler);
   void RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler);
@@ -96,6 +101,7 @@ class SimChipComState : public SimChipComDevice {
   SimReply MemoryWriteService(const QByteArray& t);
   SimReply BlockService(const QByteArray& t);
   SimReply ProcessService(const QByteArray& t);
+  SimReply ManualService(const QByteArray& t);
   SimReply BlockInfo(const QByteArray& t, bool write);
   SimReply BlockRead(const QByteArray& t);
   SimReply BlockWrite(const QByteArray& t);

@@ -1167,6 +1167,17 @@ void Simulator::SetComAccess(quint8 value) {
   SIM_LOCKED;
   d->Device->ComAccess = value;
 }
+void Simulator::SetProcessState(const SimProcessState& state) {
+  SIM_LOCKED;
+  d->Device->Process = state;
+  // From now on the state rules the K1_1 images: the profile's fixed ones no longer lie over them.
+  for (auto it = d->Device->ProcessImages.begin(); it != d->Device->ProcessImages.end();)
+    it = (it.key() >> 16) == 0x41 ? d->Device->ProcessImages.erase(it) : std::next(it);
+}
+SimProcessState Simulator::ProcessState() const {
+  SIM_LOCKED;
+  return d->Device->Process;
+}
 quint8 Simulator::ComAccess() const {
   SIM_LOCKED;
   return d->Device->ComAccess;

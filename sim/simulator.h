@@ -53,6 +53,7 @@
 #include <memory>
 
 #include "sim/commandscripts.h"
+#include "sim/processstate.h"
 
 // The device behind the line (and behind the wireless adapter).
 enum class SimDeviceKind { ChipCom, Radi2 };
@@ -254,6 +255,10 @@ class Simulator {
   // The Com-Access byte of the process image ([04][41][code][layout], sim/chipcomdevice.h).
   void SetComAccess(quint8 value);
   quint8 ComAccess() const;
+  // The state the generated process image is built from, with the manual operation (sim/processstate.h).
+  // Setting it drops the K1_1 images of the profile and of SetProcessImage, so the state is what is shown.
+  void SetProcessState(const SimProcessState& state);
+  SimProcessState ProcessState() const;
   void SetBlockBusyPolls(int polls);
   int BlockBusyPolls() const;
   // Off (the default): the block services answer an 8-bit checksum [03][00][crc]; on (HLD option): the

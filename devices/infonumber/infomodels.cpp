@@ -119,6 +119,7 @@ TInfoWindowConfig InfoWindowConfig(TInfoModel model, int gen) {
   const QString denied = QStringLiteral("Access not allowed!");
   const QString version = QStringLiteral("Wrong telegram version! Service not supported by device.");
   const QString other = QStringLiteral("Different protocol! Please scan.");
+  const QString manualLost = QStringLiteral("Manual operation: no answer from the device. Manual mode is no longer kept.");
   using E = TInfoEvent;
   const unsigned endJob = irWithdraw | irEndJob | irButtons;
   c.Failures = {
@@ -138,6 +139,9 @@ TInfoWindowConfig InfoWindowConfig(TInfoModel model, int gen) {
       {identity, E::Denied, endJob | irPutBackIdentity | irMessage, {}, denied, 0},
       {identity, E::WrongVersion, endJob | irPutBackIdentity | irMessage, {}, version, 0},
       {identity, E::OtherProtocol, irMessage, {}, other, 0},
+      // The manual chains stop with a word to the user; the controls follow the next image.
+      {c.RoleIndex(QLatin1String(inforole::Manual)), E::TimeOut, irWithdraw | irMessage, {}, manualLost, 0},
+      {c.RoleIndex(QLatin1String(inforole::ManualAccess)), E::TimeOut, irWithdraw | irMessage, {}, manualLost, 0},
       // Every job's buffer.
       {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
       {AnyJobRole, E::Refusal, endJob | irNumberMessage, {}, {}, 0},

@@ -297,7 +297,10 @@ void TInfoWindowCore::WatchdogFired() {
   if (m_closing || !m_view || m_view->ActivePage() != 0) return;
   if (BlankProcess) BlankProcess();
   if (StopK1) return;
-  if (StartTransfer(m_config.Poll.ProcessRole, m_config.Poll.RestartMs)) m_watchdog.start(m_config.Poll.WatchdogMs);
+  // The next look is WatchdogMs after the request is due: a watchdog shorter than the restart delay would
+  // otherwise queue the request anew before it is ever sent, and the poll would never come back.
+  if (StartTransfer(m_config.Poll.ProcessRole, m_config.Poll.RestartMs))
+    m_watchdog.start(m_config.Poll.RestartMs + m_config.Poll.WatchdogMs);
 }
 
 void TInfoWindowCore::processReply(TXChgBytes_CCom& b) {

@@ -24,6 +24,8 @@
 #include "devices/infonumber/infotelegrams.h"
 #include "devices/infonumber/infovariant.h"
 #include "devices/infonumber/modulepageview.h"
+#include "devices/infonumber/manualpage.h"
+#include "devices/infonumber/processpage.h"
 #include "devices/infonumber/parampage.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
@@ -108,6 +110,8 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   m_writes = std::make_unique<TWriteSequence>(m_core.get(), WriteSequenceSpec(model));
   m_moduleView = std::make_unique<TModulePageView>([this](const QString& name) { return Control(name); });
   m_modules = std::make_unique<ModuleJobs>(model, m_core.get(), m_writes.get(), m_moduleView.get());
+  m_process = new TProcessPage(this);
+  m_manual = new TManualPage(this);
 
   // The read buttons of the list jobs start their jobs.
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
@@ -247,6 +251,10 @@ void TInfoNumberForm::showEvent(QShowEvent* e) {
 }
 
 void TInfoNumberForm::closeEvent(QCloseEvent* e) {
+  if (!m_closed && CloseGuard && CloseGuard()) {
+    e->ignore();
+    return;
+  }
   FormClose();
   QWidget::closeEvent(e);
 }

@@ -28,6 +28,8 @@
 #include "devices/infonumber/writesequence.h"
 
 class QTabWidget;
+class TProcessPage;
+class TManualPage;
 class TParameterPage;
 struct TDeviceEntry;
 class TWindowContext;
@@ -83,6 +85,9 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TWriteSequence& Writes() { return *m_writes; }
   // The test-bench, module-id, device-name and network pages.
   ModuleJobs& Modules() { return *m_modules; }
+  // The process page (image, polls, watchdog).
+  TProcessPage& Process() { return *m_process; }
+  TManualPage& Manual() { return *m_manual; }
   void SetButtonsForAccessLevel(int mode);
   void BuildVariantCaption();
   // The program's language changed (a TLanguage): the variant and the buttons again.
@@ -93,6 +98,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::function<void()> VariantChangeHandlers;
   // With the buttons: the warning rows of the statistics pages.
   std::function<void(bool online)> WarningRows;
+  // Asked before the window closes: true keeps it open for now (it closes itself later).
+  std::function<bool()> CloseGuard;
   // Before a list job's write goes out (values within limits, changed): false stops it.
   std::function<bool(int job)> WriteRules;
   TParameterPage& ParameterPage() { return *m_params; }
@@ -135,6 +142,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::unique_ptr<TWriteSequence> m_writes;
   std::unique_ptr<IModulePageView> m_moduleView;
   std::unique_ptr<ModuleJobs> m_modules;
+  TProcessPage* m_process = nullptr;
+  TManualPage* m_manual = nullptr;
   std::unique_ptr<TParameterPage> m_params;
   bool m_closed = false;
   bool m_shown = false;

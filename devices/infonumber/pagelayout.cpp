@@ -12,6 +12,10 @@
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
+#include "core/widgets/radiogroup.h"
+#include "core/widgets/sevensegment.h"
 #include "devices/infonumber/codetexts.h"
 #include "devices/infonumber/infolang.h"
 
@@ -21,6 +25,8 @@ const QStringList& LayoutKinds() {
       QStringLiteral("combo"),       QStringLiteral("editgroup"), QStringLiteral("checkgroup"),
       QStringLiteral("edit"),        QStringLiteral("label"),    QStringLiteral("checkbox"),
       QStringLiteral("button"),      QStringLiteral("led"),      QStringLiteral("moreitems"),
+      QStringLiteral("ledgroup"),    QStringLiteral("leddigit"), QStringLiteral("segments"),
+      QStringLiteral("radiogroup"),
   };
   return kinds;
 }
@@ -157,8 +163,17 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
       w = new QLabel(caption, parent);
     } else if (l.Kind == QLatin1String("checkbox")) {
       w = new QCheckBox(caption, parent);
+    } else if (l.Kind == QLatin1String("radiogroup")) {
+      w = new RadioGroup(caption, items(l, true), parent);
+    } else if (l.Kind == QLatin1String("ledgroup")) {
+      w = new LedGroup(8, parent);
+    } else if (l.Kind == QLatin1String("leddigit")) {
+      w = new LedDigit(parent);
+    } else if (l.Kind == QLatin1String("segments")) {
+      w = new TSevenSegmentDisplay(4, parent);
     } else {
       w = new Led(parent);
+      w->setToolTip(l.Control);
     }
     w->setObjectName(l.Control);
     set.m_controls.insert(l.Control, w);

@@ -22,6 +22,7 @@ struct TLayoutLine {
   QString Group;       // group box, or empty
   QString Control;
   QString Kind;        // pagecontrol page groupbox combo editgroup checkgroup edit label checkbox button led
+                       // ledgroup leddigit segments (a seven-segment number display) radiogroup
                        // moreitems (items added to the combo of that name from FirstGen on)
   QString CaptionKey;  // empty: none
   QString ItemsKey;    // empty: none; "codes:T": the items of code table T

@@ -20,7 +20,10 @@ TCComModeChain::TCComModeChain(QObject* owner, QObject* parent)
 
 TCComModeChain::~TCComModeChain() {
   m_aborting = true;
+  m_chain->SetProgrammingOn(false);
   m_chain->Abort();
+  // The owner goes with programming mode on: off still goes out.
+  if (m_reached && !m_offSent) CComSendOffDetached();
 }
 
 bool TCComModeChain::Start() {
@@ -65,6 +68,7 @@ bool TCComModeChain::SwitchOff() {
   m_offSent = true;
   if (m_chain->Running()) {
     m_aborting = true;
+    m_chain->SetProgrammingOn(false);  // this chain's owner switches it off itself
     m_chain->Abort();
     m_aborting = false;
   }
@@ -77,11 +81,20 @@ bool TCComModeChain::SwitchOff() {
   return sent;
 }
 
+bool TCComModeChain::SendOnAgain() {
+  if (m_state != Idle || !m_reached || m_offSent) return false;
+  m_state = OnAgain;
+  m_request = CComProgMode(true);
+  return m_chain->Send(m_request, ReplyKindAck, DelayMs,
+                       [this](const QByteArray&, const QByteArray&) { m_chain->SetProgrammingOn(false); });
+}
+
 void TCComModeChain::Abort() {
   if (m_state == SwitchingOff) return;
   m_state = Idle;
   if (m_chain->Running()) {
     m_aborting = true;
+    m_chain->SetProgrammingOn(false);  // this chain's owner switches it off itself
     m_chain->Abort();
     m_aborting = false;
   }
@@ -94,6 +107,7 @@ void TCComModeChain::onEnded(const TCComChainResult& result) {
   switch (state) {
     case Idle:
     case WaitingAccess:
+    case OnAgain:
       return;
     case SwitchingOff:
       emit Off(result.Ok() && m_acked);

@@ -75,6 +75,9 @@ class TCComModeChain : public QObject {
   bool Start();
   // The answer of the access road to AccessNeeded; ignored unless waiting for it.
   void AccessResult(bool granted);
+  // Programming mode on once more, its answer not looked at (the write tools
+  // send it with their first block chunk). False: not sent.
+  bool SendOnAgain();
   // Programming mode off, once, when the job reached it; Off follows. False: nothing sent.
   bool SwitchOff();
   // Drops a running query or a wait for access (no signal follows); programming mode is left as it is.
@@ -100,7 +103,7 @@ class TCComModeChain : public QObject {
   void Off(bool acked);
 
  private:
-  enum TState { Idle, Asking, SwitchingOn, WaitingAccess, SwitchingOff };
+  enum TState { Idle, Asking, SwitchingOn, WaitingAccess, SwitchingOff, OnAgain };
   bool ask();
   void onEnded(const TCComChainResult& result);
 

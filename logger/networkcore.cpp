@@ -1,0 +1,594 @@
+#include "logger/networkcore.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <cmath>
+
+#include "core/langtexts.h"
+#include "core/prompt.h"
+#include "shell/windowcontext.h"
+
+namespace {
+
+QString Text(const char* key, const char* german) {
+  return LangText(QStringLiteral("frmNetwork.") + QLatin1String(key), QString::fromUtf8(german));
+}
+
+QString ErrorDuringTransfer() {
+  return LangText(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!"));
+}
+
+QString NoCommunication() { return LangText(QStringLiteral("IDS_4"), QStringLiteral("No communication to device!")); }
+
+void OutOfLimits(const QString& what) {
+  ShowWarning(what + LangText(QStringLiteral("IDS_7"), QStringLiteral(" Value out of limits!")));
+}
+
+// A block write is answered by a data telegram (the count taken).
+constexpr qint32 NetBlockWriteReplyKind = 4;
+
+quint16 WordAt(const QByteArray& t, int i) { return quint16(quint8(t[i]) << 8 | quint8(t[i + 1])); }
+
+std::optional<int> WholeNumber(const QString& text, int min, int max) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  const long long r = std::llround(v);
+  if (r < min || r > max) return std::nullopt;
+  return int(r);
+}
+
+}  // namespace
+
+std::optional<std::array<quint16, 2>> NetPackAddress(const QString& text) {
+  static const QRegularExpression re(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
+  const QRegularExpressionMatch m = re.match(text.trimmed());
+  if (!m.hasMatch()) return std::nullopt;
+  std::array<int, 4> o{};
+  for (int i = 0; i < 4; ++i) {
+    o[size_t(i)] = m.captured(i + 1).toInt();
+    if (o[size_t(i)] > 255) return std::nullopt;
+  }
+  return std::array<quint16, 2>{quint16(o[0] + 256 * o[1]), quint16(o[2] + 256 * o[3])};
+}
+
+QString NetUnpackAddress(quint16 low, quint16 high) {
+  return QStringLiteral("%1.%2.%3.%4").arg(low & 0xFF).arg(low >> 8).arg(high & 0xFF).arg(high >> 8);
+}
+
+TNetworkCore::TNetworkCore(QObject* requester, IAccessRequests* access, QObject* parent)
+    : QObject(parent), m_requester(requester), m_access(access) {
+  m_block = new TCComJob(requester, this);
+  m_info = new TCComJob(requester, this);
+  m_mode = new TCComModeChain(requester, this);
+  m_confirm = new TCComBlockConfirm(requester, this);
+  connect(m_block, &TCComJob::Finished, this, &TNetworkCore::onBlock);
+  connect(m_info, &TCComJob::Finished, this, &TNetworkCore::onInfo);
+  connect(m_confirm, &TCComBlockConfirm::Finished, this, &TNetworkCore::onConfirm);
+  connect(m_mode, &TCComModeChain::Ready, this, &TNetworkCore::onModeReady);
+  connect(m_mode, &TCComModeChain::Failed, this, &TNetworkCore::onModeFailed);
+  connect(m_mode, &TCComModeChain::Off, this, &TNetworkCore::onModeOff);
+  connect(m_mode, &TCComModeChain::AccessNeeded, this, [this] {
+    m_awaitingBlockAccess = false;
+    askAccess();
+  });
+  m_autoTimer.setSingleShot(true);
+  m_settle.setSingleShot(true);
+  connect(&m_autoTimer, &QTimer::timeout, this, [this] {
+    // K9.0 still under way: K10.0 follows it instead of being skipped.
+    if (m_task == K9Info) m_k10Pending = true;
+    else K10Click();
+  });
+  connect(&m_settle, &QTimer::timeout, this, [this] {
+    if (m_closed || m_task != WriteSettle) return;
+    if (m_confirmAfterSettle) startConfirm();
+    else K6WriteClick();
+  });
+}
+
+TNetworkCore::~TNetworkCore() { Close(); }
+
+// ---- job frame --------------------------------------------------------------------------------------
+
+void TNetworkCore::begin(TTask task) {
+  m_task = task;
+  m_failed = false;
+  if (!m_hourglass && m_requester) {
+    CComHourglassAcquire(m_requester);
+    m_hourglass = true;
+  }
+  emit Changed();
+}
+
+void TNetworkCore::end(bool ok) {
+  if (m_task == Idle) return;
+  m_task = Idle;
+  m_writing = false;
+  m_awaitingBlockAccess = false;
+  m_copyRunning = false;
+  m_settle.stop();
+  if (m_hourglass) {
+    CComHourglassRelease(m_requester);
+    m_hourglass = false;
+  }
+  emit Changed();
+  emit JobEnded(ok);
+  if (m_k10Pending && !m_closed) {
+    m_k10Pending = false;
+    K10Click();
+  }
+}
+
+void TNetworkCore::fail(const QString& message) {
+  if (m_task == Idle || m_task == SwitchingOff) return;
+  m_failed = true;
+  m_settle.stop();
+  m_confirm->Abort();
+  m_block->Cancel();
+  m_info->Cancel();
+  m_transfer.Stop();
+  m_awaitingBlockAccess = false;
+  const bool off = m_mode->SwitchOff();
+  if (off) m_task = SwitchingOff;  // busy until the device answered
+  else m_mode->Abort();
+  if (!message.isEmpty()) {
+    ShowMessage(message);
+    if (m_closed) return;
+  }
+  if (!off) end(false);
+}
+
+void TNetworkCore::failComm() { fail(NoCommunication()); }
+
+void TNetworkCore::askAccess() {
+  if (!m_access) {
+    fail(QString());
+    return;
+  }
+  m_access->RequestAccess(m_requester);
+}
+
+void TNetworkCore::AccessResult(bool granted) {
+  if (m_closed) return;
+  if (m_mode->WaitingForAccess()) {
+    m_mode->AccessResult(granted);
+    return;
+  }
+  if (!m_awaitingBlockAccess) return;
+  m_awaitingBlockAccess = false;
+  if (!granted) {
+    fail(QString());
+    return;
+  }
+  // The grant starts the refused block read or write again from its start.
+  const bool write = m_task == WriteName;
+  const std::optional<TCComBlockLayout> l = write ? layout(K10Size, K10TelSize) : layout(K9Size, K9TelSize);
+  if (!l) return fail(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+  const TCComBlockStep step = write ? m_transfer.StartWrite(m_blockNr, *l, m_nameBytes) : m_transfer.StartRead(m_blockNr, *l);
+  if (m_task == ReadName) NameHint.clear();
+  startBlock(step, m_task == WriteName ? NetBlockWriteDelayMs : NetInfoDelayMs);
+}
+
+void TNetworkCore::Close() {
+  if (m_closed) return;
+  m_closed = true;
+  m_autoTimer.stop();
+  m_settle.stop();
+  m_block->Cancel();
+  m_info->Cancel();
+  m_confirm->Abort();
+  m_mode->Abort();
+  m_task = Idle;
+  if (m_hourglass) {
+    CComHourglassRelease(m_requester);
+    m_hourglass = false;
+  }
+}
+
+// ---- input ------------------------------------------------------------------------------------------
+
+std::optional<quint16> TNetworkCore::blockNumber() {
+  const std::optional<int> b = WholeNumber(Id, 0, 0xFFFF);
+  if (!b) {
+    OutOfLimits(QStringLiteral("ID"));
+    return std::nullopt;
+  }
+  m_blockNr = quint16(*b);
+  return m_blockNr;
+}
+
+std::optional<TCComBlockLayout> TNetworkCore::layout(const QString& size, const QString& telSize) const {
+  const std::optional<int> s = WholeNumber(size, 1, 0xFFFF), t = WholeNumber(telSize, 1, 0xFF);
+  if (!s || !t) return std::nullopt;
+  TCComBlockLayout l;
+  l.Size = quint16(*s);
+  l.TelSize = quint8(*t);
+  return l;
+}
+
+bool TNetworkCore::checkAddresses(std::array<quint16, NetInfoNrs>* values) {
+  const std::array<std::pair<const QString*, const char*>, 3> edits{{
+      {&IpAdr, "IP-Adr:"}, {&SubNetAdr, "Subnet-Adr:"}, {&GatewayAdr, "Gateway-Adr:"}}};
+  for (size_t i = 0; i < edits.size(); ++i) {
+    const auto packed = NetPackAddress(*edits[i].first);
+    if (!packed) {
+      OutOfLimits(Text(i == 0 ? "LblIPAdr" : i == 1 ? "LblSubNetAdr" : "LblGatewayAdr", edits[i].second));
+      return false;
+    }
+    (*values)[2 * i] = (*packed)[0];
+    (*values)[2 * i + 1] = (*packed)[1];
+  }
+  return true;
+}
+
+bool TNetworkCore::checkName(const TCComBlockLayout& l, QByteArray* bytes) {
+  for (const QChar c : Name) {
+    if (c.unicode() > 0xFF || c.unicode() == 0) {
+      ShowWarning(Text("NameChars", "Der Netzwerkname enthält Zeichen außerhalb des 8-Bit-Zeichensatzes!"));
+      return false;
+    }
+  }
+  *bytes = Name.toLatin1();
+  if (bytes->size() > l.Size) {
+    ShowWarning(Text("NameTooLong", "Der Netzwerkname ist länger als der Block!"));
+    return false;
+  }
+  return true;
+}
+
+// ---- block infos ------------------------------------------------------------------------------------
+
+void TNetworkCore::Created() {
+  K9Click();
+  m_autoTimer.start(NetAutoK10DelayMs);
+}
+
+void TNetworkCore::K9Click() {
+  if (Busy() || m_closed || !blockNumber()) return;
+  K9Size.clear();
+  K9TelSize.clear();
+  K9Level.clear();
+  begin(K9Info);
+  if (m_block->Start(CComBlockInfoRead(m_blockNr), ReplyKindAck, NetInfoDelayMs) != TCComStart::Queued) end(false);
+}
+
+void TNetworkCore::K10Click() {
+  if (Busy() || m_closed || !blockNumber()) return;
+  K10Size.clear();
+  K10TelSize.clear();
+  K10Level.clear();
+  K10Mode.clear();
+  begin(K10Info);
+  if (m_block->Start(CComBlockInfoWrite(m_blockNr), ReplyKindAck, NetInfoDelayMs) != TCComStart::Queued) end(false);
+}
+
+// ---- block read and write ---------------------------------------------------------------------------
+
+bool TNetworkCore::startBlock(const TCComBlockStep& step, int firstDelayMs) {
+  if (!step.Send) {
+    blockStep(step);
+    return false;
+  }
+  ++m_writeTelegrams;
+  const qint32 kind = m_transfer.Writing() ? NetBlockWriteReplyKind : ReplyKindAck;
+  if (m_block->Start(step.Telegram, kind, firstDelayMs) != TCComStart::Queued) {
+    failComm();
+    return false;
+  }
+  return true;
+}
+
+void TNetworkCore::blockStep(const TCComBlockStep& step) {
+  if (step.Send) {
+    startBlock(step, step.DelayMs);
+    return;
+  }
+  switch (step.End) {
+    case TCComBlockEnd::Done:
+      break;
+    case TCComBlockEnd::Refused:
+      m_awaitingBlockAccess = true;
+      askAccess();
+      return;
+    case TCComBlockEnd::NoProgress:
+      fail(Text("NoProgress", "Die Blockübertragung kommt nicht voran!"));
+      return;
+    case TCComBlockEnd::BadLayout:
+      fail(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+      return;
+    case TCComBlockEnd::BadReply:
+    case TCComBlockEnd::None:
+      fail(ErrorDuringTransfer());
+      return;
+  }
+  if (m_task == ReadName) {
+    QByteArray block = m_transfer.Collected();
+    if (!block.contains('\0')) block.append('\0');
+    NameHint = QString::fromLatin1(block);
+    Name = QString::fromLatin1(block.left(block.indexOf('\0')));
+    emit Changed();
+    if (AutoK5K6) {
+      m_task = ReadAddresses;
+      readNext(NetFirstInfoNr);
+    } else {
+      end(true);
+    }
+    return;
+  }
+  // The name is written.
+  if (AutoK5K6) settle(false);
+  else end(true);
+}
+
+void TNetworkCore::ReadClick() {
+  if (Busy() || m_closed) return;
+  if (!blockNumber()) return;
+  const std::optional<TCComBlockLayout> l = layout(K9Size, K9TelSize);
+  Name.clear();
+  IpAdr.clear();
+  SubNetAdr.clear();
+  GatewayAdr.clear();
+  if (!l) {
+    emit Changed();
+    ShowWarning(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+    return;
+  }
+  begin(ReadName);
+  startBlock(m_transfer.StartRead(m_blockNr, *l), NetInfoDelayMs);
+}
+
+void TNetworkCore::WriteClick() {
+  if (Busy() || m_closed) return;
+  if (!blockNumber()) return;
+  const std::optional<TCComBlockLayout> l = layout(K10Size, K10TelSize);
+  if (!l) {
+    ShowWarning(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+    return;
+  }
+  if (!checkName(*l, &m_nameBytes)) return;
+  if (AutoK5K6 && !checkAddresses(&m_values)) return;
+  m_writeTelegrams = 0;
+  m_writing = true;
+  begin(WriteMode);
+  ++m_writeTelegrams;
+  m_mode->Start();
+}
+
+void TNetworkCore::onModeReady() {
+  if (m_task != WriteMode) return;
+  ++m_writeTelegrams;  // GetMode, and programming mode on where it was off
+  m_task = WriteName;
+  m_mode->SendOnAgain();
+  ++m_writeTelegrams;
+  startBlock(m_transfer.StartWrite(m_blockNr, *layout(K10Size, K10TelSize), m_nameBytes), NetBlockWriteDelayMs);
+}
+
+void TNetworkCore::onModeFailed(TCComModeChain::TFailure why, const QString&) {
+  if (m_task != WriteMode) return;
+  switch (why) {
+    case TCComModeChain::Nack:
+      fail(Text("NackGetMode", "Nack bei GetMode!!"));
+      return;
+    case TCComModeChain::CommFailed:
+      failComm();
+      return;
+    case TCComModeChain::AccessRefused:
+      fail(QString());
+      return;
+  }
+}
+
+void TNetworkCore::onModeOff(bool) {
+  ++m_writeTelegrams;
+  if (m_task == SwitchingOff) end(!m_failed);
+}
+
+void TNetworkCore::BlockWriteClick() {
+  if (Busy() || m_closed || !blockNumber()) return;
+  const std::optional<TCComBlockLayout> l = layout(K10Size, K10TelSize);
+  if (!l) {
+    ShowWarning(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+    return;
+  }
+  if (!checkName(*l, &m_nameBytes)) return;
+  begin(WriteName);
+  startBlock(m_transfer.StartWrite(m_blockNr, *l, m_nameBytes), NetBlockWriteDelayMs);
+}
+
+void TNetworkCore::onBlock(TCComOutcome outcome, const QByteArray&, const QByteArray& reply) {
+  if (m_closed) return;
+  switch (m_task) {
+    case K9Info:
+    case K10Info: {
+      // A failed info leaves its rows blank; a read or write then says what is missing.
+      if (CComOutcomeFailed(outcome)) return end(false);
+      const TCComParsed<TCComBlockLayout> p = m_task == K9Info ? ParseK9InfoReply(reply) : ParseK10InfoReply(reply);
+      if (!p.Ok()) return end(false);
+      if (m_task == K9Info) {
+        K9Size = QString::number(p.Value.Size);
+        K9TelSize = QString::number(p.Value.TelSize);
+        K9Level = QString::number(p.Value.Level);
+      } else {
+        K10Size = QString::number(p.Value.Size);
+        K10TelSize = QString::number(p.Value.TelSize);
+        K10Level = QString::number(p.Value.Level);
+        K10Mode = QString::number(p.Value.ProgMode);
+      }
+      return end(true);
+    }
+    case ReadName:
+    case WriteName:
+      break;
+    default:
+      return;
+  }
+  if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) {
+    m_transfer.Stop();
+    m_awaitingBlockAccess = true;
+    askAccess();
+    return;
+  }
+  if (CComOutcomeFailed(outcome)) return failComm();
+  blockStep(m_transfer.Take(reply));
+}
+
+// ---- addresses --------------------------------------------------------------------------------------
+
+bool TNetworkCore::startInfo(const QByteArray& telegram, qint32 replyKind, int delayMs) {
+  ++m_writeTelegrams;
+  if (!m_info->Prepare(telegram, replyKind) || CComStartTransfer(*m_info, delayMs) != TCComStart::Queued) {
+    failComm();
+    return false;
+  }
+  return true;
+}
+
+void TNetworkCore::readNext(quint16 from) {
+  const quint16 numbers[] = {from, quint16(from + 1)};
+  startInfo(CComRead(numbers), ReplyKindAck, NetReadDelayMs);
+}
+
+void TNetworkCore::K5ReadClick() {
+  if (Busy() || m_closed) return;
+  IpAdr.clear();
+  SubNetAdr.clear();
+  GatewayAdr.clear();
+  begin(ReadAddresses);
+  readNext(NetFirstInfoNr);
+}
+
+void TNetworkCore::K6WriteClick() {
+  if (m_closed) return;
+  const bool fromWrite = m_task == WriteSettle;
+  if (Busy() && !fromWrite) return;
+  if (!checkAddresses(&m_values)) {
+    if (fromWrite) fail(QString());
+    return;
+  }
+  if (!fromWrite) {
+    m_writing = true;
+    begin(WriteAddresses);
+  }
+  m_task = WriteAddresses;
+  m_toWrite.clear();
+  for (int i = 0; i < NetInfoNrs; ++i)
+    if (!m_haveRead || m_values[size_t(i)] != m_lastRead[size_t(i)]) m_toWrite.append(quint16(NetFirstInfoNr + i));
+  // Nothing changed since the last read: all six are written.
+  if (m_toWrite.isEmpty())
+    for (int i = 0; i < NetInfoNrs; ++i) m_toWrite.append(quint16(NetFirstInfoNr + i));
+  writeNext(NetReadDelayMs);
+}
+
+void TNetworkCore::writeNext(int delayMs) {
+  QList<TCComInfoValue> values;
+  while (!m_toWrite.isEmpty() && values.size() < 2) {
+    const quint16 nr = m_toWrite.takeFirst();
+    values.append({nr, m_values[size_t(nr - NetFirstInfoNr)]});
+  }
+  startInfo(CComWrite(values), ReplyKindAck, delayMs);
+}
+
+void TNetworkCore::settle(bool confirm) {
+  m_task = WriteSettle;
+  m_confirmAfterSettle = confirm;
+  m_settle.start(SettleMs);
+}
+
+void TNetworkCore::onInfo(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply) {
+  if (m_closed) return;
+  if (m_task == ProgModeOnly) return end(!CComOutcomeFailed(outcome));
+  if (m_task != ReadAddresses && m_task != WriteAddresses && m_task != WriteCell) return;
+  if (CComOutcomeFailed(outcome)) {
+    if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return fail(ErrorDuringTransfer());
+    return failComm();
+  }
+  if (m_task == ReadAddresses) {
+    const TCComParsed<QList<quint16>> p = ParseReadReply(reply, 2);
+    if (!p.Ok() || request.size() < 4) return fail(ErrorDuringTransfer());
+    const quint16 from = WordAt(request, 2);
+    const int at = from - NetFirstInfoNr;
+    if (at < 0 || at + 1 >= NetInfoNrs) return fail(ErrorDuringTransfer());
+    for (int k = 0; k < 2; ++k) {
+      m_lastRead[size_t(at + k)] = p.Value[k];
+      InfoValues[size_t(at + k)] = QString::number(p.Value[k]);
+    }
+    emit Changed();
+    if (at + 2 < NetInfoNrs) return readNext(quint16(from + 2));
+    m_haveRead = true;
+    IpAdr = NetUnpackAddress(m_lastRead[0], m_lastRead[1]);
+    SubNetAdr = NetUnpackAddress(m_lastRead[2], m_lastRead[3]);
+    GatewayAdr = NetUnpackAddress(m_lastRead[4], m_lastRead[5]);
+    return end(true);
+  }
+  if (m_task == WriteCell) {
+    startCopy();
+    return;
+  }
+  // A K6 write is through: its values are the device's now.
+  const int n = quint8(request[1]) & 0x0F;
+  for (int k = 0; k < n && request.size() >= 6 + 4 * k; ++k) {
+    const int at = WordAt(request, 2 + 4 * k) - NetFirstInfoNr;
+    if (at >= 0 && at < NetInfoNrs) {
+      m_lastRead[size_t(at)] = WordAt(request, 4 + 4 * k);
+      InfoValues[size_t(at)] = QString::number(m_lastRead[size_t(at)]);
+    }
+  }
+  m_haveRead = true;
+  emit Changed();
+  if (!m_toWrite.isEmpty()) return writeNext(NetWriteNextDelayMs);
+  settle(true);
+}
+
+// ---- confirmation -----------------------------------------------------------------------------------
+
+void TNetworkCore::startConfirm() {
+  m_task = Confirming;
+  m_copyRunning = false;
+  ++m_writeTelegrams;
+  m_confirm->Start(CComBlockChecksum, NetConfirmBlock, CComConfirmPollMs);
+}
+
+void TNetworkCore::startCopy() {
+  m_task = Confirming;
+  m_copyRunning = true;
+  ++m_writeTelegrams;
+  m_confirm->Start(CComBlockCopy, NetConfirmBlock, CComConfirmCopyPollMs);
+}
+
+void TNetworkCore::onConfirm(const TCComConfirmResult& r) {
+  if (m_closed || m_task != Confirming) return;
+  m_writeTelegrams += r.Polls;
+  switch (r.End) {
+    case TCComConfirmResult::Done:
+      if (!m_copyRunning) {
+        m_task = WriteCell;
+        const TCComInfoValue cell[] = {{NetCellInfoNr, r.Value}};
+        startInfo(CComWrite(cell), ReplyKindAck, NetCellDelayMs);
+        return;
+      }
+      if (m_mode->SwitchOff()) m_task = SwitchingOff;
+      else end(true);
+      return;
+    case TCComConfirmResult::Short:
+      fail(m_copyRunning ? ErrorDuringTransfer()
+                         : QStringLiteral("Invalid Slaveanswer on Request 06 84 80 04 xx xx"));
+      return;
+    case TCComConfirmResult::Refused:
+    case TCComConfirmResult::OtherStatus:
+      fail(ErrorDuringTransfer());
+      return;
+    case TCComConfirmResult::Deadline:
+    case TCComConfirmResult::Malformed:
+    case TCComConfirmResult::CommFailed:
+      failComm();
+      return;
+  }
+}
+
+// ---- hidden buttons ---------------------------------------------------------------------------------
+
+void TNetworkCore::ProgModeClick(bool on) {
+  if (Busy() || m_closed) return;
+  begin(ProgModeOnly);
+  startInfo(CComProgMode(on), ReplyKindAck, NetInfoDelayMs);
+}

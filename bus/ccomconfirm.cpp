@@ -4,7 +4,7 @@
 
 #include "bus/chipcomservices.h"
 
-TCComConfirmReading CComReadConfirmReply(const QByteArray& reply) {
+TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc) {
   TCComConfirmReading r;
   const TCComReply p = ParseCComReply(reply);
   switch (p.Kind) {
@@ -34,7 +34,7 @@ TCComConfirmReading CComReadConfirmReply(const QByteArray& reply) {
     return r;
   }
   if (p.Data.size() < 2) {
-    r.Kind = TCComConfirmReading::Short;
+    r.Kind = needsCrc ? TCComConfirmReading::Short : TCComConfirmReading::Done;
     return r;
   }
   r.Kind = TCComConfirmReading::Done;
@@ -91,7 +91,7 @@ bool TCComBlockConfirm::poll() {
 }
 
 void TCComBlockConfirm::onReply(const QByteArray& reply) {
-  const TCComConfirmReading r = CComReadConfirmReply(reply);
+  const TCComConfirmReading r = CComReadConfirmReply(reply, NeedsCrc);
   m_result.Status = r.Status;
   switch (r.Kind) {
     case TCComConfirmReading::Busy:

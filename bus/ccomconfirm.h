@@ -45,7 +45,9 @@ struct TCComConfirmReading {
   TBlockCrcWidth Width = TBlockCrcWidth::Bits8;
   quint16 Value = 0;  // Done: BlockConfirmValue(Crc, Width)
 };
-TCComConfirmReading CComReadConfirmReply(const QByteArray& reply);
+// needsCrc: a status 0 must carry its CRC (else it is Short); a service
+// that reports no CRC (the MAC-address service) is done on status 0 alone.
+TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc = true);
 
 struct TCComConfirmResult {
   enum TEnd { Done, Refused, Short, OtherStatus, Deadline, Malformed, CommFailed };
@@ -74,6 +76,7 @@ class TCComBlockConfirm : public QObject {
   TCComChain* Chain() const { return m_chain.get(); }
 
   int DeadlineMs = CComConfirmDeadlineMs;
+  bool NeedsCrc = true;  // see CComReadConfirmReply
 
  signals:
   void Finished(const TCComConfirmResult& result);

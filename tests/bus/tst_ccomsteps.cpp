@@ -87,6 +87,11 @@ class TestCComSteps : public QObject {
     QTest::newRow("nothing") << QByteArray() << int(R::Short) << 0 << false << 0;
     QTest::newRow("length byte wrong") << QByteArray::fromHex("05005A00") << int(R::Malformed) << 0 << false << 0;
   }
+  void confirmWithoutCrc() {
+    QCOMPARE(int(CComReadConfirmReply(Reply("02 00"), false).Kind), int(TCComConfirmReading::Done));
+    QCOMPARE(int(CComReadConfirmReply(Reply("03 00 5A"), false).Kind), int(TCComConfirmReading::Done));
+    QCOMPARE(int(CComReadConfirmReply(Reply("02 01"), false).Kind), int(TCComConfirmReading::Busy));
+  }
   void confirmReplies() {
     QFETCH(QByteArray, reply);
     QFETCH(int, kind);

@@ -356,6 +356,7 @@ void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
+void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -381,5 +382,6 @@ int main(int argc, char** argv) {
   benchEeprom(out);
   benchInfoWindow(out);
   benchLoggerChart(out);
+  benchNetworkWrite(out);
   return 0;
 }

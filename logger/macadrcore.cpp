@@ -2,23 +2,9 @@
 
 #include <cmath>
 
-#include "core/langtexts.h"
 #include "core/prompt.h"
-#include "shell/windowcontext.h"
 
 namespace {
-
-QString Text(const char* key, const char* german) {
-  return LangText(QStringLiteral("frmMacAdr.") + QLatin1String(key), QString::fromUtf8(german));
-}
-
-QString ErrorDuringTransfer() {
-  return LangText(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!"));
-}
-
-QString NoCommunication() { return LangText(QStringLiteral("IDS_4"), QStringLiteral("No communication to device!")); }
-
-QString OutOfLimitsText() { return LangText(QStringLiteral("IDS_7"), QStringLiteral(" Value out of limits!")); }
 
 quint16 WordAt(const QByteArray& t, int i) { return quint16(quint8(t[i]) << 8 | quint8(t[i + 1])); }
 
@@ -52,96 +38,37 @@ std::optional<std::array<quint8, MacBytes>> ParseMacAdrText(const QString& whole
 }
 
 TMacAdrCore::TMacAdrCore(QObject* requester, IAccessRequests* access, QObject* parent)
-    : QObject(parent), m_requester(requester), m_access(access) {
+    : TCComToolCore(requester, access, QStringLiteral("frmMacAdr."), parent) {
   m_rw = new TCComJob(requester, this);
-  m_mode = new TCComModeChain(requester, this);
-  m_confirm = new TCComBlockConfirm(requester, this);
   connect(m_rw, &TCComJob::Finished, this, &TMacAdrCore::onRw);
-  connect(m_confirm, &TCComBlockConfirm::Finished, this, &TMacAdrCore::onConfirm);
-  connect(m_mode, &TCComModeChain::Failed, this, &TMacAdrCore::onModeFailed);
-  connect(m_mode, &TCComModeChain::Ready, this, [this] {
-    if (m_task != WriteMode) return;
-    m_task = Writing;
-    writeNext(MacFirstWriteDelayMs);
-  });
-  connect(m_mode, &TCComModeChain::Off, this, [this](bool) {
-    if (m_task == SwitchingOff) end(!m_failed);
-  });
-  connect(m_mode, &TCComModeChain::AccessNeeded, this, [this] {
-    if (m_access) m_access->RequestAccess(m_requester);
-    else m_mode->AccessResult(false);
-  });
+  connect(Confirm(), &TCComBlockConfirm::Finished, this, &TMacAdrCore::onConfirm);
+  connect(this, &TCComToolCore::JobEnded, this, [this] { m_task = Idle; });
 }
 
 TMacAdrCore::~TMacAdrCore() { Close(); }
 
 void TMacAdrCore::begin(TTask task) {
   m_task = task;
-  m_failed = false;
-  if (!m_hourglass && m_requester) {
-    CComHourglassAcquire(m_requester);
-    m_hourglass = true;
-  }
-  emit Changed();
+  beginJob();
 }
 
-void TMacAdrCore::end(bool ok) {
-  if (m_task == Idle) return;
-  m_task = Idle;
-  if (m_hourglass) {
-    CComHourglassRelease(m_requester);
-    m_hourglass = false;
-  }
-  emit Changed();
-  emit JobEnded(ok);
-}
-
-void TMacAdrCore::fail(const QString& message) {
-  if (m_task == Idle || m_task == SwitchingOff) return;
-  m_failed = true;
+void TMacAdrCore::stopWork() {
   m_rw->Cancel();
-  m_confirm->Abort();
-  const bool off = m_mode->SwitchOff();
-  if (off) m_task = SwitchingOff;
-  else m_mode->Abort();
-  if (!message.isEmpty()) {
-    ShowMessage(message);
-    if (m_closed) return;
-  }
-  if (!off) end(false);
-}
-
-void TMacAdrCore::failComm() { fail(NoCommunication()); }
-
-void TMacAdrCore::AccessResult(bool granted) {
-  if (!m_closed) m_mode->AccessResult(granted);
-}
-
-void TMacAdrCore::Close() {
-  if (m_closed) return;
-  m_closed = true;
-  m_rw->Cancel();
-  m_confirm->Abort();
-  m_mode->Abort();
   m_task = Idle;
-  if (m_hourglass) {
-    CComHourglassRelease(m_requester);
-    m_hourglass = false;
-  }
 }
 
-bool TMacAdrCore::startRw(const QByteArray& telegram, int delayMs) {
-  if (!m_rw->Prepare(telegram, ReplyKindAck) || CComStartTransfer(*m_rw, delayMs) != TCComStart::Queued) {
-    failComm();
-    return false;
-  }
-  return true;
+void TMacAdrCore::modeReady() {
+  if (m_task != WriteMode) return;
+  m_task = Writing;
+  writeNext(MacFirstWriteDelayMs);
 }
+
+bool TMacAdrCore::startRw(const QByteArray& telegram, int delayMs) { return startOn(*m_rw, telegram, ReplyKindAck, delayMs); }
 
 // ---- read -------------------------------------------------------------------------------------------
 
 void TMacAdrCore::ReadClick() {
-  if (Busy() || m_closed) return;
+  if (Busy() || closed()) return;
   MacText.clear();
   for (QString& r : MacRows) r.clear();
   for (QString& p : Paras) p.clear();
@@ -159,7 +86,7 @@ void TMacAdrCore::readAt(int index) {
 bool TMacAdrCore::checkInput() {
   const auto mac = ParseMacAdrText(MacText);
   if (!mac) {
-    ShowWarning(Text("BadMac", "Die MAC-Adresse muss aus sechs Gruppen zu zwei Hex-Ziffern bestehen!"));
+    ShowWarning(text("BadMac", "Die MAC-Adresse muss aus sechs Gruppen zu zwei Hex-Ziffern bestehen!"));
     return false;
   }
   for (int i = 0; i < MacBytes; ++i) m_values[size_t(i)] = (*mac)[size_t(i)];
@@ -169,7 +96,7 @@ bool TMacAdrCore::checkInput() {
     const double v = Paras[size_t(i)].trimmed().toDouble(&ok);
     const double max = item.Word ? 65535 : 255;
     if (!ok || !std::isfinite(v) || std::llround(v) < 0 || std::llround(v) > max) {
-      ShowWarning(QString::fromLatin1(item.Label) + OutOfLimitsText());
+      ShowWarning(QString::fromLatin1(item.Label) + CComToolOutOfLimits());
       return false;
     }
     m_values[size_t(MacBytes + i)] = quint16(std::llround(v));
@@ -178,7 +105,7 @@ bool TMacAdrCore::checkInput() {
 }
 
 void TMacAdrCore::WriteClick() {
-  if (Busy() || m_closed) return;
+  if (Busy() || closed()) return;
   if (!checkInput()) return;
   for (int i = 0; i < MacBytes; ++i) MacRows[size_t(i)] = QString::number(m_values[size_t(i)]);
   m_toWrite.clear();
@@ -188,7 +115,7 @@ void TMacAdrCore::WriteClick() {
   if (m_toWrite.isEmpty())
     for (int i = 0; i < MacItemCount; ++i) m_toWrite.append(i);
   begin(WriteMode);
-  m_mode->Start();
+  startMode();
 }
 
 void TMacAdrCore::writeNext(int delayMs) {
@@ -206,25 +133,18 @@ void TMacAdrCore::writeCell(quint16 value) {
   startRw(CComWrite(cell), MacCellDelayMs);
 }
 
-void TMacAdrCore::onModeFailed(TCComModeChain::TFailure why, const QString&) {
-  if (m_task != WriteMode) return;
-  if (why == TCComModeChain::Nack) fail(Text("NackGetMode", "Nack bei GetMode!!"));
-  else if (why == TCComModeChain::CommFailed) failComm();
-  else fail(QString());
-}
-
 void TMacAdrCore::onRw(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply) {
-  if (m_closed) return;
-  if (m_task == ProgModeOnly) return end(!CComOutcomeFailed(outcome));
+  if (closed()) return;
+  if (m_task == ProgModeOnly) return endJob(!CComOutcomeFailed(outcome));
   if (m_task != Reading && m_task != Writing && m_task != WriteCell) return;
   if (CComOutcomeFailed(outcome)) {
-    if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return fail(ErrorDuringTransfer());
+    if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return failJob(CComToolTransferError());
     return failComm();
   }
   if (m_task == Reading) {
     const TCComParsed<QList<quint16>> p = ParseReadReply(reply, 2);
     const int at = request.size() >= 4 ? IndexOfNr(WordAt(request, 2)) : -1;
-    if (!p.Ok() || at < 0 || at + 1 >= MacItemCount) return fail(ErrorDuringTransfer());
+    if (!p.Ok() || at < 0 || at + 1 >= MacItemCount) return failJob(CComToolTransferError());
     for (int k = 0; k < 2; ++k) {
       const int i = at + k;
       const quint16 v = MacAdrItems[size_t(i)].Word ? p.Value[k] : quint16(p.Value[k] & 0xFF);
@@ -238,12 +158,12 @@ void TMacAdrCore::onRw(TCComOutcome outcome, const QByteArray& request, const QB
     std::array<quint8, MacBytes> mac{};
     for (int i = 0; i < MacBytes; ++i) mac[size_t(i)] = quint8(m_lastRead[size_t(i)]);
     MacText = MacAdrText(mac);
-    return end(true);
+    return endJob(true);
   }
   if (m_task == WriteCell) {
     m_task = MacService;
-    m_confirm->NeedsCrc = false;
-    m_confirm->Start(CComConfirmMacService, MacConfirmBlock, CComConfirmPollMs);
+    Confirm()->NeedsCrc = false;
+    Confirm()->Start(CComConfirmMacService, MacConfirmBlock, CComConfirmPollMs);
     return;
   }
   // A K6 write is through: its values are the device's now.
@@ -256,25 +176,23 @@ void TMacAdrCore::onRw(TCComOutcome outcome, const QByteArray& request, const QB
   if (!m_toWrite.isEmpty()) return writeNext(MacWriteNextDelayMs);
   if (ManualCrc) return writeCell(quint16(m_values[MacItemCount - 1] & 0xFF));
   m_task = Confirming;
-  m_confirm->NeedsCrc = true;
-  m_confirm->Start(CComBlockChecksum, MacConfirmBlock, CComConfirmPollMs);
+  Confirm()->NeedsCrc = true;
+  Confirm()->Start(CComBlockChecksum, MacConfirmBlock, CComConfirmPollMs);
 }
 
 void TMacAdrCore::onConfirm(const TCComConfirmResult& r) {
-  if (m_closed || (m_task != Confirming && m_task != MacService)) return;
+  if (closed() || (m_task != Confirming && m_task != MacService)) return;
   const bool mac = m_task == MacService;
   switch (r.End) {
     case TCComConfirmResult::Done:
       if (!mac) return writeCell(r.Value);
-      if (m_mode->SwitchOff()) m_task = SwitchingOff;
-      else end(true);
-      return;
+      return finishJob();
     case TCComConfirmResult::Short:
-      return fail(mac ? QStringLiteral("Invalid Slaveanswer on Request 06 84 80 10 xx xx")
+      return failJob(mac ? QStringLiteral("Invalid Slaveanswer on Request 06 84 80 10 xx xx")
                       : QStringLiteral("Invalid Slaveanswer on Request 06 84 80 04 xx xx"));
     case TCComConfirmResult::Refused:
     case TCComConfirmResult::OtherStatus:
-      return fail(ErrorDuringTransfer());
+      return failJob(CComToolTransferError());
     case TCComConfirmResult::Deadline:
     case TCComConfirmResult::Malformed:
     case TCComConfirmResult::CommFailed:
@@ -283,7 +201,7 @@ void TMacAdrCore::onConfirm(const TCComConfirmResult& r) {
 }
 
 void TMacAdrCore::ProgModeClick(bool on) {
-  if (Busy() || m_closed) return;
+  if (Busy() || closed()) return;
   begin(ProgModeOnly);
   startRw(CComProgMode(on), CComModeDelayMs);
 }

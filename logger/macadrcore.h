@@ -25,12 +25,8 @@
 #include <array>
 #include <optional>
 
-#include "bus/ccomconfirm.h"
-#include "bus/ccomjob.h"
-#include "bus/ccomprogmode.h"
 #include "bus/chipcomservices.h"
-
-class IAccessRequests;
+#include "logger/ccomtoolcore.h"
 
 // One of the sixteen numbers, in the order the tool reads and writes them.
 struct TMacAdrItem {
@@ -60,7 +56,7 @@ QString MacAdrText(const std::array<quint8, MacBytes>& bytes);
 // with one separator character after each of the first five (and at most one after the last).
 std::optional<std::array<quint8, MacBytes>> ParseMacAdrText(const QString& text);
 
-class TMacAdrCore : public QObject {
+class TMacAdrCore : public TCComToolCore {
   Q_OBJECT
  public:
   TMacAdrCore(QObject* requester, IAccessRequests* access, QObject* parent = nullptr);
@@ -76,42 +72,26 @@ class TMacAdrCore : public QObject {
   void ReadClick();   // "Auslesen"
   void WriteClick();  // "Eintragen"
   void ProgModeClick(bool on);  // the hidden ProgMode buttons
-  void AccessResult(bool granted);
-  void Close();
 
-  bool Busy() const { return m_task != Idle; }
   TCComJob* ReadWriteJob() const { return m_rw; }
-  TCComModeChain* Mode() const { return m_mode; }
-  TCComBlockConfirm* Confirm() const { return m_confirm; }
 
- signals:
-  void Changed();
-  void JobEnded(bool ok);
+ protected:
+  void stopWork() override;
+  void modeReady() override;
 
  private:
-  enum TTask { Idle, Reading, WriteMode, Writing, Confirming, WriteCell, MacService, SwitchingOff, ProgModeOnly };
+  enum TTask { Idle, Reading, WriteMode, Writing, Confirming, WriteCell, MacService, ProgModeOnly };
   void begin(TTask task);
-  void end(bool ok);
-  void fail(const QString& message);
-  void failComm();
   bool startRw(const QByteArray& telegram, int delayMs);
   void readAt(int index);
   void writeNext(int delayMs);
   void writeCell(quint16 value);
   void onRw(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply);
   void onConfirm(const TCComConfirmResult& result);
-  void onModeFailed(TCComModeChain::TFailure why, const QString& error);
   bool checkInput();
 
-  QPointer<QObject> m_requester;
-  IAccessRequests* m_access = nullptr;
   TCComJob* m_rw = nullptr;
-  TCComModeChain* m_mode = nullptr;
-  TCComBlockConfirm* m_confirm = nullptr;
   TTask m_task = Idle;
-  bool m_failed = false;
-  bool m_closed = false;
-  bool m_hourglass = false;
   std::array<quint16, MacItemCount> m_values{};
   std::array<quint16, MacItemCount> m_lastRead{};
   bool m_haveRead = false;

@@ -4,25 +4,11 @@
 #include <QStringList>
 #include <cmath>
 
-#include "core/langtexts.h"
 #include "core/prompt.h"
-#include "shell/windowcontext.h"
 
 namespace {
 
-QString Text(const char* key, const char* german) {
-  return LangText(QStringLiteral("frmNetwork.") + QLatin1String(key), QString::fromUtf8(german));
-}
-
-QString ErrorDuringTransfer() {
-  return LangText(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!"));
-}
-
-QString NoCommunication() { return LangText(QStringLiteral("IDS_4"), QStringLiteral("No communication to device!")); }
-
-void OutOfLimits(const QString& what) {
-  ShowWarning(what + LangText(QStringLiteral("IDS_7"), QStringLiteral(" Value out of limits!")));
-}
+void OutOfLimits(const QString& what) { ShowWarning(what + CComToolOutOfLimits()); }
 
 // A block write is answered by a data telegram (the count taken).
 constexpr qint32 NetBlockWriteReplyKind = 4;
@@ -57,20 +43,21 @@ QString NetUnpackAddress(quint16 low, quint16 high) {
 }
 
 TNetworkCore::TNetworkCore(QObject* requester, IAccessRequests* access, QObject* parent)
-    : QObject(parent), m_requester(requester), m_access(access) {
+    : TCComToolCore(requester, access, QStringLiteral("frmNetwork."), parent) {
   m_block = new TCComJob(requester, this);
   m_info = new TCComJob(requester, this);
-  m_mode = new TCComModeChain(requester, this);
-  m_confirm = new TCComBlockConfirm(requester, this);
   connect(m_block, &TCComJob::Finished, this, &TNetworkCore::onBlock);
   connect(m_info, &TCComJob::Finished, this, &TNetworkCore::onInfo);
-  connect(m_confirm, &TCComBlockConfirm::Finished, this, &TNetworkCore::onConfirm);
-  connect(m_mode, &TCComModeChain::Ready, this, &TNetworkCore::onModeReady);
-  connect(m_mode, &TCComModeChain::Failed, this, &TNetworkCore::onModeFailed);
-  connect(m_mode, &TCComModeChain::Off, this, &TNetworkCore::onModeOff);
-  connect(m_mode, &TCComModeChain::AccessNeeded, this, [this] {
-    m_awaitingBlockAccess = false;
-    askAccess();
+  connect(Confirm(), &TCComBlockConfirm::Finished, this, &TNetworkCore::onConfirm);
+  connect(this, &TCComToolCore::JobEnded, this, [this] {
+    m_task = Idle;
+    m_copyRunning = false;
+    m_settle.stop();
+    // K10.0 that waited for K9.0.
+    if (m_k10Pending && !closed()) {
+      m_k10Pending = false;
+      K10Click();
+    }
   });
   m_autoTimer.setSingleShot(true);
   m_settle.setSingleShot(true);
@@ -80,109 +67,41 @@ TNetworkCore::TNetworkCore(QObject* requester, IAccessRequests* access, QObject*
     else K10Click();
   });
   connect(&m_settle, &QTimer::timeout, this, [this] {
-    if (m_closed || m_task != WriteSettle) return;
+    if (closed() || m_task != WriteSettle) return;
     if (m_confirmAfterSettle) startConfirm();
     else K6WriteClick();
   });
 }
 
-TNetworkCore::~TNetworkCore() { Close(); }
+TNetworkCore::~TNetworkCore() {
+  m_autoTimer.stop();
+  Close();
+}
 
 // ---- job frame --------------------------------------------------------------------------------------
 
 void TNetworkCore::begin(TTask task) {
   m_task = task;
-  m_failed = false;
-  if (!m_hourglass && m_requester) {
-    CComHourglassAcquire(m_requester);
-    m_hourglass = true;
-  }
-  emit Changed();
+  beginJob();
 }
 
-void TNetworkCore::end(bool ok) {
-  if (m_task == Idle) return;
-  m_task = Idle;
-  m_writing = false;
-  m_awaitingBlockAccess = false;
-  m_copyRunning = false;
+void TNetworkCore::stopWork() {
   m_settle.stop();
-  if (m_hourglass) {
-    CComHourglassRelease(m_requester);
-    m_hourglass = false;
-  }
-  emit Changed();
-  emit JobEnded(ok);
-  if (m_k10Pending && !m_closed) {
-    m_k10Pending = false;
-    K10Click();
-  }
-}
-
-void TNetworkCore::fail(const QString& message) {
-  if (m_task == Idle || m_task == SwitchingOff) return;
-  m_failed = true;
-  m_settle.stop();
-  m_confirm->Abort();
   m_block->Cancel();
   m_info->Cancel();
   m_transfer.Stop();
-  m_awaitingBlockAccess = false;
-  const bool off = m_mode->SwitchOff();
-  if (off) m_task = SwitchingOff;  // busy until the device answered
-  else m_mode->Abort();
-  if (!message.isEmpty()) {
-    ShowMessage(message);
-    if (m_closed) return;
-  }
-  if (!off) end(false);
+  if (closed()) m_autoTimer.stop();
 }
 
-void TNetworkCore::failComm() { fail(NoCommunication()); }
-
-void TNetworkCore::askAccess() {
-  if (!m_access) {
-    fail(QString());
-    return;
-  }
-  m_access->RequestAccess(m_requester);
-}
-
-void TNetworkCore::AccessResult(bool granted) {
-  if (m_closed) return;
-  if (m_mode->WaitingForAccess()) {
-    m_mode->AccessResult(granted);
-    return;
-  }
-  if (!m_awaitingBlockAccess) return;
-  m_awaitingBlockAccess = false;
-  if (!granted) {
-    fail(QString());
-    return;
-  }
+void TNetworkCore::accessAnswered(bool granted) {
+  if (!granted || (m_task != ReadName && m_task != WriteName)) return failJob(QString());
   // The grant starts the refused block read or write again from its start.
   const bool write = m_task == WriteName;
   const std::optional<TCComBlockLayout> l = write ? layout(K10Size, K10TelSize) : layout(K9Size, K9TelSize);
-  if (!l) return fail(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
-  const TCComBlockStep step = write ? m_transfer.StartWrite(m_blockNr, *l, m_nameBytes) : m_transfer.StartRead(m_blockNr, *l);
-  if (m_task == ReadName) NameHint.clear();
-  startBlock(step, m_task == WriteName ? NetBlockWriteDelayMs : NetInfoDelayMs);
-}
-
-void TNetworkCore::Close() {
-  if (m_closed) return;
-  m_closed = true;
-  m_autoTimer.stop();
-  m_settle.stop();
-  m_block->Cancel();
-  m_info->Cancel();
-  m_confirm->Abort();
-  m_mode->Abort();
-  m_task = Idle;
-  if (m_hourglass) {
-    CComHourglassRelease(m_requester);
-    m_hourglass = false;
-  }
+  if (!l) return failJob(text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+  if (!write) NameHint.clear();
+  startBlock(write ? m_transfer.StartWrite(m_blockNr, *l, m_nameBytes) : m_transfer.StartRead(m_blockNr, *l),
+             write ? NetBlockWriteDelayMs : NetInfoDelayMs);
 }
 
 // ---- input ------------------------------------------------------------------------------------------
@@ -212,7 +131,7 @@ bool TNetworkCore::checkAddresses(std::array<quint16, NetInfoNrs>* values) {
   for (size_t i = 0; i < edits.size(); ++i) {
     const auto packed = NetPackAddress(*edits[i].first);
     if (!packed) {
-      OutOfLimits(Text(i == 0 ? "LblIPAdr" : i == 1 ? "LblSubNetAdr" : "LblGatewayAdr", edits[i].second));
+      OutOfLimits(text(i == 0 ? "LblIPAdr" : i == 1 ? "LblSubNetAdr" : "LblGatewayAdr", edits[i].second));
       return false;
     }
     (*values)[2 * i] = (*packed)[0];
@@ -224,13 +143,13 @@ bool TNetworkCore::checkAddresses(std::array<quint16, NetInfoNrs>* values) {
 bool TNetworkCore::checkName(const TCComBlockLayout& l, QByteArray* bytes) {
   for (const QChar c : Name) {
     if (c.unicode() > 0xFF || c.unicode() == 0) {
-      ShowWarning(Text("NameChars", "Der Netzwerkname enthält Zeichen außerhalb des 8-Bit-Zeichensatzes!"));
+      ShowWarning(text("NameChars", "Der Netzwerkname enthält Zeichen außerhalb des 8-Bit-Zeichensatzes!"));
       return false;
     }
   }
   *bytes = Name.toLatin1();
   if (bytes->size() > l.Size) {
-    ShowWarning(Text("NameTooLong", "Der Netzwerkname ist länger als der Block!"));
+    ShowWarning(text("NameTooLong", "Der Netzwerkname ist länger als der Block!"));
     return false;
   }
   return true;
@@ -244,22 +163,22 @@ void TNetworkCore::Created() {
 }
 
 void TNetworkCore::K9Click() {
-  if (Busy() || m_closed || !blockNumber()) return;
+  if (Busy() || closed() || !blockNumber()) return;
   K9Size.clear();
   K9TelSize.clear();
   K9Level.clear();
   begin(K9Info);
-  if (m_block->Start(CComBlockInfoRead(m_blockNr), ReplyKindAck, NetInfoDelayMs) != TCComStart::Queued) end(false);
+  if (m_block->Start(CComBlockInfoRead(m_blockNr), ReplyKindAck, NetInfoDelayMs) != TCComStart::Queued) endJob(false);
 }
 
 void TNetworkCore::K10Click() {
-  if (Busy() || m_closed || !blockNumber()) return;
+  if (Busy() || closed() || !blockNumber()) return;
   K10Size.clear();
   K10TelSize.clear();
   K10Level.clear();
   K10Mode.clear();
   begin(K10Info);
-  if (m_block->Start(CComBlockInfoWrite(m_blockNr), ReplyKindAck, NetInfoDelayMs) != TCComStart::Queued) end(false);
+  if (m_block->Start(CComBlockInfoWrite(m_blockNr), ReplyKindAck, NetInfoDelayMs) != TCComStart::Queued) endJob(false);
 }
 
 // ---- block read and write ---------------------------------------------------------------------------
@@ -269,8 +188,7 @@ bool TNetworkCore::startBlock(const TCComBlockStep& step, int firstDelayMs) {
     blockStep(step);
     return false;
   }
-  ++m_writeTelegrams;
-  const qint32 kind = m_transfer.Writing() ? NetBlockWriteReplyKind : ReplyKindAck;
+    const qint32 kind = m_transfer.Writing() ? NetBlockWriteReplyKind : ReplyKindAck;
   if (m_block->Start(step.Telegram, kind, firstDelayMs) != TCComStart::Queued) {
     failComm();
     return false;
@@ -287,18 +205,17 @@ void TNetworkCore::blockStep(const TCComBlockStep& step) {
     case TCComBlockEnd::Done:
       break;
     case TCComBlockEnd::Refused:
-      m_awaitingBlockAccess = true;
       askAccess();
       return;
     case TCComBlockEnd::NoProgress:
-      fail(Text("NoProgress", "Die Blockübertragung kommt nicht voran!"));
+      failJob(text("NoProgress", "Die Blockübertragung kommt nicht voran!"));
       return;
     case TCComBlockEnd::BadLayout:
-      fail(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+      failJob(text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
       return;
     case TCComBlockEnd::BadReply:
     case TCComBlockEnd::None:
-      fail(ErrorDuringTransfer());
+      failJob(CComToolTransferError());
       return;
   }
   if (m_task == ReadName) {
@@ -311,17 +228,17 @@ void TNetworkCore::blockStep(const TCComBlockStep& step) {
       m_task = ReadAddresses;
       readNext(NetFirstInfoNr);
     } else {
-      end(true);
+      endJob(true);
     }
     return;
   }
   // The name is written.
   if (AutoK5K6) settle(false);
-  else end(true);
+  else endJob(true);
 }
 
 void TNetworkCore::ReadClick() {
-  if (Busy() || m_closed) return;
+  if (Busy() || closed()) return;
   if (!blockNumber()) return;
   const std::optional<TCComBlockLayout> l = layout(K9Size, K9TelSize);
   Name.clear();
@@ -330,7 +247,7 @@ void TNetworkCore::ReadClick() {
   GatewayAdr.clear();
   if (!l) {
     emit Changed();
-    ShowWarning(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+    ShowWarning(text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
     return;
   }
   begin(ReadName);
@@ -338,56 +255,31 @@ void TNetworkCore::ReadClick() {
 }
 
 void TNetworkCore::WriteClick() {
-  if (Busy() || m_closed) return;
+  if (Busy() || closed()) return;
   if (!blockNumber()) return;
   const std::optional<TCComBlockLayout> l = layout(K10Size, K10TelSize);
   if (!l) {
-    ShowWarning(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+    ShowWarning(text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
     return;
   }
   if (!checkName(*l, &m_nameBytes)) return;
   if (AutoK5K6 && !checkAddresses(&m_values)) return;
-  m_writeTelegrams = 0;
-  m_writing = true;
   begin(WriteMode);
-  ++m_writeTelegrams;
-  m_mode->Start();
+  startMode();
 }
 
-void TNetworkCore::onModeReady() {
+void TNetworkCore::modeReady() {
   if (m_task != WriteMode) return;
-  ++m_writeTelegrams;  // GetMode, and programming mode on where it was off
   m_task = WriteName;
-  m_mode->SendOnAgain();
-  ++m_writeTelegrams;
+  Mode()->SendOnAgain();  // once more with the first chunk, as the device's tools always did
   startBlock(m_transfer.StartWrite(m_blockNr, *layout(K10Size, K10TelSize), m_nameBytes), NetBlockWriteDelayMs);
 }
 
-void TNetworkCore::onModeFailed(TCComModeChain::TFailure why, const QString&) {
-  if (m_task != WriteMode) return;
-  switch (why) {
-    case TCComModeChain::Nack:
-      fail(Text("NackGetMode", "Nack bei GetMode!!"));
-      return;
-    case TCComModeChain::CommFailed:
-      failComm();
-      return;
-    case TCComModeChain::AccessRefused:
-      fail(QString());
-      return;
-  }
-}
-
-void TNetworkCore::onModeOff(bool) {
-  ++m_writeTelegrams;
-  if (m_task == SwitchingOff) end(!m_failed);
-}
-
 void TNetworkCore::BlockWriteClick() {
-  if (Busy() || m_closed || !blockNumber()) return;
+  if (Busy() || closed() || !blockNumber()) return;
   const std::optional<TCComBlockLayout> l = layout(K10Size, K10TelSize);
   if (!l) {
-    ShowWarning(Text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
+    ShowWarning(text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
     return;
   }
   if (!checkName(*l, &m_nameBytes)) return;
@@ -396,14 +288,14 @@ void TNetworkCore::BlockWriteClick() {
 }
 
 void TNetworkCore::onBlock(TCComOutcome outcome, const QByteArray&, const QByteArray& reply) {
-  if (m_closed) return;
+  if (closed()) return;
   switch (m_task) {
     case K9Info:
     case K10Info: {
       // A failed info leaves its rows blank; a read or write then says what is missing.
-      if (CComOutcomeFailed(outcome)) return end(false);
+      if (CComOutcomeFailed(outcome)) return endJob(false);
       const TCComParsed<TCComBlockLayout> p = m_task == K9Info ? ParseK9InfoReply(reply) : ParseK10InfoReply(reply);
-      if (!p.Ok()) return end(false);
+      if (!p.Ok()) return endJob(false);
       if (m_task == K9Info) {
         K9Size = QString::number(p.Value.Size);
         K9TelSize = QString::number(p.Value.TelSize);
@@ -414,7 +306,7 @@ void TNetworkCore::onBlock(TCComOutcome outcome, const QByteArray&, const QByteA
         K10Level = QString::number(p.Value.Level);
         K10Mode = QString::number(p.Value.ProgMode);
       }
-      return end(true);
+      return endJob(true);
     }
     case ReadName:
     case WriteName:
@@ -424,7 +316,6 @@ void TNetworkCore::onBlock(TCComOutcome outcome, const QByteArray&, const QByteA
   }
   if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) {
     m_transfer.Stop();
-    m_awaitingBlockAccess = true;
     askAccess();
     return;
   }
@@ -435,12 +326,7 @@ void TNetworkCore::onBlock(TCComOutcome outcome, const QByteArray&, const QByteA
 // ---- addresses --------------------------------------------------------------------------------------
 
 bool TNetworkCore::startInfo(const QByteArray& telegram, qint32 replyKind, int delayMs) {
-  ++m_writeTelegrams;
-  if (!m_info->Prepare(telegram, replyKind) || CComStartTransfer(*m_info, delayMs) != TCComStart::Queued) {
-    failComm();
-    return false;
-  }
-  return true;
+  return startOn(*m_info, telegram, replyKind, delayMs);
 }
 
 void TNetworkCore::readNext(quint16 from) {
@@ -449,7 +335,7 @@ void TNetworkCore::readNext(quint16 from) {
 }
 
 void TNetworkCore::K5ReadClick() {
-  if (Busy() || m_closed) return;
+  if (Busy() || closed()) return;
   IpAdr.clear();
   SubNetAdr.clear();
   GatewayAdr.clear();
@@ -458,15 +344,14 @@ void TNetworkCore::K5ReadClick() {
 }
 
 void TNetworkCore::K6WriteClick() {
-  if (m_closed) return;
+  if (closed()) return;
   const bool fromWrite = m_task == WriteSettle;
   if (Busy() && !fromWrite) return;
   if (!checkAddresses(&m_values)) {
-    if (fromWrite) fail(QString());
+    if (fromWrite) failJob(QString());
     return;
   }
   if (!fromWrite) {
-    m_writing = true;
     begin(WriteAddresses);
   }
   m_task = WriteAddresses;
@@ -495,19 +380,19 @@ void TNetworkCore::settle(bool confirm) {
 }
 
 void TNetworkCore::onInfo(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply) {
-  if (m_closed) return;
-  if (m_task == ProgModeOnly) return end(!CComOutcomeFailed(outcome));
+  if (closed()) return;
+  if (m_task == ProgModeOnly) return endJob(!CComOutcomeFailed(outcome));
   if (m_task != ReadAddresses && m_task != WriteAddresses && m_task != WriteCell) return;
   if (CComOutcomeFailed(outcome)) {
-    if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return fail(ErrorDuringTransfer());
+    if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return failJob(CComToolTransferError());
     return failComm();
   }
   if (m_task == ReadAddresses) {
     const TCComParsed<QList<quint16>> p = ParseReadReply(reply, 2);
-    if (!p.Ok() || request.size() < 4) return fail(ErrorDuringTransfer());
+    if (!p.Ok() || request.size() < 4) return failJob(CComToolTransferError());
     const quint16 from = WordAt(request, 2);
     const int at = from - NetFirstInfoNr;
-    if (at < 0 || at + 1 >= NetInfoNrs) return fail(ErrorDuringTransfer());
+    if (at < 0 || at + 1 >= NetInfoNrs) return failJob(CComToolTransferError());
     for (int k = 0; k < 2; ++k) {
       m_lastRead[size_t(at + k)] = p.Value[k];
       InfoValues[size_t(at + k)] = QString::number(p.Value[k]);
@@ -518,7 +403,7 @@ void TNetworkCore::onInfo(TCComOutcome outcome, const QByteArray& request, const
     IpAdr = NetUnpackAddress(m_lastRead[0], m_lastRead[1]);
     SubNetAdr = NetUnpackAddress(m_lastRead[2], m_lastRead[3]);
     GatewayAdr = NetUnpackAddress(m_lastRead[4], m_lastRead[5]);
-    return end(true);
+    return endJob(true);
   }
   if (m_task == WriteCell) {
     startCopy();
@@ -544,20 +429,17 @@ void TNetworkCore::onInfo(TCComOutcome outcome, const QByteArray& request, const
 void TNetworkCore::startConfirm() {
   m_task = Confirming;
   m_copyRunning = false;
-  ++m_writeTelegrams;
-  m_confirm->Start(CComBlockChecksum, NetConfirmBlock, CComConfirmPollMs);
+    Confirm()->Start(CComBlockChecksum, NetConfirmBlock, CComConfirmPollMs);
 }
 
 void TNetworkCore::startCopy() {
   m_task = Confirming;
   m_copyRunning = true;
-  ++m_writeTelegrams;
-  m_confirm->Start(CComBlockCopy, NetConfirmBlock, CComConfirmCopyPollMs);
+    Confirm()->Start(CComBlockCopy, NetConfirmBlock, CComConfirmCopyPollMs);
 }
 
 void TNetworkCore::onConfirm(const TCComConfirmResult& r) {
-  if (m_closed || m_task != Confirming) return;
-  m_writeTelegrams += r.Polls;
+  if (closed() || m_task != Confirming) return;
   switch (r.End) {
     case TCComConfirmResult::Done:
       if (!m_copyRunning) {
@@ -566,16 +448,15 @@ void TNetworkCore::onConfirm(const TCComConfirmResult& r) {
         startInfo(CComWrite(cell), ReplyKindAck, NetCellDelayMs);
         return;
       }
-      if (m_mode->SwitchOff()) m_task = SwitchingOff;
-      else end(true);
+      finishJob();
       return;
     case TCComConfirmResult::Short:
-      fail(m_copyRunning ? ErrorDuringTransfer()
+      failJob(m_copyRunning ? CComToolTransferError()
                          : QStringLiteral("Invalid Slaveanswer on Request 06 84 80 04 xx xx"));
       return;
     case TCComConfirmResult::Refused:
     case TCComConfirmResult::OtherStatus:
-      fail(ErrorDuringTransfer());
+      failJob(CComToolTransferError());
       return;
     case TCComConfirmResult::Deadline:
     case TCComConfirmResult::Malformed:
@@ -588,7 +469,7 @@ void TNetworkCore::onConfirm(const TCComConfirmResult& r) {
 // ---- hidden buttons ---------------------------------------------------------------------------------
 
 void TNetworkCore::ProgModeClick(bool on) {
-  if (Busy() || m_closed) return;
+  if (Busy() || closed()) return;
   begin(ProgModeOnly);
   startInfo(CComProgMode(on), ReplyKindAck, NetInfoDelayMs);
 }

@@ -27,11 +27,7 @@
 #include <optional>
 
 #include "bus/ccomblocks.h"
-#include "bus/ccomconfirm.h"
-#include "bus/ccomjob.h"
-#include "bus/ccomprogmode.h"
-
-class IAccessRequests;
+#include "logger/ccomtoolcore.h"
 
 // The network info numbers: IP 4206/4207, subnet 4208/4209, gateway 4210/4211.
 inline constexpr quint16 NetFirstInfoNr = 4206;
@@ -54,7 +50,7 @@ std::optional<std::array<quint16, 2>> NetPackAddress(const QString& text);
 // The two values as "a.b.c.d".
 QString NetUnpackAddress(quint16 low, quint16 high);
 
-class TNetworkCore : public QObject {
+class TNetworkCore : public TCComToolCore {
   Q_OBJECT
  public:
   // requester: the window that asks for access and gets WM_ACCESS_RESULT
@@ -83,26 +79,16 @@ class TNetworkCore : public QObject {
   void BlockWriteClick();  // BtnWriteNetwork
   void K5ReadClick();      // BtnK5Read
   void K6WriteClick();     // BtnK6Write
-  // WM_ACCESS_RESULT to the window.
-  void AccessResult(bool granted);
-  // The window closes: nothing is sent any more (programming mode off aside).
-  void Close();
 
-  bool Busy() const { return m_task != Idle; }
-  bool ReachedProgMode() const { return m_mode->ReachedProgMode(); }
   TCComJob* BlockJob() const { return m_block; }
   TCComJob* InfoJob() const { return m_info; }
-  TCComModeChain* Mode() const { return m_mode; }
-  TCComBlockConfirm* Confirm() const { return m_confirm; }
-  // Telegrams the last write sent on all four buffers (for the benchmark).
-  int WriteTelegrams() const { return m_writeTelegrams; }
 
   int SettleMs = NetSettleMs;
 
- signals:
-  void Changed();
-  // A job ended (ok: as planned).
-  void JobEnded(bool ok);
+ protected:
+  void stopWork() override;
+  void modeReady() override;
+  void accessAnswered(bool granted) override;
 
  private:
   enum TTask {
@@ -117,22 +103,14 @@ class TNetworkCore : public QObject {
     WriteAddresses,
     Confirming,
     WriteCell,
-    SwitchingOff,
     ProgModeOnly,  // a hidden ProgMode button
   };
   void begin(TTask task);
-  void end(bool ok);
-  void fail(const QString& message);
-  void failComm();
   bool startBlock(const TCComBlockStep& step, int firstDelayMs);
   void blockStep(const TCComBlockStep& step);
   void onBlock(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply);
   void onInfo(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply);
   void onConfirm(const TCComConfirmResult& result);
-  void onModeReady();
-  void onModeFailed(TCComModeChain::TFailure why, const QString& error);
-  void onModeOff(bool acked);
-  void askAccess();
   std::optional<quint16> blockNumber();
   bool checkAddresses(std::array<quint16, NetInfoNrs>* values);
   bool checkName(const TCComBlockLayout& layout, QByteArray* bytes);
@@ -146,22 +124,13 @@ class TNetworkCore : public QObject {
   void k10AfterK9();
   bool startInfo(const QByteArray& telegram, qint32 replyKind, int delayMs);
 
-  QPointer<QObject> m_requester;
-  IAccessRequests* m_access = nullptr;
   TCComJob* m_block = nullptr;
   TCComJob* m_info = nullptr;
-  TCComModeChain* m_mode = nullptr;
-  TCComBlockConfirm* m_confirm = nullptr;
   QTimer m_autoTimer;   // AutoTimer
   QTimer m_settle;      // the settle waits
   TCComBlockTransfer m_transfer;
   TTask m_task = Idle;
   bool m_k10Pending = false;
-  bool m_closed = false;
-  bool m_hourglass = false;
-  bool m_writing = false;         // the job is a write (from "&Write")
-  bool m_failed = false;          // the job is ending by a failure
-  bool m_awaitingBlockAccess = false;
   bool m_copyRunning = false;     // the 0x8006 step of the confirmation
   quint16 m_blockNr = 1;
   QByteArray m_nameBytes;
@@ -169,6 +138,5 @@ class TNetworkCore : public QObject {
   std::array<quint16, NetInfoNrs> m_lastRead{};
   bool m_haveRead = false;
   QList<quint16> m_toWrite;
-  int m_writeTelegrams = 0;
   bool m_confirmAfterSettle = false;
 };

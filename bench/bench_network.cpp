@@ -36,6 +36,7 @@ void benchNetworkWrite(QTextStream& out) {
   const QString name = QStringLiteral("network_write_9600bd");
   QTemporaryDir dir;
   SimOptions options;
+  options.Echo = true;
   options.Baud = 9600;
   options.LinkPath = dir.filePath(QStringLiteral("device"));
   Simulator sim(options);
@@ -50,6 +51,7 @@ void benchNetworkWrite(QTextStream& out) {
   CComSettings = TPortSettings();
   CComSettings.Port = kPort;
   CComSettings.Baudrate = 9600;
+  CComSettings.Echo = true;
   auto* prot = new TChipComProtocol();
   ActiveProtocol = prot;
   {
@@ -78,7 +80,8 @@ void benchNetworkWrite(QTextStream& out) {
         out << "BENCH " << name << " " << ms << " ms\n";
         out << "BENCH " << name << "_telegrams " << sim.RequestCount() << " telegrams\n";
       } else {
-        out << "BENCH " << name << " failed: the write did not end well\n";
+        out << "BENCH " << name << " failed: the write did not end well (" << (ok ? "ended" : "not ended")
+            << ", " << sim.RequestCount() << " telegrams)\n";
       }
     } else {
       out << "BENCH " << name << " failed: port not opened\n";

@@ -209,6 +209,23 @@ class TestNetwork : public QObject {
     QCOMPARE(sim.Requests(), QList<QByteArray>{Framed("02 11")});
     QVERIFY(tool->BtnReadNetwork->isEnabled());
 
+    // A refused block chunk asks for access; the grant writes the block again from its start.
+    sim.SetAccessLevel(255);
+    sim.ClearBlockWrites();
+    TAccessSeen again;
+    const auto grant = ScriptedAccessUser({0, QString(), 0, false}, again);
+    form.Access->SetAccessRunner([&](AccessLevelSession* s) {
+      grant(s);
+      sim.SetAccessLevel(255);
+    });
+    QVERIFY(sim.InjectFault(u"nak@17A1"_s));
+    tool->BtnGetMode->click();
+    QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
+    QVERIFY(ended.takeFirst().value(0).toBool());
+    QCOMPARE(again.Dialogs, 1);
+    QCOMPARE(sim.BlockWrites().size(), 3);
+    QCOMPARE(sim.BlockWrites()[0].Offset, quint16(0));
+
     // A device that takes ten bytes of the first chunk: the next starts at 10.
     sim.SetAccessLevel(255);
     sim.ClearBlockWrites();

@@ -4,6 +4,7 @@
 // it. One window serves every row.
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -34,6 +35,26 @@ class TestNetworkFailures : public QObject {
   void cleanupTestCase() {
     m_tool = nullptr;
     m_rig.reset();
+  }
+
+  // The window closed while its write has programming mode on: off still reaches the device.
+  void closeDuringWrite() {
+    QVERIFY(ready());
+    Simulator& sim = m_rig->Sim();
+    m_tool->Core().SettleMs = 60000;  // the write waits after its name block
+    sim.ClearBlockWrites();
+    sim.ClearRequests();
+    m_tool->BtnGetMode->click();
+    QVERIFY(QTest::qWaitFor([&] { return sim.BlockWrites().size() == 3; }, WaitMs));
+    QVERIFY(sim.ProgrammingMode());
+    const QObject* owner = m_tool;
+    QVERIFY(CComHourglassCount(owner) > 0);
+    ToolFrames(*m_rig->Form, u"frmNetwork"_s).value(0)->close();
+    m_tool = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return !sim.ProgrammingMode(); }, WaitMs));
+    QCOMPARE(sim.Requests().constLast(), Framed("03 10 00"));
+    QCOMPARE(CComHourglassCount(owner), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
   }
 
   // Each way a write fails: the message, programming mode off exactly when the
@@ -67,30 +88,11 @@ class TestNetworkFailures : public QObject {
     QFETCH(int, status);
     QFETCH(QString, message);
     QFETCH(bool, off);
-    if (!m_rig) {
-      m_rig = std::make_unique<TToolWindowRig>();
-      QVERIFY(m_rig->Start());
-      m_rig->Form->Access->SetAccessRunner([](AccessLevelSession* s) { s->Close(); });
-      m_tool = m_rig->Open<TfrmNetwork>(u"frmNetwork"_s);
-      QVERIFY(m_tool);
-      m_tool->Core().SettleMs = 50;
-      m_tool->Core().Confirm()->DeadlineMs = 800;
-    }
+    QVERIFY(ready());
     Simulator& sim = m_rig->Sim();
     ScriptedPrompts& prompts = m_rig->Prompts;
     TfrmNetwork* tool = m_tool;
     TNetworkCore& core = tool->Core();
-    sim.ClearFaults();
-    sim.SetBlockServiceStatus(-1);
-    sim.SetBlockBusyPolls(2);
-    sim.SetProgrammingMode(false);
-    QVERIFY(QTest::qWaitFor([&] { return sim.IsConnected() && ActiveProtocol && ActiveProtocol->IsOpen(); }, WaitMs));
-    QVERIFY(QTest::qWaitFor([&] { return !tool->EGrpK10_0->GetEditText(0).isEmpty() && !core.Busy(); }, WaitMs));
-    tool->EdtName->setText(u"N"_s);
-    tool->EdtIPAdr->setText(u"192.0.2.20"_s);
-    tool->EdtSubNetAdr->setText(u"255.255.255.0"_s);
-    tool->EdtGatewayAdr->setText(u"192.0.2.1"_s);
-    sim.SetAccessLevel(255);
     sim.SetBlockBusyPolls(busyPolls);
     sim.SetBlockServiceStatus(status);
     sim.ClearRequests();
@@ -108,6 +110,44 @@ class TestNetworkFailures : public QObject {
   }
 
  private:
+  // The main window, and the tool's window open with short waits.
+  bool ensure() {
+    if (!m_rig) {
+      m_rig = std::make_unique<TToolWindowRig>();
+      if (!m_rig->Start()) return false;
+      m_rig->Form->Access->SetAccessRunner([](AccessLevelSession* s) { s->Close(); });
+    }
+    if (!m_tool) {
+      m_tool = m_rig->Open<TfrmNetwork>(u"frmNetwork"_s);
+      if (!m_tool) return false;
+      m_tool->Core().SettleMs = 50;
+      m_tool->Core().Confirm()->DeadlineMs = 800;
+    }
+    return true;
+  }
+
+  // The window open, its block infos read, valid input in its edits; the device at level FF with
+  // programming mode off and no fault waiting.
+  bool ready() {
+    if (!ensure()) return false;
+    Simulator& sim = m_rig->Sim();
+    sim.ClearFaults();
+    sim.SetBlockServiceStatus(-1);
+    sim.SetBlockBusyPolls(2);
+    sim.SetProgrammingMode(false);
+    sim.SetAccessLevel(255);
+    if (!QTest::qWaitFor([&] { return sim.IsConnected() && ActiveProtocol && ActiveProtocol->IsOpen(); }, WaitMs))
+      return false;
+    if (!QTest::qWaitFor([&] { return !m_tool->EGrpK10_0->GetEditText(0).isEmpty() && !m_tool->Core().Busy(); },
+                         WaitMs))
+      return false;
+    m_tool->EdtName->setText(u"N"_s);
+    m_tool->EdtIPAdr->setText(u"192.0.2.20"_s);
+    m_tool->EdtSubNetAdr->setText(u"255.255.255.0"_s);
+    m_tool->EdtGatewayAdr->setText(u"192.0.2.1"_s);
+    return true;
+  }
+
   std::unique_ptr<TToolWindowRig> m_rig;
   TfrmNetwork* m_tool = nullptr;
 };

@@ -354,8 +354,11 @@ void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
+void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
+void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
+void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
 
 int main(int argc, char** argv) {
@@ -380,8 +383,11 @@ int main(int argc, char** argv) {
   benchPrinting(out);
   benchInfoLists(out);
   benchEeprom(out);
+  benchCompact(out);
   benchInfoWindow(out);
+  benchParamPage(out);
   benchLoggerChart(out);
+  benchLoggerFiles(out);
   benchNetworkWrite(out);
   return 0;
 }

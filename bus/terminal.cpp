@@ -237,22 +237,11 @@ bool TRollingLog::createFile(const QStringList& lines) {
 }
 
 bool TRollingLog::append(const QStringList& lines) {
-  QFile file(FilePath());
-  if (!file.exists()) return createFile(lines);  // gone meanwhile: begin again with the first line
-  // Unbuffered: a full disk is seen at the write, with its reason.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
-    return failed(file.errorString());
-  const QByteArray bytes = FileLines(KeptLines(lines));
-  if (bytes.isEmpty()) return true;
-  const qint64 before = file.size();
+  if (!QFileInfo::exists(FilePath())) return createFile(lines);  // gone meanwhile: begin again with the first line
+  // The lines stay in the memo for the next minute when this fails: the
+  // append leaves no part of them in the file.
   QString reason;
-  if (!WriteAllBytes(file, bytes, &reason)) {
-    // The lines stay in the memo for the next minute: no part of them may
-    // be in the file twice.
-    file.resize(before);
-    return failed(reason);
-  }
-  return true;
+  return AppendTextLines(FilePath(), KeptLines(lines), &reason) || failed(reason);
 }
 
 bool TRollingLog::failed(const QString& reason) {

@@ -1,12 +1,14 @@
 #include "core/prompt.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 namespace {
@@ -92,6 +94,20 @@ class QtPromptService final : public IPromptService {
     QPageSetupDialog dlg(printer, promptParent);
     return dlg.exec() == QDialog::Accepted;
   }
+
+  bool ColorDialog(QColor& colour) override {
+    QColorDialog dlg(colour, promptParent);
+    if (dlg.exec() != QDialog::Accepted) return false;
+    colour = dlg.selectedColor();
+    return true;
+  }
+
+  bool PrintPreview(const std::function<void(QPrinter*)>& paint) override {
+    QPrinter printer;
+    QPrintPreviewDialog dlg(&printer, promptParent);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&paint](QPrinter* p) { paint(p); });
+    return dlg.exec() == QDialog::Accepted;
+  }
 };
 
 QtPromptService& qtService() {
@@ -104,6 +120,8 @@ IPromptService* installed = nullptr;
 }  // namespace
 
 bool IPromptService::PrinterSetupDialog(QPrinter*) { return false; }
+bool IPromptService::ColorDialog(QColor&) { return false; }
+bool IPromptService::PrintPreview(const std::function<void(QPrinter*)>&) { return false; }
 
 IPromptService& Prompt() { return installed ? *installed : qtService(); }
 

@@ -5,9 +5,11 @@
 // fails on any prompt it was not told to expect.
 
 #include <QString>
+#include <functional>
 
 class QWidget;
 class QPrinter;
+class QColor;
 
 enum class PromptIcon { None, Information, Warning, Error, Question };
 
@@ -49,6 +51,13 @@ class IPromptService {
   // when cancelled. A service that offers none answers false and leaves the
   // printer as it was.
   virtual bool PrinterSetupDialog(QPrinter* printer);
+  // A colour dialog (basic colours only) preset with colour; true and the
+  // chosen colour on OK. A service that offers none answers false (cancelled).
+  virtual bool ColorDialog(QColor& colour);
+  // A print-preview window in which paint draws the pages onto the printer it
+  // gets (it may be called more than once); true when the user printed. A
+  // service that offers none answers false (cancelled) and paints nothing.
+  virtual bool PrintPreview(const std::function<void(QPrinter*)>& paint);
 };
 
 // The installed service (the Qt one unless a test installed another).

@@ -1,5 +1,6 @@
 #include "core/textfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/inifile.h"
@@ -127,6 +128,34 @@ void TextFile::Discard() {
   m_lines.clear();
   m_next = 0;
   m_mode = Mode::Closed;
+}
+
+// ---- Appending -------------------------------------------------------------
+
+bool AppendTextLines(const QString& fileName, const QStringList& lines, QString* reason) {
+  auto fail = [reason](const QString& why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  const QFileInfo info(fileName);
+  if (info.exists() && !info.isFile()) return fail(QStringLiteral("Not a regular file"));
+  QByteArray bytes;
+  for (const QString& line : lines) {
+    bytes += EncodeWindows1252(line);
+    bytes += "\r\n";
+  }
+  QFile file(fileName);
+  // Unbuffered: a full disk is seen at the write, with its reason.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered))
+    return fail(file.errorString());
+  if (bytes.isEmpty()) return true;
+  const qint64 before = file.size();
+  QString why;
+  if (!WriteAllBytes(file, bytes, &why)) {
+    file.resize(before);
+    return fail(why);
+  }
+  return true;
 }
 
 // ---- The shared text file ---------------------------------------------------

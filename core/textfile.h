@@ -67,6 +67,14 @@ class TextFile {
   QString m_text;  // written out whole at the close
 };
 
+// Appends lines, each followed by CR LF, to the end of fileName in one
+// unbuffered write (Windows-1252, as the rest of such a file). A missing file
+// is created; a name that is not a regular file is refused. When the write
+// fails the file is cut back to its old length, so that it always ends with
+// a whole line and no line is in it twice when the caller tries again. False
+// with the system's reason in *reason.
+bool AppendTextLines(const QString& fileName, const QStringList& lines, QString* reason = nullptr);
+
 // The one text file shared by the windows that write and read parameter,
 // report and list files. Open it with OpenTextFileRead/OpenTextFileWrite, read
 // or write it line by line, close it with CloseTextFile, all within one

@@ -2,20 +2,26 @@
 // The data logger's window "frmDataLogger": tool bar, chart and status bar
 // over a TLoggerEngine, which does the sampling. The window forwards its
 // buttons to the engine, shows the engine's lines in a TLoggerChart and
-// keeps the chart following the samples on the sampling timer's tick.
+// keeps the chart following the samples on the sampling timer's tick. The
+// files (TLoggerFiles) and the view rules (TLoggerView) are widget-free; the
+// window maps mouse, keys and buttons to them and shows what they decide.
 //
 // One logger window at a time; the main window opens it from its menu.
 
 #include <QWidget>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
+class QProgressBar;
 class QStatusBar;
 class QToolBar;
 class TDeviceTable;
 class TLoggerChart;
 class TLoggerEngine;
+class TLoggerFiles;
+class TLoggerView;
 class TWindowContext;
 
 class TfrmDataLogger : public QWidget {
@@ -25,6 +31,8 @@ class TfrmDataLogger : public QWidget {
   ~TfrmDataLogger() override;
 
   TLoggerEngine& Engine() { return *m_engine; }
+  TLoggerFiles& Files() { return *m_files; }
+  TLoggerView& View() { return *m_view; }
   TLoggerChart* Chart1;
   QToolBar* ToolBar;
   QAction* tbDatenAuswahl;
@@ -33,7 +41,25 @@ class TfrmDataLogger : public QWidget {
   QAction* tbPause;
   QAction* tbAbtastrate;
   QAction* tbFlameMonitor;
+  QAction* tbPreview;
+  QAction* tbFirstPage;
+  QAction* tbPrevPage;
+  QAction* tbNextPage;
+  QAction* tbLastPage;
+  QAction* tbBereich;
+  QAction* tbStartStop;
+  QAction* tbMinMax;
+  QAction* tbVisibleLines;
+  QAction* tbBrush;
+  QAction* tbSaveChart;
+  QAction* tbSaveLogFile;
+  QAction* TBOpenGraphic;
+  QAction* tbVideo;
   QListWidget* clbAbtastrate;
+  QListWidget* clbBereich;
+  QListWidget* clbVisibleLines;
+  QLabel* lblCrossHair;
+  QProgressBar* PrgBarDL;
   QStatusBar* stbDataLogger;
   QLabel* Panels[4];
 
@@ -44,19 +70,41 @@ class TfrmDataLogger : public QWidget {
   void tbAbtastrateClick();
   void tbFlameMonitorClick();
   void clbAbtastrateClickCheck(int row);
+  void tbPreviewClick();
+  void tbBereichClick();
+  void clbBereichClickCheck(int row);
+  void tbStartStopClick();
+  void tbMinMaxClick();
+  void tbVisibleLinesClick();
+  void tbSaveLogFileClick();
+  void TBOpenGraphicClick();
+  void tbVideoClick();
+  // Paging by display ranges (-10, -1, +1, +10).
+  void Page(int pages);
   // The sampling timer's tick: the chart follows, then the watchdog.
   void SampleTimerTick();
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void UpdateStrings();
   void LoadIcons();
   void EnableButtons();
   void ShowAxes();
+  void ChangeLanguage();
+  void ChartMouse(QEvent* e);
+  void CloseLists();
+  // A list over the chart's top edge, at most 250 px high, whole items.
+  void PlaceList(QListWidget* list, QAction* button);
+  bool VisibleLinesKey(QKeyEvent* e);
+  void FileRead();
 
   TLoggerEngine* m_engine;
+  TLoggerFiles* m_files;
+  TLoggerView* m_view;
   TDeviceTable& m_table;
   bool m_closed = false;
 };

@@ -271,6 +271,17 @@ void TLoggerEngine::SetUpAxes(bool atStart) {
   }
 }
 
+void TLoggerEngine::UpdateAxisTitles() {
+  const TAxes kept = Axes;
+  SetUpAxes(false);
+  const TAxes titled = Axes;
+  Axes = kept;
+  Axes.LeftTitle = titled.LeftTitle;
+  Axes.RightTitle = titled.RightTitle;
+  Axes.RightVisible = titled.RightVisible;
+  Axes.LeftLabels = titled.LeftLabels;
+}
+
 void TLoggerEngine::BeginSelection() {
   LoggerState = Selecting;
   m_timer->stop();

@@ -222,6 +222,9 @@ class TLoggerEngine : public QObject {
   void Close();
   void SetRate(int index);
   void SetRange(int index);
+  // The axis titles (and which axes show) of the first device's family in
+  // the current language; the limits stay.
+  void UpdateAxisTitles();
   // The sampling timer's tick (watchdog; the window scrolls the chart).
   void TimerTick();
 

@@ -24,6 +24,15 @@ QStringList SimEepromProfile::Names() { return {QStringLiteral("vtk460-fw13"), Q
 
 std::optional<SimEepromProfile> SimEepromProfile::Named(const QString& name, QString* error) {
   EnsureSimResources();
+  // A profile of a test's own, by its file.
+  if (!Names().contains(name) && name.endsWith(QLatin1String(".txt")) && QFile::exists(name)) {
+    QFile own(name);
+    if (!own.open(QIODevice::ReadOnly)) {
+      if (error) *error = QStringLiteral("%1: cannot be read").arg(name);
+      return std::nullopt;
+    }
+    return Parse(own.readAll(), name, error);
+  }
   if (!Names().contains(name)) {
     if (error) *error = QStringLiteral("no EEPROM device profile \"%1\" (known: %2)").arg(name, Names().join(u", "));
     return std::nullopt;

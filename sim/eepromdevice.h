@@ -64,7 +64,8 @@ struct SimEepromProfile {
 
   // The names of the profiles compiled in ("vtk460-fw13", ...).
   static QStringList Names();
-  // A compiled-in profile by name; nullopt (and *error) when there is none or it is malformed.
+  // A compiled-in profile by name, or a profile file (a path ending in ".txt"); nullopt (and *error) when
+  // there is none or it is malformed.
   static std::optional<SimEepromProfile> Named(const QString& name, QString* error);
   // Parses profile text; nullopt with "name:line: reason" in *error.
   static std::optional<SimEepromProfile> Parse(const QByteArray& text, const QString& name, QString* error);

@@ -76,6 +76,7 @@ TInfoWindowCore::TInfoWindowCore(const TInfoWindowConfig& config, IInfoWindowVie
     m_buffers.push_back(std::move(buffer));
   }
   for (const TInfoJobSpec& s : m_config.Jobs) m_jobs.insert(s.Job, TJob{});
+  TimeoutProcess.setInterval(TimeoutProcessMs);
   // The identity buffer waits with the chain's first telegram.
   if (m_config.Gate.Role >= 0) SetRequest(m_config.Gate.Role, CComRead(m_config.Gate.Steps.value(0)));
   m_watchdog.setSingleShot(true);
@@ -587,6 +588,7 @@ void TInfoWindowCore::Close() {
   if (m_closing) return;
   m_closing = true;
   m_watchdog.stop();
+  TimeoutProcess.stop();
   for (size_t i = 0; i < m_buffers.size(); ++i) Withdraw(int(i));
   m_buffers.clear();
   for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {

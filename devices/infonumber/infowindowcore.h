@@ -242,6 +242,11 @@ class TInfoWindowCore : public QObject {
   int ComAccess = 0;        // the Com-Access byte of the last image seen on another page
   QTimer& Watchdog() { return m_watchdog; }
 
+  // ---- process time-out ----
+  // The process time-out timer; the pages shown add their tick rules to its timeout.
+  static inline int TimeoutProcessMs = 2000;
+  QTimer TimeoutProcess;
+
   // ---- life ----------------------------------------------------------------------------------
   void Close();
   bool Closing() const { return m_closing; }

@@ -22,6 +22,7 @@
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infotelegrams.h"
 #include "devices/infonumber/infovariant.h"
+#include "devices/infonumber/parampage.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "shell/windowregistry.h"
@@ -109,6 +110,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
     auto* button = qobject_cast<QPushButton*>(Control(spec.ReadEntry));
     if (!button) continue;
     const int job = spec.Job;
+    if (job == infojob::Parameters) continue;  // the parameter page's own
     if (job == infojob::HW)
       connect(button, &QPushButton::clicked, this, &TInfoNumberForm::BtnHWReadClick);
     else
@@ -116,11 +118,12 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   }
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
     auto* button = qobject_cast<QPushButton*>(Control(spec.WriteEntry));
-    if (!button || !m_core->List(spec.List)) continue;
+    if (!button || !m_core->List(spec.List) || spec.Job == infojob::Parameters) continue;
     const int job = spec.Job;
     connect(button, &QPushButton::clicked, this, [this, job] { WriteClick(job); });
   }
   if (auto* pages = Pages()) connect(pages, &QTabWidget::currentChanged, this, &TInfoNumberForm::PageControlChange);
+  m_params = std::make_unique<TParameterPage>(*this);
 
   if (Offline()) {
     SimHardwareText = model == TInfoModel::VTK570 ? QStringLiteral("C1 F1") : QStringLiteral("C1 F1 H1");
@@ -328,6 +331,7 @@ void TInfoNumberForm::WriteClick(int job) {
   for (int i = 0; i < list->Count(); ++i)
     if ((*list)[i] && !(*list)[i]->CheckLimits()) return;
   if (!list->HasChanges()) return;
+  if (WriteRules && !WriteRules(job)) return;
   m_writes->Start(job);
 }
 

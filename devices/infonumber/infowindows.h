@@ -26,6 +26,7 @@
 #include "devices/infonumber/writesequence.h"
 
 class QTabWidget;
+class TParameterPage;
 struct TDeviceEntry;
 class TWindowContext;
 class TWindowRegistry;
@@ -50,6 +51,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TInfoWindowCore& Core() { return *m_core; }
   TInfoLists& Lists() { return m_lists; }
   QWidget* Control(const QString& name, int part = -1) const;
+  const TControlSet& Controls() const { return m_controls; }
   QTabWidget* Pages() const;
 
   // ---- IInfoWindowView ----
@@ -79,6 +81,9 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::function<void()> VariantChangeHandlers;
   // With the buttons: the warning rows of the statistics pages.
   std::function<void(bool online)> WarningRows;
+  // Before a list job's write goes out (values within limits, changed): false stops it.
+  std::function<bool(int job)> WriteRules;
+  TParameterPage& ParameterPage() { return *m_params; }
 
   // ---- state ----
   QString Caption() const { return windowTitle(); }
@@ -115,6 +120,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TInfoLists m_lists;
   std::unique_ptr<TInfoWindowCore> m_core;
   std::unique_ptr<TWriteSequence> m_writes;
+  std::unique_ptr<TParameterPage> m_params;
   bool m_closed = false;
   bool m_shown = false;
 };

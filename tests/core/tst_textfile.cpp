@@ -224,6 +224,28 @@ class TestTextFile : public QObject {
 
   // A write that fails on the way (here: the disk is full) is reported at
   // the close, and the old file stays whole with no temporary file left.
+  // Appending: a missing file is made; whole CR LF lines in Windows-1252; a
+  // write that fails leaves the file at its old length; a folder is refused.
+  void appendLines() {
+    const QString name = path(QStringLiteral("DL.tmp"));
+    QVERIFY(AppendTextLines(name, {QStringLiteral("a"), kUmlauts}));
+    QCOMPARE(readBytes(name), QByteArray("a\r\n") + kUmlautsCp1252 + "\r\n");
+    const QByteArray before = readBytes(name);
+    QString reason;
+    {
+      FileSizeLimit limit(rlim_t(before.size() + 10));
+      QVERIFY(limit.IsSet());
+      QVERIFY(!AppendTextLines(name, {QStringLiteral("0123456789"), QStringLiteral("0123456789")}, &reason));
+    }
+    QCOMPARE(reason, QStringLiteral("File too large"));
+    QCOMPARE(readBytes(name), before);
+    QVERIFY(AppendTextLines(name, {QStringLiteral("b")}));
+    QCOMPARE(readBytes(name), before + "b\r\n");
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("folder")));
+    QVERIFY(!AppendTextLines(path(QStringLiteral("folder")), {QStringLiteral("x")}, &reason));
+    QVERIFY(!reason.isEmpty());
+  }
+
   void failedWriteKeepsOldFile() {
     const QString name = path(QStringLiteral("full.EPK"));
     const QByteArray old("old contents that must survive\r\n");

@@ -171,7 +171,10 @@ class TestDataLoggerK1 : public QObject {
     w.tbStop->trigger();
     QCOMPARE(e.LoggerState, int(TLoggerEngine::Stopped));
     QVERIFY(w.tbStart->isEnabled());
+    // Closing with recorded lines offers to save them.
+    r.Rig.Prompts.ExpectMessage(u"Protokolldatei"_s, PbNo);
     r.Sub->close();
+    QVERIFY(r.Rig.Prompts.AllAnswered());
     QVERIFY(r.Rig.Main().Messages.contains(WM_CLOSE_FLAME_MONITOR));
     TIniFile after(QDir(r.Rig.WorkDirectory()).filePath(u"DL.INI"_s));
     QCOMPARE(after.ReadString(u"DataLogger"_s, u"Abtastrate"_s), u"0"_s);

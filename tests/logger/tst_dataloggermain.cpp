@@ -2,8 +2,12 @@
 // [Extras] DL=1 scans the simulated VTK 570, F4 opens the logger, the
 // selection dialog is driven as a new user would, Start samples the process
 // image, the logger's flame button opens the flame monitor, which shows the
-// flame current, and closing the logger closes the monitor.
+// flame current, and closing the logger closes the monitor. Then the files:
+// 20 cycles with the backup on fill DL.tmp, Stop and the save button write a
+// LOG file with its picture, and reading it back shows the same lines.
 #include <QAction>
+#include <QFile>
+#include <QSignalSpy>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -16,6 +20,7 @@
 #include "logger/dataselect.h"
 #include "logger/flamemonitor.h"
 #include "logger/loggerengine.h"
+#include "logger/loggerfiles.h"
 #include "logger/loggerwindows.h"
 #include "shell/windowregistry.h"
 #include "tests/shell/mainformrig.h"
@@ -69,9 +74,66 @@ class TestDataLoggerMain : public QObject {
     QVERIFY(WaitUntil([&] { return e.Lines().Line(1).Points.size() > seen; }, 20000));
     QCOMPARE(monitor->LEDZBZehnerEiner->Shown().trimmed() + u'.' + monitor->LEDZBFrac->Shown(), u"12.7"_s);
 
+    // Closing with recorded lines offers to save them.
+    prompts.ExpectMessage(u"Protokolldatei"_s, PbNo);
     qobject_cast<QMdiSubWindow*>(logger->parentWidget())->close();
     QVERIFY(WaitUntil([&] { return !form.FindForm(u"frmFlameMonitor"_s); }, 5000));
     QVERIFY(FlameMonitorHandle.isNull());
+    QVERIFY(prompts.AllAnswered());
+  }
+
+  void f4RecordSaveRead() {
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim());
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", "[Extras]\r\nDL=1\r\n",
+                 1);
+    QVERIFY(WriteText(QDir(rig.Dir()).filePath(u"DL.INI"_s),
+                      "[DataLogger]\r\nAbtastrate=0\r\ntmpFile=1\r\n[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=2\r\n"
+                      "Legend0=cFlammenstrom\r\nTelAdr0=25\r\nDataTyp0=UInt\r\nGain0=0.001\r\n"
+                      "Legend1=cFlamme\r\nTelAdr1=1\r\nDataTyp1=UMask\r\nMask1=16\r\n"));
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    form.resize(1200, 900);
+    form.show();
+    rig.TicksToStatus();
+    QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000));
+    form.mnuBusGraphicClick();
+    auto* logger = qobject_cast<TfrmDataLogger*>(form.FindForm(u"frmDataLogger"_s));
+    QVERIFY(logger);
+    TfrmDataSelect::SetRunner([](TfrmDataSelect& d) {
+      d.TreeViewClients->setCurrentItem(d.TreeViewClients->topLevelItem(0)->child(0));
+      d.BtnSetData->click();
+      d.BtnCancel->click();
+    });
+    logger->tbDatenAuswahl->trigger();
+    // The fastest rate, every row flushed at once.
+    logger->clbAbtastrateClickCheck(int(RateSettings.size()) - 1);
+    logger->tbStart->trigger();
+    TLoggerEngine& e = logger->Engine();
+    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
+    e.FlushLines = 1;
+    QVERIFY(WaitUntil([&] { return e.Lines().Line(0).Points.size() >= 20; }, 20000));
+    logger->tbStop->trigger();
+    const qsizetype cycles = qsizetype(e.Lines().Line(0).Points.size());
+    QFile tmp(QDir(rig.Dir()).filePath(u"DL.tmp"_s));
+    QVERIFY(tmp.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = tmp.readAll().split('\n');
+    QCOMPARE(rows.size(), 3 + cycles + 1);  // and the empty rest after the last line end
+    QCOMPARE(rows[2], QByteArray("\t\tFlammenstrom\t.Flamme\t\r"));
+    QVERIFY(rows[3].endsWith("\t12,7\t1\t\r") || rows[3].endsWith("\t12.7\t1\t\r"));
+
+    const QString log = QDir(rig.Dir()).filePath(u"main.LOG"_s);
+    prompts.ExpectMessage(u"Protokolldatei"_s, PbYes).ExpectSaveFile(log).ExpectMessage(u"Relative Zeit"_s, PbNo);
+    logger->tbSaveLogFile->trigger();
+    QVERIFY(QFile::exists(log));
+    QVERIFY(QFile::exists(QDir(rig.Dir()).filePath(u"main.png"_s)));
+    prompts.ExpectOpenFile(log);
+    logger->TBOpenGraphic->trigger();
+    QCOMPARE(e.Lines().Line(2).Title, u"Flammenstrom"_s);
+    QCOMPARE(e.Lines().Line(2).Points.size(), size_t(cycles - 1));
+    QCOMPARE(e.Lines().Line(2).Points.back().Value, 12.7);
+    // Lines read from a file are not offered for saving at closing.
+    qobject_cast<QMdiSubWindow*>(logger->parentWidget())->close();
     QVERIFY(prompts.AllAnswered());
   }
 };

@@ -1,5 +1,10 @@
 #include "tests/support/scriptedprompts.h"
 
+#include "tests/support/pdfpages.h"
+
+#include <QColor>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -11,6 +16,8 @@ const char* kindName(ScriptedPrompts::Kind k) {
     case ScriptedPrompts::Kind::SaveFile: return "save file";
     case ScriptedPrompts::Kind::Print: return "print";
     case ScriptedPrompts::Kind::PrinterSetup: return "printer setup";
+    case ScriptedPrompts::Kind::Colour: return "colour";
+    case ScriptedPrompts::Kind::Preview: return "print preview";
   }
   return "?";
 }
@@ -42,6 +49,16 @@ ScriptedPrompts& ScriptedPrompts::ExpectPrint(bool accept) {
 
 ScriptedPrompts& ScriptedPrompts::ExpectPrinterSetup(bool accept) {
   m_queue.append({Kind::PrinterSetup, {}, PbOk, {}, accept});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectColour(const QColor& colour, bool ok) {
+  m_queue.append({Kind::Colour, {}, PbOk, colour.name(QColor::HexArgb), ok});
+  return *this;
+}
+
+ScriptedPrompts& ScriptedPrompts::ExpectPreview(bool accept) {
+  m_queue.append({Kind::Preview, {}, PbOk, {}, accept});
   return *this;
 }
 
@@ -95,4 +112,27 @@ bool ScriptedPrompts::PrintDialog(QPrinter*) {
 bool ScriptedPrompts::PrinterSetupDialog(QPrinter*) {
   Expectation e;
   return take(Kind::PrinterSetup, QString(), e) && e.ok;
+}
+
+bool ScriptedPrompts::ColorDialog(QColor& colour) {
+  Expectation e;
+  if (!take(Kind::Colour, colour.name(QColor::HexArgb), e) || !e.ok) return false;
+  colour = QColor::fromString(e.value);
+  return true;
+}
+
+bool ScriptedPrompts::PrintPreview(const std::function<void(QPrinter*)>& paint) {
+  Expectation e;
+  if (!take(Kind::Preview, QString(), e)) return false;
+  // The pages as a preview would show them, counted in the PDF they make.
+  QTemporaryDir dir;
+  const QString pdf = dir.filePath(QStringLiteral("preview.pdf"));
+  {
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    paint(&printer);
+  }
+  m_previewPages = PdfPageCount(pdf);
+  return e.ok;
 }

@@ -12,7 +12,7 @@
 
 class ScriptedPrompts final : public IPromptService {
  public:
-  enum class Kind { Message, Input, OpenFile, SaveFile, Print, PrinterSetup };
+  enum class Kind { Message, Input, OpenFile, SaveFile, Print, PrinterSetup, Colour, Preview };
 
   ScriptedPrompts();
   ~ScriptedPrompts() override;
@@ -27,6 +27,12 @@ class ScriptedPrompts final : public IPromptService {
   ScriptedPrompts& ExpectPrint(bool accept);
   // Expect the printer set-up dialog; accept or cancel it.
   ScriptedPrompts& ExpectPrinterSetup(bool accept);
+  // Expect the colour dialog; answer colour (ok) or cancel it.
+  ScriptedPrompts& ExpectColour(const QColor& colour, bool ok = true);
+  // Expect a print preview: its pages are drawn into a PDF (counted in
+  // PreviewPages()); then printed (accept) or closed.
+  ScriptedPrompts& ExpectPreview(bool accept = false);
+  int PreviewPages() const { return m_previewPages; }
 
   // Every prompt shown so far, as "kind: text".
   const QStringList& Shown() const { return m_shown; }
@@ -42,6 +48,8 @@ class ScriptedPrompts final : public IPromptService {
   QString SaveFileName(const FileDialogRequest& request) override;
   bool PrintDialog(QPrinter* printer) override;
   bool PrinterSetupDialog(QPrinter* printer) override;
+  bool ColorDialog(QColor& colour) override;
+  bool PrintPreview(const std::function<void(QPrinter*)>& paint) override;
 
  private:
   struct Expectation {
@@ -57,4 +65,5 @@ class ScriptedPrompts final : public IPromptService {
   QStringList m_shown;
   FileDialogRequest m_lastFile;
   IPromptService* m_previous = nullptr;
+  int m_previewPages = -1;
 };

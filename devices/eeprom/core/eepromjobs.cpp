@@ -18,6 +18,11 @@ TEepromJobEngine::TEepromJobEngine(TEepromImagePair& images, const QList<TBlockS
 
 TEepromJobEngine::~TEepromJobEngine() { Close(); }
 
+QString TEepromJobEngine::text(const char* key, const char* fallback) const {
+  const auto own = m_texts.constFind(QString::fromLatin1(key));
+  return own != m_texts.constEnd() ? *own : Text(key, fallback);
+}
+
 int TEepromJobEngine::AddPage(const TEepromPageSpec& spec) {
   TPage p;
   p.Spec = spec;
@@ -65,7 +70,7 @@ void TEepromJobEngine::fail(int page) {
   if (p.Job != TEepromJob::Statistics && p.Job != TEepromJob::Clear)
     for (int b : p.Spec.Blocks) m_images.SetBlockValid(b, false);
   end(page, false);
-  ShowMessage(m_failureText.isEmpty() ? Text("strcErrorDuringTranslation", "Error during data transfer!")
+  ShowMessage(m_failureText.isEmpty() ? text("strcErrorDuringTranslation", "Error during data transfer!")
                                       : m_failureText);
 }
 
@@ -75,7 +80,7 @@ bool TEepromJobEngine::Read(int page) {
   p.Buffer->Clear();
   p.Buffer->AddRange('R', quint16(p.Spec.ReadFirst), quint16(p.Spec.ReadLast), m_link);
   for (const auto& [first, last] : p.Spec.MoreReads) p.Buffer->AddRange('R', quint16(first), quint16(last), m_link);
-  if (!start(p, TEepromJob::Read, ReadDelayMs)) {
+  if (!start(p, TEepromJob::Read, delay(p, ReadDelayMs))) {
     fail(page);
     return false;
   }
@@ -87,7 +92,7 @@ bool TEepromJobEngine::ReadSpan(int page, int first, int last) {
   TPage& p = m_pages[size_t(page)];
   p.Buffer->Clear();
   p.Buffer->AddRange('R', quint16(first), quint16(last), m_link);
-  if (!start(p, TEepromJob::Statistics, ReadDelayMs)) {
+  if (!start(p, TEepromJob::Statistics, delay(p, ReadDelayMs))) {
     fail(page);
     return false;
   }
@@ -95,20 +100,27 @@ bool TEepromJobEngine::ReadSpan(int page, int first, int last) {
 }
 
 bool TEepromJobEngine::Clear(int page, TIdentityItems identity) {
-  if (page < 0 || page >= PageCount() || Busy(page) || m_closed) return false;
-  TPage& p = m_pages[size_t(page)];
+  if (page < 0 || page >= PageCount()) return false;
+  const TPage& p = m_pages[size_t(page)];
   if (p.Spec.WriteFirst < 0 || p.Spec.WriteLast < p.Spec.WriteFirst) return false;
+  QList<TComposedItem> items;
+  for (int a = p.Spec.WriteFirst; a <= p.Spec.WriteLast; ++a) items << TComposedItem{'W', quint16(a), 0, true};
+  return Clear(page, identity, items);
+}
+
+bool TEepromJobEngine::Clear(int page, TIdentityItems identity, const QList<TComposedItem>& items) {
+  if (page < 0 || page >= PageCount() || Busy(page) || m_closed || items.isEmpty()) return false;
+  TPage& p = m_pages[size_t(page)];
   p.Buffer->Clear();
   // Clearing a device that is not the one the window was opened for would
   // destroy its statistics: the identity comes first here as well.
   for (quint16 a : IdentityAddresses(identity)) p.Buffer->Add('C', a, 0, nullptr);
-  p.Body.clear();
-  for (int a = p.Spec.WriteFirst; a <= p.Spec.WriteLast; ++a) p.Body << TComposedItem{'W', quint16(a), 0, true};
+  p.Body = items;
   p.Collected.clear();
   p.BodyWrites = 0;
   p.AnsweredWrites = 0;
   if (p.Buffer->Count() == 0) return sendBody(page, TEepromJob::Clear);
-  if (!start(p, TEepromJob::Clear, WriteDelayMs)) {
+  if (!start(p, TEepromJob::Clear, delay(p, WriteDelayMs))) {
     fail(page);
     return false;
   }
@@ -131,7 +143,7 @@ TWriteStart TEepromJobEngine::Write(int page, bool all, const TComposerPolicy& p
     // device's bytes first.
     p.Buffer->Clear();
     p.Buffer->AddRange('R', quint16(p.Spec.ReadFirst), quint16(p.Spec.ReadLast), m_link);
-    if (!start(p, TEepromJob::Copy, WriteDelayMs)) {
+    if (!start(p, TEepromJob::Copy, delay(p, WriteDelayMs))) {
       fail(page);
       return TWriteStart::Refused;
     }
@@ -181,7 +193,7 @@ TWriteStart TEepromJobEngine::compose(int page) {
     if (!sendBody(page, TEepromJob::Write)) return TWriteStart::Refused;
     return TWriteStart::Started;
   }
-  if (!start(p, TEepromJob::Write, WriteDelayMs)) {
+  if (!start(p, TEepromJob::Write, delay(p, WriteDelayMs))) {
     fail(page);
     return TWriteStart::Refused;
   }
@@ -196,7 +208,7 @@ bool TEepromJobEngine::sendBody(int page, TEepromJob job) {
     if (it.Cmd != 'C' && it.Cmd != 'D' && it.Cmd != 'R' && it.Cmd != 'X' && it.Cmd != 'G') ++p.BodyWrites;
   }
   p.Body.clear();
-  if (!start(p, job, WriteDelayMs)) {
+  if (!start(p, job, delay(p, WriteDelayMs))) {
     fail(page);
     return false;
   }
@@ -272,7 +284,7 @@ void TEepromJobEngine::onItem(int page, int i) {
       p.Collected.clear();
       end(page, false);
       ShowMessage(m_lastMismatch + QLatin1Char('\n') +
-                  Text("strcDifferentDevice", "Different device! Scan,please"));
+                  text("strcDifferentDevice", "Different device! Scan,please"));
       break;
     }
     default:
@@ -292,7 +304,7 @@ void TEepromJobEngine::onDone(int page) {
         if (!m_blocks.at(b).Check(m_images.DeviceImage)) bad << m_blocks.at(b).Name;
       }
       end(page, true);
-      for (int n = 0; n < bad.size(); ++n) ShowMessage(Text("strcCRCError", "CRC-Error!"));
+      for (int n = 0; n < bad.size(); ++n) ShowMessage(text("strcCRCError", "CRC-Error!"));
       return;
     }
     case TEepromJob::Statistics:
@@ -330,6 +342,10 @@ void TEepromJobEngine::onDone(int page) {
         fail(page);
         return;
       }
+      if (!p.Spec.Verify) {
+        end(page, true);
+        return;
+      }
       verify(page);
       return;
     case TEepromJob::Closing:
@@ -356,7 +372,7 @@ void TEepromJobEngine::onDone(int page) {
       }
       for (int b : p.Changed) m_images.SetBlockValid(b, false);
       end(page, false);
-      ShowMessage(Text("strcWriteNotConfirmed", "Write not confirmed!"));
+      ShowMessage(text("strcWriteNotConfirmed", "Write not confirmed!"));
       Read(page);
       return;
     }
@@ -381,7 +397,7 @@ bool TEepromJobEngine::event(QEvent* e) {
       break;
     case WM_XCHG_OTHER_PROTOCOL:
       ShowMessage(QStringLiteral("Different protocol"));
-      ShowMessage(Text("strcDifferentDevice", "Different device! Scan,please"));
+      ShowMessage(text("strcDifferentDevice", "Different device! Scan,please"));
       emit OtherProtocol();
       break;
     default:

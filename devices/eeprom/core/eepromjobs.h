@@ -28,6 +28,7 @@
 //
 // Everything runs in the user-interface thread.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -49,6 +50,11 @@ struct TEepromPageSpec {
   int WriteLast = -1;
   QList<int> Blocks;  // indexes into the engine's block list
   QList<std::pair<int, int>> MoreReads;  // further spans a read takes, after the first
+  // A write is confirmed by the RAM checksums and the page read again; a page
+  // without it ends its write when every item was answered.
+  bool Verify = true;
+  // The delay of this page's jobs (ms); -1: the engine's delays.
+  int DelayMs = -1;
 };
 
 enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear };
@@ -75,6 +81,9 @@ class TEepromJobEngine : public QObject {
   void SetLink(TBusAddrPtr link) { m_link = std::move(link); }
   // The window's failure text (default strcErrorDuringTranslation).
   void SetFailureText(const QString& text) { m_failureText = text; }
+  // A window whose texts do not follow the language ("strcDifferentDevice",
+  // "strcCRCError", "strcWriteNotConfirmed"): its own text for the key.
+  void SetText(const QString& key, const QString& text) { m_texts.insert(key, text); }
 
   int AddPage(const TEepromPageSpec& page);
   int PageCount() const { return int(m_pages.size()); }
@@ -97,6 +106,8 @@ class TEepromJobEngine : public QObject {
   // Clears the page's write span ('W' 0 over it), after the identity items
   // like every job that writes the EEPROM.
   bool Clear(int page, TIdentityItems identity);
+  // The same with the window's own write items in place of 'W' 0 over the span.
+  bool Clear(int page, TIdentityItems identity, const QList<TComposedItem>& items);
   // Ends a running job of the page (the user closed something): withdrawn, not failed.
   void Abort(int page);
   // Withdraws every buffer; later answers are dropped and nothing is sent.
@@ -149,6 +160,8 @@ class TEepromJobEngine : public QObject {
   void onItem(int page, int i);
   void onDone(int page);
   int pageOf(const QObject* buffer) const;
+  QString text(const char* key, const char* fallback) const;
+  int delay(const TPage& p, int engineDelay) const { return p.Spec.DelayMs >= 0 ? p.Spec.DelayMs : engineDelay; }
 
   TEepromImagePair& m_images;
   const QList<TBlockSpec>& m_blocks;
@@ -157,5 +170,6 @@ class TEepromJobEngine : public QObject {
   QString m_expectedIdent;
   QString m_failureText;
   QString m_lastMismatch;
+  QHash<QString, QString> m_texts;
   bool m_closed = false;
 };

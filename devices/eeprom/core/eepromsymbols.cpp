@@ -15,21 +15,21 @@ int SymbolCount(const TBusDevice& d) {
 
 }  // namespace
 
-QString TEepromSymbols::SymbolFileName(const QString& ident) {
-  return SafeFileNamePart(ident) + QStringLiteral(".syc");
+QString TEepromSymbols::SymbolFileName(const QString& ident, const QString& suffix) {
+  return SafeFileNamePart(ident) + suffix;
 }
 
-void TEepromSymbols::Load(const QString& deviceName, const QString& ident) {
+void TEepromSymbols::Load(const QString& deviceName, const QString& ident, const QString& suffix) {
   const QString safe = SafeFileNamePart(ident);
   // Without an ident there is no file to look for; the built-in list of an
   // empty name is no device's description.
-  const QString file = SymbolFileName(ident);
+  const QString file = SymbolFileName(ident, suffix);
   // Found also asks the file's name to fit its firmware constants; these
   // windows name the file by the ident, so what counts is that it was there
   // and gave symbols (a missing file may leave the built-in list behind).
   m_fileFound = !safe.isEmpty() && (!LocateFileNoCase(file, {WorkDir}).isEmpty() ||
                                     !LocateFileNoCase(file, {ProgramDir()}).isEmpty());
-  m_device = TBusDevice::Create(deviceName, safe.isEmpty() ? QStringLiteral("-.syc") : file);
+  m_device = TBusDevice::Create(deviceName, safe.isEmpty() ? QStringLiteral("-") + suffix : file);
   CurrentBusDevice = m_device;
 }
 

@@ -29,13 +29,14 @@ class TEepromSymbols {
  public:
   // Loads "<ident>.syc" (unsafe characters dropped) under the device name and
   // makes it CurrentBusDevice. Loaded() tells whether it holds symbols.
-  void Load(const QString& deviceName, const QString& ident);
+  // suffix: another kind of symbol file named by the ident (".slw").
+  void Load(const QString& deviceName, const QString& ident, const QString& suffix = QStringLiteral(".syc"));
   // Takes an existing description (tests, tools).
   void Adopt(std::shared_ptr<TBusDevice> device);
 
   bool Loaded() const;
   const std::shared_ptr<TBusDevice>& Device() const { return m_device; }
-  static QString SymbolFileName(const QString& ident);
+  static QString SymbolFileName(const QString& ident, const QString& suffix = QStringLiteral(".syc"));
 
   // The value of a symbol in any list (constants, RAM, bits, SFR, XRAM, in
   // this order); nullopt when no list has it.

@@ -26,9 +26,9 @@ void TProcessPoller::withdraw() {
   m_queued = false;
 }
 
-void TProcessPoller::Show() {
+void TProcessPoller::Show(int delayMs) {
   if (m_closed) return;
-  send(0);
+  send(delayMs);
   m_blank.start(BlankMs);
 }
 
@@ -67,7 +67,7 @@ bool TProcessPoller::event(QEvent* e) {
       }
       emit Refreshed();
       m_blank.start(BlankMs);
-      send(PeriodMs);
+      send(Period());
       break;
     case WM_XCHG_FAILED:
       withdraw();

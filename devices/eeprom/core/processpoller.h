@@ -8,7 +8,7 @@
 //              another protocol answered, say) goes out again
 // An answer re-queues the poll PeriodMs later while the page is shown, and is
 // dropped (the buffer withdrawn) when it is not; a failure re-queues it after
-// the failure delay (1000 ms, 0 for the devices whose Part says so), again
+// the failure delay (1000 ms, 0 for the devices that re-poll at once), again
 // only while the page is shown. Every answer restarts the blank timer: BlankMs
 // after the last answer the page goes blank (Blank) until answers come again.
 // WM_XCHG_OTHER_PROTOCOL withdraws the poll until the page is shown again.
@@ -35,8 +35,12 @@ class TProcessPoller : public QObject {
   // The buffer the caller fills with its read items (before Show).
   TXChgBytes& Buffer() { return m_buffer; }
   void SetFailureDelay(int ms) { m_failureDelayMs = ms; }
+  // This poll's own period (ms); -1: PeriodMs.
+  void SetPeriod(int ms) { m_periodMs = ms; }
+  int Period() const { return m_periodMs >= 0 ? m_periodMs : PeriodMs; }
 
-  void Show();
+  // delayMs: when the first poll goes out (a view that starts behind another).
+  void Show(int delayMs = 0);
   void Hide();
   void Restart();
   void Close();
@@ -66,6 +70,7 @@ class TProcessPoller : public QObject {
   TXChgBytes m_buffer;
   QTimer m_blank;
   int m_failureDelayMs = DefaultFailureDelayMs;
+  int m_periodMs = -1;
   bool m_queued = false;
   bool m_closed = false;
 };

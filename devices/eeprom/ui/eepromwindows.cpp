@@ -3,6 +3,7 @@
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromfiles.h"
+#include "devices/eeprom/ui/compactwindow.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
 
@@ -48,4 +49,5 @@ void RegisterEepromWindows(TWindowRegistry& registry) {
     const TEepromWindowKind kind = EepromWindowKind(form);
     registry.Register(form, [kind](const TWindowContext& context) { return new TEepromWindow(context, kind); });
   }
+  RegisterCompactWindows(registry);
 }

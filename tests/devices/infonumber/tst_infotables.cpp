@@ -43,7 +43,7 @@ struct TBuilt {
 
 QString Hex(const QByteArray& bytes) { return QString::fromLatin1(bytes.toHex(' ')).toUpper(); }
 
-// The Parts' item counts of the combos the lists bind.
+// The item counts of the combos the lists bind, as the device tables give them.
 const QHash<QString, int>& ComboCounts(TInfoModel model) {
   static const QHash<QString, int> vtk{
       {u"CbbxNetzspg"_s, 4}, {u"CbbxKlappe"_s, 3}, {u"CbBxMarkt"_s, 5}, {u"CbbxFlaVerst"_s, 2},
@@ -236,7 +236,7 @@ class TestInfoTables : public QObject {
   }
 
   // Every combo the lists bind has its German items (and English where given)
-  // in the Parts' numbers.
+  // in the numbers the device tables give.
   void combos_data() {
     QTest::addColumn<TInfoModel>("model");
     QTest::newRow("VTK 570") << TInfoModel::VTK570;

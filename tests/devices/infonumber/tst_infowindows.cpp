@@ -3,6 +3,7 @@
 // page polls; the HW read button runs the identity chain first. Failure rows aim the simulator's faults at
 // one telegram; each ends with its message, no job pending, the cursor given back and nothing queued.
 // Offline windows open from the offline menu items and send nothing.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QTabWidget>
@@ -183,6 +184,8 @@ class TestInfoWindows : public QObject {
     QVERIFY(market);
     QCOMPARE(market->currentIndex(), 2);
     market->setCurrentIndex(3);
+    // The parameter rules that a validated HW write runs first need the unread parameter page: off here.
+    qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxDefaultparas"_s))->setChecked(false);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
     w.Form->WriteClick(infojob::HW);
     QVERIFY(finished.wait(WaitMs) || finished.size() == 1);

@@ -1,0 +1,568 @@
+#include "devices/eeprom/compact/compactcore.h"
+
+#include <QDir>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSet>
+
+#include "bus/busprot.h"
+#include "core/busdevice.h"
+#include "core/func.h"
+#include "core/langtexts.h"
+#include "core/paramlines.h"
+#include "core/prompt.h"
+#include "core/textfile.h"
+#include "devices/eeprom/core/eepromvariants.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "shell/devicetable.h"
+
+namespace {
+
+QByteArray ResourceBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// "EGrpStatBrenner/2" is a row of an edit group.
+bool IsEditRow(const TFormControl& c) { return c.Kind == TFormKind::Edit && c.Name.contains(QLatin1Char('/')); }
+
+// An edit row's value in a file: the text padded to the edit's length, a blank, the unit.
+QString EditRowValue(const TFormControl& c) {
+  QString text = c.Text;
+  if (c.Length > 0 && text.size() < c.Length) text = text.leftJustified(c.Length);
+  return text + QLatin1Char(' ') + c.Unit;
+}
+
+}  // namespace
+
+bool TCompactKind::LoadResources(const QString& formName) {
+  CompactTemplateTexts();  // the resources are registered with it
+  FormName = formName;
+  const QString base = QStringLiteral(":/eeprom/compact/") + formName;
+  Layout = ResourceBytes(base + QStringLiteral(".layout"));
+  Bindings = ResourceBytes(base + QStringLiteral(".bind"));
+  Spec = ResourceBytes(base + QStringLiteral(".txt"));
+  return !Layout.isEmpty() && !Bindings.isEmpty() && !Spec.isEmpty();
+}
+
+QStringList CompactFormNames() {
+  CompactTemplateTexts();
+  QStringList forms;
+  const QDir dir(QStringLiteral(":/eeprom/compact"));
+  for (const QString& name : dir.entryList({QStringLiteral("*.bind")}, QDir::Files, QDir::Name)) {
+    const QString form = name.chopped(5);
+    if (dir.exists(form + QStringLiteral(".layout")) && dir.exists(form + QStringLiteral(".txt"))) forms << form;
+  }
+  return forms;
+}
+
+TCompactWindowCore::TCompactWindowCore(const TCompactKind& kind, const TCompactContext& context, QObject* parent)
+    : QObject(parent), m_kind(kind), m_context(context) {
+  // As created: reading is possible, writing and clearing come after a read
+  // or the first activation.
+  m_buttons = {{CompactFSRead, true}, {CompactFSWrite, false}, {CompactStatisticRead, true},
+               {CompactStatisticClear, false}};
+  m_form.SelectionChanged = [this](const QString& control, TChangeSource source) {
+    if (m_kind.Hooks.SelectionChanged) m_kind.Hooks.SelectionChanged(*this, control, source);
+  };
+  loadData();
+  if (!Online())
+    for (auto it = m_buttons.begin(); it != m_buttons.end(); ++it) it.value() = false;
+}
+
+TCompactWindowCore::~TCompactWindowCore() { Close(); }
+
+void TCompactWindowCore::loadData() {
+  QString error;
+  const QString form = m_kind.FormName;
+  std::optional<TCompactSpec> spec = TCompactSpec::Parse(m_kind.Spec, form + QStringLiteral(".txt"), &error);
+  if (!spec || !m_form.LoadLayout(m_kind.Layout, form + QStringLiteral(".layout"), &error) ||
+      !m_bindings.Load(m_kind.Bindings, form + QStringLiteral(".bind"), &error)) {
+    ShowError(error);
+    return;
+  }
+  m_spec = *spec;
+  m_texts = TCompactTexts(m_spec.Texts);
+  m_form.ApplyRules(TVariant{});
+  m_dataLoaded = true;
+
+  const QString& ident = m_context.Ident;
+  m_symbols.Load(m_spec.Device, ident, m_spec.SymbolSuffix);
+  if (m_spec.SymbolsAsEntryDevice && m_context.Entry) m_context.Entry->BusDevice = m_symbols.Device();
+  if (!m_symbols.Loaded()) {
+    SymbolFileHint(ident);
+    return;
+  }
+  m_firmware = FirmwareOf(ident, TFirmwareDigits::Chars3To4);
+  // Every symbol a range or a list base is made of, besides the ones the bindings require.
+  QStringList required = m_bindings.AllRequired();
+  for (const TSpanSpec& s : m_bindings.Spans())
+    if (m_spec.SpanNames().contains(s.Name)) required << QStringLiteral("EEPROM:") + s.From << QStringLiteral("EEPROM:") + s.To;
+  for (const TListSpec& l : m_bindings.Lists()) {
+    if (!l.Mirror.isEmpty()) required << QStringLiteral("RAM:") + l.Mirror;
+    if (!l.Eeprom.isEmpty()) required << QStringLiteral("EEPROM:") + l.Eeprom;
+  }
+  required.removeDuplicates();
+  m_missing = m_symbols.MissingSymbols(required);
+  for (const QString& span : m_spec.SpanNames())
+    if (m_missing.isEmpty() && !m_bindings.SpanRange(span, m_symbols)) m_missing << span;
+  if (!m_missing.isEmpty()) {
+    ShowMessage(Text(QStringLiteral("strcSymbolsMissing"))
+                    .arg(TEepromSymbols::SymbolFileName(ident, m_spec.SymbolSuffix), m_missing.join(QStringLiteral(", "))));
+    return;
+  }
+  if (!m_bindings.ResolveBlocks(m_symbols)) return;
+  for (const QString& b : m_spec.ParamBlocks)
+    if (m_bindings.BlockIndex(b) < 0) {
+      ShowError(QStringLiteral("%1.txt: no block \"%2\"").arg(form, b));
+      return;
+    }
+  m_images.SetBlockCount(int(m_bindings.Blocks().size()));
+  m_bindings.Bind(m_symbols, TVariant{});
+
+  TBusAddrPtr link = m_symbols.Device()->BusAddr;
+  if (!link) link = std::make_shared<TBusAddr>();
+  link->Bytes[1] = quint8(m_context.MasterAdr);
+  link->Bytes[2] = quint8(m_context.SlaveAdr);
+  setupEngine(link);
+  setupPolls(link);
+  m_usable = true;
+}
+
+void TCompactWindowCore::setupEngine(const TBusAddrPtr& link) {
+  m_engine = std::make_unique<TEepromJobEngine>(m_images, m_bindings.ResolvedBlocks(), this);
+  m_engine->SetExpectedIdent(m_context.ExpectedIdent);
+  m_engine->SetLink(link);
+  m_engine->SetFailureText(Text(QStringLiteral("failure")));
+  for (const char* key : {"strcDifferentDevice", "strcCRCError"})
+    m_engine->SetText(QString::fromLatin1(key), Text(QString::fromLatin1(key)));
+
+  const auto range = m_bindings.SpanRange(m_spec.ParamRange, m_symbols);
+  TEepromPageSpec params;
+  params.Name = m_spec.PageOf(TCompactPageKind::Params)->Name;
+  params.ReadFirst = params.WriteFirst = range->first;
+  params.ReadLast = params.WriteLast = range->second;
+  for (const QString& b : m_spec.ParamBlocks) params.Blocks << m_bindings.BlockIndex(b);
+  params.Verify = false;
+  params.DelayMs = 0;  // jobs go out at once
+  m_paramPage = m_engine->AddPage(params);
+
+  if (const TCompactPage* stats = m_spec.PageOf(TCompactPageKind::Statistics); stats && !m_spec.StatisticsRead.isEmpty()) {
+    TEepromPageSpec s;
+    s.Name = stats->Name;
+    for (const QString& span : m_spec.StatisticsRead) {
+      const auto r = m_bindings.SpanRange(span, m_symbols);
+      if (s.ReadLast < 0) {
+        s.ReadFirst = r->first;
+        s.ReadLast = r->second;
+      } else {
+        s.MoreReads << *r;
+      }
+    }
+    s.Verify = false;
+    s.DelayMs = 0;
+    m_statsPage = m_engine->AddPage(s);
+  }
+  connect(m_engine.get(), &TEepromJobEngine::ItemAnswered, this, &TCompactWindowCore::itemAnswered);
+  connect(m_engine.get(), &TEepromJobEngine::JobEnded, this, &TCompactWindowCore::jobEnded);
+}
+
+void TCompactWindowCore::setupPolls(const TBusAddrPtr& link) {
+  for (const TCompactPoll& spec : m_spec.Polls) {
+    TPoll poll{spec, nullptr};
+    poll.Poller = new TProcessPoller([this, spec] { return pollShown(spec); }, this);
+    // A failed poll goes out again at once (while its page shows).
+    poll.Poller->SetFailureDelay(0);
+    poll.Poller->SetPeriod(spec.PeriodMs);
+    QSet<int> taken;
+    for (const TBoundRow& b : m_bindings.Bound()) {
+      if (b.Row.List != spec.List) continue;
+      for (int i = 0; i < b.Bytes; ++i)
+        if (!taken.contains(b.Var.Addr + i)) {
+          taken.insert(b.Var.Addr + i);
+          poll.Poller->Buffer().Add(b.Var.ReadCmd, quint16(b.Var.Addr + i), 0, link);
+        }
+    }
+    TProcessPoller* poller = poll.Poller;
+    const QString list = spec.List, name = spec.Name;
+    connect(poller, &TProcessPoller::ItemAnswered, this, [this, poller, list](int item) {
+      const TXChgByte* it = poller->Buffer().Items(item);
+      if (!it) return;
+      m_processImage.Set(it->Addr, it->Value);
+      emit FormChanged(m_bindings.ShowAnswered(it->Addr, m_processImage, m_form, TChangeSource::Read, {list}));
+    });
+    connect(poller, &TProcessPoller::Refreshed, this, [this, name] {
+      if (m_kind.Hooks.PollEvaluated) {
+        m_kind.Hooks.PollEvaluated(*this, name);
+        emit FormChanged({});
+      }
+    });
+    m_polls.push_back(poll);
+  }
+}
+
+TProcessPoller* TCompactWindowCore::Poller(const QString& poll) const {
+  for (const TPoll& p : m_polls)
+    if (p.Spec.Name == poll) return p.Poller;
+  return nullptr;
+}
+
+bool TCompactWindowCore::Online() const { return m_usable && !m_closed && TEepromJobEngine::ProtocolOpen(); }
+
+bool TCompactWindowCore::ParamBusy() const { return m_engine && m_engine->Busy(m_paramPage); }
+
+bool TCompactWindowCore::StatisticsBusy() const { return m_engine && m_statsPage >= 0 && m_engine->Busy(m_statsPage); }
+
+QStringList TCompactWindowCore::ItemsOf(const TFormControl& c) const {
+  QStringList items = ItemListToStrings(Text(c.Name + QStringLiteral(".items"), QStringLiteral("-")));
+  if (items.size() != c.Items) {
+    items.clear();
+    for (int i = 0; i < c.Items; ++i) items << QString::number(i);
+  }
+  return items;
+}
+
+QString TCompactWindowCore::pageCaption(TCompactPageKind kind) const {
+  const TCompactPage* p = m_spec.PageOf(kind);
+  return p ? Text(m_form.PageCaptionKey(p->Name), p->Name) : QString();
+}
+
+// ---- state ------------------------------------------------------------------------------------
+
+void TCompactWindowCore::ApplyOnlineState() {
+  const bool online = Online();
+  const TEepromJob param = m_engine ? m_engine->Job(m_paramPage) : TEepromJob::None;
+  const TEepromJob stats = m_engine && m_statsPage >= 0 ? m_engine->Job(m_statsPage) : TEepromJob::None;
+  // A running read keeps its write away and the other way round.
+  m_buttons[CompactFSRead] = online && param != TEepromJob::Write;
+  m_buttons[CompactFSWrite] = online && param != TEepromJob::Read && param != TEepromJob::Copy;
+  m_buttons[CompactStatisticRead] = online && stats != TEepromJob::Clear;
+  m_buttons[CompactStatisticClear] = online && stats != TEepromJob::Read;
+  emit StateChanged();
+}
+
+void TCompactWindowCore::SetActivePage(int index) {
+  m_activePage = index;
+  followPolls();
+  // The first visit of the parameter or the statistics page reads it.
+  const TCompactPage* page = m_spec.PageAt(index);
+  if (!page || page->Kind == TCompactPageKind::Process || m_readOnce.contains(index) || !canRun()) return;
+  if (page->Kind == TCompactPageKind::Params)
+    ReadParameters();
+  else
+    ReadStatistics();
+  m_readOnce.insert(index);
+}
+
+void TCompactWindowCore::SetWindowShown(bool shown) {
+  m_shown = shown;
+  followPolls();
+}
+
+void TCompactWindowCore::Activate() {
+  ApplyOnlineState();
+  for (const TPoll& p : m_polls) p.Poller->Restart();
+}
+
+bool TCompactWindowCore::pollShown(const TCompactPoll& poll) const {
+  const TCompactPage* page = m_spec.PageAt(m_activePage);
+  return m_shown && page && poll.Pages.contains(page->Name);
+}
+
+void TCompactWindowCore::followPolls() {
+  for (const TPoll& p : m_polls) {
+    if (!pollShown(p.Spec))
+      p.Poller->Hide();
+    else if (!p.Poller->Queued() && Online())
+      p.Poller->Show(p.Spec.PreDelayMs);
+  }
+}
+
+// ---- jobs -------------------------------------------------------------------------------------
+
+bool TCompactWindowCore::ReadParameters() {
+  if (!canRun() || ParamBusy()) return false;
+  for (const TBoundRow& b : m_bindings.Bound())
+    if (m_spec.ParamLists.contains(b.Row.List)) m_form.Clear(b.Row.Control);
+  emit FormChanged({});
+  const bool started = m_engine->Read(m_paramPage);
+  ApplyOnlineState();
+  return started;
+}
+
+void TCompactWindowCore::refused(const TEepromBindings::TRefusal& refusal) {
+  emit FormChanged({refusal.Control});
+  if (!refusal.Message.isEmpty()) ShowWarning(refusal.Message);
+  const bool focused = FocusControl && FocusControl(refusal.Control);
+  if (!focused) ShowWarning(Text(QStringLiteral("strcDisabledParameterOutOfLimits")));
+}
+
+bool TCompactWindowCore::convert(const QStringList& lists, TEepromImage& image) {
+  for (const QString& list : lists)
+    if (const auto refusal = m_bindings.FormToImage(list, m_form, image, false)) {
+      refused(*refusal);
+      return false;
+    }
+  return true;
+}
+
+TWriteStart TCompactWindowCore::WriteParameters() {
+  if (!canRun()) return TWriteStart::Offline;
+  if (ParamBusy()) return TWriteStart::Busy;
+  if (m_kind.Hooks.PrepareWrite) {
+    const bool go = m_kind.Hooks.PrepareWrite(*this);
+    emit FormChanged({});
+    // The hook may have asked: the window may have closed or started a job meanwhile.
+    if (!go) return TWriteStart::Refused;
+    if (!canRun()) return TWriteStart::Offline;
+    if (ParamBusy()) return TWriteStart::Busy;
+  }
+  return startWrite(false);
+}
+
+TWriteStart TCompactWindowCore::startWrite(bool all) {
+  TComposerPolicy policy;
+  policy.Identity = m_spec.Identity;
+  policy.Tail = TWriteTail::Closing;
+  const QStringList lists = m_spec.ParamLists, blocks = m_spec.ParamBlocks;
+  auto prepare = [this, lists, blocks] {
+    if (!convert(lists, m_images.EditImage)) return false;
+    for (const QString& b : blocks) m_bindings.Blocks().at(m_bindings.BlockIndex(b)).Seal(m_images.EditImage);
+    return true;
+  };
+  TWriteStart r = m_engine->Write(m_paramPage, all, policy, prepare, false);
+  ApplyOnlineState();
+  if (r == TWriteStart::NothingChanged && !all) r = askAll();
+  return r;
+}
+
+TWriteStart TCompactWindowCore::askAll() {
+  if (!AskYesNo(Text(QStringLiteral("strcDatenAendern")))) return TWriteStart::NothingChanged;
+  if (!canRun()) return TWriteStart::Offline;
+  if (ParamBusy()) return TWriteStart::Busy;
+  return startWrite(true);
+}
+
+bool TCompactWindowCore::ReadStatistics() {
+  if (!canRun() || m_statsPage < 0 || StatisticsBusy()) return false;
+  for (const TBoundRow& b : m_bindings.Bound())
+    if (b.Row.List == m_spec.StatisticsList) m_form.Clear(b.Row.Control);
+  emit FormChanged({});
+  const bool started = m_engine->Read(m_statsPage);
+  ApplyOnlineState();
+  return started;
+}
+
+bool TCompactWindowCore::ClearStatistics() {
+  if (!canRun() || m_statsPage < 0 || StatisticsBusy() || m_spec.StatisticsClear.isEmpty()) return false;
+  const TFormControl* wide = m_spec.WideControl.isEmpty() ? nullptr : m_form.Control(m_spec.WideControl);
+  const QString spanName = wide && wide->Checked ? m_spec.StatisticsWide : m_spec.StatisticsClear;
+  const auto span = m_bindings.SpanRange(spanName, m_symbols);
+  if (!span) return false;
+  QList<TComposedItem> items;
+  for (int a = span->first; a <= span->second; ++a) items << TComposedItem{'W', quint16(a), 0, true};
+  for (const TCompactFixed& f : m_spec.Fixed)
+    if (const auto r = m_bindings.SpanRange(f.Span, m_symbols))
+      for (int a = r->first; a <= r->second; ++a) items << TComposedItem{'W', quint16(a), f.Value, true};
+  // The counters the clear covers show blank until their zeros are answered.
+  for (const TBoundRow& b : m_bindings.Bound())
+    if (b.Row.List == m_spec.StatisticsList && b.Index >= span->first && b.Last() <= span->second)
+      m_form.Clear(b.Row.Control);
+  emit FormChanged({});
+  const bool started = m_engine->Clear(m_statsPage, m_spec.Identity, items);
+  ApplyOnlineState();
+  return started;
+}
+
+void TCompactWindowCore::itemAnswered(int page, char cmd, int address) {
+  Q_UNUSED(cmd);
+  const QStringList lists = page == m_paramPage ? m_spec.ParamLists : QStringList{m_spec.StatisticsList};
+  emit FormChanged(m_bindings.ShowAnswered(address, m_images.DeviceImage, m_form, TChangeSource::Read, lists));
+}
+
+void TCompactWindowCore::jobEnded(int page, TEepromJob job, bool ok) {
+  if (m_closed) return;
+  if (page == m_paramPage) {
+    if (job == TEepromJob::Read && ok && m_kind.Hooks.AfterRead) m_kind.Hooks.AfterRead(*this);
+    if (job == TEepromJob::Write && ok && m_kind.Hooks.AfterWrite) m_kind.Hooks.AfterWrite(*this);
+  } else if (page == m_statsPage && job == TEepromJob::Read && ok && m_kind.Hooks.AfterStatisticsRead) {
+    m_kind.Hooks.AfterStatisticsRead(*this);
+  }
+  emit FormChanged({});
+  ApplyOnlineState();
+  // The device's bytes were read before the write (a block was not valid)
+  // and nothing differs from them: the question as for any write.
+  if (page == m_paramPage && job == TEepromJob::Copy && ok) askAll();
+}
+
+void TCompactWindowCore::ClickButton(const QString& button) {
+  if (m_closed || !m_kind.Hooks.ButtonClicked) return;
+  m_kind.Hooks.ButtonClicked(*this, button);
+  emit FormChanged({});
+  ApplyOnlineState();
+}
+
+// ---- files ------------------------------------------------------------------------------------
+
+QList<const TFormControl*> TCompactWindowCore::fileRows() const {
+  QList<const TFormControl*> rows;
+  for (const QString& name : m_spec.FileOrder) {
+    const TFormControl* c = m_form.Control(name);
+    if (!c) continue;
+    if (c->Kind == TFormKind::Check || (c->Visible && (IsEditRow(*c) || c->Kind == TFormKind::Radio ||
+                                                       c->Kind == TFormKind::Combo)))
+      rows << c;
+  }
+  return rows;
+}
+
+QStringList TCompactWindowCore::ParameterFileLines() {
+  // The label column: the longest edit-row label of the file's controls (all
+  // of them, shown or not) and the further captions the spec names.
+  int longest = 0;
+  for (const QString& name : m_spec.FileOrder)
+    if (const TFormControl* c = m_form.Control(name); c && IsEditRow(*c))
+      longest = qMax(longest, int(Text(c->CaptionKey).size()));
+  for (const QString& name : m_spec.FileWidth)
+    if (const TFormControl* c = m_form.Control(name)) longest = qMax(longest, int(Text(c->CaptionKey).trimmed().size()));
+  const int width = longest + 1;  // padded to two blanks more than the longest
+  QStringList lines{pageCaption(TCompactPageKind::Params) + QLatin1Char(' ') + Caption(), QString()};
+  for (const TFormControl* c : fileRows()) {
+    const QString caption = Text(c->CaptionKey);
+    if (IsEditRow(*c)) {
+      lines << LabelValueLine(caption, width, EditRowValue(*c));
+    } else if (c->Kind == TFormKind::Check) {
+      lines << LabelValueLine(caption, width, c->Checked ? QStringLiteral("1") : QStringLiteral("0"));
+    } else {
+      // No item chosen: item 0 is chosen first (its rule runs as on a click).
+      if (c->Index < 0) m_form.SetIndex(c->Name, 0, TChangeSource::User);
+      const TFormControl* now = m_form.Control(c->Name);
+      const QString label = caption.startsWith(QLatin1Char(' ')) ? caption.mid(1) : caption;
+      lines << LabelValueLine(label, width, ItemsOf(*now).value(now->Index));
+    }
+  }
+  return lines;
+}
+
+bool TCompactWindowCore::SaveParameters(const QString& fileName) {
+  // The rows are checked as for a write; nothing is sent or sealed.
+  TEepromImage scratch = m_images.EditImage;
+  if (m_usable && !convert(m_spec.SaveLists, scratch)) return false;
+  const QStringList lines = ParameterFileLines();
+  emit FormChanged({});
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : lines) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
+
+std::optional<QString> TCompactWindowCore::applyFile(const QStringList& lines, const QString& name) {
+  const QString header = lines.value(0);
+  auto at = [&](int line, const QString& why) { return QStringLiteral("%1:%2: %3").arg(name).arg(line).arg(why); };
+  if (!header.contains(pageCaption(TCompactPageKind::Params))) return at(1, Text(QStringLiteral("strcWrongFormatOfFile")));
+  if (!header.contains(Caption())) return at(1, Text(QStringLiteral("strcDifferentDevice")));
+  // Every line is checked before anything changes.
+  struct TApply {
+    QString Control;
+    TFormKind Kind;
+    QString Value;
+    int Index = -1;
+  };
+  QList<TApply> apply;
+  int next = 2;  // the line after the empty one
+  for (const TFormControl* c : fileRows()) {
+    const int lineNo = next + 1;
+    if (next >= lines.size() || !lines.at(next).contains(QStringLiteral(" = ")))
+      return at(lineNo, Text(QStringLiteral("strcWrongFormatOfFile")));
+    const QString value = LineValue(lines.at(next++));
+    TApply a{c->Name, c->Kind, value};
+    if (IsEditRow(*c)) {
+      a.Value = FixDecimalSeparator(value.section(QLatin1Char(' '), 0, 0));
+    } else if (c->Kind == TFormKind::Radio || c->Kind == TFormKind::Combo) {
+      // An item this window does not know is never taken on to a device.
+      a.Index = int(ItemsOf(*c).indexOf(value.trimmed()));
+      if (a.Index < 0) return at(lineNo, Text(QStringLiteral("strcWrongFormatOfFile")));
+    }
+    apply << a;
+  }
+  for (const TApply& a : apply) {
+    const TFormControl* c = m_form.Control(a.Control);
+    if (a.Kind == TFormKind::Check)
+      m_form.SetChecked(a.Control, a.Value.trimmed() == QLatin1String("1"), TChangeSource::File);
+    else if (a.Index >= 0)
+      m_form.SetIndex(a.Control, a.Index, TChangeSource::File);
+    else if (c && c->Enabled)
+      m_form.SetText(a.Control, a.Value);
+  }
+  return std::nullopt;
+}
+
+bool TCompactWindowCore::LoadParameters(const QString& fileName) {
+  if (!OpenTextFileRead(fileName)) return false;
+  QStringList lines;
+  QString line;
+  while (SharedTextFile().ReadLine(line)) lines << line;
+  CloseTextFile();
+  const std::optional<QString> refused = applyFile(lines, QFileInfo(fileName).fileName());
+  emit FormChanged({});
+  if (refused) {
+    ShowWarning(*refused);
+    return false;
+  }
+  return true;
+}
+
+QStringList TCompactWindowCore::StatisticsFileLines(const QDateTime& now) const {
+  const TCompactPage* page = m_spec.PageOf(TCompactPageKind::Statistics);
+  QList<const TFormControl*> rows;
+  int longest = 0;
+  for (const TFormControl& c : m_form.Controls())
+    if (page && c.Page == page->Name && IsEditRow(c)) {
+      rows << &c;
+      longest = qMax(longest, int(Text(c.CaptionKey).size()));
+    }
+  const QLocale locale;
+  QStringList lines{QStringLiteral("Statistic Data ") + Caption() + QLatin1Char(' ') +
+                        locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + TimeText(now),
+                    QString(), pageCaption(TCompactPageKind::Statistics)};
+  for (const TFormControl* c : rows) lines << LabelValueLine(Text(c->CaptionKey), longest, EditRowValue(*c));
+  return lines;
+}
+
+bool TCompactWindowCore::SaveStatistics(const QString& fileName) {
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : StatisticsFileLines(QDateTime::currentDateTime())) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
+
+void TCompactWindowCore::SaveParametersClick() {
+  QString name;
+  if (ExecuteSaveDialog(LangText(QStringLiteral("strcParamDateiSpeichern"), QStringLiteral("Parameter-Datei speichern")),
+                        LangText(QStringLiteral("strcFilterEPB"), QStringLiteral("Parameter (*.EPB)|*.EPB")),
+                        LangText(QStringLiteral("strcDefaultExtEPB"), QStringLiteral("*.EPB")), name))
+    SaveParameters(name);
+}
+
+void TCompactWindowCore::LoadParametersClick() {
+  QString name;
+  if (ExecuteOpenDialog(LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Parameter-Datei öffnen")),
+                        LangText(QStringLiteral("strcFilterEPB"), QStringLiteral("Parameter (*.EPB)|*.EPB")),
+                        LangText(QStringLiteral("strcDefaultExtEPB"), QStringLiteral("*.EPB")), name))
+    LoadParameters(name);
+}
+
+void TCompactWindowCore::SaveStatisticsClick() {
+  QString name;
+  if (ExecuteSaveDialog(LangText(QStringLiteral("strcProtDateiSpeichern"), QStringLiteral("Protokoll-Datei speichern")),
+                        LangText(QStringLiteral("strcFilterTXT"), QStringLiteral("Protokol (*.TXT)|*.TXT")),
+                        LangText(QStringLiteral("strcDefaultExtTXT"), QStringLiteral("*.TXT")), name))
+    SaveStatistics(name);
+}
+
+void TCompactWindowCore::Close() {
+  if (m_closed) return;
+  m_closed = true;
+  for (const TPoll& p : m_polls) p.Poller->Close();
+  if (m_engine) m_engine->Close();
+}

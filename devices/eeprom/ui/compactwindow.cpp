@@ -1,0 +1,270 @@
+#include "devices/eeprom/ui/compactwindow.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "core/widgets/editgroup.h"
+#include "core/widgets/led.h"
+#include "core/widgets/radiogroup.h"
+#include "shell/devicetable.h"
+#include "shell/windowcontext.h"
+#include "shell/windowregistry.h"
+
+namespace {
+
+constexpr int GroupLabelWidth = 200;
+
+TCompactContext ContextOf(const TWindowContext& context) {
+  TCompactContext c;
+  c.Caption = context.DeviceName();
+  if (TDeviceEntry* entry = context.Device()) {
+    c.Ident = entry->Ident;
+    c.MasterAdr = entry->MasterAdr;
+    c.SlaveAdr = entry->SlaveAdr;
+    c.Entry = entry;
+  }
+  // The identity items are checked against the ident the scan read, as it
+  // stood when the window was made.
+  if (context.Table()) c.ExpectedIdent = context.Table()->LastIdent;
+  return c;
+}
+
+// "EGrpStatBrenner/2" -> ("EGrpStatBrenner", 2); anything else -> (name, -1).
+std::pair<QString, int> RowOf(const QString& name) {
+  const int slash = int(name.indexOf(QLatin1Char('/')));
+  if (slash < 0) return {name, -1};
+  bool ok = false;
+  const int row = name.mid(slash + 1).toInt(&ok);
+  return ok ? std::pair{name.left(slash), row} : std::pair{name, -1};
+}
+
+}  // namespace
+
+TCompactWindow::TCompactWindow(const TWindowContext& context, const TCompactKind& kind, QWidget* parent)
+    : QWidget(parent),
+      m_core(std::make_unique<TCompactWindowCore>(kind, ContextOf(context))),
+      m_binder(m_core->Form()) {
+  setObjectName(kind.FormName);
+  setWindowTitle(m_core->Caption());
+  setFixedSize(ClientWidth, ClientHeight);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  m_tabs = new QTabWidget(this);
+  m_tabs->setObjectName(QStringLiteral("PgeCtrlZIR"));
+  layout->addWidget(m_tabs);
+  const TCompactSpec& spec = m_core->Spec();
+  for (const TCompactPage& page : spec.Pages) {
+    auto* sheet = new QWidget(m_tabs);
+    sheet->setObjectName(page.Name);
+    m_tabs->addTab(sheet, m_core->Text(m_core->Form().PageCaptionKey(page.Name), page.Name));
+    buildPage(page, sheet);
+    m_tabs->setTabVisible(page.Index, !page.Hidden);
+  }
+  if (const TCompactPage* first = spec.Page(spec.FirstPage)) m_tabs->setCurrentIndex(first->Index);
+  m_binder.ShowAll();
+
+  m_core->FocusControl = [this](const QString& control) { return m_binder.Focus(control); };
+  connect(m_core.get(), &TCompactWindowCore::FormChanged, this, [this](const QStringList& controls) {
+    if (controls.isEmpty())
+      m_binder.ShowAll();
+    else
+      m_binder.Show(controls);
+  });
+  connect(m_core.get(), &TCompactWindowCore::StateChanged, this, &TCompactWindow::showState);
+  connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+    m_core->ApplyOnlineState();
+    m_core->SetActivePage(index);
+  });
+  showState();
+}
+
+TCompactWindow::~TCompactWindow() { m_core->Close(); }
+
+QPushButton* TCompactWindow::button(const QString& name, QWidget* parent) {
+  auto* b = new QPushButton(m_core->Text(name), parent);
+  b->setObjectName(name);
+  m_buttons.insert(name, b);
+  return b;
+}
+
+void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
+  auto* column = new QVBoxLayout(sheet);
+  auto* grid = new QGridLayout;
+  column->addLayout(grid);
+  TEepromForm& form = m_core->Form();
+  QHash<QString, int> rowCounts;
+  for (const TFormControl& c : form.Controls()) {
+    const auto [group, row] = RowOf(c.Name);
+    if (c.Page == page.Name && row >= 0) rowCounts[group] = qMax(rowCounts.value(group), row + 1);
+  }
+  QHash<QString, TEditGroup*> groups;
+  int at = 0;
+  auto place = [&](QWidget* w) {
+    grid->addWidget(w, at / 2, at % 2);
+    ++at;
+  };
+  for (const TFormControl& c : form.Controls()) {
+    if (c.Page != page.Name) continue;
+    const QString caption = m_core->Text(c.CaptionKey, c.Name);
+    const auto [groupName, row] = RowOf(c.Name);
+    if (row >= 0) {
+      TEditGroup* group = groups.value(groupName);
+      if (!group) {
+        group = new TEditGroup(sheet);
+        group->setObjectName(groupName);
+        group->SetWidthLabel(GroupLabelWidth);
+        group->SetItems(QStringList(rowCounts.value(groupName), QStringLiteral("#")));
+        // The counters are a display only.
+        group->SetpReadOnly(page.Kind == TCompactPageKind::Statistics);
+        groups.insert(groupName, group);
+        place(group);
+      }
+      if (c.Length > 0) group->SetMaxLength(c.Length);
+      group->SetLabelText(row, caption);
+      group->SetUnitText(row, c.Unit);
+      m_binder.Attach(c.Name, group->GetEdit(row), group, row);
+      continue;
+    }
+    switch (c.Kind) {
+      case TFormKind::Radio: {
+        auto* radio = new RadioGroup(sheet);
+        radio->setObjectName(c.Name);
+        radio->SetCaption(caption);
+        radio->SetItems(m_core->ItemsOf(c));
+        place(radio);
+        m_binder.Attach(c.Name, radio);
+        break;
+      }
+      case TFormKind::Combo: {
+        auto* frame = new QWidget(sheet);
+        auto* line = new QHBoxLayout(frame);
+        auto* label = new QLabel(caption, frame);
+        auto* combo = new QComboBox(frame);
+        combo->setObjectName(c.Name);
+        combo->addItems(m_core->ItemsOf(c));
+        line->addWidget(label);
+        line->addWidget(combo);
+        place(frame);
+        m_binder.Attach(c.Name, combo, nullptr, -1, frame);
+        break;
+      }
+      case TFormKind::Check: {
+        auto* box = new QCheckBox(caption, sheet);
+        box->setObjectName(c.Name);
+        place(box);
+        m_binder.Attach(c.Name, box);
+        break;
+      }
+      case TFormKind::Led: {
+        auto* led = new Led(sheet);
+        led->setObjectName(c.Name);
+        led->setToolTip(caption);
+        place(led);
+        m_binder.Attach(c.Name, led);
+        break;
+      }
+      case TFormKind::Edit:
+      case TFormKind::Label: {
+        auto* label = new QLabel(sheet);
+        label->setObjectName(c.Name);
+        place(label);
+        m_binder.Attach(c.Name, label);
+        break;
+      }
+    }
+  }
+  column->addStretch(1);
+  auto* bar = new QHBoxLayout;
+  column->addLayout(bar);
+  auto group = [&](const QString& name, const QStringList& buttons) {
+    auto* box = new QGroupBox(m_core->Text(name), sheet);
+    box->setObjectName(name);
+    auto* line = new QHBoxLayout(box);
+    for (const QString& b : buttons) line->addWidget(button(b, box));
+    bar->addWidget(box);
+  };
+  if (page.Kind == TCompactPageKind::Params) {
+    group(QStringLiteral("GrpBxFS"), {CompactFSRead, CompactFSWrite});
+    group(QStringLiteral("GrpBxFSFile"), {QStringLiteral("BtnFSLoad"), QStringLiteral("BtnFSSave")});
+    connect(m_buttons.value(CompactFSRead), &QPushButton::clicked, this, [this] { m_core->ReadParameters(); });
+    connect(m_buttons.value(CompactFSWrite), &QPushButton::clicked, this, [this] { m_core->WriteParameters(); });
+    connect(m_buttons.value(QStringLiteral("BtnFSLoad")), &QPushButton::clicked, this,
+            [this] { m_core->LoadParametersClick(); });
+    connect(m_buttons.value(QStringLiteral("BtnFSSave")), &QPushButton::clicked, this,
+            [this] { m_core->SaveParametersClick(); });
+  } else if (page.Kind == TCompactPageKind::Statistics) {
+    group(QStringLiteral("GrpBxStatistic"), {CompactStatisticRead, CompactStatisticClear});
+    group(QStringLiteral("GrpBxStatisticFile"), {QStringLiteral("BtnStatisticSave")});
+    connect(m_buttons.value(CompactStatisticRead), &QPushButton::clicked, this, [this] { m_core->ReadStatistics(); });
+    connect(m_buttons.value(CompactStatisticClear), &QPushButton::clicked, this,
+            [this] { m_core->ClearStatistics(); });
+    connect(m_buttons.value(QStringLiteral("BtnStatisticSave")), &QPushButton::clicked, this,
+            [this] { m_core->SaveStatisticsClick(); });
+  }
+  // The device's own buttons on this page.
+  for (const TCompactButton& b : m_core->Spec().Buttons)
+    if (b.Page == page.Name) {
+      QPushButton* own = button(b.Name, sheet);
+      bar->addWidget(own);
+      connect(own, &QPushButton::clicked, this, [this, name = b.Name] { m_core->ClickButton(name); });
+    }
+  bar->addStretch(1);
+}
+
+void TCompactWindow::showState() {
+  for (const QString& name : {CompactFSRead, CompactFSWrite, CompactStatisticRead, CompactStatisticClear})
+    if (QPushButton* b = m_buttons.value(name)) b->setEnabled(m_core->ButtonEnabled(name));
+  // The hourglass while a job runs, on this window only.
+  if (m_core->Busy())
+    setCursor(Qt::WaitCursor);
+  else
+    unsetCursor();
+}
+
+void TCompactWindow::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!m_activationHooked)
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+      m_activationHooked = true;
+      // A fixed frame: system menu and minimise button only, at the area's corner.
+      sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint);
+      if (!sub->isVisible()) sub->show();
+      sub->move(0, 0);
+      connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { m_core->Activate(); });
+    }
+  m_core->SetWindowShown(true);
+  m_core->Activate();
+  m_core->SetActivePage(m_tabs->currentIndex());
+}
+
+void TCompactWindow::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  m_core->SetWindowShown(false);
+}
+
+void TCompactWindow::closeEvent(QCloseEvent* e) {
+  m_core->Close();
+  unsetCursor();
+  QWidget::closeEvent(e);
+}
+
+void RegisterCompactWindow(TWindowRegistry& registry, const TCompactKind& kind) {
+  registry.Register(kind.FormName, [kind](const TWindowContext& context) { return new TCompactWindow(context, kind); });
+}
+
+void RegisterCompactWindows(TWindowRegistry& registry) {
+  for (const QString& form : CompactFormNames()) {
+    TCompactKind kind;
+    if (kind.LoadResources(form)) RegisterCompactWindow(registry, kind);
+  }
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The parameter rules of the VTK 570 and HLD 500 windows: defaults for the
+// disabled controls, the standard set, the plausibility check and the change
+// handlers. Each model has its own rule object; both work only through
+// IParamForm and the prompt service, so a test drives them on a bare control
+// set with scripted answers.
+//
+// The plausibility check is a table of rows run in order. A question row
+// whose condition holds asks its three lines (BuildCorrectionPrompt); Yes
+// applies the correction, No makes the result false and the check goes on. A
+// missing-value row stops the check at once when its edit row is empty, "--",
+// "??" or no number (message, focus). A message row stops it with its
+// message when its condition holds. A check row runs a composite check
+// (the terminal functions) whose false makes the result false.
+//
+// Change handlers run on the user's choice in a combo (the window binds them
+// to the combo's activation), at the end of a parameter read, after the
+// standard set and after the variant caption is rebuilt. A rule that sets a
+// combo never runs that combo's handler; only the handlers named by a rule
+// run others.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+#include "devices/infonumber/infodata.h"
+#include "devices/infonumber/paramform.h"
+
+struct TPlausibilityRow {
+  enum TKind { Question, MissingStop, MessageStop, Check };
+  QString Id;  // the rule's number ("1" .. "43", "38a")
+  TKind Kind = Question;
+  std::function<bool(const IParamForm&)> Condition;
+  std::function<QString(const IParamForm&)> Line1, Line2, Line3;
+  std::function<void(IParamForm&)> Correction;
+  // MissingStop: the row looked at and the message; MessageStop: the focus and the message.
+  QString Control;
+  int Row = -1;
+  QString Message;
+  // Check: false when a question of it was answered No.
+  std::function<bool(IParamForm&)> Run;
+};
+
+// Runs the rows in order; false for a stop or a refused correction.
+bool RunPlausibility(const QList<TPlausibilityRow>& rows, IParamForm& form);
+
+class TParamRules {
+ public:
+  explicit TParamRules(IParamForm& form) : m_form(form) {}
+  virtual ~TParamRules() = default;
+
+  virtual TInfoModel Model() const = 0;
+  // The check's rows, in order.
+  virtual QList<TPlausibilityRow> PlausibilityRows() const = 0;
+  virtual void FillMissingParameters() = 0;
+  virtual void LoadStandardParameters() = 0;
+  // "Standard Parameter": the standard set, then the handlers the window runs after it.
+  virtual void BtnDefaultParasClick() = 0;
+  // The handlers run at the end of a parameter read, in their order.
+  virtual void ReadEndHandlers() = 0;
+  // The combos whose change handler exists; Changed runs that handler.
+  virtual QStringList HandledCombos() const = 0;
+  virtual void Changed(const QString& combo) = 0;
+  // One tick of the process time-out while parameter sub-page subPage is shown.
+  virtual void Tick(int subPage) = 0;
+  // The sub-pages on which the tick runs.
+  virtual bool TickPage(int subPage) const = 0;
+
+  bool CheckParameterPlausibility() { return RunPlausibility(PlausibilityRows(), m_form); }
+  // "Parameterprüfung": the check, and "Parameter ok!" / "Parameters ok!" when it passes.
+  bool BtnValidateParasClick();
+
+  IParamForm& Form() { return m_form; }
+
+ protected:
+  // A notice (OK only) of lines joined by CR LF.
+  static void Notice(const QStringList& lines);
+  // The five terminal-function checks of one combo box, in the order P10, P12, P13, P15, P35.
+  bool TerminalChecks(const QString& combo, const QString& name);
+  virtual bool CheckTerminalFunction(const QString& input, const QString& combo, const QString& name) = 0;
+
+  IParamForm& m_form;
+};
+
+// The model's rules on form.
+std::unique_ptr<TParamRules> MakeParamRules(TInfoModel model, IParamForm& form);

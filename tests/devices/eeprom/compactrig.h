@@ -1,0 +1,146 @@
+#pragma once
+// The compact template's test window as the program opens it: the simulator
+// plays the template's own device (compact/ukn110-template.txt, scanned as
+// "UKN 110IM -Fw03") over a pseudo-terminal, its symbol file lies in the
+// working directory, the real scan enters it and the dispatch opens the
+// compact window registered for "frmUKN110" with the test's own layout,
+// bindings and spec (compact/frmUKN110.*).
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QMdiSubWindow>
+#include <QTabWidget>
+#include <memory>
+
+#include "core/widgets/editgroup.h"
+#include "devices/eeprom/compact/compactcore.h"
+#include "devices/eeprom/ui/compactwindow.h"
+#include "sim/eepromdevice.h"
+#include "tests/support/devicewindowrig.h"
+
+namespace compacttest {
+
+inline QString DataPath(const QString& name) { return QStringLiteral(VARNIK_COMPACT_DATA "/") + name; }
+
+inline QByteArray DataFile(const QString& name) {
+  QFile f(DataPath(name));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline TCompactKind Kind() {
+  TCompactKind kind;
+  kind.FormName = QStringLiteral("frmUKN110");
+  kind.Layout = DataFile(QStringLiteral("frmUKN110.layout"));
+  kind.Bindings = DataFile(QStringLiteral("frmUKN110.bind"));
+  kind.Spec = DataFile(QStringLiteral("frmUKN110.txt"));
+  return kind;
+}
+
+inline QString ProfilePath() { return DataPath(QStringLiteral("ukn110-template.txt")); }
+
+// The rig with the device's symbol file in the working directory, started
+// (withSymbols false: none there). The test's window is registered.
+inline std::unique_ptr<DeviceWindowRig> StartedRig(const TCompactKind& kind = Kind(), bool withSymbols = true,
+                                                   int baud = 19200) {
+  TRigProfile profile;
+  profile.Device = TRigDevice::Radi2;
+  profile.EepromDevice = ProfilePath();
+  profile.Baud = baud;
+  auto rig = std::make_unique<DeviceWindowRig>(profile);
+  QString error;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
+  if (!p || (withSymbols && WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty()) || !rig->Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return nullptr;
+  }
+  RegisterCompactWindow(rig->Registry, kind);
+  return rig;
+}
+
+inline TCompactWindow* WindowOf(QMdiSubWindow* sub) {
+  return sub ? qobject_cast<TCompactWindow*>(sub->widget()) : nullptr;
+}
+
+// The items the device took, as "C239" / "W66=30" / "S0=0".
+inline QStringList Wire(const Simulator& sim) {
+  QStringList out;
+  for (const SimRadi2Item& it : sim.Radi2Items()) {
+    QString s = QStringLiteral("%1%2").arg(QChar(it.Memory)).arg(it.FullAddress);
+    if (it.Write) s += QStringLiteral("=%1").arg(it.Value);
+    out << s;
+  }
+  return out;
+}
+
+// ---- what the tests share -------------------------------------------------------------------
+
+inline constexpr int JobWaitMs = 30000;
+inline constexpr int ParamFirst = 0x40, ParamLast = 0x54, FailsafeCrc = 0x46, IgnitionAddress = 0x42;
+inline constexpr int StatsFirst = 0x102, StatsLast = 0x10B, ClearLast = 0x105;
+inline const QString Failure = QStringLiteral("Error during translation!");
+inline const QString NothingChanged = QStringLiteral("Keine Daten geändert.Sollen alle Daten eingetragen werden?");
+
+inline QLineEdit* Row(TCompactWindow* w, const char* group, int row) {
+  auto* g = w->findChild<TEditGroup*>(QLatin1String(group));
+  return g ? g->GetEdit(row) : nullptr;
+}
+
+inline QPushButton* Button(TCompactWindow* w, const QString& name) { return w->findChild<QPushButton*>(name); }
+
+// The wire without the poll's RAM reads.
+inline QStringList Jobs(const Simulator& sim) {
+  QStringList out;
+  for (const QString& s : Wire(sim))
+    if (!s.startsWith(QLatin1Char('D'))) out << s;
+  return out;
+}
+
+inline QStringList Range(char letter, int first, int last) {
+  QStringList out;
+  for (int a = first; a <= last; ++a) out << QStringLiteral("%1%2").arg(QChar::fromLatin1(letter)).arg(a);
+  return out;
+}
+
+inline QStringList Identity() { return Range('C', 239, 248); }
+
+// The window open on the scanned device, its parameter page read.
+struct TOpened {
+  std::unique_ptr<DeviceWindowRig> Rig;
+  TCompactWindow* Window = nullptr;
+};
+
+inline TOpened OpenWindow(bool readParameters = true, bool withSymbols = true, const TCompactKind& kind = Kind()) {
+  TOpened o;
+  o.Rig = StartedRig(kind, withSymbols);
+  if (!o.Rig || !o.Rig->Scan()) return {};
+  o.Window = WindowOf(o.Rig->OpenDeviceWindow());
+  if (!o.Window || !readParameters) return o;
+  o.Window->Pages()->setCurrentIndex(1);
+  if (!QTest::qWaitFor([&] { return o.Window->Core().PageReadOnce(1) && !o.Window->Core().ParamBusy(); }, JobWaitMs))
+    return {};
+  QCoreApplication::sendPostedEvents();
+  return o;
+}
+
+// The device's line is quiet and its record empty.
+inline bool Quiet(Simulator& sim) {
+  const bool ok = QTest::qWaitFor([&] { return sim.Radi2LineQuiet(); }, JobWaitMs);
+  sim.ClearRadi2Items();
+  return ok;
+}
+
+inline bool Idle(TCompactWindow* w) {
+  const bool ok = QTest::qWaitFor([&] { return !w->Core().Busy(); }, JobWaitMs);
+  QCoreApplication::sendPostedEvents();
+  return ok;
+}
+
+inline bool NothingQueued(TCompactWindowCore& core) {
+  for (int page = 0; page < core.Engine()->PageCount(); ++page)
+    if (core.Engine()->Buffer(page)->State != xsIdle) return false;
+  return true;
+}
+
+}  // namespace compacttest

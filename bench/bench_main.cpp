@@ -361,6 +361,7 @@ void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
+void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -391,5 +392,6 @@ int main(int argc, char** argv) {
   benchParamPage(out);
   benchLoggerChart(out);
   benchLoggerFiles(out);
+  benchNetworkWrite(out);
   return 0;
 }

@@ -51,6 +51,8 @@ bool IsAck(const QByteArray& reply) { return ParseCComReply(reply).Kind == TCCom
 
 }  // namespace
 
+bool CComSendOffDetached(int limitMs) { return (new TCComOffSender())->Start(limitMs); }
+
 bool ChipComProtocolOpen() {
   return ActiveProtocol && ActiveProtocol->Name.toUpper() == QLatin1String("CCOM") &&
          ActiveProtocol->IsOpen();

@@ -61,6 +61,11 @@ bool ChipComProtocolOpen();
 // protocol is active, the telegram is empty or the protocol refuses.
 bool QueueChipComTelegram(TXChgBytes_CCom* buffer, const QByteArray& telegram, qint32 replyKind, int delayMs);
 
+// Programming mode off on a buffer of its own that outlives its sender (a
+// window going while its job has programming mode on). False when it could
+// not be queued.
+bool CComSendOffDetached(int limitMs = CComChainOffLimitMs);
+
 enum class TCComChainError {
   None,
   Refused,       // Send refused: no open ChipCom protocol, or the queue is full

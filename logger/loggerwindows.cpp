@@ -4,6 +4,8 @@
 
 #include "logger/datalogger.h"
 #include "logger/flamemonitor.h"
+#include "logger/macadr.h"
+#include "logger/network.h"
 #include "logger/rwinfonummer.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
@@ -29,5 +31,9 @@ void RegisterLoggerWindows(TWindowRegistry& registry) {
                     [](const TWindowContext&) { return new TfrmFlameMonitor; });
   registry.Register(QStringLiteral("frmRWInfonummer"),
                     [](const TWindowContext& context) { return new TFrmRWInfonummer(context); });
+  registry.Register(QStringLiteral("frmMacAdr"),
+                    [](const TWindowContext& context) { return new TfrmMacAdr(context); });
+  registry.Register(QStringLiteral("frmNetwork"),
+                    [](const TWindowContext& context) { return new TfrmNetwork(context); });
   RegisterDataLogger(registry);
 }

@@ -74,7 +74,8 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
     }
   }
   if (K8Recording && t.size() >= 5 &&
-      (service == 0x80 || (service == 0x84 && Word(t, 2) != 0x8003 && Word(t, 2) != 0x8004 && Word(t, 2) != 0x8006))) {
+      (service == 0x80 || (service == 0x84 && Word(t, 2) != 0x8003 && Word(t, 2) != 0x8004 && Word(t, 2) != 0x8006 &&
+                             Word(t, 2) != 0x8010))) {
     K8Telegrams.append(t);
     return K8Answer;
   }
@@ -252,12 +253,13 @@ SimReply SimChipComState::MemoryWriteService(const QByteArray& t) {
 SimReply SimChipComState::BlockService(const QByteArray& t) {
   if (At(t, 0) != 6) return SimReply::Unsupported(QByteArray(1, static_cast<char>(0x84)));
   const quint16 code = Word(t, 2);
-  if (code != 0x8003 && code != 0x8004 && code != 0x8006)
+  if (code != 0x8003 && code != 0x8004 && code != 0x8006 && code != 0x8010)
     return SimReply::Unsupported(QByteArray(1, static_cast<char>(0x84)));
   const quint8 block = At(t, 4);
   const quint8 flag = At(t, 5);
   BlockServices.append({code, block, flag});
   if (!m_programming) return SimReply::Nak();
+  if (BlockStatus >= 0) return SimReply::Of(QByteArray(1, char(BlockStatus)) + QByteArray(1, '\0'));
   const int key = (code & 0xFF) << 8 | block;
   // A start (flag 0) begins the computation anew; a poll of a block nobody started finds it ready.
   if (flag == 0) m_blockRemaining.insert(key, BlockBusyPolls);

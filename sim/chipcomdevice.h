@@ -73,6 +73,7 @@ class SimChipComState : public SimChipComDevice {
 
   quint16 BlockChecksumOf(int block) const;
   int BlockBusyPolls = 2;
+  int BlockStatus = -1;  // 0..255: the block services answer [03][status][00] instead
   bool WideBlockCrc = false;  // the block services answer the 16-bit checksum
 
   // The K8 recorder: while on, K8 command telegrams (0x80) and K8 service

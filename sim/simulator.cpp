@@ -1190,6 +1190,10 @@ void Simulator::SetWideBlockCrc(bool on) {
   SIM_LOCKED;
   d->Device->WideBlockCrc = on;
 }
+void Simulator::SetBlockServiceStatus(int status) {
+  SIM_LOCKED;
+  d->Device->BlockStatus = status;
+}
 int Simulator::BlockBusyPolls() const {
   SIM_LOCKED;
   return d->Device->BlockBusyPolls;

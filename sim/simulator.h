@@ -260,6 +260,8 @@ class Simulator {
   void SetProcessState(const SimProcessState& state);
   SimProcessState ProcessState() const;
   void SetBlockBusyPolls(int polls);
+  // 0..255: every block service answers [03][status][00] (a status the program does not expect); -1: as usual.
+  void SetBlockServiceStatus(int status);
   int BlockBusyPolls() const;
   // Off (the default): the block services answer an 8-bit checksum [03][00][crc]; on (HLD option): the
   // 16-bit one [04][00][hi][lo], and a check cell is compared with the 16-bit check value.

@@ -256,7 +256,8 @@ class TestFlameMonitor : public QObject {
   void textTable() {
     const QStringList files = LoggerLangTableFiles();
     QCOMPARE(files, (QStringList{u":/lang/logger/datalogger.txt"_s, u":/lang/logger/dataselect.txt"_s,
-                                 u":/lang/logger/flamemonitor.txt"_s, u":/lang/logger/rwinfonummer.txt"_s}));
+                                 u":/lang/logger/flamemonitor.txt"_s, u":/lang/logger/macadr.txt"_s,
+                                 u":/lang/logger/network.txt"_s, u":/lang/logger/rwinfonummer.txt"_s}));
     TLangTable table;
     QVERIFY(ReadLangTable(u":/lang/logger/flamemonitor.txt"_s, table));
     QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));

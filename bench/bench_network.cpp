@@ -1,0 +1,94 @@
+// A whole write of the network parameter tool at 9600 Bd against the
+// simulator: mode query, programming mode on, the name block in three chunks,
+// the six addresses, the confirmation with its polls, the check cell, the copy
+// service and programming mode off, with the tool's own waits. Its duration
+// and the number of telegrams the device saw.
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include "bus/idlerun.h"
+#include "bus/portmap.h"
+#include "bus/protchipcom.h"
+#include "logger/networkcore.h"
+#include "sim/simulator.h"
+
+namespace {
+
+bool Wait(const std::function<bool()>& done, int timeoutMs) {
+  QEventLoop loop;
+  QTimer poll;
+  QElapsedTimer timer;
+  timer.start();
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done() || timer.elapsed() > timeoutMs) loop.quit();
+  });
+  poll.start(1);
+  if (!done()) loop.exec();
+  return done();
+}
+
+}  // namespace
+
+void benchNetworkWrite(QTextStream& out) {
+  const QString name = QStringLiteral("network_write_9600bd");
+  QTemporaryDir dir;
+  SimOptions options;
+  options.Echo = true;
+  options.Baud = 9600;
+  options.LinkPath = dir.filePath(QStringLiteral("device"));
+  Simulator sim(options);
+  QString error;
+  if (!sim.Start(&error)) {
+    out << "BENCH " << name << " failed: " << error << "\n";
+    return;
+  }
+  sim.SetAccessLevel(255);
+  constexpr int kPort = 9;
+  TPortMap::SetLocation(kPort, sim.DeviceLink());
+  CComSettings = TPortSettings();
+  CComSettings.Port = kPort;
+  CComSettings.Baudrate = 9600;
+  CComSettings.Echo = true;
+  auto* prot = new TChipComProtocol();
+  ActiveProtocol = prot;
+  {
+    TIdleRun idle;
+    QObject window;
+    TNetworkCore core(&window, nullptr);
+    if (prot->Open()) {
+      core.Created();
+      Wait([&] { return !core.K10Size.isEmpty() && !core.Busy(); }, 10000);
+      core.Name = QStringLiteral("BENCH-NET");
+      core.IpAdr = QStringLiteral("192.0.2.30");
+      core.SubNetAdr = QStringLiteral("255.255.255.0");
+      core.GatewayAdr = QStringLiteral("192.0.2.1");
+      bool ended = false, ok = false;
+      QObject::connect(&core, &TNetworkCore::JobEnded, [&](bool result) {
+        ended = true;
+        ok = result;
+      });
+      sim.ClearRequests();
+      QElapsedTimer timer;
+      timer.start();
+      core.WriteClick();
+      Wait([&] { return ended; }, 60000);
+      const qint64 ms = timer.elapsed();
+      if (ok && sim.CheckCellWrites().value(0).Matches) {
+        out << "BENCH " << name << " " << ms << " ms\n";
+        out << "BENCH " << name << "_telegrams " << sim.RequestCount() << " telegrams\n";
+      } else {
+        out << "BENCH " << name << " failed: the write did not end well (" << (ok ? "ended" : "not ended")
+            << ", " << sim.RequestCount() << " telegrams)\n";
+      }
+    } else {
+      out << "BENCH " << name << " failed: port not opened\n";
+    }
+    core.Close();
+  }
+  delete prot;
+  ActiveProtocol = nullptr;
+  TPortMap::Remove(kPort);
+}

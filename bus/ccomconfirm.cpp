@@ -1,0 +1,139 @@
+#include "bus/ccomconfirm.h"
+
+#include <limits>
+
+#include "bus/chipcomservices.h"
+
+TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc) {
+  TCComConfirmReading r;
+  const TCComReply p = ParseCComReply(reply);
+  switch (p.Kind) {
+    case TCComReply::Nak:
+      r.Kind = TCComConfirmReading::Refused;
+      return r;
+    case TCComReply::Invalid:
+      r.Kind = TCComConfirmReading::Malformed;
+      return r;
+    case TCComReply::Telegram:
+      break;
+    default:
+      r.Kind = TCComConfirmReading::Short;
+      return r;
+  }
+  if (p.Data.isEmpty()) {
+    r.Kind = TCComConfirmReading::Short;
+    return r;
+  }
+  r.Status = quint8(p.Data[0]);
+  if (r.Status == 1) {
+    r.Kind = TCComConfirmReading::Busy;
+    return r;
+  }
+  if (r.Status != 0) {
+    r.Kind = TCComConfirmReading::OtherStatus;
+    return r;
+  }
+  if (p.Data.size() < 2) {
+    r.Kind = needsCrc ? TCComConfirmReading::Short : TCComConfirmReading::Done;
+    return r;
+  }
+  r.Kind = TCComConfirmReading::Done;
+  if (p.Data.size() == 2) {  // length byte 3: one CRC byte
+    r.Crc = quint8(p.Data[1]);
+    r.Width = TBlockCrcWidth::Bits8;
+  } else {
+    r.Crc = quint16(quint8(p.Data[1]) << 8 | quint8(p.Data[2]));
+    r.Width = TBlockCrcWidth::Bits16;
+  }
+  r.Value = BlockConfirmValue(r.Crc, r.Width);
+  return r;
+}
+
+TCComBlockConfirm::TCComBlockConfirm(QObject* owner, QObject* parent)
+    : QObject(parent), m_chain(std::make_unique<TCComChain>(owner, false)) {
+  // The deadline bounds the polls; the chain's own bounds stay behind it.
+  m_chain->MaxBusyPolls = std::numeric_limits<int>::max();
+  connect(m_chain.get(), &TCComChain::Ended, this, &TCComBlockConfirm::onEnded);
+}
+
+TCComBlockConfirm::~TCComBlockConfirm() {
+  m_aborting = true;
+  m_chain->Abort();
+}
+
+bool TCComBlockConfirm::Start(quint16 code, quint8 block, int pollMs, int startDelayMs) {
+  Abort();
+  m_code = code;
+  m_block = block;
+  m_pollMs = pollMs;
+  m_malformed = 0;
+  m_result = {};
+  m_decided = false;
+  m_running = true;
+  m_chain->TimeLimitMs = DeadlineMs + 30000;
+  m_clock.start();
+  return m_chain->Send(CComBlockService(code, block, false), ReplyKindData, startDelayMs,
+                       [this](const QByteArray&, const QByteArray& reply) { onReply(reply); });
+}
+
+void TCComBlockConfirm::Abort() {
+  m_running = false;
+  if (m_chain->Running()) {
+    m_aborting = true;
+    m_chain->Abort();
+    m_aborting = false;
+  }
+}
+
+bool TCComBlockConfirm::poll() {
+  return m_chain->Poll(CComBlockService(m_code, m_block, true), ReplyKindPoll, m_pollMs,
+                       [this](const QByteArray&, const QByteArray& reply) { onReply(reply); });
+}
+
+void TCComBlockConfirm::onReply(const QByteArray& reply) {
+  const TCComConfirmReading r = CComReadConfirmReply(reply, NeedsCrc);
+  m_result.Status = r.Status;
+  switch (r.Kind) {
+    case TCComConfirmReading::Busy:
+      ++m_result.Polls;
+      if (m_clock.elapsed() + m_pollMs > DeadlineMs) {
+        m_result.End = TCComConfirmResult::Deadline;
+        break;
+      }
+      poll();
+      return;
+    case TCComConfirmReading::Malformed:
+      if (++m_malformed > CComConfirmMaxMalformed) {
+        m_result.End = TCComConfirmResult::Malformed;
+        break;
+      }
+      poll();
+      return;
+    case TCComConfirmReading::Done:
+      m_result.End = TCComConfirmResult::Done;
+      m_result.Crc = r.Crc;
+      m_result.Width = r.Width;
+      m_result.Value = r.Value;
+      break;
+    case TCComConfirmReading::Refused:
+      m_result.End = TCComConfirmResult::Refused;
+      break;
+    case TCComConfirmReading::Short:
+      m_result.End = TCComConfirmResult::Short;
+      break;
+    case TCComConfirmReading::OtherStatus:
+      m_result.End = TCComConfirmResult::OtherStatus;
+      break;
+  }
+  m_decided = true;
+}
+
+void TCComBlockConfirm::onEnded(const TCComChainResult& result) {
+  if (m_aborting || !m_running) return;
+  m_running = false;
+  if (!result.Ok() || !m_decided) {
+    m_result.End = TCComConfirmResult::CommFailed;
+    m_result.Error = result.Text;
+  }
+  emit Finished(m_result);
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The block-CRC confirmation of a K8 block service: start
+// [06][84][80][code][block][00], poll [..][01] while the device answers
+// "busy" (status 1), and on status 0 the CRC the device reports, one byte
+// when the reply's length byte is 3, else two bytes high first, with the
+// value its check cell expects (BlockConfirmValue of core/blockconfirm.h at
+// the CRC's width). The block byte is the K8 block (0x0C, 0xE1, ...), not the
+// number of a K9/K10 data block.
+//
+// Every other answer ends the confirmation with its reason: a refusal
+// (CCOM_NACK), a reply too short to carry a status (or a status 0 without
+// its CRC), a status other than 0 and 1, busy beyond DeadlineMs, more than
+// CComConfirmMaxMalformed replies that do not hold together, or a failed
+// exchange. The owner turns the reason into its message.
+//
+// The telegrams run on a TCComChain of the confirmation's own (the tool's
+// service buffer). Everything runs in the user-interface thread.
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <memory>
+
+#include "bus/chipcomchain.h"
+#include "core/blockconfirm.h"
+
+// The services the tools confirm with.
+inline constexpr quint16 CComConfirmMacService = 0x8010;  // the MAC-address service
+// How long busy answers may go on.
+inline constexpr int CComConfirmDeadlineMs = 60000;
+// Replies that do not hold together before the confirmation gives up.
+inline constexpr int CComConfirmMaxMalformed = 5;
+// Poll intervals the tools use.
+inline constexpr int CComConfirmPollMs = 100;
+inline constexpr int CComConfirmCopyPollMs = 500;
+inline constexpr int CComConfirmStartDelayMs = 10;
+
+// One reply of a block service, classified.
+struct TCComConfirmReading {
+  enum TKind { Busy, Done, Refused, Short, OtherStatus, Malformed };
+  TKind Kind = Malformed;
+  int Status = -1;  // the status byte when there is one
+  quint16 Crc = 0;
+  TBlockCrcWidth Width = TBlockCrcWidth::Bits8;
+  quint16 Value = 0;  // Done: BlockConfirmValue(Crc, Width)
+};
+// needsCrc: a status 0 must carry its CRC (else it is Short); a service
+// that reports no CRC (the MAC-address service) is done on status 0 alone.
+TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc = true);
+
+struct TCComConfirmResult {
+  enum TEnd { Done, Refused, Short, OtherStatus, Deadline, Malformed, CommFailed };
+  TEnd End = CommFailed;
+  int Status = -1;
+  quint16 Crc = 0;
+  TBlockCrcWidth Width = TBlockCrcWidth::Bits8;
+  quint16 Value = 0;  // Done: the check cell's value
+  int Polls = 0;      // busy answers seen
+  QString Error;      // CommFailed: the chain's words
+  bool Ok() const { return End == Done; }
+};
+
+class TCComBlockConfirm : public QObject {
+  Q_OBJECT
+ public:
+  explicit TCComBlockConfirm(QObject* owner, QObject* parent = nullptr);
+  ~TCComBlockConfirm() override;
+
+  // Starts the service code on block; polls every pollMs. False when it could
+  // not be queued (Finished has been emitted with CommFailed).
+  bool Start(quint16 code, quint8 block, int pollMs, int startDelayMs = CComConfirmStartDelayMs);
+  // Drops a running confirmation; no Finished follows.
+  void Abort();
+  bool Running() const { return m_running; }
+  TCComChain* Chain() const { return m_chain.get(); }
+
+  int DeadlineMs = CComConfirmDeadlineMs;
+  bool NeedsCrc = true;  // see CComReadConfirmReply
+
+ signals:
+  void Finished(const TCComConfirmResult& result);
+
+ private:
+  void onReply(const QByteArray& reply);
+  void onEnded(const TCComChainResult& result);
+  bool poll();
+
+  std::unique_ptr<TCComChain> m_chain;
+  bool m_running = false;
+  bool m_aborting = false;
+  quint16 m_code = 0;
+  quint8 m_block = 0;
+  int m_pollMs = 0;
+  int m_malformed = 0;
+  QElapsedTimer m_clock;
+  TCComConfirmResult m_result;
+  bool m_decided = false;
+};

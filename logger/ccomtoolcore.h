@@ -1,0 +1,92 @@
+#pragma once
+// What the write tools on the ChipCom kit share (the network and MAC-address
+// tools): one job at a time with its busy flag and hourglass, the mode step
+// (TCComModeChain) and the block-CRC confirmation (TCComBlockConfirm), the
+// access road, and one way out of every failure: programming mode off when
+// the job reached it, then the message, then the busy flag cleared.
+//
+// A tool derives from it, runs its own jobs and timers, and calls beginJob,
+// startMode, finishJob (programming mode off first when reached) or failJob.
+// Everything runs in the user-interface thread.
+
+#include <QByteArray>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include "bus/ccomconfirm.h"
+#include "bus/ccomjob.h"
+#include "bus/ccomprogmode.h"
+
+class IAccessRequests;
+
+class TCComToolCore : public QObject {
+  Q_OBJECT
+ public:
+  // requester: the window that asks for access and gets WM_ACCESS_RESULT
+  // (its hourglass, too); access may be null (nobody asks: a refusal ends the
+  // job). textKeys: the prefix of the tool's language keys ("frmNetwork.").
+  TCComToolCore(QObject* requester, IAccessRequests* access, const QString& textKeys, QObject* parent = nullptr);
+  ~TCComToolCore() override;
+
+  bool Busy() const { return m_busy; }
+  bool ReachedProgMode() const { return m_mode->ReachedProgMode(); }
+  TCComModeChain* Mode() const { return m_mode; }
+  TCComBlockConfirm* Confirm() const { return m_confirm; }
+  // WM_ACCESS_RESULT to the window.
+  void AccessResult(bool granted);
+  // The window closes: nothing more is sent (programming mode off aside, when the job reached it).
+  void Close();
+
+ signals:
+  void Changed();
+  // A job ended (ok: as planned).
+  void JobEnded(bool ok);
+
+ protected:
+  void beginJob();
+  // The mode step of a write; modeReady follows, or the job fails.
+  void startMode();
+  // The job is through: programming mode off first when it reached it.
+  void finishJob();
+  // The job ends now (ok or not), busy cleared, hourglass back.
+  void endJob(bool ok);
+  // The job fails: its work stopped, programming mode off when reached, the
+  // message (none when empty), then the end.
+  void failJob(const QString& message);
+  void failComm();
+  // The job's own refusal goes down the access road; accessAnswered follows.
+  void askAccess();
+  // Starts telegram on job through the ChipCom gate; fails the job when it is shut.
+  bool startOn(TCComJob& job, const QByteArray& telegram, qint32 replyKind, int delayMs);
+  bool closed() const { return m_closed; }
+  QString text(const char* key, const char* german) const;
+
+  // Stops the tool's own jobs and timers (no outcome follows).
+  virtual void stopWork() = 0;
+  virtual void modeReady() = 0;
+  // The answer to askAccess; a refusal ends the job by default.
+  virtual void accessAnswered(bool granted);
+
+  QPointer<QObject> m_requester;
+
+ private:
+  void onModeFailed(TCComModeChain::TFailure why, const QString& error);
+
+  IAccessRequests* m_access = nullptr;
+  QString m_textKeys;
+  TCComModeChain* m_mode = nullptr;
+  TCComBlockConfirm* m_confirm = nullptr;
+  bool m_busy = false;
+  bool m_inMode = false;
+  bool m_switchingOff = false;
+  bool m_failed = false;
+  bool m_awaitingAccess = false;
+  bool m_hourglass = false;
+  bool m_closed = false;
+};
+
+// The program's texts of the failures.
+QString CComToolTransferError();  // "Error during data transfer!"
+QString CComToolNoCommunication();  // "No communication to device!"
+QString CComToolOutOfLimits();  // " Value out of limits!"

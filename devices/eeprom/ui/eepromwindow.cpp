@@ -48,10 +48,11 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
     : QWidget(parent), m_kind(kind) {
   setObjectName(kind.FormName);
   m_caption = context.DeviceName();
-  setWindowTitle(m_caption);
   m_reports = &context.Reports();
   loadData(context);
+  setWindowTitle(m_caption);
   buildWidgets();
+  if (m_kind.Built) m_kind.Built(*this);
   m_form.SelectionChanged = [this](const QString& control, TChangeSource source) {
     if (m_kind.SelectionChanged) m_kind.SelectionChanged(*this, control, source);
   };
@@ -59,6 +60,7 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
     // Every page is read again when shown next; the variant stays.
     m_readOnce.clear();
     retranslate();
+    if (m_kind.LanguageSwitched) m_kind.LanguageSwitched(*this);
     ApplyLevel();
   });
   ApplyLevel();
@@ -80,7 +82,11 @@ void TEepromWindow::loadData(const TWindowContext& context) {
   // stood when the window was made (a later scan changes nothing here). With
   // none, no write passes the identity check.
   m_expectedIdent = context.Table() ? context.Table()->LastIdent : QString();
-  m_variant = VariantOf(m_caption, m_ident, m_kind.Digits);
+  auto variantOf = [this] {
+    return m_kind.VariantOfCaption ? m_kind.VariantOfCaption(m_caption, m_ident)
+                                   : VariantOf(m_caption, m_ident, m_kind.Digits);
+  };
+  m_variant = variantOf();
 
   QString error;
   if (!m_form.LoadLayout(EepromDataFile(m_kind.FormName + QStringLiteral(".layout")), m_kind.FormName + QStringLiteral(".layout"), &error) ||
@@ -103,6 +109,14 @@ void TEepromWindow::loadData(const TWindowContext& context) {
   }
   if (!m_bindings.ResolveBlocks(m_symbols)) return;
   m_images.SetBlockCount(int(m_bindings.Blocks().size()));
+  if (m_kind.AdjustCaption) {
+    const QString caption = m_kind.AdjustCaption(*this, m_caption);
+    if (caption != m_caption) {
+      m_caption = caption;
+      m_variant = variantOf();
+      m_form.ApplyRules(m_variant);
+    }
+  }
   m_bindings.Bind(m_symbols, m_variant);
 
   TBusAddrPtr link = m_symbols.Device()->BusAddr;
@@ -164,6 +178,7 @@ void TEepromWindow::pollAnswered(int item) {
   if (!it || !pb) return;
   m_processImage.Set(it->Addr, it->Value);
   m_binder.Show(m_bindings.ShowAnswered(it->Addr, m_processImage, m_form, TChangeSource::Read, pb->Lists));
+  if (m_kind.ProcessAnswered) m_kind.ProcessAnswered(*this);
 }
 
 void TEepromWindow::pollBlank() {
@@ -345,7 +360,7 @@ QStringList TEepromWindow::itemsOf(const TFormControl& c) const {
     items.clear();
     for (int i = 0; i < c.Items; ++i) items << QString::number(i);
   }
-  return items;
+  return m_kind.AdjustItems ? m_kind.AdjustItems(*this, c, items) : items;
 }
 
 TParamFileTexts TEepromWindow::FileTexts() const {
@@ -563,9 +578,10 @@ TWriteStart TEepromWindow::WritePage(const QString& page) {
   const QStringList lists = pb->Lists;
   QList<int> blocks;
   for (const QString& b : pb->Blocks) blocks << m_bindings.BlockIndex(b);
-  auto prepare = [this, lists, blocks] {
-    for (const QString& list : lists) {
-      const auto refusal = m_bindings.FormToImage(list, m_form, m_images.EditImage, true);
+  auto prepare = [this, page, lists, blocks] {
+    for (const QString& list : m_kind.FormToImage ? QStringList{QString()} : lists) {
+      const auto refusal = m_kind.FormToImage ? m_kind.FormToImage(*this, page)
+                                              : m_bindings.FormToImage(list, m_form, m_images.EditImage, true);
       if (!refusal) continue;
       m_binder.Show(refusal->Control);
       const bool focused = m_binder.Focus(refusal->Control);

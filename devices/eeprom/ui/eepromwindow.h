@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/core/eepromcomposer.h"
@@ -53,6 +54,22 @@ struct TEepromWindowKind {
   std::function<bool(TEepromWindow& window, const QString& page)> BeforeWrite;
   // A page's read ended well (the statistics page decodes its ident number).
   std::function<void(TEepromWindow& window, const QString& page)> AfterRead;
+  // How the caption's variant is read; empty: VariantOf with Digits.
+  std::function<TVariant(const QString& caption, const QString& ident)> VariantOfCaption;
+  // Once the symbols are usable, before the rows are bound: the caption the
+  // window takes (a device option read from the device may change it).
+  std::function<QString(TEepromWindow& window, const QString& caption)> AdjustCaption;
+  // The form into the edit image for a page's write, in the window's own pass
+  // order; empty: every enabled control of the page's lists in list order.
+  std::function<std::optional<TEepromBindings::TRefusal>(TEepromWindow& window, const QString& page)> FormToImage;
+  // The item texts of a radio group or combo box as the window shows them.
+  std::function<QStringList(const TEepromWindow& window, const TFormControl& control, QStringList items)> AdjustItems;
+  // After the widgets are made (a window's own buttons).
+  std::function<void(TEepromWindow& window)> Built;
+  // An answer of the process poll was shown.
+  std::function<void(TEepromWindow& window)> ProcessAnswered;
+  // The language was switched (after the texts and the layout rules).
+  std::function<void(TEepromWindow& window)> LanguageSwitched;
   // The buttons of the complete parameter file and of the report, and the file's dialog texts.
   QString SaveButton = QStringLiteral("BtnZBSave");
   QString LoadButton = QStringLiteral("BtnZBLoad");
@@ -112,6 +129,11 @@ class TEepromWindow : public QWidget {
   // Applies the level as the window computes it (creation, activation, end
   // of every job, language switch).
   void ApplyLevel();
+  // A button the window made (page buttons, file and report buttons, a kind's own).
+  QPushButton* Button(const QString& name) const { return m_buttons.value(name); }
+  void AddButton(const QString& name, QPushButton* button) { m_buttons.insert(name, button); }
+  // The item texts a radio group or combo box shows in the current language.
+  QStringList ItemsOf(const TFormControl& c) const { return itemsOf(c); }
 
  protected:
   void showEvent(QShowEvent* e) override;

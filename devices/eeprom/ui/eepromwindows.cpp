@@ -3,12 +3,10 @@
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromfiles.h"
+#include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
 
-namespace {
-
-// After a statistics read the ident and parameter-set rows show the decoded numbers.
 void ShowDecodedIdent(TEepromWindow& window, const QString& page) {
   const TPageBinding* pb = window.Bindings().Page(page);
   if (!pb || !pb->Statistics) return;
@@ -25,9 +23,8 @@ void ShowDecodedIdent(TEepromWindow& window, const QString& page) {
   window.Binder().Show(QStringList{identRow, setRow});
 }
 
-}  // namespace
-
 TEepromWindowKind EepromWindowKind(const QString& formName) {
+  if (formName.compare(Vtkfw12::FormName, Qt::CaseInsensitive) == 0) return Vtkfw12::WindowKind();
   TEepromWindowKind kind;
   kind.FormName = formName;
   // The VTK 4xx window of the newer firmware reads its firmware from the

@@ -334,9 +334,9 @@ class TestEepromWindow : public QObject {
     QCOMPARE(lines.value(0), window->Caption());
     QCOMPARE(lines.value(1), QString());
     QCOMPARE(lines.value(2), u"Burner"_s);
-    const QString p22 = lines.filter(u"P22 "_s).value(0);
+    const QString p22 = lines.filter(u"(P22)"_s).value(0);
     QVERIFY2(p22.endsWith(u" = 5 s"_s), qPrintable(p22));
-    QVERIFY(lines.filter(u"P04 "_s).value(0).endsWith(u" = 5.0 uA"_s));
+    QVERIFY(lines.filter(u"(P04)"_s).value(0).endsWith(u" = 5.0 µA"_s));
 
     // Read back into changed controls: the file's values return.
     TEepromForm& form = window->Form();

@@ -1,0 +1,228 @@
+#include "devices/eeprom/vtkfw12/vtkfw12.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "core/langtexts.h"
+#include "core/prompt.h"
+#include "core/widgets/binding.h"
+#include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/vtk4/rules.h"
+#include "devices/eeprom/vtk4/status.h"
+
+namespace Vtkfw12 {
+
+namespace {
+
+const QString BurnerPage = QStringLiteral("TbShtZB");
+const QString MainBurnerPage = QStringLiteral("TbShtHB");
+const QString AirValvePage = QStringLiteral("TbShtLV");
+const QString CalibrationButton = QStringLiteral("btnCalib");
+const QString OffsetRow = QStringLiteral("EGrpFlParasZB/1");
+const QString TestValueRow = QStringLiteral("EGrpFlParasZB/2");
+const QString ProgramBox = QStringLiteral("CbBxBetriebsart");
+const QString FaultBox = QStringLiteral("CbBxFCode");
+const QString StepValue = QStringLiteral("S5Step");
+const QString LedDisplay = QStringLiteral("LEDAnzeige");
+// Set on the window while the calibration writes: its offset and test value stand.
+const char* const CalibratingProperty = "vtkfw12Calibrating";
+// The caption character the air-valve option stands at ("VTK 460L ...").
+constexpr int OptionLetterIndex = 7;
+// A bit symbol b lies in data-RAM byte BitAreaStart + b div 8.
+constexpr int BitAreaStart = 32;
+
+QString Text(const QString& key, const QString& fallback) { return LangText(key, fallback); }
+QString FormText(const QString& key, const QString& fallback) { return LangText(FormName + QLatin1Char('.') + key, fallback); }
+
+// Writes the rows of a list that pass (the first refusal answers).
+std::optional<TEepromBindings::TRefusal> Pass(TEepromWindow& w, const QString& list,
+                                              const std::function<bool(const TFormControl&, const TBoundRow&)>& take) {
+  for (const TBoundRow& b : w.Bindings().Bound()) {
+    if (b.Row.List != list) continue;
+    const TFormControl* c = w.Form().Control(b.Row.Control);
+    if (!c || !take(*c, b)) continue;
+    if (auto r = w.Bindings().RowToImage(b, w.Form(), w.Images().EditImage)) return r;
+  }
+  return std::nullopt;
+}
+
+bool Enabled(const TFormControl& c, const TBoundRow&) { return c.Enabled; }
+
+// The offset and test value the device holds (a copy write keeps them).
+void ShowDeviceCalibration(TEepromWindow& w) {
+  for (const QString& row : {OffsetRow, TestValueRow})
+    for (const TBoundRow& b : w.Bindings().Bound())
+      if (b.Row.Control == row && b.Row.List == QLatin1String("ZBFailsafe"))
+        w.Form().SetText(row, QString::number(w.Images().EditImage.At(b.Index).value_or(0)));
+}
+
+std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QString& page) {
+  TEepromForm& form = w.Form();
+  if (page == BurnerPage) {
+    if (!w.property(CalibratingProperty).toBool()) ShowDeviceCalibration(w);
+    // P13 goes in only while disabled: it then carries P12's choice.
+    if (auto r = Pass(w, QStringLiteral("ZBService"), [](const TFormControl& c, const TBoundRow&) {
+          return c.Name == Vtk4::P13 ? !c.Enabled : c.Enabled;
+        }))
+      return r;
+    if (auto r = Pass(w, QStringLiteral("ZBFailsafe"), Enabled)) return r;
+    // Then every fail-safe row again, the HT mode only while it can be chosen.
+    if (auto r = Pass(w, QStringLiteral("ZBFailsafe"), [](const TFormControl& c, const TBoundRow& b) {
+          return !(b.Row.Symbol == QLatin1String("epSK2Mode") && !c.Enabled);
+        }))
+      return r;
+    return Pass(w, QStringLiteral("ZBValues"), Enabled);
+  }
+  if (page == MainBurnerPage) {
+    if (auto r = Pass(w, QStringLiteral("HBService"), Enabled)) return r;
+    Vtk4::ApplyPilotSupervision(form);
+    if (auto r = Pass(w, QStringLiteral("HBFailsafe"), Enabled)) return r;
+    return Pass(w, QStringLiteral("HBValues"), Enabled);
+  }
+  if (page == AirValvePage)
+    return Pass(w, QStringLiteral("LVService"), [](const TFormControl&, const TBoundRow&) { return true; });
+  return std::nullopt;
+}
+
+bool BeforeWrite(TEepromWindow& w, const QString& page) {
+  if (page == BurnerPage)
+    Vtk4::BeforeBurnerWrite(w.Form(), w.Variant());
+  else if (page == MainBurnerPage)
+    Vtk4::BeforeMainBurnerWrite(w.Form());
+  w.Binder().ShowAll();
+  return true;
+}
+
+void AfterRead(TEepromWindow& w, const QString& page) {
+  ShowDecodedIdent(w, page);
+  if (page == BurnerPage || page == MainBurnerPage) {
+    TEepromForm& form = w.Form();
+    Vtk4::ShowTransformerOfDevice(form);
+    // The rows the safety time sets end as the rule makes them, whatever
+    // order the answers came in.
+    Vtk4::ApplySafetyTime(form);
+    Vtk4::ApplyPilotSupervision(form);
+    w.Binder().ShowAll();
+  }
+}
+
+QString AdjustCaption(TEepromWindow& w, const QString& caption) {
+  if (!VariantOfCaption(caption, QString()).Has(QStringLiteral("460"))) return caption;
+  const std::optional<int> bit = w.Symbols().IndexValue(QStringLiteral("Opt460L"));
+  if (!bit || *bit < 0) return caption;
+  TSyncReader reader;
+  return CaptionWithOpt460L(caption, reader.Read('D', quint16(BitAreaStart + *bit / 8)), *bit % 8);
+}
+
+QStringList AdjustItems(const TEepromWindow& w, const TFormControl& c, QStringList items) {
+  if (c.Name != FaultBox) return items;
+  return Vtk4::FaultItemsForFirmware(
+      items, w.Variant().Firmware, w.Variant().Has(QStringLiteral("440")),
+      FormText(QStringLiteral("strcFCode51_FW16"), QStringLiteral("51: Interlock (limit) disconuity")),
+      FormText(QStringLiteral("strcFCode50_FW16"), QStringLiteral("50: Sicherheitskette unterbrochen")));
+}
+
+void ProcessAnswered(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  const TFormControl* step = form.Control(StepValue);
+  const TFormControl* fault = form.Control(FaultBox);
+  const TFormControl* program = form.Control(ProgramBox);
+  if (!step || !fault || !program) return;
+  const std::optional<double> s = NumberOfText(step->Text);
+  if (!s) return;
+  const Vtk4::TStatusDisplay d =
+      Vtk4::DecodeStatus(qRound(*s), fault->Index, w.ItemsOf(*program), w.ItemsOf(*fault));
+  form.SetIndex(ProgramBox, d.ProgramItem, TChangeSource::Read);
+  form.SetText(LedDisplay, d.Led);
+  w.Binder().Show(QStringList{ProgramBox, LedDisplay});
+}
+
+void Built(TEepromWindow& w) {
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(BurnerPage) : nullptr;
+  QPushButton* read = w.Button(QStringLiteral("BtnZBRead"));
+  if (!sheet || !read || !read->parentWidget()) return;
+  auto* calib = new QPushButton(read->parentWidget());
+  calib->setObjectName(CalibrationButton);
+  if (auto* row = qobject_cast<QBoxLayout*>(read->parentWidget()->layout()->itemAt(
+          read->parentWidget()->layout()->count() - 1)->layout()))
+    row->addWidget(calib);
+  calib->setText(FormText(CalibrationButton, QStringLiteral("Calibration")));
+  w.AddButton(CalibrationButton, calib);
+  QObject::connect(calib, &QPushButton::clicked, &w, [&w] { Calibrate(w); });
+  QObject::connect(w.Engine(), &TEepromJobEngine::JobEnded, calib, [&w, calib] {
+    calib->setEnabled(w.Level() == TEepromWindow::LevelOnline && !w.PageBusy(BurnerPage));
+  });
+  calib->setEnabled(w.Level() == TEepromWindow::LevelOnline);
+}
+
+}  // namespace
+
+TVariant VariantOfCaption(const QString& caption, const QString& ident) {
+  TVariant v = VariantOf(caption, ident, TFirmwareDigits::First4);
+  if (caption.contains(QLatin1Char('Z'))) v.Flags.insert(QStringLiteral("Z"));
+  for (const char* compound : {"460L Pb Z", "460 Pb Z", "460L Z"})
+    if (caption.contains(QLatin1String(compound))) v.Flags.insert(QStringLiteral("Zcompound"));
+  return v;
+}
+
+QString CaptionWithOpt460L(const QString& caption, std::optional<quint8> byte, int bit) {
+  if (!byte || bit < 0 || bit > 7) return caption;
+  QString c = caption;
+  if (c.size() > OptionLetterIndex && c.at(OptionLetterIndex) == QLatin1Char('L')) c.remove(OptionLetterIndex, 1);
+  if ((*byte >> bit) & 1) c.insert(qMin(OptionLetterIndex, int(c.size())), QLatin1Char('L'));
+  return c;
+}
+
+bool Calibrate(TEepromWindow& w) {
+  TEepromJobEngine* engine = w.Engine();
+  if (!engine || w.Level() != TEepromWindow::LevelOnline || w.PageBusy(BurnerPage)) return false;
+  ShowMessage(Text(QStringLiteral("strcKalibrieren"), QStringLiteral("For calibration disconnect Io-input!")));
+  const std::optional<int> ion = w.Symbols().RamAddress(QStringLiteral("Z_Ion"));
+  const std::optional<int> test = w.Symbols().RamAddress(QStringLiteral("Ion_Tst_0"));
+  QPointer<TEepromWindow> alive(&w);
+  TSyncReader reader([alive, engine] { return !alive || engine->Closed(); });
+  const std::optional<quint8> offset = ion ? reader.Read('D', quint16(*ion)) : std::nullopt;
+  const std::optional<quint8> value = offset && test && alive ? reader.Read('D', quint16(*test)) : std::nullopt;
+  if (!alive || engine->Closed()) return false;
+  if (!offset || !value) {
+    // A value the device did not give is never written.
+    ShowWarning(Text(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!")));
+    return false;
+  }
+  w.Form().SetText(OffsetRow, QString::number(*offset));
+  w.Form().SetText(TestValueRow, QString::number(*value));
+  w.Binder().Show(QStringList{OffsetRow, TestValueRow});
+  if (!AskOkCancel(Text(QStringLiteral("strcDatenEintragen"), QStringLiteral("Transfer data now.")))) return false;
+  if (!alive || engine->Closed()) return false;
+  w.setProperty(CalibratingProperty, true);
+  const TWriteStart started = w.WritePage(BurnerPage);
+  // The write took the form into the edit image at its start; a copy re-read
+  // takes it again, so the flag stays until the job ends.
+  QObject::connect(engine, &TEepromJobEngine::JobEnded, &w, [alive] {
+    if (alive) alive->setProperty(CalibratingProperty, false);
+  }, Qt::SingleShotConnection);
+  return started == TWriteStart::Started;
+}
+
+TEepromWindowKind WindowKind() {
+  TEepromWindowKind kind;
+  kind.FormName = FormName;
+  kind.Digits = TFirmwareDigits::First4;
+  kind.VariantOfCaption = VariantOfCaption;
+  kind.AdjustCaption = AdjustCaption;
+  kind.FormToImage = FormToImage;
+  kind.BeforeWrite = BeforeWrite;
+  kind.AfterRead = AfterRead;
+  kind.AdjustItems = AdjustItems;
+  kind.ProcessAnswered = ProcessAnswered;
+  kind.Built = Built;
+  kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {
+    Vtk4::SelectionChanged(w.Form(), control);
+    w.Binder().ShowAll();
+  };
+  return kind;
+}
+
+}  // namespace Vtkfw12

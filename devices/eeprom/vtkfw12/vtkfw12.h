@@ -1,0 +1,42 @@
+#pragma once
+// TfrmVTKFW12, the EEPROM-image window of the VTK 440/460/460L/480 and MRQ
+// 778/798 burner controls from firmware 13 on: the EEPROM-image window of
+// devices/eeprom/ui with the data files of the form "frmVTKFW12" and the rules
+// below. The window class only shows and forwards; the rules are here.
+//
+// Variant flags, read from the caption the scan built: the model ("440",
+// "460", "480", "778", "798"), "460L", "T" (the letter right after the model
+// or its L), "Pb", "KTV", "Z" (a "Z" anywhere), "MRQ", and "Zcompound" for the
+// names holding "460L Pb Z", "460 Pb Z" or "460L Z".
+//
+// At creation a VTK 460's Opt460L bit is read from the device (one 'D' read of
+// byte 32 + b div 8): the caption's eighth character "L" follows the device,
+// so the layout, bindings and statistics follow its own setting. A failed
+// read changes nothing.
+
+#include <QString>
+#include <optional>
+
+#include "devices/eeprom/core/eepromvariants.h"
+#include "devices/eeprom/ui/eepromwindow.h"
+
+namespace Vtkfw12 {
+
+inline const QString FormName = QStringLiteral("frmVTKFW12");
+
+// The window's variant of a caption and ident (firmware: the ident's first four characters).
+TVariant VariantOfCaption(const QString& caption, const QString& ident);
+// The caption after the Opt460L read: an eighth character "L" removed, then
+// inserted when the bit is set. No byte (a failed read): unchanged.
+QString CaptionWithOpt460L(const QString& caption, std::optional<quint8> byte, int bit);
+
+// The window kind: data files, firmware digits, rule hooks.
+TEepromWindowKind WindowKind();
+
+// The calibration (the burner page's calibration button): Z_Ion and Ion_Tst_0
+// read from the device into the offset and test-value rows, then, after the
+// question, the burner page written. A read that fails ends it with the
+// transfer-error text before anything is written. True when the write started.
+bool Calibrate(TEepromWindow& window);
+
+}  // namespace Vtkfw12

@@ -20,7 +20,39 @@ std::optional<int> Number(const QString& text) {
 
 }  // namespace
 
-QStringList SimEepromProfile::Names() { return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02")}; }
+QStringList SimEepromProfile::Names() {
+  return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02"),
+          // the VTK 4xx family of the newer firmware, each on the VTK 460's layout
+          QStringLiteral("vtk460l-fw13"), QStringLiteral("vtk440-fw13"), QStringLiteral("vtk460t-pb-fw14"),
+          QStringLiteral("vtk460-ktv-fw13"), QStringLiteral("vtk480-fw16"), QStringLiteral("mrq798-fw13")};
+}
+
+namespace {
+
+// "include NAME" lines replaced by the compiled-in profile NAME's text (one
+// level: an included profile includes nothing itself).
+QByteArray ExpandIncludes(const QByteArray& text, QString* missing) {
+  EnsureSimResources();
+  QByteArray out;
+  for (const QByteArray& raw : text.split('\n')) {
+    const QByteArray line = raw.trimmed();
+    if (!line.startsWith("include ")) {
+      out += raw + '\n';
+      continue;
+    }
+    const QString name = QString::fromLatin1(line.mid(8).trimmed());
+    QFile file(QStringLiteral(":/sim/eeprom/%1.txt").arg(name));
+    if (!SimEepromProfile::Names().contains(name) || !file.open(QIODevice::ReadOnly)) {
+      *missing = name;
+      return {};
+    }
+    for (const QByteArray& inner : file.readAll().split('\n'))
+      if (!inner.trimmed().startsWith("include ")) out += inner + '\n';
+  }
+  return out;
+}
+
+}  // namespace
 
 std::optional<SimEepromProfile> SimEepromProfile::Named(const QString& name, QString* error) {
   EnsureSimResources();
@@ -45,7 +77,11 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
     if (error) *error = QStringLiteral("%1:%2: %3").arg(name).arg(lineNo).arg(why);
     return std::nullopt;
   };
-  for (const QByteArray& raw : text.split('\n')) {
+  // Line numbers count the included lines too.
+  QString missing;
+  const QByteArray expanded = ExpandIncludes(text, &missing);
+  if (!missing.isEmpty()) return fail(QStringLiteral("no profile \"%1\" to include").arg(missing));
+  for (const QByteArray& raw : expanded.split('\n')) {
     ++lineNo;
     const QString line = QString::fromLatin1(raw).trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;

@@ -1,0 +1,280 @@
+// TfrmVTKFW12 as the program opens it: the real scan finds a simulated VTK 4xx
+// over a pseudo-terminal and the dispatch opens the window through the
+// registry. The air-valve option read at creation, the copy write of the
+// burner page with both checksums verified, the calibration, the process
+// page's status display, and the offline window.
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/langtexts.h"
+#include "core/widgets/editgroup.h"
+#include "core/widgets/radiogroup.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/vtkfw12/vtkfw12.h"
+#include "sim/eepromdevice.h"
+#include "tests/support/devicewindowrig.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int JobWaitMs = 30000;
+
+TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr; }
+
+QStringList Wire(const Simulator& sim) {
+  QStringList out;
+  for (const SimRadi2Item& it : sim.Radi2Items()) {
+    QString s = u"%1%2"_s.arg(QChar(it.Memory)).arg(it.FullAddress);
+    if (it.Write) s += u"=%1"_s.arg(it.Value);
+    out << s;
+  }
+  return out;
+}
+
+std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName) {
+  TRigProfile profile;
+  profile.Device = TRigDevice::Radi2;
+  profile.EepromDevice = profileName;
+  auto rig = std::make_unique<DeviceWindowRig>(profile);
+  QString error;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profileName, &error);
+  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return nullptr;
+  }
+  RegisterEepromWindows(rig->Registry);
+  return rig;
+}
+
+// Scanned, opened, and the burner page read once.
+TEepromWindow* OpenAndReadBurner(DeviceWindowRig& rig) {
+  if (!rig.Scan()) return nullptr;
+  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
+  if (!window) return nullptr;
+  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtZB"_s));
+  if (!QTest::qWaitFor([&] { return window->PageReadOnce(u"TbShtZB"_s) && !window->PageBusy(u"TbShtZB"_s); },
+                       JobWaitMs))
+    return nullptr;
+  return window;
+}
+
+}  // namespace
+
+class TestVtkfw12Window : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    TEepromJobEngine::ReadDelayMs = 0;
+    TEepromJobEngine::VerifyDelayMs = 0;
+    TSyncReader::Retries = 0;
+  }
+  void init() {
+    TProcessPoller::PeriodMs = 500;
+    TProcessPoller::BlankMs = 3000;
+  }
+
+  // The device's own Opt460L bit decides the caption's "L" and with it the air-valve page.
+  void opt460LAtCreation_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("airValve");
+    QTest::newRow("bit set") << u"vtk460l-fw13"_s << u"VTK 460 -Fw13"_s << u"VTK 460L -Fw13"_s << true;
+    QTest::newRow("bit clear") << u"vtk460-fw13"_s << u"VTK 460 -Fw13"_s << u"VTK 460 -Fw13"_s << false;
+  }
+  void opt460LAtCreation() {
+    QFETCH(QString, profile);
+    QFETCH(QString, scanned);
+    QFETCH(QString, caption);
+    QFETCH(bool, airValve);
+    auto rig = StartedRig(profile);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QCOMPARE(DeviceTable().Entry(1)->Name, scanned);
+    QCOMPARE(DeviceTable().Entry(1)->FormName, u"frmVTKFW12"_s);
+    rig->Sim()->ClearRadi2Items();
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QCOMPARE(window->Caption(), caption);
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->Variant().Has(u"460L"_s), airValve);
+    QCOMPARE(window->Form().PageVisible(u"TbShtLV"_s), airValve);
+    // one 'D' read of the option byte, nothing else before the first page
+    QCOMPARE(Wire(*rig->Sim()).value(0), u"D32"_s);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // "&Eintragen" after P22 and P12 changed: the device's bytes read again,
+  // the identity, the changed bytes of both blocks with both checksums, the
+  // closing item, both RAM checksums verified, the page read again. P22
+  // alone verifies the fail-safe checksum only.
+  void copyWriteVerifiesChangedBlocks_data() {
+    QTest::addColumn<bool>("withP12");
+    QTest::addColumn<QStringList>("verified");
+    QTest::newRow("P22 and P12") << true << QStringList{u"D96"_s, u"D97"_s};
+    QTest::newRow("P22 alone") << false << QStringList{u"D96"_s};
+  }
+  void copyWriteVerifiesChangedBlocks() {
+    QFETCH(bool, withP12);
+    QFETCH(QStringList, verified);
+    auto rig = StartedRig(u"vtk460-fw13"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndReadBurner(*rig);
+    QVERIFY(window);
+    // the burner read also filled the pages it covers: the main-burner and air-valve pages need no read
+    QVERIFY(window->PageReadOnce(u"TbShtHB"_s));
+    QVERIFY(window->PageReadOnce(u"TbShtLV"_s));
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    sim.ClearRadi2Items();
+    auto* p22 = window->findChild<RadioGroup*>(u"RGrpP22ZB"_s);
+    auto* p12 = window->findChild<RadioGroup*>(u"RGrpP12ZB"_s);
+    p22->SetItemIndex(0);  // 3 s
+    if (withP12) p12->SetItemIndex(0);
+    QCOMPARE(window->Form().Control(u"EGrpParasZB/0"_s)->Text.right(1), u"8"_s);  // 1.8 s
+    QCOMPARE(window->Form().Control(u"EGrpParasZB/3"_s)->Text, u"20"_s);         // ZRM 7-25/20 with 3 s
+    const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s), crc = dev.EepromAddress(u"EEAEPVCRC"_s);
+    const int constCrc = dev.EepromAddress(u"EEA_CONST_CRC"_s), service = dev.EepromAddress(u"EEAEPVANF"_s);
+    QStringList expected;
+    for (int a = first; a <= crc; ++a) expected << u"R%1"_s.arg(a);
+    for (int a = 239; a <= 248; ++a) expected << u"C%1"_s.arg(a);
+    const qsizetype items = expected.size() + (withP12 ? 6 : 4) + 1 + verified.size() + (crc - first + 1);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnZBCopy"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.Radi2Items().size() >= items && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
+    // the checksums the device computes now, over what it took
+    expected << u"W%1=30"_s.arg(first + 1) << u"W%1=18"_s.arg(first + 3) << u"W%1=20"_s.arg(first + 6)
+             << u"W%1=%2"_s.arg(constCrc).arg(dev.ComputedChecksum(0));
+    if (withP12) expected << u"W%1=0"_s.arg(service) << u"W%1=%2"_s.arg(crc).arg(dev.ComputedChecksum(1));
+    expected << u"S0=0"_s << verified << u"R%1"_s.arg(first);
+    const QStringList wire = Wire(sim);
+    QCOMPARE(wire.mid(0, expected.size()), expected);
+    // the simulator holds them, sealed, and its RAM checksums agree
+    QCOMPARE(rig->Memory().Read('R', first + 1), 30);
+    QCOMPARE(rig->Memory().Read('R', service), withP12 ? 0 : 8);
+    for (int b = 0; b < 2; ++b) {
+      QCOMPARE(dev.StoredChecksum(b), dev.ComputedChecksum(b));
+      QCOMPARE(dev.RamChecksum(b), dev.ComputedChecksum(b));
+    }
+    QCOMPARE(p22->ItemIndex(), 0);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // Writing what the device holds sends nothing.
+  void nothingChanged() {
+    auto rig = StartedRig(u"vtk460-fw13"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndReadBurner(*rig);
+    QVERIFY(window);
+    rig->Prompts.ExpectMessage(u"No data changed."_s);
+    QCOMPARE(window->WritePage(u"TbShtZB"_s), TWriteStart::Started);  // the copy re-read runs first
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
+    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
+  }
+
+  // The calibration: Z_Ion and Ion_Tst_0 into offset and test value, then written
+  // with the burner page. A read the device does not answer ends it before anything is written.
+  void calibration_data() {
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("answered") << false;
+    QTest::newRow("silent read") << true;
+  }
+  void calibration() {
+    QFETCH(bool, silent);
+    auto rig = StartedRig(u"vtk460-fw13"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndReadBurner(*rig);
+    QVERIFY(window);
+    QVERIFY(window->findChild<QPushButton*>(u"btnCalib"_s)->isEnabled());
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int offset = dev.EepromAddress(u"EEA_CONST_ANF"_s) + 4;
+    rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s);
+    if (silent) {
+      QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
+      rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    } else {
+      rig->Prompts.ExpectMessage(u"Transfer data now."_s, PbOk);
+    }
+    rig->Sim()->ClearRadi2Items();
+    QCOMPARE(Vtkfw12::Calibrate(*window), !silent);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
+    if (silent) {
+      rig->Sim()->ClearFaults();
+      for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
+      QCOMPARE(rig->Memory().Read('R', offset + 1), 120);
+      return;
+    }
+    QCOMPARE(rig->Memory().Read('R', offset), 50);
+    QCOMPARE(rig->Memory().Read('R', offset + 1), 12);
+    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
+    QCOMPARE(window->Form().Control(u"EGrpFlParasZB/2"_s)->Text, u"12"_s);
+  }
+
+  // The process page: the step decoded into the program box and the LED
+  // text; a silent device blanks it.
+  void processStatus() {
+    TProcessPoller::PeriodMs = 20;
+    TProcessPoller::BlankMs = 200;
+    auto rig = StartedRig(u"vtk460-fw13"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    auto* program = window->findChild<QComboBox*>(u"CbBxBetriebsart"_s);
+    auto* led = window->findChild<QLabel*>(u"LEDAnzeige"_s);
+    QVERIFY(program && led);
+    QTRY_COMPARE_WITH_TIMEOUT(led->text(), u"04"_s, JobWaitMs);
+    QCOMPARE(program->currentIndex(), 4);
+    QVERIFY(rig->Memory().SetSymbol(u"S5Step"_s, QByteArray(1, char(73))));
+    QTRY_COMPARE_WITH_TIMEOUT(led->text(), u"P0"_s, JobWaitMs);
+    QCOMPARE(program->currentText(), u"P0: Purge"_s);
+    QVERIFY(rig->Memory().SetSymbol(u"F_Code"_s, QByteArray(1, char(52))));
+    QTRY_COMPARE_WITH_TIMEOUT(led->text(), u"52"_s, JobWaitMs);
+    QCOMPARE(program->currentIndex(), 21);
+    QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(led->text().isEmpty() && program->currentIndex() < 0, JobWaitMs);
+    rig->Sim()->ClearFaults();
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // Offline (an entry without a device, ident "Sim"): level 99, the
+  // parameters usable, the file saved and loaded without a device.
+  void offlineWindow() {
+    auto rig = StartedRig(u"vtk460-fw13"_s);
+    QVERIFY(rig);
+    rig->EnterDevice(u"VTK 460L -Fw13"_s, u"frmVTKFW12"_s, u"VTK"_s, u"Sim"_s);
+    rig->Prompts.ExpectMessage(u"Sim.syc"_s).ExpectMessage(u"Syc-files found"_s);
+    rig->Area().show();
+    TEepromWindow* window = WindowOf(rig->Registry.Create(
+        &rig->Area(), TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), u"frmVTKFW12"_s,
+                                                rig->Services())));
+    QVERIFY(window);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(window->Level(), TEepromWindow::LevelOffline);
+    QVERIFY(window->findChild<QPushButton*>(u"btnSaveAll"_s)->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(u"BtnZBCopy"_s)->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(u"btnCalib"_s)->isEnabled());
+    QVERIFY(window->findChild<RadioGroup*>(u"RGrpP22ZB"_s)->isEnabled());
+    window->Form().SetIndex(u"RGrpP22ZB"_s, 2, TChangeSource::User);
+    window->Form().SetIndex(u"RGrpP31"_s, 1, TChangeSource::User);
+    const QString file = QDir(rig->WorkDirectory()).filePath(u"offline.EPC"_s);
+    QVERIFY(window->SaveParameters(file));
+    window->Form().SetIndex(u"RGrpP22ZB"_s, 0, TChangeSource::User);
+    window->Form().SetIndex(u"RGrpP31"_s, 0, TChangeSource::User);
+    QVERIFY(window->LoadParameters(file));
+    QCOMPARE(window->Form().Control(u"RGrpP22ZB"_s)->Index, 2);
+    QCOMPARE(window->Form().Control(u"RGrpP31"_s)->Index, 1);
+  }
+};
+
+QTEST_MAIN(TestVtkfw12Window)
+#include "tst_vtkfw12window.moc"

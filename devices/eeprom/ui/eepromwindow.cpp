@@ -242,7 +242,8 @@ void TEepromWindow::buildWidgets() {
     connect(load, &QPushButton::clicked, this, [this] {
       QString name;
       if (ExecuteOpenDialog(LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Open parameter file")),
-                            m_kind.FileFilter, m_kind.FileExt, name))
+                            m_kind.LoadFileFilter.isEmpty() ? m_kind.FileFilter : m_kind.LoadFileFilter,
+                            m_kind.LoadFileExt.isEmpty() ? m_kind.FileExt : m_kind.LoadFileExt, name))
         LoadParameters(name);
     });
   if (QPushButton* report = m_buttons.value(m_kind.ReportButton))
@@ -404,6 +405,7 @@ bool TEepromWindow::validate(const QStringList& pages) {
 }
 
 bool TEepromWindow::SaveParameters(const QString& fileName) {
+  if (m_kind.SaveFile) return m_kind.SaveFile(*this, fileName);
   const QStringList pages = ParameterPages();
   if (!validate(pages)) return false;
   if (!OpenTextFileWrite(fileName)) return false;
@@ -412,6 +414,7 @@ bool TEepromWindow::SaveParameters(const QString& fileName) {
 }
 
 bool TEepromWindow::LoadParameters(const QString& fileName) {
+  if (m_kind.LoadFile) return m_kind.LoadFile(*this, fileName);
   if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
   QString line;
@@ -429,6 +432,7 @@ bool TEepromWindow::LoadParameters(const QString& fileName) {
 }
 
 QStringList TEepromWindow::ReportLines(int* widthOut) const {
+  if (m_kind.Report) return m_kind.Report(*this, widthOut);
   const TParamFileTexts t = FileTexts();
   QStringList pages = ParameterPages();
   QStringList statistics;

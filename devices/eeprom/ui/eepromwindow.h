@@ -70,6 +70,14 @@ struct TEepromWindowKind {
   std::function<void(TEepromWindow& window)> ProcessAnswered;
   // The language was switched (after the texts and the layout rules).
   std::function<void(TEepromWindow& window)> LanguageSwitched;
+  // The window's own parameter files and report body; empty: the machine's
+  // (eepromparamfile.h). The file hooks tell the user why when they answer false.
+  std::function<bool(TEepromWindow& window, const QString& fileName)> SaveFile;
+  std::function<bool(TEepromWindow& window, const QString& fileName)> LoadFile;
+  std::function<QStringList(const TEepromWindow& window, int* width)> Report;
+  // The load dialog's filter and default extension; empty: FileFilter and FileExt.
+  QString LoadFileFilter;
+  QString LoadFileExt;
   // The buttons of the complete parameter file and of the report, and the file's dialog texts.
   QString SaveButton = QStringLiteral("BtnZBSave");
   QString LoadButton = QStringLiteral("BtnZBLoad");
@@ -97,6 +105,7 @@ class TEepromWindow : public QWidget {
   const QStringList& MissingSymbols() const { return m_missing; }
 
   TEepromForm& Form() { return m_form; }
+  const TEepromForm& Form() const { return m_form; }
   TEepromBindings& Bindings() { return m_bindings; }
   TEepromImagePair& Images() { return m_images; }
   TEepromSymbols& Symbols() { return m_symbols; }
@@ -121,6 +130,9 @@ class TEepromWindow : public QWidget {
   // user told why.
   bool SaveParameters(const QString& fileName);
   bool LoadParameters(const QString& fileName);
+  // The validation before a save: the pages' rows into a scratch image; false
+  // (the user told why) at the first refusal.
+  bool ValidatePages(const QStringList& pages) { return validate(pages); }
   // Every page as report lines, handed to the report road (WM_SAVE_REPORT).
   QStringList ReportLines(int* width = nullptr) const;
   void SaveReport();

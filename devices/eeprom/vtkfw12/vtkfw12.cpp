@@ -5,6 +5,13 @@
 #include <QTabWidget>
 
 #include "core/langtexts.h"
+#include "core/messages.h"
+#include "core/paramlines.h"
+#include "core/textfile.h"
+#include "core/windowhandles.h"
+#include "devices/eeprom/vtkfw12/vtkfw12files.h"
+#include "shell/langtables.h"
+#include "shell/windowcontext.h"
 #include "core/prompt.h"
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/syncreader.h"
@@ -139,7 +146,94 @@ void ProcessAnswered(TEepromWindow& w) {
   w.Binder().Show(QStringList{ProgramBox, LedDisplay});
 }
 
+TFileTexts FileTextsOf(const TEepromWindow& w) {
+  TLangTable table;
+  ReadLangTable(QStringLiteral(":/lang/eeprom/frmVTKFW12.txt"), table);
+  TFileTexts t;
+  t.Current = TLangTexts::Instance().Language();
+  t.Languages = LanguageCount;
+  t.Text = [table, current = t.Current](const QString& key, int language) {
+    // The current language as the window shows it (German where it has no text).
+    if (language == current) return LangText(key, QString());
+    const TLangRow* row = table.Find(key);
+    return row && language >= 0 && language < LanguageCount ? UnescapeLangText(row->Texts[language]) : QString();
+  };
+  t.CurrentItems = [&w](const TFormControl& c) { return w.ItemsOf(c); };
+  if (w.Variant().Has(QStringLiteral("480"))) t.BurnerCaptionKey = FormName + QStringLiteral(".IDS_31");
+  return t;
+}
+
+bool SaveFile(TEepromWindow& w, const QString& fileName) {
+  const QStringList pages = w.ParameterPages();
+  if (!w.ValidatePages(pages)) return false;
+  // Its own lines, written whole; an existing file is replaced.
+  TextFile file;
+  bool ok = file.OpenWrite(fileName);
+  for (const QString& line : CompleteFileLines(w.Form(), w.Caption(), pages, FileTextsOf(w)))
+    ok = ok && file.WriteLine(line);
+  ok = ok && file.Close();
+  if (!ok) {
+    file.Discard();
+    ShowError(LangText(QStringLiteral("strcErrorCreatingFile"), QStringLiteral("Error while creating file")) +
+              QLatin1Char(' ') + fileName + QLatin1Char('\n') + file.ErrorString());
+  }
+  return ok;
+}
+
+bool LoadFile(TEepromWindow& w, const QString& fileName) {
+  if (!OpenTextFileRead(fileName)) return false;
+  QStringList lines;
+  QString line;
+  while (SharedTextFile().ReadLine(line)) lines << line;
+  CloseTextFile();
+  TLoadMessages messages;
+  messages.DifferentDevice = Text(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
+  const std::optional<QString> refused =
+      LoadParameterFile(w.Form(), lines, fileName, w.Caption(), w.ParameterPages(), FileTextsOf(w), messages);
+  w.Binder().ShowAll();
+  if (refused) {
+    ShowWarning(*refused);
+    return false;
+  }
+  return true;
+}
+
+// The report body: the parameter sections as in the complete file, then the
+// counters shown (operating counters only when enabled) and the two ident rows.
+QStringList Report(const TEepromWindow& w, int* widthOut) {
+  const TFileTexts t = FileTextsOf(w);
+  const TEepromForm& form = w.Form();
+  const QString statistics = QStringLiteral("TbShtStatistik");
+  int width = FileWidth(form, t) - 1;
+  for (const TFormControl& c : form.Controls())
+    if (c.Page == statistics) width = qMax(width, int(LangText(c.CaptionKey).trimmed().size()));
+  ++width;
+  QStringList lines{QString()};
+  const QStringList pages = w.ParameterPages();
+  for (int i = 0; i < pages.size(); ++i) {
+    if (i > 0) lines << QString();
+    lines << SectionLines(form, pages.at(i), width, t);
+  }
+  lines << QString() << LangText(FormName + QLatin1Char('.') + statistics, QStringLiteral("Statistic"));
+  for (const TFormControl& c : form.Controls()) {
+    if (c.Page != statistics || !c.Visible || c.Kind != TFormKind::Edit) continue;
+    if (c.Name.startsWith(QLatin1String("EGrpStatistic/")) && !c.Enabled) continue;
+    lines << LabelValueLine(LangText(c.CaptionKey).trimmed(), width, c.Text + QLatin1Char(' ') + c.Unit);
+  }
+  if (widthOut) *widthOut = width;
+  return lines;
+}
+
+// The burner page's tab: the pilot-burner caption on the VTK 480.
+void ShowBurnerCaption(TEepromWindow& w) {
+  if (!w.Variant().Has(QStringLiteral("480")) || !w.Pages()) return;
+  for (int i = 0; i < w.Pages()->count(); ++i)
+    if (w.Pages()->widget(i)->objectName() == BurnerPage)
+      w.Pages()->setTabText(i, FormText(QStringLiteral("IDS_31"), QStringLiteral("Pilot burner")));
+}
+
 void Built(TEepromWindow& w) {
+  ShowBurnerCaption(w);
   QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(BurnerPage) : nullptr;
   QPushButton* read = w.Button(QStringLiteral("BtnZBRead"));
   if (!sheet || !read || !read->parentWidget()) return;
@@ -218,6 +312,12 @@ TEepromWindowKind WindowKind() {
   kind.AdjustItems = AdjustItems;
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
+  kind.LanguageSwitched = ShowBurnerCaption;
+  kind.SaveFile = SaveFile;
+  kind.LoadFile = LoadFile;
+  kind.Report = Report;
+  kind.LoadFileFilter = QStringLiteral("Parameter (*.EPC)|*.EPC;");
+  kind.LoadFileExt = QStringLiteral("*.EPC;*.EPB;*.EPM;*.EPK");
   kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {
     Vtk4::SelectionChanged(w.Form(), control);
     w.Binder().ShowAll();

@@ -72,7 +72,7 @@ bool ReadSection(const TEepromForm& form, const QString& page, int language, con
       ch.Text = FixDecimalSeparator(text.trimmed());
     } else {
       const QStringList current = t.CurrentItems(c);
-      const QStringList translated = ItemListToStrings(t.Text(c.Name + QStringLiteral(".items"), language));
+      const QStringList translated = ItemListToStrings(t.Text(QStringLiteral("frmVTKFW12.") + c.Name + QStringLiteral(".items"), language));
       const bool useCurrent = language == t.Current || AlwaysCurrent(c.Name) ||
                               (FallsBackToCurrent(c.Name) && translated.isEmpty());
       if (useCurrent)

@@ -1,7 +1,9 @@
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 
 #include <QBoxLayout>
+#include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 
 #include "core/langtexts.h"
@@ -11,9 +13,10 @@
 #include "core/windowhandles.h"
 #include "devices/eeprom/vtkfw12/vtkfw12files.h"
 #include "shell/langtables.h"
-#include "shell/windowcontext.h"
 #include "core/prompt.h"
 #include "core/widgets/binding.h"
+#include "core/widgets/led.h"
+#include "core/widgets/radiogroup.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "devices/eeprom/vtk4/rules.h"
@@ -224,8 +227,21 @@ QStringList Report(const TEepromWindow& w, int* widthOut) {
   return lines;
 }
 
-// The burner page's tab: the pilot-burner caption on the VTK 480.
-void ShowBurnerCaption(TEepromWindow& w) {
+// What the variant shows of the form beyond its layout rules: offered
+// items, the factory-set rows in blue, the burner tab's caption.
+void ShowVariant(TEepromWindow& w) {
+  for (const TFormControl& c : w.Form().Controls())
+    if (auto* radio = qobject_cast<RadioGroup*>(w.Binder().Widget(c.Name))) {
+      const QList<int> hidden = HiddenItems(w.Variant(), c.Name);
+      for (int i = 0; i < radio->Count(); ++i)
+        if (QRadioButton* b = radio->Button(i)) b->setVisible(!hidden.contains(i));
+    }
+  for (const QString& row : FactoryRows())
+    if (QWidget* edit = w.Binder().Widget(row)) {
+      QPalette palette = edit->palette();
+      palette.setColor(QPalette::Text, Qt::blue);
+      edit->setPalette(palette);
+    }
   if (!w.Variant().Has(QStringLiteral("480")) || !w.Pages()) return;
   for (int i = 0; i < w.Pages()->count(); ++i)
     if (w.Pages()->widget(i)->objectName() == BurnerPage)
@@ -233,7 +249,9 @@ void ShowBurnerCaption(TEepromWindow& w) {
 }
 
 void Built(TEepromWindow& w) {
-  ShowBurnerCaption(w);
+  ShowVariant(w);
+  // The fault message is red when lit.
+  if (auto* fault = qobject_cast<Led*>(w.Binder().Widget(QStringLiteral("LEDGrpMessages_3")))) fault->SetColour(Qt::red);
   QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(BurnerPage) : nullptr;
   QPushButton* read = w.Button(QStringLiteral("BtnZBRead"));
   if (!sheet || !read || !read->parentWidget()) return;
@@ -267,6 +285,19 @@ QString CaptionWithOpt460L(const QString& caption, std::optional<quint8> byte, i
   if (c.size() > OptionLetterIndex && c.at(OptionLetterIndex) == QLatin1Char('L')) c.remove(OptionLetterIndex, 1);
   if ((*byte >> bit) & 1) c.insert(qMin(OptionLetterIndex, int(c.size())), QLatin1Char('L'));
   return c;
+}
+
+QList<int> HiddenItems(const TVariant& v, const QString& control) {
+  if ((control == QLatin1String("RGrpP10ZB") || control == QLatin1String("RGrpP11HB")) && v.Has(QStringLiteral("T")))
+    return {1, 2, 3};
+  if (control == QLatin1String("RGrpP33ZB") && !v.Has(QStringLiteral("MRQ"))) return {1, 4};
+  if (control == QLatin1String("RGrpP30") && v.Has(QStringLiteral("460L"))) return {3};
+  return {};
+}
+
+QStringList FactoryRows() {
+  return {QStringLiteral("EGrpParasZB/0"), QStringLiteral("EGrpParasZB/3"), QStringLiteral("EGrpP36ZB/0"),
+          QStringLiteral("EGrpFlParasZB/1"), QStringLiteral("EGrpFlParasZB/2"), QStringLiteral("EGrpP36HB/0")};
 }
 
 bool Calibrate(TEepromWindow& w) {
@@ -312,7 +343,7 @@ TEepromWindowKind WindowKind() {
   kind.AdjustItems = AdjustItems;
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
-  kind.LanguageSwitched = ShowBurnerCaption;
+  kind.LanguageSwitched = ShowVariant;
   kind.SaveFile = SaveFile;
   kind.LoadFile = LoadFile;
   kind.Report = Report;

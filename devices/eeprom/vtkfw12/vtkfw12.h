@@ -14,7 +14,9 @@
 // so the layout, bindings and statistics follow its own setting. A failed
 // read changes nothing.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "devices/eeprom/core/eepromvariants.h"
@@ -29,6 +31,13 @@ TVariant VariantOfCaption(const QString& caption, const QString& ident);
 // The caption after the Opt460L read: an eighth character "L" removed, then
 // inserted when the bit is set. No byte (a failed read): unchanged.
 QString CaptionWithOpt460L(const QString& caption, std::optional<quint8> byte, int bit);
+
+// The items of a radio group the variant does not offer: "2".."4" of P10 and
+// P11 on T devices, "D1" and "D4" of P33 except on MRQ devices, item 3 of P30
+// on the VTK 460L.
+QList<int> HiddenItems(const TVariant& variant, const QString& control);
+// The rows set at the factory, shown in blue.
+QStringList FactoryRows();
 
 // The window kind: data files, firmware digits, rule hooks.
 TEepromWindowKind WindowKind();

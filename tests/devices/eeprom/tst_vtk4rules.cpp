@@ -245,6 +245,26 @@ class TestVtk4Rules : public QObject {
     QCOMPARE(v.Firmware, firmware);
   }
 
+  // Items a variant does not offer.
+  void hiddenItems_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::newRow("480 T, P10") << u"VTK 480T -Fw13"_s << u"RGrpP10ZB"_s << QList<int>{1, 2, 3};
+    QTest::newRow("480 T, P11") << u"VTK 480T -Fw13"_s << u"RGrpP11HB"_s << QList<int>{1, 2, 3};
+    QTest::newRow("480, P10") << u"VTK 480 -Fw13"_s << u"RGrpP10ZB"_s << QList<int>{};
+    QTest::newRow("460, P33") << u"VTK 460 -Fw13"_s << u"RGrpP33ZB"_s << QList<int>{1, 4};
+    QTest::newRow("MRQ 798, P33") << u"MRQ 798 -Fw13"_s << u"RGrpP33ZB"_s << QList<int>{};
+    QTest::newRow("460L, P30") << u"VTK 460L -Fw13"_s << u"RGrpP30"_s << QList<int>{3};
+    QTest::newRow("480, P30") << u"VTK 480 -Fw13"_s << u"RGrpP30"_s << QList<int>{};
+  }
+  void hiddenItems() {
+    QFETCH(QString, caption);
+    QFETCH(QString, control);
+    QFETCH(QList<int>, hidden);
+    QCOMPARE(Vtkfw12::HiddenItems(Vtkfw12::VariantOfCaption(caption, u"0013"_s), control), hidden);
+  }
+
   // Opt460L: the eighth caption character follows the device's bit.
   void opt460LCaption_data() {
     QTest::addColumn<QString>("caption");

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
 
@@ -167,6 +168,12 @@ class TestVtkfw12Window : public QObject {
     }
     QCOMPARE(p22->ItemIndex(), 0);
     QVERIFY(rig->Prompts.Shown().isEmpty());
+    // the factory-set rows in blue; P33 without "D1" and "D4" on a VTK
+    auto* paras = window->findChild<TEditGroup*>(u"EGrpParasZB"_s);
+    QCOMPARE(paras->GetEdit(0)->palette().color(QPalette::Text), QColor(Qt::blue));
+    QCOMPARE(paras->GetEdit(1)->palette().color(QPalette::Text) == QColor(Qt::blue), false);
+    auto* p33 = window->findChild<RadioGroup*>(u"RGrpP33ZB"_s);
+    QVERIFY(p33->Button(1)->isHidden() && p33->Button(4)->isHidden() && !p33->Button(2)->isHidden());
   }
 
   // Writing what the device holds sends nothing.

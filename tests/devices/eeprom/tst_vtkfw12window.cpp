@@ -2,74 +2,12 @@
 // over a pseudo-terminal and the dispatch opens the window through the
 // registry. The air-valve option read at creation, the copy write of the
 // burner page with both checksums verified, the calibration, the process
-// page's status display, and the offline window.
+// page's status display, and the offline window. The failing device, the
+// report and the language switch are in tst_vtkfw12pages.
 
-#include <QComboBox>
-#include <QDir>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTabWidget>
-#include <QRegularExpression>
-#include <QTest>
+#include "tests/devices/eeprom/vtkfw12rig.h"
 
-#include "core/langtexts.h"
-#include "core/paramlines.h"
-#include "core/widgets/editgroup.h"
-#include "core/widgets/radiogroup.h"
-#include "devices/eeprom/core/processpoller.h"
-#include "devices/eeprom/core/syncreader.h"
-#include "devices/eeprom/ui/eepromwindows.h"
-#include "devices/eeprom/vtkfw12/vtkfw12.h"
-#include "sim/eepromdevice.h"
-#include "tests/support/devicewindowrig.h"
-
-using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr int JobWaitMs = 30000;
-
-TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr; }
-
-QStringList Wire(const Simulator& sim) {
-  QStringList out;
-  for (const SimRadi2Item& it : sim.Radi2Items()) {
-    QString s = u"%1%2"_s.arg(QChar(it.Memory)).arg(it.FullAddress);
-    if (it.Write) s += u"=%1"_s.arg(it.Value);
-    out << s;
-  }
-  return out;
-}
-
-std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName) {
-  TRigProfile profile;
-  profile.Device = TRigDevice::Radi2;
-  profile.EepromDevice = profileName;
-  auto rig = std::make_unique<DeviceWindowRig>(profile);
-  QString error;
-  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profileName, &error);
-  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
-    qWarning("%s", qPrintable(error));
-    return nullptr;
-  }
-  RegisterEepromWindows(rig->Registry);
-  return rig;
-}
-
-// Scanned, opened, and the burner page read once.
-TEepromWindow* OpenAndReadBurner(DeviceWindowRig& rig) {
-  if (!rig.Scan()) return nullptr;
-  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
-  if (!window) return nullptr;
-  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtZB"_s));
-  if (!QTest::qWaitFor([&] { return window->PageReadOnce(u"TbShtZB"_s) && !window->PageBusy(u"TbShtZB"_s); },
-                       JobWaitMs))
-    return nullptr;
-  return window;
-}
-
-}  // namespace
+using namespace vtkfw12test;
 
 class TestVtkfw12Window : public QObject {
   Q_OBJECT
@@ -253,66 +191,6 @@ class TestVtkfw12Window : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(led->text().isEmpty() && program->currentIndex() < 0, JobWaitMs);
     rig->Sim()->ClearFaults();
     QVERIFY(rig->Prompts.Shown().isEmpty());
-  }
-
-  // The report of a VTK 460 without Pb: every page as in the file, then the
-  // warning counters 51, 52, 53 and the operating counters shown and enabled
-  // (no "LV On", no "restarts MB").
-  void reportOfVtk460() {
-    auto rig = StartedRig(u"vtk460-fw13"_s);
-    QVERIFY(rig);
-    TEepromWindow* window = OpenAndReadBurner(*rig);
-    QVERIFY(window);
-    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtStatistik"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(u"TbShtStatistik"_s) && !window->PageBusy(u"TbShtStatistik"_s),
-                             JobWaitMs);
-    QVERIFY(window->findChild<QPushButton*>(u"btnSaveAll"_s)->isEnabled());
-    window->SaveReport();
-    QCOMPARE(rig->Reports.Saved.size(), 1);
-    const QStringList lines = rig->Reports.Saved.at(0).Lines;
-    const int width = rig->Reports.Saved.at(0).CaptionWidth;
-    QCOMPARE(lines.value(0), QString());
-    QCOMPARE(lines.value(1), u"Burner"_s);
-    QVERIFY(!lines.contains(u"Main burner"_s));
-    QVERIFY(!lines.contains(u"Air valve"_s));
-    const int stats = int(lines.indexOf(u"Statistic"_s));
-    QVERIFY(stats > 2);
-    QCOMPARE(lines.at(stats - 1), QString());
-    const QStringList counters = lines.mid(stats + 1);
-    auto has = [&](const QString& start) { return !counters.filter(QRegularExpression(u"^"_s + QRegularExpression::escape(start))).isEmpty(); };
-    QVERIFY(has(u"51: "_s) && has(u"52: "_s) && has(u"53: "_s));
-    QVERIFY(!has(u"10: "_s) && !has(u"Pb: "_s));
-    QVERIFY(has(u"Amount Power On"_s));
-    QVERIFY(!has(u"Amount air valve On"_s));
-    QVERIFY(!has(u"Amount restarts MB"_s));
-    QVERIFY(counters.last().startsWith(u"Parameter settings no."_s));
-    // every row aligned on the width the main window gets
-    const qsizetype column = LabelValueLine(u"x"_s, width, u"y"_s).indexOf(u" = "_s);
-    for (const QString& line : lines)
-      if (line.contains(u" = "_s)) QCOMPARE(line.indexOf(u" = "_s), column);
-    QCOMPARE(counters.filter(u"Order no."_s).value(0), LabelValueLine(u"Order no."_s, width, u"84600052 "_s));
-  }
-
-  // A language switch: the pages are read again when shown, the fault-51 text
-  // of firmware 16 follows the language.
-  void languageSwitch() {
-    auto rig = StartedRig(u"vtk480-fw16"_s);
-    QVERIFY(rig);
-    TEepromWindow* window = OpenAndReadBurner(*rig);
-    QVERIFY(window);
-    QCOMPARE(window->Caption(), u"VTK 480 -Fw16"_s);
-    auto* faults = window->findChild<QComboBox*>(u"CbBxFCode"_s);
-    QCOMPARE(faults->itemText(51), u"51: Interlock (limit) disconuity"_s);
-    QCOMPARE(window->Pages()->tabText(1), u"Pilot burner"_s);
-    TLangTexts::Instance().SetLanguage(LangGerman);
-    QCOMPARE(faults->itemText(51), u"51: Sicherheitskette unterbrochen"_s);
-    QCOMPARE(window->Pages()->tabText(1), u"Zündbrenner"_s);
-    QVERIFY(!window->PageReadOnce(u"TbShtZB"_s));
-    rig->Sim()->ClearRadi2Items();
-    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtHB"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(u"TbShtHB"_s) && !window->PageBusy(u"TbShtHB"_s), JobWaitMs);
-    QVERIFY(!rig->Sim()->Radi2Items().isEmpty());
-    TLangTexts::Instance().SetLanguage(LangEnglish);
   }
 
   // Offline (an entry without a device, ident "Sim"): level 99, the

@@ -354,6 +354,7 @@ void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
+void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 
@@ -379,6 +380,7 @@ int main(int argc, char** argv) {
   benchPrinting(out);
   benchInfoLists(out);
   benchEeprom(out);
+  benchVtkfw12(out);
   benchInfoWindow(out);
   benchLoggerChart(out);
   return 0;

@@ -517,6 +517,7 @@ void TEepromWindow::ApplyLevel() {
     for (const QString& name : {pb.ReadButton, pb.WriteButton})
       if (QPushButton* b = m_buttons.value(name)) b->setEnabled(free);
   }
+  if (m_kind.LevelApplied) m_kind.LevelApplied(*this);
 }
 
 bool TEepromWindow::PageBusy(const QString& page) const {

@@ -68,6 +68,8 @@ struct TEepromWindowKind {
   std::function<void(TEepromWindow& window)> Built;
   // An answer of the process poll was shown.
   std::function<void(TEepromWindow& window)> ProcessAnswered;
+  // The level was applied to the page buttons (the window's own buttons follow).
+  std::function<void(TEepromWindow& window)> LevelApplied;
   // The language was switched (after the texts and the layout rules).
   std::function<void(TEepromWindow& window)> LanguageSwitched;
   // The window's own parameter files and report body; empty: the machine's

@@ -227,6 +227,19 @@ QStringList Report(const TEepromWindow& w, int* widthOut) {
   return lines;
 }
 
+// The window's own buttons after the level: calibration while the burner
+// page is free, the report by the pages read.
+void LevelApplied(TEepromWindow& w) {
+  const bool online = w.Level() == TEepromWindow::LevelOnline;
+  if (QPushButton* calib = w.Button(CalibrationButton)) calib->setEnabled(online && !w.PageBusy(BurnerPage));
+  if (QPushButton* report = w.Button(QStringLiteral("btnSaveAll"))) {
+    const TPagesRead read{w.PageReadOnce(BurnerPage), w.PageReadOnce(MainBurnerPage), w.PageReadOnce(AirValvePage),
+                          w.PageReadOnce(QStringLiteral("TbShtStatistik"))};
+    report->setEnabled(SaveAllEnabled(online, read, w.Form().PageVisible(MainBurnerPage),
+                                      w.Form().PageVisible(AirValvePage)));
+  }
+}
+
 // What the variant shows of the form beyond its layout rules: offered
 // items, the factory-set rows in blue, the burner tab's caption.
 void ShowVariant(TEepromWindow& w) {
@@ -263,10 +276,7 @@ void Built(TEepromWindow& w) {
   calib->setText(FormText(CalibrationButton, QStringLiteral("Calibration")));
   w.AddButton(CalibrationButton, calib);
   QObject::connect(calib, &QPushButton::clicked, &w, [&w] { Calibrate(w); });
-  QObject::connect(w.Engine(), &TEepromJobEngine::JobEnded, calib, [&w, calib] {
-    calib->setEnabled(w.Level() == TEepromWindow::LevelOnline && !w.PageBusy(BurnerPage));
-  });
-  calib->setEnabled(w.Level() == TEepromWindow::LevelOnline);
+  LevelApplied(w);
 }
 
 }  // namespace
@@ -285,6 +295,12 @@ QString CaptionWithOpt460L(const QString& caption, std::optional<quint8> byte, i
   if (c.size() > OptionLetterIndex && c.at(OptionLetterIndex) == QLatin1Char('L')) c.remove(OptionLetterIndex, 1);
   if ((*byte >> bit) & 1) c.insert(qMin(OptionLetterIndex, int(c.size())), QLatin1Char('L'));
   return c;
+}
+
+bool SaveAllEnabled(bool online, const TPagesRead& read, bool mainBurnerShown, bool airValveShown) {
+  if (!online) return true;
+  if (!read.Burner || !read.Statistics) return false;
+  return mainBurnerShown ? read.MainBurner && read.AirValve : read.AirValve || !airValveShown;
 }
 
 QList<int> HiddenItems(const TVariant& v, const QString& control) {
@@ -344,6 +360,7 @@ TEepromWindowKind WindowKind() {
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
   kind.LanguageSwitched = ShowVariant;
+  kind.LevelApplied = LevelApplied;
   kind.SaveFile = SaveFile;
   kind.LoadFile = LoadFile;
   kind.Report = Report;

@@ -36,6 +36,15 @@ QString CaptionWithOpt460L(const QString& caption, std::optional<quint8> byte, i
 // P11 on T devices, "D1" and "D4" of P33 except on MRQ devices, item 3 of P30
 // on the VTK 460L.
 QList<int> HiddenItems(const TVariant& variant, const QString& control);
+// Whether the report button is usable: always offline; online once the
+// burner and statistics pages were read and, with the main-burner page shown,
+// the main-burner and air-valve pages too; without it, the air-valve page
+// read or not shown.
+struct TPagesRead {
+  bool Burner = false, MainBurner = false, AirValve = false, Statistics = false;
+};
+bool SaveAllEnabled(bool online, const TPagesRead& read, bool mainBurnerShown, bool airValveShown);
+
 // The rows set at the factory, shown in blue.
 QStringList FactoryRows();
 

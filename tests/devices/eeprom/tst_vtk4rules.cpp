@@ -265,6 +265,31 @@ class TestVtk4Rules : public QObject {
     QCOMPARE(Vtkfw12::HiddenItems(Vtkfw12::VariantOfCaption(caption, u"0013"_s), control), hidden);
   }
 
+  // The report button by the pages read.
+  void saveAllEnabled_data() {
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("read");  // bits: burner 1, main burner 2, air valve 4, statistics 8
+    QTest::addColumn<bool>("mainBurnerShown");
+    QTest::addColumn<bool>("airValveShown");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("offline") << false << 0 << true << true << true;
+    QTest::newRow("460L, statistics unread") << true << (1 | 2 | 4) << false << true << false;
+    QTest::newRow("460L, burner and statistics") << true << (1 | 2 | 4 | 8) << false << true << true;
+    QTest::newRow("460, air valve hidden") << true << (1 | 8) << false << false << true;
+    QTest::newRow("460L, air valve unread") << true << (1 | 8) << false << true << false;
+    QTest::newRow("480, main burner unread") << true << (1 | 4 | 8) << true << true << false;
+    QTest::newRow("480, all read") << true << 15 << true << true << true;
+  }
+  void saveAllEnabled() {
+    QFETCH(bool, online);
+    QFETCH(int, read);
+    QFETCH(bool, mainBurnerShown);
+    QFETCH(bool, airValveShown);
+    QFETCH(bool, enabled);
+    const Vtkfw12::TPagesRead r{bool(read & 1), bool(read & 2), bool(read & 4), bool(read & 8)};
+    QCOMPARE(Vtkfw12::SaveAllEnabled(online, r, mainBurnerShown, airValveShown), enabled);
+  }
+
   // Opt460L: the eighth caption character follows the device's bit.
   void opt460LCaption_data() {
     QTest::addColumn<QString>("caption");

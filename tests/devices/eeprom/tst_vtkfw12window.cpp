@@ -53,6 +53,14 @@ class TestVtkfw12Window : public QObject {
     // one 'D' read of the option byte, nothing else before the first page
     QCOMPARE(Wire(*rig->Sim()).value(0), u"D32"_s);
     QVERIFY(rig->Prompts.Shown().isEmpty());
+    // the report only once the burner and statistics pages were read
+    auto* report = window->findChild<QPushButton*>(u"btnSaveAll"_s);
+    QVERIFY(!report->isEnabled());
+    for (const QString& page : {u"TbShtZB"_s, u"TbShtStatistik"_s}) {
+      window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+      QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(page) && !window->PageBusy(page), JobWaitMs);
+    }
+    QVERIFY(report->isEnabled());
   }
 
   // "&Eintragen" after P22 and P12 changed: the device's bytes read again,

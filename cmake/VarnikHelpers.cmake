@@ -15,8 +15,9 @@ function(varnik_warnings target)
 endfunction()
 
 # varnik_library(<name> DIR <dir> [DEPS <targets>...])
-# A static library built from every .cpp/.h below DIR (tests excluded) and
-# every .qrc there, so data tables are compiled in as resources.
+# A library (static, or shared with VARNIK_SHARED_LIBS) built from every .cpp/.h
+# below DIR (tests excluded) and every .qrc there, so data tables are compiled in
+# as resources.
 function(varnik_library name)
   cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
@@ -24,7 +25,7 @@ function(varnik_library name)
   if(NOT srcs MATCHES "\\.cpp")
     return()  # a library gets built once it has code
   endif()
-  add_library(${name} STATIC ${srcs})
+  add_library(${name} ${VARNIK_LIBRARY_KIND} ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   varnik_warnings(${name})

@@ -190,7 +190,7 @@ class TestVtkfw12Data : public QObject {
     QTest::newRow("VTK 440 -Fw13") << u"VTK 440 -Fw13"_s
                                    << QStringList{u"EGrpStatZB/0"_s, u"EGrpStatZB/1"_s, u"EGrpStatZB/3"_s,
                                                   u"EGrpStatF5x/0"_s, u"EGrpStatF5x/1"_s, u"EGrpStatistic/0"_s,
-                                                  u"EGrpStatistic/1"_s, u"EGrpIDNr/0"_s, u"EGrpIDNr/1"_s}
+                                                  u"EGrpStatistic/2"_s, u"EGrpIDNr/0"_s, u"EGrpIDNr/1"_s}
                                    << QStringList{};
     QTest::newRow("VTK 460 -Fw13") << u"VTK 460 -Fw13"_s
                                    << QStringList{u"EGrpStatZB/0"_s, u"EGrpStatZB/1"_s, u"EGrpStatZB/2"_s,

@@ -18,30 +18,7 @@ constexpr quint16 kNoValue = 0x8000;
 }  // namespace
 
 SimChipComState::SimChipComState(const SimProfile& profile)
-    : Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
-  // The handlers hold the blocks themselves, so a copy of this state keeps working ones.
-  const auto blocks = std::make_shared<const QMap<int, SimDataBlock>>(profile.Blocks);
-  RegisterService(kBlockInfoService, [blocks](SimServiceContext& ctx) {
-    const QByteArray& t = ctx.Request;
-    if (t.size() != 5 || At(t, 0) != 4 || At(t, 2) != 0) return SimReply::Nak();
-    const auto it = blocks->constFind(At(t, 3));
-    if (it == blocks->constEnd()) return SimReply::Nak();
-    QByteArray data;
-    data.append(char(it->Data.size() >> 8));
-    data.append(char(it->Data.size() & 0xFF));
-    data.append(char(it->Piece));
-    data.append(char(it->Access));
-    return SimReply::Of(data);
-  });
-  RegisterService(kBlockReadService, [blocks](SimServiceContext& ctx) {
-    const QByteArray& t = ctx.Request;
-    if (t.size() != 8 || At(t, 0) != 7 || At(t, 2) != 0) return SimReply::Nak();
-    const auto it = blocks->constFind(At(t, 3));
-    const int offset = Word(t, 4), count = At(t, 6);
-    if (it == blocks->constEnd() || count == 0 || offset >= it->Data.size()) return SimReply::Nak();
-    return SimReply::Of(it->Data.mid(offset, count));
-  });
-}
+    : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {}
 
 quint16 SimChipComState::InfoValue(quint16 number) const {
   auto it = m_numbers.constFind(number);
@@ -132,6 +109,14 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
     case 0x40:
     case kProcessService:
       return ProcessService(t);
+    case kBlockInfoService:
+      return BlockInfo(t, false);
+    case kBlockWriteInfoService:
+      return BlockInfo(t, true);
+    case kBlockReadService:
+      return BlockRead(t);
+    case kBlockWriteService:
+      return BlockWrite(t);
     default:
       return SimReply::Unsupported(QByteArray(1, static_cast<char>(service)));
   }
@@ -319,4 +304,45 @@ SimReply SimChipComState::ProcessService(const QByteArray& t) {
   if (!image.isEmpty()) return SimReply::Of(image);
   if (service == kProcessService) return SimReply::Unsupported(QByteArray(1, static_cast<char>(kProcessService)));
   return SimReply::Nak();
+}
+
+SimReply SimChipComState::BlockInfo(const QByteArray& t, bool write) {
+  if (t.size() != 5 || At(t, 0) != 4) return SimReply::Nak();
+  const auto it = Blocks.constFind(Word(t, 2));
+  if (it == Blocks.constEnd()) return SimReply::Nak();
+  int size = int(it->Data.size()), piece = it->Piece;
+  if (BlockFault.Type == TBlockFault::BlockSize) size = BlockFault.Arg;
+  if (BlockFault.Type == TBlockFault::TelSize) piece = BlockFault.Arg;
+  QByteArray data;
+  data.append(char(size >> 8));
+  data.append(char(size & 0xFF));
+  data.append(char(piece));
+  data.append(char(write ? it->WriteLevel : it->Access));
+  if (write) data.append(char(m_programming ? 0xFF : 0x00));
+  return SimReply::Of(data);
+}
+
+SimReply SimChipComState::BlockRead(const QByteArray& t) {
+  if (t.size() != 8 || At(t, 0) != 7) return SimReply::Nak();
+  const auto it = Blocks.constFind(Word(t, 2));
+  const int offset = Word(t, 4), count = At(t, 6);
+  if (it == Blocks.constEnd() || count == 0 || offset >= it->Data.size() || m_level < it->Access)
+    return SimReply::Nak();
+  if (BlockFault.Type == TBlockFault::NoData) return SimReply::Of({});
+  return SimReply::Of(it->Data.mid(offset, count));
+}
+
+SimReply SimChipComState::BlockWrite(const QByteArray& t) {
+  if (t.size() < 9 || At(t, 0) != 7 + At(t, 6) || t.size() != At(t, 0) + 1) return SimReply::Nak();
+  const auto it = Blocks.find(Word(t, 2));
+  const int offset = Word(t, 4), count = At(t, 6);
+  if (it == Blocks.end() || count == 0 || offset >= it->Data.size()) return SimReply::Nak();
+  if (!m_programming || m_level < it->WriteLevel) return SimReply::Nak();
+  int taken = std::min<int>(count, int(it->Data.size()) - offset);
+  if (BlockFault.Type == TBlockFault::Accept) taken = std::min(taken, BlockFault.Arg);
+  for (int i = 0; i < taken; ++i) it->Data[offset + i] = t.at(7 + i);
+  BlockWrites.append({Word(t, 2), quint16(offset), t.mid(7, count), taken});
+  QByteArray data(1, '\0');
+  data.append(char(taken));
+  return SimReply::Of(data);
 }

@@ -20,12 +20,26 @@ class SimChipComState : public SimChipComDevice {
 
   // The PIN info number (level 10 is granted for its value).
   static constexpr quint16 kPinNumber = 3154;
-  // Block services that read the profile's data blocks:
-  //   [04][90][00][block]                         -> [05][size hi][size lo][piece size][access level]
-  //   [07][91][00][block][offset hi][offset lo][n] -> the n bytes from offset (fewer at the block's end)
-  // An unknown block, an offset at or behind the end, n = 0 or a malformed request is answered 0x82.
+  // Block services on the data blocks (Blocks, from the profile):
+  //   [04][90][block hi][block lo]      -> [05][size hi][size lo][piece size][read level]
+  //   [07][91][block][offset][n]        -> the n bytes from offset (fewer at the block's end); needs the read level
+  //   [04][A0][block hi][block lo]      -> [06][size hi][size lo][piece size][write level][mode FF/00]
+  //   [7+n][A1][block][offset][n][data] -> [03][00][taken]: the bytes written from offset (fewer at the
+  //                                        block's end); only in programming mode with the write level
+  // An unknown block, an offset at or behind the end, n = 0, a level too low, K10.1 outside programming
+  // mode or a malformed request is answered 0x82. BlockFault, set for one request, changes the answer.
   static constexpr quint8 kBlockInfoService = 0x90;
   static constexpr quint8 kBlockReadService = 0x91;
+  static constexpr quint8 kBlockWriteInfoService = 0xA0;
+  static constexpr quint8 kBlockWriteService = 0xA1;
+  struct TBlockFault {
+    enum Kind { None, Accept, TelSize, BlockSize, NoData };
+    Kind Type = None;
+    int Arg = 0;
+  };
+  TBlockFault BlockFault;
+  QMap<int, SimDataBlock> Blocks;
+  QList<SimBlockWrite> BlockWrites;
   // The process image [04][41][device code][layout]: code 4 (VTK 570) answers 29 data bytes, code 3
   // (HLD 500) 31, or 32 for layout 3 (whole telegrams of 31, 33 and 34 bytes). The image is zero but for
   // the Com-Access byte (telegram byte 22, layout 3 byte 23). Any other code is not supported. An image
@@ -82,6 +96,9 @@ class SimChipComState : public SimChipComDevice {
   SimReply MemoryWriteService(const QByteArray& t);
   SimReply BlockService(const QByteArray& t);
   SimReply ProcessService(const QByteArray& t);
+  SimReply BlockInfo(const QByteArray& t, bool write);
+  SimReply BlockRead(const QByteArray& t);
+  SimReply BlockWrite(const QByteArray& t);
 
   QMap<quint16, SimInfoNumber> m_numbers;
   int m_level = 0;

@@ -46,6 +46,11 @@ constexpr TFaultName kFaults[] = {
      "wrongid[:n]         wireless answer with another message id"},
     {"adaptermsg", SimFault::AdapterMessage, false, true, 11,
      "adaptermsg[=CODE][:n] adapter message FF type 01 CODE (11: other protocol)"},
+    {"accept", SimFault::BlockAccept, true, true, 0, "accept=N[:n]        a block write takes at most N bytes"},
+    {"telsize", SimFault::BlockTelSize, true, true, 0,
+     "telsize=N[:n]       the block infos answer telegram size N"},
+    {"blocksize", SimFault::BlockSize, true, true, 0, "blocksize=N[:n]     the block infos answer size N"},
+    {"nodata", SimFault::BlockNoData, false, false, 0, "nodata[:n]          a block read answered without data"},
     {"disconnect", SimFault::Disconnect, false, true, 0,
      "disconnect[=MS]     port vanishes at the next request; back after MS ms"},
 };
@@ -101,6 +106,8 @@ std::optional<SimFault> SimFault::ParseUnaimed(const QString& spec) {
       if (fault.Count < 1 || f.kind == Disconnect || f.kind == Garbage) return std::nullopt;
     }
     if (f.kind == AdapterMessage && fault.Arg > 0xFF) return std::nullopt;
+    if ((f.kind == BlockAccept || f.kind == BlockTelSize) && fault.Arg > 0xFF) return std::nullopt;
+    if (f.kind == BlockSize && fault.Arg > 0xFFFF) return std::nullopt;
     if (f.kind == AdapterStatus && (fault.Arg < 1 || fault.Arg > 0xFF)) return std::nullopt;
     if ((f.kind == LostByte && fault.Arg > 3) || (f.kind == WAnswer && fault.Arg > 1) ||
         (f.kind == WrongEcho && fault.Arg > 2) || (f.kind == Garbage && fault.Arg < 1))

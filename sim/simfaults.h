@@ -31,6 +31,11 @@ struct SimFault {
     WrongEcho,      // the echo at Arg with its lowest bit flipped
     Garbage,        // garbage bytes every Arg ms, never ending until the faults are cleared
     AdapterStatus,  // the adapter answers status Arg without running the handshake
+    // ChipCom data blocks (the device executes the request, changed as said)
+    BlockAccept,     // a block write takes at most Arg bytes
+    BlockTelSize,    // the block infos answer the telegram size Arg
+    BlockSize,       // the block infos answer the size Arg
+    BlockNoData,     // a block read is answered without data
   };
   Kind Type = Silence;
   int Count = 1;  // requests it applies to

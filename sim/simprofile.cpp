@@ -92,6 +92,13 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
       if (b.Piece != 0 && b.Piece != piece) return fail(QStringLiteral("another piece size for this block"));
       b.Piece = piece;
       for (int k = 4; k < f.size(); ++k) {
+        if (f[k].startsWith("read=") || f[k].startsWith("write=")) {
+          int level = 0;
+          const bool read = f[k].startsWith("read=");
+          if (!ParseNumber(f[k].mid(read ? 5 : 6), 255, &level)) return fail(QStringLiteral("bad block level"));
+          (read ? b.Access : b.WriteLevel) = level;
+          continue;
+        }
         bool ok = false;
         const uint byte = f[k].toUInt(&ok, 16);
         if (!ok || f[k].size() != 2 || byte > 0xFF) return fail(QStringLiteral("bad data byte \"%1\"").arg(QString::fromLatin1(f[k])));

@@ -8,9 +8,10 @@
 // belongs to (0..255) or "-". "cell" marks the number that holds the check value of its block. "gen>=N" and
 // "gen<N" keep the number to the firmware generations from N on / below N (N 0..99); a number may be given
 // more than once when the generations of its lines do not overlap.
-//   block N piece P HEX...
-// appends the hexadecimal bytes to data block N (0..255), read by the block services in pieces of P bytes
-// (1..255; every line of a block names the same P).
+//   block N piece P [read=R] [write=W] HEX...
+// appends the hexadecimal bytes to data block N (0..255), read and written by the block services in pieces
+// of P bytes (1..255; every line of a block names the same P). R is the access level a read needs and the
+// K9 info names, W the level a write needs and the K10 info names (0..255, default 0).
 //   image SERVICE DEVICE LAYOUT HEX...
 // sets the process image the services 0x40 ([04][40][01][00]) and 0x41 ([04][41][DEVICE][LAYOUT]) answer
 // with (at most 250 data bytes; a later line of the same key replaces it).
@@ -41,10 +42,12 @@ struct SimProfileRow {
   int MaxGen = 99;
 };
 
-// A data block the block services read: its bytes, the piece size and the access level its info answer names.
+// A data block the block services read and write: its bytes (the block's size is their count), the
+// piece (telegram) size, and the access levels a read (the K9 info names it) and a write (K10) need.
 struct SimDataBlock {
   int Piece = 0;
   int Access = 0;
+  int WriteLevel = 0;
   QByteArray Data;
 };
 

@@ -301,7 +301,30 @@ class Simulator::Private {
       }
     }
     // A telegram the device cannot read is not answered.
-    if (simwire::CrcOk(request)) plan.Bytes = ToWire(Device->Handle(request));
+    if (simwire::CrcOk(request)) {
+      // The data-block faults change what the device itself answers.
+      using TBlock = SimChipComState::TBlockFault;
+      if (fault) {
+        switch (fault->Type) {
+          case SimFault::BlockAccept:
+            Device->BlockFault = {TBlock::Accept, fault->Arg};
+            break;
+          case SimFault::BlockTelSize:
+            Device->BlockFault = {TBlock::TelSize, fault->Arg};
+            break;
+          case SimFault::BlockSize:
+            Device->BlockFault = {TBlock::BlockSize, fault->Arg};
+            break;
+          case SimFault::BlockNoData:
+            Device->BlockFault = {TBlock::NoData, 0};
+            break;
+          default:
+            break;
+        }
+      }
+      plan.Bytes = ToWire(Device->Handle(request));
+      Device->BlockFault = {};
+    }
     if (!fault || plan.Bytes.isEmpty()) return plan;
     switch (fault->Type) {
       case SimFault::Late:
@@ -1171,6 +1194,26 @@ QByteArray Simulator::ProcessImage(quint8 service, quint8 device, quint8 layout)
 quint16 Simulator::BlockChecksumOf(quint8 block) const {
   SIM_LOCKED;
   return d->Device->BlockChecksumOf(block);
+}
+void Simulator::SetDataBlock(quint16 block, const QByteArray& data, int telSize, int readLevel, int writeLevel) {
+  SIM_LOCKED;
+  SimDataBlock& b = d->Device->Blocks[block];
+  b.Data = data;
+  b.Piece = telSize;
+  b.Access = readLevel;
+  b.WriteLevel = writeLevel;
+}
+QByteArray Simulator::DataBlock(quint16 block) const {
+  SIM_LOCKED;
+  return d->Device->Blocks.value(block).Data;
+}
+QList<SimBlockWrite> Simulator::BlockWrites() const {
+  SIM_LOCKED;
+  return d->Device->BlockWrites;
+}
+void Simulator::ClearBlockWrites() {
+  SIM_LOCKED;
+  d->Device->BlockWrites.clear();
 }
 QList<SimBlockService> Simulator::BlockServices() const {
   SIM_LOCKED;

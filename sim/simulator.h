@@ -120,6 +120,14 @@ struct SimCheckCellWrite {
   bool Matches = false;  // the written value is BlockConfirmValue of the block checksum at the width answered
 };
 
+// One block-write chunk (K10.1) the device answered: what it was sent and how many bytes it took.
+struct SimBlockWrite {
+  quint16 Block = 0;
+  quint16 Offset = 0;
+  QByteArray Data;  // the chunk as sent
+  int Taken = 0;
+};
+
 // Context a ChipCom service handler sees. Handlers run on the simulator thread with the state lock held,
 // so they may use the device accessors of this struct but must not call back into Simulator. A handler
 // sees only requests whose CRC is right and that no injected fault answers instead.
@@ -184,6 +192,10 @@ class Simulator {
   //   adaptermsg[=CODE][:n] adapter answers FF <type> 01 CODE (default 11: other protocol; wired: no effect)
   //   disconnect[=MS]      at the next request the ports vanish (as Disconnect()); with MS they come back
   //                        after MS ms (as Reopen())
+  //   accept=N[:n]         a block write (K10.1) takes at most N bytes of its chunk
+  //   telsize=N[:n]        the block infos (K9.0/K10.0) answer the telegram size N
+  //   blocksize=N[:n]      the block infos answer the size N
+  //   nodata[:n]           a block read (K9.1) is answered by a telegram without data
   //   clear                drops every queued fault
   // ChipCom: a fault written NAME[:COUNT][=ARG]@HEX (HEX: the first request bytes, length byte first) applies
   // only to requests that start with those bytes; other requests pass it by and take the next fault in line.
@@ -250,6 +262,13 @@ class Simulator {
   quint16 BlockChecksumOf(quint8 block) const;  // checksum over the block's info numbers
   QList<SimBlockService> BlockServices() const;
   QList<SimCheckCellWrite> CheckCellWrites() const;
+
+  // Data blocks of the block services K9.0/K9.1 (read) and K10.0/K10.1 (write), see sim/chipcomdevice.h;
+  // the profile's "block" lines fill them.
+  void SetDataBlock(quint16 block, const QByteArray& data, int telSize, int readLevel = 0, int writeLevel = 0);
+  QByteArray DataBlock(quint16 block) const;  // empty for an unknown block
+  QList<SimBlockWrite> BlockWrites() const;   // the K10.1 chunks answered, in order
+  void ClearBlockWrites();
 
   // The K8 recorder: while on, K8 commands (0x80) and K8 services (0x84) of codes without a handler
   // (not 0x8003/0x8004/0x8006, none registered) are recorded and answered with a data telegram of

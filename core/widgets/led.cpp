@@ -16,6 +16,17 @@ void Led::SetColour(const QColor& colour) {
   update();
 }
 
+void Led::SetOffColour(const QColor& colour) {
+  if (colour == m_offColour) return;
+  m_offColour = colour;
+  update();
+}
+
+QColor Led::ShownColour() const {
+  if (m_lit) return m_colour;
+  return m_offColour.isValid() ? m_offColour : m_colour.darker(300);
+}
+
 QSize Led::sizeHint() const {
   const int d = qMax(12, fontMetrics().height());
   return {d, d};
@@ -28,6 +39,6 @@ void Led::paintEvent(QPaintEvent*) {
   if (d <= 0) return;
   const QRectF r((width() - d) / 2.0, (height() - d) / 2.0, d, d);
   p.setPen(QPen(palette().color(QPalette::Dark), 1));
-  p.setBrush(m_lit ? m_colour : m_colour.darker(300));
+  p.setBrush(ShownColour());
   p.drawEllipse(r);
 }

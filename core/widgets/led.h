@@ -1,6 +1,6 @@
 #pragma once
-// A single round signal lamp for process views: lit in its colour, dark in a
-// dimmed shade of it.
+// A single round signal lamp for process views: lit in its colour, dark in
+// its off colour, or a dimmed shade of the lit colour when none is set.
 
 #include <QColor>
 #include <QWidget>
@@ -17,6 +17,11 @@ class Led : public QWidget {
   void SetLit(bool lit);
   QColor Colour() const { return m_colour; }
   void SetColour(const QColor& colour);
+  // An invalid colour (the default) means the dimmed lit colour.
+  QColor OffColour() const { return m_offColour; }
+  void SetOffColour(const QColor& colour);
+  // The colour the lamp shows now.
+  QColor ShownColour() const;
 
   QSize sizeHint() const override;
 
@@ -26,4 +31,5 @@ class Led : public QWidget {
  private:
   bool m_lit = false;
   QColor m_colour = Qt::green;
+  QColor m_offColour;
 };

@@ -21,6 +21,52 @@ constexpr int DigitBars[10] = {
 };
 constexpr int DashBars = 0x40;
 
+// Bars per letter a..z, the seven-segment way of writing them (0: none).
+constexpr int LetterBars[26] = {
+    0x77,  // A: a b c e f g
+    0x7C,  // b: c d e f g
+    0x39,  // C: a d e f
+    0x5E,  // d: b c d e g
+    0x79,  // E: a d e f g
+    0x71,  // F: a e f g
+    0x3D,  // G: a c d e f
+    0x76,  // H: b c e f g
+    0x30,  // I: e f
+    0x1E,  // J: b c d e
+    0x75,  // K: a c e f g
+    0x38,  // L: d e f
+    0x15,  // M: a c e
+    0x54,  // n: c e g
+    0x5C,  // o: c d e g
+    0x73,  // P: a b e f g
+    0x67,  // q: a b c f g
+    0x50,  // r: e g
+    0x6D,  // S: a c d f g
+    0x78,  // t: d e f g
+    0x3E,  // U: b c d e f
+    0x1C,  // v: c d e
+    0x2A,  // W: b d f
+    0x76,  // X: b c e f g
+    0x6E,  // y: b c d f g
+    0x5B,  // Z: a b d e g
+};
+
+// Lower case letters that have a glyph of their own.
+int LowerCaseBars(QChar c) {
+  switch (c.unicode()) {
+    case u'c':
+      return 0x58;  // d e g
+    case u'h':
+      return 0x74;  // c e f g
+    case u'i':
+      return 0x10;  // e
+    case u'u':
+      return 0x1C;  // c d e
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 int SevenSegmentBars(QChar c) {
@@ -28,6 +74,47 @@ int SevenSegmentBars(QChar c) {
   if (c == u'-') return DashBars;
   if (c == u' ') return 0;
   return -1;
+}
+
+int SevenSegmentGlyph(QChar c) {
+  const int digit = SevenSegmentBars(c);
+  if (digit >= 0) return digit;
+  const int lower = LowerCaseBars(c);
+  if (lower >= 0) return lower;
+  const QChar upper = c.toUpper();
+  if (upper >= u'A' && upper <= u'Z') return LetterBars[upper.unicode() - u'A'];
+  switch (c.unicode()) {
+    case u'\\':
+      return 0x64;  // f g c
+    case u'/':
+      return 0x52;  // b g e
+    case u'_':
+      return 0x08;  // d
+    case u'=':
+      return 0x48;  // g d
+    case u'\'':
+      return 0x20;  // f
+    case u'"':
+      return 0x22;  // f b
+    default:
+      return 0;
+  }
+}
+
+void PaintSevenSegmentDigit(QPainter& painter, QPoint origin, int bars, int horizontal, int vertical,
+                            int thickness, const QColor& lit, const QColor& unlit) {
+  const int x = origin.x(), y = origin.y();
+  const int h = horizontal, v = vertical, t = thickness;
+  const QRect rects[7] = {
+      {x + t, y, h, t},                  // a
+      {x + t + h, y + t, t, v},          // b
+      {x + t + h, y + 2 * t + v, t, v},  // c
+      {x + t, y + 2 * t + 2 * v, h, t},  // d
+      {x, y + 2 * t + v, t, v},          // e
+      {x, y + t, t, v},                  // f
+      {x + t, y + t + v, h, t},          // g
+  };
+  for (int bar = 0; bar < 7; ++bar) painter.fillRect(rects[bar], (bars >> bar) & 1 ? lit : unlit);
 }
 
 QSize SevenSegmentSize(int digits, int horizontal, int vertical, int thickness) {
@@ -92,17 +179,7 @@ void TSevenSegmentDisplay::paintEvent(QPaintEvent*) {
   const int h = m_horizontal, v = m_vertical, t = m_thickness;
   const QString shown = Shown();
   for (int i = 0; i < m_digits; ++i) {
-    const int x = i * (h + 3 * t);
-    const int bars = SevenSegmentBars(shown.at(i));
-    const QRect rects[7] = {
-        {x + t, 0, h, t},              // a
-        {x + t + h, t, t, v},          // b
-        {x + t + h, 2 * t + v, t, v},  // c
-        {x + t, 2 * t + 2 * v, h, t},  // d
-        {x, 2 * t + v, t, v},          // e
-        {x, t, t, v},                  // f
-        {x + t, t + v, h, t},          // g
-    };
-    for (int bar = 0; bar < 7; ++bar) painter.fillRect(rects[bar], (bars >> bar) & 1 ? m_lit : m_unlit);
+    PaintSevenSegmentDigit(painter, QPoint(i * (h + 3 * t), 0), SevenSegmentBars(shown.at(i)), h, v, t, m_lit,
+                           m_unlit);
   }
 }

@@ -19,10 +19,25 @@
 #include <QString>
 #include <QWidget>
 
+class QPainter;
+
 // The bars a character lights: bit 0 a (top), 1 b (upper right), 2 c (lower
 // right), 3 d (bottom), 4 e (lower left), 5 f (upper left), 6 g (middle).
 // ' ' lights none; any other character answers -1.
 int SevenSegmentBars(QChar c);
+
+// The bars for any character a device's own display may show (letters as
+// a seven-segment display writes them, backslash and slash as diagonals of
+// two vertical bars and the middle one, '_' and '=' too). Upper and lower
+// case share one glyph where seven segments cannot tell them apart; a
+// character without a glyph lights no bar.
+int SevenSegmentGlyph(QChar c);
+
+// Draws one digit box with its top left corner at origin: bars lit from the
+// bit set bars (as above) in lit, the others in unlit. Every seven-segment
+// widget of the program draws through this.
+void PaintSevenSegmentDigit(QPainter& painter, QPoint origin, int bars, int horizontal, int vertical,
+                            int thickness, const QColor& lit, const QColor& unlit);
 
 // The size of a display of digits digits with those bar sizes (each taken as
 // at least 1; at least one digit).

@@ -1,6 +1,7 @@
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 
 #include <QBoxLayout>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,7 +17,10 @@
 #include "core/prompt.h"
 #include "core/widgets/binding.h"
 #include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
 #include "core/widgets/radiogroup.h"
+#include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "devices/eeprom/vtk4/rules.h"
@@ -134,6 +138,79 @@ QStringList AdjustItems(const TEepromWindow& w, const TFormControl& c, QStringLi
       FormText(QStringLiteral("strcFCode50_FW16"), QStringLiteral("50: Sicherheitskette unterbrochen")));
 }
 
+// The process page's LED groups: "<group>_<n>" of the form is LED n of the group.
+struct TLedGroupSpec {
+  const char* Name;
+  int Count;
+};
+constexpr TLedGroupSpec LedGroups[] = {{"LEDGrpInlets", 8}, {"LEDGrpOutlets", 4}, {"LEDGrpMessages", 4}};
+constexpr int FaultLed = 3;  // of the messages
+constexpr int DisplayDigits = 2;
+
+QString LedName(const char* group, int i) { return QString::fromLatin1(group) + QLatin1Char('_') + QString::number(i); }
+QString DigitName(int i) { return LedDisplay + QStringLiteral("Digit") + QString::number(i); }
+
+// The two-character display follows the form's text (empty: blank).
+void ShowLedDigits(TEepromWindow& w) {
+  const TFormControl* c = w.Form().Control(LedDisplay);
+  for (int i = 0; i < DisplayDigits; ++i)
+    if (auto* digit = w.findChild<LedDigit*>(DigitName(i))) digit->SetText(c ? c->Text.mid(i, 1) : QString());
+}
+
+// Captions of the LEDs in the current language; an LED the variant hides takes its caption along.
+void ShowLedCaptions(TEepromWindow& w) {
+  for (const TLedGroupSpec& g : LedGroups) {
+    auto* group = w.findChild<LedGroup*>(QString::fromLatin1(g.Name));
+    if (!group) continue;
+    group->setTitle(FormText(QString::fromLatin1(g.Name), QString::fromLatin1(g.Name)));
+    for (int i = 0; i < g.Count; ++i)
+      if (const TFormControl* c = w.Form().Control(LedName(g.Name, i))) {
+        group->SetCaption(i, LangText(c->CaptionKey, c->Name));
+        group->CaptionLabel(i)->setVisible(c->Visible);
+      }
+  }
+}
+
+// The LED groups and the two-digit display in place of the plain LEDs and the label.
+void BuildProcessDisplay(TEepromWindow& w) {
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(QStringLiteral("TbShtBurner")) : nullptr;
+  auto* column = sheet ? qobject_cast<QVBoxLayout*>(sheet->layout()) : nullptr;
+  if (!column) return;
+  auto* row = new QHBoxLayout;
+  column->insertLayout(0, row);
+  for (const TLedGroupSpec& g : LedGroups) {
+    auto* group = new LedGroup(g.Count, sheet);
+    group->setObjectName(QString::fromLatin1(g.Name));
+    group->setEnabled(false);  // display only
+    row->addWidget(group);
+    for (int i = 0; i < g.Count; ++i) {
+      const QString name = LedName(g.Name, i);
+      QWidget* plain = w.Binder().Widget(name);
+      w.Binder().Attach(name, group->LedAt(i));
+      delete plain;
+    }
+  }
+  if (auto* messages = w.findChild<LedGroup*>(QStringLiteral("LEDGrpMessages"))) {
+    messages->SetOnColour(FaultLed, Qt::red);
+    messages->SetOffColour(FaultLed, sheet->palette().color(QPalette::Window));
+  }
+  auto* display = new QWidget(sheet);
+  display->setObjectName(LedDisplay + QStringLiteral("Frame"));
+  auto* digits = new QHBoxLayout(display);
+  for (int i = 0; i < DisplayDigits; ++i) {
+    auto* digit = new LedDigit(display);
+    digit->setObjectName(DigitName(i));
+    digit->SetUnlitColour(sheet->palette().color(QPalette::WindowText));
+    digits->addWidget(digit);
+  }
+  row->addWidget(display);
+  if (QWidget* label = w.Binder().Widget(LedDisplay)) label->hide();
+  if (TProcessPoller* poller = w.Poller())
+    QObject::connect(poller, &TProcessPoller::Blank, &w, [&w] { ShowLedDigits(w); });
+  w.Binder().ShowAll();
+  ShowLedDigits(w);
+}
+
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
   const TFormControl* step = form.Control(StepValue);
@@ -147,6 +224,7 @@ void ProcessAnswered(TEepromWindow& w) {
   form.SetIndex(ProgramBox, d.ProgramItem, TChangeSource::Read);
   form.SetText(LedDisplay, d.Led);
   w.Binder().Show(QStringList{ProgramBox, LedDisplay});
+  ShowLedDigits(w);
 }
 
 TFileTexts FileTextsOf(const TEepromWindow& w) {
@@ -243,6 +321,7 @@ void LevelApplied(TEepromWindow& w) {
 // What the variant shows of the form beyond its layout rules: offered
 // items, the factory-set rows in blue, the burner tab's caption.
 void ShowVariant(TEepromWindow& w) {
+  ShowLedCaptions(w);
   for (const TFormControl& c : w.Form().Controls())
     if (auto* radio = qobject_cast<RadioGroup*>(w.Binder().Widget(c.Name))) {
       const QList<int> hidden = HiddenItems(w.Variant(), c.Name);
@@ -262,9 +341,8 @@ void ShowVariant(TEepromWindow& w) {
 }
 
 void Built(TEepromWindow& w) {
+  BuildProcessDisplay(w);
   ShowVariant(w);
-  // The fault message is red when lit.
-  if (auto* fault = qobject_cast<Led*>(w.Binder().Widget(QStringLiteral("LEDGrpMessages_3")))) fault->SetColour(Qt::red);
   QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(BurnerPage) : nullptr;
   QPushButton* read = w.Button(QStringLiteral("BtnZBRead"));
   if (!sheet || !read || !read->parentWidget()) return;

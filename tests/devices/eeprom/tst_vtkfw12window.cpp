@@ -192,11 +192,24 @@ class TestVtkfw12Window : public QObject {
     QVERIFY(rig->Memory().SetSymbol(u"S5Step"_s, QByteArray(1, char(73))));
     QTRY_COMPARE_WITH_TIMEOUT(led->text(), u"P0"_s, JobWaitMs);
     QCOMPARE(program->currentText(), u"P0: Purge"_s);
+    // the device's display as two digits; the inputs as a group
+    auto* digit0 = window->findChild<LedDigit*>(u"LEDAnzeigeDigit0"_s);
+    auto* digit1 = window->findChild<LedDigit*>(u"LEDAnzeigeDigit1"_s);
+    QVERIFY(digit0 && digit1);
+    QCOMPARE(digit0->Text() + digit1->Text(), u"P0"_s);
+    auto* inlets = window->findChild<LedGroup*>(u"LEDGrpInlets"_s);
+    QVERIFY(inlets && !inlets->IsLit(0));
+    QCOMPARE(inlets->Caption(0), u"Safety interlock"_s);
+    QVERIFY(inlets->LedAt(3)->isHidden());  // purge: only the 460L
+    QVERIFY(rig->Memory().SetSymbolBit(u"SK1"_s, true));
+    QTRY_VERIFY_WITH_TIMEOUT(inlets->IsLit(0), JobWaitMs);
     QVERIFY(rig->Memory().SetSymbol(u"F_Code"_s, QByteArray(1, char(52))));
     QTRY_COMPARE_WITH_TIMEOUT(led->text(), u"52"_s, JobWaitMs);
     QCOMPARE(program->currentIndex(), 21);
     QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
     QTRY_VERIFY_WITH_TIMEOUT(led->text().isEmpty() && program->currentIndex() < 0, JobWaitMs);
+    QVERIFY(digit0->Text().isEmpty() && digit1->Text().isEmpty());
+    QVERIFY(!inlets->IsLit(0));
     rig->Sim()->ClearFaults();
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }

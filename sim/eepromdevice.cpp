@@ -1,5 +1,7 @@
 #include "sim/eepromdevice.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <mutex>
@@ -103,7 +105,12 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
                                : key == QLatin1String("sfr")   ? p.Table.Sfr
                                : key == QLatin1String("const") ? p.Table.Const
                                                                : p.Table.Xram;
-      list.append({f.at(1), quint16(*v)});
+      // A name given again (a variant after its include) takes the new value.
+      const auto same = std::find_if(list.begin(), list.end(), [&](const SimSymbol& s) { return s.Name == f.at(1); });
+      if (same != list.end())
+        same->Value = quint16(*v);
+      else
+        list.append({f.at(1), quint16(*v)});
     } else if (key == QLatin1String("block")) {
       if (f.size() != 4) return fail(QStringLiteral("block needs FIRST CRC RAMCRC"));
       p.Blocks.append({f.at(1), f.at(2), f.at(3)});

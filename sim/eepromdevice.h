@@ -21,7 +21,8 @@
 //                                     SYMBOL must be in the table
 //   set     ...                       a memory profile line (sim/radi2memory.h), applied before sealing
 //   include NAME                      the lines of the compiled-in profile NAME here (a model's
-//                                     variant: its own ident and values after the include)
+//                                     variant: its own ident, FW_ constants and values after the
+//                                     include; a symbol given again takes the new value)
 // Numbers are decimal or 0x-hexadecimal.
 //
 // Faults (InjectFault; the other faults belong to the simulator):

@@ -32,6 +32,8 @@ class TestVtkfw12Window : public QObject {
     QTest::addColumn<bool>("airValve");
     QTest::newRow("bit set") << u"vtk460l-fw13"_s << u"VTK 460 -Fw13"_s << u"VTK 460L -Fw13"_s << true;
     QTest::newRow("bit clear") << u"vtk460-fw13"_s << u"VTK 460 -Fw13"_s << u"VTK 460 -Fw13"_s << false;
+    QTest::newRow("T Pb, bit set") << u"vtk460t-pb-fw14"_s << u"VTK 460T Pb -Fw14"_s << u"VTK 460LT Pb -Fw14"_s << true;
+    QTest::newRow("KTV") << u"vtk460-ktv-fw13"_s << u"VTK 460 KTV -Fw13"_s << u"VTK 460 KTV -Fw13"_s << false;
   }
   void opt460LAtCreation() {
     QFETCH(QString, profile);
@@ -235,6 +237,11 @@ class TestVtkfw12Window : public QObject {
     window->Form().SetIndex(u"RGrpP22ZB"_s, 2, TChangeSource::User);
     window->Form().SetIndex(u"RGrpP31"_s, 1, TChangeSource::User);
     const QString file = QDir(rig->WorkDirectory()).filePath(u"offline.EPC"_s);
+    // the complete file has its own lines: a report waiting in the report road stays
+    rig->Reports.Lines() = QStringList{u"pending report"_s};
+    QVERIFY(window->SaveParameters(file));
+    QCOMPARE(rig->Reports.Lines(), QStringList{u"pending report"_s});
+    // an existing file is replaced without a question
     QVERIFY(window->SaveParameters(file));
     window->Form().SetIndex(u"RGrpP22ZB"_s, 0, TChangeSource::User);
     window->Form().SetIndex(u"RGrpP31"_s, 0, TChangeSource::User);

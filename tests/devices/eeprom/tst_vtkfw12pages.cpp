@@ -1,5 +1,5 @@
-// TfrmVTKFW12 against a failing device (the copy write, a bad block), its
-// report and its language switch.
+// TfrmVTKFW12's other pages and roads: its report and language switch, the
+// calibration, the main-burner write, and the offline window.
 
 #include <QRegularExpression>
 
@@ -20,59 +20,6 @@ class TestVtkfw12Pages : public QObject {
   void init() {
     TProcessPoller::PeriodMs = 500;
     TProcessPoller::BlankMs = 3000;
-  }
-
-  // The copy write against a failing device: the window's message, the page
-  // free again, and no byte of the blocks half-written.
-  void copyWriteFaults_data() {
-    QTest::addColumn<QString>("fault");
-    QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<bool>("written");
-    QTest::addColumn<bool>("online");  // the port stays: the page usable again
-    const QString failed = u"Error during data transfer!"_s;
-    QTest::newRow("otherident") << u"otherident"_s << QStringList{u"Different device! Scan,please"_s} << false << true;
-    QTest::newRow("silent write items") << u"silence:100000@57"_s << QStringList{failed} << false << true;
-    QTest::newRow("refused identity") << u"refuse:100000@43"_s << QStringList{failed} << false << true;
-    QTest::newRow("disconnect at the identity") << u"disconnect@43"_s << QStringList{failed} << false << false;
-    QTest::newRow("stalecrc twice") << u"stalecrc:2"_s << QStringList{u"Write not confirmed!"_s} << true << true;
-  }
-  void copyWriteFaults() {
-    QFETCH(QString, fault);
-    QFETCH(QStringList, messages);
-    QFETCH(bool, written);
-    QFETCH(bool, online);
-    auto rig = StartedRig(u"vtk460-fw13"_s);
-    QVERIFY(rig);
-    TEepromWindow* window = OpenAndReadBurner(*rig);
-    QVERIFY(window);
-    SimEepromDevice& dev = *rig->Eeprom();
-    const QByteArray before = rig->Memory().Bytes(SimRadi2Memory::Eeprom, 0, 512);
-    for (const QString& m : messages) rig->Prompts.ExpectMessage(m);
-    QVERIFY(rig->Sim()->InjectFault(fault));
-    window->findChild<RadioGroup*>(u"RGrpP22ZB"_s)->SetItemIndex(0);
-    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnZBCopy"_s), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
-    rig->Sim()->ClearFaults();
-    QTRY_VERIFY_WITH_TIMEOUT(rig->Sim()->Radi2LineQuiet(), JobWaitMs);
-    QCOMPARE(rig->Memory().Bytes(SimRadi2Memory::Eeprom, 0, 512) != before, written);
-    for (int b = 0; b < 2; ++b) QCOMPARE(dev.StoredChecksum(b), dev.ComputedChecksum(b));
-    // a lost port leaves the window offline, its device buttons disabled
-    window->ApplyLevel();
-    QCOMPARE(window->Level() == TEepromWindow::LevelOnline, online);
-    QCOMPARE(window->findChild<QPushButton*>(u"BtnZBCopy"_s)->isEnabled(), online);
-  }
-
-  // A block whose checksum does not fit: "CRC-Error!" after the read, the page usable.
-  void badBlockRead() {
-    auto rig = StartedRig(u"vtk460-fw13"_s);
-    QVERIFY(rig);
-    TEepromWindow* window = OpenAndReadBurner(*rig);
-    QVERIFY(window);
-    QVERIFY(rig->Sim()->InjectFault(u"badblock=EEA_CONST_ANF"_s));
-    rig->Prompts.ExpectMessage(u"CRC-Error!"_s);
-    QVERIFY(window->ReadPage(u"TbShtZB"_s));
-    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
-    QVERIFY(window->findChild<QPushButton*>(u"BtnZBRead"_s)->isEnabled());
   }
 
   // The report of a VTK 460 without Pb: every page as in the file, then the
@@ -135,6 +82,104 @@ class TestVtkfw12Pages : public QObject {
     TLangTexts::Instance().SetLanguage(LangEnglish);
   }
 
+  // The main-burner write of a VTK 480: OptTh2 ticked, P20 of the main burner
+  // against P24, P13 following P12 while P16 is "(0)" - the device holds them.
+  void mainBurnerWrite() {
+    auto rig = StartedRig(u"vtk480-fw16"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndReadBurner(*rig);
+    QVERIFY(window);
+    QVERIFY(window->PageReadOnce(u"TbShtHB"_s));
+    TEepromForm& form = window->Form();
+    QCOMPARE(form.Control(u"RGrpP16HB"_s)->Index, 0);
+    QVERIFY(!form.Control(u"RGrpP13HB"_s)->Enabled);
+    QCOMPARE(form.Control(u"RGrpP13HB"_s)->Index, 1);  // P12's restart
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtHB"_s));
+    window->findChild<RadioGroup*>(u"RGrpP24HB"_s)->SetItemIndex(2);  // 10 s
+    QCOMPARE(window->WritePage(u"TbShtHB"_s), TWriteStart::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(u"TbShtHB"_s), JobWaitMs);
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int failsafe = dev.EepromAddress(u"EEA_CONST_ANF"_s), service = dev.EepromAddress(u"EEAEPVANF"_s);
+    QCOMPARE(rig->Memory().Read('R', failsafe + 10), 100);     // P24 10 s
+    QVERIFY(rig->Memory().Read('R', failsafe) & 0x40);         // OptTh2
+    QCOMPARE(rig->Memory().Read('R', service + 5), 0);         // P20 6 s not above 10 s
+    QVERIFY(rig->Memory().Read('R', service) & 0x20);          // P13 restart, as P12
+    for (int b = 0; b < 2; ++b) QCOMPARE(dev.RamChecksum(b), dev.ComputedChecksum(b));
+    QVERIFY(!form.Control(u"RGrpP13HB"_s)->Enabled);           // the read-back runs the P16 rule again
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The calibration: Z_Ion and Ion_Tst_0 into offset and test value, then written
+  // with the burner page. A read the device does not answer ends it before anything is written.
+  void calibration_data() {
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("answered") << false;
+    QTest::newRow("silent read") << true;
+  }
+  void calibration() {
+    QFETCH(bool, silent);
+    auto rig = StartedRig(u"vtk460-fw13"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndReadBurner(*rig);
+    QVERIFY(window);
+    QVERIFY(window->findChild<QPushButton*>(u"btnCalib"_s)->isEnabled());
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int offset = dev.EepromAddress(u"EEA_CONST_ANF"_s) + 4;
+    rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s);
+    if (silent) {
+      QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
+      rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    } else {
+      rig->Prompts.ExpectMessage(u"Transfer data now."_s, PbOk);
+    }
+    rig->Sim()->ClearRadi2Items();
+    QCOMPARE(Vtkfw12::Calibrate(*window), !silent);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
+    if (silent) {
+      rig->Sim()->ClearFaults();
+      for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
+      QCOMPARE(rig->Memory().Read('R', offset + 1), 120);
+      return;
+    }
+    QCOMPARE(rig->Memory().Read('R', offset), 50);
+    QCOMPARE(rig->Memory().Read('R', offset + 1), 12);
+    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
+    QCOMPARE(window->Form().Control(u"EGrpFlParasZB/2"_s)->Text, u"12"_s);
+  }
+
+  // Offline (an entry without a device, ident "Sim"): level 99, the
+  // parameters usable, the file saved and loaded without a device.
+  void offlineWindow() {
+    auto rig = StartedRig(u"vtk460-fw13"_s);
+    QVERIFY(rig);
+    rig->EnterDevice(u"VTK 460L -Fw13"_s, u"frmVTKFW12"_s, u"VTK"_s, u"Sim"_s);
+    rig->Prompts.ExpectMessage(u"Sim.syc"_s).ExpectMessage(u"Syc-files found"_s);
+    rig->Area().show();
+    TEepromWindow* window = WindowOf(rig->Registry.Create(
+        &rig->Area(), TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), u"frmVTKFW12"_s,
+                                                rig->Services())));
+    QVERIFY(window);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(window->Level(), TEepromWindow::LevelOffline);
+    QVERIFY(window->findChild<QPushButton*>(u"btnSaveAll"_s)->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(u"BtnZBCopy"_s)->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(u"btnCalib"_s)->isEnabled());
+    QVERIFY(window->findChild<RadioGroup*>(u"RGrpP22ZB"_s)->isEnabled());
+    window->Form().SetIndex(u"RGrpP22ZB"_s, 2, TChangeSource::User);
+    window->Form().SetIndex(u"RGrpP31"_s, 1, TChangeSource::User);
+    const QString file = QDir(rig->WorkDirectory()).filePath(u"offline.EPC"_s);
+    // the complete file has its own lines: a report waiting in the report road stays
+    rig->Reports.Lines() = QStringList{u"pending report"_s};
+    QVERIFY(window->SaveParameters(file));
+    QCOMPARE(rig->Reports.Lines(), QStringList{u"pending report"_s});
+    // an existing file is replaced without a question
+    QVERIFY(window->SaveParameters(file));
+    window->Form().SetIndex(u"RGrpP22ZB"_s, 0, TChangeSource::User);
+    window->Form().SetIndex(u"RGrpP31"_s, 0, TChangeSource::User);
+    QVERIFY(window->LoadParameters(file));
+    QCOMPARE(window->Form().Control(u"RGrpP22ZB"_s)->Index, 2);
+    QCOMPARE(window->Form().Control(u"RGrpP31"_s)->Index, 1);
+  }
 };
 
 QTEST_MAIN(TestVtkfw12Pages)

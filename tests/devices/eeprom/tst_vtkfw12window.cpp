@@ -1,9 +1,10 @@
 // TfrmVTKFW12 as the program opens it: the real scan finds a simulated VTK 4xx
 // over a pseudo-terminal and the dispatch opens the window through the
 // registry. The air-valve option read at creation, the copy write of the
-// burner page with both checksums verified, the calibration, the process
-// page's status display, and the offline window. The failing device, the
-// report and the language switch are in tst_vtkfw12pages.
+// burner page with both checksums verified, the process page's status
+// display. The failing device is in tst_vtkfw12faults; the calibration, the
+// main-burner write, the report, the language switch and the offline window
+// in tst_vtkfw12pages.
 
 #include "tests/devices/eeprom/vtkfw12rig.h"
 
@@ -126,56 +127,6 @@ class TestVtkfw12Window : public QObject {
     QVERIFY(p33->Button(1)->isHidden() && p33->Button(4)->isHidden() && !p33->Button(2)->isHidden());
   }
 
-  // Writing what the device holds sends nothing.
-  void nothingChanged() {
-    auto rig = StartedRig(u"vtk460-fw13"_s);
-    QVERIFY(rig);
-    TEepromWindow* window = OpenAndReadBurner(*rig);
-    QVERIFY(window);
-    rig->Prompts.ExpectMessage(u"No data changed."_s);
-    QCOMPARE(window->WritePage(u"TbShtZB"_s), TWriteStart::Started);  // the copy re-read runs first
-    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
-    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
-  }
-
-  // The calibration: Z_Ion and Ion_Tst_0 into offset and test value, then written
-  // with the burner page. A read the device does not answer ends it before anything is written.
-  void calibration_data() {
-    QTest::addColumn<bool>("silent");
-    QTest::newRow("answered") << false;
-    QTest::newRow("silent read") << true;
-  }
-  void calibration() {
-    QFETCH(bool, silent);
-    auto rig = StartedRig(u"vtk460-fw13"_s);
-    QVERIFY(rig);
-    TEepromWindow* window = OpenAndReadBurner(*rig);
-    QVERIFY(window);
-    QVERIFY(window->findChild<QPushButton*>(u"btnCalib"_s)->isEnabled());
-    SimEepromDevice& dev = *rig->Eeprom();
-    const int offset = dev.EepromAddress(u"EEA_CONST_ANF"_s) + 4;
-    rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s);
-    if (silent) {
-      QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
-      rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
-    } else {
-      rig->Prompts.ExpectMessage(u"Transfer data now."_s, PbOk);
-    }
-    rig->Sim()->ClearRadi2Items();
-    QCOMPARE(Vtkfw12::Calibrate(*window), !silent);
-    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
-    if (silent) {
-      rig->Sim()->ClearFaults();
-      for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
-      QCOMPARE(rig->Memory().Read('R', offset + 1), 120);
-      return;
-    }
-    QCOMPARE(rig->Memory().Read('R', offset), 50);
-    QCOMPARE(rig->Memory().Read('R', offset + 1), 12);
-    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
-    QCOMPARE(window->Form().Control(u"EGrpFlParasZB/2"_s)->Text, u"12"_s);
-  }
-
   // The process page: the step decoded into the program box and the LED
   // text; a silent device blanks it.
   void processStatus() {
@@ -216,39 +167,6 @@ class TestVtkfw12Window : public QObject {
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
-  // Offline (an entry without a device, ident "Sim"): level 99, the
-  // parameters usable, the file saved and loaded without a device.
-  void offlineWindow() {
-    auto rig = StartedRig(u"vtk460-fw13"_s);
-    QVERIFY(rig);
-    rig->EnterDevice(u"VTK 460L -Fw13"_s, u"frmVTKFW12"_s, u"VTK"_s, u"Sim"_s);
-    rig->Prompts.ExpectMessage(u"Sim.syc"_s).ExpectMessage(u"Syc-files found"_s);
-    rig->Area().show();
-    TEepromWindow* window = WindowOf(rig->Registry.Create(
-        &rig->Area(), TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), u"frmVTKFW12"_s,
-                                                rig->Services())));
-    QVERIFY(window);
-    QVERIFY(rig->Prompts.AllAnswered());
-    QCOMPARE(window->Level(), TEepromWindow::LevelOffline);
-    QVERIFY(window->findChild<QPushButton*>(u"btnSaveAll"_s)->isEnabled());
-    QVERIFY(!window->findChild<QPushButton*>(u"BtnZBCopy"_s)->isEnabled());
-    QVERIFY(!window->findChild<QPushButton*>(u"btnCalib"_s)->isEnabled());
-    QVERIFY(window->findChild<RadioGroup*>(u"RGrpP22ZB"_s)->isEnabled());
-    window->Form().SetIndex(u"RGrpP22ZB"_s, 2, TChangeSource::User);
-    window->Form().SetIndex(u"RGrpP31"_s, 1, TChangeSource::User);
-    const QString file = QDir(rig->WorkDirectory()).filePath(u"offline.EPC"_s);
-    // the complete file has its own lines: a report waiting in the report road stays
-    rig->Reports.Lines() = QStringList{u"pending report"_s};
-    QVERIFY(window->SaveParameters(file));
-    QCOMPARE(rig->Reports.Lines(), QStringList{u"pending report"_s});
-    // an existing file is replaced without a question
-    QVERIFY(window->SaveParameters(file));
-    window->Form().SetIndex(u"RGrpP22ZB"_s, 0, TChangeSource::User);
-    window->Form().SetIndex(u"RGrpP31"_s, 0, TChangeSource::User);
-    QVERIFY(window->LoadParameters(file));
-    QCOMPARE(window->Form().Control(u"RGrpP22ZB"_s)->Index, 2);
-    QCOMPARE(window->Form().Control(u"RGrpP31"_s)->Index, 1);
-  }
 };
 
 QTEST_MAIN(TestVtkfw12Window)

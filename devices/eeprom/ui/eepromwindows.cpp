@@ -43,6 +43,9 @@ void RegisterEepromWindows(TWindowRegistry& registry) {
   }
   for (const QString& form : EepromFormNames()) {
     const TEepromWindowKind kind = EepromWindowKind(form);
-    registry.Register(form, [kind](const TWindowContext& context) { return new TEepromWindow(context, kind); });
+    registry.Register(form, [kind](const TWindowContext& context) -> TEepromWindow* {
+      if (kind.FormName.compare(Vtkfw12::FormName, Qt::CaseInsensitive) == 0) return new Vtkfw12::TfrmVTKFW12(context);
+      return new TEepromWindow(context, kind);
+    });
   }
 }

@@ -8,10 +8,8 @@
 #include <QTabWidget>
 
 #include "core/langtexts.h"
-#include "core/messages.h"
 #include "core/paramlines.h"
 #include "core/textfile.h"
-#include "core/windowhandles.h"
 #include "devices/eeprom/vtkfw12/vtkfw12files.h"
 #include "shell/langtables.h"
 #include "core/prompt.h"
@@ -450,5 +448,8 @@ TEepromWindowKind WindowKind() {
   };
   return kind;
 }
+
+TfrmVTKFW12::TfrmVTKFW12(const TWindowContext& context, QWidget* parent)
+    : TEepromWindow(context, WindowKind(), parent) {}
 
 }  // namespace Vtkfw12

@@ -51,6 +51,13 @@ QStringList FactoryRows();
 // The window kind: data files, firmware digits, rule hooks.
 TEepromWindowKind WindowKind();
 
+// The window: the EEPROM-image window with this kind; it only shows and forwards.
+class TfrmVTKFW12 : public TEepromWindow {
+  Q_OBJECT
+ public:
+  explicit TfrmVTKFW12(const TWindowContext& context, QWidget* parent = nullptr);
+};
+
 // The calibration (the burner page's calibration button): Z_Ion and Ion_Tst_0
 // read from the device into the offset and test-value rows, then, after the
 // question, the burner page written. A read that fails ends it with the

@@ -356,6 +356,7 @@ void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchParamFiles(QTextStream& out);  // bench_paramfiles.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
+void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
@@ -387,6 +388,7 @@ int main(int argc, char** argv) {
   benchParamFiles(out);
   benchEeprom(out);
   benchCompact(out);
+  benchVtkfw12(out);
   benchInfoWindow(out);
   benchProcessView(out);
   benchParamPage(out);

@@ -1,5 +1,7 @@
 #include "sim/eepromdevice.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <mutex>
@@ -20,7 +22,39 @@ std::optional<int> Number(const QString& text) {
 
 }  // namespace
 
-QStringList SimEepromProfile::Names() { return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02")}; }
+QStringList SimEepromProfile::Names() {
+  return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02"),
+          // the VTK 4xx family of the newer firmware, each on the VTK 460's layout
+          QStringLiteral("vtk460l-fw13"), QStringLiteral("vtk440-fw13"), QStringLiteral("vtk460t-pb-fw14"),
+          QStringLiteral("vtk460-ktv-fw13"), QStringLiteral("vtk480-fw16"), QStringLiteral("mrq798-fw13")};
+}
+
+namespace {
+
+// "include NAME" lines replaced by the compiled-in profile NAME's text (one
+// level: an included profile includes nothing itself).
+QByteArray ExpandIncludes(const QByteArray& text, QString* missing) {
+  EnsureSimResources();
+  QByteArray out;
+  for (const QByteArray& raw : text.split('\n')) {
+    const QByteArray line = raw.trimmed();
+    if (!line.startsWith("include ")) {
+      out += raw + '\n';
+      continue;
+    }
+    const QString name = QString::fromLatin1(line.mid(8).trimmed());
+    QFile file(QStringLiteral(":/sim/eeprom/%1.txt").arg(name));
+    if (!SimEepromProfile::Names().contains(name) || !file.open(QIODevice::ReadOnly)) {
+      *missing = name;
+      return {};
+    }
+    for (const QByteArray& inner : file.readAll().split('\n'))
+      if (!inner.trimmed().startsWith("include ")) out += inner + '\n';
+  }
+  return out;
+}
+
+}  // namespace
 
 std::optional<SimEepromProfile> SimEepromProfile::Named(const QString& name, QString* error) {
   EnsureSimResources();
@@ -54,7 +88,11 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
     if (error) *error = QStringLiteral("%1:%2: %3").arg(name).arg(lineNo).arg(why);
     return std::nullopt;
   };
-  for (const QByteArray& raw : text.split('\n')) {
+  // Line numbers count the included lines too.
+  QString missing;
+  const QByteArray expanded = ExpandIncludes(text, &missing);
+  if (!missing.isEmpty()) return fail(QStringLiteral("no profile \"%1\" to include").arg(missing));
+  for (const QByteArray& raw : expanded.split('\n')) {
     ++lineNo;
     const QString line = QString::fromLatin1(raw).trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
@@ -76,7 +114,12 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
                                : key == QLatin1String("sfr")   ? p.Table.Sfr
                                : key == QLatin1String("const") ? p.Table.Const
                                                                : p.Table.Xram;
-      list.append({f.at(1), quint16(*v)});
+      // A name given again (a variant after its include) takes the new value.
+      const auto same = std::find_if(list.begin(), list.end(), [&](const SimSymbol& s) { return s.Name == f.at(1); });
+      if (same != list.end())
+        same->Value = quint16(*v);
+      else
+        list.append({f.at(1), quint16(*v)});
     } else if (key == QLatin1String("block")) {
       if (f.size() != 4) return fail(QStringLiteral("block needs FIRST CRC RAMCRC"));
       p.Blocks.append({f.at(1), f.at(2), f.at(3)});

@@ -20,6 +20,9 @@
 //   script  KEY SYMBOL[+N] ...        data of a model's own reactions (sim/commandscripts.h); every
 //                                     SYMBOL must be in the table
 //   set     ...                       a memory profile line (sim/radi2memory.h), applied before sealing
+//   include NAME                      the lines of the compiled-in profile NAME here (a model's
+//                                     variant: its own ident, FW_ constants and values after the
+//                                     include; a symbol given again takes the new value)
 // Numbers are decimal or 0x-hexadecimal.
 //
 // Faults (InjectFault; the other faults belong to the simulator):

@@ -48,10 +48,11 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
     : QWidget(parent), m_kind(kind) {
   setObjectName(kind.FormName);
   m_caption = context.DeviceName();
-  setWindowTitle(m_caption);
   m_reports = &context.Reports();
   loadData(context);
+  setWindowTitle(m_caption);
   buildWidgets();
+  if (m_kind.Built) m_kind.Built(*this);
   m_form.SelectionChanged = [this](const QString& control, TChangeSource source) {
     if (m_kind.SelectionChanged) m_kind.SelectionChanged(*this, control, source);
   };
@@ -59,6 +60,7 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
     // Every page is read again when shown next; the variant stays.
     m_readOnce.clear();
     retranslate();
+    if (m_kind.LanguageSwitched) m_kind.LanguageSwitched(*this);
     ApplyLevel();
   });
   ApplyLevel();
@@ -80,7 +82,11 @@ void TEepromWindow::loadData(const TWindowContext& context) {
   // stood when the window was made (a later scan changes nothing here). With
   // none, no write passes the identity check.
   m_expectedIdent = context.Table() ? context.Table()->LastIdent : QString();
-  m_variant = VariantOf(m_caption, m_ident, m_kind.Digits);
+  auto variantOf = [this] {
+    return m_kind.VariantOfCaption ? m_kind.VariantOfCaption(m_caption, m_ident)
+                                   : VariantOf(m_caption, m_ident, m_kind.Digits);
+  };
+  m_variant = variantOf();
 
   QString error;
   if (!m_form.LoadLayout(EepromDataFile(m_kind.FormName + QStringLiteral(".layout")), m_kind.FormName + QStringLiteral(".layout"), &error) ||
@@ -103,6 +109,14 @@ void TEepromWindow::loadData(const TWindowContext& context) {
   }
   if (!m_bindings.ResolveBlocks(m_symbols)) return;
   m_images.SetBlockCount(int(m_bindings.Blocks().size()));
+  if (m_kind.AdjustCaption) {
+    const QString caption = m_kind.AdjustCaption(*this, m_caption);
+    if (caption != m_caption) {
+      m_caption = caption;
+      m_variant = variantOf();
+      m_form.ApplyRules(m_variant);
+    }
+  }
   m_bindings.Bind(m_symbols, m_variant);
 
   TBusAddrPtr link = m_symbols.Device()->BusAddr;
@@ -164,6 +178,7 @@ void TEepromWindow::pollAnswered(int item) {
   if (!it || !pb) return;
   m_processImage.Set(it->Addr, it->Value);
   m_binder.Show(m_bindings.ShowAnswered(it->Addr, m_processImage, m_form, TChangeSource::Read, pb->Lists));
+  if (m_kind.ProcessAnswered) m_kind.ProcessAnswered(*this);
 }
 
 void TEepromWindow::pollBlank() {
@@ -227,7 +242,8 @@ void TEepromWindow::buildWidgets() {
     connect(load, &QPushButton::clicked, this, [this] {
       QString name;
       if (ExecuteOpenDialog(LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Open parameter file")),
-                            m_kind.FileFilter, m_kind.FileExt, name))
+                            m_kind.LoadFileFilter.isEmpty() ? m_kind.FileFilter : m_kind.LoadFileFilter,
+                            m_kind.LoadFileExt.isEmpty() ? m_kind.FileExt : m_kind.LoadFileExt, name))
         LoadParameters(name);
     });
   if (QPushButton* report = m_buttons.value(m_kind.ReportButton))
@@ -345,7 +361,7 @@ QStringList TEepromWindow::itemsOf(const TFormControl& c) const {
     items.clear();
     for (int i = 0; i < c.Items; ++i) items << QString::number(i);
   }
-  return items;
+  return m_kind.AdjustItems ? m_kind.AdjustItems(*this, c, items) : items;
 }
 
 TParamFileTexts TEepromWindow::FileTexts() const {
@@ -389,6 +405,7 @@ bool TEepromWindow::validate(const QStringList& pages) {
 }
 
 bool TEepromWindow::SaveParameters(const QString& fileName) {
+  if (m_kind.SaveFile) return m_kind.SaveFile(*this, fileName);
   const QStringList pages = ParameterPages();
   if (!validate(pages)) return false;
   if (!OpenTextFileWrite(fileName)) return false;
@@ -397,6 +414,7 @@ bool TEepromWindow::SaveParameters(const QString& fileName) {
 }
 
 bool TEepromWindow::LoadParameters(const QString& fileName) {
+  if (m_kind.LoadFile) return m_kind.LoadFile(*this, fileName);
   if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
   QString line;
@@ -414,6 +432,7 @@ bool TEepromWindow::LoadParameters(const QString& fileName) {
 }
 
 QStringList TEepromWindow::ReportLines(int* widthOut) const {
+  if (m_kind.Report) return m_kind.Report(*this, widthOut);
   const TParamFileTexts t = FileTexts();
   QStringList pages = ParameterPages();
   QStringList statistics;
@@ -498,6 +517,7 @@ void TEepromWindow::ApplyLevel() {
     for (const QString& name : {pb.ReadButton, pb.WriteButton})
       if (QPushButton* b = m_buttons.value(name)) b->setEnabled(free);
   }
+  if (m_kind.LevelApplied) m_kind.LevelApplied(*this);
 }
 
 bool TEepromWindow::PageBusy(const QString& page) const {
@@ -563,9 +583,10 @@ TWriteStart TEepromWindow::WritePage(const QString& page) {
   const QStringList lists = pb->Lists;
   QList<int> blocks;
   for (const QString& b : pb->Blocks) blocks << m_bindings.BlockIndex(b);
-  auto prepare = [this, lists, blocks] {
-    for (const QString& list : lists) {
-      const auto refusal = m_bindings.FormToImage(list, m_form, m_images.EditImage, true);
+  auto prepare = [this, page, lists, blocks] {
+    for (const QString& list : m_kind.FormToImage ? QStringList{QString()} : lists) {
+      const auto refusal = m_kind.FormToImage ? m_kind.FormToImage(*this, page)
+                                              : m_bindings.FormToImage(list, m_form, m_images.EditImage, true);
       if (!refusal) continue;
       m_binder.Show(refusal->Control);
       const bool focused = m_binder.Focus(refusal->Control);
@@ -619,6 +640,9 @@ void TEepromWindow::itemAnswered(int page, char cmd, int address) {
 
 void TEepromWindow::jobEnded(int page, TEepromJob job, bool ok) {
   const QString name = pageOfEngine(page);
+  // A copy write that ends well after its re-read found nothing to write.
+  if (job == TEepromJob::Copy && ok)
+    ShowMessage(LangText(QStringLiteral("strcKeineDatenGeaendert"), QStringLiteral("No data changed.")));
   if (job == TEepromJob::Read && ok) {
     // Pages whose spans this read covered are read as well.
     const TPageBinding* pb = m_bindings.Page(name);

@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/core/eepromcomposer.h"
@@ -53,6 +54,32 @@ struct TEepromWindowKind {
   std::function<bool(TEepromWindow& window, const QString& page)> BeforeWrite;
   // A page's read ended well (the statistics page decodes its ident number).
   std::function<void(TEepromWindow& window, const QString& page)> AfterRead;
+  // How the caption's variant is read; empty: VariantOf with Digits.
+  std::function<TVariant(const QString& caption, const QString& ident)> VariantOfCaption;
+  // Once the symbols are usable, before the rows are bound: the caption the
+  // window takes (a device option read from the device may change it).
+  std::function<QString(TEepromWindow& window, const QString& caption)> AdjustCaption;
+  // The form into the edit image for a page's write, in the window's own pass
+  // order; empty: every enabled control of the page's lists in list order.
+  std::function<std::optional<TEepromBindings::TRefusal>(TEepromWindow& window, const QString& page)> FormToImage;
+  // The item texts of a radio group or combo box as the window shows them.
+  std::function<QStringList(const TEepromWindow& window, const TFormControl& control, QStringList items)> AdjustItems;
+  // After the widgets are made (a window's own buttons).
+  std::function<void(TEepromWindow& window)> Built;
+  // An answer of the process poll was shown.
+  std::function<void(TEepromWindow& window)> ProcessAnswered;
+  // The level was applied to the page buttons (the window's own buttons follow).
+  std::function<void(TEepromWindow& window)> LevelApplied;
+  // The language was switched (after the texts and the layout rules).
+  std::function<void(TEepromWindow& window)> LanguageSwitched;
+  // The window's own parameter files and report body; empty: the machine's
+  // (eepromparamfile.h). The file hooks tell the user why when they answer false.
+  std::function<bool(TEepromWindow& window, const QString& fileName)> SaveFile;
+  std::function<bool(TEepromWindow& window, const QString& fileName)> LoadFile;
+  std::function<QStringList(const TEepromWindow& window, int* width)> Report;
+  // The load dialog's filter and default extension; empty: FileFilter and FileExt.
+  QString LoadFileFilter;
+  QString LoadFileExt;
   // The buttons of the complete parameter file and of the report, and the file's dialog texts.
   QString SaveButton = QStringLiteral("BtnZBSave");
   QString LoadButton = QStringLiteral("BtnZBLoad");
@@ -80,6 +107,7 @@ class TEepromWindow : public QWidget {
   const QStringList& MissingSymbols() const { return m_missing; }
 
   TEepromForm& Form() { return m_form; }
+  const TEepromForm& Form() const { return m_form; }
   TEepromBindings& Bindings() { return m_bindings; }
   TEepromImagePair& Images() { return m_images; }
   TEepromSymbols& Symbols() { return m_symbols; }
@@ -104,6 +132,9 @@ class TEepromWindow : public QWidget {
   // user told why.
   bool SaveParameters(const QString& fileName);
   bool LoadParameters(const QString& fileName);
+  // The validation before a save: the pages' rows into a scratch image; false
+  // (the user told why) at the first refusal.
+  bool ValidatePages(const QStringList& pages) { return validate(pages); }
   // Every page as report lines, handed to the report road (WM_SAVE_REPORT).
   QStringList ReportLines(int* width = nullptr) const;
   void SaveReport();
@@ -112,6 +143,11 @@ class TEepromWindow : public QWidget {
   // Applies the level as the window computes it (creation, activation, end
   // of every job, language switch).
   void ApplyLevel();
+  // A button the window made (page buttons, file and report buttons, a kind's own).
+  QPushButton* Button(const QString& name) const { return m_buttons.value(name); }
+  void AddButton(const QString& name, QPushButton* button) { m_buttons.insert(name, button); }
+  // The item texts a radio group or combo box shows in the current language.
+  QStringList ItemsOf(const TFormControl& c) const { return itemsOf(c); }
 
  protected:
   void showEvent(QShowEvent* e) override;

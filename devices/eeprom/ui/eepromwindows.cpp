@@ -4,12 +4,10 @@
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromfiles.h"
 #include "devices/eeprom/ui/compactwindow.h"
+#include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
 
-namespace {
-
-// After a statistics read the ident and parameter-set rows show the decoded numbers.
 void ShowDecodedIdent(TEepromWindow& window, const QString& page) {
   const TPageBinding* pb = window.Bindings().Page(page);
   if (!pb || !pb->Statistics) return;
@@ -26,9 +24,8 @@ void ShowDecodedIdent(TEepromWindow& window, const QString& page) {
   window.Binder().Show(QStringList{identRow, setRow});
 }
 
-}  // namespace
-
 TEepromWindowKind EepromWindowKind(const QString& formName) {
+  if (formName.compare(Vtkfw12::FormName, Qt::CaseInsensitive) == 0) return Vtkfw12::WindowKind();
   TEepromWindowKind kind;
   kind.FormName = formName;
   // The VTK 4xx window of the newer firmware reads its firmware from the
@@ -47,7 +44,10 @@ void RegisterEepromWindows(TWindowRegistry& registry) {
   }
   for (const QString& form : EepromFormNames()) {
     const TEepromWindowKind kind = EepromWindowKind(form);
-    registry.Register(form, [kind](const TWindowContext& context) { return new TEepromWindow(context, kind); });
+    registry.Register(form, [kind](const TWindowContext& context) -> TEepromWindow* {
+      if (kind.FormName.compare(Vtkfw12::FormName, Qt::CaseInsensitive) == 0) return new Vtkfw12::TfrmVTKFW12(context);
+      return new TEepromWindow(context, kind);
+    });
   }
   RegisterCompactWindows(registry);
 }

@@ -13,4 +13,7 @@ class TWindowRegistry;
 // The kind of the window of formName: its firmware digits, write policy and rules.
 TEepromWindowKind EepromWindowKind(const QString& formName);
 
+// After a statistics read: the ident and parameter-set rows show the decoded numbers.
+void ShowDecodedIdent(TEepromWindow& window, const QString& page);
+
 void RegisterEepromWindows(TWindowRegistry& registry);

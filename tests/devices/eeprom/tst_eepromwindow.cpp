@@ -334,9 +334,9 @@ class TestEepromWindow : public QObject {
     QCOMPARE(lines.value(0), window->Caption());
     QCOMPARE(lines.value(1), QString());
     QCOMPARE(lines.value(2), u"Burner"_s);
-    const QString p22 = lines.filter(u"P22 "_s).value(0);
+    const QString p22 = lines.filter(u"(P22)"_s).value(0);
     QVERIFY2(p22.endsWith(u" = 5 s"_s), qPrintable(p22));
-    QVERIFY(lines.filter(u"P04 "_s).value(0).endsWith(u" = 5.0 uA"_s));
+    QVERIFY(lines.filter(u"(P04)"_s).value(0).endsWith(u" = 5.0 µA"_s));
 
     // Read back into changed controls: the file's values return.
     TEepromForm& form = window->Form();
@@ -347,10 +347,10 @@ class TestEepromWindow : public QObject {
     QCOMPARE(window->findChild<RadioGroup*>(u"RGrpP22ZB"_s)->ItemIndex(), 1);
     QCOMPARE(form.Control(u"EGrpFlParasZB/0"_s)->Text, u"5.0"_s);
 
-    // A row without a value its control knows: refused with its line, nothing changed.
+    // A malformed row (no " = "): refused with its line, nothing changed.
     QStringList broken = lines;
     const int row = int(broken.indexOf(p22));
-    broken[row] = p22.left(p22.indexOf(u" = "_s)) + u" = 7 s"_s;
+    broken[row] = p22.left(p22.indexOf(u" = "_s)) + u" 5 s"_s;
     const QString brokenFile = QDir(rig->WorkDirectory()).filePath(u"broken.EPC"_s);
     QFile b(brokenFile);
     QVERIFY(b.open(QIODevice::WriteOnly));
@@ -370,7 +370,7 @@ class TestEepromWindow : public QObject {
     QVERIFY(b.open(QIODevice::WriteOnly));
     b.write(broken.join(u"\r\n"_s).toLatin1());
     b.close();
-    rig->Prompts.ExpectMessage(u"broken.EPC:1: Different device! Scan,please"_s);
+    rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
     QVERIFY(!window->LoadParameters(brokenFile));
     QVERIFY(rig->Prompts.AllAnswered());
 

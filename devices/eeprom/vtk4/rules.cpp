@@ -1,0 +1,127 @@
+#include "devices/eeprom/vtk4/rules.h"
+
+#include <QLocale>
+#include <array>
+#include <cmath>
+
+#include "core/func.h"
+#include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromform.h"
+
+namespace Vtk4 {
+
+namespace {
+
+// Safety time (s) and ignition time (tenths) by P22 item.
+constexpr std::array<int, 3> SafetySeconds{3, 5, 10};
+constexpr std::array<int, 3> IgnitionTenths{18, 30, 60};
+// The display item that stands for every device value from 4 on, and the value it writes.
+constexpr int CompactDisplayItem = 4;
+constexpr int CompactDeviceValue = 8;
+constexpr int LastDeviceValue = 8;
+
+int IndexOf(const TEepromForm& form, const QString& name) {
+  const TFormControl* c = form.Control(name);
+  return c ? c->Index : -1;
+}
+
+void ClearMinBurnTime(TEepromForm& form, const QString& row, const QString& safety) {
+  const TFormControl* c = form.Control(row);
+  if (!c || !c->Visible) return;
+  const std::optional<double> v = NumberOfText(c->Text);
+  if (v && MinBurnTimeCleared(*v, SafetyTimeSeconds(IndexOf(form, safety)))) form.SetText(row, QStringLiteral("0"));
+}
+
+}  // namespace
+
+int SafetyTimeSeconds(int item) {
+  return item >= 0 && item < int(SafetySeconds.size()) ? SafetySeconds[size_t(item)] : SafetySeconds[0];
+}
+
+QString IgnitionTimeText(int item, QChar decimalSeparator) {
+  if (item < 0 || item >= int(IgnitionTenths.size())) return {};
+  const int t = IgnitionTenths[size_t(item)];
+  return QString::number(t / 10) + decimalSeparator + QString::number(t % 10);
+}
+
+int TransformerDisplayOf(int deviceValue) {
+  if (deviceValue < 0 || deviceValue > LastDeviceValue) return -1;
+  return deviceValue < CompactDisplayItem ? deviceValue : CompactDisplayItem;
+}
+
+int TransformerDeviceOf(int displayItem) {
+  if (displayItem < 0) return -1;
+  return displayItem < CompactDisplayItem ? displayItem : CompactDeviceValue;
+}
+
+bool MinBurnTimeCleared(double seconds, int safetySeconds) { // Halves to the even number, as every rounding of shown values.
+  return std::nearbyint(seconds) <= safetySeconds; }
+
+bool ForcesP14(const TVariant& variant) { return variant.Has(QStringLiteral("KTV")) && variant.Firmware < 14; }
+
+void ApplyPilotSupervision(TEepromForm& form) {
+  TFormControl* p13 = form.Control(P13);
+  if (!p13) return;
+  switch (IndexOf(form, P16)) {
+    case 0:
+      p13->Enabled = false;
+      form.SetIndex(P13, IndexOf(form, P12), TChangeSource::Read);
+      break;
+    case 1:
+      p13->Enabled = true;
+      break;
+    default:
+      break;
+  }
+}
+
+void ApplyRestartCoupling(TEepromForm& form) {
+  const TFormControl* p13 = form.Control(P13);
+  if (p13 && !p13->Enabled) form.SetIndex(P13, IndexOf(form, P12), TChangeSource::Read);
+}
+
+void ApplySafetyTime(TEepromForm& form) {
+  const int item = IndexOf(form, P22);
+  if (item >= 0 && item < int(IgnitionTenths.size()) && form.Has(Ignition))
+    form.SetText(Ignition, IgnitionTimeText(item, QLocale().decimalPoint().at(0)));
+  const int cycle = IgnitionCycleTime(IndexOf(form, Transformer), SafetyTimeSeconds(item));
+  if (cycle > 0 && form.Has(Cycle)) form.SetText(Cycle, QString::number(cycle));
+}
+
+void ApplyTransformerDisplay(TEepromForm& form) {
+  if (!form.Has(Transformer)) return;
+  form.SetIndex(Transformer, TransformerDeviceOf(IndexOf(form, TransformerDisplay)), TChangeSource::Read);
+  ApplySafetyTime(form);
+}
+
+void ShowTransformerOfDevice(TEepromForm& form) {
+  if (!form.Has(TransformerDisplay)) return;
+  form.SetIndex(TransformerDisplay, TransformerDisplayOf(IndexOf(form, Transformer)), TChangeSource::Read);
+}
+
+void SelectionChanged(TEepromForm& form, const QString& control) {
+  if (control == P16)
+    ApplyPilotSupervision(form);
+  else if (control == P12)
+    ApplyRestartCoupling(form);
+  else if (control == P22 || control == Transformer)
+    ApplySafetyTime(form);
+  else if (control == TransformerDisplay)
+    ApplyTransformerDisplay(form);
+}
+
+void BeforeBurnerWrite(TEepromForm& form, const TVariant& variant) {
+  if (form.Has(Transformer) && form.Has(TransformerDisplay))
+    form.SetIndex(Transformer, TransformerDeviceOf(IndexOf(form, TransformerDisplay)), TChangeSource::Read);
+  ClearMinBurnTime(form, P20, P22);
+  if (ForcesP14(variant) && form.Has(P14)) form.SetIndex(P14, 0, TChangeSource::Read);
+  ApplyPilotSupervision(form);
+}
+
+void BeforeMainBurnerWrite(TEepromForm& form) {
+  if (form.Has(OptTh2)) form.SetChecked(OptTh2, true, TChangeSource::Read);
+  ClearMinBurnTime(form, P20Main, P24);
+  if (TFormControl* p13 = form.Control(P13)) p13->Enabled = true;
+}
+
+}  // namespace Vtk4

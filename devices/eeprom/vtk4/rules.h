@@ -1,0 +1,81 @@
+#pragma once
+// The parameter rules of the VTK 4xx burner controls, shared by their
+// EEPROM-image windows: what follows the start-up safety time and the
+// ignition transformer, the coupling of the main burner's restart behaviour
+// to the pilot burner's, and the values forced before a write.
+//
+// The value rules are pure functions over tables. The form rules apply them
+// to a window's form model (TEepromForm) under the control names these
+// windows share; a control the form lacks is left alone, so a window without
+// (say) a main burner runs the same rules.
+
+#include <QChar>
+#include <QString>
+
+#include "devices/eeprom/core/eepromvariants.h"
+
+class TEepromForm;
+
+namespace Vtk4 {
+
+// --- the controls the rules work on ------------------------------------------
+inline const QString P12 = QStringLiteral("RGrpP12ZB");        // restart behaviour (pilot)
+inline const QString P13 = QStringLiteral("RGrpP13HB");        // restart behaviour (main burner)
+inline const QString P16 = QStringLiteral("RGrpP16HB");        // pilot supervision
+inline const QString P22 = QStringLiteral("RGrpP22ZB");        // start-up safety time
+inline const QString P24 = QStringLiteral("RGrpP24HB");        // start-up safety time, main burner
+inline const QString P14 = QStringLiteral("RGrpP14ZB");        // safety time in operation
+inline const QString Ignition = QStringLiteral("EGrpParasZB/0");
+inline const QString P20 = QStringLiteral("EGrpParasZB/2");
+inline const QString Cycle = QStringLiteral("EGrpParasZB/3");
+inline const QString P20Main = QStringLiteral("EGrpP25HB/1");
+inline const QString Transformer = QStringLiteral("CbBxTrafo");             // the device's value 0..8
+inline const QString TransformerDisplay = QStringLiteral("CbBxTrafoAnzeige");  // what the user picks
+inline const QString OptTh2 = QStringLiteral("ChkBxOptTh2");
+
+// --- value rules ------------------------------------------------------------
+// The safety time in seconds of a P22/P24 item: 0, 1, 2 give 3, 5, 10; no
+// choice (or anything else) counts as 3.
+int SafetyTimeSeconds(int item);
+// The ignition time shown for a P22 item: "1.8", "3.0" or "6.0" with the
+// given decimal separator; empty for no choice.
+QString IgnitionTimeText(int item, QChar decimalSeparator);
+// The display item of a device transformer value: 0..3 as they are, 4..8 as
+// item 4; -1 for none or anything else.
+int TransformerDisplayOf(int deviceValue);
+// The device value of a display item: 0..3 as they are, above 3 the value 8;
+// -1 for none.
+int TransformerDeviceOf(int displayItem);
+// Whether a minimum burn time (seconds, taken to the nearest integer) must be
+// set to 0: it does not exceed the safety time.
+bool MinBurnTimeCleared(double seconds, int safetySeconds);
+// KTV devices below firmware 14 keep P14 at "1 s".
+bool ForcesP14(const TVariant& variant);
+
+// --- form rules -------------------------------------------------------------
+// P16: "(0)" disables P13, which takes P12's choice; "(1)" enables it; no
+// choice changes nothing.
+void ApplyPilotSupervision(TEepromForm& form);
+// P12 changed: a disabled P13 follows it.
+void ApplyRestartCoupling(TEepromForm& form);
+// P22 or the transformer changed: the ignition time follows the safety time,
+// the cycle time IgnitionCycleTime (a row stays when there is no value).
+void ApplySafetyTime(TEepromForm& form);
+// The user picked a transformer: the device value follows, then the safety-time rule.
+void ApplyTransformerDisplay(TEepromForm& form);
+// A read set the device value: the display follows.
+void ShowTransformerOfDevice(TEepromForm& form);
+
+// Runs the rule a changed control starts (the window's selection hook).
+void SelectionChanged(TEepromForm& form, const QString& control);
+
+// Before a burner-page write, in this order: the transformer's device value
+// from the display, P20 against P22 (when the row is shown), P14 on KTV
+// devices below firmware 14, the P16 rule.
+void BeforeBurnerWrite(TEepromForm& form, const TVariant& variant);
+// Before a main-burner write: OptTh2 ticked, the main burner's P20 against
+// P24, and P13 enabled, so that its choice is written (the write runs the P16
+// rule again after the service list, which may disable it once more).
+void BeforeMainBurnerWrite(TEepromForm& form);
+
+}  // namespace Vtk4

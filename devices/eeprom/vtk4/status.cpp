@@ -1,0 +1,47 @@
+#include "devices/eeprom/vtk4/status.h"
+
+namespace Vtk4 {
+
+namespace {
+
+constexpr int AlarmStep = 128;
+constexpr int LastPlainStep = 8;
+constexpr int FirstAirValveStep = 64;
+constexpr int LastAirValveStep = 72;
+constexpr int AirValveItemShift = 55;  // step 64 is item 9 ("A0")
+constexpr int PurgeStep = 73;
+constexpr int NewTextsFirmware = 16;   // the firmware from which the fuse texts changed
+
+bool IsWarning(int f) { return f == 21 || f == 22 || (f >= 31 && f <= 33) || (f >= 50 && f <= 53); }
+
+}  // namespace
+
+int ProgramItemOf(int step, int faultCode) {
+  if (faultCode == 20) return ItemSwitchedOff;
+  if (IsWarning(faultCode)) return ItemWarning;
+  if (step >= AlarmStep) return ItemAlarm;
+  if (step >= 0 && step <= LastPlainStep) return step;
+  if (step >= FirstAirValveStep && step <= LastAirValveStep) return step - AirValveItemShift;
+  if (step == PurgeStep) return ItemPurge;
+  return -1;
+}
+
+TStatusDisplay DecodeStatus(int step, int faultCode, const QStringList& programItems, const QStringList& faultItems) {
+  TStatusDisplay d;
+  d.ProgramItem = ProgramItemOf(step, faultCode);
+  if (d.ProgramItem == ItemAlarm || d.ProgramItem == ItemWarning)
+    d.Led = faultCode >= 0 ? faultItems.value(faultCode).left(2) : QString();
+  else if (d.ProgramItem >= 0)
+    d.Led = programItems.value(d.ProgramItem).left(2);
+  return d;
+}
+
+QStringList FaultItemsForFirmware(QStringList items, int firmware, bool is440, const QString& fault51Fw16,
+                                  const QString& fault50Fw16) {
+  if (firmware < NewTextsFirmware) return items;
+  if (!is440 && items.size() > 51) items[51] = fault51Fw16;
+  if (is440 && items.size() > 50) items[50] = fault50Fw16;
+  return items;
+}
+
+}  // namespace Vtk4

@@ -1,0 +1,455 @@
+#include "devices/eeprom/vtkfw12/vtkfw12.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "core/langtexts.h"
+#include "core/paramlines.h"
+#include "core/textfile.h"
+#include "devices/eeprom/vtkfw12/vtkfw12files.h"
+#include "shell/langtables.h"
+#include "core/prompt.h"
+#include "core/widgets/binding.h"
+#include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
+#include "core/widgets/radiogroup.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/vtk4/rules.h"
+#include "devices/eeprom/vtk4/status.h"
+
+namespace Vtkfw12 {
+
+namespace {
+
+const QString BurnerPage = QStringLiteral("TbShtZB");
+const QString MainBurnerPage = QStringLiteral("TbShtHB");
+const QString AirValvePage = QStringLiteral("TbShtLV");
+const QString CalibrationButton = QStringLiteral("btnCalib");
+const QString OffsetRow = QStringLiteral("EGrpFlParasZB/1");
+const QString TestValueRow = QStringLiteral("EGrpFlParasZB/2");
+const QString ProgramBox = QStringLiteral("CbBxBetriebsart");
+const QString FaultBox = QStringLiteral("CbBxFCode");
+const QString StepValue = QStringLiteral("S5Step");
+const QString LedDisplay = QStringLiteral("LEDAnzeige");
+// Set on the window while the calibration writes: its offset and test value stand.
+const char* const CalibratingProperty = "vtkfw12Calibrating";
+// The caption character the air-valve option stands at ("VTK 460L ...").
+constexpr int OptionLetterIndex = 7;
+// A bit symbol b lies in data-RAM byte BitAreaStart + b div 8.
+constexpr int BitAreaStart = 32;
+
+QString Text(const QString& key, const QString& fallback) { return LangText(key, fallback); }
+QString FormText(const QString& key, const QString& fallback) { return LangText(FormName + QLatin1Char('.') + key, fallback); }
+
+// Writes the rows of a list that pass (the first refusal answers).
+std::optional<TEepromBindings::TRefusal> Pass(TEepromWindow& w, const QString& list,
+                                              const std::function<bool(const TFormControl&, const TBoundRow&)>& take) {
+  for (const TBoundRow& b : w.Bindings().Bound()) {
+    if (b.Row.List != list) continue;
+    const TFormControl* c = w.Form().Control(b.Row.Control);
+    if (!c || !take(*c, b)) continue;
+    if (auto r = w.Bindings().RowToImage(b, w.Form(), w.Images().EditImage)) return r;
+  }
+  return std::nullopt;
+}
+
+bool Enabled(const TFormControl& c, const TBoundRow&) { return c.Enabled; }
+
+// The offset and test value the device holds (a copy write keeps them).
+void ShowDeviceCalibration(TEepromWindow& w) {
+  for (const QString& row : {OffsetRow, TestValueRow})
+    for (const TBoundRow& b : w.Bindings().Bound())
+      if (b.Row.Control == row && b.Row.List == QLatin1String("ZBFailsafe"))
+        w.Form().SetText(row, QString::number(w.Images().EditImage.At(b.Index).value_or(0)));
+}
+
+std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QString& page) {
+  TEepromForm& form = w.Form();
+  if (page == BurnerPage) {
+    if (!w.property(CalibratingProperty).toBool()) ShowDeviceCalibration(w);
+    // P13 goes in only while disabled: it then carries P12's choice.
+    if (auto r = Pass(w, QStringLiteral("ZBService"), [](const TFormControl& c, const TBoundRow&) {
+          return c.Name == Vtk4::P13 ? !c.Enabled : c.Enabled;
+        }))
+      return r;
+    if (auto r = Pass(w, QStringLiteral("ZBFailsafe"), Enabled)) return r;
+    // Then every fail-safe row again, the HT mode only while it can be chosen.
+    if (auto r = Pass(w, QStringLiteral("ZBFailsafe"), [](const TFormControl& c, const TBoundRow& b) {
+          return !(b.Row.Symbol == QLatin1String("epSK2Mode") && !c.Enabled);
+        }))
+      return r;
+    return Pass(w, QStringLiteral("ZBValues"), Enabled);
+  }
+  if (page == MainBurnerPage) {
+    if (auto r = Pass(w, QStringLiteral("HBService"), Enabled)) return r;
+    Vtk4::ApplyPilotSupervision(form);
+    if (auto r = Pass(w, QStringLiteral("HBFailsafe"), Enabled)) return r;
+    return Pass(w, QStringLiteral("HBValues"), Enabled);
+  }
+  if (page == AirValvePage)
+    return Pass(w, QStringLiteral("LVService"), [](const TFormControl&, const TBoundRow&) { return true; });
+  return std::nullopt;
+}
+
+bool BeforeWrite(TEepromWindow& w, const QString& page) {
+  if (page == BurnerPage)
+    Vtk4::BeforeBurnerWrite(w.Form(), w.Variant());
+  else if (page == MainBurnerPage)
+    Vtk4::BeforeMainBurnerWrite(w.Form());
+  w.Binder().ShowAll();
+  return true;
+}
+
+void AfterRead(TEepromWindow& w, const QString& page) {
+  ShowDecodedIdent(w, page);
+  if (page == BurnerPage || page == MainBurnerPage) {
+    TEepromForm& form = w.Form();
+    Vtk4::ShowTransformerOfDevice(form);
+    // The rows the safety time sets end as the rule makes them, whatever
+    // order the answers came in.
+    Vtk4::ApplySafetyTime(form);
+    Vtk4::ApplyPilotSupervision(form);
+    w.Binder().ShowAll();
+  }
+}
+
+QString AdjustCaption(TEepromWindow& w, const QString& caption) {
+  if (!VariantOfCaption(caption, QString()).Has(QStringLiteral("460"))) return caption;
+  const std::optional<int> bit = w.Symbols().IndexValue(QStringLiteral("Opt460L"));
+  if (!bit || *bit < 0) return caption;
+  TSyncReader reader;
+  return CaptionWithOpt460L(caption, reader.Read('D', quint16(BitAreaStart + *bit / 8)), *bit % 8);
+}
+
+QStringList AdjustItems(const TEepromWindow& w, const TFormControl& c, QStringList items) {
+  if (c.Name != FaultBox) return items;
+  return Vtk4::FaultItemsForFirmware(
+      items, w.Variant().Firmware, w.Variant().Has(QStringLiteral("440")),
+      FormText(QStringLiteral("strcFCode51_FW16"), QStringLiteral("51: Interlock (limit) disconuity")),
+      FormText(QStringLiteral("strcFCode50_FW16"), QStringLiteral("50: Sicherheitskette unterbrochen")));
+}
+
+// The process page's LED groups: "<group>_<n>" of the form is LED n of the group.
+struct TLedGroupSpec {
+  const char* Name;
+  int Count;
+};
+constexpr TLedGroupSpec LedGroups[] = {{"LEDGrpInlets", 8}, {"LEDGrpOutlets", 4}, {"LEDGrpMessages", 4}};
+constexpr int FaultLed = 3;  // of the messages
+constexpr int DisplayDigits = 2;
+
+QString LedName(const char* group, int i) { return QString::fromLatin1(group) + QLatin1Char('_') + QString::number(i); }
+QString DigitName(int i) { return LedDisplay + QStringLiteral("Digit") + QString::number(i); }
+
+// The two-character display follows the form's text (empty: blank).
+void ShowLedDigits(TEepromWindow& w) {
+  const TFormControl* c = w.Form().Control(LedDisplay);
+  for (int i = 0; i < DisplayDigits; ++i)
+    if (auto* digit = w.findChild<LedDigit*>(DigitName(i))) digit->SetText(c ? c->Text.mid(i, 1) : QString());
+}
+
+// Captions of the LEDs in the current language; an LED the variant hides takes its caption along.
+void ShowLedCaptions(TEepromWindow& w) {
+  for (const TLedGroupSpec& g : LedGroups) {
+    auto* group = w.findChild<LedGroup*>(QString::fromLatin1(g.Name));
+    if (!group) continue;
+    group->setTitle(FormText(QString::fromLatin1(g.Name), QString::fromLatin1(g.Name)));
+    for (int i = 0; i < g.Count; ++i)
+      if (const TFormControl* c = w.Form().Control(LedName(g.Name, i))) {
+        group->SetCaption(i, LangText(c->CaptionKey, c->Name));
+        group->CaptionLabel(i)->setVisible(c->Visible);
+      }
+  }
+}
+
+// The LED groups and the two-digit display in place of the plain LEDs and the label.
+void BuildProcessDisplay(TEepromWindow& w) {
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(QStringLiteral("TbShtBurner")) : nullptr;
+  auto* column = sheet ? qobject_cast<QVBoxLayout*>(sheet->layout()) : nullptr;
+  if (!column) return;
+  auto* row = new QHBoxLayout;
+  column->insertLayout(0, row);
+  for (const TLedGroupSpec& g : LedGroups) {
+    auto* group = new LedGroup(g.Count, sheet);
+    group->setObjectName(QString::fromLatin1(g.Name));
+    group->setEnabled(false);  // display only
+    row->addWidget(group);
+    for (int i = 0; i < g.Count; ++i) {
+      const QString name = LedName(g.Name, i);
+      QWidget* plain = w.Binder().Widget(name);
+      w.Binder().Attach(name, group->LedAt(i));
+      delete plain;
+    }
+  }
+  if (auto* messages = w.findChild<LedGroup*>(QStringLiteral("LEDGrpMessages"))) {
+    messages->SetOnColour(FaultLed, Qt::red);
+    messages->SetOffColour(FaultLed, sheet->palette().color(QPalette::Window));
+  }
+  auto* display = new QWidget(sheet);
+  display->setObjectName(LedDisplay + QStringLiteral("Frame"));
+  auto* digits = new QHBoxLayout(display);
+  for (int i = 0; i < DisplayDigits; ++i) {
+    auto* digit = new LedDigit(display);
+    digit->setObjectName(DigitName(i));
+    digit->SetUnlitColour(sheet->palette().color(QPalette::WindowText));
+    digits->addWidget(digit);
+  }
+  row->addWidget(display);
+  if (QWidget* label = w.Binder().Widget(LedDisplay)) label->hide();
+  if (TProcessPoller* poller = w.Poller())
+    QObject::connect(poller, &TProcessPoller::Blank, &w, [&w] { ShowLedDigits(w); });
+  w.Binder().ShowAll();
+  ShowLedDigits(w);
+}
+
+void ProcessAnswered(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  const TFormControl* step = form.Control(StepValue);
+  const TFormControl* fault = form.Control(FaultBox);
+  const TFormControl* program = form.Control(ProgramBox);
+  if (!step || !fault || !program) return;
+  const std::optional<double> s = NumberOfText(step->Text);
+  if (!s) return;
+  const Vtk4::TStatusDisplay d =
+      Vtk4::DecodeStatus(qRound(*s), fault->Index, w.ItemsOf(*program), w.ItemsOf(*fault));
+  form.SetIndex(ProgramBox, d.ProgramItem, TChangeSource::Read);
+  form.SetText(LedDisplay, d.Led);
+  w.Binder().Show(QStringList{ProgramBox, LedDisplay});
+  ShowLedDigits(w);
+}
+
+TFileTexts FileTextsOf(const TEepromWindow& w) {
+  TLangTable table;
+  ReadLangTable(QStringLiteral(":/lang/eeprom/frmVTKFW12.txt"), table);
+  TFileTexts t;
+  t.Current = TLangTexts::Instance().Language();
+  t.Languages = LanguageCount;
+  t.Text = [table, current = t.Current](const QString& key, int language) {
+    // The current language as the window shows it (German where it has no text).
+    if (language == current) return LangText(key, QString());
+    const TLangRow* row = table.Find(key);
+    return row && language >= 0 && language < LanguageCount ? UnescapeLangText(row->Texts[language]) : QString();
+  };
+  t.CurrentItems = [&w](const TFormControl& c) { return w.ItemsOf(c); };
+  if (w.Variant().Has(QStringLiteral("480"))) t.BurnerCaptionKey = FormName + QStringLiteral(".IDS_31");
+  return t;
+}
+
+bool SaveFile(TEepromWindow& w, const QString& fileName) {
+  const QStringList pages = w.ParameterPages();
+  if (!w.ValidatePages(pages)) return false;
+  // Its own lines, written whole; an existing file is replaced.
+  TextFile file;
+  bool ok = file.OpenWrite(fileName);
+  for (const QString& line : CompleteFileLines(w.Form(), w.Caption(), pages, FileTextsOf(w)))
+    ok = ok && file.WriteLine(line);
+  ok = ok && file.Close();
+  if (!ok) {
+    file.Discard();
+    ShowError(LangText(QStringLiteral("strcErrorCreatingFile"), QStringLiteral("Error while creating file")) +
+              QLatin1Char(' ') + fileName + QLatin1Char('\n') + file.ErrorString());
+  }
+  return ok;
+}
+
+bool LoadFile(TEepromWindow& w, const QString& fileName) {
+  if (!OpenTextFileRead(fileName)) return false;
+  QStringList lines;
+  QString line;
+  while (SharedTextFile().ReadLine(line)) lines << line;
+  CloseTextFile();
+  TLoadMessages messages;
+  messages.DifferentDevice = Text(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
+  const std::optional<QString> refused =
+      LoadParameterFile(w.Form(), lines, fileName, w.Caption(), w.ParameterPages(), FileTextsOf(w), messages);
+  w.Binder().ShowAll();
+  if (refused) {
+    ShowWarning(*refused);
+    return false;
+  }
+  return true;
+}
+
+// The report body: the parameter sections as in the complete file, then the
+// counters shown (operating counters only when enabled) and the two ident rows.
+QStringList Report(const TEepromWindow& w, int* widthOut) {
+  const TFileTexts t = FileTextsOf(w);
+  const TEepromForm& form = w.Form();
+  const QString statistics = QStringLiteral("TbShtStatistik");
+  int width = FileWidth(form, t) - 1;
+  for (const TFormControl& c : form.Controls())
+    if (c.Page == statistics) width = qMax(width, int(LangText(c.CaptionKey).trimmed().size()));
+  ++width;
+  QStringList lines{QString()};
+  const QStringList pages = w.ParameterPages();
+  for (int i = 0; i < pages.size(); ++i) {
+    if (i > 0) lines << QString();
+    lines << SectionLines(form, pages.at(i), width, t);
+  }
+  lines << QString() << LangText(FormName + QLatin1Char('.') + statistics, QStringLiteral("Statistic"));
+  for (const TFormControl& c : form.Controls()) {
+    if (c.Page != statistics || !c.Visible || c.Kind != TFormKind::Edit) continue;
+    if (c.Name.startsWith(QLatin1String("EGrpStatistic/")) && !c.Enabled) continue;
+    lines << LabelValueLine(LangText(c.CaptionKey).trimmed(), width, c.Text + QLatin1Char(' ') + c.Unit);
+  }
+  if (widthOut) *widthOut = width;
+  return lines;
+}
+
+// The window's own buttons after the level: calibration while the burner
+// page is free, the report by the pages read.
+void LevelApplied(TEepromWindow& w) {
+  const bool online = w.Level() == TEepromWindow::LevelOnline;
+  if (QPushButton* calib = w.Button(CalibrationButton)) calib->setEnabled(online && !w.PageBusy(BurnerPage));
+  if (QPushButton* report = w.Button(QStringLiteral("btnSaveAll"))) {
+    const TPagesRead read{w.PageReadOnce(BurnerPage), w.PageReadOnce(MainBurnerPage), w.PageReadOnce(AirValvePage),
+                          w.PageReadOnce(QStringLiteral("TbShtStatistik"))};
+    report->setEnabled(SaveAllEnabled(online, read, w.Form().PageVisible(MainBurnerPage),
+                                      w.Form().PageVisible(AirValvePage)));
+  }
+}
+
+// What the variant shows of the form beyond its layout rules: offered
+// items, the factory-set rows in blue, the burner tab's caption.
+void ShowVariant(TEepromWindow& w) {
+  ShowLedCaptions(w);
+  for (const TFormControl& c : w.Form().Controls())
+    if (auto* radio = qobject_cast<RadioGroup*>(w.Binder().Widget(c.Name))) {
+      const QList<int> hidden = HiddenItems(w.Variant(), c.Name);
+      for (int i = 0; i < radio->Count(); ++i)
+        if (QRadioButton* b = radio->Button(i)) b->setVisible(!hidden.contains(i));
+    }
+  for (const QString& row : FactoryRows())
+    if (QWidget* edit = w.Binder().Widget(row)) {
+      QPalette palette = edit->palette();
+      palette.setColor(QPalette::Text, Qt::blue);
+      edit->setPalette(palette);
+    }
+  if (!w.Variant().Has(QStringLiteral("480")) || !w.Pages()) return;
+  for (int i = 0; i < w.Pages()->count(); ++i)
+    if (w.Pages()->widget(i)->objectName() == BurnerPage)
+      w.Pages()->setTabText(i, FormText(QStringLiteral("IDS_31"), QStringLiteral("Pilot burner")));
+}
+
+void Built(TEepromWindow& w) {
+  BuildProcessDisplay(w);
+  ShowVariant(w);
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(BurnerPage) : nullptr;
+  QPushButton* read = w.Button(QStringLiteral("BtnZBRead"));
+  if (!sheet || !read || !read->parentWidget()) return;
+  auto* calib = new QPushButton(read->parentWidget());
+  calib->setObjectName(CalibrationButton);
+  if (auto* row = qobject_cast<QBoxLayout*>(read->parentWidget()->layout()->itemAt(
+          read->parentWidget()->layout()->count() - 1)->layout()))
+    row->addWidget(calib);
+  calib->setText(FormText(CalibrationButton, QStringLiteral("Calibration")));
+  w.AddButton(CalibrationButton, calib);
+  QObject::connect(calib, &QPushButton::clicked, &w, [&w] { Calibrate(w); });
+  LevelApplied(w);
+}
+
+}  // namespace
+
+TVariant VariantOfCaption(const QString& caption, const QString& ident) {
+  TVariant v = VariantOf(caption, ident, TFirmwareDigits::First4);
+  if (caption.contains(QLatin1Char('Z'))) v.Flags.insert(QStringLiteral("Z"));
+  for (const char* compound : {"460L Pb Z", "460 Pb Z", "460L Z"})
+    if (caption.contains(QLatin1String(compound))) v.Flags.insert(QStringLiteral("Zcompound"));
+  return v;
+}
+
+QString CaptionWithOpt460L(const QString& caption, std::optional<quint8> byte, int bit) {
+  if (!byte || bit < 0 || bit > 7) return caption;
+  QString c = caption;
+  if (c.size() > OptionLetterIndex && c.at(OptionLetterIndex) == QLatin1Char('L')) c.remove(OptionLetterIndex, 1);
+  if ((*byte >> bit) & 1) c.insert(qMin(OptionLetterIndex, int(c.size())), QLatin1Char('L'));
+  return c;
+}
+
+bool SaveAllEnabled(bool online, const TPagesRead& read, bool mainBurnerShown, bool airValveShown) {
+  if (!online) return true;
+  if (!read.Burner || !read.Statistics) return false;
+  return mainBurnerShown ? read.MainBurner && read.AirValve : read.AirValve || !airValveShown;
+}
+
+QList<int> HiddenItems(const TVariant& v, const QString& control) {
+  if ((control == QLatin1String("RGrpP10ZB") || control == QLatin1String("RGrpP11HB")) && v.Has(QStringLiteral("T")))
+    return {1, 2, 3};
+  if (control == QLatin1String("RGrpP33ZB") && !v.Has(QStringLiteral("MRQ"))) return {1, 4};
+  if (control == QLatin1String("RGrpP30") && v.Has(QStringLiteral("460L"))) return {3};
+  return {};
+}
+
+QStringList FactoryRows() {
+  return {QStringLiteral("EGrpParasZB/0"), QStringLiteral("EGrpParasZB/3"), QStringLiteral("EGrpP36ZB/0"),
+          QStringLiteral("EGrpFlParasZB/1"), QStringLiteral("EGrpFlParasZB/2"), QStringLiteral("EGrpP36HB/0")};
+}
+
+bool Calibrate(TEepromWindow& w) {
+  TEepromJobEngine* engine = w.Engine();
+  if (!engine || w.Level() != TEepromWindow::LevelOnline || w.PageBusy(BurnerPage)) return false;
+  ShowMessage(Text(QStringLiteral("strcKalibrieren"), QStringLiteral("For calibration disconnect Io-input!")));
+  const std::optional<int> ion = w.Symbols().RamAddress(QStringLiteral("Z_Ion"));
+  const std::optional<int> test = w.Symbols().RamAddress(QStringLiteral("Ion_Tst_0"));
+  QPointer<TEepromWindow> alive(&w);
+  TSyncReader reader([alive, engine] { return !alive || engine->Closed(); });
+  const std::optional<quint8> offset = ion ? reader.Read('D', quint16(*ion)) : std::nullopt;
+  const std::optional<quint8> value = offset && test && alive ? reader.Read('D', quint16(*test)) : std::nullopt;
+  if (!alive || engine->Closed()) return false;
+  if (!offset || !value) {
+    // A value the device did not give is never written.
+    ShowWarning(Text(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!")));
+    return false;
+  }
+  w.Form().SetText(OffsetRow, QString::number(*offset));
+  w.Form().SetText(TestValueRow, QString::number(*value));
+  w.Binder().Show(QStringList{OffsetRow, TestValueRow});
+  if (!AskOkCancel(Text(QStringLiteral("strcDatenEintragen"), QStringLiteral("Transfer data now.")))) return false;
+  if (!alive || engine->Closed()) return false;
+  w.setProperty(CalibratingProperty, true);
+  const TWriteStart started = w.WritePage(BurnerPage);
+  // The write took the form into the edit image at its start; a copy re-read
+  // takes it again, so the flag stays until the job ends.
+  QObject::connect(engine, &TEepromJobEngine::JobEnded, &w, [alive] {
+    if (alive) alive->setProperty(CalibratingProperty, false);
+  }, Qt::SingleShotConnection);
+  return started == TWriteStart::Started;
+}
+
+TEepromWindowKind WindowKind() {
+  TEepromWindowKind kind;
+  kind.FormName = FormName;
+  kind.Digits = TFirmwareDigits::First4;
+  kind.VariantOfCaption = VariantOfCaption;
+  kind.AdjustCaption = AdjustCaption;
+  kind.FormToImage = FormToImage;
+  kind.BeforeWrite = BeforeWrite;
+  kind.AfterRead = AfterRead;
+  kind.AdjustItems = AdjustItems;
+  kind.ProcessAnswered = ProcessAnswered;
+  kind.Built = Built;
+  kind.LanguageSwitched = ShowVariant;
+  kind.LevelApplied = LevelApplied;
+  kind.SaveFile = SaveFile;
+  kind.LoadFile = LoadFile;
+  kind.Report = Report;
+  kind.LoadFileFilter = QStringLiteral("Parameter (*.EPC)|*.EPC;");
+  kind.LoadFileExt = QStringLiteral("*.EPC;*.EPB;*.EPM;*.EPK");
+  kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {
+    Vtk4::SelectionChanged(w.Form(), control);
+    w.Binder().ShowAll();
+  };
+  return kind;
+}
+
+TfrmVTKFW12::TfrmVTKFW12(const TWindowContext& context, QWidget* parent)
+    : TEepromWindow(context, WindowKind(), parent) {}
+
+}  // namespace Vtkfw12

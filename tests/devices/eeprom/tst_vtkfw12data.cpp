@@ -1,0 +1,298 @@
+// The data of TfrmVTKFW12 as tables: every layout, binding and text row names
+// an existing control, symbol and key; each variant shows and binds the rows
+// its model has; the parameter files load across firmware and language, and
+// their sections are told apart by the whole caption.
+
+#include <QSet>
+#include <QTest>
+
+#include "core/langtexts.h"
+#include "core/paramlines.h"
+#include "devices/eeprom/core/eepromdata.h"
+#include "devices/eeprom/vtkfw12/vtkfw12.h"
+#include "devices/eeprom/vtkfw12/vtkfw12files.h"
+#include "shell/langtables.h"
+#include "tests/devices/eeprom/eepromfixture.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString Form = u"frmVTKFW12"_s;
+
+TLangTable Table() {
+  TLangTable table;
+  ReadLangTable(u":/lang/eeprom/frmVTKFW12.txt"_s, table);
+  return table;
+}
+
+// The texts of the window's table, the current language with German in its place where it has none.
+Vtkfw12::TFileTexts Texts(const TLangTable& table, int current) {
+  Vtkfw12::TFileTexts t;
+  t.Current = current;
+  t.Languages = LanguageCount;
+  t.Text = [table, current](const QString& key, int language) {
+    const TLangRow* row = table.Find(key);
+    if (!row || language < 0 || language >= LanguageCount) return QString();
+    if (language == current && row->Texts[language].isEmpty()) return UnescapeLangText(row->Texts[0]);
+    return UnescapeLangText(row->Texts[language]);
+  };
+  t.CurrentItems = [table, current](const TFormControl& c) {
+    const TLangRow* row = table.Find(Form + u'.' + c.Name + u".items"_s);
+    if (!row) return QStringList();
+    return ItemListToStrings(row->Texts[current].isEmpty() ? row->Texts[0] : row->Texts[current]);
+  };
+  return t;
+}
+
+TEepromForm FormFor(const QString& caption) {
+  TEepromForm form;
+  QString error;
+  if (!form.LoadLayout(EepromDataFile(u"frmVTKFW12.layout"_s), u"frmVTKFW12.layout"_s, &error)) qWarning("%s", qPrintable(error));
+  form.ApplyRules(Vtkfw12::VariantOfCaption(caption, u"0013"_s));
+  return form;
+}
+
+QStringList ShownPages(const TEepromForm& form) {
+  QStringList pages;
+  for (const QString& p : {u"TbShtZB"_s, u"TbShtHB"_s, u"TbShtLV"_s})
+    if (form.PageVisible(p)) pages << p;
+  return pages;
+}
+
+}  // namespace
+
+class TestVtkfw12Data : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Every row of the three files names something that exists, once.
+  void tablesAgree() {
+    const TLangTable table = Table();
+    QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
+    TEepromForm form;
+    QString error;
+    QVERIFY2(form.LoadLayout(EepromDataFile(u"frmVTKFW12.layout"_s), u"l"_s, &error), qPrintable(error));
+    TEepromBindings bindings;
+    QVERIFY2(bindings.Load(EepromDataFile(u"frmVTKFW12.bind"_s), u"b"_s, &error), qPrintable(error));
+    QSet<QString> names;
+    for (const TFormControl& c : form.Controls()) {
+      QVERIFY2(!names.contains(c.Name), qPrintable(c.Name));
+      names.insert(c.Name);
+      const TLangRow* caption = table.Find(c.CaptionKey);
+      QVERIFY2((caption && !caption->Texts[LangGerman].isEmpty()) || c.Kind == TFormKind::Label || c.Name == u"S5Step"_s,
+               qPrintable(c.CaptionKey));
+      if (c.Kind == TFormKind::Radio || c.Kind == TFormKind::Combo) {
+        const TLangRow* items = table.Find(Form + u'.' + c.Name + u".items"_s);
+        QVERIFY2(items, qPrintable(c.Name));
+        for (int language : {LangGerman, LangEnglish, LangUsEnglish})
+          QCOMPARE(ItemListToStrings(items->Texts[language]).size(), c.Items);
+      }
+    }
+    for (const QString& page : form.Pages()) QVERIFY2(table.Find(form.PageCaptionKey(page)), qPrintable(page));
+    QSet<QString> bound;
+    for (const TBindingRow& r : bindings.Rows()) {
+      QVERIFY2(form.Has(r.Control), qPrintable(r.Control));
+      QVERIFY2(IsCondition(r.Condition), qPrintable(r.Condition));
+      const QString key = r.List + u'/' + r.Control + u'/' + r.Condition;
+      QVERIFY2(!bound.contains(key), qPrintable(key));
+      bound.insert(key);
+    }
+    // the texts the window takes by key
+    for (const char* key : {"IDS_10", "IDS_11", "IDS_12", "IDS_13", "IDS_14", "IDS_19", "IDS_20", "IDS_21", "IDS_31",
+                            "strcFCode51_FW16", "btnCalib", "btnSaveAll"})
+      QVERIFY2(table.Find(Form + u'.' + QLatin1String(key)), key);
+    QCOMPARE(ItemListToStrings(table.Find(u"frmVTKFW12.CbBxBetriebsart.items"_s)->Texts[LangGerman]).size(), 22);
+    QCOMPARE(ItemListToStrings(table.Find(u"frmVTKFW12.CbBxFCode.items"_s)->Texts[LangGerman]).size(), 75);
+  }
+
+  // Every binding of each profile resolves inside its block.
+  void profilesBindEveryRow_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("vtk440-fw13") << u"vtk440-fw13"_s << u"VTK 440 -Fw13"_s;
+    QTest::newRow("vtk460-fw13") << u"vtk460-fw13"_s << u"VTK 460 -Fw13"_s;
+    QTest::newRow("vtk460l-fw13") << u"vtk460l-fw13"_s << u"VTK 460L -Fw13"_s;
+    QTest::newRow("vtk460t-pb-fw14") << u"vtk460t-pb-fw14"_s << u"VTK 460LT Pb -Fw14"_s;
+    QTest::newRow("vtk460-ktv-fw13") << u"vtk460-ktv-fw13"_s << u"VTK 460 KTV -Fw13"_s;
+    QTest::newRow("vtk480-fw16") << u"vtk480-fw16"_s << u"VTK 480 -Fw16"_s;
+    QTest::newRow("mrq798-fw13") << u"mrq798-fw13"_s << u"MRQ 798 -Fw13"_s;
+  }
+  void profilesBindEveryRow() {
+    QFETCH(QString, profile);
+    QFETCH(QString, caption);
+    QString error;
+    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile, &error);
+    QVERIFY2(p, qPrintable(error));
+    QTemporaryDir dir;
+    const QString saved = WorkDir;
+    WorkDir = dir.path();
+    QVERIFY(!WriteEepromSymbolFile(dir.path(), *p).isEmpty());
+    TEepromSymbols symbols;
+    symbols.Load(u"VTK"_s, p->Table.BaseName);
+    WorkDir = saved;
+    QVERIFY(symbols.Loaded());
+    TEepromBindings bindings;
+    QVERIFY(bindings.Load(EepromDataFile(u"frmVTKFW12.bind"_s), u"b"_s, &error));
+    QVERIFY(symbols.MissingSymbols(bindings.AllRequired()).isEmpty());
+    QVERIFY(bindings.ResolveBlocks(symbols));
+    QStringList leftOut;
+    bindings.Bind(symbols, Vtkfw12::VariantOfCaption(caption, p->Table.Ident), &leftOut);
+    QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(u'\n')));
+    CurrentBusDevice.reset();
+  }
+
+  // Caption -> the burner page's rows and the pages shown (golden lists).
+  void shownRows_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("pages");
+    const QStringList all{u"RGrpP15ZB"_s, u"EGrpP21ZB/0"_s, u"RGrpP10ZB"_s, u"RGrpP22ZB"_s, u"RGrpP12ZB"_s,
+                          u"RGrpP14ZB"_s, u"EGrpParasZB/0"_s, u"EGrpParasZB/1"_s, u"EGrpParasZB/2"_s,
+                          u"EGrpParasZB/3"_s, u"EGrpP36ZB/0"_s, u"RGrpP33ZB"_s, u"RGrpP35ZB"_s,
+                          u"EGrpFlParasZB/0"_s, u"EGrpFlParasZB/1"_s, u"EGrpFlParasZB/2"_s, u"RGrpP34ZB"_s,
+                          u"CbBxTrafoAnzeige"_s};
+    QTest::newRow("VTK 440 -Fw13") << u"VTK 440 -Fw13"_s
+                                   << QStringList{u"RGrpP22ZB"_s, u"RGrpP12ZB"_s, u"RGrpP14ZB"_s, u"EGrpParasZB/0"_s,
+                                                  u"EGrpFlParasZB/0"_s, u"EGrpFlParasZB/1"_s, u"EGrpFlParasZB/2"_s}
+                                   << QStringList{u"TbShtZB"_s};
+    QStringList l = all;
+    QTest::newRow("VTK 460LT Pb -Fw14") << u"VTK 460LT Pb -Fw14"_s << l << QStringList{u"TbShtZB"_s, u"TbShtLV"_s};
+    l.removeAll(u"EGrpP36ZB/0"_s);
+    QTest::newRow("VTK 460 -Fw13") << u"VTK 460 -Fw13"_s << l << QStringList{u"TbShtZB"_s};
+    QStringList k = l;
+    k.removeAll(u"RGrpP35ZB"_s);
+    k.removeAll(u"EGrpFlParasZB/0"_s);
+    QTest::newRow("VTK 460 KTV -Fw13") << u"VTK 460 KTV -Fw13"_s << k << QStringList{u"TbShtZB"_s};
+    QStringList v480 = l;
+    v480.removeAll(u"EGrpP21ZB/0"_s);
+    v480.removeAll(u"EGrpParasZB/2"_s);
+    v480.removeAll(u"RGrpP35ZB"_s);
+    v480.insert(v480.indexOf(u"RGrpP33ZB"_s), u"RGrpP16HB"_s);
+    QTest::newRow("VTK 480 KTV -Fw16") << u"VTK 480 KTV -Fw16"_s << v480
+                                       << QStringList{u"TbShtZB"_s, u"TbShtHB"_s, u"TbShtLV"_s};
+    QTest::newRow("MRQ 798 -Fw13") << u"MRQ 798 -Fw13"_s << all << QStringList{u"TbShtZB"_s, u"TbShtHB"_s, u"TbShtLV"_s};
+  }
+  void shownRows() {
+    QFETCH(QString, caption);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, pages);
+    const TEepromForm form = FormFor(caption);
+    QCOMPARE(Vtkfw12::FileRowControls(form, u"TbShtZB"_s), rows);
+    QCOMPARE(ShownPages(form), pages);
+  }
+
+  // The statistics rows by variant (shown and enabled).
+  void statisticsLayout_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("disabled");
+    QTest::newRow("VTK 440 -Fw13") << u"VTK 440 -Fw13"_s
+                                   << QStringList{u"EGrpStatZB/0"_s, u"EGrpStatZB/1"_s, u"EGrpStatZB/3"_s,
+                                                  u"EGrpStatF5x/0"_s, u"EGrpStatF5x/1"_s, u"EGrpStatistic/0"_s,
+                                                  u"EGrpStatistic/2"_s, u"EGrpIDNr/0"_s, u"EGrpIDNr/1"_s}
+                                   << QStringList{};
+    QTest::newRow("VTK 460 -Fw13") << u"VTK 460 -Fw13"_s
+                                   << QStringList{u"EGrpStatZB/0"_s, u"EGrpStatZB/1"_s, u"EGrpStatZB/2"_s,
+                                                  u"EGrpStatZB/3"_s, u"EGrpStatF5x/0"_s, u"EGrpStatF5x/1"_s,
+                                                  u"EGrpStatF5x/2"_s, u"EGrpStatistic/0"_s, u"EGrpStatistic/1"_s,
+                                                  u"EGrpStatistic/2"_s, u"EGrpStatistic/3"_s, u"EGrpStatistic/4"_s,
+                                                  u"EGrpStatistic/5"_s, u"EGrpStatistic/6"_s, u"EGrpStatistic/7"_s,
+                                                  u"EGrpStatistic/8"_s, u"EGrpStatistic/9"_s, u"EGrpIDNr/0"_s,
+                                                  u"EGrpIDNr/1"_s}
+                                   << QStringList{u"EGrpStatistic/5"_s, u"EGrpStatistic/7"_s};
+  }
+  void statisticsLayout() {
+    QFETCH(QString, caption);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, disabled);
+    const TEepromForm form = FormFor(caption);
+    QStringList s, d;
+    for (const TFormControl& c : form.Controls()) {
+      if (c.Page != u"TbShtStatistik"_s || !c.Visible) continue;
+      s << c.Name;
+      if (!c.Enabled) d << c.Name;
+    }
+    QCOMPARE(s, shown);
+    QCOMPARE(d, disabled);
+  }
+
+  // Files: a complete file of fw 13 loads into fw 14; an English file into a
+  // German window; the French main-burner file is not taken for the burner;
+  // an *.EPB with the burner caption loads only the burner; a disabled P13
+  // keeps its value.
+  void files() {
+    const TLangTable table = Table();
+    const Vtkfw12::TFileTexts english = Texts(table, LangEnglish);
+    const Vtkfw12::TFileTexts german = Texts(table, LangGerman);
+    const Vtkfw12::TLoadMessages messages{u"Different device! Scan,please"_s};
+
+    TEepromForm source = FormFor(u"VTK 480 -Fw13"_s);
+    source.SetIndex(u"RGrpP12ZB"_s, 1, TChangeSource::User);
+    source.SetIndex(u"RGrpP22ZB"_s, 2, TChangeSource::User);
+    source.SetIndex(u"RGrpP13HB"_s, 1, TChangeSource::User);
+    source.SetIndex(u"RGrpP31"_s, 1, TChangeSource::User);
+    source.SetText(u"EGrpParasZB/1"_s, u"2.0"_s);
+    const QStringList pages = ShownPages(source);
+    const QStringList lines = Vtkfw12::CompleteFileLines(source, u"VTK 480 -Fw13"_s, pages, english);
+    QCOMPARE(lines.value(0), u"VTK 480 -Fw13"_s);
+    QCOMPARE(lines.value(1), QString());
+    QCOMPARE(lines.value(2), u"Burner"_s);
+    QVERIFY(lines.contains(u"Main burner"_s));
+    QVERIFY(lines.filter(u"(P12)"_s).value(0).endsWith(u" = (1) Restart"_s));
+
+    // firmware 14, German: the English sections are found in language 2
+    TEepromForm target = FormFor(u"VTK 480 -Fw14"_s);
+    target.Control(u"RGrpP13HB"_s)->Enabled = false;  // P16 at "(0)": P13 follows P12
+    target.SetIndex(u"RGrpP13HB"_s, 0, TChangeSource::Read);
+    QCOMPARE(Vtkfw12::LoadParameterFile(target, lines, u"x.EPC"_s, u"VTK 480 -Fw14"_s, pages, german, messages),
+             std::nullopt);
+    QCOMPARE(target.Control(u"RGrpP12ZB"_s)->Index, 1);
+    QCOMPARE(target.Control(u"RGrpP22ZB"_s)->Index, 2);
+    QCOMPARE(target.Control(u"RGrpP31"_s)->Index, 1);
+    QCOMPARE(target.Control(u"EGrpParasZB/1"_s)->Text, u"2.0"_s.replace(u'.', QLocale().decimalPoint()));
+    QCOMPARE(target.Control(u"RGrpP13HB"_s)->Index, 0);  // disabled: kept
+
+    // another model's file
+    TEepromForm other = FormFor(u"VTK 460 -Fw13"_s);
+    QCOMPARE(Vtkfw12::LoadParameterFile(other, lines, u"x.EPC"_s, u"VTK 460 -Fw13"_s, ShownPages(other), english,
+                                        messages),
+             messages.DifferentDevice);
+
+    // *.EPB whose section is the burner: only the burner is read
+    QStringList burnerOnly = lines.mid(0, int(lines.indexOf(u"Main burner"_s)));
+    TEepromForm epb = FormFor(u"VTK 480 -Fw13"_s);
+    QCOMPARE(Vtkfw12::LoadParameterFile(epb, burnerOnly, u"x.EPB"_s, u"VTK 480 -Fw13"_s, pages, english, messages),
+             std::nullopt);
+    QCOMPARE(epb.Control(u"RGrpP22ZB"_s)->Index, 2);
+    QCOMPARE(epb.Control(u"RGrpP31"_s)->Index, -1);
+
+    // a French main-burner file: "Brûleur principal" is not the burner "Brûleur"
+    QStringList french{u"VTK 480 -Fw13"_s, QString(), u"Brûleur principal"_s};
+    const int hb = int(lines.indexOf(u"Main burner"_s));
+    for (int i = hb + 1; i < lines.size() && !lines.at(i).isEmpty(); ++i) french << lines.at(i);
+    TEepromForm fr = FormFor(u"VTK 480 -Fw13"_s);
+    QCOMPARE(Vtkfw12::LoadParameterFile(fr, french, u"x.EPM"_s, u"VTK 480 -Fw13"_s, pages, german, messages),
+             std::nullopt);
+    QCOMPARE(fr.Control(u"RGrpP22ZB"_s)->Index, -1);  // the burner untouched
+    QCOMPARE(fr.Control(u"RGrpP13HB"_s)->Index, -1);  // no French item list: no choice
+    QVERIFY(!fr.Control(u"RGrpP24HB"_s)->Index);       // P24 falls back to the current items
+
+    // no section fits; a malformed row refuses the file with its line and changes nothing
+    QStringList unknown{u"VTK 480 -Fw13"_s, QString(), u"Quemador"_s, u"x = 1"_s};
+    QCOMPARE(Vtkfw12::LoadParameterFile(fr, unknown, u"x.EPK"_s, u"VTK 480 -Fw13"_s, pages, german, messages),
+             messages.NotPossible);
+    QStringList broken = lines;
+    const int p22 = int(broken.indexOf(broken.filter(u"(P22)"_s).value(0)));
+    broken[p22] = u"P22 10 s"_s;
+    TEepromForm b = FormFor(u"VTK 480 -Fw13"_s);
+    QCOMPARE(Vtkfw12::LoadParameterFile(b, broken, u"b.EPC"_s, u"VTK 480 -Fw13"_s, pages, english, messages)
+                 .value_or(QString())
+                 .left(QStringLiteral("b.EPC:%1:").arg(p22 + 1).size()),
+             QStringLiteral("b.EPC:%1:").arg(p22 + 1));
+    QCOMPARE(b.Control(u"RGrpP12ZB"_s)->Index, -1);
+  }
+};
+
+QTEST_MAIN(TestVtkfw12Data)
+#include "tst_vtkfw12data.moc"

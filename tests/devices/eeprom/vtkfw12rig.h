@@ -1,0 +1,76 @@
+#pragma once
+// The newer-firmware VTK window opened as the program opens it: a simulated
+// VTK 4xx by profile over a pseudo-terminal, its symbol file in the rig's
+// WorkDir, the real scan and the dispatch through the registry.
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/langtexts.h"
+#include "core/paramlines.h"
+#include "core/widgets/editgroup.h"
+#include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
+#include "core/widgets/radiogroup.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/vtkfw12/vtkfw12.h"
+#include "sim/eepromdevice.h"
+#include "sim/radi2memory.h"
+#include "tests/support/devicewindowrig.h"
+
+using namespace Qt::StringLiterals;
+
+namespace vtkfw12test {
+
+
+inline constexpr int JobWaitMs = 30000;
+
+inline TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr; }
+
+inline QStringList Wire(const Simulator& sim) {
+  QStringList out;
+  for (const SimRadi2Item& it : sim.Radi2Items()) {
+    QString s = u"%1%2"_s.arg(QChar(it.Memory)).arg(it.FullAddress);
+    if (it.Write) s += u"=%1"_s.arg(it.Value);
+    out << s;
+  }
+  return out;
+}
+
+inline std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName) {
+  TRigProfile profile;
+  profile.Device = TRigDevice::Radi2;
+  profile.EepromDevice = profileName;
+  auto rig = std::make_unique<DeviceWindowRig>(profile);
+  QString error;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profileName, &error);
+  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return nullptr;
+  }
+  RegisterEepromWindows(rig->Registry);
+  return rig;
+}
+
+// Scanned, opened, and the burner page read once.
+inline TEepromWindow* OpenAndReadBurner(DeviceWindowRig& rig) {
+  if (!rig.Scan()) return nullptr;
+  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
+  if (!window) return nullptr;
+  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtZB"_s));
+  if (!QTest::qWaitFor([&] { return window->PageReadOnce(u"TbShtZB"_s) && !window->PageBusy(u"TbShtZB"_s); },
+                       JobWaitMs))
+    return nullptr;
+  return window;
+}
+
+}  // namespace vtkfw12test

@@ -26,6 +26,22 @@ TParamFileTexts ParamFileTextsIn(int language, const QString& formName,
   return t;
 }
 
+std::optional<TSectionFit> FindOneSection(const TEepromForm& form, const QStringList& lines,
+                                          const QStringList& pages, const QList<TParamFileTexts>& languages) {
+  const QString line = lines.value(2);
+  auto fits = [&](const QString& page, int language) {
+    const QString caption = languages.at(language).Caption(form.PageCaptionKey(page));
+    return !caption.isEmpty() && line.contains(caption);
+  };
+  if (languages.isEmpty() || line.isEmpty()) return std::nullopt;
+  for (const QString& page : pages)
+    if (fits(page, 0)) return TSectionFit{page, 0};
+  for (const QString& page : pages)
+    for (int n = 1; n < languages.size(); ++n)
+      if (fits(page, n)) return TSectionFit{page, n};
+  return std::nullopt;
+}
+
 std::optional<QString> CheckFileHeader(const QStringList& lines, const QString& name,
                                        const QList<THeaderRule>& rules) {
   const QString first = lines.value(0);

@@ -33,6 +33,18 @@
 TParamFileTexts ParamFileTextsIn(int language, const QString& formName,
                                  std::function<QStringList(const TFormControl& control)> currentItems);
 
+// A file of one section (any but a complete *.EPC file, which LoadParamFile
+// reads): the page whose caption its line 3 holds and the index of the
+// language in languages - the pages in the first language, in order, then
+// each page in every further language. nullopt when none fits ("Loading of
+// Parameters not possible").
+struct TSectionFit {
+  QString Page;
+  int Language = 0;
+};
+std::optional<TSectionFit> FindOneSection(const TEepromForm& form, const QStringList& lines,
+                                          const QStringList& pages, const QList<TParamFileTexts>& languages);
+
 // Header policies: line 1 must hold each text, checked in order; the first
 // it lacks refuses the file with its refusal ("name:1: refusal").
 using THeaderRule = std::pair<QString, QString>;  // text, refusal

@@ -409,8 +409,19 @@ bool TEepromWindow::LoadParameters(const QString& fileName) {
   QList<TParamFileTexts> languages{FileTexts()};
   for (int n = 0; n < LanguageCount; ++n)
     languages << ParamFileTextsIn(n, m_kind.FormName, [this](const TFormControl& c) { return itemsOf(c); });
+  QStringList pages = ParameterPages();
+  // Any other file than a complete one holds one section, of whichever page its caption names.
+  if (!QFileInfo(fileName).fileName().toUpper().contains(QLatin1String(".EPC"))) {
+    const std::optional<TSectionFit> fit = FindOneSection(m_form, lines, pages, languages);
+    if (!fit) {
+      ShowWarning(QStringLiteral("Loading of Parameters not possible"));
+      return false;
+    }
+    pages = QStringList{fit->Page};
+    languages = QList<TParamFileTexts>{languages.at(fit->Language)};
+  }
   const std::optional<QString> refused =
-      LoadParamFile(m_form, lines, QFileInfo(fileName).fileName(), m_caption, ParameterPages(), languages,
+      LoadParamFile(m_form, lines, QFileInfo(fileName).fileName(), m_caption, pages, languages,
                     LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please")));
   m_binder.ShowAll();
   if (refused) {

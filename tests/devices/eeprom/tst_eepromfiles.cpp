@@ -146,6 +146,31 @@ class TestEepromFiles : public QObject {
     }
   }
 
+  // A file of one section: its caption line names the page and the language.
+  void oneSection_data() {
+    QTest::addColumn<QString>("captionLine");
+    QTest::addColumn<QString>("page");  // empty: none fits
+    QTest::addColumn<int>("language");
+    QTest::newRow("current language") << u"Luftventil"_s << u"TbShtLV"_s << 0;
+    QTest::newRow("English") << u"Air valve"_s << u"TbShtLV"_s << 1 + LangEnglish;
+    QTest::newRow("none") << u"Hauptbrenner"_s << QString() << 0;
+  }
+  void oneSection() {
+    QFETCH(QString, captionLine);
+    QFETCH(QString, page);
+    QFETCH(int, language);
+    const QStringList lines{Caption, QString(), captionLine, u"P31 Air valve  = on"_s};
+    const std::optional<TSectionFit> fit =
+        FindOneSection(MakeForm(), lines, QStringList{u"TbShtZB"_s, u"TbShtLV"_s}, AllLanguages());
+    if (page.isEmpty()) {
+      QVERIFY(!fit);
+      return;
+    }
+    QVERIFY(fit);
+    QCOMPARE(fit->Page, page);
+    QCOMPARE(fit->Language, language);
+  }
+
   // The single-page file: written and read back; each refusal names the line.
   void singlePageFile_data() {
     QTest::addColumn<QString>("caption");

@@ -33,6 +33,11 @@ bool TLangTexts::Has(const QString& key) const {
   return m_texts[m_language].contains(key) || m_texts[LangGerman].contains(key);
 }
 
+QString TLangTexts::TextIn(int language, const QString& key) const {
+  if (language < 0 || language >= LanguageCount) return QString();
+  return m_texts[language].value(key);
+}
+
 QString LangText(const QString& key, const QString& fallback) {
   return TLangTexts::Instance().Text(key, fallback);
 }

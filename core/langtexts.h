@@ -36,6 +36,9 @@ class TLangTexts : public QObject {
   // The text of key in the current language, else German, else fallback.
   QString Text(const QString& key, const QString& fallback = QString()) const;
   bool Has(const QString& key) const;
+  // The text of key in one language exactly (no German stand-in); empty when
+  // that language lacks it. Readers of files written in another language use it.
+  QString TextIn(int language, const QString& key) const;
 
  signals:
   void LanguageChanged(int language);

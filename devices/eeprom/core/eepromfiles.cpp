@@ -1,7 +1,8 @@
 #include "devices/eeprom/core/eepromfiles.h"
 
 QString StatisticsLine(const QString& value, const QString& label) {
-  return value.rightJustified(8, QLatin1Char(' ')) + QStringLiteral(" x ") + label;
+  // The value as the edit shows it, cut or filled with blanks to exactly 8 characters.
+  return value.leftJustified(8, QLatin1Char(' '), true) + QStringLiteral(" x ") + label;
 }
 
 TDecodedIdent DecodeIdentNumber(qint64 idNr, qint64 paraNr) {

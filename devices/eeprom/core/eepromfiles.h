@@ -6,7 +6,7 @@
 #include <QtGlobal>
 
 // Parameter lines use LabelValueLine of core/paramlines.h.
-// A statistics line: the value right-aligned to 8, " x ", the label.
+// A statistics line: the value cut or filled with blanks to 8 characters, " x ", the label.
 QString StatisticsLine(const QString& value, const QString& label);
 
 // The ident and parameter-set numbers as the statistics page shows them.

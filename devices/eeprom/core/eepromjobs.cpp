@@ -328,6 +328,7 @@ void TEepromJobEngine::onDone(int page) {
         // The copy is all that ran.
         p.Job = TEepromJob::Copy;
         end(page, r == TWriteStart::NothingChanged);
+        if (r == TWriteStart::NothingChanged) emit NothingChanged(page);
       }
       return;
     }

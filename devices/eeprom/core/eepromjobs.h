@@ -127,6 +127,9 @@ class TEepromJobEngine : public QObject {
   void JobEnded(int page, TEepromJob job, bool ok);
   // WM_XCHG_OTHER_PROTOCOL arrived for one of the buffers.
   void OtherProtocol();
+  // A write that read the device's bytes first found nothing to send (its
+  // copy job ended, ok); a write that finds it at once answers NothingChanged.
+  void NothingChanged(int page);
 
  protected:
   bool event(QEvent* e) override;

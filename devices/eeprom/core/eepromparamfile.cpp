@@ -65,90 +65,124 @@ QString CaptionWithoutFirmware(const QString& caption) {
   return fw < 0 ? caption : caption.left(fw);
 }
 
-std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines, const QString& name,
-                                     const QString& windowCaption, const QStringList& pages,
-                                     const TParamFileTexts& t, const QString& differentDevice) {
-  auto at = [&](int i, const QString& why) { return QStringLiteral("%1:%2: %3").arg(name).arg(i + 1).arg(why); };
-  if (lines.isEmpty() || !lines.at(0).contains(CaptionWithoutFirmware(windowCaption)))
-    return at(0, differentDevice);
-  struct TChange {
-    QString Control;
-    TFormKind Kind = TFormKind::Edit;
-    int Index = -1;
-    QString Text;
-    bool Checked = false;
+std::optional<TParamRowValue> ParseParamRow(const TFormControl& c, const QString& line, const TParamFileTexts& t,
+                                            QString* why) {
+  auto refuse = [&](const QString& reason) -> std::optional<TParamRowValue> {
+    if (why) *why = reason;
+    return std::nullopt;
   };
-  QList<TChange> changes;
-  int i = 1;
-  auto skipEmpty = [&] {
-    while (i < lines.size() && lines.at(i).trimmed().isEmpty()) ++i;
-  };
-  int section = 0;
-  for (const QString& page : pages) {
-    skipEmpty();
-    if (i >= lines.size()) break;  // ended between sections
-    const QString caption = t.Caption(form.PageCaptionKey(page));
-    if (!lines.at(i).contains(caption)) {
-      if (section == 0) return at(i, QStringLiteral("no section \"%1\"").arg(caption));
-      return at(i, QStringLiteral("\"%1\" expected").arg(caption));
+  if (!line.contains(QLatin1String(" = "))) return refuse(QStringLiteral("no \" = \""));
+  const QString value = LineValue(line);
+  TParamRowValue row;
+  row.Control = c.Name;
+  row.Kind = c.Kind;
+  switch (c.Kind) {
+    case TFormKind::Radio:
+    case TFormKind::Combo:
+      row.Index = int(t.Items(c).indexOf(value));
+      if (row.Index < 0) return refuse(QStringLiteral("\"%1\" is no item of %2").arg(value, c.Name));
+      break;
+    case TFormKind::Edit: {
+      QString number = value;
+      if (!c.Unit.isEmpty() && number.endsWith(QLatin1Char(' ') + c.Unit)) number.chop(c.Unit.size() + 1);
+      number = number.trimmed();
+      if (!NumberOfText(number)) return refuse(QStringLiteral("\"%1\" is no number for %2").arg(value, c.Name));
+      row.Text = number;
+      break;
     }
-    ++i;
-    ++section;
-    for (const TFormControl& c : form.Controls()) {
-      if (c.Page != page || !HasFileRow(c)) continue;
-      skipEmpty();
-      if (i >= lines.size()) return at(i - 1, QStringLiteral("the file ends before the row of %1").arg(c.Name));
-      const QString& line = lines.at(i);
-      if (!line.contains(QLatin1String(" = "))) return at(i, QStringLiteral("no \" = \""));
-      const QString value = LineValue(line);
-      TChange ch;
-      ch.Control = c.Name;
-      ch.Kind = c.Kind;
-      switch (c.Kind) {
-        case TFormKind::Radio:
-        case TFormKind::Combo:
-          ch.Index = int(t.Items(c).indexOf(value));
-          if (ch.Index < 0) return at(i, QStringLiteral("\"%1\" is no item of %2").arg(value, c.Name));
-          break;
-        case TFormKind::Edit: {
-          QString number = value;
-          if (!c.Unit.isEmpty() && number.endsWith(QLatin1Char(' ') + c.Unit)) number.chop(c.Unit.size() + 1);
-          number = number.trimmed();
-          if (!NumberOfText(number)) return at(i, QStringLiteral("\"%1\" is no number for %2").arg(value, c.Name));
-          ch.Text = number;
-          break;
-        }
-        case TFormKind::Check:
-          if (value.trimmed() != QLatin1String("0") && value.trimmed() != QLatin1String("1"))
-            return at(i, QStringLiteral("\"%1\" is neither 0 nor 1 for %2").arg(value, c.Name));
-          ch.Checked = value.trimmed() == QLatin1String("1");
-          break;
-        default:
-          break;
-      }
-      changes << ch;
-      ++i;
-    }
+    case TFormKind::Check:
+      if (value.trimmed() != QLatin1String("0") && value.trimmed() != QLatin1String("1"))
+        return refuse(QStringLiteral("\"%1\" is neither 0 nor 1 for %2").arg(value, c.Name));
+      row.Checked = value.trimmed() == QLatin1String("1");
+      break;
+    default:
+      break;
   }
-  if (section == 0) return at(qMin(i, int(lines.size()) - 1), QStringLiteral("no section"));
-  // Every line passed: now the form changes, the rule hooks running as for the user's changes.
-  for (const TChange& ch : changes) {
-    const TFormControl* c = form.Control(ch.Control);
+  return row;
+}
+
+void ApplyParamRows(TEepromForm& form, const QList<TParamRowValue>& rows) {
+  for (const TParamRowValue& row : rows) {
+    const TFormControl* c = form.Control(row.Control);
     if (!c || !c->Enabled) continue;
-    switch (ch.Kind) {
+    switch (row.Kind) {
       case TFormKind::Radio:
       case TFormKind::Combo:
-        form.SetIndex(ch.Control, ch.Index, TChangeSource::File);
+        form.SetIndex(row.Control, row.Index, TChangeSource::File);
         break;
       case TFormKind::Edit:
-        form.SetText(ch.Control, ch.Text);
+        form.SetText(row.Control, row.Text);
         break;
       case TFormKind::Check:
-        form.SetChecked(ch.Control, ch.Checked, TChangeSource::File);
+        form.SetChecked(row.Control, row.Checked, TChangeSource::File);
         break;
       default:
         break;
     }
   }
+}
+
+QString FileLineError(const QString& name, int index, const QString& why) {
+  return QStringLiteral("%1:%2: %3").arg(name).arg(index + 1).arg(why);
+}
+
+std::optional<QString> ParsePageRows(const TEepromForm& form, const QString& page, const QStringList& lines, int& i,
+                                     const QString& name, const TParamFileTexts& t, QList<TParamRowValue>& rows) {
+  auto skipEmpty = [&] {
+    while (i < lines.size() && lines.at(i).trimmed().isEmpty()) ++i;
+  };
+  for (const TFormControl& c : form.Controls()) {
+    if (c.Page != page || !HasFileRow(c)) continue;
+    skipEmpty();
+    if (i >= lines.size())
+      return FileLineError(name, i - 1, QStringLiteral("the file ends before the row of %1").arg(c.Name));
+    QString why;
+    const std::optional<TParamRowValue> row = ParseParamRow(c, lines.at(i), t, &why);
+    if (!row) return FileLineError(name, i, why);
+    rows << *row;
+    ++i;
+  }
+  return std::nullopt;
+}
+
+std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines, const QString& name,
+                                     const QString& windowCaption, const QStringList& pages,
+                                     const TParamFileTexts& t, const QString& differentDevice) {
+  return LoadParamFile(form, lines, name, windowCaption, pages, QList<TParamFileTexts>{t}, differentDevice);
+}
+
+std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines, const QString& name,
+                                     const QString& windowCaption, const QStringList& pages,
+                                     const QList<TParamFileTexts>& languages, const QString& differentDevice) {
+  if (lines.isEmpty() || !lines.at(0).contains(CaptionWithoutFirmware(windowCaption)))
+    return FileLineError(name, 0, differentDevice);
+  if (languages.isEmpty()) return FileLineError(name, 0, QStringLiteral("no language to read it in"));
+  QList<TParamRowValue> rows;
+  int i = 1;
+  int section = 0;
+  for (const QString& page : pages) {
+    while (i < lines.size() && lines.at(i).trimmed().isEmpty()) ++i;
+    if (i >= lines.size()) break;  // ended between sections
+    // The section is read in the first language whose page caption its caption line holds.
+    const TParamFileTexts* t = nullptr;
+    for (const TParamFileTexts& language : languages) {
+      const QString caption = language.Caption(form.PageCaptionKey(page));
+      if (!caption.isEmpty() && lines.at(i).contains(caption)) {
+        t = &language;
+        break;
+      }
+    }
+    if (!t) {
+      const QString caption = languages.first().Caption(form.PageCaptionKey(page));
+      if (section == 0) return FileLineError(name, i, QStringLiteral("no section \"%1\"").arg(caption));
+      return FileLineError(name, i, QStringLiteral("\"%1\" expected").arg(caption));
+    }
+    ++i;
+    ++section;
+    if (auto refused = ParsePageRows(form, page, lines, i, name, *t, rows)) return refused;
+  }
+  if (section == 0) return FileLineError(name, qMin(i, int(lines.size()) - 1), QStringLiteral("no section"));
+  // Every line passed: now the form changes, the rule hooks running as for the user's changes.
+  ApplyParamRows(form, rows);
   return std::nullopt;
 }

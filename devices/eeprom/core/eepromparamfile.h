@@ -52,3 +52,31 @@ QString CaptionWithoutFirmware(const QString& caption);
 std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines, const QString& name,
                                      const QString& windowCaption, const QStringList& pages,
                                      const TParamFileTexts& texts, const QString& differentDevice);
+// The same for a file written in any of several languages (the current one
+// first): each section is read in the first language whose page caption its
+// caption line holds (case counts, as substrings).
+std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines, const QString& name,
+                                     const QString& windowCaption, const QStringList& pages,
+                                     const QList<TParamFileTexts>& languages, const QString& differentDevice);
+
+// The pieces the loaders are made of, for files of other layouts.
+// One row's value for its control as a loader takes it.
+struct TParamRowValue {
+  QString Control;
+  TFormKind Kind = TFormKind::Edit;
+  int Index = -1;
+  QString Text;
+  bool Checked = false;
+};
+// Parses line for control c (" = " and a value c knows); nullopt with *why.
+std::optional<TParamRowValue> ParseParamRow(const TFormControl& c, const QString& line, const TParamFileTexts& texts,
+                                            QString* why);
+// Parses one row per file row of page from lines[i] on (empty lines skipped);
+// i ends past them. nullopt, or why as "name:line: why".
+std::optional<QString> ParsePageRows(const TEepromForm& form, const QString& page, const QStringList& lines, int& i,
+                                     const QString& name, const TParamFileTexts& texts, QList<TParamRowValue>& rows);
+// Applies parsed rows to the controls that are enabled (the rule hooks run as
+// for the user's changes); rows of disabled controls are dropped.
+void ApplyParamRows(TEepromForm& form, const QList<TParamRowValue>& rows);
+// "name:line: why" with line counted from 1 (index from 0).
+QString FileLineError(const QString& name, int index, const QString& why);

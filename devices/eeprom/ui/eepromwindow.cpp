@@ -24,6 +24,7 @@
 #include "core/widgets/led.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/core/eepromdata.h"
+#include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
@@ -146,6 +147,8 @@ void TEepromWindow::loadData(const TWindowContext& context) {
   setupPoller(link);
   connect(m_engine.get(), &TEepromJobEngine::ItemAnswered, this, &TEepromWindow::itemAnswered);
   connect(m_engine.get(), &TEepromJobEngine::JobEnded, this, &TEepromWindow::jobEnded);
+  connect(m_engine.get(), &TEepromJobEngine::NothingChanged, this,
+          [this](int page) { nothingChanged(pageOfEngine(page)); });
   m_usable = true;
 }
 
@@ -420,8 +423,23 @@ bool TEepromWindow::LoadParameters(const QString& fileName) {
   QString line;
   while (SharedTextFile().ReadLine(line)) lines << line;
   CloseTextFile();
+  // A file written in another of the languages is read through that language's captions and item lists.
+  QList<TParamFileTexts> languages{FileTexts()};
+  for (int n = 0; n < LanguageCount; ++n)
+    languages << ParamFileTextsIn(n, m_kind.FormName, [this](const TFormControl& c) { return itemsOf(c); });
+  QStringList pages = ParameterPages();
+  // Any other file than a complete one holds one section, of whichever page its caption names.
+  if (!QFileInfo(fileName).fileName().toUpper().contains(QLatin1String(".EPC"))) {
+    const std::optional<TSectionFit> fit = FindOneSection(m_form, lines, pages, languages);
+    if (!fit) {
+      ShowWarning(QStringLiteral("Loading of Parameters not possible"));
+      return false;
+    }
+    pages = QStringList{fit->Page};
+    languages = QList<TParamFileTexts>{languages.at(fit->Language)};
+  }
   const std::optional<QString> refused =
-      LoadParamFile(m_form, lines, QFileInfo(fileName).fileName(), m_caption, ParameterPages(), FileTexts(),
+      LoadParamFile(m_form, lines, QFileInfo(fileName).fileName(), m_caption, pages, languages,
                     LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please")));
   m_binder.ShowAll();
   if (refused) {
@@ -573,7 +591,9 @@ bool TEepromWindow::ReadPage(const QString& page) {
   return started;
 }
 
-TWriteStart TEepromWindow::WritePage(const QString& page) {
+TWriteStart TEepromWindow::WritePage(const QString& page) { return writePage(page, false, m_kind.WriteReadsFirst); }
+
+TWriteStart TEepromWindow::writePage(const QString& page, bool all, bool readFirst) {
   const int ep = enginePage(page);
   const TPageBinding* pb = m_bindings.Page(page);
   if (!m_engine || ep < 0 || !pb) return TWriteStart::Offline;
@@ -600,11 +620,24 @@ TWriteStart TEepromWindow::WritePage(const QString& page) {
     for (int b : blocks) m_bindings.Blocks().at(b).Seal(m_images.EditImage);
     return true;
   };
-  const TWriteStart r = m_engine->Write(ep, false, m_kind.Policy, prepare, m_kind.WriteReadsFirst);
-  if (r == TWriteStart::NothingChanged)
-    ShowMessage(LangText(QStringLiteral("strcKeineDatenGeaendert"), QStringLiteral("No data changed.")));
+  const TWriteStart r = m_engine->Write(ep, all, m_kind.Policy, prepare, readFirst);
   ApplyLevel();
+  if (r == TWriteStart::NothingChanged) return nothingChanged(page);
   return r;
+}
+
+TWriteStart TEepromWindow::nothingChanged(const QString& page) {
+  if (!m_kind.TransferAllPages.contains(page)) {
+    ShowMessage(LangText(QStringLiteral("strcKeineDatenGeaendert"), QStringLiteral("No data changed.")));
+    return TWriteStart::NothingChanged;
+  }
+  if (!AskYesNo(LangText(QStringLiteral("strcDatenAendern"), QStringLiteral("No data changed. Transfer all data?"))))
+    return TWriteStart::NothingChanged;
+  // The question pumps events: the window may have closed, gone offline or
+  // started a job meanwhile; writePage and the engine check each of them.
+  // The device's bytes were just taken into the images: no second copy read.
+  if (!m_engine || m_engine->Closed()) return TWriteStart::Offline;
+  return writePage(page, true, false);
 }
 
 TWriteStart TEepromWindow::clearPage(const QString& page, const TPageBinding& pb) {

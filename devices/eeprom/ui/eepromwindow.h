@@ -48,6 +48,9 @@ struct TEepromWindowKind {
   TComposerPolicy Policy;
   // The write button is the copy write: the device's bytes are read first.
   bool WriteReadsFirst = true;
+  // Pages whose write, when no byte changed, asks "Transfer all data?" and on
+  // Yes writes every byte of the span; the others say "No data changed.".
+  QStringList TransferAllPages;
   // A selection changed (by the user, a read or a file).
   std::function<void(TEepromWindow& window, const QString& control, TChangeSource source)> SelectionChanged;
   // The rules before a page's write; false stops the write (the hook told the user why).
@@ -167,6 +170,8 @@ class TEepromWindow : public QWidget {
   QList<std::pair<int, int>> readRanges(const TPageBinding& page) const;
   QString text(const QString& key, const QString& fallback) const;
   TWriteStart clearPage(const QString& page, const TPageBinding& pb);
+  TWriteStart writePage(const QString& page, bool all, bool readFirst);
+  TWriteStart nothingChanged(const QString& page);
   QStringList itemsOf(const TFormControl& c) const;
   bool validate(const QStringList& pages);
 

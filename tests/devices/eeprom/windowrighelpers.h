@@ -1,0 +1,69 @@
+#pragma once
+// Small helpers of the EEPROM-image window tests that run the program's real
+// scan and dispatch against the simulated VTK 460 of firmware 13.
+
+#include <QEventLoop>
+#include <QMdiSubWindow>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "devices/eeprom/ui/eepromwindows.h"
+#include "sim/eepromdevice.h"
+#include "tests/support/devicewindowrig.h"
+
+namespace eepromwindowtest {
+
+inline constexpr int JobWaitMs = 30000;
+inline constexpr char Profile[] = "vtk460-fw13";
+
+inline TEepromWindow* WindowOf(QMdiSubWindow* sub) {
+  return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr;
+}
+
+// Waits in a running event loop: the eBUS protocol is served only when the
+// loop goes idle, which a polling wait (QTRY_*) never lets it do.
+inline bool WaitInLoop(const std::function<bool()>& done, int timeoutMs = JobWaitMs) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(10);
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// The items the device took, as "C239" / "W76=12" / "S0=0" / "D97".
+inline QStringList Wire(const Simulator& sim) {
+  QStringList out;
+  for (const SimRadi2Item& it : sim.Radi2Items()) {
+    QString s = QStringLiteral("%1%2").arg(QChar(it.Memory)).arg(it.FullAddress);
+    if (it.Write) s += QStringLiteral("=%1").arg(it.Value);
+    out << s;
+  }
+  return out;
+}
+
+// The rig with the device's symbol file in the working directory, started,
+// the EEPROM-image windows registered.
+inline std::unique_ptr<DeviceWindowRig> StartedRig(TRigDevice device = TRigDevice::Radi2,
+                                                   const QString& ebusDriverDir = QString()) {
+  TRigProfile profile;
+  profile.Device = device;
+  profile.EepromDevice = QString::fromLatin1(Profile);
+  profile.EBusDriverDir = ebusDriverDir;
+  auto rig = std::make_unique<DeviceWindowRig>(profile);
+  QString error;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
+  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return nullptr;
+  }
+  RegisterEepromWindows(rig->Registry);
+  return rig;
+}
+
+}  // namespace eepromwindowtest

@@ -673,9 +673,8 @@ void TEepromWindow::itemAnswered(int page, char cmd, int address) {
 
 void TEepromWindow::jobEnded(int page, TEepromJob job, bool ok) {
   const QString name = pageOfEngine(page);
-  // A copy write that ends well after its re-read found nothing to write.
-  if (job == TEepromJob::Copy && ok)
-    ShowMessage(LangText(QStringLiteral("strcKeineDatenGeaendert"), QStringLiteral("No data changed.")));
+  // A copy write that ends well found nothing to write after its re-read; the
+  // engine's NothingChanged tells the user (nothingChanged), so nothing here.
   if (job == TEepromJob::Read && ok) {
     // Pages whose spans this read covered are read as well.
     const TPageBinding* pb = m_bindings.Page(name);

@@ -20,7 +20,9 @@ std::optional<int> Number(const QString& text) {
 
 }  // namespace
 
-QStringList SimEepromProfile::Names() { return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02")}; }
+QStringList SimEepromProfile::Names() {
+  return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02"), QStringLiteral("ukn110"), QStringLiteral("ukp45x")};
+}
 
 std::optional<SimEepromProfile> SimEepromProfile::Named(const QString& name, QString* error) {
   EnsureSimResources();

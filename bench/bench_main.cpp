@@ -355,6 +355,7 @@ void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
+void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
@@ -383,6 +384,7 @@ int main(int argc, char** argv) {
   benchInfoLists(out);
   benchEeprom(out);
   benchCompact(out);
+  benchFlameUnits(out);
   benchInfoWindow(out);
   benchParamPage(out);
   benchLoggerChart(out);

@@ -533,6 +533,32 @@ class TestFlameUnits : public QObject {
     QCOMPARE(Radio(r.Window, u"RGrpSZA"_s)->ItemIndex(), 2);
     QVERIFY(r.Rig->Prompts.AllAnswered());
   }
+  // A refused row stops the write there: its range warning, nothing sent.
+  void refusedRow_data() {
+    QTest::addColumn<bool>("ukp");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("UKN wait time beyond 25.5") << false << u"EGrpPRestFS/2"_s << u"30.0"_s << u" 0.1...25.5  Value out of limits!"_s;
+    QTest::newRow("UKP threshold beyond 20") << true << u"EGrpFlParas/0"_s << u"25.0"_s << u" 1.0...20.0  Value out of limits!"_s;
+  }
+  void refusedRow() {
+    QFETCH(bool, ukp);
+    QFETCH(QString, row);
+    QFETCH(QString, text);
+    QFETCH(QString, warning);
+    TFlameRig r = Open(ukp);
+    QVERIFY(r.Window);
+    QVERIFY(Quiet(r.Sim()));
+    r.Core().Form().SetText(row, text);
+    if (!ukp) r.Rig->Prompts.ExpectMessage(Question, PbNo);
+    r.Rig->Prompts.ExpectMessage(warning);
+    QVERIFY(r.Core().WriteParameters() != TWriteStart::Started);
+    QVERIFY(r.Rig->Prompts.AllAnswered());
+    QVERIFY(!r.Core().ParamBusy());
+    QTest::qWait(50);
+    for (const QString& item : Wire(r.Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
+  }
 };
 
 QTEST_MAIN(TestFlameUnits)

@@ -559,6 +559,38 @@ class TestFlameUnits : public QObject {
     QTest::qWait(50);
     for (const QString& item : Wire(r.Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
   }
+  // The statistics page at its first visit: the counters' stretch read once,
+  // fault and operating counters in their rows; the clear zeroes the fault
+  // counters only.
+  void statistics_data() {
+    QTest::addColumn<bool>("ukp");
+    QTest::addColumn<int>("last");
+    QTest::addColumn<int>("clearLast");
+    QTest::newRow("UKN 110") << false << 0x11D + 2 << 0x10B;
+    QTest::newRow("UKP 45x") << true << 0x11F + 2 << 0x10D;
+  }
+  void statistics() {
+    QFETCH(bool, ukp);
+    QFETCH(int, last);
+    QFETCH(int, clearLast);
+    TFlameRig r = Open(ukp, false);
+    QVERIFY(r.Window);
+    QVERIFY(Quiet(r.Sim()));
+    r.Window->Pages()->setCurrentIndex(2);
+    QTRY_VERIFY_WITH_TIMEOUT(r.Core().PageReadOnce(2) && !r.Core().StatisticsBusy(), JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(r.Sim().Radi2LineQuiet(), JobWaitMs);
+    QCOMPARE(Jobs(r.Sim()), Range('R', 0x102, last - 2));
+    QCOMPARE(Row(r.Window, "EGrpStatBrenner", 0)->text(), u"1"_s);
+    QCOMPARE(Row(r.Window, "EGrpStatBrenner", 1)->text(), u"3"_s);
+    QCOMPARE(Row(r.Window, "EGrpCounter", 0)->text(), u"1000"_s);
+    QCOMPARE(Row(r.Window, "EGrpCounter", 1)->text(), u"12345"_s);
+    r.Sim().ClearRadi2Items();
+    QVERIFY(r.Core().ClearStatistics());
+    QVERIFY(Idle(r.Window));
+    QTRY_COMPARE_WITH_TIMEOUT(r.Eeprom(0x102), 0, JobWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(r.Eeprom(clearLast - 1), 0, JobWaitMs);
+    QCOMPARE(r.Eeprom(clearLast + 1), 0xE8);  // power-ons kept
+  }
 };
 
 QTEST_MAIN(TestFlameUnits)

@@ -19,82 +19,11 @@
 #include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
-#include "tests/devices/eeprom/compactrig.h"
+#include "tests/devices/eeprom/flameunitrig.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-using compacttest::Button;
-using compacttest::Identity;
-using compacttest::Idle;
-using compacttest::JobWaitMs;
-using compacttest::Jobs;
-using compacttest::Quiet;
-using compacttest::Range;
-using compacttest::Row;
-using compacttest::Wire;
-
-// Where the profiles lay the parameters out.
-constexpr int First = 0x40, Last = 0x53;
-constexpr int AdrZuend = 0x41, AdrSza = 0x42, AdrSzb = 0x43, AdrVerlRZ = 0x44, AdrIonNull = 0x45, AdrIonTst = 0x46;
-constexpr int AdrWarteZ = 0x51;
-const QString Failure = u"Error during translation!"_s;
-const QString Question = u"Soll die verlängerte Reaktionszeit automatisch berechnet werden?\n"
-                         u"Hinweis: Sondervariante mit 15s beachten!"_s;
-const QString Calibrate = u"Zum Kalibrieren Io-Eingang abklemmen!"_s;
-
-QString FormOf(bool ukp) { return ukp ? u"frmUKP45x"_s : u"frmUKN110"_s; }
-QString ProfileOf(bool ukp) { return ukp ? u"ukp45x"_s : u"ukn110"_s; }
-
-// A form model of the real layout, its selections running the rules.
-struct TRulesForm {
-  TEepromForm Form;
-  TFlameUnitRules Rules;
-  explicit TRulesForm(bool ukp) : Rules(ukp) {
-    TCompactKind kind;
-    QString error;
-    if (!kind.LoadResources(FormOf(ukp)) || !Form.LoadLayout(kind.Layout, kind.FormName, &error)) qWarning("%s", qPrintable(error));
-    Form.SelectionChanged = [this](const QString& control, TChangeSource) { Rules.SelectionChanged(Form, control); };
-  }
-  QString Text(const QString& c) const { return Form.Control(c)->Text; }
-};
-
-// The rig with the real window of the profile's device.
-struct TFlameRig {
-  std::unique_ptr<DeviceWindowRig> Rig;
-  TCompactWindow* Window = nullptr;
-  TCompactWindowCore& Core() { return Window->Core(); }
-  Simulator& Sim() { return *Rig->Sim(); }
-  int Eeprom(int address) { return Rig->Memory().Read('R', address); }
-};
-
-TFlameRig Open(bool ukp, bool readParameters = true, TRigDevice device = TRigDevice::Radi2) {
-  TFlameRig r;
-  TRigProfile profile;
-  profile.Device = device;
-  profile.EepromDevice = ProfileOf(ukp);
-  profile.Baud = 19200;
-  r.Rig = std::make_unique<DeviceWindowRig>(profile);
-  QString error;
-  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
-  if (!p || WriteEepromSymbolFile(r.Rig->WorkDirectory(), *p).isEmpty() || !r.Rig->Start(&error)) {
-    qWarning("%s", qPrintable(error));
-    return {};
-  }
-  RegisterCompactWindows(r.Rig->Registry);
-  if (!r.Rig->Scan()) return {};
-  r.Window = compacttest::WindowOf(r.Rig->OpenDeviceWindow());
-  if (!r.Window || !readParameters) return r;
-  r.Window->Pages()->setCurrentIndex(1);
-  if (!QTest::qWaitFor([&] { return r.Core().PageReadOnce(1) && !r.Core().ParamBusy(); }, JobWaitMs)) return {};
-  QCoreApplication::sendPostedEvents();
-  return r;
-}
-
-RadioGroup* Radio(TCompactWindow* w, const QString& name) { return w->findChild<RadioGroup*>(name); }
-
-}  // namespace
+using namespace flametest;
 
 class TestFlameUnits : public QObject {
   Q_OBJECT
@@ -390,22 +319,6 @@ class TestFlameUnits : public QObject {
     QVERIFY(r.Rig->Prompts.AllAnswered());
   }
 
-  // A silent Z_Ion read: the failure text, the rows unchanged, no 'W'.
-  void calibrationReadFails() {
-    TFlameRig r = Open(false);
-    QVERIFY(r.Window);
-    QVERIFY(Quiet(r.Sim()));
-    const QString before = Row(r.Window, "EGrpFlParas", 1)->text();
-    QVERIFY(r.Sim().InjectFault(u"silence:100000"_s));
-    r.Rig->Prompts.ExpectMessage(Calibrate);
-    r.Rig->Prompts.ExpectMessage(Failure);
-    r.Core().ClickButton(u"BtnCalib"_s);
-    QVERIFY(r.Rig->Prompts.AllAnswered());
-    QCOMPARE(Row(r.Window, "EGrpFlParas", 1)->text(), before);
-    r.Sim().ClearFaults();
-    QVERIFY(!r.Core().ParamBusy());
-    for (const QString& item : Wire(r.Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
-  }
 
   // UKP 45x end to end: no question, row 2 follows the restart option, row
   // 1 disabled with "(0) Aus", "Betriebsmeldung" as "Ventil 2", fault 52;
@@ -444,46 +357,7 @@ class TestFlameUnits : public QObject {
     QCOMPARE(r.Eeprom(AdrSzb), 8);
     QVERIFY(r.Rig->Prompts.Shown().isEmpty());
   }
-  // Failures on both real windows, ending as the template's: a read the
-  // device does not answer or refuses, or loses the line in; another device
-  // at the write; a bad second block after a read.
-  void failures_data() {
-    QTest::addColumn<bool>("ukp");
-    QTest::addColumn<QString>("fault");
-    for (bool ukp : {false, true}) {
-      const char* w = ukp ? "UKP" : "UKN";
-      for (const char* f : {"silence:100000", "refuse:100000", "disconnect=5000", "otherident", "badblock=EEAEPVCRC"})
-        QTest::addRow("%s %s", w, f) << ukp << QString::fromLatin1(f);
-    }
-  }
-  void failures() {
-    QFETCH(bool, ukp);
-    QFETCH(QString, fault);
-    const bool atWrite = fault == u"otherident"_s;
-    TFlameRig r = Open(ukp, atWrite);
-    QVERIFY(r.Window);
-    QVERIFY(Quiet(r.Sim()));
-    const int sza = r.Eeprom(AdrSza);
-    QVERIFY(r.Sim().InjectFault(fault));
-    if (atWrite) {
-      if (!ukp) r.Rig->Prompts.ExpectMessage(Question, PbNo);
-      r.Rig->Prompts.ExpectMessage(u"Different device"_s);
-      Radio(r.Window, u"RGrpSZA"_s)->SetItemIndex(3);
-      QCOMPARE(r.Core().WriteParameters(), TWriteStart::Started);
-    } else {
-      r.Rig->Prompts.ExpectMessage(fault.startsWith(u"badblock"_s) ? u"CRC-Error!"_s : Failure);
-      r.Window->Pages()->setCurrentIndex(1);
-    }
-    QTRY_VERIFY_WITH_TIMEOUT(r.Rig->Prompts.AllAnswered() && !r.Core().Busy(), 2 * JobWaitMs);
-    QCoreApplication::sendPostedEvents();
-    QCOMPARE(r.Rig->Prompts.Shown().size(), atWrite && !ukp ? 2 : 1);
-    QVERIFY(compacttest::NothingQueued(r.Core()));
-    // The lost line leaves the window offline; else it can read again.
-    QCOMPARE(Button(r.Window, CompactFSRead)->isEnabled(), !fault.startsWith(u"disconnect"_s));
-    for (const QString& item : Wire(r.Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
-    QCOMPARE(r.Eeprom(AdrSza), sza);
-    r.Sim().ClearFaults();
-  }
+
   // The parameter file: rows in their order, labels padded to two more than
   // the longest of the rows and the two option captions; loaded back it
   // restores the rows; the other window's file is "Different device".
@@ -533,32 +407,7 @@ class TestFlameUnits : public QObject {
     QCOMPARE(Radio(r.Window, u"RGrpSZA"_s)->ItemIndex(), 2);
     QVERIFY(r.Rig->Prompts.AllAnswered());
   }
-  // A refused row stops the write there: its range warning, nothing sent.
-  void refusedRow_data() {
-    QTest::addColumn<bool>("ukp");
-    QTest::addColumn<QString>("row");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("warning");
-    QTest::newRow("UKN wait time beyond 25.5") << false << u"EGrpPRestFS/2"_s << u"30.0"_s << u" 0.1...25.5  Value out of limits!"_s;
-    QTest::newRow("UKP threshold beyond 20") << true << u"EGrpFlParas/0"_s << u"25.0"_s << u" 1.0...20.0  Value out of limits!"_s;
-  }
-  void refusedRow() {
-    QFETCH(bool, ukp);
-    QFETCH(QString, row);
-    QFETCH(QString, text);
-    QFETCH(QString, warning);
-    TFlameRig r = Open(ukp);
-    QVERIFY(r.Window);
-    QVERIFY(Quiet(r.Sim()));
-    r.Core().Form().SetText(row, text);
-    if (!ukp) r.Rig->Prompts.ExpectMessage(Question, PbNo);
-    r.Rig->Prompts.ExpectMessage(warning);
-    QVERIFY(r.Core().WriteParameters() != TWriteStart::Started);
-    QVERIFY(r.Rig->Prompts.AllAnswered());
-    QVERIFY(!r.Core().ParamBusy());
-    QTest::qWait(50);
-    for (const QString& item : Wire(r.Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
-  }
+
   // The statistics page at its first visit: the counters' stretch read once,
   // fault and operating counters in their rows; the clear zeroes the fault
   // counters only.

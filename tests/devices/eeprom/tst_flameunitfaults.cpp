@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include "bus/busprot.h"
 #include "core/langtexts.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
@@ -105,6 +106,22 @@ class TestFlameUnitFaults : public QObject {
     QVERIFY(!r.Core().ParamBusy());
     QTest::qWait(50);
     for (const QString& item : Wire(r.Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
+  }
+  // No blocking exchange to be had (the line closed): the calibration ends
+  // with the failure text, the rows unchanged, nothing sent.
+  void calibrationWithoutExchange() {
+    TFlameRig r = Open(true);
+    QVERIFY(r.Window);
+    QVERIFY(Quiet(r.Sim()));
+    const QString before = Row(r.Window, "EGrpFlParas", 2)->text();
+    ActiveProtocol->Close();
+    r.Rig->Prompts.ExpectMessage(Calibrate);
+    r.Rig->Prompts.ExpectMessage(Failure);
+    r.Core().ClickButton(u"BtnCalib"_s);
+    QVERIFY(r.Rig->Prompts.AllAnswered());
+    QCOMPARE(Row(r.Window, "EGrpFlParas", 2)->text(), before);
+    QVERIFY(!r.Core().ParamBusy());
+    QVERIFY(Wire(r.Sim()).isEmpty());
   }
 };
 

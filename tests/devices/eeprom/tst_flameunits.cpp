@@ -5,15 +5,17 @@
 // the devices hold after the windows' writes and calibrations.
 
 #include <QCheckBox>
-#include <algorithm>
-#include <cmath>
 #include <QComboBox>
 #include <QFile>
 #include <QLocale>
+#include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
 
 #include "core/langtexts.h"
 #include "core/paramlines.h"
+#include "core/ticks.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/compact/flameunitrules.h"
 #include "devices/eeprom/core/eeprombindings.h"
@@ -249,6 +251,15 @@ class TestFlameUnits : public QObject {
     QVERIFY(r.Window->findChild<QCheckBox*>(u"ChkBxFLSignal"_s)->isChecked());
     QVERIFY(r.Window->findChild<QCheckBox*>(u"ChkGrpOutlets.1"_s)->isChecked());
     QVERIFY(!r.Window->findChild<QCheckBox*>(u"ChkGrpOutlets.3"_s)->isChecked());
+    // The next poll is due 500 ms after a reply.
+    TProcessPoller* poller = r.Core().Poller(u"Process"_s);
+    QVERIFY(poller);
+    QSignalSpy refreshed(poller, &TProcessPoller::Refreshed);
+    const qint64 before = TickCount();
+    QVERIFY(refreshed.wait(JobWaitMs));
+    const qint64 after = TickCount();
+    QVERIFY(poller->Queued());
+    QVERIFY(poller->Buffer().DueTick >= before + 500 && poller->Buffer().DueTick <= after + 500);
     // The fault goes: the program step shows.
     r.Rig->Memory().SetSymbol(u"F_Code"_s, QByteArray(1, 0));
     QTRY_VERIFY_WITH_TIMEOUT(r.Window->findChild<QComboBox*>(u"cbBxStatus"_s)->currentText() == u"04: Betrieb"_s, JobWaitMs);

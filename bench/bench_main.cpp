@@ -357,6 +357,7 @@ void benchParamFiles(QTextStream& out);  // bench_paramfiles.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
+void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
@@ -389,6 +390,7 @@ int main(int argc, char** argv) {
   benchEeprom(out);
   benchCompact(out);
   benchVtkfw12(out);
+  benchFlameUnits(out);
   benchInfoWindow(out);
   benchProcessView(out);
   benchParamPage(out);

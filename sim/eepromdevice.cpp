@@ -23,7 +23,7 @@ std::optional<int> Number(const QString& text) {
 }  // namespace
 
 QStringList SimEepromProfile::Names() {
-  return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02"),
+  return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02"), QStringLiteral("ukn110"), QStringLiteral("ukp45x"),
           // the VTK 4xx family of the newer firmware, each on the VTK 460's layout
           QStringLiteral("vtk460l-fw13"), QStringLiteral("vtk440-fw13"), QStringLiteral("vtk460t-pb-fw14"),
           QStringLiteral("vtk460-ktv-fw13"), QStringLiteral("vtk480-fw16"), QStringLiteral("mrq798-fw13")};

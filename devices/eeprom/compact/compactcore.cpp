@@ -14,6 +14,7 @@
 #include "core/paramlines.h"
 #include "core/prompt.h"
 #include "core/textfile.h"
+#include "devices/eeprom/compact/flameunitrules.h"
 #include "devices/eeprom/core/eepromvariants.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "shell/devicetable.h"
@@ -44,6 +45,7 @@ bool TCompactKind::LoadResources(const QString& formName) {
   Layout = ResourceBytes(base + QStringLiteral(".layout"));
   Bindings = ResourceBytes(base + QStringLiteral(".bind"));
   Spec = ResourceBytes(base + QStringLiteral(".txt"));
+  Hooks = CompactHooksOf(formName);
   return !Layout.isEmpty() && !Bindings.isEmpty() && !Spec.isEmpty();
 }
 

@@ -1,0 +1,86 @@
+#pragma once
+// The flame-unit windows' tests share this: the rules on a form model of the
+// real layout, and the real window opened on the simulated device ("ukn110",
+// "ukp45x") after the real scan.
+
+#include <QLocale>
+#include <QTest>
+
+#include "core/widgets/radiogroup.h"
+#include "devices/eeprom/compact/flameunitrules.h"
+#include "tests/devices/eeprom/compactrig.h"
+
+using namespace Qt::StringLiterals;
+
+namespace flametest {
+
+using compacttest::Button;
+using compacttest::Identity;
+using compacttest::Idle;
+using compacttest::JobWaitMs;
+using compacttest::Jobs;
+using compacttest::Quiet;
+using compacttest::Range;
+using compacttest::Row;
+using compacttest::Wire;
+
+// Where the profiles lay the parameters out.
+inline constexpr int First = 0x40, Last = 0x53;
+inline constexpr int AdrZuend = 0x41, AdrSza = 0x42, AdrSzb = 0x43, AdrVerlRZ = 0x44, AdrIonNull = 0x45, AdrIonTst = 0x46;
+inline constexpr int AdrWarteZ = 0x51;
+inline const QString Failure = u"Error during translation!"_s;
+inline const QString Question = u"Soll die verlängerte Reaktionszeit automatisch berechnet werden?\n"
+                         u"Hinweis: Sondervariante mit 15s beachten!"_s;
+inline const QString Calibrate = u"Zum Kalibrieren Io-Eingang abklemmen!"_s;
+
+inline QString FormOf(bool ukp) { return ukp ? u"frmUKP45x"_s : u"frmUKN110"_s; }
+inline QString ProfileOf(bool ukp) { return ukp ? u"ukp45x"_s : u"ukn110"_s; }
+
+// A form model of the real layout, its selections running the rules.
+struct TRulesForm {
+  TEepromForm Form;
+  TFlameUnitRules Rules;
+  explicit TRulesForm(bool ukp) : Rules(ukp) {
+    TCompactKind kind;
+    QString error;
+    if (!kind.LoadResources(FormOf(ukp)) || !Form.LoadLayout(kind.Layout, kind.FormName, &error)) qWarning("%s", qPrintable(error));
+    Form.SelectionChanged = [this](const QString& control, TChangeSource) { Rules.SelectionChanged(Form, control); };
+  }
+  QString Text(const QString& c) const { return Form.Control(c)->Text; }
+};
+
+// The rig with the real window of the profile's device.
+struct TFlameRig {
+  std::unique_ptr<DeviceWindowRig> Rig;
+  TCompactWindow* Window = nullptr;
+  TCompactWindowCore& Core() { return Window->Core(); }
+  Simulator& Sim() { return *Rig->Sim(); }
+  int Eeprom(int address) { return Rig->Memory().Read('R', address); }
+};
+
+inline TFlameRig Open(bool ukp, bool readParameters = true, TRigDevice device = TRigDevice::Radi2) {
+  TFlameRig r;
+  TRigProfile profile;
+  profile.Device = device;
+  profile.EepromDevice = ProfileOf(ukp);
+  profile.Baud = 19200;
+  r.Rig = std::make_unique<DeviceWindowRig>(profile);
+  QString error;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
+  if (!p || WriteEepromSymbolFile(r.Rig->WorkDirectory(), *p).isEmpty() || !r.Rig->Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return {};
+  }
+  RegisterCompactWindows(r.Rig->Registry);
+  if (!r.Rig->Scan()) return {};
+  r.Window = compacttest::WindowOf(r.Rig->OpenDeviceWindow());
+  if (!r.Window || !readParameters) return r;
+  r.Window->Pages()->setCurrentIndex(1);
+  if (!QTest::qWaitFor([&] { return r.Core().PageReadOnce(1) && !r.Core().ParamBusy(); }, JobWaitMs)) return {};
+  QCoreApplication::sendPostedEvents();
+  return r;
+}
+
+inline RadioGroup* Radio(TCompactWindow* w, const QString& name) { return w->findChild<RadioGroup*>(name); }
+
+}  // namespace flametest

@@ -23,6 +23,7 @@
 #include "devices/infonumber/infolisttables.h"
 #include "devices/infonumber/infowindowcore.h"
 #include "devices/infonumber/pagelayout.h"
+#include "devices/infonumber/servicecommands.h"
 #include "devices/infonumber/writesequence.h"
 
 class QTabWidget;
@@ -71,6 +72,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   // limits, go through the protected write sequence.
   void WriteClick(int job);
   TWriteSequence& Writes() { return *m_writes; }
+  // The K8 group's device service commands.
+  TServiceCommands& Service() { return *m_service; }
   void SetButtonsForAccessLevel(int mode);
   void BuildVariantCaption();
   // The program's language changed (a TLanguage): the variant and the buttons again.
@@ -120,6 +123,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TInfoLists m_lists;
   std::unique_ptr<TInfoWindowCore> m_core;
   std::unique_ptr<TWriteSequence> m_writes;
+  std::unique_ptr<TServiceCommands> m_service;
   std::unique_ptr<TParameterPage> m_params;
   bool m_closed = false;
   bool m_shown = false;

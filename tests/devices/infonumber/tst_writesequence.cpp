@@ -9,6 +9,7 @@
 #include "bus/chipcomservices.h"
 #include "core/blockconfirm.h"
 #include "core/langtexts.h"
+#include "devices/infonumber/comaccess.h"
 #include "devices/infonumber/infolisttables.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infowindowcore.h"
@@ -262,6 +263,122 @@ class TestWriteSequence : public QObject {
       QVERIFY(CComService(t) != K2_0_PROG_MODE);
       QVERIFY(CComService(t) != K2_1_GET_MODE);
     }
+  }
+
+  // The Com-Access byte: who may go on without a question, and the texts shown.
+  void comAccessRules_data() {
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<bool>("netMode");
+    QTest::addColumn<bool>("asks");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("free") << 0x00 << false << false << u"COM-Access is possible"_s;
+    QTest::addRow("optical PC, serial") << 0x81 << false << false << u"Write-Access activated from PC-Opto!"_s;
+    QTest::addRow("optical PC, network") << 0x81 << true << true << u"Write-Access activated from PC-Opto!"_s;
+    QTest::addRow("network PC, serial") << 0x82 << false << true << u"Write-Access activated from PC-Web!"_s;
+    QTest::addRow("network PC, network") << 0x82 << true << false << u"Write-Access activated from PC-Web!"_s;
+    QTest::addRow("operator unit") << 0x83 << false << true << u"Write-Access activated from DPN!"_s;
+    QTest::addRow("manual operation")
+        << 0x53 << false << true
+        << u"Device in manual operation mode from DPN!\r\nPlease deactivate manual operation mode."_s;
+    QTest::addRow("requested by the bus module") << 0x24 << false << true << u"Access was requested from Busmodul!"_s;
+    QTest::addRow("internal") << 0xD1 << false << true << u"Internal-Access activated from PC-Opto!"_s;
+    QTest::addRow("unknown both") << 0x97 << false << true << u"Unknown status: 9from unknown client: 7!"_s;
+  }
+  void comAccessRules() {
+    QFETCH(int, byte);
+    QFETCH(bool, netMode);
+    QFETCH(bool, asks);
+    QFETCH(QString, text);
+    QCOMPARE(ComAccessVerdict(quint8(byte), netMode) == TComAccessVerdict::Ask, asks);
+    QCOMPARE(AccessStatusText(quint8(byte)), text);
+  }
+
+  // Com-Access held by another client: OK goes on with the write; Cancel shows the holder and ends the job
+  // before anything of the write (no mode query, nothing switched on).
+  void comAccessQuestion_data() {
+    QTest::addColumn<int>("answer");
+    QTest::addRow("OK") << int(PbOk);
+    QTest::addRow("Cancel") << int(PbCancel);
+  }
+  void comAccessQuestion() {
+    QFETCH(int, answer);
+    TWriteRig r(40);
+    QVERIFY(r.Started);
+    r.Core->ComAccess = 0x83;
+    r.Rig.Prompts.ExpectMessage(u"COM-Access belegt! Trotzdem weitermachen?"_s, answer);
+    r.Change(3176, 3);
+    QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
+    QVERIFY(r.Sequence->Start(infojob::HW));
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    QVERIFY(r.Rig.Prompts.AllAnswered());
+    const bool ok = answer == PbOk;
+    QCOMPARE(finished.first().first().toBool(), ok);
+    QCOMPARE(r.Requests().contains(CComGetMode()), ok);
+    QCOMPARE(r.Rig.Sim()->InfoValue(3176), quint16(ok ? 3 : 2));
+    QCOMPARE(r.View.Messages, ok ? QStringList() : QStringList{u"Write-Access activated from DPN!"_s});
+    QCOMPARE(r.Ended, (QList<std::pair<int, bool>>{{infojob::HW, ok}}));
+    QVERIFY(r.Idle());
+  }
+
+  // HLD 500 from generation 3 waits 500 ms after programming mode on before the first write; an HLD 500
+  // below generation 3 and a VTK 570 do not.
+  void pauseAfterProgrammingModeOn_data() {
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("gen");
+    QTest::addColumn<int>("pause");
+    QTest::addRow("VTK 570") << int(TInfoModel::VTK570) << 3 << 0;
+    QTest::addRow("HLD 500 generation 2") << int(TInfoModel::HLD500) << 2 << 0;
+    QTest::addRow("HLD 500 generation 3") << int(TInfoModel::HLD500) << 3 << 500;
+    QTest::addRow("HLD 500 generation 4") << int(TInfoModel::HLD500) << 4 << 500;
+  }
+  void pauseAfterProgrammingModeOn() {
+    QFETCH(int, model);
+    QFETCH(int, gen);
+    QFETCH(int, pause);
+    QCOMPARE(WriteSequenceSpec(TInfoModel(model), gen).AckPauseMs, pause);
+    if (TInfoModel(model) != TInfoModel::VTK570) return;
+    // On the line (VTK 570 with the pause of the later HLD 500): the first write is due pause + 10 ms after
+    // the acknowledgement; a device already on starts at once.
+    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
+    spec.AckPauseMs = 500;
+    for (bool alreadyOn : {false, true}) {
+      TWriteRig r(40, spec);
+      QVERIFY(r.Started);
+      r.Rig.Sim()->SetProgrammingMode(alreadyOn);
+      r.Change(3176, 3);
+      QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
+      QVERIFY(r.Sequence->Start(infojob::HW));
+      QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+      QCOMPARE(finished.first().first().toBool(), true);
+      const int hw = r.Core->Config().RoleIndex(QLatin1String(inforole::HW));
+      int due = -1;
+      for (const TInfoStartRecord& s : r.Core->StartLog())
+        if (s.Role == hw && CComService(s.Telegram) == K6_WRITE + 1 && due < 0) due = s.DelayMs;
+      QCOMPARE(due, alreadyOn ? 10 : 510);
+    }
+  }
+
+  // A checksum still busy at the deadline: the sequence gives up with its message, programming mode off once,
+  // the job ended and the block unconfirmed.
+  void busyPastTheDeadline() {
+    const int deadline = TWriteSequence::BusyDeadlineMs;
+    TWriteSequence::BusyDeadlineMs = 300;  // three polls at 100 ms
+    TWriteRig r(40);
+    QVERIFY(r.Started);
+    r.Rig.Sim()->SetBlockBusyPolls(1000);
+    r.Change(3176, 3);
+    QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
+    QVERIFY(r.Sequence->Start(infojob::HW));
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    TWriteSequence::BusyDeadlineMs = deadline;
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(r.View.Messages, QStringList{u"Error during data transfer!"_s});
+    QCOMPARE(r.Ended, (QList<std::pair<int, bool>>{{infojob::HW, false}}));
+    QVERIFY(r.Rig.Sim()->CheckCellWrites().isEmpty());
+    QCOMPARE(r.Requests().count(CComBlockService(CComBlockChecksum, 1, true)), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(!r.Rig.Sim()->ProgrammingMode(), WaitMs);
+    QCOMPARE(r.Requests().count(Crc(QByteArray::fromHex("031000"))), 1);
+    QVERIFY(r.Idle());
   }
 };
 

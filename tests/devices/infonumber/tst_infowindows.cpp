@@ -5,6 +5,8 @@
 // Offline windows open from the offline menu items and send nothing.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QSignalSpy>
@@ -13,6 +15,7 @@
 #include "bus/busprot.h"
 #include "bus/chipcomcrc.h"
 #include "core/langtexts.h"
+#include "core/widgets/checkgroup.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infowindows.h"
 #include "shell/dispatch.h"
@@ -196,6 +199,38 @@ class TestInfoWindows : public QObject {
     QVERIFY(cells.first().Matches);
     QVERIFY(!w.Rig.Sim()->ProgrammingMode());
     QCOMPARE(w.Form->Core().BusyCount(), 0);
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+  }
+
+  // The K8 group in the window: its captions and output boxes, a single read into EdtResultINr, and the
+  // group disabled while a write holds the access road.
+  void serviceGroupInTheWindow() {
+    TOpened w(u"vtk570"_s, 2, {{3826, 3}, {3827, 1}, {3828, 1}, {3176, 2}, {3958, 0x00A5}});
+    QVERIFY(w.Open());
+    QVERIFY(w.Opened());
+    auto* cold = qobject_cast<QPushButton*>(w.Form->Control(u"BtnKaltstart"_s));
+    QVERIFY(cold);
+    QCOMPARE(cold->text(), u"Kaltstart"_s);
+    auto* outputs = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpPruefOutputs"_s));
+    QVERIFY(outputs);
+    QCOMPARE(outputs->BoxCount(), 16);
+    qobject_cast<QLineEdit*>(w.Form->Control(u"EdtINr"_s))->setText(u"3958"_s);
+    QSignalSpy done(&w.Form->Service(), &TServiceCommands::Finished);
+    qobject_cast<QPushButton*>(w.Form->Control(u"BtnReadINr"_s))->click();
+    QVERIFY(done.wait(WaitMs) || done.size() == 1);
+    QCOMPARE(qobject_cast<QLineEdit*>(w.Form->Control(u"EdtResultINr"_s))->text(), u"165"_s);
+
+    w.Rig.Sim()->SetAccessLevel(40);
+    qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s))->setCurrentIndex(3);
+    qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxDefaultparas"_s))->setChecked(false);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    QWidget* group = w.Form->Control(u"GrpBxK8"_s);
+    w.Form->WriteClick(infojob::HW);
+    QVERIFY(!group->isEnabled());
+    QVERIFY(!w.Form->Service().ColdStart());
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    QVERIFY(group->isEnabled());
+    QCOMPARE(w.Rig.Sim()->ServiceCommands().ColdStarts, 0);
     QVERIFY(w.Rig.Prompts.AllAnswered());
   }
 

@@ -107,7 +107,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   m_writes = std::make_unique<TWriteSequence>(m_core.get(), WriteSequenceSpec(model, FirmwareGen));
   m_service = std::make_unique<TServiceCommands>(m_core.get(), [this](const QString& text) { Message(text); });
   m_service->AccessHeld = [this] { return m_writes->Active(); };
-  BindServiceGroup(m_controls, model, *m_service);
+  BindServiceGroup(m_controls, model, FirmwareGen, *m_service);
   connect(m_writes.get(), &TWriteSequence::Finished, this, [this] { EnableControl(QStringLiteral("GrpBxK8"), true); });
 
   // The read buttons of the list jobs start their jobs.

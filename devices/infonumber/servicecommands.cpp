@@ -7,6 +7,7 @@
 #include "bus/chipcomservices.h"
 #include "core/accesskeys.h"
 #include "core/langtexts.h"
+#include "devices/infonumber/blockpass.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr quint16 TestModeStart = 2;
 
 constexpr TServiceCommandRow kRows[] = {
     {TServiceButton::ColdStart, "BtnKaltstart", K8_COMMAND, 0x01C7, false, TServiceFollow::None},
+    {TServiceButton::InitAll, "BtnInitAll", K8_SERVICE, CComBlockPass, true, TServiceFollow::BlockPass},
+    {TServiceButton::InitHW, "BtnInitHW", K8_SERVICE, CComBlockPass, true, TServiceFollow::BlockPass},
     {TServiceButton::DisplayOn, "BtnDisplayON", K8_SERVICE, 0x0D26, false, TServiceFollow::None},
     {TServiceButton::DisplayOff, "BtnDisplayOFF", K8_SERVICE, 0x0D26, false, TServiceFollow::None},
     {TServiceButton::ReadInfoNr, "BtnReadINr", 0, 0, false, TServiceFollow::Result},
@@ -53,6 +56,12 @@ TServiceCommands::TServiceCommands(QObject* owner, std::function<void(const QStr
   // The group's refusals are shown, never sent down the access road.
   m_chain = std::make_unique<TCComChain>(owner, false);
   connect(m_chain.get(), &TCComChain::Ended, this, &TServiceCommands::onEnded);
+  m_pass = std::make_unique<TBlockPass>(owner, m_message);
+  connect(m_pass.get(), &TBlockPass::Finished, this, [this](bool ok) {
+    // The pass has shown its own messages; it ends with programming mode off.
+    if (m_running) emit ProgModeShown(false);
+    end(ok);
+  });
   m_warmStart = std::make_unique<QTimer>();
   m_warmStart->setSingleShot(true);
   connect(m_warmStart.get(), &QTimer::timeout, this, [this] {
@@ -63,6 +72,7 @@ TServiceCommands::TServiceCommands(QObject* owner, std::function<void(const QStr
 
 TServiceCommands::~TServiceCommands() {
   disconnect(m_chain.get(), nullptr, this, nullptr);
+  disconnect(m_pass.get(), nullptr, this, nullptr);
   m_warmStart->stop();
 }
 
@@ -107,6 +117,9 @@ QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 
       const char data[4] = {char(a >> 8), char(a & 0xFF), char(c), 0};
       return CComK8(row->Type, row->Code, QByteArrayView(data, 4));
     }
+    case TServiceButton::InitAll:
+    case TServiceButton::InitHW:
+      return CComBlockService(CComBlockPass, 1, false);
     case TServiceButton::ColdStart:
     case TServiceButton::WarmStart:
       return CComK8(row->Type, row->Code, QByteArray(4, '\0'));
@@ -114,7 +127,23 @@ QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 
   return {};
 }
 
-bool TServiceCommands::Busy() const { return m_running || (AccessHeld && AccessHeld()); }
+bool TServiceCommands::Busy() const {
+  return m_running || m_pass->Running() || (AccessHeld && AccessHeld());
+}
+
+bool TServiceCommands::InitAll(TInfoModel model, int gen, bool copy) {
+  if (!begin(TServiceButton::InitAll)) return false;
+  if (m_pass->Start({model, gen, copy, false})) return true;
+  end(false);
+  return false;
+}
+
+bool TServiceCommands::InitHW(TInfoModel model, int gen) {
+  if (!begin(TServiceButton::InitHW)) return false;
+  if (m_pass->Start({model, gen, false, true})) return true;
+  end(false);
+  return false;
+}
 
 bool TServiceCommands::begin(TServiceButton button) {
   if (Busy() || !ChipComProtocolOpen()) return false;

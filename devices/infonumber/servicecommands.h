@@ -15,6 +15,8 @@
 //    switches it off again.
 //  - Test mode: 4021 := the key file's test-mode code, 4022 := 2; only
 //    after that write is acknowledged, WarmStartDelayMs later, the warm start.
+//  - Init All and InitHW run the block-CRC pass (blockpass.h), which ends
+//    with programming mode off.
 //  - A command is refused (nothing sent) while another one runs or while the
 //    window's write sequence holds the access road (AccessHeld).
 //
@@ -31,14 +33,16 @@
 #include <optional>
 #include <span>
 
+#include "devices/infonumber/infodata.h"
 #include "devices/infonumber/infowindowcore.h"
 
+class TBlockPass;
 class TCComChain;
 struct TCComChainResult;
 class QTimer;
 
 enum class TServiceButton {
-  ColdStart, DisplayOn, DisplayOff, ReadInfoNr, WriteInfoNr, ProgModeOn, ProgModeOff,
+  ColdStart, InitAll, InitHW, DisplayOn, DisplayOff, ReadInfoNr, WriteInfoNr, ProgModeOn, ProgModeOff,
   TestMode, WarmStart, SetOutputs, ResetOutputs,
 };
 
@@ -48,6 +52,7 @@ enum class TServiceFollow {
   Result,     // the value read is shown
   ProgMode,   // programming mode shown on or off
   WarmStart,  // the warm start, WarmStartDelayMs after the acknowledgement
+  BlockPass,  // the block-CRC pass (blockpass.h): every block, or block 1 only
 };
 
 struct TServiceCommandRow {
@@ -90,6 +95,9 @@ class TServiceCommands : public QObject {
   // mask: bit i is box i; type: the output type's index (-1: none, sent as FF).
   bool SetOutputs(quint16 mask, int type);
   bool ResetOutputs(int type) { return SetOutputs(0, type); }
+  // The block-CRC pass over every block (copy: chkBxCopy2KLS), or over block 1 only.
+  bool InitAll(TInfoModel model, int gen, bool copy);
+  bool InitHW(TInfoModel model, int gen);
 
   bool Busy() const;
   // A whole number in 0..65535, or nothing.
@@ -117,6 +125,7 @@ class TServiceCommands : public QObject {
   std::function<void(const QString&)> m_message;
   std::unique_ptr<TCComChain> m_chain;
   std::unique_ptr<QTimer> m_warmStart;
+  std::unique_ptr<TBlockPass> m_pass;
   TInfoBusyCursor m_cursor;
   TServiceButton m_button = TServiceButton::ColdStart;
   bool m_running = false;

@@ -22,6 +22,8 @@ struct TCaption {
 constexpr TCaption kCaptions[] = {
     {"GrpBxK8", "K8"},
     {"BtnKaltstart", "Kaltstart"},
+    {"BtnInitAll", "Init All"},
+    {"BtnInitHW", "InitHW"},
     {"BtnDisplayON", "Display ON"},
     {"BtnDisplayOFF", "Display OFF"},
     {"LblKxInfoNr", "InfoNr"},
@@ -55,7 +57,7 @@ QStringList ServiceOutputTexts(TInfoModel model) {
           u".7 Test Kontaktverschweißen"_s};
 }
 
-void BindServiceGroup(const TControlSet& controls, TInfoModel model, TServiceCommands& commands) {
+void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TServiceCommands& commands) {
   for (const TCaption& c : kCaptions) {
     QWidget* w = controls.Control(QString::fromLatin1(c.Control));
     const QString text = QString::fromUtf8(c.Text);
@@ -80,6 +82,9 @@ void BindServiceGroup(const TControlSet& controls, TInfoModel model, TServiceCom
   TServiceCommands* c = &commands;
   click("BtnKaltstart", [c] { c->ColdStart(); });
   click("BtnWStart", [c] { c->WarmStart(); });
+  QPointer<QCheckBox> copy = Get<QCheckBox>(controls, "chkBxCopy2KLS");
+  click("BtnInitAll", [c, model, gen, copy] { c->InitAll(model, gen, copy && copy->isEnabled() && copy->isChecked()); });
+  click("BtnInitHW", [c, model, gen] { c->InitHW(model, gen); });
   click("BtnDisplayON", [c] { c->DisplayTest(true); });
   click("BtnDisplayOFF", [c] { c->DisplayTest(false); });
   click("BtnReadINr", [c, number] { if (number) c->ReadInfoNr(number->text()); });

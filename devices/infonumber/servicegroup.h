@@ -16,4 +16,4 @@ class TServiceCommands;
 // The texts of the output boxes, bit 0 first, per model.
 QStringList ServiceOutputTexts(TInfoModel model);
 
-void BindServiceGroup(const TControlSet& controls, TInfoModel model, TServiceCommands& commands);
+void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TServiceCommands& commands);

@@ -33,7 +33,7 @@ TWriteSequenceSpec WriteSequenceSpec(TInfoModel model, int gen) {
   // The identity is read after the process image is due: late for the parameters and every HLD write.
   s.GateDelayMs = {{infojob::Parameters, 500}};
   if (model == TInfoModel::HLD500) {
-    s.RefusalRetries = 5;
+    s.RefusalRetries = 4;  // the fifth refusal in a row gives up
     s.OneByteCrc = false;
     s.DefaultGateDelayMs = 500;
     s.GateDelayMs.clear();

@@ -64,7 +64,7 @@ struct TWriteSequenceSpec {
   int ConfirmDelayMs = 10;
   int ChecksumPollMs = 100;
   int CopyPollMs = 500;
-  int RefusalRetries = 0;     // refused checksum starts or polls tried again
+  int RefusalRetries = 0;     // refusals of the checksum service tried again before one gives up
   bool OneByteCrc = true;     // the device reports an 8-bit checksum (else by its length byte)
   int TimeLimitMs = 120000;   // one control run (mode .. on, or the whole confirmation)
 };

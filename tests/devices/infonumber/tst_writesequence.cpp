@@ -358,6 +358,66 @@ class TestWriteSequence : public QObject {
     }
   }
 
+  // The HLD 500's refusal policy on the checksum service: four refusals in a row are tried again, the fifth
+  // gives up with the transfer error and programming mode off.
+  void checksumRefusals_data() {
+    QTest::addColumn<int>("refusals");
+    QTest::addColumn<bool>("ok");
+    QTest::addRow("refused 4 times") << 4 << true;
+    QTest::addRow("refused 5 times") << 5 << false;
+  }
+  void checksumRefusals() {
+    QFETCH(int, refusals);
+    QFETCH(bool, ok);
+    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
+    spec.RefusalRetries = WriteSequenceSpec(TInfoModel::HLD500).RefusalRetries;
+    TWriteRig r(40, spec);
+    QVERIFY(r.Started);
+    r.Change(3176, 3);
+    QVERIFY(r.Rig.Sim()->InjectFault(u"nak:%1@0684800401"_s.arg(refusals)));
+    QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
+    QVERIFY(r.Sequence->Start(infojob::HW));
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    QCOMPARE(finished.first().first().toBool(), ok);
+    QCOMPARE(r.View.Messages, ok ? QStringList() : QStringList{u"Error during data transfer!"_s});
+    QCOMPARE(r.Requests().count(CComBlockService(CComBlockChecksum, 1, false)), refusals + (ok ? 1 : 0));
+    QCOMPARE(r.Rig.Sim()->CheckCellWrites().size(), ok ? 1 : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!r.Rig.Sim()->ProgrammingMode(), WaitMs);
+  }
+
+  // The parameters and the HW pending together: one identity gate, one mode query, one programming mode on;
+  // the parameter write is due 10 ms after the acknowledgement, the HW write 20 ms.
+  void twoPendingWritesShareTheGate() {
+    TWriteRig r(40);
+    QVERIFY(r.Started);
+    r.Change(3176, 3);
+    for (TXChgListItem& e : *r.Lists.ParameterList.IdList)
+      if (e.InfoNr == 519) {
+        e.WriteValue = 25;
+        e.Changed = true;
+      }
+    QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
+    QVERIFY(r.Sequence->Start(infojob::Parameters));
+    QVERIFY(r.Sequence->Start(infojob::HW));
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(finished.size(), 1);
+    const QList<QByteArray> all = r.Requests();
+    QCOMPARE(all.count(CComGetMode()), 1);
+    QCOMPARE(all.count(Crc(QByteArray::fromHex("0310FF"))), 1);
+    QCOMPARE(all.count(Crc(QByteArray::fromHex("06520C5E0C5F"))), 1);
+    const int para = r.Core->Config().RoleIndex(QLatin1String(inforole::Parameter));
+    const int hw = r.Core->Config().RoleIndex(QLatin1String(inforole::HW));
+    QHash<int, int> due;
+    for (const TInfoStartRecord& s : r.Core->StartLog())
+      if ((s.Role == para || s.Role == hw) && !due.contains(s.Role)) due.insert(s.Role, s.DelayMs);
+    QCOMPARE(due.value(para), 10);
+    QCOMPARE(due.value(hw), 20);
+    QCOMPARE(r.Rig.Sim()->InfoValue(519), quint16(25));
+    QCOMPARE(r.Rig.Sim()->InfoValue(3176), quint16(3));
+    QCOMPARE(r.Rig.Sim()->CheckCellWrites().size(), 2);
+  }
+
   // A checksum still busy at the deadline: the sequence gives up with its message, programming mode off once,
   // the job ended and the block unconfirmed.
   void busyPastTheDeadline() {

@@ -357,6 +357,7 @@ void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
+void benchWriteSequence(QTextStream& out);  // bench_writesequence.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 
@@ -385,6 +386,7 @@ int main(int argc, char** argv) {
   benchCompact(out);
   benchInfoWindow(out);
   benchParamPage(out);
+  benchWriteSequence(out);
   benchLoggerChart(out);
   benchLoggerFiles(out);
   return 0;

@@ -361,6 +361,7 @@ void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
+void benchWriteSequence(QTextStream& out);  // bench_writesequence.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
@@ -394,6 +395,7 @@ int main(int argc, char** argv) {
   benchInfoWindow(out);
   benchProcessView(out);
   benchParamPage(out);
+  benchWriteSequence(out);
   benchLoggerChart(out);
   benchLoggerFiles(out);
   benchNetworkWrite(out);

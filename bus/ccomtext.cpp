@@ -28,7 +28,8 @@ std::vector<bool> CComSecretPositions(const QByteArray& telegram) {
       if ((service & 0xF0) != K6_WRITE) return secret;
       // Items [number hi][number lo][value hi][value lo] from byte 2 on.
       for (int i = 2; i + 3 < telegram.size(); i += 4) {
-        if ((quint16(quint8(telegram[i])) << 8 | quint8(telegram[i + 1])) != CComPinInfoNumber) continue;
+        const quint16 number = quint16(quint8(telegram[i])) << 8 | quint8(telegram[i + 1]);
+        if (number != CComPinInfoNumber && number != CComTestModeInfoNumber) continue;
         mark(i + 2, i + 3);
         to = i + 3;
       }

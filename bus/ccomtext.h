@@ -15,11 +15,13 @@
 
 // The info number that holds the device PIN.
 inline constexpr quint16 CComPinInfoNumber = 3154;
+// The info number that takes the test-mode code.
+inline constexpr quint16 CComTestModeInfoNumber = 4021;
 
 // The positions of telegram (a request, CRC included or not) that carry a
 // secret: K2_2_REQUEST_ACCESS bytes 4 and 5, K2_3_ACCESS_RESPONSE bytes 2
 // and 3, the value bytes of every item of a K6_WRITE that writes
-// CComPinInfoNumber, and in each case the CRC (the byte the length byte
+// CComPinInfoNumber or CComTestModeInfoNumber, and in each case the CRC (the byte the length byte
 // points at) when it stands behind them. One flag per byte of telegram.
 std::vector<bool> CComSecretPositions(const QByteArray& telegram);
 bool CComAnySecret(const std::vector<bool>& positions);

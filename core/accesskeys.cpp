@@ -22,7 +22,7 @@ constexpr TDefault kDefaults[] = {
     {"Level20Key1", "0x2A5C"},   {"Level20Key2", "0x71E3"},  {"Level40Key1", "0x4B19"},
     {"Level40Key2", "0x0D6F"},   {"Level100Key1", "0x9C37"}, {"Level100Key2", "0x5E82"},
     {"Level255Key1", "0xF0A4"},  {"Level255Key2", "0x36D1"}, {"ManualModeCode", "0x5A3C"},
-    {"WirelessIdent", "000000"}, {"InfoToolPin", "0x0000"},
+    {"WirelessIdent", "000000"}, {"InfoToolPin", "0x0000"},  {"TestModeCode", "0x6B2D"},
 };
 
 std::optional<quint32> ParseNumber(QString text) {
@@ -156,5 +156,7 @@ bool TAccessKeys::LevelKeys(int level, quint16& key1, quint16& key2) {
 }
 
 quint16 TAccessKeys::ManualModeCode() { return Number16(*this, QString::fromLatin1(ManualModeCodeName)); }
+
+quint16 TAccessKeys::TestModeCode() { return Number16(*this, QString::fromLatin1(TestModeCodeName)); }
 
 QString TAccessKeys::WirelessIdent() { return Value(QString::fromLatin1(WirelessIdentName)); }

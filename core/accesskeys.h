@@ -26,6 +26,8 @@ class TAccessKeys {
   static constexpr const char* WirelessIdentName = "WirelessIdent";
   // The two-byte PIN the info-number tool offers in its access telegram.
   static constexpr const char* InfoToolPinName = "InfoToolPin";
+  // The code an info-number device takes in 4021 to start in test mode.
+  static constexpr const char* TestModeCodeName = "TestModeCode";
   // "Level<n>Key1" / "Level<n>Key2" for the access levels 20, 40, 100 and 255.
   static QString LevelKeyName(int level, int which);
 
@@ -53,6 +55,9 @@ class TAccessKeys {
   bool LevelKeys(int level, quint16& key1, quint16& key2);
   // The two-byte code that takes a device to access level 5 (manual mode).
   quint16 ManualModeCode();
+  // The two-byte code that, written to 4021 with 2 in 4022, lets a device
+  // warm-start in test mode.
+  quint16 TestModeCode();
   // The wireless adapter's six ident digits.
   QString WirelessIdent();
 

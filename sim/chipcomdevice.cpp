@@ -6,6 +6,7 @@
 #include "core/accesskeys.h"
 #include "core/blockconfirm.h"
 #include "core/func.h"
+#include "sim/servicecommands.h"
 #include "sim/simwire.h"
 
 namespace {
@@ -18,7 +19,9 @@ constexpr quint16 kNoValue = 0x8000;
 }  // namespace
 
 SimChipComState::SimChipComState(const SimProfile& profile)
-    : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {}
+    : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
+  RegisterSimServiceCommands(*this);
+}
 
 quint16 SimChipComState::InfoValue(quint16 number) const {
   auto it = m_numbers.constFind(number);

@@ -83,6 +83,7 @@ class SimChipComState : public SimChipComDevice {
   bool K8Recording = false;
   SimReply K8Answer = SimReply::Ack();
   QList<QByteArray> K8Telegrams;
+  SimServiceCommandState ServiceCommands;
 
   QByteArray Memory;  // 64 KiB, page << 8 | address
   // Process images set by the profile or the API (SimImageKey), see kProcessService.

@@ -1238,6 +1238,10 @@ QList<SimCheckCellWrite> Simulator::CheckCellWrites() const {
   SIM_LOCKED;
   return d->Device->CheckCellWrites;
 }
+SimServiceCommandState Simulator::ServiceCommands() const {
+  SIM_LOCKED;
+  return d->Device->ServiceCommands;
+}
 void Simulator::SetK8Recorder(bool on, const QByteArray& dataReply) {
   SIM_LOCKED;
   d->Device->K8Recording = on;

@@ -121,6 +121,17 @@ struct SimCheckCellWrite {
   bool Matches = false;  // the written value is BlockConfirmValue of the block checksum at the width answered
 };
 
+// The device service commands a simulated info-number device took (sim/servicecommands.h).
+struct SimServiceCommandState {
+  int ColdStarts = 0;
+  int WarmStarts = 0;
+  bool TestMode = false;     // the last warm start found the test-mode code and 2 in 4022
+  bool DisplayTest = false;
+  quint16 Outputs = 0;       // the last output mask set
+  quint8 OutputType = 0;
+  QList<QByteArray> Telegrams;  // every service command and test-mode write, whole, in order
+};
+
 // One block-write chunk (K10.1) the device answered: what it was sent and how many bytes it took.
 struct SimBlockWrite {
   quint16 Block = 0;
@@ -282,6 +293,8 @@ class Simulator {
   // dataReply's bytes, or 0x81 when dataReply is empty; while off they get the inverted-CRC answer.
   void SetK8Recorder(bool on, const QByteArray& dataReply = QByteArray());
   QList<QByteArray> K8Telegrams() const;  // whole, CRC included, in order
+  // The device service commands taken so far.
+  SimServiceCommandState ServiceCommands() const;
 
   // Memory pages for 0x2n (read) / 0x3n (write): one 64 KiB space keyed by page << 8 | address low byte.
   QByteArray Memory(quint8 page, quint8 address, int count) const;

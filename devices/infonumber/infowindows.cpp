@@ -27,6 +27,7 @@
 #include "devices/infonumber/manualpage.h"
 #include "devices/infonumber/processpage.h"
 #include "devices/infonumber/parampage.h"
+#include "devices/infonumber/servicegroup.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "shell/windowregistry.h"
@@ -107,11 +108,15 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   m_core->CloseWindow = [this] { closeWindow(); };
   CComWindowHandle = m_core.get();
   // After the window's own hooks: the sequence runs them on.
-  m_writes = std::make_unique<TWriteSequence>(m_core.get(), WriteSequenceSpec(model));
+  m_writes = std::make_unique<TWriteSequence>(m_core.get(), WriteSequenceSpec(model, FirmwareGen));
   m_moduleView = std::make_unique<TModulePageView>([this](const QString& name) { return Control(name); });
   m_modules = std::make_unique<ModuleJobs>(model, m_core.get(), m_writes.get(), m_moduleView.get());
   m_process = new TProcessPage(this);
   m_manual = new TManualPage(this);
+  m_service = std::make_unique<TServiceCommands>(m_core.get(), [this](const QString& text) { Message(text); });
+  m_service->AccessHeld = [this] { return m_writes->Active(); };
+  BindServiceGroup(m_controls, model, FirmwareGen, *m_service);
+  connect(m_writes.get(), &TWriteSequence::Finished, this, [this] { EnableControl(QStringLiteral("GrpBxK8"), true); });
 
   // The read buttons of the list jobs start their jobs.
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
@@ -375,7 +380,8 @@ void TInfoNumberForm::WriteClick(int job) {
     if ((*list)[i] && !(*list)[i]->CheckLimits()) return;
   if (!list->HasChanges()) return;
   if (WriteRules && !WriteRules(job)) return;
-  m_writes->Start(job);
+  // The K8 group keeps off the access road while the write runs.
+  if (m_writes->Start(job)) EnableControl(QStringLiteral("GrpBxK8"), false);
 }
 
 void TInfoNumberForm::listReadComplete(int job) {

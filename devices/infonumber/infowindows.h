@@ -25,6 +25,7 @@
 #include "devices/infonumber/modulejobs.h"
 #include "devices/infonumber/paramfiles.h"
 #include "devices/infonumber/pagelayout.h"
+#include "devices/infonumber/servicecommands.h"
 #include "devices/infonumber/writesequence.h"
 
 class QTabWidget;
@@ -88,6 +89,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   // The process page (image, polls, watchdog).
   TProcessPage& Process() { return *m_process; }
   TManualPage& Manual() { return *m_manual; }
+  // The K8 group's device service commands.
+  TServiceCommands& Service() { return *m_service; }
   void SetButtonsForAccessLevel(int mode);
   void BuildVariantCaption();
   // The program's language changed (a TLanguage): the variant and the buttons again.
@@ -144,6 +147,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::unique_ptr<ModuleJobs> m_modules;
   TProcessPage* m_process = nullptr;
   TManualPage* m_manual = nullptr;
+  std::unique_ptr<TServiceCommands> m_service;
   std::unique_ptr<TParameterPage> m_params;
   bool m_closed = false;
   bool m_shown = false;

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "bus/busprot.h"
 #include "bus/chipcomchain.h"
 #include "bus/chipcomservices.h"
 #include "core/langtexts.h"
 #include "core/viewlistccom.h"
+#include "devices/infonumber/comaccess.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infowindowcore.h"
 
@@ -24,7 +26,7 @@ QString RequestHex(const QByteArray& request) {
 
 }  // namespace
 
-TWriteSequenceSpec WriteSequenceSpec(TInfoModel model) {
+TWriteSequenceSpec WriteSequenceSpec(TInfoModel model, int gen) {
   TWriteSequenceSpec s;
   // The hardware block is copied to the plug-in module; the parameter block is checked in place.
   s.Blocks = {{infojob::HW, 1, 3175, true}, {infojob::Parameters, 3, 3153, true}};
@@ -34,10 +36,12 @@ TWriteSequenceSpec WriteSequenceSpec(TInfoModel model) {
   // The identity is read after the process image is due: late for the parameters and every HLD write.
   s.GateDelayMs = {{infojob::Parameters, 500}};
   if (model == TInfoModel::HLD500) {
-    s.RefusalRetries = 5;
+    s.RefusalRetries = 4;  // the fifth refusal in a row gives up
     s.OneByteCrc = false;
     s.DefaultGateDelayMs = 500;
     s.GateDelayMs.clear();
+    // From generation 3 the device needs a moment after programming mode on.
+    if (gen >= 3) s.AckPauseMs = 500;
   }
   return s;
 }
@@ -47,7 +51,6 @@ TWriteSequence::TWriteSequence(TInfoWindowCore* core, TWriteSequenceSpec spec, Q
   // The chain works for the core (its going aborts the chain); the access
   // road is the core's own, so the chain never asks for access itself.
   m_chain = std::make_unique<TCComChain>(core, false);
-  m_chain->MaxBusyPolls = m_spec.MaxBusyPolls;
   m_chain->TimeLimitMs = m_spec.TimeLimitMs;
   connect(m_chain.get(), &TCComChain::Ended, this, &TWriteSequence::onChainEnded);
   // The window's hooks keep running; the sequence looks at its own jobs first.
@@ -110,6 +113,14 @@ bool TWriteSequence::beginMode() {
 
 void TWriteSequence::onGatePassed(int job) {
   if (m_phase != Gate || !m_pending.contains(job)) return;
+  // Another client holding write access: the user decides (nothing is on yet).
+  const quint8 comAccess = quint8(m_core->ComAccess);
+  if (!CheckComAccess(comAccess, ActiveProtocol && ActiveProtocol->NetMode)) {
+    if (m_phase == Gate) finish(false, {AccessStatusText(comAccess)});
+    return;
+  }
+  // The question waited with events flowing: the sequence may have ended meanwhile.
+  if (m_phase != Gate || m_core->Closing()) return;
   if (!beginMode()) finish(false, {LangText(ErrKey, ErrText)});
 }
 
@@ -139,22 +150,23 @@ void TWriteSequence::onMode(const QByteArray& reply) {
   }
   if (mode.Value.ProgrammingMode) {
     m_chain->SetProgrammingOn(true);
-    startWrites();
+    startWrites(0);
     return;
   }
   m_chain->Send(CComProgMode(true), ReplyKindAck, m_spec.ProgOnDelayMs,
                 [this](const QByteArray&, const QByteArray& on) {
                   if (!IsAck(on)) return m_chain->Fail(ErrText);
-                  startWrites();
+                  startWrites(m_spec.AckPauseMs);
                 });
 }
 
-void TWriteSequence::startWrites() {
+void TWriteSequence::startWrites(int pauseMs) {
   // Programming mode is on; the writes run on the jobs' own buffers, so the
   // control run ends here without switching it off: the sequence owns it now.
   m_chain->SetProgrammingOn(false);
   m_phase = Writing;
-  int delay = m_spec.FirstWriteDelayMs;
+  // The pause after the acknowledgement is the first write's due time, so replies keep flowing.
+  int delay = pauseMs + m_spec.FirstWriteDelayMs;
   const QList<int> jobs = m_pending;
   for (int job : jobs) {
     if (m_phase != Writing) return;  // an earlier job's start failed
@@ -196,6 +208,7 @@ void TWriteSequence::confirmNext() {
   }
   const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
   m_refusals = 0;
+  m_chain->MaxBusyPolls = std::max(1, BusyDeadlineMs / std::max(1, m_spec.ChecksumPollMs));
   m_chain->Send(CComBlockService(CComBlockChecksum, b->Block, false), ReplyKindData,
                 b->ChecksumDelayMs >= 0 ? b->ChecksumDelayMs : m_spec.ConfirmDelayMs,
                 [this](const QByteArray& request, const QByteArray& reply) { onChecksum(request, reply); });
@@ -234,6 +247,7 @@ void TWriteSequence::onCell(const QByteArray& reply) {
     m_toConfirm.removeFirst();
     return confirmNext();
   }
+  m_chain->MaxBusyPolls = std::max(1, BusyDeadlineMs / std::max(1, m_spec.CopyPollMs));
   m_chain->Send(CComBlockService(CComBlockCopy, b->Block, false), ReplyKindData, m_spec.ConfirmDelayMs,
                 [this](const QByteArray&, const QByteArray& rp) { onCopy(rp); });
 }

@@ -4,12 +4,15 @@
 // ends it; the sequence runs once for every job pending at its start:
 //
 //  0. Gate: the core's identity gate; an identity that differs ends the jobs.
+//     Then the device's Com-Access byte (comaccess.h): held by another
+//     client, the user is asked; Cancel shows who holds it and ends the jobs.
 //  1. Mode: K2_1_GET_MODE. A level below the highest required level of the
 //     pending writes sends the first of them down the access road (the
 //     others end); programming mode on with enough level goes straight on.
 //  2. Programming mode on, ProgOnDelayMs later, acknowledged.
 //  3. The writes: each pending job writes its changed numbers on its own
-//     buffer, the first FirstWriteDelayMs after the acknowledgement, each
+//     buffer, the first AckPauseMs + FirstWriteDelayMs after the
+//     acknowledgement (FirstWriteDelayMs when it was on already), each
 //     next one WriteStaggerMs later.
 //  4. The confirmation, per written job with a block: the block's checksum
 //     (0x8004, polled while busy), its check value (BlockConfirmValue) into
@@ -56,24 +59,28 @@ struct TWriteSequenceSpec {
   QHash<int, int> GateDelayMs;    // ... by job, where it differs
   int ModeDelayMs = 50;
   int ProgOnDelayMs = 100;
+  int AckPauseMs = 0;         // after programming mode on is acknowledged, before the first write
   int FirstWriteDelayMs = 10;
   int WriteStaggerMs = 10;
   int ConfirmDelayMs = 10;
   int ChecksumPollMs = 100;
   int CopyPollMs = 500;
-  int RefusalRetries = 0;     // refused checksum starts or polls tried again
+  int RefusalRetries = 0;     // refusals of the checksum service tried again before one gives up
   bool OneByteCrc = true;     // the device reports an 8-bit checksum (else by its length byte)
-  int MaxBusyPolls = 600;     // busy polls before the sequence gives up (60 s at 100 ms)
   int TimeLimitMs = 120000;   // one control run (mode .. on, or the whole confirmation)
 };
 
 // The spec of a model's write sequence.
 
-TWriteSequenceSpec WriteSequenceSpec(TInfoModel model);
+TWriteSequenceSpec WriteSequenceSpec(TInfoModel model, int gen = 0);
 
 class TWriteSequence : public QObject {
   Q_OBJECT
  public:
+  // How long a block service may stay busy before the sequence gives up
+  // (its polls are counted against it); tests may shorten it.
+  static inline int BusyDeadlineMs = 60000;
+
   TWriteSequence(TInfoWindowCore* core, TWriteSequenceSpec spec, QObject* parent = nullptr);
   ~TWriteSequence() override;
 
@@ -93,7 +100,7 @@ class TWriteSequence : public QObject {
   bool beginMode();
   void onGatePassed(int job);
   void onMode(const QByteArray& reply);
-  void startWrites();
+  void startWrites(int pauseMs);
   void onWriteComplete(int job);
   void onJobEnded(int job, bool ok);
   void confirmNext();

@@ -57,6 +57,8 @@ class TestCComJob : public QObject {
     QTest::newRow("challenge answer") << CComAccessResponse(0xBEEF) << "04 13 ** ** ** ";
     const TCComInfoValue pin[] = {{CComPinInfoNumber, 0x4321}};
     QTest::newRow("PIN written") << CComWrite(pin) << "06 61 0C 52 ** ** ** ";
+    const TCComInfoValue testMode[] = {{CComTestModeInfoNumber, 0x4321}, {4022, 2}};
+    QTest::newRow("test-mode code written") << CComWrite(testMode) << "0A 62 0F B5 ** ** 0F B6 00 02 ** ";
     const TCComInfoValue other[] = {{519, 0x4321}};
     QTest::newRow("other number written")
         << CComWrite(other) << HexText(Tel("0661020743 21"));

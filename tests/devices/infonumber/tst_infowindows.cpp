@@ -5,6 +5,8 @@
 // Offline windows open from the offline menu items and send nothing.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QMdiSubWindow>
 #include <QTabWidget>
 #include <QSignalSpy>
@@ -12,10 +14,13 @@
 
 #include "bus/busprot.h"
 #include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
 #include "core/langtexts.h"
+#include "core/widgets/checkgroup.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infowindows.h"
 #include "shell/dispatch.h"
+#include "tests/shell/accessrig.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -196,6 +201,80 @@ class TestInfoWindows : public QObject {
     QVERIFY(cells.first().Matches);
     QVERIFY(!w.Rig.Sim()->ProgrammingMode());
     QCOMPARE(w.Form->Core().BusyCount(), 0);
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+  }
+
+  // The K8 group in the window: its captions and output boxes, a single read into EdtResultINr, and the
+  // group disabled while a write holds the access road.
+  void serviceGroupInTheWindow() {
+    TOpened w(u"vtk570"_s, 2, {{3826, 3}, {3827, 1}, {3828, 1}, {3176, 2}, {3958, 0x00A5}});
+    QVERIFY(w.Open());
+    QVERIFY(w.Opened());
+    auto* cold = qobject_cast<QPushButton*>(w.Form->Control(u"BtnKaltstart"_s));
+    QVERIFY(cold);
+    QCOMPARE(cold->text(), u"Kaltstart"_s);
+    auto* outputs = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpPruefOutputs"_s));
+    QVERIFY(outputs);
+    QCOMPARE(outputs->BoxCount(), 16);
+    qobject_cast<QLineEdit*>(w.Form->Control(u"EdtINr"_s))->setText(u"3958"_s);
+    QSignalSpy done(&w.Form->Service(), &TServiceCommands::Finished);
+    qobject_cast<QPushButton*>(w.Form->Control(u"BtnReadINr"_s))->click();
+    QVERIFY(done.wait(WaitMs) || done.size() == 1);
+    QCOMPARE(qobject_cast<QLineEdit*>(w.Form->Control(u"EdtResultINr"_s))->text(), u"165"_s);
+
+    w.Rig.Sim()->SetAccessLevel(40);
+    qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s))->setCurrentIndex(3);
+    qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxDefaultparas"_s))->setChecked(false);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    QWidget* group = w.Form->Control(u"GrpBxK8"_s);
+    w.Form->WriteClick(infojob::HW);
+    QVERIFY(!group->isEnabled());
+    QVERIFY(!w.Form->Service().ColdStart());
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    QVERIFY(group->isEnabled());
+    QCOMPARE(w.Rig.Sim()->ServiceCommands().ColdStarts, 0);
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+  }
+
+  // The HW write at level 10: the mode query finds the level too low, the access dialog grants 40 through
+  // the real challenge, the write starts again from its button and runs to the end: the device holds the
+  // value and a matching cell and is out of programming mode; the variant caption is built again.
+  void hwWriteThroughTheAccessRoad() {
+    TOpened w(u"vtk570"_s, 2, {{3826, 3}, {3827, 1}, {3828, 1}, {3176, 2}});
+    QVERIFY(w.Open());
+    QVERIFY(w.Opened());
+    w.Rig.Sim()->SetAccessLevel(10);
+    TAccessSeen seen;
+    w.Rig.Access.SetAccessRunner(ScriptedAccessUser({4, QString(), 0, false}, seen));
+    w.Rig.Prompts.ExpectMessage(u"OK"_s);
+    qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s))->setCurrentIndex(3);
+    qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxDefaultparas"_s))->setChecked(false);
+    w.Form->setWindowTitle(u"-"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig.Sim()->ClearRequests();
+    w.Form->WriteClick(infojob::HW);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 2, WaitMs);
+    QCOMPARE(finished.at(0).first().toBool(), false);  // the access road
+    QCOMPARE(finished.at(1).first().toBool(), true);
+    QCOMPARE(seen.Dialogs, 1);
+    QCOMPARE(w.Rig.Sim()->AccessLevel(), 40);
+    QCOMPARE(w.Rig.Sim()->InfoValue(3176), quint16(3));
+    const QList<SimCheckCellWrite> cells = w.Rig.Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QVERIFY(cells.first().Matches);
+    QVERIFY(!w.Rig.Sim()->ProgrammingMode());
+    QVERIFY(w.Form->windowTitle() != u"-"_s);
+    // The trace: twice the identity chain and the mode query (the dialog asks the level once more), once on,
+    // the write, off.
+    const QList<QByteArray> all = w.Rig.Sim()->Requests();
+    const QByteArray getMode = CComGetMode();
+    QCOMPARE(all.count(getMode), 3);
+    QCOMPARE(all.count(Crc(QByteArray::fromHex("06520C5E0C5F"))), 2);
+    const qsizetype on = all.indexOf(Crc(QByteArray::fromHex("0310FF")));
+    QVERIFY(on > all.lastIndexOf(getMode));
+    QVERIFY(all.indexOf(Crc(QByteArray::fromHex("06610C680003"))) > on);
+    QCOMPARE(all.count(Crc(QByteArray::fromHex("031000"))), 1);
+    QCOMPARE(all.last(), Crc(QByteArray::fromHex("031000")));
     QVERIFY(w.Rig.Prompts.AllAnswered());
   }
 

@@ -1,0 +1,84 @@
+#include "sim/servicecommands.h"
+
+#include "core/accesskeys.h"
+#include "sim/chipcomdevice.h"
+
+namespace {
+
+constexpr quint16 kColdStart = 0x01C7;
+constexpr quint16 kWarmStart = 0x37DA;
+constexpr quint16 kDisplayTest = 0x0D26;
+constexpr quint16 kOutputs = 0x8001;
+constexpr quint16 kTestModeNumber = 4021;
+constexpr quint16 kTestModeKind = 4022;
+constexpr quint16 kTestModeValue = 2;
+
+quint8 At(const QByteArray& t, int i) { return i < t.size() ? static_cast<quint8>(t.at(i)) : 0; }
+quint16 Word(const QByteArray& t, int i) { return static_cast<quint16>(At(t, i) << 8 | At(t, i + 1)); }
+
+// Records the telegram; answers the recorder's reply while it is on.
+bool Recorded(SimChipComState& d, const QByteArray& t, SimReply& reply) {
+  if (d.K8Recording) {
+    d.K8Telegrams.append(t);
+    reply = d.K8Answer;
+    return true;
+  }
+  d.ServiceCommands.Telegrams.append(t);
+  return false;
+}
+
+SimReply TestModeWrite(SimChipComState& d, const QByteArray& t) {
+  d.ServiceCommands.Telegrams.append(t);
+  const int n = At(t, 1) & 0x0F;
+  if (n == 0 || At(t, 0) != 2 + 4 * n) return SimReply::Nak();
+  if (d.AccessLevel() < SimTestModeLevel) return SimReply::Nak();
+  for (int i = 0; i < n; ++i) {
+    const quint16 number = Word(t, 2 + 4 * i), value = Word(t, 4 + 4 * i);
+    if (number == kTestModeNumber && value != TAccessKeys::Instance().TestModeCode()) return SimReply::Nak();
+    if (number != kTestModeNumber && number != kTestModeKind) return SimReply::Nak();
+  }
+  for (int i = 0; i < n; ++i) d.SetInfoValue(Word(t, 2 + 4 * i), Word(t, 4 + 4 * i));
+  return SimReply::Ack();
+}
+
+}  // namespace
+
+void RegisterSimServiceCommands(SimChipComState& device) {
+  SimChipComState* d = &device;
+  d->RegisterServiceCode(0x80, kColdStart, [d](SimServiceContext& c) {
+    SimReply reply = SimReply::Ack();
+    if (Recorded(*d, c.Request, reply)) return reply;
+    ++d->ServiceCommands.ColdStarts;
+    d->ServiceCommands.TestMode = false;
+    d->SetProgrammingMode(false);
+    return reply;
+  });
+  d->RegisterServiceCode(0x80, kWarmStart, [d](SimServiceContext& c) {
+    SimReply reply = SimReply::Ack();
+    if (Recorded(*d, c.Request, reply)) return reply;
+    ++d->ServiceCommands.WarmStarts;
+    d->ServiceCommands.TestMode = d->HasInfoNumber(kTestModeKind) &&
+                                  d->InfoValue(kTestModeKind) == kTestModeValue &&
+                                  d->InfoValue(kTestModeNumber) == TAccessKeys::Instance().TestModeCode();
+    if (d->HasInfoNumber(kTestModeKind)) d->SetInfoValue(kTestModeKind, 0);
+    d->SetProgrammingMode(false);
+    return reply;
+  });
+  d->RegisterServiceCode(0x84, kDisplayTest, [d](SimServiceContext& c) {
+    SimReply reply = SimReply::Ack();
+    if (Recorded(*d, c.Request, reply)) return reply;
+    if (At(c.Request, 0) != 8) return SimReply::Nak();
+    d->ServiceCommands.DisplayTest = At(c.Request, 4) != 0;
+    return reply;
+  });
+  d->RegisterServiceCode(0x8A, kOutputs, [d](SimServiceContext& c) {
+    SimReply reply = SimReply::Ack();
+    if (Recorded(*d, c.Request, reply)) return reply;
+    if (At(c.Request, 0) != 8) return SimReply::Nak();
+    d->ServiceCommands.Outputs = Word(c.Request, 4);
+    d->ServiceCommands.OutputType = At(c.Request, 6);
+    return reply;
+  });
+  d->RegisterServiceCode(0x61, kTestModeNumber, [d](SimServiceContext& c) { return TestModeWrite(*d, c.Request); });
+  d->RegisterServiceCode(0x62, kTestModeNumber, [d](SimServiceContext& c) { return TestModeWrite(*d, c.Request); });
+}

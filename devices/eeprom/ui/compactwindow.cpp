@@ -38,15 +38,6 @@ TCompactContext ContextOf(const TWindowContext& context) {
   return c;
 }
 
-// "EGrpStatBrenner/2" -> ("EGrpStatBrenner", 2); anything else -> (name, -1).
-std::pair<QString, int> RowOf(const QString& name) {
-  const int slash = int(name.indexOf(QLatin1Char('/')));
-  if (slash < 0) return {name, -1};
-  bool ok = false;
-  const int row = name.mid(slash + 1).toInt(&ok);
-  return ok ? std::pair{name.left(slash), row} : std::pair{name, -1};
-}
-
 }  // namespace
 
 TCompactWindow::TCompactWindow(const TWindowContext& context, const TCompactKind& kind, QWidget* parent)
@@ -103,7 +94,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
   TEepromForm& form = m_core->Form();
   QHash<QString, int> rowCounts;
   for (const TFormControl& c : form.Controls()) {
-    const auto [group, row] = RowOf(c.Name);
+    const auto [group, row] = TFormBinder::GroupRow(c.Name);
     if (c.Page == page.Name && row >= 0) rowCounts[group] = qMax(rowCounts.value(group), row + 1);
   }
   QHash<QString, TEditGroup*> groups;
@@ -115,7 +106,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
   for (const TFormControl& c : form.Controls()) {
     if (c.Page != page.Name) continue;
     const QString caption = m_core->Text(c.CaptionKey, c.Name);
-    const auto [groupName, row] = RowOf(c.Name);
+    const auto [groupName, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) {
       TEditGroup* group = groups.value(groupName);
       if (!group) {

@@ -34,15 +34,6 @@ namespace {
 // Room for the longest row label of an edit group.
 constexpr int GroupLabelWidth = 240;
 
-// "EGrpParasZB/2" -> ("EGrpParasZB", 2); anything else -> (name, -1).
-std::pair<QString, int> RowOf(const QString& name) {
-  const int slash = int(name.indexOf(QLatin1Char('/')));
-  if (slash < 0) return {name, -1};
-  bool ok = false;
-  const int row = name.mid(slash + 1).toInt(&ok);
-  return ok ? std::pair{name.left(slash), row} : std::pair{name, -1};
-}
-
 }  // namespace
 
 TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowKind& kind, QWidget* parent)
@@ -270,7 +261,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
   QHash<QString, int> rowCounts;
   for (const TFormControl& c : m_form.Controls()) {
     if (c.Page != page) continue;
-    const auto [group, row] = RowOf(c.Name);
+    const auto [group, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) rowCounts[group] = qMax(rowCounts.value(group), row + 1);
   }
   const TPageBinding* pb = m_bindings.Page(page);
@@ -290,7 +281,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
   };
   for (const TFormControl& c : m_form.Controls()) {
     if (c.Page != page) continue;
-    const auto [groupName, row] = RowOf(c.Name);
+    const auto [groupName, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) {
       TEditGroup* group = groups.value(groupName);
       if (!group) {
@@ -488,7 +479,7 @@ void TEepromWindow::retranslate() {
     if (!w) continue;
     const QString caption = LangText(c.CaptionKey, c.Name);
     const QStringList items = itemsOf(c);
-    const auto [groupName, row] = RowOf(c.Name);
+    const auto [groupName, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) {
       if (auto* group = findChild<TEditGroup*>(groupName)) {
         group->SetLabelText(row, caption);

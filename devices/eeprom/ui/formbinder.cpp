@@ -8,6 +8,14 @@
 #include "core/widgets/editgroup.h"
 #include "core/widgets/radiogroup.h"
 
+std::pair<QString, int> TFormBinder::GroupRow(const QString& name) {
+  const int slash = int(name.indexOf(QLatin1Char('/')));
+  if (slash < 0) return {name, -1};
+  bool ok = false;
+  const int row = name.mid(slash + 1).toInt(&ok);
+  return ok ? std::pair{name.left(slash), row} : std::pair{name, -1};
+}
+
 void TFormBinder::Attach(const QString& name, QWidget* widget, TEditGroup* group, int row, QWidget* frame) {
   if (!widget || !m_form.Has(name)) return;
   m_attached.insert(name, TAttached{widget, group, row, frame});

@@ -8,6 +8,8 @@
 // A control is attached by its model name; an edit-group row ("EGrpParasZB/0")
 // is its group's row edit, whose visibility and enabling the group keeps.
 
+#include <utility>
+
 #include <QHash>
 #include <QPointer>
 #include <QString>
@@ -30,6 +32,9 @@ class TFormBinder {
   void Attach(const QString& name, QWidget* widget, TEditGroup* group = nullptr, int row = -1,
               QWidget* frame = nullptr);
   QWidget* Widget(const QString& name) const;
+  // A model control's name split into its edit group and row:
+  // "EGrpParasZB/2" -> ("EGrpParasZB", 2); anything else -> (name, -1).
+  static std::pair<QString, int> GroupRow(const QString& name);
 
   // Model to widgets: one control's value, or every control's value, visibility and enabling.
   void Show(const QString& name);

@@ -170,6 +170,7 @@ TfrmDataLogger::TfrmDataLogger(TDeviceTable& table, QWidget* parent)
   connect(m_files, &TLoggerFiles::Warning, this, [this](const QString& text) { Panels[3]->setText(text); });
   connect(m_files, &TLoggerFiles::LinesReplaced, this, [this] {
     Chart1->SetTitle(m_engine->ChartTitle);
+    Chart1->UseLocaleTimeFormat();
     Chart1->Rebuild();
   });
   connect(m_files, &TLoggerFiles::ReplayStepped, this, [this] {
@@ -305,6 +306,7 @@ void TfrmDataLogger::tbStartClick() {
   tbStart->setEnabled(false);
   const bool started = m_engine->Start();
   Chart1->SetTitle(m_engine->ChartTitle);
+  if (started) Chart1->UseLocaleTimeFormat();
   ShowAxes();
   Chart1->Rebuild();
   Chart1->SetRange(m_engine->Axes.BottomMin, m_engine->Axes.BottomMax);

@@ -1,5 +1,7 @@
 #include "logger/loggerchart.h"
 
+#include "logger/loggerfiles.h"
+
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QLegend>
@@ -147,6 +149,13 @@ void TLoggerChart::SetAxisTitles(const QString& left, const QString& right) {
 void TLoggerChart::SetRightVisible(bool visible) { m_right->setVisible(visible); }
 void TLoggerChart::SetLeftLabels(bool visible) { m_left->setLabelsVisible(visible); }
 void TLoggerChart::SetTitle(const QString& title) { chart()->setTitle(title); }
+
+void TLoggerChart::UseLocaleTimeFormat() {
+  // The locale's long time without its time-zone name.
+  QString time = QLocale().timeFormat(QLocale::LongFormat);
+  time.remove(QLatin1Char('t'));
+  m_bottom->setFormat(LogDatePattern() + u'\n' + time.trimmed());
+}
 
 QLineSeries* TLoggerChart::Series(int line) const {
   return line >= 0 && line < int(m_series.size()) ? m_series[size_t(line)] : nullptr;

@@ -50,6 +50,10 @@ class TLoggerChart : public QChartView {
   void SetRightVisible(bool visible);
   void SetLeftLabels(bool visible);
   void SetTitle(const QString& title);
+  // The bottom axis shows its times in the locale's date and long time (with
+  // a four-digit year) once a recording starts or a file is read; until then
+  // it keeps its design format.
+  void UseLocaleTimeFormat();
 
   // The series of line i (null for the design lines); for tests.
   QLineSeries* Series(int line) const;

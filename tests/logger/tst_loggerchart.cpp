@@ -2,6 +2,7 @@
 // lowest, highest, last; step corners), the following rule of the sampling
 // tick, and a chart over a line model (series per line, zero lines out of
 // the legend, right axis 60 times the left).
+#include <QDateTimeAxis>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QTest>
@@ -76,6 +77,28 @@ class TestLoggerChart : public QObject {
     QTEST(FollowRange(axisMax, now, 1000, 10000, &from, &to), "moves");
     QTEST(from, "from");
     QTEST(to, "to");
+  }
+
+  // Once recording or reading, the time axis follows the locale: its date with
+  // a four-digit year and its long time, never a time-zone name.
+  void timeAxisFollowsLocale_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("de_DE") << u"de_DE"_s << u"dd.MM.yyyy\nHH:mm:ss"_s;
+    QTest::newRow("en_US") << u"en_US"_s << u"M/d/yyyy\nh:mm:ss AP"_s;
+  }
+  void timeAxisFollowsLocale() {
+    QFETCH(QString, locale);
+    QFETCH(QString, format);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    TLoggerChart chart;
+    const QString design = chart.BottomAxis()->format();
+    chart.UseLocaleTimeFormat();
+    const QString shown = chart.BottomAxis()->format();
+    QLocale::setDefault(before);
+    QCOMPARE(design, u"dd.MM.yyyy\nhh:mm:ss"_s);
+    QCOMPARE(shown, format);
   }
 
   void chartOverModel() {

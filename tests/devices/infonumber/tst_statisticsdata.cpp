@@ -9,6 +9,7 @@
 #include "bus/chipcomcrc.h"
 #include "core/func.h"
 #include "devices/infonumber/statisticsdata.h"
+#include "devices/infonumber/statisticsreport.h"
 
 namespace {
 
@@ -54,6 +55,73 @@ QList<int> Codes(const QList<TWarningRow>& rows) {
   return c;
 }
 
+// The report line rule, stated apart: label padded to width + 1 (never cut), " = ", value.
+QString L(const QString& label, int width, const QString& value) {
+  return label + QString(std::max<qsizetype>(0, width + 1 - label.size()), QLatin1Char(' ')) + " = " + value;
+}
+
+const QString kDiagRecord = QStringLiteral("A55501EE050001EE03010" "1EE4523010003021F07");
+
+// A window's texts after every page was read: VTK 570 with its valve-proving
+// tab hidden (its section is not passed), a hidden counter row on each page.
+TReportInput VtkFixture() {
+  TReportInput in;
+  in.Sections = {{"Brenner",
+                  {{"Vorspülzeit", "30 s"},
+                   {"Eine Parameterbeschriftung länger als jede Spalte", "Ein"}}},
+                 {"Allgemein", {{"Sprache", "Deutsch"}}},
+                 {QString::fromUtf8("Gerätebezeichnung"), {{"Name", "Kessel 2"}}}};
+  in.WidthLabels = {QStringLiteral("Nachlaufzeit Gebläse HW")};  // 23: W = 24
+  in.Maker = {"Statistik", "Fehler/Warnungen", {{"Flammenausfall", ReportEditValue("3", 5, "")}},
+              "Betriebsstunden/Schaltspielzahl",
+              {{"Betriebsstunden", ReportEditValue("120", 5, "h"), false}}};
+  in.Operator = {"Betreiber", "Fehler/Warnungen", {{"Flammenausfall", ReportEditValue("1", 5, "")}},
+                 "Betriebsstunden/Schaltspielzahl",
+                 {{"Schaltspiele", ReportEditValue("7", 5, ""), true},
+                  {"Verborgen", ReportEditValue("9", 5, ""), false}}};
+  in.HistoryCaption = "Fehlerhistorie";
+  in.History = {{"Letzte:", ReportEditValue("F12", 6, "")}, {"2:", ReportEditValue("--", 6, "")}};
+  in.HistoryHours = {"1234", "0"};
+  in.PowerCaption = "Leistungsmodul";
+  in.Power = {{"Schaltzyklen", ReportEditValue("5", 5, "")}};
+  return in;
+}
+
+TReportInput HldFixture(bool diagnosis) {
+  TReportInput in = VtkFixture();
+  in.WidthLabels.clear();  // W = 16
+  in.Sections = {{"Limits", {{"Not-Halt (P10)", "Aus"}}}};
+  in.Maker.CounterCaption = in.Operator.CounterCaption = QString::fromUtf8("Zähler");
+  in.PowerCaption = "Powermodul";
+  in.Inputs1Names = {"(1) Ofenstart", "(2) Gebläse", "(3) Fernentriegelung", "(4) Betrieb-Brenner",
+                     "(44) RM Gebläse", "(45) Ventilüberwachung/POC", "(46) Not-Halt", "(47) Luft min."};
+  in.Inputs2Names = {"(48) Luftströmung", "(49) Gas min", "(50) Gas max", "(51) Option", "(52) Rückmeldung Klappe",
+                     "(65) Option", "(66) Option", "(67) Option", "(68) Option"};
+  if (diagnosis) {
+    in.Diagnosis = {DecodeDiagnosisEntry(QByteArray::fromHex(kDiagRecord.toLatin1())),
+                    DecodeDiagnosisEntry(QByteArray(20, '\0'))};  // module fault code 0: no lines
+  }
+  return in;
+}
+
+QStringList StatisticsTail(int w, const QString& counterCaption) {
+  return {QString(),
+          "Statistik",
+          "Fehler/Warnungen",
+          L("Flammenausfall", w, "3     "),
+          counterCaption,
+          L("Betriebsstunden", w, "120   h"),  // a hidden maker row is kept
+          QString(),
+          "Betreiber",
+          "Fehler/Warnungen",
+          L("Flammenausfall", w, "1     "),
+          counterCaption,
+          L("Schaltspiele", w, "7     "),  // the hidden operator row is left out
+          QString(),
+          "Fehlerhistorie",
+          L("Letzte:", 15, "F12    ") + " 1234"};
+}
+
 }  // namespace
 
 class TstStatisticsData : public QObject {
@@ -77,6 +145,9 @@ class TstStatisticsData : public QObject {
   void clearTelegrams();
   void clearReplies_data();
   void clearReplies();
+  void reportVtk();
+  void reportHld_data();
+  void reportHld();
 };
 
 void TstStatisticsData::warningRows_data() {
@@ -336,6 +407,53 @@ void TstStatisticsData::clearReplies() {
   QCOMPARE(r.Next, next.isEmpty() ? QByteArray() : Framed(next));
   QCOMPARE(r.DelayMs, delay);
   QCOMPARE(r.Error, error);
+}
+
+void TstStatisticsData::reportVtk() {
+  const TReportInput in = VtkFixture();
+  QCOMPARE(ReportWidth(in), 24);
+  QStringList golden{"Brenner",
+                     L("Vorspülzeit", 24, "30 s"),
+                     "Eine Parameterbeschriftung länger als jede Spalte = Ein",
+                     QString(),
+                     "Allgemein",
+                     L("Sprache", 24, "Deutsch"),
+                     QString(),
+                     QString::fromUtf8("Gerätebezeichnung"),
+                     L("Name", 24, "Kessel 2")};
+  golden << StatisticsTail(24, "Betriebsstunden/Schaltspielzahl");
+  golden << L("2:", 15, "--     ") + " 0" << QString() << "Leistungsmodul" << L("Schaltzyklen", 24, "5     ");
+  QCOMPARE(ReportBody(in), golden);
+}
+
+void TstStatisticsData::reportHld_data() {
+  QTest::addColumn<bool>("diagnosis");
+  QTest::newRow("below generation 3") << false;
+  QTest::newRow("generation 3") << true;
+}
+
+void TstStatisticsData::reportHld() {
+  QFETCH(bool, diagnosis);
+  const TReportInput in = HldFixture(diagnosis);
+  QCOMPARE(ReportWidth(in), 16);
+  QStringList golden{"Limits", L("Not-Halt (P10)", 16, "Aus")};
+  golden << StatisticsTail(16, QString::fromUtf8("Zähler"));
+  if (diagnosis) {
+    const QString dc = QString::fromUtf8("Don\xc2\xb4t care");
+    golden << QString::fromUtf8("(1) Ofenstart = Error (48) Luftströmung = OK")
+           << QString::fromUtf8("(2) Gebläse = OK (49) Gas min = ") + dc
+           << "(3) Fernentriegelung = Unknown (50) Gas max = " + dc
+           << "(4) Betrieb-Brenner = " + dc + " (51) Option = " + dc
+           << QString::fromUtf8("(44) RM Gebläse = ") + dc + QString::fromUtf8(" (52) Rückmeldung Klappe = ") + dc
+           << QString::fromUtf8("(45) Ventilüberwachung/POC = ") + dc + " (65) Option = " + dc
+           << "(46) Not-Halt = " + dc + " (66) Option = " + dc
+           << "(47) Luft min. = " + dc + " (67) Option = " + dc
+           << "(68) Option = Error"
+           << "Step: 7"
+           << "Errorcode: 515";
+  }
+  golden << L("2:", 15, "--     ") + " 0" << QString() << "Powermodul" << L("Schaltzyklen", 16, "5     ");
+  QCOMPARE(ReportBody(in), golden);
 }
 
 QTEST_GUILESS_MAIN(TstStatisticsData)

@@ -143,13 +143,13 @@ TDiagnosisMove MoveDiagnosis(int index, bool forward, const QStringList& history
 
 namespace {
 
-struct TClearSpec {
+struct TClearCommand {
   quint8 Type;
   quint16 Code;
   const char* Invalid;  // the message for a reply without status
 };
 
-TClearSpec SpecOf(TStatisticsClear which) {
+TClearCommand CommandOf(TStatisticsClear which) {
   switch (which) {
     case TStatisticsClear::Maker:
       return {K8_SERVICE, 0x0AAA, "Invalid Slaveanswer on Request 06 84 0A AA xx 00"};
@@ -166,9 +166,9 @@ TClearSpec SpecOf(TStatisticsClear which) {
 }  // namespace
 
 QByteArray StatisticsClearTelegram(TStatisticsClear which, bool poll) {
-  const TClearSpec spec = SpecOf(which);
+  const TClearCommand cmd = CommandOf(which);
   const char data[] = {0, char(poll ? 1 : 0)};
-  return CComK8(spec.Type, spec.Code, QByteArrayView(data, 2));
+  return CComK8(cmd.Type, cmd.Code, QByteArrayView(data, 2));
 }
 
 int StatisticsClearDelayMs(TStatisticsClear which) {
@@ -186,7 +186,7 @@ TClearReply ClassifyClearReply(TStatisticsClear which, const QByteArray& reply) 
   }
   if (r.Kind != TCComReply::Telegram || r.Data.isEmpty()) {
     out.Outcome = TClearOutcome::Invalid;
-    out.Error = QString::fromLatin1(SpecOf(which).Invalid);
+    out.Error = QString::fromLatin1(CommandOf(which).Invalid);
     return out;
   }
   switch (quint8(r.Data[0])) {

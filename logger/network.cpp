@@ -38,6 +38,8 @@ TEditGroup* Rows(QWidget* parent, const char* name, const QStringList& rows, boo
 }  // namespace
 
 TfrmNetwork::TfrmNetwork(const TWindowContext& context, QWidget* parent) : QWidget(parent) {
+  // Captioned with the device it was opened for, as it was when it opened.
+  m_deviceName = context.CurrentDeviceName();
   m_core = std::make_unique<TNetworkCore>(this, &context.Access());
   auto* top = new QVBoxLayout(this);
   auto* edits = new QGridLayout();
@@ -187,7 +189,7 @@ void TfrmNetwork::fromCore() {
 }
 
 void TfrmNetwork::updateStrings() {
-  setWindowTitle(Text("Caption", "Netzwerkparameter"));
+  setWindowTitle(m_deviceName.isEmpty() ? Text("Caption", "Netzwerkparameter") : m_deviceName);
   if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(windowTitle());
   auto caption = [this](const char* name, const char* german) {
     QObject* o = findChild<QObject*>(QLatin1String(name));

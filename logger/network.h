@@ -61,4 +61,5 @@ class TfrmNetwork : public QWidget {
   void updateStrings();
 
   std::unique_ptr<TNetworkCore> m_core;
+  QString m_deviceName;  // the current device's name when the window opened
 };

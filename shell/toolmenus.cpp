@@ -159,8 +159,9 @@ QMdiSubWindow* OpenToolWindow(QMdiArea* area, TWindowRegistry& registry, const T
   // The registry names the window it creates by the form name asked for, so
   // this search finds every window an earlier click created.
   if (BringMdiFormToFront(area, formName)) return SubWindowOf(FindMdiForm(area, formName));
-  return registry.Create(area,
-                         TWindowContext::ForTool(formName, CaptionWithoutAccelerator(caption), services));
+  TWindowContext context = TWindowContext::ForTool(formName, CaptionWithoutAccelerator(caption), services);
+  context.SetCurrentDeviceName(DeviceTable().Current().Name);
+  return registry.Create(area, context);
 }
 
 bool IsVariantChangeType(const QString& typeName) {

@@ -76,6 +76,11 @@ class TWindowContext {
 
   const QString& FormName() const { return m_formName; }
   const QString& DeviceName() const { return m_deviceName; }
+  // A tool window opened from a menu: the name of the current device's entry
+  // when it opened (a tool that works on that device is captioned with it);
+  // empty when there was none.
+  const QString& CurrentDeviceName() const { return m_currentDeviceName; }
+  void SetCurrentDeviceName(const QString& name) { m_currentDeviceName = name; }
 
   IReportRoad& Reports() const;
   IAccessRequests& Access() const;
@@ -90,5 +95,6 @@ class TWindowContext {
   int m_index = -1;
   QString m_formName;
   QString m_deviceName;
+  QString m_currentDeviceName;
   TWindowServices m_services;
 };

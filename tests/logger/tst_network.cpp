@@ -17,7 +17,9 @@
 #include "core/widgets/editgroup.h"
 #include "logger/loggerwindows.h"
 #include "logger/network.h"
+#include "shell/devicetable.h"
 #include "shell/langtables.h"
+#include "shell/toolmenus.h"
 #include "shell/windowregistry.h"
 #include "sim/simwire.h"
 #include "tests/shell/accessrig.h"
@@ -88,6 +90,19 @@ class TestNetwork : public QObject {
 
   // The window from the menu: infos, read, writes from both modes, the
   // access road both ways, a device that takes part of a chunk, bad input.
+  // The window is captioned with the current device's name, as it was when
+  // the window opened; without a current device, with its own caption.
+  void captionIsTheCurrentDevice() {
+    QMdiArea area;
+    const QString before = DeviceTable().Current().Name;
+    DeviceTable().Current().Name = u"HLD 500 -Fw03"_s;
+    QMdiSubWindow* frame =
+        OpenToolWindow(&area, TWindowRegistry::Instance(), TWindowServices{}, u"frmNetwork"_s, u"IP-Adr"_s);
+    DeviceTable().Current().Name = before;
+    QVERIFY(frame);
+    QCOMPARE(frame->windowTitle(), u"HLD 500 -Fw03"_s);
+  }
+
   void wholeRoad() {
     TMainFormRig rig;
     QVERIFY(rig.StartSim());

@@ -55,14 +55,6 @@ bool NoCapacity(F f) { return I(f, P40) == 0 || f.CaptionHas("F0"); }
 bool Lqd(F f) { return I(f, P40) == 3 && f.CaptionHas("F2"); }
 bool NoProving(F f) { return !In(I(f, P51), {1, 2, 3}); }
 
-Row CheckRow(const char* id, std::function<bool(IParamForm&)> run) {
-  Row r;
-  r.Id = QString::fromLatin1(id);
-  r.Kind = Row::Check;
-  r.Run = std::move(run);
-  return r;
-}
-
 }  // namespace
 
 // ---- plausibility ---------------------------------------------------------------------------------
@@ -190,40 +182,15 @@ QList<TPlausibilityRow> THldParamRules::PlausibilityRows() const {
 
 namespace {
 // Input parameter and the item that ANDs with it in P69, P70, P73 (one higher in P71, P72).
-struct TTerminalInput {
-  const char* Name;
-  const QString* Combo;
-  int Item;
-};
-const TTerminalInput kTerminalInputs[] = {
+const TParamRules::TTerminalInput kTerminalInputs[] = {
     {"P10", &P10, 2}, {"P15", &P15, 3}, {"P35", &P35, 4}, {"P13", &P13, 5}, {"P12", &P12, 6},
 };
 }  // namespace
 
-bool THldParamRules::CheckTerminalFunction(const QString& input, const QString& combo, const QString& name) {
-  for (const TTerminalInput& t : kTerminalInputs) {
-    if (input != QLatin1String(t.Name)) continue;
-    const bool shifted = name.contains(QLatin1String("P71")) || name.contains(QLatin1String("P72"));
-    const int item = t.Item + (shifted ? 1 : 0);
-    if (m_form.Index(*t.Combo) != 0 || m_form.Index(combo) != item) return true;
-    const QString text = BuildCorrectionPrompt(input + " = " + m_form.ItemText(*t.Combo) + "!",
-                                               "Error:" + name + " = " + m_form.ItemText(combo) + "!",
-                                               name + " will be modified to 0");
-    if (!ParamQuestion(text)) return false;
-    m_form.SetIndex(combo, 0);
-    return true;
-  }
-  return true;
-}
+std::span<const TParamRules::TTerminalInput> THldParamRules::TerminalInputs() const { return kTerminalInputs; }
 
-bool THldParamRules::CheckTerminalFunctionP10(const QString& c, const QString& n) { return CheckTerminalFunction("P10", c, n); }
-bool THldParamRules::CheckTerminalFunctionP12(const QString& c, const QString& n) { return CheckTerminalFunction("P12", c, n); }
-bool THldParamRules::CheckTerminalFunctionP13(const QString& c, const QString& n) { return CheckTerminalFunction("P13", c, n); }
-bool THldParamRules::CheckTerminalFunctionP15(const QString& c, const QString& n) { return CheckTerminalFunction("P15", c, n); }
-bool THldParamRules::CheckTerminalFunctionP35(const QString& c, const QString& n) { return CheckTerminalFunction("P35", c, n); }
-
-void THldParamRules::terminalChecksOnAll(const QString& input) {
-  for (const QString& c : {P69, P70, P71, P72, P73}) CheckTerminalFunction(input, c, c.right(3));
+int THldParamRules::TerminalItemShift(const QString& name) const {
+  return name.contains(QLatin1String("P71")) || name.contains(QLatin1String("P72")) ? 1 : 0;
 }
 
 // ---- shared rules ---------------------------------------------------------------------------------
@@ -233,18 +200,6 @@ void THldParamRules::CheckP32Setting() {
   if (I(f, P15) == 0 && I(f, P35) == 0 && I(f, P32) == 1) {
     Notice({"P15 = " + T(f, P15), "P35 = " + T(f, P35), "Error: P32 = " + T(f, P32) + "!", "P32 will be modified to 0"});
     m_form.SetIndex(P32, 0);
-  }
-}
-
-void THldParamRules::CheckP38Setting() {
-  F f = m_form;
-  if (I(f, P15) == 0 && I(f, P35) == 0 && I(f, P38) == 0) {
-    Notice({"P15 = " + T(f, P15), "P35 = " + T(f, P35), "Error: P38 = " + T(f, P38) + "!",
-            "P38 will be modified to 1"});
-    m_form.SetIndex(P38, 1);
-  } else if (I(f, P40) == 0 && I(f, P38) > 1) {
-    Notice({"P40 = " + T(f, P40), "Error: P38 = " + T(f, P38) + "!", "P38 will be modified to 1"});
-    m_form.SetIndex(P38, 1);
   }
 }
 
@@ -281,16 +236,16 @@ void THldParamRules::CbbxP10Change() {
     Notice({"P71 = " + T(f, P71), "Error: P10 = " + T(f, P10) + "!", "P10 will be modified to 1."});
     m_form.SetIndex(P10, 1);
   }
-  terminalChecksOnAll("P10");
+  TerminalChecksOnAll("P10");
 }
 
-void THldParamRules::CbbxP12Change() { terminalChecksOnAll("P12"); }
-void THldParamRules::CbbxP13Change() { terminalChecksOnAll("P13"); }
+void THldParamRules::CbbxP12Change() { TerminalChecksOnAll("P12"); }
+void THldParamRules::CbbxP13Change() { TerminalChecksOnAll("P13"); }
 
 void THldParamRules::CbbxP15Change() {
   CheckP38Setting();
   CheckP32Setting();
-  terminalChecksOnAll("P15");
+  TerminalChecksOnAll("P15");
 }
 
 void THldParamRules::CbbxP20Change() {
@@ -325,12 +280,7 @@ void THldParamRules::CbbxP22Change() {
 }
 
 void THldParamRules::CbbxP32Change() {
-  F f = m_form;
-  if ((f.CaptionHas("F0") || I(f, P40) == 0) && I(f, P32) == 2) {
-    Notice({f.CaptionHas("F0") ? QStringLiteral("FO Variant") : "P40 = " + T(f, P40), "Error: P32 = " + T(f, P32) + "!",
-            "P32 will be modified to 1"});
-    m_form.SetIndex(P32, 1);
-  }
+  CorrectP32ForCapacity();
   CheckP32Setting();
 }
 
@@ -339,7 +289,7 @@ void THldParamRules::CbbxP35Change() {
     m_form.SetIndex(P35, 0);
   CheckP38Setting();
   CheckP32Setting();
-  terminalChecksOnAll("P35");
+  TerminalChecksOnAll("P35");
 }
 
 void THldParamRules::CbbxP38Change() { CheckP38Setting(); }
@@ -376,14 +326,7 @@ void THldParamRules::CbbxP40Change() {
     f.SetEnabled(P47, false, 0);
     f.SetText(P47, 0, "60");
   }
-  if (I(f, P40) > 2 && f.CaptionHas("F1")) {
-    Notice({"F1 Variant", "Error: P40 = " + T(f, P40) + "!", "P40 will be modified to 1."});
-    f.SetIndex(P40, 1);
-  }
-  if (In(I(f, P40), {1, 2}) && f.CaptionHas("F2")) {
-    Notice({"F2 Variant", "Error: P40 = " + T(f, P40) + "!", "P40 will be modified to 3."});
-    f.SetIndex(P40, 3);
-  }
+  CorrectP40ForVariant();
   const bool lqd = Lqd(f);
   f.SetEnabled(P41, lqd);
   f.SetEnabled(QStringLiteral("LblP41"), lqd);
@@ -594,12 +537,7 @@ void THldParamRules::LoadStandardParameters() {
   FillMissingParameters();
 }
 
-void THldParamRules::BtnDefaultParasClick() {
-  LoadStandardParameters();
-  CbbxP10Change();
-  CbbxP20Change();
-  CbbxP22Change();
-  CbbxP32Change();
+void THldParamRules::dependentHandlers() {
   CbbxP38Change();
   CbbxP15Change();
   CbbxP35Change();
@@ -607,6 +545,15 @@ void THldParamRules::BtnDefaultParasClick() {
   CbbxP51Change();
   CbbxP53Change();
   CbbxP54Change();
+}
+
+void THldParamRules::BtnDefaultParasClick() {
+  LoadStandardParameters();
+  CbbxP10Change();
+  CbbxP20Change();
+  CbbxP22Change();
+  CbbxP32Change();
+  dependentHandlers();
   CbbxP69Change();
   CbbxP70Change();
   ApplyZoneControl();
@@ -617,13 +564,7 @@ void THldParamRules::ReadEndHandlers() {
   CbbxP20Change();
   CbbxP32Change();
   ApplyZoneControl();
-  CbbxP38Change();
-  CbbxP15Change();
-  CbbxP35Change();
-  CbbxP40Change();
-  CbbxP51Change();
-  CbbxP53Change();
-  CbbxP54Change();
+  dependentHandlers();
 }
 
 void THldParamRules::Tick(int subPage) {

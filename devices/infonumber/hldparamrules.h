@@ -29,13 +29,7 @@ class THldParamRules final : public TParamRules {
   void SetThermocoupleMaxima(const int maxima[3]);
   int TcMax[3] = {DefaultTcMax[0], DefaultTcMax[1], DefaultTcMax[2]};
 
-  bool CheckTerminalFunctionP10(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP12(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP13(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP15(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP35(const QString& combo, const QString& name);
   void CheckP32Setting();
-  void CheckP38Setting();
   void ApplyZoneControl();
 
   void CbbxP10Change();
@@ -60,9 +54,12 @@ class THldParamRules final : public TParamRules {
   void CbBxP80Change();
 
  protected:
-  bool CheckTerminalFunction(const QString& input, const QString& combo, const QString& name) override;
+  std::span<const TTerminalInput> TerminalInputs() const override;
+  // P71 and P72 carry the AND one item higher.
+  int TerminalItemShift(const QString& name) const override;
 
  private:
   void defaultRule(const QString& rule);
-  void terminalChecksOnAll(const QString& input);
+  // The handlers that tie the controls to P15, P35, P38, P40, P51, P53 and P54, after the standard set and a read.
+  void dependentHandlers();
 };

@@ -36,13 +36,13 @@ bool ReadInfoData(const QString& name, QString* content, QString* error) {
   return true;
 }
 
-QList<TDataLine> DataLines(const QString& content) {
+QList<TDataLine> DataLines(const QString& content, bool skipBlank) {
   QList<TDataLine> lines;
   const QStringList all = content.split(QLatin1Char('\n'));
   for (qsizetype n = 0; n < all.size(); ++n) {
     QString line = all.at(n);
     if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
+    if (line.isEmpty() || (skipBlank && line.trimmed().isEmpty()) || line.startsWith(QLatin1Char('#'))) continue;
     lines.append({int(n + 1), line.split(QLatin1Char('\t'))});
   }
   return lines;

@@ -29,8 +29,8 @@ struct TDataLine {
   QStringList Fields;
 };
 // The data lines of a table file (comment and empty lines skipped, a CR
-// before the line end dropped).
-QList<TDataLine> DataLines(const QString& content);
+// before the line end dropped); with skipBlank also lines of white space only.
+QList<TDataLine> DataLines(const QString& content, bool skipBlank = false);
 
 // What is wrong with one data line, reported as "file:line: reason" into
 // errors (when given) and remembered in good, so a loader goes on to the

@@ -52,13 +52,9 @@ bool TCarrier::Known(int value) const {
 
 bool TCarrierTable::Parse(const QString& name, const QString& content, TCarrierTable* table, QStringList* errors) {
   bool ok = true;
-  const QStringList lines = content.split(QLatin1Char('\n'));
-  for (int i = 0; i < lines.size(); ++i) {
-    QString line = lines[i];
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const QString where = name + QLatin1Char(':') + QString::number(i + 1);
-    const QStringList f = line.split(QLatin1Char('\t'));
+  for (const TDataLine& line : DataLines(content, true)) {
+    const QString where = name + QLatin1Char(':') + QString::number(line.Line);
+    const QStringList& f = line.Fields;
     bool good = f.size() == 8;
     TCarrier c;
     if (good) {

@@ -51,6 +51,15 @@ inline Row MissingRow(const char* id, const QString& control, int row, const QSt
   return r;
 }
 
+// A check row: a composite check, false when a question of it was answered No.
+inline Row CheckRow(const char* id, std::function<bool(IParamForm&)> run) {
+  Row r;
+  r.Id = QString::fromLatin1(id);
+  r.Kind = Row::Check;
+  r.Run = std::move(run);
+  return r;
+}
+
 inline std::function<QString(F)> Fixed(const char* text) {
   const QString t = S(text);
   return [t](F) { return t; };

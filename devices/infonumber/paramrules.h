@@ -24,6 +24,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <span>
 
 #include "devices/infonumber/infodata.h"
 #include "devices/infonumber/paramform.h"
@@ -48,6 +49,13 @@ bool RunPlausibility(const QList<TPlausibilityRow>& rows, IParamForm& form);
 
 class TParamRules {
  public:
+  // An input of the terminal functions: its name, its combo and the item of a terminal combo that ANDs with it.
+  struct TTerminalInput {
+    const char* Name;
+    const QString* Combo;
+    int Item;
+  };
+
   explicit TParamRules(IParamForm& form) : m_form(form) {}
   virtual ~TParamRules() = default;
 
@@ -74,12 +82,34 @@ class TParamRules {
 
   IParamForm& Form() { return m_form; }
 
+  // The terminal-function check of one input on the terminal combo `combo` named `name` ("P69" .. "P73"):
+  // with the input at item 0 and the combo on the item that ANDs with it, asks to set the combo to 0.
+  // False when that question was answered No.
+  bool CheckTerminalFunctionP10(const QString& combo, const QString& name);
+  bool CheckTerminalFunctionP12(const QString& combo, const QString& name);
+  bool CheckTerminalFunctionP13(const QString& combo, const QString& name);
+  bool CheckTerminalFunctionP15(const QString& combo, const QString& name);
+  bool CheckTerminalFunctionP35(const QString& combo, const QString& name);
+  // P38 against P15, P35 and P40 (the same rule in both models).
+  void CheckP38Setting();
+
  protected:
+  // The model's inputs (P10, P12, P13, P15, P35).
+  virtual std::span<const TTerminalInput> TerminalInputs() const = 0;
+  // How many items the ANDing item lies higher in the terminal combo named `name`; 0 unless the model moves it.
+  virtual int TerminalItemShift(const QString& /*name*/) const { return 0; }
+
   // A notice (OK only) of lines joined by CR LF.
   static void Notice(const QStringList& lines);
   // The five terminal-function checks of one combo box, in the order P10, P12, P13, P15, P35.
   bool TerminalChecks(const QString& combo, const QString& name);
-  virtual bool CheckTerminalFunction(const QString& input, const QString& combo, const QString& name) = 0;
+  bool CheckTerminalFunction(const QString& input, const QString& combo, const QString& name);
+  // The check of input on each terminal combo P69 .. P73; a No only leaves that combo as it is.
+  void TerminalChecksOnAll(const QString& input);
+  // "F1"/"F2" variant with a capacity control P40 the variant does not have: P40 corrected with a notice.
+  void CorrectP40ForVariant();
+  // P32 at 2 without a capacity control (variant "F0" or P40 = 0): P32 set to 1 with a notice.
+  void CorrectP32ForCapacity();
 
   IParamForm& m_form;
 };

@@ -115,18 +115,12 @@ QList<TPlausibilityRow> TVtkParamRules::PlausibilityRows() const {
             ErrNumber("P59", TC, 1), "P59 will be modified to 2", SetText(TC, 1, "2"));
   rows << Q("31", [](F f) { return In(I(f, P40), {2, 3}) && I(f, P69) != P69Value13Item; }, ItemLine("P40 = ", P40),
             ErrItem("P69", P69), "P69 will be modified to 13", SetItem(P69, P69Value13Item));
-  {
-    Row r;
-    r.Id = QStringLiteral("32");
-    r.Kind = Row::Check;
-    r.Run = [this](IParamForm&) {
-      bool result = true;
-      auto* self = const_cast<TVtkParamRules*>(this);
-      for (const QString& c : {P69, P70, P71, P72, P73}) self->CheckTerminalFunctions(c, c.right(3), result);
-      return result;
-    };
-    rows << r;
-  }
+  rows << CheckRow("32", [this](IParamForm&) {
+    bool result = true;
+    auto* self = const_cast<TVtkParamRules*>(this);
+    for (const QString& c : {P69, P70, P71, P72, P73}) self->CheckTerminalFunctions(c, c.right(3), result);
+    return result;
+  });
   rows << Q("33", [](F f) { return In(I(f, P40), {0, 2, 4}) && I(f, P75) != 0; }, ItemLine("P40 = ", P40),
             ErrItem("P75", P75), "P75 will be modified to 0", SetItem(P75, 0));
   rows << Q("34", [](F f) { return I(f, P40) == 3 && I(f, P75) > 1; }, ItemLine("P40 = ", P40), ErrItem("P75", P75),
@@ -152,43 +146,16 @@ QList<TPlausibilityRow> TVtkParamRules::PlausibilityRows() const {
 // ---- terminal functions ---------------------------------------------------------------------------
 
 namespace {
-// Input parameter, its name and label, and the item of the terminal combo that ANDs with it.
-struct TTerminalInput {
-  const char* Name;
-  const QString* Combo;
-  int Item;
-};
-const TTerminalInput kTerminalInputs[] = {
+// Input parameter and the item of the terminal combo that ANDs with it.
+const TParamRules::TTerminalInput kTerminalInputs[] = {
     {"P10", &P10, 1}, {"P12", &P12, 4}, {"P13", &P13, 5}, {"P15", &P15, 2}, {"P35", &P35, 3},
 };
 }  // namespace
 
-bool TVtkParamRules::CheckTerminalFunction(const QString& input, const QString& combo, const QString& name) {
-  for (const TTerminalInput& t : kTerminalInputs) {
-    if (input != QLatin1String(t.Name)) continue;
-    if (m_form.Index(*t.Combo) != 0 || m_form.Index(combo) != t.Item) return true;
-    const QString text = BuildCorrectionPrompt(input + " = " + m_form.ItemText(*t.Combo) + "!",
-                                               "Error:" + name + " = " + m_form.ItemText(combo) + "!",
-                                               name + " will be modified to 0");
-    if (!ParamQuestion(text)) return false;
-    m_form.SetIndex(combo, 0);
-    return true;
-  }
-  return true;
-}
-
-bool TVtkParamRules::CheckTerminalFunctionP10(const QString& c, const QString& n) { return CheckTerminalFunction("P10", c, n); }
-bool TVtkParamRules::CheckTerminalFunctionP12(const QString& c, const QString& n) { return CheckTerminalFunction("P12", c, n); }
-bool TVtkParamRules::CheckTerminalFunctionP13(const QString& c, const QString& n) { return CheckTerminalFunction("P13", c, n); }
-bool TVtkParamRules::CheckTerminalFunctionP15(const QString& c, const QString& n) { return CheckTerminalFunction("P15", c, n); }
-bool TVtkParamRules::CheckTerminalFunctionP35(const QString& c, const QString& n) { return CheckTerminalFunction("P35", c, n); }
+std::span<const TParamRules::TTerminalInput> TVtkParamRules::TerminalInputs() const { return kTerminalInputs; }
 
 void TVtkParamRules::CheckTerminalFunctions(const QString& combo, const QString& name, bool& result) {
   if (!TerminalChecks(combo, name)) result = false;
-}
-
-void TVtkParamRules::terminalChecksOnAll(const QString& input) {
-  for (const QString& c : {P69, P70, P71, P72, P73}) CheckTerminalFunction(input, c, c.right(3));
 }
 
 // ---- shared checks --------------------------------------------------------------------------------
@@ -198,18 +165,6 @@ void TVtkParamRules::CheckP32Setting() {
   if (I(f, P15) == 0 && I(f, P35) == 0 && I(f, P32) == 1) {
     Notice({"P15 = 0; P35 = 0", "Error: P32 = " + T(f, P32) + "!", "P32 will be modified to 0"});
     m_form.SetIndex(P32, 0);
-  }
-}
-
-void TVtkParamRules::CheckP38Setting() {
-  F f = m_form;
-  if (I(f, P15) == 0 && I(f, P35) == 0 && I(f, P38) == 0) {
-    Notice({"P15 = " + T(f, P15), "P35 = " + T(f, P35), "Error: P38 = " + T(f, P38) + "!",
-            "P38 will be modified to 1"});
-    m_form.SetIndex(P38, 1);
-  } else if (I(f, P40) == 0 && I(f, P38) > 1) {
-    Notice({"P40 = " + T(f, P40), "Error: P38 = " + T(f, P38) + "!", "P38 will be modified to 1"});
-    m_form.SetIndex(P38, 1);
   }
 }
 
@@ -229,28 +184,22 @@ void TVtkParamRules::CheckP75Setting() {
 
 void TVtkParamRules::CheckP95P97Setting() {
   F f = m_form;
-  if (I(f, P78) == 3) {
-    if (f.Missing(P93_97, 4)) {
-      ShowMessage(Missing + QStringLiteral(" 97"));
-      m_form.Focus(P93_97, 4);
-      return;
+  // False when the row is missing: the message is shown and the check ends.
+  const auto check = [&](int row, int number) {
+    if (f.Missing(P93_97, row)) {
+      ShowMessage(Missing + QLatin1Char(' ') + N(number));
+      m_form.Focus(P93_97, row);
+      return false;
     }
-    if (V(f, P93_97, 4) < 1 &&
-        ParamQuestion(BuildCorrectionPrompt("P78 = " + T(f, P78), "Error: P97 = " + N(V(f, P93_97, 4)) + "!",
-                                            "P97 will be modified to 2")))
-      m_form.SetText(P93_97, 4, "2");
-  }
-  if (I(f, P78) == 1) {
-    if (f.Missing(P93_97, 2)) {
-      ShowMessage(Missing + QStringLiteral(" 95"));
-      m_form.Focus(P93_97, 2);
-      return;
-    }
-    if (V(f, P93_97, 2) < 1 &&
-        ParamQuestion(BuildCorrectionPrompt("P78 = " + T(f, P78), "Error: P95 = " + N(V(f, P93_97, 2)) + "!",
-                                            "P95 will be modified to 2")))
-      m_form.SetText(P93_97, 2, "2");
-  }
+    const QString name = QLatin1Char('P') + N(number);
+    if (V(f, P93_97, row) < 1 &&
+        ParamQuestion(BuildCorrectionPrompt("P78 = " + T(f, P78), "Error: " + name + " = " + N(V(f, P93_97, row)) + "!",
+                                            name + " will be modified to 2")))
+      m_form.SetText(P93_97, row, "2");
+    return true;
+  };
+  if (I(f, P78) == 3 && !check(4, 97)) return;
+  if (I(f, P78) == 1) check(2, 95);
 }
 
 // ---- change handlers ------------------------------------------------------------------------------
@@ -268,30 +217,25 @@ void TVtkParamRules::CbBxMarktChange() {
   m_form.SetEnabled(P07, on);
 }
 
-void TVtkParamRules::CbbxP10Change() { terminalChecksOnAll("P10"); }
-void TVtkParamRules::CbbxP12Change() { terminalChecksOnAll("P12"); }
-void TVtkParamRules::CbbxP13Change() { terminalChecksOnAll("P13"); }
+void TVtkParamRules::CbbxP10Change() { TerminalChecksOnAll("P10"); }
+void TVtkParamRules::CbbxP12Change() { TerminalChecksOnAll("P12"); }
+void TVtkParamRules::CbbxP13Change() { TerminalChecksOnAll("P13"); }
 
 void TVtkParamRules::CbbxP15Change() {
   CheckP38Setting();
-  terminalChecksOnAll("P15");
+  TerminalChecksOnAll("P15");
   CheckP32Setting();
 }
 
 void TVtkParamRules::CbbxP35Change() {
   if (m_form.Text(P34, 0) != QLatin1String("??") && V(m_form, P34) == 0) m_form.SetIndex(P35, 0);
   CheckP38Setting();
-  terminalChecksOnAll("P35");
+  TerminalChecksOnAll("P35");
   CheckP32Setting();
 }
 
 void TVtkParamRules::CbbxP32Change() {
-  F f = m_form;
-  if ((f.CaptionHas("F0") || I(f, P40) == 0) && I(f, P32) == 2) {
-    Notice({f.CaptionHas("F0") ? QStringLiteral("FO Variant") : "P40 = " + T(f, P40), "Error: P32 = " + T(f, P32) + "!",
-            "P32 will be modified to 1"});
-    m_form.SetIndex(P32, 1);
-  }
+  CorrectP32ForCapacity();
   CheckP32Setting();
 }
 
@@ -311,14 +255,7 @@ void TVtkParamRules::CbbxP40Change() {
     m_form.SetEnabled(P44, false, 0);
     m_form.SetText(P44, 0, "0");
   }
-  if (I(f, P40) > 2 && f.CaptionHas("F1")) {
-    Notice({"F1 Variant", "Error: P40 = " + T(f, P40) + "!", "P40 will be modified to 1."});
-    m_form.SetIndex(P40, 1);
-  }
-  if (In(I(f, P40), {1, 2}) && f.CaptionHas("F2")) {
-    Notice({"F2 Variant", "Error: P40 = " + T(f, P40) + "!", "P40 will be modified to 3."});
-    m_form.SetIndex(P40, 3);
-  }
+  CorrectP40ForVariant();
   const bool lqd = I(f, P40) == 3 && f.CaptionHas("F2");
   m_form.SetEnabled(P41, lqd);
   m_form.SetEnabled(QStringLiteral("LblP41"), lqd);

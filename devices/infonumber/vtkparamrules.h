@@ -23,15 +23,9 @@ class TVtkParamRules final : public TParamRules {
   // The item of CbbxP69 that carries the terminal-function value 13.
   static constexpr int P69Value13Item = 6;
 
-  bool CheckTerminalFunctionP10(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP12(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP13(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP15(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP35(const QString& combo, const QString& name);
   // All five; clears result when one returns false.
   void CheckTerminalFunctions(const QString& combo, const QString& name, bool& result);
   void CheckP32Setting();
-  void CheckP38Setting();
   void CheckP75Setting();
   void CheckP95P97Setting();
 
@@ -57,9 +51,8 @@ class TVtkParamRules final : public TParamRules {
   void CbBxP80Change();
 
  protected:
-  bool CheckTerminalFunction(const QString& input, const QString& combo, const QString& name) override;
+  std::span<const TTerminalInput> TerminalInputs() const override;
 
  private:
   void defaultRule(const QString& rule);
-  void terminalChecksOnAll(const QString& input);
 };

@@ -109,6 +109,11 @@ void TCComToolCore::failJob(const QString& message) {
 
 void TCComToolCore::failComm() { failJob(CComToolNoCommunication()); }
 
+void TCComToolCore::failReply(TCComOutcome outcome) {
+  if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return failJob(CComToolTransferError());
+  failComm();
+}
+
 void TCComToolCore::askAccess() {
   m_awaitingAccess = true;
   if (m_access) m_access->RequestAccess(m_requester);

@@ -55,6 +55,9 @@ class TCComToolCore : public QObject {
   // message (none when empty), then the end.
   void failJob(const QString& message);
   void failComm();
+  // A plain read or write that failed: the device's refusal is a transfer
+  // error, anything else no communication.
+  void failReply(TCComOutcome outcome);
   // The job's own refusal goes down the access road; accessAnswered follows.
   void askAccess();
   // Starts telegram on job through the ChipCom gate; fails the job when it is shut.

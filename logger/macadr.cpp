@@ -6,25 +6,18 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/langtexts.h"
-#include "core/messages.h"
 #include "core/widgets/editgroup.h"
+#include "logger/ccomtoolwindow.h"
 #include "shell/windowcontext.h"
 
 namespace {
 
 QString Text(const char* key, const char* german) {
   return LangText(QStringLiteral("frmMacAdr.") + QLatin1String(key), QString::fromUtf8(german));
-}
-
-template <typename T>
-T* Named(T* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
 }
 
 }  // namespace
@@ -86,10 +79,7 @@ void TfrmMacAdr::closeEvent(QCloseEvent* e) {
 }
 
 bool TfrmMacAdr::event(QEvent* e) {
-  if (TWinMessage* m = AsWinMessage(e)) {
-    if (m->Msg == WM_ACCESS_RESULT) m_core->AccessResult(m->WParam == 1);
-    return true;
-  }
+  if (TakeToolMessage(e, *m_core)) return true;
   return QWidget::event(e);
 }
 
@@ -111,15 +101,9 @@ void TfrmMacAdr::fromCore() {
 }
 
 void TfrmMacAdr::updateStrings() {
-  setWindowTitle(Text("Caption", "Mac-Adresse"));
-  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(windowTitle());
+  ShowToolTitle(this, Text("Caption", "Mac-Adresse"));
   auto caption = [this](const char* name, const char* german) {
-    QObject* o = findChild<QObject*>(QLatin1String(name));
-    const QString text = Text(name, german);
-    if (auto* b = qobject_cast<QAbstractButton*>(o))
-      b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(o))
-      l->setText(text);
+    SetToolCaption(this, name, Text(name, german));
   };
   caption("LblMacAdr", "Mac-Adresse (1=LSB)");
   caption("BtnRead", "Auslesen");

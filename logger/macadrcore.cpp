@@ -137,10 +137,7 @@ void TMacAdrCore::onRw(TCComOutcome outcome, const QByteArray& request, const QB
   if (closed()) return;
   if (m_task == ProgModeOnly) return endJob(!CComOutcomeFailed(outcome));
   if (m_task != Reading && m_task != Writing && m_task != WriteCell) return;
-  if (CComOutcomeFailed(outcome)) {
-    if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return failJob(CComToolTransferError());
-    return failComm();
-  }
+  if (CComOutcomeFailed(outcome)) return failReply(outcome);
   if (m_task == Reading) {
     const TCComParsed<QList<quint16>> p = ParseReadReply(reply, 2);
     const int at = request.size() >= 4 ? IndexOfNr(WordAt(request, 2)) : -1;

@@ -7,25 +7,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/langtexts.h"
-#include "core/messages.h"
 #include "core/widgets/editgroup.h"
+#include "logger/ccomtoolwindow.h"
 #include "shell/windowcontext.h"
 
 namespace {
 
 QString Text(const char* key, const char* german) {
   return LangText(QStringLiteral("frmNetwork.") + QLatin1String(key), QString::fromUtf8(german));
-}
-
-template <typename T>
-T* Named(T* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
 }
 
 TEditGroup* Rows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly) {
@@ -141,10 +134,7 @@ void TfrmNetwork::closeEvent(QCloseEvent* e) {
 }
 
 bool TfrmNetwork::event(QEvent* e) {
-  if (TWinMessage* m = AsWinMessage(e)) {
-    if (m->Msg == WM_ACCESS_RESULT) m_core->AccessResult(m->WParam == 1);
-    return true;
-  }
+  if (TakeToolMessage(e, *m_core)) return true;
   return QWidget::event(e);
 }
 
@@ -189,17 +179,9 @@ void TfrmNetwork::fromCore() {
 }
 
 void TfrmNetwork::updateStrings() {
-  setWindowTitle(m_deviceName.isEmpty() ? Text("Caption", "Netzwerkparameter") : m_deviceName);
-  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(windowTitle());
+  ShowToolTitle(this, m_deviceName.isEmpty() ? Text("Caption", "Netzwerkparameter") : m_deviceName);
   auto caption = [this](const char* name, const char* german) {
-    QObject* o = findChild<QObject*>(QLatin1String(name));
-    const QString text = Text(name, german);
-    if (auto* b = qobject_cast<QAbstractButton*>(o))
-      b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(o))
-      l->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(o))
-      g->setTitle(text);
+    SetToolCaption(this, name, Text(name, german));
   };
   caption("LblName", "Networkname:");
   caption("LblIPAdr", "IP-Adr:");

@@ -383,10 +383,7 @@ void TNetworkCore::onInfo(TCComOutcome outcome, const QByteArray& request, const
   if (closed()) return;
   if (m_task == ProgModeOnly) return endJob(!CComOutcomeFailed(outcome));
   if (m_task != ReadAddresses && m_task != WriteAddresses && m_task != WriteCell) return;
-  if (CComOutcomeFailed(outcome)) {
-    if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return failJob(CComToolTransferError());
-    return failComm();
-  }
+  if (CComOutcomeFailed(outcome)) return failReply(outcome);
   if (m_task == ReadAddresses) {
     const TCComParsed<QList<quint16>> p = ParseReadReply(reply, 2);
     if (!p.Ok() || request.size() < 4) return failJob(CComToolTransferError());

@@ -8,13 +8,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/radiogroup.h"
+#include "logger/ccomtoolwindow.h"
 #include "shell/windowcontext.h"
 
 namespace {
@@ -29,12 +29,6 @@ QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0, bool readO
   if (maxLength > 0) e->setMaxLength(maxLength);
   e->setReadOnly(readOnly);
   return e;
-}
-
-template <typename T>
-T* Named(T* w, const char* name) {
-  w->setObjectName(QLatin1String(name));
-  return w;
 }
 
 TEditGroup* Column(QWidget* parent, const char* name, bool readOnly) {
@@ -225,17 +219,9 @@ void TFrmRWInfonummer::closeEvent(QCloseEvent* e) {
 }
 
 void TFrmRWInfonummer::updateStrings() {
-  setWindowTitle(Text("Caption", "Infonummer"));
-  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowTitle(windowTitle());
+  ShowToolTitle(this, Text("Caption", "Infonummer"));
   auto caption = [this](const char* name, const char* german) {
-    QObject* o = findChild<QObject*>(QLatin1String(name));
-    const QString text = Text(name, german);
-    if (auto* b = qobject_cast<QAbstractButton*>(o))
-      b->setText(text);
-    else if (auto* l = qobject_cast<QLabel*>(o))
-      l->setText(text);
-    else if (auto* g = qobject_cast<QGroupBox*>(o))
-      g->setTitle(text);
+    SetToolCaption(this, name, Text(name, german));
   };
   caption("BtnReadINr", "&Auslesen");
   caption("BtnWriteINr", "&Eintragen");

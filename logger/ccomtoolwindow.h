@@ -1,0 +1,27 @@
+#pragma once
+// What the tool windows in this folder share around their cores: their
+// children named as the language keys know them, the title shown on the
+// window and on its MDI frame, the language captions of those children, and
+// WM_ACCESS_RESULT handed on to a ChipCom tool's core.
+
+#include <QString>
+
+class QEvent;
+class QWidget;
+class TCComToolCore;
+
+// w, named name (the language keys and the tests find it by that name).
+template <typename T>
+T* Named(T* w, const char* name) {
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
+// Shows title on window and, when it sits in an MDI frame, on the frame.
+void ShowToolTitle(QWidget* window, const QString& title);
+// Sets the text of window's child called name: a button's or label's text,
+// a group box's title; any other child is left as it is.
+void SetToolCaption(QWidget* window, const char* name, const QString& text);
+// A window message to a ChipCom tool window: WM_ACCESS_RESULT goes to core.
+// True when e was a window message (all of them are taken).
+bool TakeToolMessage(QEvent* e, TCComToolCore& core);

@@ -2,17 +2,12 @@
 // bindings, reading the burner span of the simulated VTK 460 at 2400 Bd, and
 // one changed value from the start of its write to the end of the re-read.
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 #include <algorithm>
 #include <limits>
 
-#include "bus/idlerun.h"
-#include "bus/portmap.h"
-#include "bus/protscom.h"
-#include "core/busdevice.h"
+#include "bench/benchrig.h"
 #include "core/workdir.h"
 #include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/core/eepromdata.h"
@@ -27,19 +22,6 @@ namespace {
 constexpr char kProfile[] = "vtk460-fw13";
 constexpr char kIdent[] = "0013AA460A";
 constexpr char kForm[] = "frmVTKFW12";
-
-// Runs the event loop until done or the time is up.
-bool RunUntilDone(const std::function<bool()>& done, int timeoutMs) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(1);
-  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
 
 }  // namespace
 
@@ -85,19 +67,9 @@ void benchEeprom(QTextStream& out) {
     WorkDir = savedWorkDir;
     return;
   }
-  constexpr int kPort = 11;
-  TPortMap::SetLocation(kPort, sim.DeviceLink());
-  SComSettings = TPortSettings();
-  SComSettings.Port = kPort;
-  SComSettings.Baudrate = kBaud;
-  SComSettings.Echo = false;
-  auto* prot = new TSComProtocol();
-  ActiveProtocol = prot;
-  TIdleRun idle;
-  if (!prot->Open()) {
+  TBenchSComLine line(11, sim.DeviceLink(), kBaud);
+  if (!line.Open()) {
     out << "BENCH eeprom_span_read_2400bd failed: port not opened\n";
-    delete prot;
-    ActiveProtocol = nullptr;
     WorkDir = savedWorkDir;
     return;
   }
@@ -131,7 +103,7 @@ void benchEeprom(QTextStream& out) {
     QElapsedTimer timer;
     timer.start();
     engine.Read(page);
-    const bool read = RunUntilDone([&] { return ended >= 1 && !engine.Busy(page); }, 120000) && lastOk;
+    const bool read = BenchWaitUntil([&] { return ended >= 1 && !engine.Busy(page); }, 120000) && lastOk;
     const double readMs = double(timer.nsecsElapsed()) / 1e6;
     if (read)
       out << "BENCH eeprom_span_read_2400bd " << QString::number(readMs, 'f', 0) << " ms\n";
@@ -148,7 +120,7 @@ void benchEeprom(QTextStream& out) {
     });
     // The write ends confirmed (1), then the page is read again (2).
     const bool written = read && started == TWriteStart::Started &&
-                         RunUntilDone([&] { return ended >= 3 && !engine.Busy(page); }, 120000) && lastOk;
+                         BenchWaitUntil([&] { return ended >= 3 && !engine.Busy(page); }, 120000) && lastOk;
     if (written)
       out << "BENCH eeprom_write_to_reread_2400bd " << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 0)
           << " ms\n";
@@ -156,10 +128,6 @@ void benchEeprom(QTextStream& out) {
       out << "BENCH eeprom_write_to_reread_2400bd failed: the write did not end well\n";
     engine.Close();
   }
-  delete prot;
-  ActiveProtocol = nullptr;
-  TPortMap::Remove(kPort);
-  CurrentBusDevice.reset();
   WorkDir = savedWorkDir;
   out.flush();
 }

@@ -29,6 +29,7 @@
 #include "sim/simulator.h"
 #include "sim/symbolfixtures.h"
 
+#include "bench/benchrig.h"
 #include "bench/silentprompts.h"
 
 namespace {
@@ -56,18 +57,6 @@ class TQuietHost final : public IScanHost {
   void OtherProtocol(TWinMessage&) override {}
 };
 
-bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
-  QEventLoop loop;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  poll.start(1);
-  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
-
 // Scans kRounds times; the median in ms, or -1 when a scan entered nothing.
 double MedianScanMs(TQuietHost& host, bool expectEntry) {
   TSilentPrompts prompts;
@@ -77,7 +66,7 @@ double MedianScanMs(TQuietHost& host, bool expectEntry) {
     QElapsedTimer timer;
     timer.start();
     scan.BusScanClick();
-    if (!RunUntil([] { return !DeviceTable().ScanActive; }, 20000)) return -1;
+    if (!BenchWaitUntil([] { return !DeviceTable().ScanActive; }, 20000)) return -1;
     times.push_back(double(timer.nsecsElapsed()) / 1e6);
     if (!prompts.Texts.isEmpty() || (expectEntry && DeviceTable().DeviceCount() != 1)) return -1;
   }
@@ -105,21 +94,13 @@ void benchChipComScan(QTextStream& out) {
   const QByteArray ident("0103AA570A");
   for (int i = 0; i < 5; ++i)
     sim.SetInfoValue(quint16(537 + i), quint16(quint8(ident[2 * i]) << 8 | quint8(ident[2 * i + 1])));
-  constexpr int kPort = 21;
-  TPortMap::SetLocation(kPort, sim.DeviceLink());
-  // A new protocol sets the settings' echo flag: the line's settings come after it.
-  auto* prot = new TChipComProtocol();
-  ActiveProtocol = prot;
-  CComSettings = TPortSettings();
-  CComSettings.Port = kPort;
-  CComSettings.Baudrate = 19200;
-  CComSettings.Echo = false;
-  TIdleRun idle;
-  TQuietHost host;
-  host.Protocol = QStringLiteral("CCom");
-  const double ms = prot->Open() ? MedianScanMs(host, true) : -1;
-  delete prot;
-  ActiveProtocol = nullptr;
+  double ms = -1;
+  {
+    TBenchChipComLine line(21, sim.DeviceLink());
+    TQuietHost host;
+    host.Protocol = QStringLiteral("CCom");
+    if (line.Open()) ms = MedianScanMs(host, true);
+  }
   Report(out, "busscan_chipcom_19200bd", ms);
 }
 
@@ -139,20 +120,13 @@ void benchSComScan(QTextStream& out) {
     WorkDir = savedWorkDir;
     return;
   }
-  constexpr int kPort = 22;
-  TPortMap::SetLocation(kPort, sim.DeviceLink());
-  SComSettings = TPortSettings();
-  SComSettings.Port = kPort;
-  SComSettings.Baudrate = 19200;
-  SComSettings.Echo = false;
-  auto* prot = new TSComProtocol();
-  ActiveProtocol = prot;
-  TIdleRun idle;
-  TQuietHost host;
-  host.Protocol = QStringLiteral("SCom");
-  const double ms = prot->Open() ? MedianScanMs(host, true) : -1;
-  delete prot;
-  ActiveProtocol = nullptr;
+  double ms = -1;
+  {
+    TBenchSComLine line(22, sim.DeviceLink(), 19200);
+    TQuietHost host;
+    host.Protocol = QStringLiteral("SCom");
+    if (line.Open()) ms = MedianScanMs(host, true);
+  }
   WorkDir = savedWorkDir;
   Report(out, "busscan_scom_19200bd", ms);
 }

@@ -3,22 +3,13 @@
 // included) until its page buttons are enabled, the burner page's read on
 // showing it, and a copy write of one changed value until its re-read is done.
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
-#include <functional>
 
-#include "bus/idlerun.h"
-#include "bus/portmap.h"
-#include "bus/protscom.h"
-#include "core/workdir.h"
+#include "bench/benchrig.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
-#include "sim/eepromdevice.h"
-#include "sim/simulator.h"
 
 namespace {
 
@@ -27,48 +18,17 @@ constexpr int kBaud = 2400;
 constexpr int kPort = 12;
 constexpr int kWaitMs = 60000;
 
-bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(1);
-  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
-
 QString Ms(const QElapsedTimer& t) { return QString::number(double(t.nsecsElapsed()) / 1e6, 'f', 0); }
 
 }  // namespace
 
 void benchVtkfw12(QTextStream& out) {
-  QTemporaryDir dir;
-  const QString savedWorkDir = WorkDir;
-  WorkDir = dir.path();
-  QString error;
-  const std::optional<SimEepromProfile> profile = SimEepromProfile::Named(QString::fromLatin1(kProfile), &error);
-  SimOptions options;
-  options.Device = SimDeviceKind::Radi2;
-  options.Baud = kBaud;
-  options.EepromDevice = QString::fromLatin1(kProfile);
-  options.LinkPath = dir.filePath(QStringLiteral("vtk"));
-  Simulator sim(options);
-  if (!profile || WriteEepromSymbolFile(dir.path(), *profile).isEmpty() || !sim.Start(&error)) {
-    out << "BENCH vtkfw12 failed: " << error << "\n";
-    WorkDir = savedWorkDir;
+  TEepromBenchRig rig(QString::fromLatin1(kProfile), kBaud, kPort, QStringLiteral("vtk"));
+  if (!rig.Start()) {
+    out << "BENCH vtkfw12 failed: " << rig.Error() << "\n";
     return;
   }
-  TPortMap::SetLocation(kPort, sim.DeviceLink());
-  SComSettings = TPortSettings();
-  SComSettings.Port = kPort;
-  SComSettings.Baudrate = kBaud;
-  SComSettings.Echo = false;
-  auto* prot = new TSComProtocol();
-  ActiveProtocol = prot;
-  TIdleRun idle;
-  if (!prot->Open()) {
+  if (!rig.Open()) {
     out << "BENCH vtkfw12 failed: port not opened\n";
   } else {
     TEepromJobEngine::ReadDelayMs = 0;
@@ -76,23 +36,23 @@ void benchVtkfw12(QTextStream& out) {
     TDeviceTable table;
     const int index = table.AddDevice();
     table.Entry(index)->Name = QStringLiteral("VTK 460 -Fw13");
-    table.Entry(index)->Ident = profile->Table.BaseName;
+    table.Entry(index)->Ident = rig.Profile().Table.BaseName;
     table.Entry(index)->FormName = Vtkfw12::FormName;
-    table.LastIdent = profile->Table.Ident;
+    table.LastIdent = rig.Profile().Table.Ident;
     const QString burner = QStringLiteral("TbShtZB");
 
     QElapsedTimer timer;
     timer.start();
     TEepromWindow window(TWindowContext::ForDevice(table, index, Vtkfw12::FormName, {}), Vtkfw12::WindowKind());
     window.show();
-    if (WaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs))
+    if (BenchWaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs))
       out << "BENCH vtkfw12_open_to_enabled_pages_2400bd " << Ms(timer) << " ms\n";
     else
       out << "BENCH vtkfw12_open_to_enabled_pages_2400bd failed: the window stayed offline\n";
 
     timer.restart();
     window.Pages()->setCurrentWidget(window.Pages()->findChild<QWidget*>(burner));
-    if (WaitUntil([&] { return window.PageReadOnce(burner) && !window.PageBusy(burner); }, kWaitMs))
+    if (BenchWaitUntil([&] { return window.PageReadOnce(burner) && !window.PageBusy(burner); }, kWaitMs))
       out << "BENCH vtkfw12_burner_span_read_2400bd " << Ms(timer) << " ms\n";
     else
       out << "BENCH vtkfw12_burner_span_read_2400bd failed: the read did not end\n";
@@ -100,14 +60,10 @@ void benchVtkfw12(QTextStream& out) {
     window.Form().SetIndex(QStringLiteral("RGrpP22ZB"), 0, TChangeSource::User);
     timer.restart();
     const bool started = window.WritePage(burner) == TWriteStart::Started;
-    if (started && WaitUntil([&] { return !window.PageBusy(burner); }, kWaitMs))
+    if (started && BenchWaitUntil([&] { return !window.PageBusy(burner); }, kWaitMs))
       out << "BENCH vtkfw12_copy_write_to_reread_2400bd " << Ms(timer) << " ms\n";
     else
       out << "BENCH vtkfw12_copy_write_to_reread_2400bd failed: the write did not end\n";
     window.close();
   }
-  delete prot;
-  ActiveProtocol = nullptr;
-  TPortMap::Remove(kPort);
-  WorkDir = savedWorkDir;
 }

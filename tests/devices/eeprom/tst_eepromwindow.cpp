@@ -4,9 +4,6 @@
 // changed value is written and checked in the simulator's memory.
 
 #include <QDir>
-#include <QEventLoop>
-#include <QTimer>
-#include <functional>
 #include <QFile>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -20,59 +17,12 @@
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "sim/eepromdevice.h"
+#include "tests/devices/eeprom/windowrighelpers.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int JobWaitMs = 30000;
-constexpr char Profile[] = "vtk460-fw13";
-
-TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr; }
-
-// Waits in a running event loop: the eBUS protocol is served only when the
-// loop goes idle, which a polling wait (QTRY_*) never lets it do.
-bool WaitInLoop(const std::function<bool()>& done, int timeoutMs = JobWaitMs) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(10);
-  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
-
-// The items the device took, as "C239" / "W76=12" / "S0=0" / "D97".
-QStringList Wire(const Simulator& sim) {
-  QStringList out;
-  for (const SimRadi2Item& it : sim.Radi2Items()) {
-    QString s = u"%1%2"_s.arg(QChar(it.Memory)).arg(it.FullAddress);
-    if (it.Write) s += u"=%1"_s.arg(it.Value);
-    out << s;
-  }
-  return out;
-}
-
-// The rig with the device's symbol file in the working directory, started.
-std::unique_ptr<DeviceWindowRig> StartedRig(TRigDevice device = TRigDevice::Radi2) {
-  TRigProfile profile;
-  profile.Device = device;
-  profile.EepromDevice = QString::fromLatin1(Profile);
-  auto rig = std::make_unique<DeviceWindowRig>(profile);
-  QString error;
-  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
-  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
-    qWarning("%s", qPrintable(error));
-    return nullptr;
-  }
-  RegisterEepromWindows(rig->Registry);
-  return rig;
-}
-
-}  // namespace
+using namespace eepromwindowtest;
 
 class TestEepromWindow : public QObject {
   Q_OBJECT

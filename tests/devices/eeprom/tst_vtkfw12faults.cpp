@@ -10,16 +10,8 @@ class TestVtkfw12Faults : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TEepromJobEngine::ReadDelayMs = 0;
-    TEepromJobEngine::VerifyDelayMs = 0;
-    TSyncReader::Retries = 0;
-  }
-  void init() {
-    TProcessPoller::PeriodMs = 500;
-    TProcessPoller::BlankMs = 3000;
-  }
+  void initTestCase() { SetUpTestCase(); }
+  void init() { SetUpTest(); }
 
   // The copy write against a failing device: the window's message, the page
   // free again, and no byte of the blocks half-written.

@@ -11,16 +11,8 @@ class TestVtkfw12Pages : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TEepromJobEngine::ReadDelayMs = 0;
-    TEepromJobEngine::VerifyDelayMs = 0;
-    TSyncReader::Retries = 0;
-  }
-  void init() {
-    TProcessPoller::PeriodMs = 500;
-    TProcessPoller::BlankMs = 3000;
-  }
+  void initTestCase() { SetUpTestCase(); }
+  void init() { SetUpTest(); }
 
   // The report of a VTK 460 without Pb: every page as in the file, then the
   // warning counters 51, 52, 53 and the operating counters shown and enabled

@@ -14,16 +14,8 @@ class TestVtkfw12Window : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TEepromJobEngine::ReadDelayMs = 0;
-    TEepromJobEngine::VerifyDelayMs = 0;
-    TSyncReader::Retries = 0;
-  }
-  void init() {
-    TProcessPoller::PeriodMs = 500;
-    TProcessPoller::BlankMs = 3000;
-  }
+  void initTestCase() { SetUpTestCase(); }
+  void init() { SetUpTest(); }
 
   // The device's own Opt460L bit decides the caption's "L" and with it the air-valve page.
   void opt460LAtCreation_data() {

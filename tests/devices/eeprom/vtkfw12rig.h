@@ -31,8 +31,22 @@ using namespace Qt::StringLiterals;
 
 namespace vtkfw12test {
 
-
 inline constexpr int JobWaitMs = 30000;
+
+// Once per test program: English texts, no pause between the engine's reads
+// and checks, one try per telegram.
+inline void SetUpTestCase() {
+  TLangTexts::Instance().SetLanguage(LangEnglish);
+  TEepromJobEngine::ReadDelayMs = 0;
+  TEepromJobEngine::VerifyDelayMs = 0;
+  TSyncReader::Retries = 0;
+}
+
+// Before each test: the process poll's period and blank time.
+inline void SetUpTest() {
+  TProcessPoller::PeriodMs = 500;
+  TProcessPoller::BlankMs = 3000;
+}
 
 inline TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr; }
 

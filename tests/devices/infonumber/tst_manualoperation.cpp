@@ -20,6 +20,7 @@
 #include "devices/infonumber/manualpage.h"
 #include "devices/infonumber/processpage.h"
 #include "bus/busprot.h"
+#include "tests/devices/infonumber/openedwindowrig.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -28,34 +29,11 @@ namespace {
 
 constexpr int WaitMs = 20000;
 
-struct TOpened {
-  TOpened(const QString& device, int fw, QList<QPair<quint16, quint16>> values) {
-    TRigProfile p;
-    p.DeviceProfile = device;
-    p.Firmware = fw;
-    p.Values = values;
-    Rig = std::make_unique<DeviceWindowRig>(p);
-    RegisterInfoNumberWindows(Rig->Registry);
-  }
+struct TOpened : TOpenedInfoWindow {
+  using TOpenedInfoWindow::TOpenedInfoWindow;
   bool Open(const SimProcessState& state = {}) {
-    QString error;
-    if (!Rig->Start(&error)) {
-      qWarning("%s", qPrintable(error));
-      return false;
-    }
-    Rig->Sim()->SetProcessState(state);
-    if (!Rig->Scan()) return false;
-    Sub = Rig->OpenDeviceWindow();
-    Form = Sub ? qobject_cast<TInfoNumberForm*>(Sub->widget()) : nullptr;
-    return Form && QTest::qWaitFor([this] { return Form->Pages()->isEnabled() && Form->Process().Images > 0; },
-                                   WaitMs);
-  }
-  int Role(const char* name) const { return Form->Core().Config().RoleIndex(QLatin1String(name)); }
-  QList<TInfoStartRecord> Starts(int role) const {
-    QList<TInfoStartRecord> out;
-    for (const TInfoStartRecord& s : Form->Core().StartLog())
-      if (s.Role == role) out << s;
-    return out;
+    return StartAndOpen(state) &&
+           QTest::qWaitFor([this] { return Form->Pages()->isEnabled() && Form->Process().Images > 0; }, WaitMs);
   }
   QList<TInfoStartRecord> Manual() const { return Starts(Role(inforole::Manual)); }
   QAbstractButton* Button(const char* name) const {
@@ -86,10 +64,6 @@ struct TOpened {
                                          },
                                          WaitMs);
   }
-
-  std::unique_ptr<DeviceWindowRig> Rig;
-  QMdiSubWindow* Sub = nullptr;
-  QPointer<TInfoNumberForm> Form;
 };
 
 QByteArray Crc(QByteArray t) {
@@ -103,10 +77,7 @@ class TestManualOperation : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TInfoNumberForm::PollStartDelayMs = 100;
-  }
+  void initTestCase() { SetUpInfoWindowTests(); }
 
   void telegrams() {
     QCOMPARE(ManualTelegram(4, 3, 2, 13, 5).toHex(' '), QByteArray("0a 8a 80 02 04 01 03 02 0d 05"));

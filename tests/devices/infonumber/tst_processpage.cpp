@@ -21,6 +21,7 @@
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infowindows.h"
 #include "devices/infonumber/processpage.h"
+#include "tests/devices/infonumber/openedwindowrig.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -44,36 +45,15 @@ class TStandInMonitor : public QObject {
   }
 };
 
-struct TOpened {
-  TOpened(const QString& device, int fw, QList<QPair<quint16, quint16>> values) {
-    TRigProfile p;
-    p.DeviceProfile = device;
-    p.Firmware = fw;
-    p.Values = values;
-    Rig = std::make_unique<DeviceWindowRig>(p);
-    RegisterInfoNumberWindows(Rig->Registry);
+struct TOpened : TOpenedInfoWindow {
+  TOpened(const QString& device, int fw, QList<QPair<quint16, quint16>> values)
+      : TOpenedInfoWindow(device, fw, values) {
     saved = FlameMonitorHandle.data();
     FlameMonitorHandle = &Monitor;
   }
   ~TOpened() { FlameMonitorHandle = saved; }
   bool Open(const SimProcessState& state) {
-    QString error;
-    if (!Rig->Start(&error)) {
-      qWarning("%s", qPrintable(error));
-      return false;
-    }
-    Rig->Sim()->SetProcessState(state);
-    if (!Rig->Scan()) return false;
-    QMdiSubWindow* sub = Rig->OpenDeviceWindow();
-    Form = sub ? qobject_cast<TInfoNumberForm*>(sub->widget()) : nullptr;
-    return Form && QTest::qWaitFor([this] { return Form->Pages()->isEnabled(); }, WaitMs);
-  }
-  int Role(const char* name) const { return Form->Core().Config().RoleIndex(QLatin1String(name)); }
-  QList<TInfoStartRecord> Starts(int role) const {
-    QList<TInfoStartRecord> out;
-    for (const TInfoStartRecord& s : Form->Core().StartLog())
-      if (s.Role == role) out << s;
-    return out;
+    return StartAndOpen(state) && QTest::qWaitFor([this] { return Form->Pages()->isEnabled(); }, WaitMs);
   }
   template <class T>
   T* Get(const char* name) const {
@@ -89,10 +69,8 @@ struct TOpened {
     return led && led->IsLit();
   }
 
-  std::unique_ptr<DeviceWindowRig> Rig;
   TStandInMonitor Monitor;
   QPointer<QObject> saved;
-  QPointer<TInfoNumberForm> Form;
 };
 
 SimProcessState VtkState() {
@@ -113,10 +91,7 @@ class TestProcessPage : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TInfoNumberForm::PollStartDelayMs = 100;
-  }
+  void initTestCase() { SetUpInfoWindowTests(); }
 
   void vtkShowsTheDevice() {
     TOpened w(u"vtk570"_s, 2, {});

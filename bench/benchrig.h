@@ -1,0 +1,185 @@
+#pragma once
+// The start-up the device benchmarks share: a wait that serves the event
+// loop, the simulated device on a link in a temporary directory, and the bus
+// line to it. Each piece undoes on destruction what it set up (protocol,
+// port mapping, working directory), so one benchmark leaves the globals as
+// it found them for the next.
+
+#include <QEventLoop>
+#include <QString>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "bus/idlerun.h"
+#include "bus/portmap.h"
+#include "bus/protchipcom.h"
+#include "bus/protscom.h"
+#include "core/busdevice.h"
+#include "core/workdir.h"
+#include "devices/infonumber/infowindows.h"
+#include "shell/devicetable.h"
+#include "shell/windowcontext.h"
+#include "sim/eepromdevice.h"
+#include "sim/simulator.h"
+
+// Serves the event loop until done or the time is up; returns done().
+inline bool BenchWaitUntil(const std::function<bool()>& done, int timeoutMs) {
+  QEventLoop loop;
+  QTimer check;
+  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  check.start(1);
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
+
+// A bus line on a port mapped to a simulator's link, its protocol active
+// and the event loop's idle time served; on destruction the protocol is
+// deleted and the port and the current device are forgotten.
+class TBenchLine {
+ public:
+  ~TBenchLine() {
+    m_idle.reset();
+    delete m_prot;
+    ActiveProtocol = nullptr;
+    TPortMap::Remove(m_port);
+    CurrentBusDevice.reset();
+  }
+  TBenchLine(const TBenchLine&) = delete;
+  TBenchLine& operator=(const TBenchLine&) = delete;
+
+  bool Open() { return m_prot->Open(); }
+
+ protected:
+  TBenchLine(int port, const QString& link) : m_port(port) { TPortMap::SetLocation(port, link); }
+  static void Configure(TPortSettings& settings, int port, quint32 baud) {
+    settings = TPortSettings();
+    settings.Port = quint8(port);
+    settings.Baudrate = baud;
+    settings.Echo = false;
+  }
+  void Serve(TBusProtocol* prot) {
+    m_prot = prot;
+    ActiveProtocol = prot;
+    m_idle.emplace();
+  }
+
+ private:
+  int m_port;
+  TBusProtocol* m_prot = nullptr;
+  std::optional<TIdleRun> m_idle;
+};
+
+class TBenchChipComLine final : public TBenchLine {
+ public:
+  TBenchChipComLine(int port, const QString& link, quint32 baud = 19200) : TBenchLine(port, link) {
+    // A new protocol sets the settings' echo flag: the line's settings come after it.
+    auto* prot = new TChipComProtocol();
+    Configure(CComSettings, port, baud);
+    Serve(prot);
+  }
+};
+
+class TBenchSComLine final : public TBenchLine {
+ public:
+  TBenchSComLine(int port, const QString& link, quint32 baud) : TBenchLine(port, link) {
+    Configure(SComSettings, port, baud);
+    Serve(new TSComProtocol());
+  }
+};
+
+// The simulated VTK 570 (firmware 2) on a ChipCom line at 19200 Bd, and the
+// device table entry the scan makes for it, for benchmarks of its window.
+class TVtk570BenchRig {
+ public:
+  explicit TVtk570BenchRig(int port) : m_port(port) {
+    SimOptions options;
+    options.Baud = 19200;
+    options.LinkPath = m_dir.filePath(QStringLiteral("chipcom"));
+    options.DeviceProfile = QStringLiteral("vtk570");
+    options.Firmware = 2;
+    m_sim = std::make_unique<Simulator>(options);
+  }
+
+  // Empty when the line is open, else what failed: "simulator" or "protocol".
+  QString Start() {
+    if (!m_sim->Start()) return QStringLiteral("simulator");
+    m_line.emplace(m_port, m_sim->DeviceLink());
+    if (!m_line->Open()) return QStringLiteral("protocol");
+    m_index = m_table.AddDevice();
+    m_table.Entry(m_index)->Name = QStringLiteral("VTK 570 Fw 02");
+    m_table.Entry(m_index)->Ident = QStringLiteral("0102AA570A");
+    m_table.Entry(m_index)->FormName = QStringLiteral("frmVTK500");
+    return {};
+  }
+
+  Simulator& Sim() { return *m_sim; }
+  TWindowContext Context() { return TWindowContext::ForDevice(m_table, m_index, QStringLiteral("frmVTK500"), {}); }
+
+  // The window has released its pages: the opening hardware read has ended.
+  static bool Released(TfrmVTK500& window) { return window.Pages()->isEnabled() && !window.Core().AnyJobActive(); }
+  static bool WaitReleased(TfrmVTK500& window) {
+    return BenchWaitUntil([&] { return Released(window); }, 20000);
+  }
+
+ private:
+  QTemporaryDir m_dir;
+  int m_port;
+  std::unique_ptr<Simulator> m_sim;
+  std::optional<TBenchChipComLine> m_line;
+  TDeviceTable m_table;
+  int m_index = -1;
+};
+
+// A simulated EEPROM device of the named profile (or profile file) at baud,
+// its symbol file in a temporary working directory, on an SCom line.
+class TEepromBenchRig {
+ public:
+  TEepromBenchRig(const QString& profile, int baud, int port, const QString& linkName)
+      : m_savedWorkDir(WorkDir), m_baud(baud), m_port(port) {
+    WorkDir = m_dir.path();
+    m_profile = SimEepromProfile::Named(profile, &m_error);
+    SimOptions options;
+    options.Device = SimDeviceKind::Radi2;
+    options.Baud = baud;
+    options.EepromDevice = profile;
+    options.LinkPath = m_dir.filePath(linkName);
+    m_sim = std::make_unique<Simulator>(options);
+  }
+  ~TEepromBenchRig() {
+    m_line.reset();
+    WorkDir = m_savedWorkDir;
+  }
+  TEepromBenchRig(const TEepromBenchRig&) = delete;
+  TEepromBenchRig& operator=(const TEepromBenchRig&) = delete;
+
+  // Starts the device and makes the line; false with Error() when the
+  // profile, its symbol file or the simulator failed.
+  bool Start() {
+    if (!m_profile || WriteEepromSymbolFile(m_dir.path(), *m_profile).isEmpty() || !m_sim->Start(&m_error))
+      return false;
+    m_line.emplace(m_port, m_sim->DeviceLink(), quint32(m_baud));
+    return true;
+  }
+  bool Open() { return m_line && m_line->Open(); }
+
+  const QString& Error() const { return m_error; }
+  const SimEepromProfile& Profile() const { return *m_profile; }
+  Simulator& Sim() { return *m_sim; }
+
+ private:
+  QTemporaryDir m_dir;
+  QString m_savedWorkDir;
+  int m_baud;
+  int m_port;
+  QString m_error;
+  std::optional<SimEepromProfile> m_profile;
+  std::unique_ptr<Simulator> m_sim;
+  std::optional<TBenchSComLine> m_line;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// An info-number window as the program opens it: the simulated device by
+// profile over a pseudo-terminal, the real scan, and the window opened
+// through the registry with the device's process state set beforehand.
+#include <QList>
+#include <QMdiSubWindow>
+#include <QPair>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <memory>
+
+#include "core/langtexts.h"
+#include "devices/infonumber/infowindows.h"
+#include "tests/support/devicewindowrig.h"
+
+// Once per test program: English texts, the window's first poll soon after opening.
+inline void SetUpInfoWindowTests() {
+  TLangTexts::Instance().SetLanguage(LangEnglish);
+  TInfoNumberForm::PollStartDelayMs = 100;
+}
+
+struct TOpenedInfoWindow {
+  TOpenedInfoWindow(const QString& device, int fw, QList<QPair<quint16, quint16>> values) {
+    TRigProfile p;
+    p.DeviceProfile = device;
+    p.Firmware = fw;
+    p.Values = values;
+    Rig = std::make_unique<DeviceWindowRig>(p);
+    RegisterInfoNumberWindows(Rig->Registry);
+  }
+  // Started, the process state set, scanned and the window opened; false
+  // (with the rig's error logged) when any step failed.
+  bool StartAndOpen(const SimProcessState& state) {
+    QString error;
+    if (!Rig->Start(&error)) {
+      qWarning("%s", qPrintable(error));
+      return false;
+    }
+    Rig->Sim()->SetProcessState(state);
+    if (!Rig->Scan()) return false;
+    Sub = Rig->OpenDeviceWindow();
+    Form = Sub ? qobject_cast<TInfoNumberForm*>(Sub->widget()) : nullptr;
+    return Form != nullptr;
+  }
+  int Role(const char* name) const { return Form->Core().Config().RoleIndex(QLatin1String(name)); }
+  // The window's job starts of the role, in order.
+  QList<TInfoStartRecord> Starts(int role) const {
+    QList<TInfoStartRecord> out;
+    for (const TInfoStartRecord& s : Form->Core().StartLog())
+      if (s.Role == role) out << s;
+    return out;
+  }
+
+  std::unique_ptr<DeviceWindowRig> Rig;
+  QMdiSubWindow* Sub = nullptr;
+  QPointer<TInfoNumberForm> Form;
+};

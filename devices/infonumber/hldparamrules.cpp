@@ -6,10 +6,14 @@
 #include "devices/infonumber/infolang.h"
 #include "devices/infonumber/paramdefaults.h"
 #include "devices/infonumber/paramrowhelpers.h"
+#include "devices/infonumber/paramrowtexts.h"
 
 using namespace paramrow;
 
 namespace {
+
+// A rule row's text from this window's language table.
+QString RowText(const char* key) { return RuleText(TInfoModel::HLD500, key); }
 
 const QString P10 = QStringLiteral("CbbxP10");
 const QString P12 = QStringLiteral("CbbxP12");
@@ -48,9 +52,13 @@ const QString P75 = QStringLiteral("CbbxP75");
 const QString P80 = QStringLiteral("CbBxP80");
 
 // "F0-Variant; P40 = " + item with "F0" in the caption, else "P40 = " + item.
-QString F0Line(F f) { return (f.CaptionHas("F0") ? "F0-Variant; P40 = " : "P40 = ") + T(f, P40); }
+QString F0Line(F f) {
+  return RowText(f.CaptionHas("F0") ? "Plausibility.F0Line.Variant" : "Plausibility.F0Line").arg(T(f, P40));
+}
 // "No F2-Variant; P40 = " + item without "F2" in the caption, else "P40 = " + item.
-QString F2Line(F f) { return (f.CaptionHas("F2") ? "P40 = " : "No F2-Variant; P40 = ") + T(f, P40); }
+QString F2Line(F f) {
+  return RowText(f.CaptionHas("F2") ? "Plausibility.F2Line" : "Plausibility.F2Line.NoVariant").arg(T(f, P40));
+}
 bool NoCapacity(F f) { return I(f, P40) == 0 || f.CaptionHas("F0"); }
 bool Lqd(F f) { return I(f, P40) == 3 && f.CaptionHas("F2"); }
 bool NoProving(F f) { return !In(I(f, P51), {1, 2, 3}); }
@@ -73,22 +81,29 @@ QList<TPlausibilityRow> THldParamRules::PlausibilityRows() const {
   const QList<QString> all = {P69, P70, P71, P72, P73};
   QList<Row> rows;
   rows << CheckRow("1", onCombos("P10", {P69, P70, P71}));
-  rows << Q("2", [](F f) { return f.CaptionHas("505") && I(f, P10) != 1; }, Fixed("505-Variant"), ErrItem("P10", P10),
-            "P10 will be modified to 1", SetItem(P10, 1));
+  rows << Q(
+      "2", [](F f) { return f.CaptionHas("505") && I(f, P10) != 1; }, Fixed(RowText("Plausibility.2.Line1")),
+      ItemArg(RowText("Plausibility.2.Line2"), P10), RowText("Plausibility.2.Line3"), SetItem(P10, 1));
   rows << CheckRow("3", onCombos("P10", {P72, P73}));
   rows << CheckRow("4", onCombos("P12", all));
   rows << CheckRow("5", onCombos("P13", all));
   rows << CheckRow("6", onCombos("P15", all));
-  rows << Q("7", [](F f) { return f.CaptionHas("H0") && I(f, P20) != 0; }, Fixed("H0-Variant"), ErrItem("P20", P20),
-            "P20 will be modified to 0", SetItem(P20, 0));
-  rows << Q("8", [](F f) { return f.CaptionHas("H0") && I(f, P22) != 0; }, Fixed("H0-Variant"), ErrItem("P22", P22),
-            "P22 will be modified to Type K", SetItem(P22, 0));
-  rows << MissingRow("9", Temp, 1, Missing);
-  rows << Q("9", [](F f) { return f.CaptionHas("H0") && V(f, Temp, 1) != 750; }, Fixed("H0-Variant"),
-            ErrNumber("P24", Temp, 1), "P24 will be modified to 750 °C", SetText(Temp, 1, "750"));
-  rows << MissingRow("10", Temp, 2, Missing);
-  rows << Q("10", [](F f) { return f.CaptionHas("H0") && V(f, Temp, 2) != 350; }, Fixed("H0-Variant"),
-            ErrNumber("P25", Temp, 2), "P25 will be modified to 350 °C", SetText(Temp, 2, "350"));
+  rows << Q(
+      "7", [](F f) { return f.CaptionHas("H0") && I(f, P20) != 0; }, Fixed(RowText("Plausibility.7.Line1")),
+      ItemArg(RowText("Plausibility.7.Line2"), P20), RowText("Plausibility.7.Line3"), SetItem(P20, 0));
+  rows << Q(
+      "8", [](F f) { return f.CaptionHas("H0") && I(f, P22) != 0; }, Fixed(RowText("Plausibility.8.Line1")),
+      ItemArg(RowText("Plausibility.8.Line2"), P22), RowText("Plausibility.8.Line3"), SetItem(P22, 0));
+  rows << MissingRow("9", Temp, 1, RowText("ParamMissing"));
+  rows << Q(
+      "9", [](F f) { return f.CaptionHas("H0") && V(f, Temp, 1) != 750; },
+      Fixed(RowText("Plausibility.9.Line1")), NumberArg(RowText("Plausibility.9.Line2"), Temp, 1),
+      RowText("Plausibility.9.Line3"), SetText(Temp, 1, "750"));
+  rows << MissingRow("10", Temp, 2, RowText("ParamMissing"));
+  rows << Q(
+      "10", [](F f) { return f.CaptionHas("H0") && V(f, Temp, 2) != 350; },
+      Fixed(RowText("Plausibility.10.Line1")), NumberArg(RowText("Plausibility.10.Line2"), Temp, 2),
+      RowText("Plausibility.10.Line3"), SetText(Temp, 2, "350"));
   {
     Row r;
     r.Id = QStringLiteral("11");
@@ -96,85 +111,135 @@ QList<TPlausibilityRow> THldParamRules::PlausibilityRows() const {
     r.Condition = [](F f) { return I(f, P20) == 3 && V(f, Temp, 2) < V(f, Temp, 1); };
     r.Control = Temp;
     r.Row = 2;
-    r.Message = QStringLiteral("P24 > P25!");
+    r.Message = RowText("Plausibility.11.Message");
     rows << r;
   }
-  rows << Q("12", [](F f) { return f.CaptionHas("F0") && I(f, P32) > 1; }, Fixed("F0-Variant"), ErrItem("P32", P32),
-            "P32 will be modified to 1", SetItem(P32, 1));
-  rows << MissingRow("13", P34, 0, Missing);
-  rows << Q("13", [](F f) { return I(f, P71) == 1 && V(f, P34) != 0; }, Fixed("P71 = 1"), ErrNumber("P34", P34, 0),
-            "P34 will be modified to 0", SetText(P34, 0, "0"));
-  rows << MissingRow("14", P34, 0, Missing);
-  rows << Q("14", [](F f) { return V(f, P34) == 0 && f.CaptionHas("500") && I(f, P35) != 0; }, Fixed("P34 = 0"),
-            ErrItem("P35", P35), "P35 will be modified to 0", SetItem(P35, 0));
+  rows << Q(
+      "12", [](F f) { return f.CaptionHas("F0") && I(f, P32) > 1; }, Fixed(RowText("Plausibility.12.Line1")),
+      ItemArg(RowText("Plausibility.12.Line2"), P32), RowText("Plausibility.12.Line3"), SetItem(P32, 1));
+  rows << MissingRow("13", P34, 0, RowText("ParamMissing"));
+  rows << Q(
+      "13", [](F f) { return I(f, P71) == 1 && V(f, P34) != 0; }, Fixed(RowText("Plausibility.13.Line1")),
+      NumberArg(RowText("Plausibility.13.Line2"), P34, 0), RowText("Plausibility.13.Line3"),
+      SetText(P34, 0, "0"));
+  rows << MissingRow("14", P34, 0, RowText("ParamMissing"));
+  rows << Q(
+      "14", [](F f) { return V(f, P34) == 0 && f.CaptionHas("500") && I(f, P35) != 0; },
+      Fixed(RowText("Plausibility.14.Line1")), ItemArg(RowText("Plausibility.14.Line2"), P35),
+      RowText("Plausibility.14.Line3"), SetItem(P35, 0));
   rows << CheckRow("15", onCombos("P35", all));
-  rows << MissingRow("16", P37, 0, Missing);
-  rows << Q("16", [](F f) { return I(f, P71) == 1 && V(f, P37) != 0; }, Fixed("P71 = 1"), ErrNumber("P37", P37, 0),
-            "P37 will be modified to 0", SetText(P37, 0, "0"));
-  rows << Q("17", [](F f) { return I(f, P15) == 0 && I(f, P35) == 0 && I(f, P38) < 1; }, Fixed("P15 = 0; P35 = 0"),
-            ErrItem("P38", P38), "P38 will be modified to 1", SetItem(P38, 1));
-  rows << Q("18", [](F f) { return I(f, P40) == 0 && I(f, P38) > 1; }, Fixed("P40 = 0"), ErrItem("P38", P38),
-            "P38 will be modified to 1", SetItem(P38, 1));
-  rows << Q("19", [](F f) { return f.CaptionHas("F0") && I(f, P40) != 0; }, Fixed("F0-Variant"), ErrItem("P40", P40),
-            "P40 will be modified to 0", SetItem(P40, 0));
-  rows << Q("20", [](F f) { return f.CaptionHas("F1") && I(f, P40) > 2; }, Fixed("F1-Variant"), ErrItem("P40", P40),
-            "P40 will be modified to 1", SetItem(P40, 1));
-  rows << Q("21", [](F f) { return f.CaptionHas("F2") && I(f, P40) != 0 && I(f, P40) <= 2; }, Fixed("F2-Variant"),
-            ErrItem("P40", P40), "P40 will be modified to 3", SetItem(P40, 3));
-  rows << Q("22", [](F f) { return I(f, P41) > 0 && !Lqd(f); }, F2Line,
-            [](F f) { return "Error: P41  " + N(I(f, P41)) + "!"; }, "P41 will be modified to 0", SetItem(P41, 0));
-  rows << MissingRow("23", P42_45, 0, Missing);
-  rows << Q("23", [](F f) { return V(f, P42_45, 0) != 30 && !Lqd(f); }, F2Line,
-            [](F f) {
-              return "Error: P42  " + N(V(f, P42_45, 0)) + (f.CaptionHas("F2") ? "!!" : "!");
-            },
-            "P42 will be modified to 30", SetText(P42_45, 0, "30"));
-  rows << MissingRow("24", P42_45, 1, Missing);
-  rows << Q("24", [](F f) { return V(f, P42_45, 1) != 0 && NoCapacity(f); }, F0Line,
-            [](F f) { return "Error: P44  " + N(V(f, P42_45, 1)) + "!"; }, "P44 will be modified to 0",
-            SetText(P42_45, 1, "0"));
-  rows << MissingRow("25", P42_45, 2, Missing);
-  rows << Q("25", [](F f) { return V(f, P42_45, 2) != 0 && NoCapacity(f); }, F0Line,
-            [](F f) { return "Error: P45  " + N(V(f, P42_45, 2)) + "!"; }, "P45 will be modified to 0",
-            SetText(P42_45, 2, "0"));
-  rows << Q("26", [](F f) { return I(f, P46) != 0 && NoCapacity(f); }, F0Line,
-            [](F f) { return "Error: P46  " + N(I(f, P46)) + "!"; }, "P46 will be modified to 0", SetItem(P46, 0));
-  rows << MissingRow("27", P47, 0, Missing);
-  rows << Q("27", [](F f) { return V(f, P47) != 60 && NoCapacity(f); }, F0Line,
-            [](F f) { return "Error: P47  " + N(V(f, P47)) + "!"; }, "P47 will be modified to 60", SetText(P47, 0, "60"));
-  rows << Q("28", [](F f) { return f.CaptionHas("C0") && I(f, P51) != 0; }, Fixed("C0-Variant"), ErrItem("P51", P51),
-            "P51 will be modified to 0", SetItem(P51, 0));
-  rows << Q("29", [](F f) { return I(f, P53) > 0 && NoProving(f); }, ItemLine("P51 = ", P51), ErrItem("P53", P53),
-            "P53 will be modified to 1", SetItem(P53, 0));
-  rows << Q("30", [](F f) { return I(f, P54) > 0 && I(f, P53) != 2; }, ItemLine("P53 = ", P53), ErrItem("P54", P54),
-            "P54 will be modified to 0", SetItem(P54, 0));
-  rows << MissingRow("31", TC, 0, Missing);
-  rows << Q("31", [](F f) { return V(f, TC, 0) > 0 && I(f, P54) != 1; }, ItemLine("P54 = ", P54),
-            ErrNumber("P55", TC, 0), "P55 will be modified to 0", SetText(TC, 0, "0"));
-  rows << MissingRow("32", TC, 1, Missing);
-  rows << Q("32", [](F f) { return V(f, TC, 1) != 10 && NoProving(f); }, ItemLine("P51 = ", P51),
-            ErrNumber("P56", TC, 1), "P56 will be modified to 10", SetText(TC, 1, "10"));
-  rows << MissingRow("33", TC, 2, Missing);
-  rows << Q("33", [](F f) { return V(f, TC, 2) != 10 && I(f, P53) != 2; }, ItemLine("P53 = ", P53),
-            ErrNumber("P57", TC, 2), "P57 will be modified to 10", SetText(TC, 2, "10"));
-  rows << MissingRow("34", TC, 3, Missing);
-  rows << Q("34", [](F f) { return V(f, TC, 3) != 2 && NoProving(f); }, ItemLine("P51 = ", P51),
-            ErrNumber("P59", TC, 3), "P59 will be modified to 2", SetText(TC, 3, "2"));
+  rows << MissingRow("16", P37, 0, RowText("ParamMissing"));
+  rows << Q(
+      "16", [](F f) { return I(f, P71) == 1 && V(f, P37) != 0; }, Fixed(RowText("Plausibility.16.Line1")),
+      NumberArg(RowText("Plausibility.16.Line2"), P37, 0), RowText("Plausibility.16.Line3"),
+      SetText(P37, 0, "0"));
+  rows << Q(
+      "17", [](F f) { return I(f, P15) == 0 && I(f, P35) == 0 && I(f, P38) < 1; },
+      Fixed(RowText("Plausibility.17.Line1")), ItemArg(RowText("Plausibility.17.Line2"), P38),
+      RowText("Plausibility.17.Line3"), SetItem(P38, 1));
+  rows << Q(
+      "18", [](F f) { return I(f, P40) == 0 && I(f, P38) > 1; }, Fixed(RowText("Plausibility.18.Line1")),
+      ItemArg(RowText("Plausibility.18.Line2"), P38), RowText("Plausibility.18.Line3"), SetItem(P38, 1));
+  rows << Q(
+      "19", [](F f) { return f.CaptionHas("F0") && I(f, P40) != 0; }, Fixed(RowText("Plausibility.19.Line1")),
+      ItemArg(RowText("Plausibility.19.Line2"), P40), RowText("Plausibility.19.Line3"), SetItem(P40, 0));
+  rows << Q(
+      "20", [](F f) { return f.CaptionHas("F1") && I(f, P40) > 2; }, Fixed(RowText("Plausibility.20.Line1")),
+      ItemArg(RowText("Plausibility.20.Line2"), P40), RowText("Plausibility.20.Line3"), SetItem(P40, 1));
+  rows << Q(
+      "21", [](F f) { return f.CaptionHas("F2") && I(f, P40) != 0 && I(f, P40) <= 2; },
+      Fixed(RowText("Plausibility.21.Line1")), ItemArg(RowText("Plausibility.21.Line2"), P40),
+      RowText("Plausibility.21.Line3"), SetItem(P40, 3));
+  rows << Q(
+      "22", [](F f) { return I(f, P41) > 0 && !Lqd(f); }, F2Line,
+      [t = RowText("Plausibility.22.Line2")](F f) { return t.arg(N(I(f, P41))); },
+      RowText("Plausibility.22.Line3"), SetItem(P41, 0));
+  rows << MissingRow("23", P42_45, 0, RowText("ParamMissing"));
+  rows << Q(
+      "23", [](F f) { return V(f, P42_45, 0) != 30 && !Lqd(f); }, F2Line,
+      [t = RowText("Plausibility.23.Line2"), f2 = RowText("Plausibility.23.Line2F2")](F f) {
+        return (f.CaptionHas("F2") ? f2 : t).arg(N(V(f, P42_45, 0)));
+      },
+      RowText("Plausibility.23.Line3"), SetText(P42_45, 0, "30"));
+  rows << MissingRow("24", P42_45, 1, RowText("ParamMissing"));
+  rows << Q(
+      "24", [](F f) { return V(f, P42_45, 1) != 0 && NoCapacity(f); }, F0Line,
+      [t = RowText("Plausibility.24.Line2")](F f) { return t.arg(N(V(f, P42_45, 1))); },
+      RowText("Plausibility.24.Line3"), SetText(P42_45, 1, "0"));
+  rows << MissingRow("25", P42_45, 2, RowText("ParamMissing"));
+  rows << Q(
+      "25", [](F f) { return V(f, P42_45, 2) != 0 && NoCapacity(f); }, F0Line,
+      [t = RowText("Plausibility.25.Line2")](F f) { return t.arg(N(V(f, P42_45, 2))); },
+      RowText("Plausibility.25.Line3"), SetText(P42_45, 2, "0"));
+  rows << Q(
+      "26", [](F f) { return I(f, P46) != 0 && NoCapacity(f); }, F0Line,
+      [t = RowText("Plausibility.26.Line2")](F f) { return t.arg(N(I(f, P46))); },
+      RowText("Plausibility.26.Line3"), SetItem(P46, 0));
+  rows << MissingRow("27", P47, 0, RowText("ParamMissing"));
+  rows << Q(
+      "27", [](F f) { return V(f, P47) != 60 && NoCapacity(f); }, F0Line,
+      [t = RowText("Plausibility.27.Line2")](F f) { return t.arg(N(V(f, P47))); },
+      RowText("Plausibility.27.Line3"), SetText(P47, 0, "60"));
+  rows << Q(
+      "28", [](F f) { return f.CaptionHas("C0") && I(f, P51) != 0; }, Fixed(RowText("Plausibility.28.Line1")),
+      ItemArg(RowText("Plausibility.28.Line2"), P51), RowText("Plausibility.28.Line3"), SetItem(P51, 0));
+  rows << Q(
+      "29", [](F f) { return I(f, P53) > 0 && NoProving(f); }, ItemArg(RowText("Plausibility.29.Line1"), P51),
+      ItemArg(RowText("Plausibility.29.Line2"), P53), RowText("Plausibility.29.Line3"), SetItem(P53, 0));
+  rows << Q(
+      "30", [](F f) { return I(f, P54) > 0 && I(f, P53) != 2; },
+      ItemArg(RowText("Plausibility.30.Line1"), P53), ItemArg(RowText("Plausibility.30.Line2"), P54),
+      RowText("Plausibility.30.Line3"), SetItem(P54, 0));
+  rows << MissingRow("31", TC, 0, RowText("ParamMissing"));
+  rows << Q(
+      "31", [](F f) { return V(f, TC, 0) > 0 && I(f, P54) != 1; },
+      ItemArg(RowText("Plausibility.31.Line1"), P54), NumberArg(RowText("Plausibility.31.Line2"), TC, 0),
+      RowText("Plausibility.31.Line3"), SetText(TC, 0, "0"));
+  rows << MissingRow("32", TC, 1, RowText("ParamMissing"));
+  rows << Q(
+      "32", [](F f) { return V(f, TC, 1) != 10 && NoProving(f); },
+      ItemArg(RowText("Plausibility.32.Line1"), P51), NumberArg(RowText("Plausibility.32.Line2"), TC, 1),
+      RowText("Plausibility.32.Line3"), SetText(TC, 1, "10"));
+  rows << MissingRow("33", TC, 2, RowText("ParamMissing"));
+  rows << Q(
+      "33", [](F f) { return V(f, TC, 2) != 10 && I(f, P53) != 2; },
+      ItemArg(RowText("Plausibility.33.Line1"), P53), NumberArg(RowText("Plausibility.33.Line2"), TC, 2),
+      RowText("Plausibility.33.Line3"), SetText(TC, 2, "10"));
+  rows << MissingRow("34", TC, 3, RowText("ParamMissing"));
+  rows << Q(
+      "34", [](F f) { return V(f, TC, 3) != 2 && NoProving(f); },
+      ItemArg(RowText("Plausibility.34.Line1"), P51), NumberArg(RowText("Plausibility.34.Line2"), TC, 3),
+      RowText("Plausibility.34.Line3"), SetText(TC, 3, "2"));
   if (m_form.FirmwareGen() >= 3) {
-    rows << MissingRow("35", TC, 4, Missing);
-    rows << Q("35", [](F f) { return V(f, TC, 4) != 2 && NoProving(f); }, ItemLine("P51 = ", P51),
-              ErrNumber("P60", TC, 4), "P60 will be modified to 2", SetText(TC, 4, "2"));
+    rows << MissingRow("35", TC, 4, RowText("ParamMissing"));
+    rows << Q(
+        "35", [](F f) { return V(f, TC, 4) != 2 && NoProving(f); },
+        ItemArg(RowText("Plausibility.35.Line1"), P51), NumberArg(RowText("Plausibility.35.Line2"), TC, 4),
+        RowText("Plausibility.35.Line3"), SetText(TC, 4, "2"));
   }
-  rows << Q("36", [](F f) { return In(I(f, P40), {2, 3}) && I(f, P69) != 1; }, ItemLine("P40 = ", P40),
-            ErrItem("P69", P69), "P69 will be modified to 1", SetItem(P69, 1));
-  rows << Q("37", [](F f) { return I(f, P70) == 1 && NoProving(f); }, ItemLine("P51 = ", P51), ErrItem("P70", P70),
-            "P70 will be modified to 0", SetItem(P70, 0));
-  rows << Q("38", [](F f) { return !f.CaptionHas("505") && I(f, P71) == 1; }, Fixed("500-Variant"),
-            ErrItem("P71", P71), "P71 will be modified to 0", SetItem(P71, 0));
-  rows << Q("38a", [](F f) { return f.CaptionHas("505") && I(f, P71) != 1; }, Fixed("505-Variant"),
-            ErrItem("P71", P71), "P71 will be modified to 1", SetItem(P71, 1));
-  rows << Q("39", [](F f) { return I(f, P75) > 0 && I(f, P40) != 1 && (I(f, P40) != 3 || I(f, P75) > 1); },
-            ItemLine("P40 = ", P40), ErrItem("P75", P75), "P75 will be modified to 0", SetItem(P75, 0));
+  rows << Q(
+      "36",
+      [](F f) {
+        return In(I(f, P40), {2, 3}) && I(f, P69) != 1;
+      },
+      ItemArg(RowText("Plausibility.36.Line1"), P40), ItemArg(RowText("Plausibility.36.Line2"), P69),
+      RowText("Plausibility.36.Line3"), SetItem(P69, 1));
+  rows << Q(
+      "37", [](F f) { return I(f, P70) == 1 && NoProving(f); },
+      ItemArg(RowText("Plausibility.37.Line1"), P51), ItemArg(RowText("Plausibility.37.Line2"), P70),
+      RowText("Plausibility.37.Line3"), SetItem(P70, 0));
+  rows << Q(
+      "38", [](F f) { return !f.CaptionHas("505") && I(f, P71) == 1; },
+      Fixed(RowText("Plausibility.38.Line1")), ItemArg(RowText("Plausibility.38.Line2"), P71),
+      RowText("Plausibility.38.Line3"), SetItem(P71, 0));
+  rows << Q(
+      "38a", [](F f) { return f.CaptionHas("505") && I(f, P71) != 1; },
+      Fixed(RowText("Plausibility.38a.Line1")), ItemArg(RowText("Plausibility.38a.Line2"), P71),
+      RowText("Plausibility.38a.Line3"), SetItem(P71, 1));
+  rows << Q(
+      "39", [](F f) { return I(f, P75) > 0 && I(f, P40) != 1 && (I(f, P40) != 3 || I(f, P75) > 1); },
+      ItemArg(RowText("Plausibility.39.Line1"), P40), ItemArg(RowText("Plausibility.39.Line2"), P75),
+      RowText("Plausibility.39.Line3"), SetItem(P75, 0));
   return rows;
 }
 

@@ -10,6 +10,7 @@
 #include "devices/infonumber/infolisttables.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/paramform.h"
+#include "devices/infonumber/paramrowtexts.h"
 #include "devices/infonumber/paramrules.h"
 
 namespace {
@@ -251,7 +252,7 @@ bool ParameterJobs::PrepareWrite(bool validate) {
   int row = -1;
   const QString missing = MissingControl(&row);
   if (!missing.isEmpty()) {
-    ShowMessage(QStringLiteral("Parametervalue is missing"));
+    ShowMessage(paramrow::RuleText(m_model, "ParamMissing"));
     m_form.Focus(missing, row);
     return false;
   }

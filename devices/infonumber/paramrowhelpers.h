@@ -15,8 +15,6 @@ namespace paramrow {
 using F = const IParamForm&;
 using Row = TPlausibilityRow;
 
-inline const QString Missing = QStringLiteral("Parametervalue is missing");
-
 inline QString S(const char* text) { return QString::fromUtf8(text); }
 inline QString N(int n) { return QString::number(n); }
 inline bool In(int v, std::initializer_list<int> set) { return std::find(set.begin(), set.end(), v) != set.end(); }

@@ -1,7 +1,9 @@
 #include "devices/infonumber/paramrules.h"
 
+#include "core/langtexts.h"
 #include "core/prompt.h"
 #include "devices/infonumber/hldparamrules.h"
+#include "devices/infonumber/paramrowtexts.h"
 #include "devices/infonumber/vtkparamrules.h"
 
 bool RunPlausibility(const QList<TPlausibilityRow>& rows, IParamForm& form) {
@@ -40,7 +42,8 @@ bool RunPlausibility(const QList<TPlausibilityRow>& rows, IParamForm& form) {
 
 bool TParamRules::BtnValidateParasClick() {
   if (!CheckParameterPlausibility()) return false;
-  ShowMessage(m_form.Language() == 0 ? QStringLiteral("Parameter ok!") : QStringLiteral("Parameters ok!"));
+  // German in German, English in every other language.
+  ShowMessage(paramrow::RuleText(Model(), "ParamOk", m_form.Language() == LangGerman ? LangGerman : LangEnglish));
   return true;
 }
 

@@ -3,10 +3,14 @@
 #include "core/prompt.h"
 #include "devices/infonumber/paramdefaults.h"
 #include "devices/infonumber/paramrowhelpers.h"
+#include "devices/infonumber/paramrowtexts.h"
 
 using namespace paramrow;
 
 namespace {
+
+// A rule row's text from this window's language table.
+QString RowText(const char* key) { return RuleText(TInfoModel::VTK570, key); }
 
 // The parameters by their controls.
 const QString P01 = QStringLiteral("EgrpP01");
@@ -56,90 +60,174 @@ const QString P96 = QStringLiteral("CbbxP96");
 
 QList<TPlausibilityRow> TVtkParamRules::PlausibilityRows() const {
   QList<Row> rows;
-  rows << Q("1", [](F f) { return I(f, P04) > 0 && V(f, P01) < 5; }, [](F f) { return "P04 = " + T(f, P04) + "!"; },
-            [](F f) { return "Error: P01 = " + f.Text(P01, 0) + "!"; }, "P01 will be modified to 5",
-            SetText(P01, 0, "5"));
-  rows << Q("2", [](F f) { return I(f, P07) > 0 && I(f, Market) > 1; },
-            [](F f) { return f.Caption(MarketLabel) + " = " + T(f, Market) + "!"; },
-            [](F f) { return "Error: P07 = " + N(I(f, P07) + 1) + "!"; }, "P07 will be modified to 1", SetItem(P07, 0));
-  rows << Q("3", [](F f) { return I(f, P40) == 0 && I(f, P32) > 1; }, Fixed("P40 = 0"), ErrItem("P32", P32),
-            "P32 will be modified to 1", SetItem(P32, 1));
-  rows << Q("4", [](F f) { return I(f, P40) == 0 && I(f, P33) > 1; }, Fixed("P40 = 0"), ErrItem("P33", P33),
-            "P33 will be modified to 0", SetItem(P33, 0));
-  rows << Q("5", [](F f) { return In(I(f, P40), {1, 2}) && !In(I(f, P33), {0, 2, 3}); }, Fixed("P40 = 1/2"),
-            ErrItem("P33", P33), "P33 will be modified to 0", SetItem(P33, 0));
-  rows << Q("6", [](F f) { return In(I(f, P40), {3, 4}) && !In(I(f, P33), {0, 4}); }, Fixed("P40 = 3/4"),
-            ErrItem("P33", P33), "P33 will be modified to 0", SetItem(P33, 0));
-  rows << MissingRow("7", P34, 0, Missing);
-  rows << Q("8", [](F f) { return V(f, P34) == 0 && I(f, P35) != 0; }, Fixed("P34 = 0"), ErrItem("P35", P35),
-            "P35 will be modified to 0", SetItem(P35, 0));
-  rows << MissingRow("9", P37, 0, Missing);
-  rows << Q("10", [](F f) { return I(f, P15) == 0 && I(f, P35) == 0 && I(f, P38) < 1; }, Fixed("P15 = 0; P35 = 0"),
-            ErrItem("P38", P38), "P38 will be modified to 1", SetItem(P38, 1));
-  rows << Q("11", [](F f) { return I(f, P40) == 0 && I(f, P38) > 1; }, Fixed("P40 = 0"), ErrItem("P38", P38),
-            "P38 will be modified to 1", SetItem(P38, 1));
-  rows << Q("12", [](F f) { return In(I(f, P40), {3, 4}) && !In(I(f, P38), {0, 1, 3}); }, Fixed("P40 = 3/4"),
-            ErrItem("P38", P38), "P38 will be modified to 1", SetItem(P38, 1));
-  rows << Q("13", [](F f) { return V(f, P37) == 0 && I(f, P38) != 1; }, Fixed("P37 = 0"), ErrItem("P38", P38),
-            "P38 will be modified to 1", SetItem(P38, 1));
-  rows << Q("14", [](F f) { return f.CaptionHas("F0") && I(f, P40) != 0; }, Fixed("F0-Variant"), ErrItem("P40", P40),
-            "P40 will be modified to 0", SetItem(P40, 0));
-  rows << Q("15", [](F f) { return f.CaptionHas("F1") && I(f, P40) > 2; }, Fixed("F1-Variant"), ErrItem("P40", P40),
-            "P40 will be modified to 1", SetItem(P40, 1));
-  rows << Q("16", [](F f) { return f.CaptionHas("F2") && In(I(f, P40), {1, 2}); }, Fixed("F2-Variant"),
-            ErrItem("P40", P40), "P40 will be modified to 3", SetItem(P40, 3));
-  rows << Q("17", [](F f) { return I(f, P41) > 0 && I(f, P40) != 3; }, ItemLine("P40 = ", P40),
-            [](F f) { return "Error: P41  " + N(I(f, P41)) + "!"; }, "P41 will be modified to 0", SetItem(P41, 0));
-  rows << MissingRow("18", P42, 0, Missing);
-  rows << Q("19", [](F f) { return I(f, P41) == 0 && V(f, P42) != 30; }, ItemLine("P41 = ", P41),
-            ErrNumber("P42", P42, 0), "P42 will be modified to 30", SetText(P42, 0, "30"));
-  rows << Q("20", [](F f) { return V(f, P37) > 0 && I(f, P43) != 0; }, [](F f) { return "P37 = " + N(V(f, P37)); },
-            ErrItem("P43", P43), "P43 will be modified to 0", SetItem(P43, 0));
-  rows << Q("21", [](F f) { return I(f, P40) == 0 && I(f, P43) == 1; }, ItemLine("P40 = ", P40), ErrItem("P43", P43),
-            "P43 will be modified to 0", SetItem(P43, 0));
-  rows << Q("22", [](F f) { return I(f, P40) == 2 && I(f, P43) == 1; }, ItemLine("P40 = ", P40), ErrItem("P43", P43),
-            "P43 will be modified to 0", SetItem(P43, 0));
-  rows << MissingRow("23", P44, 0, Missing);
-  rows << Q("24", [](F f) { return V(f, P44) != 0 && (I(f, P40) == 0 || f.CaptionHas("F0")); },
-            [](F f) { return (f.CaptionHas("F0") ? "F0-Variant; P40 = " : "P40 = ") + T(f, P40); },
-            [](F f) { return "Error: P44  " + N(V(f, P44)) + "!"; }, "P44 will be modified to 0", SetText(P44, 0, "0"));
-  rows << Q("25", [](F f) { return f.CaptionHas("C0") && I(f, P51) != 0; }, Fixed("C0-Variant"), ErrItem("P51", P51),
-            "P51 will be modified to 0", SetItem(P51, 0));
-  rows << Q("26", [](F f) { return f.CaptionHas("C0") && I(f, P52) != 0; }, Fixed("C0-Variant"), ErrItem("P52", P52),
-            "P52 will be modified to 2", SetItem(P52, 0));
-  rows << MissingRow("27", TC, 0, Missing);
-  rows << Q("28", [](F f) { return V(f, TC, 0) != 3600 && !In(I(f, P51), {1, 2, 3}); }, ItemLine("P51 = ", P51),
-            ErrNumber("P56", TC, 0), "P56 will be modified to 3600", SetText(TC, 0, "3600"));
-  rows << MissingRow("29", TC, 1, Missing);
-  rows << Q("30", [](F f) { return V(f, TC, 1) != 2 && !In(I(f, P51), {1, 2, 3}); }, ItemLine("P51 = ", P51),
-            ErrNumber("P59", TC, 1), "P59 will be modified to 2", SetText(TC, 1, "2"));
-  rows << Q("31", [](F f) { return In(I(f, P40), {2, 3}) && I(f, P69) != P69Value13Item; }, ItemLine("P40 = ", P40),
-            ErrItem("P69", P69), "P69 will be modified to 13", SetItem(P69, P69Value13Item));
+  rows << Q(
+      "1", [](F f) { return I(f, P04) > 0 && V(f, P01) < 5; },
+      [t = RowText("Plausibility.1.Line1")](F f) { return t.arg(T(f, P04)); },
+      [t = RowText("Plausibility.1.Line2")](F f) { return t.arg(f.Text(P01, 0)); },
+      RowText("Plausibility.1.Line3"), SetText(P01, 0, "5"));
+  rows << Q(
+      "2", [](F f) { return I(f, P07) > 0 && I(f, Market) > 1; },
+      [t = RowText("Plausibility.2.Line1")](F f) { return t.arg(f.Caption(MarketLabel), T(f, Market)); },
+      [t = RowText("Plausibility.2.Line2")](F f) { return t.arg(N(I(f, P07) + 1)); },
+      RowText("Plausibility.2.Line3"), SetItem(P07, 0));
+  rows << Q(
+      "3", [](F f) { return I(f, P40) == 0 && I(f, P32) > 1; }, Fixed(RowText("Plausibility.3.Line1")),
+      ItemArg(RowText("Plausibility.3.Line2"), P32), RowText("Plausibility.3.Line3"), SetItem(P32, 1));
+  rows << Q(
+      "4", [](F f) { return I(f, P40) == 0 && I(f, P33) > 1; }, Fixed(RowText("Plausibility.4.Line1")),
+      ItemArg(RowText("Plausibility.4.Line2"), P33), RowText("Plausibility.4.Line3"), SetItem(P33, 0));
+  rows << Q(
+      "5",
+      [](F f) {
+        return In(I(f, P40), {1, 2}) && !In(I(f, P33), {0, 2, 3});
+      },
+      Fixed(RowText("Plausibility.5.Line1")), ItemArg(RowText("Plausibility.5.Line2"), P33),
+      RowText("Plausibility.5.Line3"), SetItem(P33, 0));
+  rows << Q(
+      "6",
+      [](F f) {
+        return In(I(f, P40), {3, 4}) && !In(I(f, P33), {0, 4});
+      },
+      Fixed(RowText("Plausibility.6.Line1")), ItemArg(RowText("Plausibility.6.Line2"), P33),
+      RowText("Plausibility.6.Line3"), SetItem(P33, 0));
+  rows << MissingRow("7", P34, 0, RowText("ParamMissing"));
+  rows << Q(
+      "8", [](F f) { return V(f, P34) == 0 && I(f, P35) != 0; }, Fixed(RowText("Plausibility.8.Line1")),
+      ItemArg(RowText("Plausibility.8.Line2"), P35), RowText("Plausibility.8.Line3"), SetItem(P35, 0));
+  rows << MissingRow("9", P37, 0, RowText("ParamMissing"));
+  rows << Q(
+      "10", [](F f) { return I(f, P15) == 0 && I(f, P35) == 0 && I(f, P38) < 1; },
+      Fixed(RowText("Plausibility.10.Line1")), ItemArg(RowText("Plausibility.10.Line2"), P38),
+      RowText("Plausibility.10.Line3"), SetItem(P38, 1));
+  rows << Q(
+      "11", [](F f) { return I(f, P40) == 0 && I(f, P38) > 1; }, Fixed(RowText("Plausibility.11.Line1")),
+      ItemArg(RowText("Plausibility.11.Line2"), P38), RowText("Plausibility.11.Line3"), SetItem(P38, 1));
+  rows << Q(
+      "12",
+      [](F f) {
+        return In(I(f, P40), {3, 4}) && !In(I(f, P38), {0, 1, 3});
+      },
+      Fixed(RowText("Plausibility.12.Line1")), ItemArg(RowText("Plausibility.12.Line2"), P38),
+      RowText("Plausibility.12.Line3"), SetItem(P38, 1));
+  rows << Q(
+      "13", [](F f) { return V(f, P37) == 0 && I(f, P38) != 1; }, Fixed(RowText("Plausibility.13.Line1")),
+      ItemArg(RowText("Plausibility.13.Line2"), P38), RowText("Plausibility.13.Line3"), SetItem(P38, 1));
+  rows << Q(
+      "14", [](F f) { return f.CaptionHas("F0") && I(f, P40) != 0; }, Fixed(RowText("Plausibility.14.Line1")),
+      ItemArg(RowText("Plausibility.14.Line2"), P40), RowText("Plausibility.14.Line3"), SetItem(P40, 0));
+  rows << Q(
+      "15", [](F f) { return f.CaptionHas("F1") && I(f, P40) > 2; }, Fixed(RowText("Plausibility.15.Line1")),
+      ItemArg(RowText("Plausibility.15.Line2"), P40), RowText("Plausibility.15.Line3"), SetItem(P40, 1));
+  rows << Q(
+      "16",
+      [](F f) {
+        return f.CaptionHas("F2") && In(I(f, P40), {1, 2});
+      },
+      Fixed(RowText("Plausibility.16.Line1")), ItemArg(RowText("Plausibility.16.Line2"), P40),
+      RowText("Plausibility.16.Line3"), SetItem(P40, 3));
+  rows << Q(
+      "17", [](F f) { return I(f, P41) > 0 && I(f, P40) != 3; },
+      ItemArg(RowText("Plausibility.17.Line1"), P40),
+      [t = RowText("Plausibility.17.Line2")](F f) { return t.arg(N(I(f, P41))); },
+      RowText("Plausibility.17.Line3"), SetItem(P41, 0));
+  rows << MissingRow("18", P42, 0, RowText("ParamMissing"));
+  rows << Q(
+      "19", [](F f) { return I(f, P41) == 0 && V(f, P42) != 30; },
+      ItemArg(RowText("Plausibility.19.Line1"), P41), NumberArg(RowText("Plausibility.19.Line2"), P42, 0),
+      RowText("Plausibility.19.Line3"), SetText(P42, 0, "30"));
+  rows << Q(
+      "20", [](F f) { return V(f, P37) > 0 && I(f, P43) != 0; },
+      [t = RowText("Plausibility.20.Line1")](F f) { return t.arg(N(V(f, P37))); },
+      ItemArg(RowText("Plausibility.20.Line2"), P43), RowText("Plausibility.20.Line3"), SetItem(P43, 0));
+  rows << Q(
+      "21", [](F f) { return I(f, P40) == 0 && I(f, P43) == 1; },
+      ItemArg(RowText("Plausibility.21.Line1"), P40), ItemArg(RowText("Plausibility.21.Line2"), P43),
+      RowText("Plausibility.21.Line3"), SetItem(P43, 0));
+  rows << Q(
+      "22", [](F f) { return I(f, P40) == 2 && I(f, P43) == 1; },
+      ItemArg(RowText("Plausibility.22.Line1"), P40), ItemArg(RowText("Plausibility.22.Line2"), P43),
+      RowText("Plausibility.22.Line3"), SetItem(P43, 0));
+  rows << MissingRow("23", P44, 0, RowText("ParamMissing"));
+  rows << Q(
+      "24", [](F f) { return V(f, P44) != 0 && (I(f, P40) == 0 || f.CaptionHas("F0")); },
+      [t = RowText("Plausibility.24.Line1"), f0 = RowText("Plausibility.24.Line1F0")](F f) {
+        return (f.CaptionHas("F0") ? f0 : t).arg(T(f, P40));
+      },
+      [t = RowText("Plausibility.24.Line2")](F f) { return t.arg(N(V(f, P44))); },
+      RowText("Plausibility.24.Line3"), SetText(P44, 0, "0"));
+  rows << Q(
+      "25", [](F f) { return f.CaptionHas("C0") && I(f, P51) != 0; }, Fixed(RowText("Plausibility.25.Line1")),
+      ItemArg(RowText("Plausibility.25.Line2"), P51), RowText("Plausibility.25.Line3"), SetItem(P51, 0));
+  rows << Q(
+      "26", [](F f) { return f.CaptionHas("C0") && I(f, P52) != 0; }, Fixed(RowText("Plausibility.26.Line1")),
+      ItemArg(RowText("Plausibility.26.Line2"), P52), RowText("Plausibility.26.Line3"), SetItem(P52, 0));
+  rows << MissingRow("27", TC, 0, RowText("ParamMissing"));
+  rows << Q(
+      "28",
+      [](F f) {
+        return V(f, TC, 0) != 3600 && !In(I(f, P51), {1, 2, 3});
+      },
+      ItemArg(RowText("Plausibility.28.Line1"), P51), NumberArg(RowText("Plausibility.28.Line2"), TC, 0),
+      RowText("Plausibility.28.Line3"), SetText(TC, 0, "3600"));
+  rows << MissingRow("29", TC, 1, RowText("ParamMissing"));
+  rows << Q(
+      "30",
+      [](F f) {
+        return V(f, TC, 1) != 2 && !In(I(f, P51), {1, 2, 3});
+      },
+      ItemArg(RowText("Plausibility.30.Line1"), P51), NumberArg(RowText("Plausibility.30.Line2"), TC, 1),
+      RowText("Plausibility.30.Line3"), SetText(TC, 1, "2"));
+  rows << Q(
+      "31",
+      [](F f) {
+        return In(I(f, P40), {2, 3}) && I(f, P69) != P69Value13Item;
+      },
+      ItemArg(RowText("Plausibility.31.Line1"), P40), ItemArg(RowText("Plausibility.31.Line2"), P69),
+      RowText("Plausibility.31.Line3"), SetItem(P69, P69Value13Item));
   rows << CheckRow("32", [this](IParamForm&) {
     bool result = true;
     auto* self = const_cast<TVtkParamRules*>(this);
     for (const QString& c : {P69, P70, P71, P72, P73}) self->CheckTerminalFunctions(c, c.right(3), result);
     return result;
   });
-  rows << Q("33", [](F f) { return In(I(f, P40), {0, 2, 4}) && I(f, P75) != 0; }, ItemLine("P40 = ", P40),
-            ErrItem("P75", P75), "P75 will be modified to 0", SetItem(P75, 0));
-  rows << Q("34", [](F f) { return I(f, P40) == 3 && I(f, P75) > 1; }, ItemLine("P40 = ", P40), ErrItem("P75", P75),
-            "P75 will be modified to 0", SetItem(P75, 0));
-  rows << Q("35", [](F f) { return I(f, P78) < 2 && I(f, P79) != 0; }, ItemLine("P78 = ", P78), ErrItem("P79", P79),
-            "P79 will be modified to 0", SetItem(P79, 0));
-  rows << Q("36", [](F f) { return I(f, P80) == 0 && I(f, P75) != 0; }, ItemLine("P75 = ", P75), ErrItem("P80", P80),
-            "P80 will be modified to 1", SetItem(P80, 1));
-  rows << MissingRow("37", P93_97, 2, Missing + QStringLiteral(" 95"));
-  rows << Q("38", [](F f) { return I(f, P78) == 1 && V(f, P93_97, 2) < 1; }, ItemLine("P78 = ", P78),
-            ErrNumber("P95", P93_97, 2), "P95 will be modified to 2", SetText(P93_97, 2, "2"));
-  rows << MissingRow("39", P93_97, 3, Missing + QStringLiteral(" 96"));
-  rows << Q("40", [](F f) { return I(f, P78) < 2 && V(f, P93_97, 3) != 3; }, ItemLine("P78 = ", P78),
-            ErrNumber("P96", P93_97, 3), "P96 will be modified to 3", SetText(P93_97, 3, "3"));
-  rows << MissingRow("41", P93_97, 4, Missing + QStringLiteral(" 97"));
-  rows << Q("42", [](F f) { return I(f, P78) < 2 && V(f, P93_97, 4) != 2; }, ItemLine("P78 = ", P78),
-            ErrNumber("P97", P93_97, 4), "P97 will be modified to 2", SetText(P93_97, 4, "2"));
-  rows << Q("43", [](F f) { return I(f, P78) == 3 && V(f, P93_97, 4) < 1; }, ItemLine("P78 = ", P78),
-            ErrNumber("P97", P93_97, 4), "P97 will be modified to 2", SetText(P93_97, 4, "2"));
+  rows << Q(
+      "33",
+      [](F f) {
+        return In(I(f, P40), {0, 2, 4}) && I(f, P75) != 0;
+      },
+      ItemArg(RowText("Plausibility.33.Line1"), P40), ItemArg(RowText("Plausibility.33.Line2"), P75),
+      RowText("Plausibility.33.Line3"), SetItem(P75, 0));
+  rows << Q(
+      "34", [](F f) { return I(f, P40) == 3 && I(f, P75) > 1; },
+      ItemArg(RowText("Plausibility.34.Line1"), P40), ItemArg(RowText("Plausibility.34.Line2"), P75),
+      RowText("Plausibility.34.Line3"), SetItem(P75, 0));
+  rows << Q(
+      "35", [](F f) { return I(f, P78) < 2 && I(f, P79) != 0; },
+      ItemArg(RowText("Plausibility.35.Line1"), P78), ItemArg(RowText("Plausibility.35.Line2"), P79),
+      RowText("Plausibility.35.Line3"), SetItem(P79, 0));
+  rows << Q(
+      "36", [](F f) { return I(f, P80) == 0 && I(f, P75) != 0; },
+      ItemArg(RowText("Plausibility.36.Line1"), P75), ItemArg(RowText("Plausibility.36.Line2"), P80),
+      RowText("Plausibility.36.Line3"), SetItem(P80, 1));
+  rows << MissingRow("37", P93_97, 2, RowText("ParamMissing95"));
+  rows << Q(
+      "38", [](F f) { return I(f, P78) == 1 && V(f, P93_97, 2) < 1; },
+      ItemArg(RowText("Plausibility.38.Line1"), P78), NumberArg(RowText("Plausibility.38.Line2"), P93_97, 2),
+      RowText("Plausibility.38.Line3"), SetText(P93_97, 2, "2"));
+  rows << MissingRow("39", P93_97, 3, RowText("ParamMissing96"));
+  rows << Q(
+      "40", [](F f) { return I(f, P78) < 2 && V(f, P93_97, 3) != 3; },
+      ItemArg(RowText("Plausibility.40.Line1"), P78), NumberArg(RowText("Plausibility.40.Line2"), P93_97, 3),
+      RowText("Plausibility.40.Line3"), SetText(P93_97, 3, "3"));
+  rows << MissingRow("41", P93_97, 4, RowText("ParamMissing97"));
+  rows << Q(
+      "42", [](F f) { return I(f, P78) < 2 && V(f, P93_97, 4) != 2; },
+      ItemArg(RowText("Plausibility.42.Line1"), P78), NumberArg(RowText("Plausibility.42.Line2"), P93_97, 4),
+      RowText("Plausibility.42.Line3"), SetText(P93_97, 4, "2"));
+  rows << Q(
+      "43", [](F f) { return I(f, P78) == 3 && V(f, P93_97, 4) < 1; },
+      ItemArg(RowText("Plausibility.43.Line1"), P78), NumberArg(RowText("Plausibility.43.Line2"), P93_97, 4),
+      RowText("Plausibility.43.Line3"), SetText(P93_97, 4, "2"));
   return rows;
 }
 
@@ -187,7 +275,7 @@ void TVtkParamRules::CheckP95P97Setting() {
   // False when the row is missing: the message is shown and the check ends.
   const auto check = [&](int row, int number) {
     if (f.Missing(P93_97, row)) {
-      ShowMessage(Missing + QLatin1Char(' ') + N(number));
+      ShowMessage(RowText(number == 97 ? "ParamMissing97" : "ParamMissing95"));
       m_form.Focus(P93_97, row);
       return false;
     }

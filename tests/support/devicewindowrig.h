@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "bus/ebus_dyn.h"
@@ -112,6 +113,8 @@ class TRigMain final : public QObject, public IScanHost {
   QString Panel3;
   bool Busy = false;
   QList<int> Messages;  // every window message it got, in order
+  // WM_SEND_NET_TELEGRAM goes here when set (the network link a test connects).
+  std::function<void()> SendNetTelegram;
 
   // ---- IScanHost ----
   QString ProtocolText() const override { return Protocol; }
@@ -135,6 +138,7 @@ class TRigMain final : public QObject, public IScanHost {
     if (TWinMessage* m = AsWinMessage(e)) {
       Messages.append(m->Msg);
       if (m->Msg == WM_ACCESS_REQUEST) m_access.HandleAccessRequest(*m);
+      if (m->Msg == WM_SEND_NET_TELEGRAM && SendNetTelegram) SendNetTelegram();
       if (m->Msg == WM_SAVE_REPORT)
         m_reports.SaveReport(qobject_cast<QWidget*>(m->LObject.data()), int(m->WParam));
       return true;
@@ -349,6 +353,7 @@ class DeviceWindowRig {
 
   // The main window as the scan and the messages to it saw it.
   const TRigMain& Main() const { return m_main; }
+  TRigMain& Main() { return m_main; }
 
   // The COM number the protocol opens.
   static constexpr int Port = 13;

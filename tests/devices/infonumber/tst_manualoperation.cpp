@@ -1,13 +1,15 @@
 // Manual operation end to end: the window's controls against the simulated device's manual state
 // machine. Activation order and delays, the first sequence number, the keep-alive carrying the
 // simulated inputs, the renewal, deactivation acknowledged and refused, the flap search's pause as a
-// continuation, closing in manual mode, a silent device; the telegram itself is checked byte by byte.
+// continuation, closing in manual mode, a silent device, the HLD 500 over the UDP bus module; the
+// telegram itself is checked byte by byte.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QUdpSocket>
 
 #include "bus/ccomtext.h"
 #include "bus/chipcomcrc.h"
@@ -21,6 +23,10 @@
 #include "devices/infonumber/processpage.h"
 #include "bus/busprot.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
+#include "shell/netlink.h"
+#include "sim/chipcomdevice.h"
+#include "sim/netmodule.h"
+#include "sim/simprofile.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -65,6 +71,13 @@ struct TOpened : TOpenedInfoWindow {
                                          WaitMs);
   }
 };
+
+// A UDP port free at the moment.
+quint16 FreeUdpPort() {
+  QUdpSocket s;
+  s.bind(QHostAddress::LocalHost, 0);
+  return s.localPort();
+}
 
 QByteArray Crc(QByteArray t) {
   ChipComAppendCrc(nullptr, t);
@@ -214,6 +227,46 @@ class TestManualOperation : public QObject {
     QCOMPARE(w.Manual().first().Telegram, Crc(ManualTelegram(3, 3, 2, 2, 0)));
     QVERIFY(w.Click("BtnDeactivateHB"));
     QTRY_VERIFY_WITH_TIMEOUT(w.SimMode() == 0, WaitMs);
+  }
+
+  // Network mode over the simulated UDP bus module: the scan and the window talk to the module's device
+  // through the network link; the HLD 500's client byte is 0 until the first image, then 4, and the
+  // device takes manual mode 4 from it.
+  void hldClientOverTheUdpModule() {
+    TOpened w(u"hld500"_s, 3, {{3829, 1}});
+    QString error;
+    QVERIFY2(w.Rig->Start(&error), qPrintable(error));
+    SimUdpBusModule module;
+    SimProfile profile;
+    QVERIFY2(SimProfile::Prepare(u"hld500"_s, QString(), 3, {{3829, 1}}, &profile, &error), qPrintable(error));
+    module.Device() = SimChipComState(profile);
+    QVERIFY2(module.Start(0, &error), qPrintable(error));
+    TNetLink link;
+    link.UdpRemotePort = module.Port();
+    link.UdpLocalPort = FreeUdpPort();
+    link.UdpPeriodMs = 200;
+    w.Rig->Main().SendNetTelegram = [&link] { link.SendNetTelegram(); };
+    QVERIFY(link.ConnectUdp(u"127.0.0.1"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, WaitMs);
+    QVERIFY(w.Rig->Scan());
+    w.Rig->Sim()->ClearRequests();
+    w.Sub = w.Rig->OpenDeviceWindow();
+    w.Form = w.Sub ? qobject_cast<TInfoNumberForm*>(w.Sub->widget()) : nullptr;
+    QVERIFY(w.Form);
+    QCOMPARE(w.Form->Process().ManualClient, quint8(0));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Pages()->isEnabled() && w.Form->Process().Images > 0, WaitMs);
+    QCOMPARE(w.Form->Process().ManualClient, quint8(4));
+
+    QVERIFY(w.Click("BtnActivateHB"));
+    QTRY_VERIFY_WITH_TIMEOUT(module.Device().Process.Mode == 4 && w.Manual().size() >= 2, WaitMs);
+    QCOMPARE(module.Device().AccessLevel(), 5);
+    QCOMPARE(w.Manual().first().Telegram, Crc(ManualTelegram(3, 4, 2, 2, 0)));
+    QVERIFY(w.Click("BtnDeactivateHB"));
+    QTRY_VERIFY_WITH_TIMEOUT(module.Device().Process.Mode == 0, WaitMs);
+    // Everything went over the network: nothing reached the serial line.
+    QCOMPARE(w.Rig->Sim()->RequestCount(), 0);
+    link.DisconnectUdp();
+    w.Rig->Main().SendNetTelegram = nullptr;
   }
 
   // Without an open ChipCom protocol the handlers change the controls and the sequence number and send

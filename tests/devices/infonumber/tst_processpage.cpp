@@ -1,11 +1,14 @@
 // The process page end to end: the real scan opens the window against the simulated device, whose process
 // image comes from its state; the page shows it, polls on, stops and restarts with "Stop K1", stops on
 // another page keeping the Com-Access byte, blanks on silence and asks again 3000 ms later, feeds the
-// flame monitor and (HLD 500) shows the temperature its polled P20, P24 and P25 choose.
+// flame monitor, offers the flap adjustment once 3810 := 1 is written through the service group, and
+// (HLD 500) shows the temperature its polled P20, P24 and P25 choose.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -22,6 +25,8 @@
 #include "devices/infonumber/infowindows.h"
 #include "devices/infonumber/processpage.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
+#include "devices/infonumber/servicecommands.h"
+#include "tests/shell/accessrig.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -197,6 +202,53 @@ class TestProcessPage : public QObject {
     w.Form->Core().StartTransfer(w.Role(inforole::PollP40), 0);  // the next poll now, not in 5 s
     QTRY_VERIFY_WITH_TIMEOUT(function->Button(1)->isEnabled(), WaitMs);
     QVERIFY(w.Form->Process().FlapAvailable);
+  }
+
+  // The write leg: level 10 by the scripted PIN, then "Write InfoNr" 3810 := 1 through the service group
+  // (programming mode on, the write acknowledged); the device holds 1 and the next P40 poll offers the flap
+  // adjustment. Programming mode stays on until it is switched off by hand.
+  void writtenP40OffersTheFlapAdjustment() {
+    TOpened w(u"vtk570"_s, 2, {{3810, 0}, {3154, 4711}});
+    QVERIFY(w.Open(VtkState()));
+    auto* function = w.Get<RadioGroup>("RGrpHBFunktion");
+    QVERIFY(function);
+    const int p40 = w.Role(inforole::PollP40);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Starts(p40).isEmpty(), WaitMs);
+    QVERIFY(!function->Button(1)->isEnabled());
+
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"4711"_s, 0, false}, seen));
+    w.Rig->Access.AccessLevelMenu();
+    QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->AccessLevel(), 10, WaitMs);
+    QCOMPARE(seen.Dialogs, 1);
+
+    TServiceCommands::SendDelayMs = 10;
+    QSignalSpy finished(&w.Form->Service(), &TServiceCommands::Finished);
+    w.Get<QLineEdit>("EdtINr")->setText(u"3810"_s);
+    w.Get<QLineEdit>("EdtResultINr")->setText(u"1"_s);
+    w.Get<QPushButton>("BtnWriteINr")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
+    QCOMPARE(finished.first().at(0).value<TServiceButton>(), TServiceButton::WriteInfoNr);
+    QVERIFY(finished.first().at(1).toBool());
+    QCOMPARE(w.Rig->Sim()->InfoValue(3810), quint16(1));
+    QVERIFY(w.Rig->Sim()->ProgrammingMode());
+    QVERIFY(w.Get<QCheckBox>("ChkBxProgModeON")->isChecked());
+
+    // The next P40 poll (now, not in 5 s) reads the 1.
+    const qsizetype polls = w.Starts(p40).size();
+    w.Form->Core().StartTransfer(p40, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(function->Button(1)->isEnabled(), WaitMs);
+    QVERIFY(w.Starts(p40).size() > polls);
+    QVERIFY(w.Form->Process().FlapAvailable);
+
+    // Programming mode off by hand.
+    w.Get<QCheckBox>("ChkBxProgModeON")->setChecked(false);
+    w.Get<QPushButton>("BtnProgModeON_Off")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, WaitMs);
+    QVERIFY(finished.at(1).at(1).toBool());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Rig->Sim()->InfoValue(3810), quint16(1));
+    QVERIFY(w.Rig->Prompts.AllAnswered());
   }
 
   void hldTemperatureFromItsPolls() {

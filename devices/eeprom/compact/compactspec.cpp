@@ -129,7 +129,12 @@ std::optional<TCompactSpec> TCompactSpec::Parse(const QByteArray& text, const QS
       // Everything after the key, as it stands.
       const QString rest = line.mid(4).trimmed();
       const int gap = int(rest.indexOf(QRegularExpression(QStringLiteral("\\s"))));
-      s.Texts.insert(f.at(1), UnescapeLangText(rest.mid(gap).trimmed()));
+      QString value = rest.mid(gap).trimmed();
+      // Quotes keep a text's end blanks; an item list keeps its own quotes.
+      if (!f.at(1).endsWith(QLatin1String(".items")) && value.size() >= 2 && value.startsWith(QLatin1Char('"')) &&
+          value.endsWith(QLatin1Char('"')))
+        value = value.mid(1, value.size() - 2);
+      s.Texts.insert(f.at(1), UnescapeLangText(value));
     } else {
       why = QStringLiteral("unknown entry \"%1\"").arg(key);
     }

@@ -34,7 +34,8 @@
 //   text       KEY TEXT...            a German text of this window (captions, item lists
 //                                     KEY.items, messages; "failure": the text of a failed
 //                                     job): everything after the key, blanks kept, "\n" a
-//                                     line break
+//                                     line break; a text in double quotes (not an item
+//                                     list) is taken between them, to keep end blanks
 //
 // Texts: the window's texts do not follow the program's language. A key is
 // looked up in the spec's own rows, then in the template's table

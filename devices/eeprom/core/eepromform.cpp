@@ -16,6 +16,12 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
   QList<TFormControl> controls;
   QStringList pages, keys;
   QList<TFormRule> rules;
+  QList<TFormFrame> frames;
+  auto frameOf = [&](const QString& n) -> const TFormFrame* {
+    for (const TFormFrame& f : frames)
+      if (f.Name == n) return &f;
+    return nullptr;
+  };
   auto has = [&](const QString& n) {
     for (const TFormControl& c : controls)
       if (c.Name == n) return true;
@@ -26,6 +32,20 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
       if (f.size() != 3) return QStringLiteral("page needs NAME CAPTIONKEY");
       pages << f.at(1);
       keys << f.at(2);
+    } else if (f.at(0) == QLatin1String("frame")) {
+      if (f.size() < 3) return QStringLiteral("frame needs NAME PAGE");
+      TFormFrame frame{f.at(1), f.at(2), {}, true};
+      if (!pages.contains(frame.Page)) return QStringLiteral("unknown page \"%1\"").arg(frame.Page);
+      if (frameOf(frame.Name) || has(frame.Name)) return QStringLiteral("\"%1\" twice").arg(frame.Name);
+      for (int i = 3; i < f.size(); ++i) {
+        if (f.at(i) == QLatin1String("disabled"))
+          frame.Enabled = false;
+        else if (f.at(i).startsWith(QLatin1String("caption=")))
+          frame.CaptionKey = f.at(i).section(QLatin1Char('='), 1);
+        else
+          return QStringLiteral("unknown field \"%1\"").arg(f.at(i));
+      }
+      frames << frame;
     } else if (f.at(0) == QLatin1String("control")) {
       if (f.size() < 4) return QStringLiteral("control needs NAME KIND PAGE");
       TFormControl c;
@@ -35,7 +55,7 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
       c.Kind = *kind;
       c.Page = f.at(3);
       if (!pages.contains(c.Page)) return QStringLiteral("unknown page \"%1\"").arg(c.Page);
-      if (has(c.Name)) return QStringLiteral("control \"%1\" twice").arg(c.Name);
+      if (has(c.Name) || frameOf(c.Name)) return QStringLiteral("control \"%1\" twice").arg(c.Name);
       for (int i = 4; i < f.size(); ++i) {
         const QString key = f.at(i).section(QLatin1Char('='), 0, 0);
         const QString value = f.at(i).section(QLatin1Char('='), 1);
@@ -50,6 +70,12 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
           c.Length = value.toInt(&ok);
         else if (key == QLatin1String("takes"))
           c.Takes = value;
+        else if (key == QLatin1String("frame")) {
+          const TFormFrame* frame = frameOf(value);
+          if (!frame) return QStringLiteral("unknown frame \"%1\"").arg(value);
+          if (frame->Page != c.Page) return QStringLiteral("frame \"%1\" is on another page").arg(value);
+          c.Frame = value;
+        }
         else
           return QStringLiteral("unknown field \"%1\"").arg(key);
         if (!ok) return QStringLiteral("\"%1\" needs a number").arg(key);
@@ -86,7 +112,14 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
   m_pages = pages;
   m_pageKeys = keys;
   m_rules = rules;
+  m_frames = frames;
   return true;
+}
+
+const TFormFrame* TEepromForm::Frame(const QString& name) const {
+  for (const TFormFrame& f : m_frames)
+    if (f.Name == name) return &f;
+  return nullptr;
 }
 
 QString TEepromForm::PageCaptionKey(const QString& page) const {

@@ -9,9 +9,11 @@
 //
 // Layout file, one entry per line ('#' comments, fields blank-separated):
 //   page    NAME CAPTIONKEY
-//   control NAME KIND PAGE [items=N] [caption=KEY] [unit=TEXT] [length=N] [takes=OTHER]
+//   frame   NAME PAGE [caption=KEY] [disabled]
+//   control NAME KIND PAGE [items=N] [caption=KEY] [unit=TEXT] [length=N] [takes=OTHER] [frame=FRAME]
 // KIND is edit, radio, combo, check, led or label. takes=OTHER: the control
-// takes OTHER's place (the other one is hidden).
+// takes OTHER's place (the other one is hidden). frame=FRAME: it stands in
+// that titled frame of its page (declared before it).
 //   rule    CONDITION hide|show|enable|disable CONTROL
 //   rule    CONDITION relabel CONTROL KEY
 //   rule    CONDITION hide|show PAGE        a whole page (its tab)
@@ -36,11 +38,21 @@ struct TFormControl {
   int Items = 0;   // item count of radio groups and combo boxes
   int Length = 0;  // edit length; 0: any
   QString Takes;   // the control whose place it takes
+  QString Frame;   // the group frame it stands in; empty: the page itself
   bool Enabled = true;
   bool Visible = true;
   int Index = -1;  // radio, combo: the item; -1 none
   QString Text;    // edit, label
   bool Checked = false;
+};
+
+// A titled frame on a page that holds the controls naming it; a disabled
+// one leaves its controls a display only.
+struct TFormFrame {
+  QString Name;
+  QString Page;
+  QString CaptionKey;
+  bool Enabled = true;
 };
 
 struct TFormRule {
@@ -57,6 +69,8 @@ class TEepromForm {
 
   const QList<TFormControl>& Controls() const { return m_controls; }
   const QStringList& Pages() const { return m_pages; }
+  const QList<TFormFrame>& Frames() const { return m_frames; }
+  const TFormFrame* Frame(const QString& name) const;
   QString PageCaptionKey(const QString& page) const;
   // Whether the variant's rules leave the page shown.
   bool PageVisible(const QString& page) const { return !m_hiddenPages.contains(page); }
@@ -83,6 +97,7 @@ class TEepromForm {
   QStringList m_pages;
   QStringList m_pageKeys;
   QList<TFormRule> m_rules;
+  QList<TFormFrame> m_frames;
   QStringList m_hiddenPages;
 };
 

@@ -98,19 +98,44 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
     if (c.Page == page.Name && row >= 0) rowCounts[group] = qMax(rowCounts.value(group), row + 1);
   }
   QHash<QString, TEditGroup*> groups;
-  int at = 0;
+  // A control stands on the page's grid or in its frame's own grid, two
+  // columns each; a frame takes its place on the page at its first control.
+  struct TCell {
+    QWidget* Parent;
+    QGridLayout* Grid;
+    int At;
+  };
+  QHash<QString, TCell> cells;
+  cells.insert(QString(), TCell{sheet, grid, 0});
+  auto cellOf = [&](const QString& frameName) -> TCell& {
+    if (!cells.contains(frameName)) {
+      const TFormFrame* frame = form.Frame(frameName);
+      auto* box = new QGroupBox(frame->CaptionKey.isEmpty() ? QString() : m_core->Text(frame->CaptionKey), sheet);
+      box->setObjectName(frameName);
+      box->setEnabled(frame->Enabled);
+      TCell& top = cells[QString()];
+      grid->addWidget(box, top.At / 2, top.At % 2);
+      ++top.At;
+      cells.insert(frameName, TCell{box, new QGridLayout(box), 0});
+    }
+    return cells[frameName];
+  };
+  QString frameName;
   auto place = [&](QWidget* w) {
-    grid->addWidget(w, at / 2, at % 2);
-    ++at;
+    TCell& cell = cellOf(frameName);
+    cell.Grid->addWidget(w, cell.At / 2, cell.At % 2);
+    ++cell.At;
   };
   for (const TFormControl& c : form.Controls()) {
     if (c.Page != page.Name) continue;
+    frameName = c.Frame;
+    QWidget* owner = cellOf(frameName).Parent;
     const QString caption = m_core->Text(c.CaptionKey, c.Name);
     const auto [groupName, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) {
       TEditGroup* group = groups.value(groupName);
       if (!group) {
-        group = new TEditGroup(sheet);
+        group = new TEditGroup(owner);
         group->setObjectName(groupName);
         group->SetWidthLabel(GroupLabelWidth);
         group->SetItems(QStringList(rowCounts.value(groupName), QStringLiteral("#")));
@@ -127,7 +152,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
     }
     switch (c.Kind) {
       case TFormKind::Radio: {
-        auto* radio = new RadioGroup(sheet);
+        auto* radio = new RadioGroup(owner);
         radio->setObjectName(c.Name);
         radio->SetCaption(caption);
         radio->SetItems(m_core->ItemsOf(c));
@@ -136,7 +161,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         break;
       }
       case TFormKind::Combo: {
-        auto* frame = new QWidget(sheet);
+        auto* frame = new QWidget(owner);
         auto* line = new QHBoxLayout(frame);
         auto* label = new QLabel(caption, frame);
         auto* combo = new QComboBox(frame);
@@ -149,14 +174,14 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         break;
       }
       case TFormKind::Check: {
-        auto* box = new QCheckBox(caption, sheet);
+        auto* box = new QCheckBox(caption, owner);
         box->setObjectName(c.Name);
         place(box);
         m_binder.Attach(c.Name, box);
         break;
       }
       case TFormKind::Led: {
-        auto* led = new Led(sheet);
+        auto* led = new Led(owner);
         led->setObjectName(c.Name);
         led->setToolTip(caption);
         place(led);
@@ -165,7 +190,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
       }
       case TFormKind::Edit:
       case TFormKind::Label: {
-        auto* label = new QLabel(sheet);
+        auto* label = new QLabel(owner);
         label->setObjectName(c.Name);
         place(label);
         m_binder.Attach(c.Name, label);

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QGroupBox>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
@@ -229,6 +230,70 @@ class TestFlameUnits : public QObject {
     QVERIFY(!form.Control(u"EdtSZA"_s)->Visible);
   }
 
+  // The group frames: each window's frames, their captions, whether they
+  // are enabled, and a control standing in each.
+  void frames_data() {
+    QTest::addColumn<bool>("ukp");
+    QTest::addColumn<QString>("frame");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("member");
+    for (const bool ukp : {false, true}) {
+      const char* w = ukp ? "UKP 45x" : "UKN 110";
+      QTest::addRow("%s process", w) << ukp << u"GrpBxBurner"_s << QString() << false << u"ChkGrpInlets.0"_s;
+      QTest::addRow("%s start-up and operation", w)
+          << ukp << u"GrpBxPRestFS"_s << u"Verhalten im Anlauf/Betrieb"_s << true << u"RGrpSZA"_s;
+      QTest::addRow("%s flame amplifier", w)
+          << ukp << u"GrpBxFlParas"_s << u"Flammenverstärker"_s << true << u"EGrpFlParas/1"_s;
+    }
+  }
+  void frames() {
+    QFETCH(bool, ukp);
+    QFETCH(QString, frame);
+    QFETCH(QString, caption);
+    QFETCH(bool, enabled);
+    QFETCH(QString, member);
+    TCompactKind kind;
+    QVERIFY(kind.LoadResources(FormOf(ukp)));
+    QString error;
+    TEepromForm form;
+    QVERIFY2(form.LoadLayout(kind.Layout, kind.FormName, &error), qPrintable(error));
+    const std::optional<TCompactSpec> spec = TCompactSpec::Parse(kind.Spec, kind.FormName, &error);
+    QVERIFY2(spec, qPrintable(error));
+    const TFormFrame* f = form.Frame(frame);
+    QVERIFY(f);
+    QCOMPARE(f->Enabled, enabled);
+    QCOMPARE(f->CaptionKey.isEmpty() ? QString() : TCompactTexts(spec->Texts).Text(f->CaptionKey), caption);
+    QCOMPARE(form.Control(member)->Frame, frame);
+    // Every control of a frame's page stands in one of the page's frames.
+    for (const TFormControl& c : form.Controls())
+      if (c.Page == f->Page && c.Page != u"TbShtStatistik"_s) QVERIFY2(!c.Frame.isEmpty(), qPrintable(c.Name));
+    // The flame current's unit keeps its two blanks.
+    QCOMPARE(TCompactTexts(spec->Texts).Text(u"EGrpValues.0"_s), u"µA  "_s);
+  }
+
+  // A frame is declared on a page before the controls that name it.
+  void frameLayoutErrors_data() {
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QString>("error");
+    const QByteArray head = "page P P\npage Q Q\n";
+    QTest::newRow("undeclared") << head + "control A edit P frame=F\n" << u"unknown frame \"F\""_s;
+    QTest::newRow("another page") << head + "frame F Q\ncontrol A edit P frame=F\n"
+                                  << u"frame \"F\" is on another page"_s;
+    QTest::newRow("unknown page") << head + "frame F R\n" << u"unknown page \"R\""_s;
+    QTest::newRow("unknown field") << head + "frame F P hidden\n" << u"unknown field \"hidden\""_s;
+    QTest::newRow("a control's name") << head + "control F edit P\nframe F P\n" << u"\"F\" twice"_s;
+  }
+  void frameLayoutErrors() {
+    QFETCH(QByteArray, layout);
+    QFETCH(QString, error);
+    TEepromForm form;
+    QString why;
+    QVERIFY(!form.LoadLayout(layout, u"t.layout"_s, &why));
+    QVERIFY2(why.endsWith(error), qPrintable(why));
+    QVERIFY(form.Frames().isEmpty());
+  }
+
   // UKN 110 end to end: the process page polls and shows; the first
   // parameter visit reads both blocks with the gap once; "10 s" with the
   // option on and restart, question Yes; then No keeps row 2 as typed.
@@ -245,6 +310,15 @@ class TestFlameUnits : public QObject {
     QCOMPARE(r.Window->findChild<QComboBox*>(u"cbBxStatus"_s)->currentText(), u"Störung"_s);
     QCOMPARE(r.Window->findChild<QComboBox*>(u"CbBxFCode"_s)->currentText(), u"02: Flammenausfall in der Sicherheitszeit"_s);
     QCOMPARE(Row(r.Window, "EGrpValues", 0)->text(), u"12.3"_s);
+    QCOMPARE(r.Window->findChild<TEditGroup*>(u"EGrpValues"_s)->GetLabelText(0), u"µA  "_s);
+    // The process values stand in a disabled frame: a display only.
+    auto* burner = r.Window->findChild<QGroupBox*>(u"GrpBxBurner"_s);
+    QVERIFY(burner && !burner->isEnabled());
+    QVERIFY(burner->isAncestorOf(r.Window->findChild<QComboBox*>(u"cbBxStatus"_s)));
+    auto* flame = r.Window->findChild<QGroupBox*>(u"GrpBxFlParas"_s);
+    QVERIFY(flame && flame->isEnabled());
+    QCOMPARE(flame->title(), u"Flammenverstärker"_s);
+    QVERIFY(flame->isAncestorOf(r.Window->findChild<TEditGroup*>(u"EGrpFlParas"_s)));
     QVERIFY(r.Window->findChild<QCheckBox*>(u"ChkGrpInlets.0"_s)->isChecked());
     QVERIFY(!r.Window->findChild<QCheckBox*>(u"ChkGrpInlets.1"_s)->isChecked());
     QVERIFY(r.Window->findChild<QCheckBox*>(u"ChkGrpInlets.3"_s)->isChecked());

@@ -30,32 +30,14 @@
 #include "sim/symbolfixtures.h"
 
 #include "bench/benchrig.h"
+#include "bench/quietscanhost.h"
 #include "bench/silentprompts.h"
 
 namespace {
 
 constexpr int kRounds = 20;
 
-// The main window's side of the scan, doing nothing.
-class TQuietHost final : public IScanHost {
- public:
-  QString Protocol;
-  QString ProtocolText() const override { return Protocol; }
-  void ResetBusTree() override {}
-  void AddDeviceNode(const QString&) override {}
-  bool HasBusTree() const override { return false; }
-  void ShowScanProgress(int, int) override {}
-  void HideScanProgress() override {}
-  void SetPanel3(const QString&) override {}
-  void SetBusyCursor(bool) override {}
-  void SetOfflineMenuEnabled(bool) override {}
-  void SetPasswordMenuVisible(bool) override {}
-  void CloseOfflineWindows() override {}
-  QList<TOpenWindow> OpenWindows() const override { return {}; }
-  void CloseStaleWindow(int, const QString&) override {}
-  void ClickBusScan() override {}
-  void OtherProtocol(TWinMessage&) override {}
-};
+using TQuietHost = TQuietScanHost;
 
 // Scans kRounds times; the median in ms, or -1 when a scan entered nothing.
 double MedianScanMs(TQuietHost& host, bool expectEntry) {

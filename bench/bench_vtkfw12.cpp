@@ -1,6 +1,7 @@
 // Benchmarks of the VTK 4xx window of the newer firmware against the simulated
-// VTK 460 at 2400 Bd: from the window's creation (the air-valve option read
-// included) until its page buttons are enabled, the burner page's read on
+// VTK 460 at 2400 Bd: from the bus scan, and from the window's creation on the
+// scanned entry (the air-valve option read included), until its page buttons
+// are enabled, the burner page's read on
 // showing it, and a copy write of one changed value until its re-read is done.
 #include <QElapsedTimer>
 #include <QTabWidget>
@@ -9,7 +10,11 @@
 #include "bench/benchrig.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/devicetable.h"
+#include "shell/scancontroller.h"
 #include "shell/windowcontext.h"
+
+#include "bench/quietscanhost.h"
+#include "bench/silentprompts.h"
 
 namespace {
 
@@ -33,22 +38,31 @@ void benchVtkfw12(QTextStream& out) {
   } else {
     TEepromJobEngine::ReadDelayMs = 0;
     TEepromJobEngine::VerifyDelayMs = 0;
-    TDeviceTable table;
-    const int index = table.AddDevice();
-    table.Entry(index)->Name = QStringLiteral("VTK 460 -Fw13");
-    table.Entry(index)->Ident = rig.Profile().Table.BaseName;
-    table.Entry(index)->FormName = Vtkfw12::FormName;
-    table.LastIdent = rig.Profile().Table.Ident;
     const QString burner = QStringLiteral("TbShtZB");
-
+    // The scan identifies the device and enters it; the window opens on that
+    // entry as the main window opens it.
+    TSilentPrompts prompts;
+    TQuietScanHost host;
+    host.Protocol = QStringLiteral("SCom");
+    TScanController scan(&host);
     QElapsedTimer timer;
     timer.start();
-    TEepromWindow window(TWindowContext::ForDevice(table, index, Vtkfw12::FormName, {}), Vtkfw12::WindowKind());
+    scan.BusScanClick();
+    const bool scanned = BenchWaitUntil([] { return !DeviceTable().ScanActive; }, kWaitMs) && DeviceTable().DeviceCount() == 1;
+    QElapsedTimer created;
+    created.start();
+    TEepromWindow window(
+        TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), Vtkfw12::FormName, {}),
+        Vtkfw12::WindowKind());
     window.show();
-    if (BenchWaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs))
-      out << "BENCH vtkfw12_open_to_enabled_pages_2400bd " << Ms(timer) << " ms\n";
-    else
-      out << "BENCH vtkfw12_open_to_enabled_pages_2400bd failed: the window stayed offline\n";
+    if (!scanned)
+      out << "BENCH vtkfw12_scan_to_enabled_pages_2400bd failed: the scan identified no device\n";
+    else if (BenchWaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs)) {
+      out << "BENCH vtkfw12_scan_to_enabled_pages_2400bd " << Ms(timer) << " ms\n";
+      out << "BENCH vtkfw12_open_to_enabled_pages_2400bd " << Ms(created) << " ms\n";
+    } else {
+      out << "BENCH vtkfw12_scan_to_enabled_pages_2400bd failed: the window stayed offline\n";
+    }
 
     timer.restart();
     window.Pages()->setCurrentWidget(window.Pages()->findChild<QWidget*>(burner));
@@ -65,5 +79,6 @@ void benchVtkfw12(QTextStream& out) {
     else
       out << "BENCH vtkfw12_copy_write_to_reread_2400bd failed: the write did not end\n";
     window.close();
+    DeviceTable().Reset();
   }
 }

@@ -1,6 +1,7 @@
 // TfrmVTKFW12's other pages and roads: its report and language switch, the
 // calibration, the main-burner write, and the offline window.
 
+#include <QGroupBox>
 #include <QRegularExpression>
 
 #include "tests/devices/eeprom/vtkfw12rig.h"
@@ -63,9 +64,13 @@ class TestVtkfw12Pages : public QObject {
     auto* faults = window->findChild<QComboBox*>(u"CbBxFCode"_s);
     QCOMPARE(faults->itemText(51), u"51: Interlock (limit) disconuity"_s);
     QCOMPARE(window->Pages()->tabText(1), u"Pilot burner"_s);
+    auto* pilotCounters = window->findChild<QGroupBox*>(u"GrpBxZB"_s);
+    QVERIFY(pilotCounters && pilotCounters->findChild<TEditGroup*>(u"EGrpStatZB"_s));
+    QCOMPARE(pilotCounters->title(), u"Pilot burner"_s);
     TLangTexts::Instance().SetLanguage(LangGerman);
     QCOMPARE(faults->itemText(51), u"51: Sicherheitskette unterbrochen"_s);
     QCOMPARE(window->Pages()->tabText(1), u"Zündbrenner"_s);
+    QCOMPARE(pilotCounters->title(), u"Zündbrenner"_s);
     QVERIFY(!window->PageReadOnce(u"TbShtZB"_s));
     rig->Sim()->ClearRadi2Items();
     window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtHB"_s));
@@ -153,6 +158,14 @@ class TestVtkfw12Pages : public QObject {
     QVERIFY(window);
     QVERIFY(rig->Prompts.AllAnswered());
     QCOMPARE(window->Level(), TEepromWindow::LevelOffline);
+    // the LED display's "00" until a device answers; the burner's counters framed under the page's caption
+    auto* digit0 = window->findChild<LedDigit*>(u"LEDAnzeigeDigit0"_s);
+    auto* digit1 = window->findChild<LedDigit*>(u"LEDAnzeigeDigit1"_s);
+    QVERIFY(digit0 && digit1);
+    QCOMPARE(digit0->Text() + digit1->Text(), u"00"_s);
+    auto* counters = window->findChild<QGroupBox*>(u"GrpBxZB"_s);
+    QVERIFY(counters);
+    QCOMPARE(counters->title(), u"Burner"_s);
     QVERIFY(window->findChild<QPushButton*>(u"btnSaveAll"_s)->isEnabled());
     QVERIFY(!window->findChild<QPushButton*>(u"BtnZBCopy"_s)->isEnabled());
     QVERIFY(!window->findChild<QPushButton*>(u"btnCalib"_s)->isEnabled());

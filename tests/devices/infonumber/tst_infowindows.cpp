@@ -274,7 +274,10 @@ class TestInfoWindows : public QObject {
     QVERIFY(on > all.lastIndexOf(getMode));
     QVERIFY(all.indexOf(Crc(QByteArray::fromHex("06610C680003"))) > on);
     QCOMPARE(all.count(Crc(QByteArray::fromHex("031000"))), 1);
-    QCOMPARE(all.last(), Crc(QByteArray::fromHex("031000")));
+    // Off ends the sequence; the process image polls run on beside it and may follow.
+    QList<QByteArray> sequence = all;
+    sequence.removeIf([](const QByteArray& t) { return t.startsWith(QByteArray::fromHex("0441")); });
+    QCOMPARE(sequence.last(), Crc(QByteArray::fromHex("031000")));
     QVERIFY(w.Rig.Prompts.AllAnswered());
   }
 

@@ -29,7 +29,7 @@ void WithCore(QTextStream& out, int baud, const char* bench,
     kind.FormName = QStringLiteral("frmUKN110");
     kind.Layout = CompactData("frmUKN110.layout");
     kind.Bindings = CompactData("frmUKN110.bind");
-    kind.Spec = CompactData("frmUKN110.txt");
+    kind.Description = CompactData("frmUKN110.txt");
     TCompactWindowCore core(kind,
                             {QStringLiteral("UKN 110IM -Fw03"), rig.Profile().Table.BaseName, rig.Profile().Table.Ident});
     if (core.Online())

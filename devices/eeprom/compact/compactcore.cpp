@@ -44,9 +44,9 @@ bool TCompactKind::LoadResources(const QString& formName) {
   const QString base = QStringLiteral(":/eeprom/compact/") + formName;
   Layout = ResourceBytes(base + QStringLiteral(".layout"));
   Bindings = ResourceBytes(base + QStringLiteral(".bind"));
-  Spec = ResourceBytes(base + QStringLiteral(".txt"));
+  Description = ResourceBytes(base + QStringLiteral(".txt"));
   Hooks = CompactHooksOf(formName);
-  return !Layout.isEmpty() && !Bindings.isEmpty() && !Spec.isEmpty();
+  return !Layout.isEmpty() && !Bindings.isEmpty() && !Description.isEmpty();
 }
 
 QStringList CompactFormNames() {
@@ -79,20 +79,20 @@ TCompactWindowCore::~TCompactWindowCore() { Close(); }
 void TCompactWindowCore::loadData() {
   QString error;
   const QString form = m_kind.FormName;
-  std::optional<TCompactSpec> spec = TCompactSpec::Parse(m_kind.Spec, form + QStringLiteral(".txt"), &error);
-  if (!spec || !m_form.LoadLayout(m_kind.Layout, form + QStringLiteral(".layout"), &error) ||
+  std::optional<TCompactDescription> description = TCompactDescription::Parse(m_kind.Description, form + QStringLiteral(".txt"), &error);
+  if (!description || !m_form.LoadLayout(m_kind.Layout, form + QStringLiteral(".layout"), &error) ||
       !m_bindings.Load(m_kind.Bindings, form + QStringLiteral(".bind"), &error)) {
     ShowError(error);
     return;
   }
-  m_spec = *spec;
-  m_texts = TCompactTexts(m_spec.Texts);
+  m_description = *description;
+  m_texts = TCompactTexts(m_description.Texts);
   m_form.ApplyRules(TVariant{});
   m_dataLoaded = true;
 
   const QString& ident = m_context.Ident;
-  m_symbols.Load(m_spec.Device, ident, m_spec.SymbolSuffix);
-  if (m_spec.SymbolsAsEntryDevice && m_context.Entry) m_context.Entry->BusDevice = m_symbols.Device();
+  m_symbols.Load(m_description.Device, ident, m_description.SymbolSuffix);
+  if (m_description.SymbolsAsEntryDevice && m_context.Entry) m_context.Entry->BusDevice = m_symbols.Device();
   if (!m_symbols.Loaded()) {
     SymbolFileHint(ident);
     return;
@@ -101,22 +101,22 @@ void TCompactWindowCore::loadData() {
   // Every symbol a range or a list base is made of, besides the ones the bindings require.
   QStringList required = m_bindings.AllRequired();
   for (const TSpanSpec& s : m_bindings.Spans())
-    if (m_spec.SpanNames().contains(s.Name)) required << QStringLiteral("EEPROM:") + s.From << QStringLiteral("EEPROM:") + s.To;
+    if (m_description.SpanNames().contains(s.Name)) required << QStringLiteral("EEPROM:") + s.From << QStringLiteral("EEPROM:") + s.To;
   for (const TListSpec& l : m_bindings.Lists()) {
     if (!l.Mirror.isEmpty()) required << QStringLiteral("RAM:") + l.Mirror;
     if (!l.Eeprom.isEmpty()) required << QStringLiteral("EEPROM:") + l.Eeprom;
   }
   required.removeDuplicates();
   m_missing = m_symbols.MissingSymbols(required);
-  for (const QString& span : m_spec.SpanNames())
+  for (const QString& span : m_description.SpanNames())
     if (m_missing.isEmpty() && !m_bindings.SpanRange(span, m_symbols)) m_missing << span;
   if (!m_missing.isEmpty()) {
     ShowMessage(Text(QStringLiteral("strcSymbolsMissing"))
-                    .arg(TEepromSymbols::SymbolFileName(ident, m_spec.SymbolSuffix), m_missing.join(QStringLiteral(", "))));
+                    .arg(TEepromSymbols::SymbolFileName(ident, m_description.SymbolSuffix), m_missing.join(QStringLiteral(", "))));
     return;
   }
   if (!m_bindings.ResolveBlocks(m_symbols)) return;
-  for (const QString& b : m_spec.ParamBlocks)
+  for (const QString& b : m_description.ParamBlocks)
     if (m_bindings.BlockIndex(b) < 0) {
       ShowError(QStringLiteral("%1.txt: no block \"%2\"").arg(form, b));
       return;
@@ -141,20 +141,20 @@ void TCompactWindowCore::setupEngine(const TBusAddrPtr& link) {
   for (const char* key : {"strcDifferentDevice", "strcCRCError"})
     m_engine->SetText(QString::fromLatin1(key), Text(QString::fromLatin1(key)));
 
-  const auto range = m_bindings.SpanRange(m_spec.ParamRange, m_symbols);
+  const auto range = m_bindings.SpanRange(m_description.ParamRange, m_symbols);
   TEepromPageSpec params;
-  params.Name = m_spec.PageOf(TCompactPageKind::Params)->Name;
+  params.Name = m_description.PageOf(TCompactPageKind::Params)->Name;
   params.ReadFirst = params.WriteFirst = range->first;
   params.ReadLast = params.WriteLast = range->second;
-  for (const QString& b : m_spec.ParamBlocks) params.Blocks << m_bindings.BlockIndex(b);
+  for (const QString& b : m_description.ParamBlocks) params.Blocks << m_bindings.BlockIndex(b);
   params.Verify = false;
   params.DelayMs = 0;  // jobs go out at once
   m_paramPage = m_engine->AddPage(params);
 
-  if (const TCompactPage* stats = m_spec.PageOf(TCompactPageKind::Statistics); stats && !m_spec.StatisticsRead.isEmpty()) {
+  if (const TCompactPage* stats = m_description.PageOf(TCompactPageKind::Statistics); stats && !m_description.StatisticsRead.isEmpty()) {
     TEepromPageSpec s;
     s.Name = stats->Name;
-    for (const QString& span : m_spec.StatisticsRead) {
+    for (const QString& span : m_description.StatisticsRead) {
       const auto r = m_bindings.SpanRange(span, m_symbols);
       if (s.ReadLast < 0) {
         s.ReadFirst = r->first;
@@ -172,15 +172,15 @@ void TCompactWindowCore::setupEngine(const TBusAddrPtr& link) {
 }
 
 void TCompactWindowCore::setupPolls(const TBusAddrPtr& link) {
-  for (const TCompactPoll& spec : m_spec.Polls) {
-    TPoll poll{spec, nullptr};
-    poll.Poller = new TProcessPoller([this, spec] { return pollShown(spec); }, this);
+  for (const TCompactPoll& description : m_description.Polls) {
+    TPoll poll{description, nullptr};
+    poll.Poller = new TProcessPoller([this, description] { return pollShown(description); }, this);
     // A failed poll goes out again at once (while its page shows).
     poll.Poller->SetFailureDelay(0);
-    poll.Poller->SetPeriod(spec.PeriodMs);
+    poll.Poller->SetPeriod(description.PeriodMs);
     QSet<int> taken;
     for (const TBoundRow& b : m_bindings.Bound()) {
-      if (b.Row.List != spec.List) continue;
+      if (b.Row.List != description.List) continue;
       for (int i = 0; i < b.Bytes; ++i)
         if (!taken.contains(b.Var.Addr + i)) {
           taken.insert(b.Var.Addr + i);
@@ -188,7 +188,7 @@ void TCompactWindowCore::setupPolls(const TBusAddrPtr& link) {
         }
     }
     TProcessPoller* poller = poll.Poller;
-    const QString list = spec.List, name = spec.Name;
+    const QString list = description.List, name = description.Name;
     connect(poller, &TProcessPoller::ItemAnswered, this, [this, poller, list](int item) {
       const TXChgByte* it = poller->Buffer().Items(item);
       if (!it) return;
@@ -207,7 +207,7 @@ void TCompactWindowCore::setupPolls(const TBusAddrPtr& link) {
 
 TProcessPoller* TCompactWindowCore::Poller(const QString& poll) const {
   for (const TPoll& p : m_polls)
-    if (p.Spec.Name == poll) return p.Poller;
+    if (p.Description.Name == poll) return p.Poller;
   return nullptr;
 }
 
@@ -227,7 +227,7 @@ QStringList TCompactWindowCore::ItemsOf(const TFormControl& c) const {
 }
 
 QString TCompactWindowCore::pageCaption(TCompactPageKind kind) const {
-  const TCompactPage* p = m_spec.PageOf(kind);
+  const TCompactPage* p = m_description.PageOf(kind);
   return p ? Text(m_form.PageCaptionKey(p->Name), p->Name) : QString();
 }
 
@@ -249,7 +249,7 @@ void TCompactWindowCore::SetActivePage(int index) {
   m_activePage = index;
   followPolls();
   // The first visit of the parameter or the statistics page reads it.
-  const TCompactPage* page = m_spec.PageAt(index);
+  const TCompactPage* page = m_description.PageAt(index);
   if (!page || page->Kind == TCompactPageKind::Process || m_readOnce.contains(index) || !canRun()) return;
   if (page->Kind == TCompactPageKind::Params)
     ReadParameters();
@@ -269,16 +269,16 @@ void TCompactWindowCore::Activate() {
 }
 
 bool TCompactWindowCore::pollShown(const TCompactPoll& poll) const {
-  const TCompactPage* page = m_spec.PageAt(m_activePage);
+  const TCompactPage* page = m_description.PageAt(m_activePage);
   return m_shown && page && poll.Pages.contains(page->Name);
 }
 
 void TCompactWindowCore::followPolls() {
   for (const TPoll& p : m_polls) {
-    if (!pollShown(p.Spec))
+    if (!pollShown(p.Description))
       p.Poller->Hide();
     else if (!p.Poller->Queued() && Online())
-      p.Poller->Show(p.Spec.PreDelayMs);
+      p.Poller->Show(p.Description.PreDelayMs);
   }
 }
 
@@ -287,7 +287,7 @@ void TCompactWindowCore::followPolls() {
 bool TCompactWindowCore::ReadParameters() {
   if (!canRun() || ParamBusy()) return false;
   for (const TBoundRow& b : m_bindings.Bound())
-    if (m_spec.ParamLists.contains(b.Row.List)) m_form.Clear(b.Row.Control);
+    if (m_description.ParamLists.contains(b.Row.List)) m_form.Clear(b.Row.Control);
   emit FormChanged({});
   const bool started = m_engine->Read(m_paramPage);
   ApplyOnlineState();
@@ -326,9 +326,9 @@ TWriteStart TCompactWindowCore::WriteParameters() {
 
 TWriteStart TCompactWindowCore::startWrite(bool all) {
   TComposerPolicy policy;
-  policy.Identity = m_spec.Identity;
+  policy.Identity = m_description.Identity;
   policy.Tail = TWriteTail::Closing;
-  const QStringList lists = m_spec.ParamLists, blocks = m_spec.ParamBlocks;
+  const QStringList lists = m_description.ParamLists, blocks = m_description.ParamBlocks;
   auto prepare = [this, lists, blocks] {
     if (!convert(lists, m_images.EditImage)) return false;
     for (const QString& b : blocks) m_bindings.Blocks().at(m_bindings.BlockIndex(b)).Seal(m_images.EditImage);
@@ -350,7 +350,7 @@ TWriteStart TCompactWindowCore::askAll() {
 bool TCompactWindowCore::ReadStatistics() {
   if (!canRun() || m_statsPage < 0 || StatisticsBusy()) return false;
   for (const TBoundRow& b : m_bindings.Bound())
-    if (b.Row.List == m_spec.StatisticsList) m_form.Clear(b.Row.Control);
+    if (b.Row.List == m_description.StatisticsList) m_form.Clear(b.Row.Control);
   emit FormChanged({});
   const bool started = m_engine->Read(m_statsPage);
   ApplyOnlineState();
@@ -358,29 +358,29 @@ bool TCompactWindowCore::ReadStatistics() {
 }
 
 bool TCompactWindowCore::ClearStatistics() {
-  if (!canRun() || m_statsPage < 0 || StatisticsBusy() || m_spec.StatisticsClear.isEmpty()) return false;
-  const TFormControl* wide = m_spec.WideControl.isEmpty() ? nullptr : m_form.Control(m_spec.WideControl);
-  const QString spanName = wide && wide->Checked ? m_spec.StatisticsWide : m_spec.StatisticsClear;
+  if (!canRun() || m_statsPage < 0 || StatisticsBusy() || m_description.StatisticsClear.isEmpty()) return false;
+  const TFormControl* wide = m_description.WideControl.isEmpty() ? nullptr : m_form.Control(m_description.WideControl);
+  const QString spanName = wide && wide->Checked ? m_description.StatisticsWide : m_description.StatisticsClear;
   const auto span = m_bindings.SpanRange(spanName, m_symbols);
   if (!span) return false;
   QList<TComposedItem> items;
   for (int a = span->first; a <= span->second; ++a) items << TComposedItem{'W', quint16(a), 0, true};
-  for (const TCompactFixed& f : m_spec.Fixed)
+  for (const TCompactFixed& f : m_description.Fixed)
     if (const auto r = m_bindings.SpanRange(f.Span, m_symbols))
       for (int a = r->first; a <= r->second; ++a) items << TComposedItem{'W', quint16(a), f.Value, true};
   // The counters the clear covers show blank until their zeros are answered.
   for (const TBoundRow& b : m_bindings.Bound())
-    if (b.Row.List == m_spec.StatisticsList && b.Index >= span->first && b.Last() <= span->second)
+    if (b.Row.List == m_description.StatisticsList && b.Index >= span->first && b.Last() <= span->second)
       m_form.Clear(b.Row.Control);
   emit FormChanged({});
-  const bool started = m_engine->Clear(m_statsPage, m_spec.Identity, items);
+  const bool started = m_engine->Clear(m_statsPage, m_description.Identity, items);
   ApplyOnlineState();
   return started;
 }
 
 void TCompactWindowCore::itemAnswered(int page, char cmd, int address) {
   Q_UNUSED(cmd);
-  const QStringList lists = page == m_paramPage ? m_spec.ParamLists : QStringList{m_spec.StatisticsList};
+  const QStringList lists = page == m_paramPage ? m_description.ParamLists : QStringList{m_description.StatisticsList};
   emit FormChanged(m_bindings.ShowAnswered(address, m_images.DeviceImage, m_form, TChangeSource::Read, lists));
 }
 
@@ -410,7 +410,7 @@ void TCompactWindowCore::ClickButton(const QString& button) {
 
 QList<const TFormControl*> TCompactWindowCore::fileRows() const {
   QList<const TFormControl*> rows;
-  for (const QString& name : m_spec.FileOrder) {
+  for (const QString& name : m_description.FileOrder) {
     const TFormControl* c = m_form.Control(name);
     if (!c) continue;
     if (c->Kind == TFormKind::Check || (c->Visible && (IsEditRow(*c) || c->Kind == TFormKind::Radio ||
@@ -422,12 +422,12 @@ QList<const TFormControl*> TCompactWindowCore::fileRows() const {
 
 QStringList TCompactWindowCore::ParameterFileLines() {
   // The label column: the longest edit-row label of the file's controls (all
-  // of them, shown or not) and the further captions the spec names.
+  // of them, shown or not) and the further captions the description names.
   int longest = 0;
-  for (const QString& name : m_spec.FileOrder)
+  for (const QString& name : m_description.FileOrder)
     if (const TFormControl* c = m_form.Control(name); c && IsEditRow(*c))
       longest = qMax(longest, int(Text(c->CaptionKey).size()));
-  for (const QString& name : m_spec.FileWidth)
+  for (const QString& name : m_description.FileWidth)
     if (const TFormControl* c = m_form.Control(name)) longest = qMax(longest, int(Text(c->CaptionKey).trimmed().size()));
   const int width = longest + 1;  // padded to two blanks more than the longest
   QStringList lines{pageCaption(TCompactPageKind::Params) + QLatin1Char(' ') + Caption(), QString()};
@@ -451,7 +451,7 @@ QStringList TCompactWindowCore::ParameterFileLines() {
 bool TCompactWindowCore::SaveParameters(const QString& fileName) {
   // The rows are checked as for a write; nothing is sent or sealed.
   TEepromImage scratch = m_images.EditImage;
-  if (m_usable && !convert(m_spec.SaveLists, scratch)) return false;
+  if (m_usable && !convert(m_description.SaveLists, scratch)) return false;
   const QStringList lines = ParameterFileLines();
   emit FormChanged({});
   if (!OpenTextFileWrite(fileName)) return false;
@@ -516,7 +516,7 @@ bool TCompactWindowCore::LoadParameters(const QString& fileName) {
 }
 
 QStringList TCompactWindowCore::StatisticsFileLines(const QDateTime& now) const {
-  const TCompactPage* page = m_spec.PageOf(TCompactPageKind::Statistics);
+  const TCompactPage* page = m_description.PageOf(TCompactPageKind::Statistics);
   QList<const TFormControl*> rows;
   int longest = 0;
   for (const TFormControl& c : m_form.Controls())

@@ -1,7 +1,7 @@
 #pragma once
 // The machine of the four compact EEPROM-image windows (UKN 110, UKP 45x,
 // RQ 20, Ovrex), without a widget. A window is this core plus its data: the
-// core's layout and binding files and a TCompactSpec; what one device does
+// core's layout and binding files and a TCompactDescription; what one device does
 // beyond that hangs on the hooks (TCompactHooks).
 //
 // It rests on the EEPROM-image core: the images, the symbols, the form and
@@ -18,7 +18,7 @@
 //     all should be written. No verification: the write ends when every item
 //     is answered. A write over a block that is not valid (never read, or a
 //     failed job over it) reads the device's bytes first;
-//   - the statistics clear asks nothing; its zeros, the spec's fixed values;
+//   - the statistics clear asks nothing; its zeros, the description's fixed values;
 //   - polls run while their page shows; a failed poll is sent again at once,
 //     but only while its page shows; leaving the page withdraws it;
 //   - the parameter file (header: the parameter page's caption and the
@@ -42,7 +42,7 @@
 #include <memory>
 #include <vector>
 
-#include "devices/eeprom/compact/compactspec.h"
+#include "devices/eeprom/compact/compactdescription.h"
 #include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/core/eepromform.h"
 #include "devices/eeprom/core/eepromimage.h"
@@ -75,7 +75,7 @@ struct TCompactKind {
   QString FormName;
   QByteArray Layout;
   QByteArray Bindings;
-  QByteArray Spec;
+  QByteArray Description;
   TCompactHooks Hooks;
 
   // The files ":/eeprom/compact/<form>.layout", ".bind" and ".txt"; false
@@ -116,7 +116,7 @@ class TCompactWindowCore : public QObject {
   int FirmwareNumber() const { return m_firmware; }
   bool Online() const;
   QString Caption() const { return m_context.Caption; }
-  const TCompactSpec& Spec() const { return m_spec; }
+  const TCompactDescription& Description() const { return m_description; }
   const TCompactTexts& Texts() const { return m_texts; }
   // A caption key's text, or a message's.
   QString Text(const QString& key, const QString& fallback = QString()) const { return m_texts.Text(key, fallback); }
@@ -160,7 +160,7 @@ class TCompactWindowCore : public QObject {
   bool ReadStatistics();
   bool ClearStatistics();
 
-  // A button of the device's own (the spec's button rows).
+  // A button of the device's own (the description's button rows).
   void ClickButton(const QString& button);
 
   // ---- files ---------------------------------------------------------------------------------
@@ -204,7 +204,7 @@ class TCompactWindowCore : public QObject {
 
   TCompactKind m_kind;
   TCompactContext m_context;
-  TCompactSpec m_spec;
+  TCompactDescription m_description;
   TCompactTexts m_texts;
   TEepromSymbols m_symbols;
   TEepromBindings m_bindings;
@@ -215,7 +215,7 @@ class TCompactWindowCore : public QObject {
   int m_paramPage = -1;  // the engine's pages
   int m_statsPage = -1;
   struct TPoll {
-    TCompactPoll Spec;
+    TCompactPoll Description;
     TProcessPoller* Poller = nullptr;
   };
   std::vector<TPoll> m_polls;

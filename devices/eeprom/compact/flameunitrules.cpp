@@ -151,7 +151,7 @@ void TFlameUnitRules::EvaluateProcess(TEepromForm& form) {
 
 void TFlameUnitRules::afterRead(TCompactWindowCore& core) {
   const TEepromImage& image = core.Images().DeviceImage;
-  const QString list = core.Spec().ParamLists.value(0);
+  const QString list = core.Description().ParamLists.value(0);
   for (const TBoundRow& b : core.Bindings().Bound()) {
     if (b.Row.List != list || b.Row.Symbol.compare(QLatin1String("EpSZA"), Qt::CaseInsensitive) != 0) continue;
     const double v = image.At(b.Index).value_or(0) * b.Row.Factor + b.Row.Offset;
@@ -160,7 +160,7 @@ void TFlameUnitRules::afterRead(TCompactWindowCore& core) {
   }
   // The rule overwrote the ignition and reaction times: items 1 and 4 of the
   // read (where the firmware keeps them) are shown again.
-  if (const auto range = core.Bindings().SpanRange(core.Spec().ParamRange, core.Symbols()))
+  if (const auto range = core.Bindings().SpanRange(core.Description().ParamRange, core.Symbols()))
     for (int item : {1, 4}) core.Bindings().ShowAnswered(range->first + item, image, core.Form(), TChangeSource::Read, {list});
 }
 

@@ -52,15 +52,15 @@ TCompactWindow::TCompactWindow(const TWindowContext& context, const TCompactKind
   m_tabs = new QTabWidget(this);
   m_tabs->setObjectName(QStringLiteral("PgeCtrlZIR"));
   layout->addWidget(m_tabs);
-  const TCompactSpec& spec = m_core->Spec();
-  for (const TCompactPage& page : spec.Pages) {
+  const TCompactDescription& description = m_core->Description();
+  for (const TCompactPage& page : description.Pages) {
     auto* sheet = new QWidget(m_tabs);
     sheet->setObjectName(page.Name);
     m_tabs->addTab(sheet, m_core->Text(m_core->Form().PageCaptionKey(page.Name), page.Name));
     buildPage(page, sheet);
     m_tabs->setTabVisible(page.Index, !page.Hidden);
   }
-  if (const TCompactPage* first = spec.Page(spec.FirstPage)) m_tabs->setCurrentIndex(first->Index);
+  if (const TCompactPage* first = description.Page(description.FirstPage)) m_tabs->setCurrentIndex(first->Index);
   m_binder.ShowAll();
 
   m_core->FocusControl = [this](const QString& control) { return m_binder.Focus(control); };
@@ -227,7 +227,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
             [this] { m_core->SaveStatisticsClick(); });
   }
   // The device's own buttons on this page.
-  for (const TCompactButton& b : m_core->Spec().Buttons)
+  for (const TCompactButton& b : m_core->Description().Buttons)
     if (b.Page == page.Name) {
       QPushButton* own = button(b.Name, sheet);
       bar->addWidget(own);

@@ -4,7 +4,7 @@
 // "UKN 110IM -Fw03") over a pseudo-terminal, its symbol file lies in the
 // working directory, the real scan enters it and the dispatch opens the
 // compact window registered for "frmUKN110" with the test's own layout,
-// bindings and spec (compact/frmUKN110.*).
+// bindings and description (compact/frmUKN110.*).
 
 #include <QFile>
 #include <QLineEdit>
@@ -34,7 +34,7 @@ inline TCompactKind Kind() {
   kind.FormName = QStringLiteral("frmUKN110");
   kind.Layout = DataFile(QStringLiteral("frmUKN110.layout"));
   kind.Bindings = DataFile(QStringLiteral("frmUKN110.bind"));
-  kind.Spec = DataFile(QStringLiteral("frmUKN110.txt"));
+  kind.Description = DataFile(QStringLiteral("frmUKN110.txt"));
   return kind;
 }
 

@@ -32,8 +32,8 @@ class TestCompactWindow : public QObject {
   }
   void init() { TProcessPoller::PeriodMs = 500; }
 
-  // The spec's rules: malformed rows are refused with their line.
-  void specRows_data() {
+  // The description's rules: malformed rows are refused with their line.
+  void descriptionRows_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("error");
     const QByteArray base = "device X\npage P params 0\nparams r b l\n";
@@ -45,30 +45,30 @@ class TestCompactWindow : public QObject {
     QTest::newRow("no parameter page") << QByteArray("device X\n") << u"t:0: no parameter page with its range and lists"_s;
     QTest::newRow("other symbol file") << base + "symbols sym\n" << u"t:4: symbols is syc or slw"_s;
   }
-  void specRows() {
+  void descriptionRows() {
     QFETCH(QByteArray, text);
     QFETCH(QString, error);
     QString why;
-    const std::optional<TCompactSpec> spec = TCompactSpec::Parse(text, u"t"_s, &why);
+    const std::optional<TCompactDescription> description = TCompactDescription::Parse(text, u"t"_s, &why);
     QCOMPARE(why, error);
-    QCOMPARE(spec.has_value(), error.isEmpty());
+    QCOMPARE(description.has_value(), error.isEmpty());
   }
 
   // Pages by index: a hidden tab, the page shown first.
-  void specPages() {
+  void descriptionPages() {
     QString why;
-    const std::optional<TCompactSpec> spec = TCompactSpec::Parse(
+    const std::optional<TCompactDescription> description = TCompactDescription::Parse(
         "device Ovrex\nsymbols slw\nidentity partial\npage A process 0 hidden\npage B params 1 first\n"
         "params r b l1,l2\ntext failure Error during transfer!\ntext chk Z\xc3\xa4hler  Reset\n",
         u"t"_s, &why);
-    QVERIFY2(spec, qPrintable(why));
-    QCOMPARE(spec->FirstPage, u"B"_s);
-    QVERIFY(spec->Pages.at(0).Hidden && !spec->Pages.at(1).Hidden);
-    QCOMPARE(spec->SymbolSuffix, u".slw"_s);
-    QVERIFY(spec->SymbolsAsEntryDevice);
-    QCOMPARE(spec->Identity, TIdentityItems::Partial);
-    QCOMPARE(spec->SaveLists, (QStringList{u"l1"_s, u"l2"_s}));
-    const TCompactTexts texts(spec->Texts);
+    QVERIFY2(description, qPrintable(why));
+    QCOMPARE(description->FirstPage, u"B"_s);
+    QVERIFY(description->Pages.at(0).Hidden && !description->Pages.at(1).Hidden);
+    QCOMPARE(description->SymbolSuffix, u".slw"_s);
+    QVERIFY(description->SymbolsAsEntryDevice);
+    QCOMPARE(description->Identity, TIdentityItems::Partial);
+    QCOMPARE(description->SaveLists, (QStringList{u"l1"_s, u"l2"_s}));
+    const TCompactTexts texts(description->Texts);
     QCOMPARE(texts.Text(u"failure"_s), u"Error during transfer!"_s);
     QCOMPARE(texts.Text(u"chk"_s), u"Zähler  Reset"_s);
     QCOMPARE(texts.Text(u"BtnStatisticClear"_s), u"Rüc&ksetzen"_s);
@@ -218,7 +218,7 @@ class TestCompactWindow : public QObject {
   // single bytes after the counters.
   void widenedClearAndFixedValues() {
     TCompactKind kind = Kind();
-    kind.Spec += "statistics Statistic stats,maxtemp,mintemp clear wide chkbxCounter\n"
+    kind.Description += "statistics Statistic stats,maxtemp,mintemp clear wide chkbxCounter\n"
                  "fixed maxtemp 255\nfixed mintemp 1\n";
     TOpened o = OpenWindow(false, true, kind);
     QVERIFY(o.Window);
@@ -255,7 +255,7 @@ class TestCompactWindow : public QObject {
     };
     kind.Hooks.AfterWrite = [&](TCompactWindowCore&) { calls << u"written"_s; };
     kind.Hooks.AfterStatisticsRead = [&](TCompactWindowCore&) { calls << u"statistics"_s; };
-    kind.Spec += "button BtnCalib TbShtFailSafe\ntext BtnCalib &Kalibrieren\n";
+    kind.Description += "button BtnCalib TbShtFailSafe\ntext BtnCalib &Kalibrieren\n";
     kind.Hooks.ButtonClicked = [&](TCompactWindowCore&, const QString& button) { calls << button; };
     int polls = 0;
     kind.Hooks.PollEvaluated = [&](TCompactWindowCore& core, const QString& poll) {

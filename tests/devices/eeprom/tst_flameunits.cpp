@@ -196,8 +196,8 @@ class TestFlameUnits : public QObject {
     QVERIFY2(form.LoadLayout(kind.Layout, kind.FormName, &error), qPrintable(error));
     form.ApplyRules(TVariant{});
     QVERIFY2(b.Load(kind.Bindings, kind.FormName, &error), qPrintable(error));
-    const std::optional<TCompactSpec> spec = TCompactSpec::Parse(kind.Spec, kind.FormName, &error);
-    QVERIFY2(spec, qPrintable(error));
+    const std::optional<TCompactDescription> description = TCompactDescription::Parse(kind.Description, kind.FormName, &error);
+    QVERIFY2(description, qPrintable(error));
     const std::optional<SimEepromProfile> profile = SimEepromProfile::Named(ProfileOf(ukp), &error);
     QVERIFY2(profile, qPrintable(error));
     QSet<QString> seen;
@@ -212,7 +212,7 @@ class TestFlameUnits : public QObject {
     }
     for (const QString& name : {u"Z_Ion"_s, u"Ion_Tst_0"_s, u"EEA_FCODE_NOT"_s, u"MB_0003"_s, u"MB_0004"_s})
       QVERIFY2(profile->Table.PlaceOf(name), qPrintable(name));
-    const TCompactTexts texts(spec->Texts);
+    const TCompactTexts texts(description->Texts);
     for (const TFormControl& c : form.Controls()) {
       if (c.Kind == TFormKind::Radio || c.Kind == TFormKind::Combo)
         QCOMPARE(ItemListToStrings(texts.Text(c.Name + u".items"_s)).size(), c.Items);
@@ -225,7 +225,7 @@ class TestFlameUnits : public QObject {
       QCOMPARE(items.value(52), u"52: Permanente Fernentriegelung"_s);
       QCOMPARE(items.value(11), u"11"_s);
     }
-    for (const QString& c : spec->FileOrder) QVERIFY2(form.Has(c), qPrintable(c));
+    for (const QString& c : description->FileOrder) QVERIFY2(form.Has(c), qPrintable(c));
     QCOMPARE(form.Control(u"ChkGrpOutlets.4"_s) != nullptr, ukp);
     QVERIFY(!form.Control(u"EdtSZA"_s)->Visible);
   }
@@ -258,18 +258,18 @@ class TestFlameUnits : public QObject {
     QString error;
     TEepromForm form;
     QVERIFY2(form.LoadLayout(kind.Layout, kind.FormName, &error), qPrintable(error));
-    const std::optional<TCompactSpec> spec = TCompactSpec::Parse(kind.Spec, kind.FormName, &error);
-    QVERIFY2(spec, qPrintable(error));
+    const std::optional<TCompactDescription> description = TCompactDescription::Parse(kind.Description, kind.FormName, &error);
+    QVERIFY2(description, qPrintable(error));
     const TFormFrame* f = form.Frame(frame);
     QVERIFY(f);
     QCOMPARE(f->Enabled, enabled);
-    QCOMPARE(f->CaptionKey.isEmpty() ? QString() : TCompactTexts(spec->Texts).Text(f->CaptionKey), caption);
+    QCOMPARE(f->CaptionKey.isEmpty() ? QString() : TCompactTexts(description->Texts).Text(f->CaptionKey), caption);
     QCOMPARE(form.Control(member)->Frame, frame);
     // Every control of a frame's page stands in one of the page's frames.
     for (const TFormControl& c : form.Controls())
       if (c.Page == f->Page && c.Page != u"TbShtStatistik"_s) QVERIFY2(!c.Frame.isEmpty(), qPrintable(c.Name));
     // The flame current's unit keeps its two blanks.
-    QCOMPARE(TCompactTexts(spec->Texts).Text(u"EGrpValues.0"_s), u"µA  "_s);
+    QCOMPARE(TCompactTexts(description->Texts).Text(u"EGrpValues.0"_s), u"µA  "_s);
   }
 
   // A frame is declared on a page before the controls that name it.

@@ -3,7 +3,7 @@
 // binding files: its pages and jobs, its polls, its identity check and its
 // fixed German texts, as data. The window is TCompactWindowCore plus this.
 //
-// Spec file, one entry per line ('#' comments, fields blank-separated; the
+// Description file, one entry per line ('#' comments, fields blank-separated; the
 // spans, blocks and lists named are those of the window's binding file):
 //   device     NAME                   the name the symbol file loads under ("UKN110")
 //   symbols    syc|slw                syc: <ident>.syc; slw: <WorkDir>/<ident>.slw, kept
@@ -38,7 +38,7 @@
 //                                     list) is taken between them, to keep end blanks
 //
 // Texts: the window's texts do not follow the program's language. A key is
-// looked up in the spec's own rows, then in the template's table
+// looked up in the description's own rows, then in the template's table
 // (":/eeprom/compact/texts.txt", "key<TAB>German text").
 
 #include <QByteArray>
@@ -77,7 +77,7 @@ struct TCompactButton {
   QString Page;
 };
 
-struct TCompactSpec {
+struct TCompactDescription {
   QString Device;
   QString SymbolSuffix = QStringLiteral(".syc");
   bool SymbolsAsEntryDevice = false;  // slw: the entry keeps the description
@@ -100,18 +100,18 @@ struct TCompactSpec {
   QStringList FileWidth;
   QHash<QString, QString> Texts;
 
-  // Parses a spec; nullopt with "name:line: why" in *error.
-  static std::optional<TCompactSpec> Parse(const QByteArray& text, const QString& name, QString* error);
+  // Parses a description; nullopt with "name:line: why" in *error.
+  static std::optional<TCompactDescription> Parse(const QByteArray& text, const QString& name, QString* error);
 
   const TCompactPage* Page(const QString& name) const;
   const TCompactPage* PageAt(int index) const;
   // The page of a kind (the first one); null when none.
   const TCompactPage* PageOf(TCompactPageKind kind) const;
-  // The spans, blocks and lists the spec names (for the table tests).
+  // The spans, blocks and lists the description names (for the table tests).
   QStringList SpanNames() const;
 };
 
-// The German texts of the compact windows: the spec's own, then the template's.
+// The German texts of the compact windows: the description's own, then the template's.
 class TCompactTexts {
  public:
   explicit TCompactTexts(const QHash<QString, QString>& own = {});

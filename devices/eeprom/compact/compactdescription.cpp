@@ -1,4 +1,4 @@
-#include "devices/eeprom/compact/compactspec.h"
+#include "devices/eeprom/compact/compactdescription.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -22,8 +22,8 @@ QStringList Names(const QString& field) {
 
 }  // namespace
 
-std::optional<TCompactSpec> TCompactSpec::Parse(const QByteArray& text, const QString& name, QString* error) {
-  TCompactSpec s;
+std::optional<TCompactDescription> TCompactDescription::Parse(const QByteArray& text, const QString& name, QString* error) {
+  TCompactDescription s;
   int lineNo = 0;
   QString why;
   bool firstGiven = false;
@@ -161,23 +161,23 @@ std::optional<TCompactSpec> TCompactSpec::Parse(const QByteArray& text, const QS
   return s;
 }
 
-const TCompactPage* TCompactSpec::Page(const QString& name) const {
+const TCompactPage* TCompactDescription::Page(const QString& name) const {
   for (const TCompactPage& p : Pages)
     if (p.Name == name) return &p;
   return nullptr;
 }
 
-const TCompactPage* TCompactSpec::PageAt(int index) const {
+const TCompactPage* TCompactDescription::PageAt(int index) const {
   return index >= 0 && index < Pages.size() ? &Pages.at(index) : nullptr;
 }
 
-const TCompactPage* TCompactSpec::PageOf(TCompactPageKind kind) const {
+const TCompactPage* TCompactDescription::PageOf(TCompactPageKind kind) const {
   for (const TCompactPage& p : Pages)
     if (p.Kind == kind) return &p;
   return nullptr;
 }
 
-QStringList TCompactSpec::SpanNames() const {
+QStringList TCompactDescription::SpanNames() const {
   QStringList spans{ParamRange};
   spans << StatisticsRead;
   if (!StatisticsClear.isEmpty()) spans << StatisticsClear;

@@ -4,33 +4,12 @@
 // service and programming mode off, with the tool's own waits. Its duration
 // and the number of telegrams the device saw.
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTextStream>
-#include <QTimer>
 
-#include "bus/idlerun.h"
-#include "bus/portmap.h"
-#include "bus/protchipcom.h"
+#include "bench/benchrig.h"
 #include "logger/networkcore.h"
 #include "sim/simulator.h"
-
-namespace {
-
-bool Wait(const std::function<bool()>& done, int timeoutMs) {
-  QEventLoop loop;
-  QTimer poll;
-  QElapsedTimer timer;
-  timer.start();
-  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-    if (done() || timer.elapsed() > timeoutMs) loop.quit();
-  });
-  poll.start(1);
-  if (!done()) loop.exec();
-  return done();
-}
-
-}  // namespace
 
 void benchNetworkWrite(QTextStream& out) {
   const QString name = QStringLiteral("network_write_9600bd");
@@ -47,20 +26,14 @@ void benchNetworkWrite(QTextStream& out) {
   }
   sim.SetAccessLevel(255);
   constexpr int kPort = 9;
-  TPortMap::SetLocation(kPort, sim.DeviceLink());
-  CComSettings = TPortSettings();
-  CComSettings.Port = kPort;
-  CComSettings.Baudrate = 9600;
-  CComSettings.Echo = true;
-  auto* prot = new TChipComProtocol();
-  ActiveProtocol = prot;
+  TBenchChipComLine line(kPort, sim.DeviceLink(), 9600);
+  CComSettings.Echo = true;  // the simulator echoes, as the adapter does
   {
-    TIdleRun idle;
     QObject window;
     TNetworkCore core(&window, nullptr);
-    if (prot->Open()) {
+    if (line.Open()) {
       core.Created();
-      Wait([&] { return !core.K10Size.isEmpty() && !core.Busy(); }, 10000);
+      BenchWaitUntil([&] { return !core.K10Size.isEmpty() && !core.Busy(); }, 10000);
       core.Name = QStringLiteral("BENCH-NET");
       core.IpAdr = QStringLiteral("192.0.2.30");
       core.SubNetAdr = QStringLiteral("255.255.255.0");
@@ -74,7 +47,7 @@ void benchNetworkWrite(QTextStream& out) {
       QElapsedTimer timer;
       timer.start();
       core.WriteClick();
-      Wait([&] { return ended; }, 60000);
+      BenchWaitUntil([&] { return ended; }, 60000);
       const qint64 ms = timer.elapsed();
       if (ok && sim.CheckCellWrites().value(0).Matches) {
         out << "BENCH " << name << " " << ms << " ms\n";
@@ -88,7 +61,4 @@ void benchNetworkWrite(QTextStream& out) {
     }
     core.Close();
   }
-  delete prot;
-  ActiveProtocol = nullptr;
-  TPortMap::Remove(kPort);
 }

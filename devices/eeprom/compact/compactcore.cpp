@@ -70,6 +70,7 @@ TCompactWindowCore::TCompactWindowCore(const TCompactKind& kind, const TCompactC
     if (m_kind.Hooks.SelectionChanged) m_kind.Hooks.SelectionChanged(*this, control, source);
   };
   loadData();
+  if (m_dataLoaded && m_kind.Hooks.Settle) m_kind.Hooks.Settle(*this);
   if (!Online())
     for (auto it = m_buttons.begin(); it != m_buttons.end(); ++it) it.value() = false;
 }
@@ -83,6 +84,10 @@ void TCompactWindowCore::loadData() {
   if (!description || !m_form.LoadLayout(m_kind.Layout, form + QStringLiteral(".layout"), &error) ||
       !m_bindings.Load(m_kind.Bindings, form + QStringLiteral(".bind"), &error)) {
     ShowError(error);
+    return;
+  }
+  if (const QString why = description->CheckLayout(m_form); !why.isEmpty()) {
+    ShowError(QStringLiteral("%1.txt: %2").arg(form, why));
     return;
   }
   m_description = *description;
@@ -387,6 +392,8 @@ void TCompactWindowCore::itemAnswered(int page, char cmd, int address) {
 void TCompactWindowCore::jobEnded(int page, TEepromJob job, bool ok) {
   if (m_closed) return;
   if (page == m_paramPage) {
+    // A read may leave a group as it was (or blank, when it failed): its rule did not run.
+    if (job == TEepromJob::Read && m_kind.Hooks.Settle) m_kind.Hooks.Settle(*this);
     if (job == TEepromJob::Read && ok && m_kind.Hooks.AfterRead) m_kind.Hooks.AfterRead(*this);
     if (job == TEepromJob::Write && ok && m_kind.Hooks.AfterWrite) m_kind.Hooks.AfterWrite(*this);
   } else if (page == m_statsPage && job == TEepromJob::Read && ok && m_kind.Hooks.AfterStatisticsRead) {
@@ -507,6 +514,8 @@ bool TCompactWindowCore::LoadParameters(const QString& fileName) {
   while (SharedTextFile().ReadLine(line)) lines << line;
   CloseTextFile();
   const std::optional<QString> refused = applyFile(lines, QFileInfo(fileName).fileName());
+  // A group the file left at its item ran no rule.
+  if (!refused && m_kind.Hooks.Settle) m_kind.Hooks.Settle(*this);
   emit FormChanged({});
   if (refused) {
     ShowWarning(*refused);

@@ -66,6 +66,11 @@ struct TCompactHooks {
   std::function<void(TCompactWindowCore&, const QString& poll)> PollEvaluated;
   // A selection changed (by the user, a read, a file, the program).
   std::function<void(TCompactWindowCore&, const QString& control, TChangeSource source)> SelectionChanged;
+  // The state the rules give the selections as they stand, whether they
+  // changed or not: once the form is built, at the end of every parameter
+  // read (before AfterRead) and after every file load. It changes no
+  // selection, so no rule runs from it.
+  std::function<void(TCompactWindowCore&)> Settle;
   // A button of the device's own was clicked (calibration, conversions).
   std::function<void(TCompactWindowCore&, const QString& button)> ButtonClicked;
 };

@@ -119,7 +119,15 @@ std::optional<TCompactDescription> TCompactDescription::Parse(const QByteArray& 
       else
         p.PeriodMs = *period, p.PreDelayMs = *pre, s.Polls << p;
     } else if (key == QLatin1String("button")) {
-      if (need(3)) s.Buttons << TCompactButton{f.at(1), f.at(2)};
+      if (!need(3)) break;
+      TCompactButton b{f.at(1), f.at(2), QString()};
+      for (int i = 3; i < f.size() && why.isEmpty(); ++i) {
+        if (f.at(i).startsWith(QLatin1String("frame=")) && f.at(i).size() > 6)
+          b.Frame = f.at(i).mid(6);
+        else
+          why = QStringLiteral("unknown button field \"%1\"").arg(f.at(i));
+      }
+      s.Buttons << b;
     } else if (key == QLatin1String("fileorder")) {
       s.FileOrder << f.mid(1);
     } else if (key == QLatin1String("filewidth")) {
@@ -184,6 +192,16 @@ QStringList TCompactDescription::SpanNames() const {
   if (!StatisticsWide.isEmpty()) spans << StatisticsWide;
   for (const TCompactFixed& f : Fixed) spans << f.Span;
   return spans;
+}
+
+QString TCompactDescription::CheckLayout(const TEepromForm& form) const {
+  for (const TCompactButton& b : Buttons) {
+    if (b.Frame.isEmpty()) continue;
+    const TFormFrame* frame = form.Frame(b.Frame);
+    if (!frame) return QStringLiteral("button %1: unknown frame \"%2\"").arg(b.Name, b.Frame);
+    if (frame->Page != b.Page) return QStringLiteral("button %1: frame \"%2\" is on another page").arg(b.Name, b.Frame);
+  }
+  return QString();
 }
 
 const QHash<QString, QString>& CompactTemplateTexts() {

@@ -27,8 +27,11 @@
 //                                     a process view: the bytes of LIST's variables, polled
 //                                     while one of PAGES shows, every PERIOD ms ("-": the
 //                                     poller's period) after a first poll at PREDELAY ms
-//   button     NAME PAGE              a button of the device's own (its caption: the text
-//                                     NAME), always enabled; a click runs the ButtonClicked hook
+//   button     NAME PAGE [frame=FRAME]
+//                                     a button of the device's own (its caption: the text
+//                                     NAME), always enabled; a click runs the ButtonClicked hook;
+//                                     frame=FRAME: it stands in that frame of the layout (on
+//                                     PAGE), else beside the page's job buttons
 //   fileorder  CONTROL ...            the parameter file's rows, in order (more lines go on)
 //   filewidth  CONTROL ...            further captions the file's label column counts
 //   text       KEY TEXT...            a German text of this window (captions, item lists
@@ -49,6 +52,7 @@
 #include <optional>
 
 #include "devices/eeprom/core/eepromcomposer.h"
+#include "devices/eeprom/core/eepromform.h"
 
 enum class TCompactPageKind { Process, Params, Statistics };
 
@@ -75,6 +79,7 @@ struct TCompactFixed {
 struct TCompactButton {
   QString Name;
   QString Page;
+  QString Frame;  // the layout's frame it stands in; empty: beside the job buttons
 };
 
 struct TCompactDescription {
@@ -109,6 +114,9 @@ struct TCompactDescription {
   const TCompactPage* PageOf(TCompactPageKind kind) const;
   // The spans, blocks and lists the description names (for the table tests).
   QStringList SpanNames() const;
+  // What the description names of the window's layout and the layout does
+  // not hold (a button's frame, not on the button's page); empty when all is there.
+  QString CheckLayout(const TEepromForm& form) const;
 };
 
 // The German texts of the compact windows: the description's own, then the template's.

@@ -105,11 +105,19 @@ void TFlameUnitRules::RGrpSZAClick(TEepromForm& form) {
 }
 
 void TFlameUnitRules::RGrpOptVerlRZClick(TEepromForm& form) {
+  reactionRowFollowsOption(form);
+  RGrpSZAClick(form);
+}
+
+void TFlameUnitRules::Settle(TEepromForm& form) {
+  if (m_ukp) reactionRowFollowsOption(form);
+}
+
+void TFlameUnitRules::reactionRowFollowsOption(TEepromForm& form) {
   if (TFormControl* row = form.Control(Reaction)) {
     row->Enabled = IndexOf(form, ReactionOption) == 1;
     if (!row->Enabled) form.SetText(Reaction, TimeText(ReactionOff()));
   }
-  RGrpSZAClick(form);
 }
 
 void TFlameUnitRules::SetExtendedReactionTime(TEepromForm& form, double seconds) {
@@ -195,6 +203,7 @@ TCompactHooks TFlameUnitRules::Hooks(bool ukp) {
     return rules->PrepareWrite(core.Form(), [](const QString& q) { return AskYesNo(q); },
                                core.Text(QStringLiteral("strcAutoReaction")));
   };
+  h.Settle = [rules](TCompactWindowCore& core) { rules->Settle(core.Form()); };
   h.AfterRead = [rules](TCompactWindowCore& core) { rules->afterRead(core); };
   h.PollEvaluated = [](TCompactWindowCore& core, const QString&) { EvaluateProcess(core.Form()); };
   h.ButtonClicked = [rules](TCompactWindowCore& core, const QString& button) {

@@ -8,7 +8,9 @@
 //     extended wait time (row 2), and so does its restart option;
 //   - UKN: the reaction-time option reruns the safety-time rule; UKP: the
 //     option and the safety time in operation enable row 1 (option on) or
-//     disable it at 1,0, then rerun the safety-time rule;
+//     disable it at 1,0, then rerun the safety-time rule. UKP's row 1 also
+//     follows the option as it stands when no selection changed: at build
+//     (no option: disabled at 1,0), after every read and file load;
 //   - before a write EdtSZA carries the safety time ("2 s" chosen when none
 //     is); UKN asks whether the wait time should follow the table;
 //   - after a read the safety time is chosen from EpSZA, and the two rows the
@@ -57,6 +59,9 @@ class TFlameUnitRules {
   void RGrpOptVerlRZClick(TEepromForm& form);
   void SetExtendedReactionTime(TEepromForm& form, double seconds);
   void SetExtendedWaitTime(TEepromForm& form, double withoutRestart, double withRestart);
+  // UKP: row 1 enabled with "(1) Ein", else disabled at 1,0; no other row
+  // and no selection changes (UKN: nothing).
+  void Settle(TEepromForm& form);
 
   // Before a write; ask answers the UKN question (Yes: true).
   bool PrepareWrite(TEepromForm& form, const std::function<bool(const QString&)>& ask, const QString& question);
@@ -69,6 +74,7 @@ class TFlameUnitRules {
  private:
   void afterRead(TCompactWindowCore& core);
   void calibrate(TCompactWindowCore& core);
+  void reactionRowFollowsOption(TEepromForm& form);
 
   bool m_ukp = false;
   int m_depth = 0;  // a rule that changes a group runs that group's rule once

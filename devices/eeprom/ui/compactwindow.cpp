@@ -12,6 +12,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
 #include "core/widgets/radiogroup.h"
@@ -22,6 +23,15 @@
 namespace {
 
 constexpr int GroupLabelWidth = 200;
+
+// "ChkGrpInlets.2" is box 2 of the check group ChkGrpInlets.
+std::pair<QString, int> CheckGroupBox(const TFormControl& c) {
+  if (c.Kind != TFormKind::Check) return {c.Name, -1};
+  const int dot = int(c.Name.lastIndexOf(QLatin1Char('.')));
+  bool ok = false;
+  const int box = dot > 0 ? c.Name.mid(dot + 1).toInt(&ok) : -1;
+  return ok && box >= 0 ? std::pair{c.Name.left(dot), box} : std::pair{c.Name, -1};
+}
 
 TCompactContext ContextOf(const TWindowContext& context) {
   TCompactContext c;
@@ -93,11 +103,19 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
   column->addLayout(grid);
   TEepromForm& form = m_core->Form();
   QHash<QString, int> rowCounts;
+  QHash<QString, QStringList> boxCaptions;
   for (const TFormControl& c : form.Controls()) {
+    if (c.Page != page.Name) continue;
     const auto [group, row] = TFormBinder::GroupRow(c.Name);
-    if (c.Page == page.Name && row >= 0) rowCounts[group] = qMax(rowCounts.value(group), row + 1);
+    if (row >= 0) rowCounts[group] = qMax(rowCounts.value(group), row + 1);
+    if (const auto [checks, box] = CheckGroupBox(c); box >= 0) {
+      QStringList& captions = boxCaptions[checks];
+      while (captions.size() <= box) captions << QString();
+      captions[box] = m_core->Text(c.CaptionKey, c.Name);
+    }
   }
   QHash<QString, TEditGroup*> groups;
+  QHash<QString, TCheckGroup*> checkGroups;
   // A control stands on the page's grid or in its frame's own grid, two
   // columns each; a frame takes its place on the page at its first control.
   struct TCell {
@@ -174,6 +192,22 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         break;
       }
       case TFormKind::Check: {
+        if (const auto [checksName, index] = CheckGroupBox(c); index >= 0) {
+          TCheckGroup* checks = checkGroups.value(checksName);
+          if (!checks) {
+            checks = new TCheckGroup(owner);
+            checks->setObjectName(checksName);
+            // The group's own caption; the group shows it nowhere.
+            if (m_core->Texts().Has(checksName)) checks->SetCaption(m_core->Text(checksName));
+            checks->SetItems(boxCaptions.value(checksName));
+            checkGroups.insert(checksName, checks);
+            place(checks);
+          }
+          TChkGroupButton* box = checks->GetBox(index);
+          box->setObjectName(c.Name);
+          m_binder.Attach(c.Name, box);
+          break;
+        }
         auto* box = new QCheckBox(caption, owner);
         box->setObjectName(c.Name);
         place(box);
@@ -226,11 +260,18 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
     connect(m_buttons.value(QStringLiteral("BtnStatisticSave")), &QPushButton::clicked, this,
             [this] { m_core->SaveStatisticsClick(); });
   }
-  // The device's own buttons on this page.
+  // The device's own buttons on this page: in their frame, or beside the job buttons.
   for (const TCompactButton& b : m_core->Description().Buttons)
     if (b.Page == page.Name) {
-      QPushButton* own = button(b.Name, sheet);
-      bar->addWidget(own);
+      QPushButton* own = nullptr;
+      if (!b.Frame.isEmpty() && form.Frame(b.Frame)) {
+        frameName = b.Frame;
+        own = button(b.Name, cellOf(frameName).Parent);
+        place(own);
+      } else {
+        own = button(b.Name, sheet);
+        bar->addWidget(own);
+      }
       connect(own, &QPushButton::clicked, this, [this, name = b.Name] { m_core->ClickButton(name); });
     }
   bar->addStretch(1);

@@ -9,6 +9,11 @@
 // (BtnStatisticSave). Its texts are the core's German ones, whatever the
 // program's language.
 //
+// The form's rows "EGrpX/N" make the edit group EGrpX and its check boxes
+// "ChkGrpX.N" the check group ChkGrpX (box N; the group keeps the text
+// ChkGrpX, when there is one, as its caption). A button of the device's own
+// stands in its frame when the description names one.
+//
 // Nothing is sent from a paint: showing and activating the window restart
 // the poll of the page shown; a change of page reads a page at its first
 // visit. BtnFSWrite and BtnStatisticClear start disabled.

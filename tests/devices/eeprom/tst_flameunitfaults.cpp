@@ -2,6 +2,7 @@
 // devices: failed and refused reads, the lost line, another device, a bad
 // second block, a refused row, and a calibration whose read fails.
 
+#include <QFileInfo>
 #include <QTest>
 
 #include "bus/busprot.h"
@@ -67,6 +68,8 @@ class TestFlameUnitFaults : public QObject {
       Radio(r.Window, u"RGrpSZA"_s)->SetItemIndex(3);
       QCOMPARE(r.Core().WriteParameters(), TWriteStart::Started);
     } else {
+      // UKP: the reaction-time row opened by the option before the read.
+      if (ukp) Radio(r.Window, u"RGrpOptVerlRZ"_s)->SetItemIndex(1);
       r.Rig->Prompts.ExpectMessage(fault.startsWith(u"badblock"_s) ? u"CRC-Error!"_s : Failure);
       r.Window->Pages()->setCurrentIndex(1);
     }
@@ -78,6 +81,13 @@ class TestFlameUnitFaults : public QObject {
     QCOMPARE(Button(r.Window, CompactFSRead)->isEnabled(), !fault.startsWith(u"disconnect"_s));
     for (const QString& item : Wire(r.Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
     QCOMPARE(r.Eeprom(AdrSza), sza);
+    // UKP: whatever the read left of the option (none, or the device's
+    // "(0) Aus"), the row follows it: disabled at 1,0.
+    if (ukp && !atWrite) {
+      QVERIFY(r.Core().Form().Control(u"RGrpOptVerlRZ"_s)->Index != 1);
+      QVERIFY(!Row(r.Window, "EGrpPRestFS", 1)->isEnabled());
+      QCOMPARE(Row(r.Window, "EGrpPRestFS", 1)->text(), u"1.0"_s);
+    }
     r.Sim().ClearFaults();
   }
 
@@ -107,6 +117,41 @@ class TestFlameUnitFaults : public QObject {
     QTest::qWait(50);
     for (const QString& item : Wire(r.Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
   }
+  // Over ChipCom, which has no blocking exchange: the window is online and
+  // its reads go by memory telegrams, but the calibration's two reads fail
+  // at once. It ends with the failure text, the rows unchanged, and no write
+  // telegram reaches the device.
+  void calibrationOverChipCom() {
+    TRigProfile profile;
+    profile.Device = TRigDevice::ChipCom;
+    DeviceWindowRig rig(profile);
+    QString error;
+    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(u"ukn110"_s, &error);
+    QVERIFY2(p, qPrintable(error));
+    const QString symbols = WriteEepromSymbolFile(rig.WorkDirectory(), *p);
+    QVERIFY(!symbols.isEmpty());
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    RegisterCompactWindows(rig.Registry);
+    rig.EnterDevice(u"UKN 110IM -Fw03"_s, u"frmUKN110"_s, u"UKN 110IM"_s, QFileInfo(symbols).completeBaseName());
+    TCompactWindow* window = compacttest::WindowOf(rig.OpenDeviceWindow());
+    QVERIFY(window);
+    TCompactWindowCore& core = window->Core();
+    QVERIFY(core.Online());
+    QCOMPARE(ActiveProtocol->TelXchg('D', 0, nullptr, 0), -1);
+    core.Form().SetText(u"EGrpFlParas/1"_s, u"33"_s);
+    core.Form().SetText(u"EGrpFlParas/2"_s, u"44"_s);
+    rig.Prompts.ExpectMessage(Calibrate);
+    rig.Prompts.ExpectMessage(Failure);
+    core.ClickButton(u"BtnCalib"_s);
+    QVERIFY(rig.Prompts.AllAnswered());
+    QCOMPARE(Row(window, "EGrpFlParas", 1)->text(), u"33"_s);
+    QCOMPARE(Row(window, "EGrpFlParas", 2)->text(), u"44"_s);
+    QVERIFY(!core.ParamBusy());
+    QTest::qWait(50);
+    for (const QByteArray& telegram : rig.Sim()->Requests())
+      QVERIFY2(telegram.size() < 2 || (quint8(telegram.at(1)) & 0xF0) != 0x30, telegram.toHex(' ').constData());
+  }
+
   // No blocking exchange to be had (the line closed): the calibration ends
   // with the failure text, the rows unchanged, nothing sent.
   void calibrationWithoutExchange() {

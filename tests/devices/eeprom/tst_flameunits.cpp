@@ -8,15 +8,18 @@
 #include <QComboBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 #include "core/langtexts.h"
 #include "core/paramlines.h"
 #include "core/ticks.h"
+#include "core/widgets/checkgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/compact/flameunitrules.h"
 #include "devices/eeprom/core/eeprombindings.h"
@@ -292,6 +295,98 @@ class TestFlameUnits : public QObject {
     QVERIFY(!form.LoadLayout(layout, u"t.layout"_s, &why));
     QVERIFY2(why.endsWith(error), qPrintable(why));
     QVERIFY(form.Frames().isEmpty());
+  }
+
+  // A button of the device's own names its frame in the description; the
+  // frame must be one of the layout's, on the button's page.
+  void buttonFrameErrors_data() {
+    QTest::addColumn<QByteArray>("description");
+    QTest::addColumn<QString>("error");
+    const QByteArray head = "device D\npage P params 0\npage Q stats 1\nparams r b l\n";
+    QTest::newRow("unknown field") << head + "button B P frm=F\n" << u"unknown button field \"frm=F\""_s;
+    QTest::newRow("unknown frame") << head + "button B P frame=G\n" << u"button B: unknown frame \"G\""_s;
+    QTest::newRow("another page") << head + "button B P frame=F\n" << u"button B: frame \"F\" is on another page"_s;
+  }
+  void buttonFrameErrors() {
+    QFETCH(QByteArray, description);
+    QFETCH(QString, error);
+    TEepromForm form;
+    QString why;
+    QVERIFY2(form.LoadLayout("page P P\npage Q Q\nframe F Q\n", u"t.layout"_s, &why), qPrintable(why));
+    const std::optional<TCompactDescription> d = TCompactDescription::Parse(description, u"t.txt"_s, &why);
+    if (d) why = d->CheckLayout(form);
+    QVERIFY2(why.endsWith(error), qPrintable(why));
+  }
+
+  // UKP's reaction-time row follows the option as it stands, with no change
+  // of selection (the form just built, or a read or file that left the
+  // option as it was): enabled with "(1) Ein" only, else disabled at 1,0.
+  // UKN's row has no such rule.
+  void reactionRowSettles_data() {
+    QTest::addColumn<bool>("ukp");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("UKP none") << true << -1 << false << u"1,0"_s;
+    QTest::newRow("UKP (0) Aus") << true << 0 << false << u"1,0"_s;
+    QTest::newRow("UKP (1) Ein") << true << 1 << true << u"2,5"_s;
+    QTest::newRow("UKN (0) Aus") << false << 0 << true << u"2,5"_s;
+  }
+  void reactionRowSettles() {
+    QFETCH(bool, ukp);
+    QFETCH(int, option);
+    QFETCH(bool, enabled);
+    QFETCH(QString, text);
+    QLocale::setDefault(QLocale(u"de_DE"_s));
+    TRulesForm f(ukp);
+    f.Form.Control(u"RGrpOptVerlRZ"_s)->Index = option;
+    f.Form.SetText(u"EGrpPRestFS/1"_s, u"2,5"_s);
+    int changes = 0;
+    f.Form.SelectionChanged = [&](const QString&, TChangeSource) { ++changes; };
+    f.Rules.Settle(f.Form);
+    QCOMPARE(f.Form.Control(u"EGrpPRestFS/1"_s)->Enabled, enabled);
+    QCOMPARE(f.Text(u"EGrpPRestFS/1"_s), text);
+    // Nothing else moves: no selection, no other row.
+    QCOMPARE(changes, 0);
+    QCOMPARE(f.Form.Control(u"RGrpOptVerlRZ"_s)->Index, option);
+    QCOMPARE(f.Text(u"EGrpPRestFS/0"_s), QString());
+  }
+
+  // The windows as opened, before any read: BtnCalib in the flame-amplifier
+  // frame, the inlets and outlets as check groups with their own captions
+  // in the process frame, and UKP's reaction-time row disabled at 1,0.
+  void openedWindow_data() {
+    QTest::addColumn<bool>("ukp");
+    QTest::newRow("UKN 110") << false;
+    QTest::newRow("UKP 45x") << true;
+  }
+  void openedWindow() {
+    QFETCH(bool, ukp);
+    TFlameRig r = Open(ukp, false);
+    QVERIFY(r.Window);
+    auto* flame = r.Window->findChild<QGroupBox*>(u"GrpBxFlParas"_s);
+    QVERIFY(flame && flame->isAncestorOf(Button(r.Window, u"BtnCalib"_s)));
+    QCOMPARE(Button(r.Window, u"BtnCalib"_s)->text(), u"&Kalibrieren"_s);
+    QVERIFY(Button(r.Window, u"BtnCalib"_s)->isEnabled());
+    auto* burner = r.Window->findChild<QGroupBox*>(u"GrpBxBurner"_s);
+    QVERIFY(burner);
+    const QList<std::tuple<QString, QString, QStringList>> groups{
+        {u"ChkGrpInlets"_s, u" Eingangssignale "_s, {u"Thermostat"_s, u"Fernentriegelung"_s, u"Reset-Taste"_s, u"Fremdlichtbrücke"_s}},
+        {u"ChkGrpOutlets"_s, u" Ausgangssignale "_s,
+         QStringList{u"Ventil 1"_s, u"Ventil 2"_s, u"Zündung"_s, u"Störung"_s} + (ukp ? QStringList{u"Betriebsmeldung"_s} : QStringList{})}};
+    for (const auto& [name, caption, boxes] : groups) {
+      auto* group = r.Window->findChild<TCheckGroup*>(name);
+      QVERIFY2(group, qPrintable(name));
+      QVERIFY(burner->isAncestorOf(group));
+      QCOMPARE(group->Caption(), caption);
+      QCOMPARE(group->Items(), boxes);
+      QCOMPARE(group->GetBox(0)->objectName(), name + u".0"_s);
+    }
+    QLineEdit* reaction = Row(r.Window, "EGrpPRestFS", 1);
+    QCOMPARE(reaction->isEnabled(), !ukp);
+    QCOMPARE(reaction->text(), ukp ? u"1.0"_s : QString());
+    QCOMPARE(Row(r.Window, "EGrpPRestFS", 0)->text(), QString());
+    QVERIFY(r.Rig->Prompts.Shown().isEmpty());
   }
 
   // UKN 110 end to end: the process page polls and shows; the first

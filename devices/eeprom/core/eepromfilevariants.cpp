@@ -29,16 +29,20 @@ TParamFileTexts ParamFileTextsIn(int language, const QString& formName,
 std::optional<TSectionFit> FindOneSection(const TEepromForm& form, const QStringList& lines,
                                           const QStringList& pages, const QList<TParamFileTexts>& languages) {
   const QString line = lines.value(2);
-  auto fits = [&](const QString& page, int language) {
-    const QString caption = languages.at(language).Caption(form.PageCaptionKey(page));
+  auto fits = [&](const QString& key, int language) {
+    const QString caption = languages.at(language).Caption(key);
     return !caption.isEmpty() && line.contains(caption);
   };
   if (languages.isEmpty() || line.isEmpty()) return std::nullopt;
   for (const QString& page : pages)
-    if (fits(page, 0)) return TSectionFit{page, 0};
+    if (fits(form.PageCaptionKey(page), 0)) return TSectionFit{page, 0};
+  // Each page in every language, then its other captions in every language,
+  // before the next page: a burner file captioned with the pilot-burner
+  // text is still the burner's.
   for (const QString& page : pages)
-    for (int n = 1; n < languages.size(); ++n)
-      if (fits(page, n)) return TSectionFit{page, n};
+    for (const QString& key : QStringList{form.PageCaptionKey(page)} + form.PageAltCaptionKeys(page))
+      for (int n = 1; n < languages.size(); ++n)
+        if (fits(key, n)) return TSectionFit{page, n};
   return std::nullopt;
 }
 
@@ -68,6 +72,11 @@ std::optional<QString> LoadSinglePageFile(TEepromForm& form, const QStringList& 
   if (auto refused = CheckFileHeader(
           lines, name, {{t.Caption(form.PageCaptionKey(page)), wrongFormat}, {windowCaption, differentDevice}}))
     return refused;
+  return LoadSinglePageRows(form, lines, name, page, t);
+}
+
+std::optional<QString> LoadSinglePageRows(TEepromForm& form, const QStringList& lines, const QString& name,
+                                          const QString& page, const TParamFileTexts& t) {
   QList<TParamRowValue> rows;
   int i = 2;  // line 2 is passed over
   if (auto refused = ParsePageRows(form, page, lines, i, name, t, rows)) return refused;
@@ -110,6 +119,13 @@ std::optional<QString> LoadStatisticsFile(TEepromForm& form, const QStringList& 
                                           const QString& wrongFormat, const QString& differentDevice) {
   if (auto refused = CheckFileHeader(lines, name, {{StatisticHeader, wrongFormat}, {typeText, differentDevice}}))
     return refused;
+  return LoadStatisticsRows(form, lines, name, page);
+}
+
+QString StatisticsFileHeader() { return StatisticHeader; }
+
+std::optional<QString> LoadStatisticsRows(TEepromForm& form, const QStringList& lines, const QString& name,
+                                          const QString& page) {
   QList<std::pair<QString, QString>> values;  // control, text
   int i = 2;
   for (const TFormControl& c : form.Controls()) {

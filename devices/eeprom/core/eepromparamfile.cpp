@@ -4,7 +4,7 @@
 #include "core/widgets/binding.h"
 
 bool HasFileRow(const TFormControl& c) {
-  return c.Visible && (c.Kind == TFormKind::Radio || c.Kind == TFormKind::Combo || c.Kind == TFormKind::Edit ||
+  return c.Visible && c.FileRow && (c.Kind == TFormKind::Radio || c.Kind == TFormKind::Combo || c.Kind == TFormKind::Edit ||
                        c.Kind == TFormKind::Check);
 }
 
@@ -164,13 +164,17 @@ std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines
     while (i < lines.size() && lines.at(i).trimmed().isEmpty()) ++i;
     if (i >= lines.size()) break;  // ended between sections
     // The section is read in the first language whose page caption its caption line holds.
+    // Its other captions (the pilot burner's) only when no language's page caption fits.
     const TParamFileTexts* t = nullptr;
-    for (const TParamFileTexts& language : languages) {
-      const QString caption = language.Caption(form.PageCaptionKey(page));
-      if (!caption.isEmpty() && lines.at(i).contains(caption)) {
-        t = &language;
-        break;
+    for (const QString& key : QStringList{form.PageCaptionKey(page)} + form.PageAltCaptionKeys(page)) {
+      for (const TParamFileTexts& language : languages) {
+        const QString caption = language.Caption(key);
+        if (!caption.isEmpty() && lines.at(i).contains(caption)) {
+          t = &language;
+          break;
+        }
       }
+      if (t) break;
     }
     if (!t) {
       const QString caption = languages.first().Caption(form.PageCaptionKey(page));

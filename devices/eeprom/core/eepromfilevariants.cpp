@@ -3,10 +3,23 @@
 #include "core/langtexts.h"
 #include "core/paramlines.h"
 #include "devices/eeprom/core/eepromfiles.h"
+#include "devices/eeprom/core/eepromheaders.h"
 
 namespace {
 
 const QString StatisticHeader = QStringLiteral("Statistic Data");
+
+// Line 1 by a header policy; "name:1: refusal" when it refuses.
+std::optional<QString> CheckHeaderOf(THeaderPolicy policy, const QStringList& lines, const QString& name,
+                                     const THeaderFacts& facts, const QString& wrongFormat,
+                                     const QString& differentDevice) {
+  THeaderMessages messages;
+  messages.WrongFormat = wrongFormat;
+  messages.DifferentDevice = differentDevice;
+  const THeaderCheck header = CheckHeader(policy, lines.value(0), facts, messages);
+  if (header.Refusal) return FileLineError(name, 0, *header.Refusal);
+  return std::nullopt;
+}
 
 // The rows of a statistics page: its shown edits.
 bool IsStatisticsRow(const TFormControl& c) { return HasFileRow(c) && c.Kind == TFormKind::Edit; }
@@ -69,8 +82,10 @@ std::optional<QString> LoadSinglePageFile(TEepromForm& form, const QStringList& 
                                           const QString& page, const QString& windowCaption,
                                           const TParamFileTexts& t, const QString& wrongFormat,
                                           const QString& differentDevice) {
-  if (auto refused = CheckFileHeader(
-          lines, name, {{t.Caption(form.PageCaptionKey(page)), wrongFormat}, {windowCaption, differentDevice}}))
+  THeaderFacts facts;
+  facts.Caption = windowCaption;
+  facts.KindText = t.Caption(form.PageCaptionKey(page));
+  if (auto refused = CheckHeaderOf(THeaderPolicy::Captions, lines, name, facts, wrongFormat, differentDevice))
     return refused;
   return LoadSinglePageRows(form, lines, name, page, t);
 }
@@ -117,7 +132,10 @@ QStringList StatisticsFileLines(const TEepromForm& form, const QString& page, co
 std::optional<QString> LoadStatisticsFile(TEepromForm& form, const QStringList& lines, const QString& name,
                                           const QString& page, const QString& typeText,
                                           const QString& wrongFormat, const QString& differentDevice) {
-  if (auto refused = CheckFileHeader(lines, name, {{StatisticHeader, wrongFormat}, {typeText, differentDevice}}))
+  THeaderFacts facts;
+  facts.Caption = typeText;
+  facts.KindText = StatisticHeader;
+  if (auto refused = CheckHeaderOf(THeaderPolicy::Captions, lines, name, facts, wrongFormat, differentDevice))
     return refused;
   return LoadStatisticsRows(form, lines, name, page);
 }

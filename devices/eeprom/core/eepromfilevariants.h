@@ -46,8 +46,9 @@ struct TSectionFit {
 std::optional<TSectionFit> FindOneSection(const TEepromForm& form, const QStringList& lines,
                                           const QStringList& pages, const QList<TParamFileTexts>& languages);
 
-// Header policies: line 1 must hold each text, checked in order; the first
-// it lacks refuses the file with its refusal ("name:1: refusal").
+// A header of texts of its own: line 1 must hold each text, checked in order;
+// the first it lacks refuses the file with its refusal ("name:1: refusal").
+// The ready-made policies are in eepromheaders.h.
 using THeaderRule = std::pair<QString, QString>;  // text, refusal
 std::optional<QString> CheckFileHeader(const QStringList& lines, const QString& name,
                                        const QList<THeaderRule>& rules);

@@ -2,6 +2,7 @@
 
 #include "core/paramlines.h"
 #include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromheaders.h"
 
 bool HasFileRow(const TFormControl& c) {
   return c.Visible && c.FileRow && (c.Kind == TFormKind::Radio || c.Kind == TFormKind::Combo || c.Kind == TFormKind::Edit ||
@@ -154,8 +155,13 @@ std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines
 std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines, const QString& name,
                                      const QString& windowCaption, const QStringList& pages,
                                      const QList<TParamFileTexts>& languages, const QString& differentDevice) {
-  if (lines.isEmpty() || !lines.at(0).contains(CaptionWithoutFirmware(windowCaption)))
-    return FileLineError(name, 0, differentDevice);
+  THeaderFacts facts;
+  facts.Caption = windowCaption;
+  THeaderMessages messages;
+  messages.DifferentDevice = differentDevice;
+  if (const THeaderCheck header = CheckHeader(THeaderPolicy::CaptionBeforeFw, lines.value(0), facts, messages);
+      header.Refusal)
+    return FileLineError(name, 0, *header.Refusal);
   if (languages.isEmpty()) return FileLineError(name, 0, QStringLiteral("no language to read it in"));
   QList<TParamRowValue> rows;
   int i = 1;

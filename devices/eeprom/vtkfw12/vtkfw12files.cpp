@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/paramlines.h"
+#include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/eepromparamfile.h"
 
 namespace Vtkfw12 {
@@ -133,7 +134,10 @@ QStringList CompleteFileLines(const TEepromForm& form, const QString& caption, c
 std::optional<QString> LoadParameterFile(TEepromForm& form, const QStringList& lines, const QString& fileName,
                                          const QString& caption, const QStringList& shownPages,
                                          const TFileTexts& t, const TLoadMessages& messages) {
-  if (lines.isEmpty() || !lines.at(0).contains(CaptionWithoutFirmware(caption))) return messages.DifferentDevice;
+  // Files of the same model load whatever their firmware.
+  THeaderFacts facts;
+  facts.Caption = caption;
+  if (CheckHeader(THeaderPolicy::CaptionBeforeFw, lines.value(0), facts).Refusal) return messages.DifferentDevice;
   const QString name = QFileInfo(fileName).fileName();
   QList<TChange> changes;
   QString why;

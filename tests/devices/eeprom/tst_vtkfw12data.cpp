@@ -269,6 +269,49 @@ class TestVtkfw12Data : public QObject {
     QCOMPARE(d, disabled);
   }
 
+  // A burner section captioned with the pilot-burner text, in any language,
+  // is read as the burner's, in the language that text is in.
+  void pilotBurnerSection_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("sectionLine");
+    QTest::addColumn<QString>("p12Line");
+    QTest::newRow("460, German pilot text, English window")
+        << u"VTK 460 -Fw13"_s << int(LangEnglish) << u"z.EPB"_s << u"Zündbrenner"_s
+        << u"Verhalten bei Flammenausfall (P12) = (1) Wiederanlauf"_s;
+    QTest::newRow("460, English pilot text, German window")
+        << u"VTK 460 -Fw13"_s << int(LangGerman) << u"z.EPB"_s << u"Pilot burner"_s
+        << u"Behaviour during flame loss (P12) = (1) Restart"_s;
+    QTest::newRow("480 complete file, German, English window")
+        << u"VTK 480 -Fw16"_s << int(LangEnglish) << u"z.EPC"_s << u"Zündbrenner"_s
+        << u"Verhalten bei Flammenausfall (P12) = (1) Wiederanlauf"_s;
+  }
+  void pilotBurnerSection() {
+    QFETCH(QString, caption);
+    QFETCH(int, current);
+    QFETCH(QString, fileName);
+    QFETCH(QString, sectionLine);
+    QFETCH(QString, p12Line);
+    const TLangTable table = Table();
+    Vtkfw12::TFileTexts t = Texts(table, current);
+    TEepromForm form = FormFor(caption);
+    if (caption.contains(u"480"_s)) t.BurnerCaptionKey = Form + u".IDS_31"_s;
+    // the burner's rows, every one at its first item but P12
+    QStringList lines{caption, QString(), sectionLine};
+    for (const QString& name : Vtkfw12::FileRowControls(form, u"TbShtZB"_s)) {
+      if (name == u"RGrpP12ZB"_s) {
+        lines << p12Line;
+        continue;
+      }
+      const TFormControl& c = *form.Control(name);
+      lines << (c.Kind == TFormKind::Edit ? u"x = 1 "_s + c.Unit : u"x = "_s + t.CurrentItems(c).value(0));
+    }
+    const Vtkfw12::TLoadMessages messages{u"Different device! Scan,please"_s};
+    QCOMPARE(Vtkfw12::LoadParameterFile(form, lines, fileName, caption, ShownPages(form), t, messages), std::nullopt);
+    QCOMPARE(form.Control(u"RGrpP12ZB"_s)->Index, 1);
+  }
+
   // Files: a complete file of fw 13 loads into fw 14; an English file into a
   // German window; the French main-burner file is not taken for the burner;
   // an *.EPB with the burner caption loads only the burner; a disabled P13

@@ -78,7 +78,8 @@ THeaderCheck CheckHeader(THeaderPolicy policy, const QString& line, const THeade
           FirmwareRefused(line, f))
         return refuse(m.DifferentFirmware);
       // A file without a variant loads into a device that has it, never the other way.
-      if (line.contains(QLatin1Char('L')) && !f.Caption.contains(QLatin1Char('L'))) return refuse(m.DifferentTypeAV);
+      if (line.contains(QLatin1Char('L')) && !f.Caption.contains(QLatin1Char('L')))
+        return refuse(m.DifferentTypeAV);
       if (line.contains(QLatin1String("KTV")) && !f.Caption.contains(QLatin1String("KTV")))
         return refuse(m.DifferentTypeZID);
       if (line.contains(QLatin1String("Pb")) && !f.Caption.contains(QLatin1String("Pb")))

@@ -378,29 +378,33 @@ void TEepromWindow::buildFileGroup(const TFormFileGroup& g, QWidget* sheet, QBox
   box->setObjectName(g.Name);
   auto* inner = new QHBoxLayout(box);
   row->insertWidget(0, box);
-  const bool statistics = g.Kind == TFileGroupKind::Statistics;
   for (const QString& name : {g.SaveButton, g.LoadButton}) {
     auto* button = new QPushButton(box);
     button->setObjectName(name);
     inner->addWidget(button);
     m_buttons.insert(name, button);
   }
-  connect(m_buttons.value(g.SaveButton), &QPushButton::clicked, this, [this, group = g.Name, statistics] {
+  connect(m_buttons.value(g.SaveButton), &QPushButton::clicked, this, [this, group = g.Name] {
     const TFormFileGroup* fg = m_form.FileGroup(group);
     QString name;
-    if (fg && ExecuteSaveDialog(statistics ? LangText(QStringLiteral("strcStatDateiSpeichern"), QStringLiteral("Save statistic file"))
-                                           : LangText(QStringLiteral("strcParamDateiSpeichern"), QStringLiteral("Save parameter file")),
-                                LangText(fg->FilterKey), LangText(fg->ExtKey), name))
+    if (fg && ExecuteSaveDialog(fileDialogTitle(*fg, true), LangText(fg->FilterKey), LangText(fg->ExtKey), name))
       SavePageFile(group, name);
   });
-  connect(m_buttons.value(g.LoadButton), &QPushButton::clicked, this, [this, group = g.Name, statistics] {
+  connect(m_buttons.value(g.LoadButton), &QPushButton::clicked, this, [this, group = g.Name] {
     const TFormFileGroup* fg = m_form.FileGroup(group);
     QString name;
-    if (fg && ExecuteOpenDialog(statistics ? LangText(QStringLiteral("strcStatDateiOeffnen"), QStringLiteral("Open statistic file"))
-                                           : LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Open parameter file")),
-                                LangText(fg->FilterKey), LangText(fg->ExtKey), name))
+    if (fg && ExecuteOpenDialog(fileDialogTitle(*fg, false), LangText(fg->FilterKey), LangText(fg->ExtKey), name))
       LoadPageFile(group, name);
   });
+}
+
+QString TEepromWindow::fileDialogTitle(const TFormFileGroup& g, bool save) const {
+  // The titles by the file's kind, in the current language.
+  if (g.Kind == TFileGroupKind::Statistics)
+    return save ? LangText(QStringLiteral("strcStatDateiSpeichern"), QStringLiteral("Save statistic file"))
+                : LangText(QStringLiteral("strcStatDateiOeffnen"), QStringLiteral("Open statistic file"));
+  return save ? LangText(QStringLiteral("strcParamDateiSpeichern"), QStringLiteral("Save parameter file"))
+              : LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Open parameter file"));
 }
 
 bool TEepromWindow::SavePageFile(const QString& group, const QString& fileName) {
@@ -408,8 +412,8 @@ bool TEepromWindow::SavePageFile(const QString& group, const QString& fileName) 
   if (!g) return false;
   QStringList lines;
   if (g->Kind == TFileGroupKind::Statistics) {
-    lines = StatisticsFileLines(m_form, g->Page, m_caption, QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
-                                FileTexts());
+    const QString now = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    lines = StatisticsFileLines(m_form, g->Page, m_caption, now, FileTexts());
   } else {
     if (!validate({g->Page})) return false;
     lines = SinglePageFileLines(m_form, g->Page, m_caption, FileTexts());

@@ -172,6 +172,7 @@ class TEepromWindow : public QWidget {
   void buildWidgets();
   void buildPage(const QString& page, QWidget* sheet);
   void buildFileGroup(const TFormFileGroup& group, QWidget* sheet, QBoxLayout* row);
+  QString fileDialogTitle(const TFormFileGroup& group, bool save) const;
   void retranslate();
   void pageChanged(int index);
   void itemAnswered(int page, char cmd, int address);

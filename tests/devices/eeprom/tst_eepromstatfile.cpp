@@ -56,8 +56,8 @@ class TestEepromStatFile : public QObject {
     QVERIFY(rig->Scan());
     rig->Area().show();
     TEepromWindow* window = WindowOf(rig->Registry.Create(
-        &rig->Area(), TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), u"frmStatFileTest"_s,
-                                                rig->Services())));
+        &rig->Area(), TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(),
+                                                u"frmStatFileTest"_s, rig->Services())));
     QVERIFY(window);
     QCOMPARE(window->Level(), TEepromWindow::LevelOnline);
     auto* save = window->Button(u"BtnStatisticSave"_s);
@@ -77,9 +77,10 @@ class TestEepromStatFile : public QObject {
     QCOMPARE(rig->Prompts.LastFileRequest().Title, u"Save statistic file"_s);
     const QStringList lines = ReadLines(sta);
     QVERIFY(lines.value(0).startsWith(u"Statistic Data "_s + window->Caption() + u' '));
-    QCOMPARE(lines.mid(1), (QStringList{QString(), StatisticsLine(f01, u"01: Flame simulation"_s),
-                                        StatisticsLine(form.Control(u"EGrpStat/1"_s)->Text, u"02: No flame at start-up"_s),
-                                        StatisticsLine(power, u"Amount Power On"_s)}));
+    QCOMPARE(lines.mid(1),
+             (QStringList{QString(), StatisticsLine(f01, u"01: Flame simulation"_s),
+                          StatisticsLine(form.Control(u"EGrpStat/1"_s)->Text, u"02: No flame at start-up"_s),
+                          StatisticsLine(power, u"Amount Power On"_s)}));
     // a second save asks before it replaces the file; No keeps it as it was
     form.SetText(u"EGrpStat/0"_s, u"999"_s);
     rig->Prompts.ExpectSaveFile(sta).ExpectMessage(u"already exists"_s, PbNo);

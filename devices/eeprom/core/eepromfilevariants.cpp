@@ -3,10 +3,23 @@
 #include "core/langtexts.h"
 #include "core/paramlines.h"
 #include "devices/eeprom/core/eepromfiles.h"
+#include "devices/eeprom/core/eepromheaders.h"
 
 namespace {
 
 const QString StatisticHeader = QStringLiteral("Statistic Data");
+
+// Line 1 by a header policy; "name:1: refusal" when it refuses.
+std::optional<QString> CheckHeaderOf(THeaderPolicy policy, const QStringList& lines, const QString& name,
+                                     const THeaderFacts& facts, const QString& wrongFormat,
+                                     const QString& differentDevice) {
+  THeaderMessages messages;
+  messages.WrongFormat = wrongFormat;
+  messages.DifferentDevice = differentDevice;
+  const THeaderCheck header = CheckHeader(policy, lines.value(0), facts, messages);
+  if (header.Refusal) return FileLineError(name, 0, *header.Refusal);
+  return std::nullopt;
+}
 
 // The rows of a statistics page: its shown edits.
 bool IsStatisticsRow(const TFormControl& c) { return HasFileRow(c) && c.Kind == TFormKind::Edit; }
@@ -29,16 +42,20 @@ TParamFileTexts ParamFileTextsIn(int language, const QString& formName,
 std::optional<TSectionFit> FindOneSection(const TEepromForm& form, const QStringList& lines,
                                           const QStringList& pages, const QList<TParamFileTexts>& languages) {
   const QString line = lines.value(2);
-  auto fits = [&](const QString& page, int language) {
-    const QString caption = languages.at(language).Caption(form.PageCaptionKey(page));
+  auto fits = [&](const QString& key, int language) {
+    const QString caption = languages.at(language).Caption(key);
     return !caption.isEmpty() && line.contains(caption);
   };
   if (languages.isEmpty() || line.isEmpty()) return std::nullopt;
   for (const QString& page : pages)
-    if (fits(page, 0)) return TSectionFit{page, 0};
+    if (fits(form.PageCaptionKey(page), 0)) return TSectionFit{page, 0};
+  // Each page in every language, then its other captions in every language,
+  // before the next page: a burner file captioned with the pilot-burner
+  // text is still the burner's.
   for (const QString& page : pages)
-    for (int n = 1; n < languages.size(); ++n)
-      if (fits(page, n)) return TSectionFit{page, n};
+    for (const QString& key : QStringList{form.PageCaptionKey(page)} + form.PageAltCaptionKeys(page))
+      for (int n = 1; n < languages.size(); ++n)
+        if (fits(key, n)) return TSectionFit{page, n};
   return std::nullopt;
 }
 
@@ -65,9 +82,16 @@ std::optional<QString> LoadSinglePageFile(TEepromForm& form, const QStringList& 
                                           const QString& page, const QString& windowCaption,
                                           const TParamFileTexts& t, const QString& wrongFormat,
                                           const QString& differentDevice) {
-  if (auto refused = CheckFileHeader(
-          lines, name, {{t.Caption(form.PageCaptionKey(page)), wrongFormat}, {windowCaption, differentDevice}}))
+  THeaderFacts facts;
+  facts.Caption = windowCaption;
+  facts.KindText = t.Caption(form.PageCaptionKey(page));
+  if (auto refused = CheckHeaderOf(THeaderPolicy::Captions, lines, name, facts, wrongFormat, differentDevice))
     return refused;
+  return LoadSinglePageRows(form, lines, name, page, t);
+}
+
+std::optional<QString> LoadSinglePageRows(TEepromForm& form, const QStringList& lines, const QString& name,
+                                          const QString& page, const TParamFileTexts& t) {
   QList<TParamRowValue> rows;
   int i = 2;  // line 2 is passed over
   if (auto refused = ParsePageRows(form, page, lines, i, name, t, rows)) return refused;
@@ -108,8 +132,18 @@ QStringList StatisticsFileLines(const TEepromForm& form, const QString& page, co
 std::optional<QString> LoadStatisticsFile(TEepromForm& form, const QStringList& lines, const QString& name,
                                           const QString& page, const QString& typeText,
                                           const QString& wrongFormat, const QString& differentDevice) {
-  if (auto refused = CheckFileHeader(lines, name, {{StatisticHeader, wrongFormat}, {typeText, differentDevice}}))
+  THeaderFacts facts;
+  facts.Caption = typeText;
+  facts.KindText = StatisticHeader;
+  if (auto refused = CheckHeaderOf(THeaderPolicy::Captions, lines, name, facts, wrongFormat, differentDevice))
     return refused;
+  return LoadStatisticsRows(form, lines, name, page);
+}
+
+QString StatisticsFileHeader() { return StatisticHeader; }
+
+std::optional<QString> LoadStatisticsRows(TEepromForm& form, const QStringList& lines, const QString& name,
+                                          const QString& page) {
   QList<std::pair<QString, QString>> values;  // control, text
   int i = 2;
   for (const TFormControl& c : form.Controls()) {

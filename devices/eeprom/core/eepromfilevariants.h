@@ -36,8 +36,9 @@ TParamFileTexts ParamFileTextsIn(int language, const QString& formName,
 // A file of one section (any but a complete *.EPC file, which LoadParamFile
 // reads): the page whose caption its line 3 holds and the index of the
 // language in languages - the pages in the first language, in order, then
-// each page in every further language. nullopt when none fits ("Loading of
-// Parameters not possible").
+// each page in every further language, then its other captions (the
+// layout's alt=, the pilot burner's) in every further language, before the
+// next page. nullopt when none fits ("Loading of Parameters not possible").
 struct TSectionFit {
   QString Page;
   int Language = 0;
@@ -45,8 +46,9 @@ struct TSectionFit {
 std::optional<TSectionFit> FindOneSection(const TEepromForm& form, const QStringList& lines,
                                           const QStringList& pages, const QList<TParamFileTexts>& languages);
 
-// Header policies: line 1 must hold each text, checked in order; the first
-// it lacks refuses the file with its refusal ("name:1: refusal").
+// A header of texts of its own: line 1 must hold each text, checked in order;
+// the first it lacks refuses the file with its refusal ("name:1: refusal").
+// The ready-made policies are in eepromheaders.h.
 using THeaderRule = std::pair<QString, QString>;  // text, refusal
 std::optional<QString> CheckFileHeader(const QStringList& lines, const QString& name,
                                        const QList<THeaderRule>& rules);
@@ -57,6 +59,12 @@ std::optional<QString> LoadSinglePageFile(TEepromForm& form, const QStringList& 
                                           const QString& page, const QString& windowCaption,
                                           const TParamFileTexts& texts, const QString& wrongFormat,
                                           const QString& differentDevice);
+
+// The rows of a single-page file without its header (checked by a header
+// policy, eepromheaders.h): from line 3 on, parsed whole, applied only when
+// every line passed.
+std::optional<QString> LoadSinglePageRows(TEepromForm& form, const QStringList& lines, const QString& name,
+                                          const QString& page, const TParamFileTexts& texts);
 
 struct TKeyedRow {
   QString Key;      // "P04"
@@ -73,3 +81,8 @@ QStringList StatisticsFileLines(const TEepromForm& form, const QString& page, co
 std::optional<QString> LoadStatisticsFile(TEepromForm& form, const QStringList& lines, const QString& name,
                                           const QString& page, const QString& typeText,
                                           const QString& wrongFormat, const QString& differentDevice);
+// The same without the header (checked by a header policy).
+std::optional<QString> LoadStatisticsRows(TEepromForm& form, const QStringList& lines, const QString& name,
+                                          const QString& page);
+// The statistics file's own header text.
+QString StatisticsFileHeader();

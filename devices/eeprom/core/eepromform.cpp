@@ -1,6 +1,9 @@
 #include "devices/eeprom/core/eepromform.h"
 
+#include <algorithm>
+
 #include "devices/eeprom/core/eepromdata.h"
+#include "devices/eeprom/core/eepromheaders.h"
 
 std::optional<TFormKind> FormKindOf(const QString& t) {
   if (t == QLatin1String("edit")) return TFormKind::Edit;
@@ -17,6 +20,13 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
   QStringList pages, keys;
   QList<TFormRule> rules;
   QList<TFormFrame> frames;
+  QList<TFormFileGroup> files;
+  QList<QStringList> altKeys;
+  auto fileOf = [&](const QString& n) -> const TFormFileGroup* {
+    for (const TFormFileGroup& g : files)
+      if (g.Name == n) return &g;
+    return nullptr;
+  };
   auto frameOf = [&](const QString& n) -> const TFormFrame* {
     for (const TFormFrame& f : frames)
       if (f.Name == n) return &f;
@@ -29,14 +39,54 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
   };
   const bool read = ForEachDataEntry(text, name, error, [&](const QStringList& f, int) -> QString {
     if (f.at(0) == QLatin1String("page")) {
-      if (f.size() != 3) return QStringLiteral("page needs NAME CAPTIONKEY");
+      if (f.size() < 3) return QStringLiteral("page needs NAME CAPTIONKEY");
+      QStringList alt;
+      for (int i = 3; i < f.size(); ++i) {
+        if (!f.at(i).startsWith(QLatin1String("alt="))) return QStringLiteral("unknown field \"%1\"").arg(f.at(i));
+        alt << f.at(i).mid(4);
+      }
       pages << f.at(1);
       keys << f.at(2);
+      altKeys << alt;
+    } else if (f.at(0) == QLatin1String("files")) {
+      if (f.size() < 4) return QStringLiteral("files needs NAME PAGE KIND");
+      TFormFileGroup g;
+      g.Name = f.at(1);
+      g.Page = f.at(2);
+      if (!pages.contains(g.Page)) return QStringLiteral("unknown page \"%1\"").arg(g.Page);
+      if (f.at(3) == QLatin1String("single"))
+        g.Kind = TFileGroupKind::SinglePage;
+      else if (f.at(3) == QLatin1String("statistics"))
+        g.Kind = TFileGroupKind::Statistics;
+      else
+        return QStringLiteral("unknown file kind \"%1\"").arg(f.at(3));
+      if (fileOf(g.Name) || frameOf(g.Name) || has(g.Name)) return QStringLiteral("\"%1\" twice").arg(g.Name);
+      for (int i = 4; i < f.size(); ++i) {
+        const QString key = f.at(i).section(QLatin1Char('='), 0, 0);
+        const QString value = f.at(i).section(QLatin1Char('='), 1);
+        if (key == QLatin1String("save"))
+          g.SaveButton = value;
+        else if (key == QLatin1String("load"))
+          g.LoadButton = value;
+        else if (key == QLatin1String("filter"))
+          g.FilterKey = value;
+        else if (key == QLatin1String("ext"))
+          g.ExtKey = value;
+        else if (key == QLatin1String("caption"))
+          g.CaptionKey = value;
+        else if (key == QLatin1String("header")) {
+          if (!HeaderPolicyNamed(value)) return QStringLiteral("unknown header policy \"%1\"").arg(value);
+          g.Header = value;
+        } else
+          return QStringLiteral("unknown field \"%1\"").arg(key);
+      }
+      if (g.SaveButton.isEmpty() || g.LoadButton.isEmpty()) return QStringLiteral("files needs save= and load=");
+      files << g;
     } else if (f.at(0) == QLatin1String("frame")) {
       if (f.size() < 3) return QStringLiteral("frame needs NAME PAGE");
-      TFormFrame frame{f.at(1), f.at(2), {}, true};
+      TFormFrame frame{f.at(1), f.at(2), {}, true, true};
       if (!pages.contains(frame.Page)) return QStringLiteral("unknown page \"%1\"").arg(frame.Page);
-      if (frameOf(frame.Name) || has(frame.Name)) return QStringLiteral("\"%1\" twice").arg(frame.Name);
+      if (frameOf(frame.Name) || fileOf(frame.Name) || has(frame.Name)) return QStringLiteral("\"%1\" twice").arg(frame.Name);
       for (int i = 3; i < f.size(); ++i) {
         if (f.at(i) == QLatin1String("disabled"))
           frame.Enabled = false;
@@ -55,7 +105,7 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
       c.Kind = *kind;
       c.Page = f.at(3);
       if (!pages.contains(c.Page)) return QStringLiteral("unknown page \"%1\"").arg(c.Page);
-      if (has(c.Name) || frameOf(c.Name)) return QStringLiteral("control \"%1\" twice").arg(c.Name);
+      if (has(c.Name) || frameOf(c.Name) || fileOf(c.Name)) return QStringLiteral("control \"%1\" twice").arg(c.Name);
       for (int i = 4; i < f.size(); ++i) {
         const QString key = f.at(i).section(QLatin1Char('='), 0, 0);
         const QString value = f.at(i).section(QLatin1Char('='), 1);
@@ -75,8 +125,10 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
           if (!frame) return QStringLiteral("unknown frame \"%1\"").arg(value);
           if (frame->Page != c.Page) return QStringLiteral("frame \"%1\" is on another page").arg(value);
           c.Frame = value;
-        }
-        else
+        } else if (key == QLatin1String("file")) {
+          if (value != QLatin1String("no")) return QStringLiteral("file= takes only \"no\"");
+          c.FileRow = false;
+        } else
           return QStringLiteral("unknown field \"%1\"").arg(key);
         if (!ok) return QStringLiteral("\"%1\" needs a number").arg(key);
       }
@@ -103,8 +155,11 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
     return false;
   };
   for (const TFormRule& r : rules) {
-    const bool page = pages.contains(r.Control) && (r.Action == QLatin1String("hide") || r.Action == QLatin1String("show"));
-    if (!has(r.Control) && !page) return fail(QStringLiteral("rule names unknown control \"%1\"").arg(r.Control));
+    const bool shows = r.Action == QLatin1String("hide") || r.Action == QLatin1String("show");
+    const bool page = pages.contains(r.Control) && shows;
+    const bool group = (frameOf(r.Control) && (shows || r.Action == QLatin1String("relabel"))) ||
+                       (fileOf(r.Control) && shows);
+    if (!has(r.Control) && !page && !group) return fail(QStringLiteral("rule names unknown control \"%1\"").arg(r.Control));
   }
   for (const TFormControl& c : controls)
     if (!c.Takes.isEmpty() && !has(c.Takes)) return fail(QStringLiteral("\"%1\" takes unknown \"%2\"").arg(c.Name, c.Takes));
@@ -113,6 +168,8 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
   m_pageKeys = keys;
   m_rules = rules;
   m_frames = frames;
+  m_files = files;
+  m_pageAltKeys = altKeys;
   return true;
 }
 
@@ -120,6 +177,17 @@ const TFormFrame* TEepromForm::Frame(const QString& name) const {
   for (const TFormFrame& f : m_frames)
     if (f.Name == name) return &f;
   return nullptr;
+}
+
+const TFormFileGroup* TEepromForm::FileGroup(const QString& name) const {
+  for (const TFormFileGroup& g : m_files)
+    if (g.Name == name) return &g;
+  return nullptr;
+}
+
+QStringList TEepromForm::PageAltCaptionKeys(const QString& page) const {
+  const int i = int(m_pages.indexOf(page));
+  return i >= 0 ? m_pageAltKeys.value(i) : QStringList();
 }
 
 QString TEepromForm::PageCaptionKey(const QString& page) const {
@@ -177,11 +245,26 @@ void TEepromForm::ApplyRules(const TVariant& variant) {
     if (!c.Takes.isEmpty())
       if (TFormControl* other = Control(c.Takes)) other->Visible = false;
   m_hiddenPages.clear();
+  for (TFormFrame& f : m_frames) f.Visible = true;
+  for (TFormFileGroup& g : m_files) g.Visible = true;
   for (const TFormRule& r : m_rules) {
     if (ConditionHolds(r.Condition, variant) != true) continue;
     if (m_pages.contains(r.Control)) {
       if (r.Action == QLatin1String("hide") && !m_hiddenPages.contains(r.Control)) m_hiddenPages << r.Control;
       if (r.Action == QLatin1String("show")) m_hiddenPages.removeAll(r.Control);
+      continue;
+    }
+    auto frame = std::find_if(m_frames.begin(), m_frames.end(), [&](const TFormFrame& f) { return f.Name == r.Control; });
+    if (frame != m_frames.end()) {
+      if (r.Action == QLatin1String("relabel"))
+        frame->CaptionKey = r.Key;
+      else
+        frame->Visible = r.Action == QLatin1String("show");
+      continue;
+    }
+    auto files = std::find_if(m_files.begin(), m_files.end(), [&](const TFormFileGroup& g) { return g.Name == r.Control; });
+    if (files != m_files.end()) {
+      files->Visible = r.Action == QLatin1String("show");
       continue;
     }
     TFormControl* c = Control(r.Control);
@@ -197,4 +280,7 @@ void TEepromForm::ApplyRules(const TVariant& variant) {
     else if (r.Action == QLatin1String("relabel"))
       c->CaptionKey = r.Key;
   }
+  // A control in a hidden frame is hidden with it.
+  for (TFormControl& c : m_controls)
+    if (const TFormFrame* f = Frame(c.Frame); f && !f->Visible) c.Visible = false;
 }

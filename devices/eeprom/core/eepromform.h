@@ -8,15 +8,24 @@
 // runs the window's rule hooks, whoever made it.
 //
 // Layout file, one entry per line ('#' comments, fields blank-separated):
-//   page    NAME CAPTIONKEY
+//   page    NAME CAPTIONKEY [alt=KEY]...   alt: another caption a file's section
+//                                          of this page may carry (the pilot burner's)
 //   frame   NAME PAGE [caption=KEY] [disabled]
-//   control NAME KIND PAGE [items=N] [caption=KEY] [unit=TEXT] [length=N] [takes=OTHER] [frame=FRAME]
+//   files   NAME PAGE single|statistics save=BUTTON load=BUTTON [filter=KEY] [ext=KEY] [caption=KEY]
+//           [header=POLICY]
+//           the save and load buttons of a file of one page, in a group of that
+//           name; POLICY names the header check (eepromheaders.h; captions
+//           when none is named)
+//   control NAME KIND PAGE [items=N] [caption=KEY] [unit=TEXT] [length=N] [takes=OTHER] [frame=FRAME] [file=no]
 // KIND is edit, radio, combo, check, led or label. takes=OTHER: the control
 // takes OTHER's place (the other one is hidden). frame=FRAME: it stands in
-// that titled frame of its page (declared before it).
+// that titled frame of its page (declared before it). file=no: the control
+// has no row in the parameter files (a window's option boxes).
 //   rule    CONDITION hide|show|enable|disable CONTROL
 //   rule    CONDITION relabel CONTROL KEY
 //   rule    CONDITION hide|show PAGE        a whole page (its tab)
+//   rule    CONDITION hide|show FRAME|FILES a frame or a file group
+//   rule    CONDITION relabel FRAME KEY
 
 #include <QList>
 #include <QString>
@@ -39,6 +48,7 @@ struct TFormControl {
   int Length = 0;  // edit length; 0: any
   QString Takes;   // the control whose place it takes
   QString Frame;   // the group frame it stands in; empty: the page itself
+  bool FileRow = true;  // has a row in the parameter files (when shown)
   bool Enabled = true;
   bool Visible = true;
   int Index = -1;  // radio, combo: the item; -1 none
@@ -53,6 +63,23 @@ struct TFormFrame {
   QString Page;
   QString CaptionKey;
   bool Enabled = true;
+  bool Visible = true;
+};
+
+// The save and load buttons of a file of one page: its rows (single) or its
+// counters (statistics), in a titled group.
+enum class TFileGroupKind { SinglePage, Statistics };
+struct TFormFileGroup {
+  QString Name;
+  QString Page;
+  TFileGroupKind Kind = TFileGroupKind::SinglePage;
+  QString SaveButton;
+  QString LoadButton;
+  QString FilterKey;  // the dialogs' filter and default extension, by text key
+  QString ExtKey;
+  QString CaptionKey;
+  QString Header = QStringLiteral("captions");  // the header policy's name
+  bool Visible = true;
 };
 
 struct TFormRule {
@@ -71,7 +98,11 @@ class TEepromForm {
   const QStringList& Pages() const { return m_pages; }
   const QList<TFormFrame>& Frames() const { return m_frames; }
   const TFormFrame* Frame(const QString& name) const;
+  const QList<TFormFileGroup>& FileGroups() const { return m_files; }
+  const TFormFileGroup* FileGroup(const QString& name) const;
   QString PageCaptionKey(const QString& page) const;
+  // The other captions a file's section of the page may carry.
+  QStringList PageAltCaptionKeys(const QString& page) const;
   // Whether the variant's rules leave the page shown.
   bool PageVisible(const QString& page) const { return !m_hiddenPages.contains(page); }
   TFormControl* Control(const QString& name);
@@ -98,6 +129,8 @@ class TEepromForm {
   QStringList m_pageKeys;
   QList<TFormRule> m_rules;
   QList<TFormFrame> m_frames;
+  QList<TFormFileGroup> m_files;
+  QList<QStringList> m_pageAltKeys;
   QStringList m_hiddenPages;
 };
 

@@ -2,9 +2,10 @@
 
 #include "core/paramlines.h"
 #include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromheaders.h"
 
 bool HasFileRow(const TFormControl& c) {
-  return c.Visible && (c.Kind == TFormKind::Radio || c.Kind == TFormKind::Combo || c.Kind == TFormKind::Edit ||
+  return c.Visible && c.FileRow && (c.Kind == TFormKind::Radio || c.Kind == TFormKind::Combo || c.Kind == TFormKind::Edit ||
                        c.Kind == TFormKind::Check);
 }
 
@@ -154,8 +155,13 @@ std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines
 std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines, const QString& name,
                                      const QString& windowCaption, const QStringList& pages,
                                      const QList<TParamFileTexts>& languages, const QString& differentDevice) {
-  if (lines.isEmpty() || !lines.at(0).contains(CaptionWithoutFirmware(windowCaption)))
-    return FileLineError(name, 0, differentDevice);
+  THeaderFacts facts;
+  facts.Caption = windowCaption;
+  THeaderMessages messages;
+  messages.DifferentDevice = differentDevice;
+  if (const THeaderCheck header = CheckHeader(THeaderPolicy::CaptionBeforeFw, lines.value(0), facts, messages);
+      header.Refusal)
+    return FileLineError(name, 0, *header.Refusal);
   if (languages.isEmpty()) return FileLineError(name, 0, QStringLiteral("no language to read it in"));
   QList<TParamRowValue> rows;
   int i = 1;
@@ -164,13 +170,17 @@ std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines
     while (i < lines.size() && lines.at(i).trimmed().isEmpty()) ++i;
     if (i >= lines.size()) break;  // ended between sections
     // The section is read in the first language whose page caption its caption line holds.
+    // Its other captions (the pilot burner's) only when no language's page caption fits.
     const TParamFileTexts* t = nullptr;
-    for (const TParamFileTexts& language : languages) {
-      const QString caption = language.Caption(form.PageCaptionKey(page));
-      if (!caption.isEmpty() && lines.at(i).contains(caption)) {
-        t = &language;
-        break;
+    for (const QString& key : QStringList{form.PageCaptionKey(page)} + form.PageAltCaptionKeys(page)) {
+      for (const TParamFileTexts& language : languages) {
+        const QString caption = language.Caption(key);
+        if (!caption.isEmpty() && lines.at(i).contains(caption)) {
+          t = &language;
+          break;
+        }
       }
+      if (t) break;
     }
     if (!t) {
       const QString caption = languages.first().Caption(form.PageCaptionKey(page));

@@ -54,7 +54,8 @@ std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines
                                      const TParamFileTexts& texts, const QString& differentDevice);
 // The same for a file written in any of several languages (the current one
 // first): each section is read in the first language whose page caption its
-// caption line holds (case counts, as substrings).
+// caption line holds (case counts, as substrings), or else, in the same way,
+// whose other caption of the page (the layout's alt=, the pilot burner's) it holds.
 std::optional<QString> LoadParamFile(TEepromForm& form, const QStringList& lines, const QString& name,
                                      const QString& windowCaption, const QStringList& pages,
                                      const QList<TParamFileTexts>& languages, const QString& differentDevice);

@@ -4,7 +4,10 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -25,6 +28,7 @@
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromfilevariants.h"
+#include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
@@ -268,7 +272,25 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
   QHash<QString, TEditGroup*> groups;
   QHash<QString, QList<int>> laidOut;
   int at = 0;
-  auto place = [&](QWidget* w) {
+  // A control in a frame stands in the frame's column; the frame takes its
+  // place on the page's grid at its first control.
+  QHash<QString, QVBoxLayout*> frames;
+  auto place = [&](QWidget* w, const QString& frameName) {
+    if (const TFormFrame* f = frameName.isEmpty() ? nullptr : m_form.Frame(frameName)) {
+      QVBoxLayout* column = frames.value(frameName);
+      if (!column) {
+        auto* box = new QGroupBox(sheet);
+        box->setObjectName(f->Name);
+        box->setEnabled(f->Enabled);
+        column = new QVBoxLayout(box);
+        frames.insert(frameName, column);
+        grid->addWidget(box, at / 2, at % 2);
+        ++at;
+      }
+      w->setParent(column->parentWidget());
+      column->addWidget(w);
+      return;
+    }
     grid->addWidget(w, at / 2, at % 2);
     ++at;
   };
@@ -276,7 +298,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
   auto plain = [&]<typename W>(const TFormControl& c) {
     auto* w = new W(sheet);
     w->setObjectName(c.Name);
-    place(w);
+    place(w, c.Frame);
     m_binder.Attach(c.Name, w);
   };
   for (const TFormControl& c : m_form.Controls()) {
@@ -293,7 +315,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
         group->SetItems(items);
         group->SetpReadOnly(pb && pb->Statistics);
         groups.insert(groupName, group);
-        place(group);
+        place(group, c.Frame);
       }
       if (c.Length > 0) group->SetMaxLength(c.Length);
       m_binder.Attach(c.Name, group->GetEdit(row), group, row);
@@ -313,7 +335,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
         combo->setObjectName(c.Name);
         row->addWidget(label);
         row->addWidget(combo);
-        place(frame);
+        place(frame, c.Frame);
         m_binder.Attach(c.Name, combo, nullptr, -1, frame);
         break;
       }
@@ -347,6 +369,99 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
       m_buttons.insert(name, button);
     }
   }
+  for (const TFormFileGroup& g : m_form.FileGroups())
+    if (g.Page == page) buildFileGroup(g, sheet, buttons);
+}
+
+void TEepromWindow::buildFileGroup(const TFormFileGroup& g, QWidget* sheet, QBoxLayout* row) {
+  auto* box = new QGroupBox(sheet);
+  box->setObjectName(g.Name);
+  auto* inner = new QHBoxLayout(box);
+  row->insertWidget(0, box);
+  for (const QString& name : {g.SaveButton, g.LoadButton}) {
+    auto* button = new QPushButton(box);
+    button->setObjectName(name);
+    inner->addWidget(button);
+    m_buttons.insert(name, button);
+  }
+  connect(m_buttons.value(g.SaveButton), &QPushButton::clicked, this, [this, group = g.Name] {
+    const TFormFileGroup* fg = m_form.FileGroup(group);
+    QString name;
+    if (fg && ExecuteSaveDialog(fileDialogTitle(*fg, true), LangText(fg->FilterKey), LangText(fg->ExtKey), name))
+      SavePageFile(group, name);
+  });
+  connect(m_buttons.value(g.LoadButton), &QPushButton::clicked, this, [this, group = g.Name] {
+    const TFormFileGroup* fg = m_form.FileGroup(group);
+    QString name;
+    if (fg && ExecuteOpenDialog(fileDialogTitle(*fg, false), LangText(fg->FilterKey), LangText(fg->ExtKey), name))
+      LoadPageFile(group, name);
+  });
+}
+
+QString TEepromWindow::fileDialogTitle(const TFormFileGroup& g, bool save) const {
+  // The titles by the file's kind, in the current language.
+  if (g.Kind == TFileGroupKind::Statistics)
+    return save ? LangText(QStringLiteral("strcStatDateiSpeichern"), QStringLiteral("Save statistic file"))
+                : LangText(QStringLiteral("strcStatDateiOeffnen"), QStringLiteral("Open statistic file"));
+  return save ? LangText(QStringLiteral("strcParamDateiSpeichern"), QStringLiteral("Save parameter file"))
+              : LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Open parameter file"));
+}
+
+bool TEepromWindow::SavePageFile(const QString& group, const QString& fileName) {
+  const TFormFileGroup* g = m_form.FileGroup(group);
+  if (!g) return false;
+  QStringList lines;
+  if (g->Kind == TFileGroupKind::Statistics) {
+    const QString now = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    lines = StatisticsFileLines(m_form, g->Page, m_caption, now, FileTexts());
+  } else {
+    if (!validate({g->Page})) return false;
+    lines = SinglePageFileLines(m_form, g->Page, m_caption, FileTexts());
+  }
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : lines) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
+
+bool TEepromWindow::LoadPageFile(const QString& group, const QString& fileName) {
+  const TFormFileGroup* g = m_form.FileGroup(group);
+  if (!g || !OpenTextFileRead(fileName)) return false;
+  QStringList lines;
+  QString line;
+  while (SharedTextFile().ReadLine(line)) lines << line;
+  CloseTextFile();
+  const bool statistics = g->Kind == TFileGroupKind::Statistics;
+  const QString pageKey = m_form.PageCaptionKey(g->Page);
+  THeaderFacts facts;
+  facts.Caption = m_caption;
+  facts.TypeText = m_caption;
+  facts.KindText = statistics ? StatisticsFileHeader() : LangText(pageKey, pageKey);
+  facts.Firmware = m_variant.Firmware;
+  facts.FileKind = statistics ? THeaderFileKind::Statistics : THeaderFileKind::Other;
+  for (int n = 0; n < LanguageCount; ++n) facts.PageCaptions << TLangTexts::Instance().TextIn(n, pageKey);
+  facts.CurrentLanguage = TLangTexts::Instance().Language();
+  const THeaderCheck header =
+      CheckHeader(HeaderPolicyNamed(g->Header).value_or(THeaderPolicy::Captions), lines.value(0), facts,
+                  THeaderMessages::Current());
+  const QString name = QFileInfo(fileName).fileName();
+  std::optional<QString> refused;
+  if (header.Refusal)
+    refused = FileLineError(name, 0, *header.Refusal);
+  else if (statistics)
+    refused = LoadStatisticsRows(m_form, lines, name, g->Page);
+  else if (header.Language >= 0 && header.Language != facts.CurrentLanguage)
+    // A file in another language: its item lists, the labels stay as they are.
+    refused = LoadSinglePageRows(m_form, lines, name, g->Page,
+                                 ParamFileTextsIn(header.Language, m_kind.FormName,
+                                                  [this](const TFormControl& c) { return itemsOf(c); }));
+  else
+    refused = LoadSinglePageRows(m_form, lines, name, g->Page, FileTexts());
+  m_binder.ShowAll();
+  if (refused) {
+    ShowWarning(*refused);
+    return false;
+  }
+  return true;
 }
 
 QStringList TEepromWindow::itemsOf(const TFormControl& c) const {
@@ -499,7 +614,18 @@ void TEepromWindow::retranslate() {
       box->setText(caption);
     }
   }
+  auto fileButton = [this](const QString& name) -> QString {
+    for (const TFormFileGroup& g : m_form.FileGroups()) {
+      if (g.SaveButton == name) return QStringLiteral("Save");
+      if (g.LoadButton == name) return QStringLiteral("Load");
+    }
+    return {};
+  };
   for (auto it = m_buttons.constBegin(); it != m_buttons.constEnd(); ++it) {
+    if (const QString fallback = fileButton(it.key()); !fallback.isEmpty()) {
+      it.value()->setText(text(it.key(), fallback));
+      continue;
+    }
     if (it.key() == m_kind.SaveButton || it.key() == m_kind.LoadButton || it.key() == m_kind.ReportButton) {
       const QString fallback = it.key() == m_kind.SaveButton   ? QStringLiteral("Save")
                                : it.key() == m_kind.LoadButton ? QStringLiteral("Load")
@@ -516,6 +642,16 @@ void TEepromWindow::retranslate() {
   }
   m_form.ApplyRules(m_variant);
   for (int i = 0; i < m_tabs->count(); ++i) m_tabs->setTabVisible(i, m_form.PageVisible(m_tabs->widget(i)->objectName()));
+  for (const TFormFrame& f : m_form.Frames())
+    if (auto* box = findChild<QGroupBox*>(f.Name)) {
+      box->setTitle(f.CaptionKey.isEmpty() ? QString() : LangText(f.CaptionKey, f.Name));
+      box->setVisible(f.Visible);
+    }
+  for (const TFormFileGroup& g : m_form.FileGroups())
+    if (auto* box = findChild<QGroupBox*>(g.Name)) {
+      box->setTitle(g.CaptionKey.isEmpty() ? QString() : LangText(g.CaptionKey, g.Name));
+      box->setVisible(g.Visible);
+    }
   m_binder.ShowAll();
 }
 

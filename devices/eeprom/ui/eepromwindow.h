@@ -32,6 +32,7 @@
 #include "devices/eeprom/core/eepromvariants.h"
 #include "devices/eeprom/ui/formbinder.h"
 
+class QBoxLayout;
 class QPushButton;
 class TProcessPoller;
 class QTabWidget;
@@ -135,6 +136,15 @@ class TEepromWindow : public QWidget {
   // user told why.
   bool SaveParameters(const QString& fileName);
   bool LoadParameters(const QString& fileName);
+  // The file of one page that a file group of the layout names: the page's
+  // rows (single) or its counters (statistics). Saving validates the page
+  // first (with usable symbols) and writes the file whole (the overwrite
+  // question, atomic); loading checks line 1 by the group's header policy,
+  // parses the whole file and changes the form only when every line passed.
+  // False with the user told why. The group's buttons run them through the
+  // file dialogs.
+  bool SavePageFile(const QString& group, const QString& fileName);
+  bool LoadPageFile(const QString& group, const QString& fileName);
   // The validation before a save: the pages' rows into a scratch image; false
   // (the user told why) at the first refusal.
   bool ValidatePages(const QStringList& pages) { return validate(pages); }
@@ -161,6 +171,8 @@ class TEepromWindow : public QWidget {
   void loadData(const TWindowContext& context);
   void buildWidgets();
   void buildPage(const QString& page, QWidget* sheet);
+  void buildFileGroup(const TFormFileGroup& group, QWidget* sheet, QBoxLayout* row);
+  QString fileDialogTitle(const TFormFileGroup& group, bool save) const;
   void retranslate();
   void pageChanged(int index);
   void itemAnswered(int page, char cmd, int address);

@@ -40,7 +40,6 @@ const QString ProgramBox = QStringLiteral("CbBxBetriebsart");
 const QString FaultBox = QStringLiteral("CbBxFCode");
 const QString StepValue = QStringLiteral("S5Step");
 const QString LedDisplay = QStringLiteral("LEDAnzeige");
-const QString StatisticsFrame = QStringLiteral("GrpBxZB");
 // Set on the window while the calibration writes: its offset and test value stand.
 const char* const CalibratingProperty = "vtkfw12Calibrating";
 // The caption character the air-valve option stands at ("VTK 460L ...").
@@ -214,20 +213,6 @@ void BuildProcessDisplay(TEepromWindow& w) {
   ShowLedDigits(w);
 }
 
-// The statistics page's pilot-burner counters in their own frame, GrpBxZB,
-// where the edit group stood.
-void BuildStatisticsFrame(TEepromWindow& w) {
-  auto* counters = w.findChild<TEditGroup*>(QStringLiteral("EGrpStatZB"));
-  QWidget* sheet = counters ? counters->parentWidget() : nullptr;
-  if (!sheet || !sheet->layout()) return;
-  auto* frame = new QGroupBox(sheet);
-  frame->setObjectName(StatisticsFrame);
-  delete sheet->layout()->replaceWidget(counters, frame, Qt::FindChildrenRecursively);
-  auto* inner = new QVBoxLayout(frame);
-  counters->setParent(frame);
-  inner->addWidget(counters);
-}
-
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
   const TFormControl* step = form.Control(StepValue);
@@ -351,10 +336,6 @@ void ShowVariant(TEepromWindow& w) {
       palette.setColor(QPalette::Text, Qt::blue);
       edit->setPalette(palette);
     }
-  if (auto* frame = w.findChild<QGroupBox*>(StatisticsFrame))
-    frame->setTitle(w.Variant().Has(QStringLiteral("480"))
-                        ? FormText(QStringLiteral("IDS_31"), QStringLiteral("Pilot burner"))
-                        : LangText(w.Form().PageCaptionKey(BurnerPage), QStringLiteral("Burner")));
   if (!w.Variant().Has(QStringLiteral("480")) || !w.Pages()) return;
   for (int i = 0; i < w.Pages()->count(); ++i)
     if (w.Pages()->widget(i)->objectName() == BurnerPage)
@@ -363,7 +344,6 @@ void ShowVariant(TEepromWindow& w) {
 
 void Built(TEepromWindow& w) {
   BuildProcessDisplay(w);
-  BuildStatisticsFrame(w);
   ShowVariant(w);
   QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(BurnerPage) : nullptr;
   QPushButton* read = w.Button(QStringLiteral("BtnZBRead"));

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include "core/paramlines.h"
+#include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/eepromparamfile.h"
 
 namespace Vtkfw12 {
@@ -34,11 +35,12 @@ struct TChange {
 };
 
 // The language whose caption of page equals line; NoLanguage when none.
-int LanguageOfSection(const QString& line, const QString& page, const TFileTexts& t, bool currentOnly) {
+int LanguageOfSection(const TEepromForm& form, const QString& line, const QString& page, const TFileTexts& t,
+                      bool currentOnly) {
   const QString text = line.trimmed();
   if (text.isEmpty()) return NoLanguage;
-  QStringList keys{SectionCaptionKey(page, t)};
-  if (page == BurnerPage) keys << QStringLiteral("frmVTKFW12.IDS_31");
+  // The page's other captions (the pilot burner's), from the layout.
+  const QStringList keys = QStringList{SectionCaptionKey(page, t)} + form.PageAltCaptionKeys(page);
   if (currentOnly) {
     for (const QString& k : keys)
       if (t.Text(k, t.Current).trimmed() == text) return t.Current;
@@ -132,7 +134,10 @@ QStringList CompleteFileLines(const TEepromForm& form, const QString& caption, c
 std::optional<QString> LoadParameterFile(TEepromForm& form, const QStringList& lines, const QString& fileName,
                                          const QString& caption, const QStringList& shownPages,
                                          const TFileTexts& t, const TLoadMessages& messages) {
-  if (lines.isEmpty() || !lines.at(0).contains(CaptionWithoutFirmware(caption))) return messages.DifferentDevice;
+  // Files of the same model load whatever their firmware.
+  THeaderFacts facts;
+  facts.Caption = caption;
+  if (CheckHeader(THeaderPolicy::CaptionBeforeFw, lines.value(0), facts).Refusal) return messages.DifferentDevice;
   const QString name = QFileInfo(fileName).fileName();
   QList<TChange> changes;
   QString why;
@@ -144,12 +149,12 @@ std::optional<QString> LoadParameterFile(TEepromForm& form, const QStringList& l
     QString page;
     int language = NoLanguage;
     for (const QString& p : shownPages)
-      if ((language = LanguageOfSection(first, p, t, true)) != NoLanguage) {
+      if ((language = LanguageOfSection(form, first, p, t, true)) != NoLanguage) {
         page = p;
         break;
       }
     for (int k = 0; page.isEmpty() && k < shownPages.size(); ++k)
-      if ((language = LanguageOfSection(first, shownPages.at(k), t, false)) != NoLanguage) page = shownPages.at(k);
+      if ((language = LanguageOfSection(form, first, shownPages.at(k), t, false)) != NoLanguage) page = shownPages.at(k);
     if (page.isEmpty()) return messages.NotPossible;
     i = 3;
     if (!ReadSection(form, page, language, lines, &i, t, &changes, &why)) return refuse();
@@ -158,8 +163,8 @@ std::optional<QString> LoadParameterFile(TEepromForm& form, const QStringList& l
     for (const QString& page : shownPages) {
       while (i < lines.size() && lines.at(i).trimmed().isEmpty()) ++i;
       if (i >= lines.size()) break;
-      int language = LanguageOfSection(lines.at(i), page, t, true);
-      if (language == NoLanguage) language = LanguageOfSection(lines.at(i), page, t, false);
+      int language = LanguageOfSection(form, lines.at(i), page, t, true);
+      if (language == NoLanguage) language = LanguageOfSection(form, lines.at(i), page, t, false);
       if (language == NoLanguage) {
         // A section no language names is not read: its lines are passed over.
         while (i < lines.size() && !lines.at(i).trimmed().isEmpty()) ++i;

@@ -9,6 +9,7 @@
 #include "core/paramlines.h"
 #include "devices/eeprom/core/eepromfiles.h"
 #include "devices/eeprom/core/eepromfilevariants.h"
+#include "devices/eeprom/core/eepromheaders.h"
 
 using namespace Qt::StringLiterals;
 
@@ -18,7 +19,7 @@ const QString Form = u"frmFileTest"_s;
 const QString Caption = u"VTK 460 -Fw13"_s;
 
 constexpr char Layout[] =
-    "page TbShtZB ft.TbShtZB\n"
+    "page TbShtZB ft.TbShtZB alt=ft.Pilot\n"
     "page TbShtLV ft.TbShtLV\n"
     "page TbShtStat ft.TbShtStat\n"
     "control RGrpP12 radio TbShtZB items=2 caption=ft.P12\n"
@@ -33,6 +34,7 @@ void AddTexts() {
   TLangTexts& t = TLangTexts::Instance();
   const QHash<QString, QString> german{
       {u"ft.TbShtZB"_s, u"Brenner"_s},
+      {u"ft.Pilot"_s, u"Zündbrenner"_s},
       {u"ft.TbShtLV"_s, u"Luftventil"_s},
       {u"ft.TbShtStat"_s, u"Statistik"_s},
       {u"ft.P12"_s, u"P12 Wiederanlauf"_s},
@@ -49,6 +51,7 @@ void AddTexts() {
   // English translates the captions and two lists; the safety times stay untranslated.
   const QHash<QString, QString> english{
       {u"ft.TbShtZB"_s, u"Burner"_s},
+      {u"ft.Pilot"_s, u"Pilot burner"_s},
       {u"ft.TbShtLV"_s, u"Air valve"_s},
       {u"ft.TbShtStat"_s, u"Statistic"_s},
       {u"ft.P12"_s, u"P12 Restart"_s},
@@ -154,6 +157,11 @@ class TestEepromFiles : public QObject {
     QTest::newRow("current language") << u"Luftventil"_s << u"TbShtLV"_s << 0;
     QTest::newRow("English") << u"Air valve"_s << u"TbShtLV"_s << 1 + LangEnglish;
     QTest::newRow("none") << u"Hauptbrenner"_s << QString() << 0;
+    // The pilot-burner text is the burner's other caption: tried only after
+    // the burner's own caption in every language.
+    QTest::newRow("pilot burner, German") << u"Zündbrenner"_s << u"TbShtZB"_s << 1 + LangGerman;
+    QTest::newRow("pilot burner, English") << u"Pilot burner"_s << u"TbShtZB"_s << 1 + LangEnglish;
+    QTest::newRow("burner before pilot") << u"Burner and Pilot burner"_s << u"TbShtZB"_s << 1 + LangEnglish;
   }
   void oneSection() {
     QFETCH(QString, captionLine);
@@ -169,6 +177,149 @@ class TestEepromFiles : public QObject {
     QVERIFY(fit);
     QCOMPARE(fit->Page, page);
     QCOMPARE(fit->Language, language);
+  }
+
+  // A complete file whose burner section carries the pilot-burner caption loads;
+  // a caption neither of the burner's fits is refused at its line.
+  void pilotCaptionInCompleteFile_data() {
+    QTest::addColumn<int>("writtenIn");
+    QTest::addColumn<QString>("captionLine");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("pilot burner, German") << int(LangGerman) << u"Zündbrenner"_s << QString();
+    QTest::newRow("pilot burner, English") << int(LangEnglish) << u"Pilot burner"_s << QString();
+    QTest::newRow("main burner") << int(LangGerman) << u"Hauptbrenner"_s << u"p.EPC:3: no section \"Brenner\""_s;
+  }
+  void pilotCaptionInCompleteFile() {
+    QFETCH(int, writtenIn);
+    QFETCH(QString, captionLine);
+    QFETCH(QString, refusal);
+    const QStringList pages{u"TbShtZB"_s, u"TbShtLV"_s};
+    QStringList lines = ParamFileLines(MakeForm(), Caption, pages, ParamFileTextsIn(writtenIn, Form, CurrentItems));
+    QCOMPARE(lines.value(2), writtenIn == LangGerman ? u"Brenner"_s : u"Burner"_s);
+    lines[2] = captionLine;
+    TEepromForm form = EmptyForm();
+    const std::optional<QString> r = LoadParamFile(form, lines, u"p.EPC"_s, Caption, pages, AllLanguages(), u"other"_s);
+    if (!refusal.isEmpty()) {
+      QCOMPARE(r.value_or(QString()), refusal);
+      QCOMPARE(State(form), State(EmptyForm()));
+      return;
+    }
+    QCOMPARE(r, std::nullopt);
+    QCOMPARE(form.Control(u"RGrpP22"_s)->Index, 2);
+    QCOMPARE(form.Control(u"RGrpP31"_s)->Index, 1);
+  }
+
+  // The header policies, each by its name: what line 1 must hold, the first
+  // failing check's message, and the file's language where the policy finds one.
+  void headerPolicies_data() {
+    QTest::addColumn<QString>("policy");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typeText");
+    QTest::addColumn<QString>("kindText");
+    QTest::addColumn<int>("firmware");
+    QTest::addColumn<int>("fileKind");
+    QTest::addColumn<QString>("refusal");  // empty: accepted
+    QTest::addColumn<int>("language");
+    const int other = int(THeaderFileKind::Other), service = int(THeaderFileKind::Service),
+              stats = int(THeaderFileKind::Statistics);
+    const QString wrong = u"Wrong format of file"_s, device = u"Different device! Scan,please"_s;
+    // captions: the page caption, then the whole window caption
+    QTest::newRow("captions: same firmware") << u"captions"_s << u"Hauptbrenner VTK 480 -Fw13"_s << u"VTK 480 -Fw13"_s
+                                             << QString() << u"Hauptbrenner"_s << 13 << other << QString() << -1;
+    QTest::newRow("captions: other firmware") << u"captions"_s << u"Hauptbrenner VTK 480 -Fw13"_s << u"VTK 480 -Fw14"_s
+                                              << QString() << u"Hauptbrenner"_s << 14 << other << device << -1;
+    QTest::newRow("captions: other page") << u"captions"_s << u"Luftventil VTK 480 -Fw13"_s << u"VTK 480 -Fw13"_s
+                                          << QString() << u"Hauptbrenner"_s << 13 << other << wrong << -1;
+    // caption-before-fw: any firmware of the model
+    QTest::newRow("before fw: other firmware") << u"caption-before-fw"_s << u"VTK 460L -Fw13"_s << u"VTK 460L -Fw14"_s
+                                               << QString() << QString() << 14 << other << QString() << -1;
+    QTest::newRow("before fw: other model") << u"caption-before-fw"_s << u"VTK 460 -Fw13"_s << u"VTK 480 -Fw13"_s
+                                            << QString() << QString() << 13 << other << device << -1;
+    QTest::newRow("before fw: with the kind") << u"caption-before-fw"_s << u"HW-Parameter MRQ 798 -Fw13"_s
+                                              << u"MRQ 798 -Fw16"_s << QString() << u"Parameter"_s << 16 << other
+                                              << QString() << -1;
+    // typetext: kind, type, firmware generation, variants
+    QTest::newRow("typetext: same") << u"typetext"_s << u"Service Parameters VTK 460 -Fw10"_s << u"VTK 460 -Fw11"_s
+                                    << u"VTK 460 -Fw11"_s << u"Service Parameters"_s << 11 << service << QString() << -1;
+    QTest::newRow("typetext: other kind") << u"typetext"_s << u"Failsafe Parameters VTK 460 -Fw10"_s
+                                          << u"VTK 460 -Fw11"_s << u"VTK 460 -Fw11"_s << u"Service Parameters"_s << 11
+                                          << service << wrong << -1;
+    QTest::newRow("typetext: other type") << u"typetext"_s << u"Service Parameters VTK 480 -Fw10"_s
+                                          << u"VTK 460 -Fw11"_s << u"VTK 460 -Fw11"_s << u"Service Parameters"_s << 11
+                                          << service << device << -1;
+    QTest::newRow("typetext: fw12 file into fw11") << u"typetext"_s << u"Service Parameters VTK 460 -Fw12"_s
+                                                   << u"VTK 460 -Fw11"_s << u"VTK 460 -Fw11"_s
+                                                   << u"Service Parameters"_s << 11 << service
+                                                   << u"Different firmware"_s << -1;
+    QTest::newRow("typetext: fw09 file into fw11") << u"typetext"_s << u"Service Parameters VTK 460 -Fw09"_s
+                                                   << u"VTK 460 -Fw11"_s << u"VTK 460 -Fw11"_s
+                                                   << u"Service Parameters"_s << 11 << service
+                                                   << u"Different firmware"_s << -1;
+    QTest::newRow("typetext: 440 any firmware") << u"typetext"_s << u"Service Parameters VTK 440 -Fw12"_s
+                                                << u"VTK 440 -Fw11"_s << u"VTK 440 -Fw11"_s << u"Service Parameters"_s
+                                                << 11 << service << QString() << -1;
+    QTest::newRow("typetext: 460L file into 460") << u"typetext"_s << u"Service Parameters VTK 460L -Fw11"_s
+                                                  << u"VTK 460 -Fw11"_s << u"VTK 460 -Fw11"_s
+                                                  << u"Service Parameters"_s << 11 << service
+                                                  << u"Different type: AV<>no AV"_s << -1;
+    QTest::newRow("typetext: 460 file into 460L") << u"typetext"_s << u"Service Parameters VTK 460 -Fw11"_s
+                                                  << u"VTK 460L -Fw11"_s << u"VTK 460L -Fw11"_s
+                                                  << u"Service Parameters"_s << 11 << service << QString() << -1;
+    QTest::newRow("typetext: KTV file") << u"typetext"_s << u"Failsafe Parameters VTK 460 KTV"_s << u"VTK 460"_s
+                                        << u"VTK 460"_s << u"Failsafe Parameters"_s << 11 << other
+                                        << u"Different type: KTV<>no KTV"_s << -1;
+    QTest::newRow("typetext: Pb file") << u"typetext"_s << u"Failsafe Parameters VTK 460 Pb"_s << u"VTK 460"_s
+                                       << u"VTK 460"_s << u"Failsafe Parameters"_s << 11 << other
+                                       << u"Different type: Pb<>no Pb"_s << -1;
+    QTest::newRow("typetext: statistics fw12") << u"typetext"_s << u"Statistic Data VTK 460 -Fw12 1.1.2026"_s
+                                               << u"VTK 460 -Fw11"_s << u"VTK 460 -Fw11"_s << u"Statistic Data"_s
+                                               << 11 << stats << u"Different firmware"_s << -1;
+    // page-language: the current language by the model, another by type text and firmware
+    QTest::newRow("page language: current") << u"page-language"_s << u"Brenner VTK 465 -Fw03"_s
+                                            << u"VTK 465 -Fw04"_s << u"VTK 465 -Fw04"_s << QString() << 4 << other
+                                            << QString() << int(LangGerman);
+    QTest::newRow("page language: English") << u"page-language"_s << u"Burner VTK 465 -Fw04"_s << u"VTK 465 -Fw04"_s
+                                            << u"VTK 465 -Fw04"_s << QString() << 4 << other << QString()
+                                            << int(LangEnglish);
+    QTest::newRow("page language: English, other firmware")
+        << u"page-language"_s << u"Burner VTK 465 -Fw03"_s << u"VTK 465 -Fw04"_s << u"VTK 465 -Fw04"_s << QString()
+        << 4 << other << device << -1;
+    QTest::newRow("page language: no caption") << u"page-language"_s << u"Quemador VTK 465 -Fw04"_s
+                                                << u"VTK 465 -Fw04"_s << u"VTK 465 -Fw04"_s << QString() << 4 << other
+                                                << wrong << -1;
+    // vtk370: the page caption, then the model
+    QTest::newRow("vtk370") << u"vtk370"_s << u"Luftklappe VTK 370 -Fw02"_s << u"VTK 370 -Fw03"_s << QString()
+                            << u"Luftklappe"_s << 3 << other << QString() << -1;
+    QTest::newRow("vtk370: other page") << u"vtk370"_s << u"Brenner VTK 370 -Fw02"_s << u"VTK 370 -Fw03"_s
+                                        << QString() << u"Luftklappe"_s << 3 << other << wrong << -1;
+    QTest::newRow("vtk370: other model") << u"vtk370"_s << u"Luftklappe VTK 300 -Fw02"_s << u"VTK 370 -Fw03"_s
+                                         << QString() << u"Luftklappe"_s << 3 << other << device << -1;
+  }
+  void headerPolicies() {
+    QFETCH(QString, policy);
+    QFETCH(QString, line);
+    QFETCH(QString, caption);
+    QFETCH(QString, typeText);
+    QFETCH(QString, kindText);
+    QFETCH(int, firmware);
+    QFETCH(int, fileKind);
+    QFETCH(QString, refusal);
+    QFETCH(int, language);
+    const std::optional<THeaderPolicy> p = HeaderPolicyNamed(policy);
+    QVERIFY(p);
+    QCOMPARE(HeaderPolicyName(*p), policy);
+    THeaderFacts facts;
+    facts.Caption = caption;
+    facts.TypeText = typeText;
+    facts.KindText = kindText;
+    facts.Firmware = firmware;
+    facts.FileKind = THeaderFileKind(fileKind);
+    facts.CurrentLanguage = LangGerman;
+    for (int n = 0; n < LanguageCount; ++n) facts.PageCaptions << TLangTexts::Instance().TextIn(n, u"ft.TbShtZB"_s);
+    const THeaderCheck check = CheckHeader(*p, line, facts);
+    QCOMPARE(check.Refusal.value_or(QString()), refusal);
+    QCOMPARE(check.Language, language);
   }
 
   // The single-page file: written and read back; each refusal names the line.

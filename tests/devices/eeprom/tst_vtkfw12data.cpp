@@ -89,7 +89,27 @@ class TestVtkfw12Data : public QObject {
           QCOMPARE(ItemListToStrings(items->Texts[language]).size(), c.Items);
       }
     }
-    for (const QString& page : form.Pages()) QVERIFY2(table.Find(form.PageCaptionKey(page)), qPrintable(page));
+    for (const QString& page : form.Pages()) {
+      QVERIFY2(table.Find(form.PageCaptionKey(page)), qPrintable(page));
+      for (const QString& key : form.PageAltCaptionKeys(page)) QVERIFY2(table.Find(key), qPrintable(key));
+    }
+    QCOMPARE(form.PageAltCaptionKeys(u"TbShtZB"_s), QStringList{u"frmVTKFW12.IDS_31"_s});
+    for (const TFormFrame& f : form.Frames()) {
+      QVERIFY2(!names.contains(f.Name), qPrintable(f.Name));
+      names.insert(f.Name);
+      QVERIFY2(f.CaptionKey.isEmpty() || table.Find(f.CaptionKey), qPrintable(f.CaptionKey));
+    }
+    // the file groups: their buttons and caption by key, the dialogs' texts in the program's table
+    TLangTable program;
+    LangTableFiles();  // the program's tables within reach
+    QVERIFY(ReadLangTable(u":/lang/main.txt"_s, program));
+    for (const TFormFileGroup& g : form.FileGroups()) {
+      QVERIFY2(!names.contains(g.Name), qPrintable(g.Name));
+      names.insert(g.Name);
+      for (const QString& key : {Form + u'.' + g.SaveButton, Form + u'.' + g.LoadButton, g.CaptionKey})
+        QVERIFY2(table.Find(key), qPrintable(key));
+      for (const QString& key : {g.FilterKey, g.ExtKey}) QVERIFY2(program.Find(key), qPrintable(key));
+    }
     QSet<QString> bound;
     for (const TBindingRow& r : bindings.Rows()) {
       QVERIFY2(form.Has(r.Control), qPrintable(r.Control));
@@ -182,6 +202,38 @@ class TestVtkfw12Data : public QObject {
     QCOMPARE(ShownPages(form), pages);
   }
 
+  // The statistics page's group boxes by variant: which are shown, the
+  // burner's captioned as the pilot burner on the VTK 480; the single-page
+  // file groups of the main-burner and air-valve pages never (golden lists).
+  void statisticsGroups_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("burnerCaption");
+    const QStringList withoutHB{u"GrpBxZB"_s, u"GrpBxF5x"_s, u"GrpBxStat"_s, u"GrpBxIdNr"_s};
+    const QStringList all{u"GrpBxZB"_s, u"GrpBxHB"_s, u"GrpBxF5x"_s, u"GrpBxStat"_s, u"GrpBxIdNr"_s};
+    QTest::newRow("VTK 440 -Fw13") << u"VTK 440 -Fw13"_s << withoutHB << u"frmVTKFW12.TbShtZB"_s;
+    QTest::newRow("VTK 460 -Fw13") << u"VTK 460 -Fw13"_s << withoutHB << u"frmVTKFW12.TbShtZB"_s;
+    QTest::newRow("VTK 460LT Pb -Fw14") << u"VTK 460LT Pb -Fw14"_s << withoutHB << u"frmVTKFW12.TbShtZB"_s;
+    QTest::newRow("VTK 480 -Fw16") << u"VTK 480 -Fw16"_s << all << u"frmVTKFW12.IDS_31"_s;
+    QTest::newRow("VTK 480 KTV -Fw16") << u"VTK 480 KTV -Fw16"_s << all << u"frmVTKFW12.IDS_31"_s;
+    QTest::newRow("MRQ 798 -Fw13") << u"MRQ 798 -Fw13"_s << withoutHB << u"frmVTKFW12.TbShtZB"_s;
+  }
+  void statisticsGroups() {
+    QFETCH(QString, caption);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, burnerCaption);
+    const TEepromForm form = FormFor(caption);
+    QStringList s;
+    for (const TFormFrame& f : form.Frames())
+      if (f.Page == u"TbShtStatistik"_s && f.Visible) s << f.Name;
+    QCOMPARE(s, shown);
+    QCOMPARE(form.Frame(u"GrpBxZB"_s)->CaptionKey, burnerCaption);
+    // a row is shown only with its group
+    for (const TFormControl& c : form.Controls())
+      if (!c.Frame.isEmpty() && !form.Frame(c.Frame)->Visible) QVERIFY2(!c.Visible, qPrintable(c.Name));
+    for (const TFormFileGroup& g : form.FileGroups()) QVERIFY2(!g.Visible, qPrintable(g.Name));
+  }
+
   // The statistics rows by variant (shown and enabled).
   void statisticsLayout_data() {
     QTest::addColumn<QString>("caption");
@@ -215,6 +267,49 @@ class TestVtkfw12Data : public QObject {
     }
     QCOMPARE(s, shown);
     QCOMPARE(d, disabled);
+  }
+
+  // A burner section captioned with the pilot-burner text, in any language,
+  // is read as the burner's, in the language that text is in.
+  void pilotBurnerSection_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("sectionLine");
+    QTest::addColumn<QString>("p12Line");
+    QTest::newRow("460, German pilot text, English window")
+        << u"VTK 460 -Fw13"_s << int(LangEnglish) << u"z.EPB"_s << u"Zündbrenner"_s
+        << u"Verhalten bei Flammenausfall (P12) = (1) Wiederanlauf"_s;
+    QTest::newRow("460, English pilot text, German window")
+        << u"VTK 460 -Fw13"_s << int(LangGerman) << u"z.EPB"_s << u"Pilot burner"_s
+        << u"Behaviour during flame loss (P12) = (1) Restart"_s;
+    QTest::newRow("480 complete file, German, English window")
+        << u"VTK 480 -Fw16"_s << int(LangEnglish) << u"z.EPC"_s << u"Zündbrenner"_s
+        << u"Verhalten bei Flammenausfall (P12) = (1) Wiederanlauf"_s;
+  }
+  void pilotBurnerSection() {
+    QFETCH(QString, caption);
+    QFETCH(int, current);
+    QFETCH(QString, fileName);
+    QFETCH(QString, sectionLine);
+    QFETCH(QString, p12Line);
+    const TLangTable table = Table();
+    Vtkfw12::TFileTexts t = Texts(table, current);
+    TEepromForm form = FormFor(caption);
+    if (caption.contains(u"480"_s)) t.BurnerCaptionKey = Form + u".IDS_31"_s;
+    // the burner's rows, every one at its first item but P12
+    QStringList lines{caption, QString(), sectionLine};
+    for (const QString& name : Vtkfw12::FileRowControls(form, u"TbShtZB"_s)) {
+      if (name == u"RGrpP12ZB"_s) {
+        lines << p12Line;
+        continue;
+      }
+      const TFormControl& c = *form.Control(name);
+      lines << (c.Kind == TFormKind::Edit ? u"x = 1 "_s + c.Unit : u"x = "_s + t.CurrentItems(c).value(0));
+    }
+    const Vtkfw12::TLoadMessages messages{u"Different device! Scan,please"_s};
+    QCOMPARE(Vtkfw12::LoadParameterFile(form, lines, fileName, caption, ShownPages(form), t, messages), std::nullopt);
+    QCOMPARE(form.Control(u"RGrpP12ZB"_s)->Index, 1);
   }
 
   // Files: a complete file of fw 13 loads into fw 14; an English file into a

@@ -4,6 +4,8 @@
 #include <QGroupBox>
 #include <QRegularExpression>
 
+#include "core/textfile.h"
+
 #include "tests/devices/eeprom/vtkfw12rig.h"
 
 using namespace vtkfw12test;
@@ -142,6 +144,67 @@ class TestVtkfw12Pages : public QObject {
     QCOMPARE(rig->Memory().Read('R', offset + 1), 12);
     QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
     QCOMPARE(window->Form().Control(u"EGrpFlParasZB/2"_s)->Text, u"12"_s);
+  }
+
+  // The single-page files of the main-burner page through its own (hidden)
+  // buttons and the file dialogs: a file of firmware 13 is refused by a
+  // window of firmware 14 (the whole caption must match), one of the same
+  // firmware loads; the complete file of firmware 13 loads into firmware 14.
+  void singlePageFilesAcrossFirmware() {
+    auto rig = StartedRig(u"vtk460-fw13"_s);
+    QVERIFY(rig);
+    rig->Area().show();
+    auto offline = [&](const QString& caption) {
+      rig->EnterDevice(caption, u"frmVTKFW12"_s, u"VTK"_s, u"Sim"_s);
+      rig->Prompts.ExpectMessage(u"Sim.syc"_s).ExpectMessage(u"Syc-files found"_s);
+      return WindowOf(rig->Registry.Create(&rig->Area(), TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(),
+                                                                                 u"frmVTKFW12"_s, rig->Services())));
+    };
+    TEepromWindow* fw13 = offline(u"VTK 480 -Fw13"_s);
+    QVERIFY(fw13);
+    // this window keeps its page files hidden: its pages go into the complete file
+    for (const char* group : {"GrpBxHBFile", "GrpBxAirvalveFile"}) {
+      auto* box = fw13->findChild<QGroupBox*>(QLatin1String(group));
+      QVERIFY(box && box->isHidden());
+    }
+    fw13->Form().SetIndex(u"RGrpP24HB"_s, 2, TChangeSource::User);
+    for (const TFormControl& c : fw13->Form().Controls())
+      if (c.Page == u"TbShtHB"_s && c.Kind == TFormKind::Edit) fw13->Form().SetText(c.Name, u"5"_s);
+    fw13->Form().SetText(u"EGrpP25HB/0"_s, u"4"_s);
+    const QDir dir(rig->WorkDirectory());
+    const QString epm = dir.filePath(u"hb.EPM"_s), epc = dir.filePath(u"all.EPC"_s);
+    rig->Prompts.ExpectSaveFile(epm);
+    fw13->Button(u"BtnHBSave"_s)->click();
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(rig->Prompts.LastFileRequest().Title, u"Save parameter file"_s);
+    QVERIFY(fw13->SaveParameters(epc));
+    TextFile read;
+    QStringList lines;
+    QVERIFY(read.OpenRead(epm));
+    for (QString line; read.ReadLine(line);) lines << line;
+    read.Close();
+    QCOMPARE(lines.value(0), u"Main burner VTK 480 -Fw13"_s);
+    QCOMPARE(lines.value(1), QString());
+    QVERIFY(lines.filter(u"(P24)"_s).value(0).endsWith(u" = 10 s"_s));
+    QVERIFY(lines.filter(u"Th2 "_s).isEmpty());  // option boxes carry no row
+
+    TEepromWindow* fw14 = offline(u"VTK 480 -Fw14"_s);
+    QVERIFY(fw14);
+    rig->Prompts.ExpectOpenFile(epm).ExpectMessage(u"hb.EPM:1: Different device! Scan,please"_s);
+    fw14->Button(u"BtnHBLoad"_s)->click();
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(fw14->Form().Control(u"RGrpP24HB"_s)->Index, -1);
+    QVERIFY(fw14->LoadParameters(epc));
+    QCOMPARE(fw14->Form().Control(u"RGrpP24HB"_s)->Index, 2);
+
+    TEepromWindow* same = offline(u"VTK 480 -Fw13"_s);
+    QVERIFY(same);
+    rig->Prompts.ExpectOpenFile(epm);
+    same->Button(u"BtnHBLoad"_s)->click();
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(same->Form().Control(u"RGrpP24HB"_s)->Index, 2);
+    QCOMPARE(same->Form().Control(u"EGrpP25HB/0"_s)->Text, u"4"_s);
+    QCOMPARE(same->findChild<RadioGroup*>(u"RGrpP24HB"_s)->ItemIndex(), 2);
   }
 
   // Offline (an entry without a device, ident "Sim"): level 99, the

@@ -112,6 +112,21 @@ QStringList State(const TEepromForm& form) {
   return out;
 }
 
+// Checks a load's outcome: a refusal gives its message and leaves the form
+// empty, anything else loads. True when the row ends there (refused, or a
+// comparison failed).
+bool EndsRefused(const std::optional<QString>& r, const QString& refusal, const TEepromForm& form) {
+  if (refusal.isEmpty()) {
+    [&] { QCOMPARE(r, std::nullopt); }();
+    return QTest::currentTestFailed();
+  }
+  [&] {
+    QCOMPARE(r.value_or(QString()), refusal);
+    QCOMPARE(State(form), State(EmptyForm()));
+  }();
+  return true;
+}
+
 }  // namespace
 
 class TestEepromFiles : public QObject {
@@ -199,12 +214,7 @@ class TestEepromFiles : public QObject {
     lines[2] = captionLine;
     TEepromForm form = EmptyForm();
     const std::optional<QString> r = LoadParamFile(form, lines, u"p.EPC"_s, Caption, pages, AllLanguages(), u"other"_s);
-    if (!refusal.isEmpty()) {
-      QCOMPARE(r.value_or(QString()), refusal);
-      QCOMPARE(State(form), State(EmptyForm()));
-      return;
-    }
-    QCOMPARE(r, std::nullopt);
+    if (EndsRefused(r, refusal, form)) return;
     QCOMPARE(form.Control(u"RGrpP22"_s)->Index, 2);
     QCOMPARE(form.Control(u"RGrpP31"_s)->Index, 1);
   }
@@ -360,12 +370,7 @@ class TestEepromFiles : public QObject {
     const std::optional<QString> r = LoadSinglePageFile(form, lines, u"p.EPB"_s, u"TbShtZB"_s, caption, Current(),
                                                         u"Wrong format of file"_s,
                                                         u"Different device! Scan,please"_s);
-    if (!refusal.isEmpty()) {
-      QCOMPARE(r.value_or(QString()), refusal);
-      QCOMPARE(State(form), State(EmptyForm()));
-      return;
-    }
-    QCOMPARE(r, std::nullopt);
+    if (EndsRefused(r, refusal, form)) return;
     QCOMPARE(form.Control(u"RGrpP22"_s)->Index, 2);
     QCOMPARE(form.Control(u"EGrpZB/0"_s)->Text, u"6.5"_s);
     QVERIFY(form.Control(u"ChkBxTh2"_s)->Checked);
@@ -430,12 +435,7 @@ class TestEepromFiles : public QObject {
     const std::optional<QString> r = LoadStatisticsFile(form, lines, u"s.STA"_s, u"TbShtStat"_s, typeText,
                                                         u"Wrong format of file"_s,
                                                         u"Different device! Scan,please"_s);
-    if (!refusal.isEmpty()) {
-      QCOMPARE(r.value_or(QString()), refusal);
-      QCOMPARE(State(form), State(EmptyForm()));
-      return;
-    }
-    QCOMPARE(r, std::nullopt);
+    if (EndsRefused(r, refusal, form)) return;
     QCOMPARE(form.Control(u"EGrpStat/0"_s)->Text, u"12      "_s);
     QCOMPARE(form.Control(u"EGrpStat/1"_s)->Text, u"0       "_s);
   }

@@ -330,9 +330,10 @@ void TInfoNumberForm::SetReportReady(bool ready) {
 }
 
 void TInfoNumberForm::updateProtocolSave() {
-  // The report shows every page: each must have been read since the window opened.
-  bool all = m_statisticsRead;
-  for (int i = 1; i <= 4; ++i) all = all && PageRead[i];
+  // The report shows every page: each must have been read since the window
+  // opened. Entries 2 and 5..7 are the statistics sub-pages', whose jobs
+  // report them all through SetReportReady.
+  const bool all = m_statisticsRead && PageRead[1] && PageRead[3] && PageRead[4];
   if (m_statistics) m_statistics->SetReportReady(all);
 }
 

@@ -19,6 +19,11 @@
 
 namespace {
 
+// The fault-history texts are code texts: an edit group's default of ten
+// characters would cut them in the window and in the report, where they are
+// padded to this width.
+constexpr int HistoryTextWidth = 48;
+
 QList<TSection> SectionsOf(TInfoModel model) {
   TSectionDescriptions d;
   QStringList errors;
@@ -37,6 +42,8 @@ TStatisticsPage::TStatisticsPage(TInfoNumberForm& form, IReportRoad& reports)
     if (auto* b = qobject_cast<QPushButton*>(m_form.Control(QString::fromLatin1(name))))
       connect(b, &QPushButton::clicked, this, handler);
   };
+  if (auto* history = qobject_cast<TEditGroup*>(m_form.Control(QStringLiteral("EGrpHistStr"))))
+    history->SetMaxLength(HistoryTextWidth);
   bind("BtnProtocolSave", [this] { BtnProtocolSaveClick(); });
   bind("btnDiagForward", [this] { m_display->Forward(); });
   bind("BtnDiagBack", [this] { m_display->Back(); });

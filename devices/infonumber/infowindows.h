@@ -108,7 +108,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::function<bool(int job)> WriteRules;
   TParameterPage& ParameterPage() { return *m_params; }
   // The statistics tab's diagnosis display and service report.
-  TStatisticsPage& Statistics() { return *m_statistics; }
+  TStatisticsPage& StatisticsPage() { return *m_statistics; }
   // Whether the statistics sub-pages have all been read since the window
   // opened (the statistics jobs decide); the report button needs this and
   // the window's own pages read.

@@ -19,11 +19,6 @@
 
 namespace {
 
-// The fault-history texts are code texts: an edit group's default of ten
-// characters would cut them in the window and in the report, where they are
-// padded to this width.
-constexpr int HistoryTextWidth = 48;
-
 QList<TSection> SectionsOf(TInfoModel model) {
   TSectionDescriptions d;
   QStringList errors;
@@ -42,8 +37,10 @@ TStatisticsPage::TStatisticsPage(TInfoNumberForm& form, IReportRoad& reports)
     if (auto* b = qobject_cast<QPushButton*>(m_form.Control(QString::fromLatin1(name))))
       connect(b, &QPushButton::clicked, this, handler);
   };
+  // The fault-history texts are whole code texts: the edit group's default
+  // of ten characters would cut them in the window and in the report.
   if (auto* history = qobject_cast<TEditGroup*>(m_form.Control(QStringLiteral("EGrpHistStr"))))
-    history->SetMaxLength(HistoryTextWidth);
+    history->SetMaxLength(0);
   bind("BtnProtocolSave", [this] { BtnProtocolSaveClick(); });
   bind("btnDiagForward", [this] { m_display->Forward(); });
   bind("BtnDiagBack", [this] { m_display->Back(); });

@@ -193,7 +193,7 @@ class TstStatisticsReport : public QObject {
       record[16] = char(0x12);
       record[17] = char(0x03);  // module fault code 0x0312
       record[19] = char(20 + i);
-      form->Statistics().Diagnosis().SetRecord(i, *DecodeDiagnosisEntry(record));
+      form->StatisticsPage().Diagnosis().SetRecord(i, *DecodeDiagnosisEntry(record));
     }
     qobject_cast<QPushButton*>(form->Control(u"btnDiagForward"_s))->click();
     QCOMPARE(diag1->LedAt(0)->Colour(), QColor(Qt::red));
@@ -206,10 +206,10 @@ class TstStatisticsReport : public QObject {
     QCOMPARE(rows->GetEditText(1), u"M3:FC18"_s);
     QCOMPARE(rows->GetEditText(2), u"0"_s);
     qobject_cast<QPushButton*>(form->Control(u"BtnDiagBack"_s))->click();
-    QCOMPARE(form->Statistics().Diagnosis().ShownIndex(), 0);
+    QCOMPARE(form->StatisticsPage().Diagnosis().ShownIndex(), 0);
     QCOMPARE(rows->GetEditText(2), u"0"_s);
 
-    form->Statistics().Diagnosis().ClearDiagnosisDisplay();
+    form->StatisticsPage().Diagnosis().ClearDiagnosisDisplay();
     QCOMPARE(diag1->Caption(0), u"OK"_s);
     QCOMPARE(diag1->Mask(), 0u);
     QCOMPARE(inputs2->Mask(), 0u);

@@ -1,10 +1,11 @@
-// The service report of a VTK 570 window end to end: the main window on
-// the simulated device scans it and opens the window through the registry;
-// the window's pages are read from the device, the statistics texts set as
-// their reads would leave them; BtnProtocolSave stays disabled until every
-// page counts as read, then opens the real report dialog, whose save is
-// answered by the prompt script. The file holds the dialog's header and the
-// golden body.
+// The service report end to end, per model: the main window on the
+// simulated device scans it and opens its window through the registry; the
+// window's pages are read from the device, the statistics texts (and the
+// HLD 500's diagnosis records) set as their reads would leave them;
+// BtnProtocolSave stays disabled until every page counts as read, then opens
+// the real report dialog, whose save is answered by the prompt script. The
+// file holds the dialog's header and the golden body. Beside it, the
+// diagnosis display of an HLD 500 generation 3 window on its real controls.
 
 #include <QApplication>
 #include <QFile>
@@ -36,7 +37,6 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int WaitMs = 20000;
-const QString kGolden = u"report_vtk570_body.txt"_s;
 
 QStringList FileLines(const QByteArray& bytes) {
   QStringList lines = QString::fromLatin1(bytes).split(u"\r\n"_s);
@@ -68,10 +68,33 @@ class TstStatisticsReport : public QObject {
   }
   void cleanup() { TWindowRegistry::Instance().Clear(); }
 
+  // Per model: the golden body, the device's own messages while its pages
+  // are read, W, and (HLD 500 generation 3) the diagnosis records read.
+  void savedReportIsHeaderAndGoldenBody_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("fw");
+    QTest::addColumn<QString>("formName");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("golden");
+    // The device's P19 has no choice in the combo: said so and kept.
+    QTest::newRow("VTK 570") << u"vtk570"_s << -1 << u"frmVTK500"_s << QStringList{u"P19 = 15"_s}
+                             << 27  // 1 + "Kundenspezifische Variante", a box caption of the hardware page
+                             << u"report_vtk570_body.txt"_s;
+    QTest::newRow("HLD 500 generation 3") << u"hld500"_s << 3 << u"frmHLD500"_s << QStringList{u"P19 = 1"_s} << -1
+                                          << u"report_hld500_fw03_body.txt"_s;
+  }
   void savedReportIsHeaderAndGoldenBody() {
+    QFETCH(QString, device);
+    QFETCH(int, fw);
+    QFETCH(QString, formName);
+    QFETCH(QStringList, messages);
+    QFETCH(int, width);
+    QFETCH(QString, golden);
     TMainFormRig rig;
     SimOptions options;
-    options.DeviceProfile = u"vtk570"_s;
+    options.DeviceProfile = device;
+    options.Firmware = fw;
     options.Baud = 19200;
     options.LinkPath = rig.Link();
     rig.Sim = std::make_unique<Simulator>(options);
@@ -83,16 +106,15 @@ class TstStatisticsReport : public QObject {
     rig.TicksToStatus();
     QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, WaitMs));
     SendMessage(MainWindowHandle, WM_OPEN_DEVICE_WINDOW, 0, qintptr(0));
-    QPointer<TInfoNumberForm> form = qobject_cast<TfrmVTK500*>(main.FindForm(u"frmVTK500"_s));
+    QPointer<TInfoNumberForm> form = qobject_cast<TInfoNumberForm*>(main.FindForm(formName));
     QVERIFY(form);
     auto* save = qobject_cast<QPushButton*>(form->Control(u"BtnProtocolSave"_s));
     QVERIFY(save);
     QVERIFY(!save->isEnabled());
     QVERIFY(WaitUntil([&] { return form->Pages()->isEnabled() && !form->Core().AnyJobActive(); }, WaitMs));
 
-    // Each page read from the device as the user shows it (the device's P19
-    // has no choice in the combo: said so and kept).
-    prompts.ExpectMessage(u"P19 = 15"_s);
+    // Each page read from the device as the user shows it.
+    for (const QString& m : messages) prompts.ExpectMessage(m);
     for (int page : {1, 3, 4}) {
       form->Pages()->setCurrentIndex(page);
       QVERIFY(WaitUntil([&] { return form->PageRead[page] && !form->Core().AnyJobActive(); }, WaitMs));
@@ -105,6 +127,19 @@ class TstStatisticsReport : public QObject {
     SetTexts(*form, "EGrpHistStr", {u"F1 Flammenausfall"_s, u"--"_s});
     SetTexts(*form, "EgrpBetriebsstd", {u"1187"_s, u"0"_s});
     SetTexts(*form, "EGrpPowerModulCounter", {u"88"_s});
+    if (form->Model() == TInfoModel::HLD500) {
+      // Record 0 without a module fault code, record 1 with one: its eleven lines follow its row.
+      QByteArray record(20, '\0');
+      record[19] = char(4);
+      form->StatisticsPage().Diagnosis().SetRecord(0, *DecodeDiagnosisEntry(record));
+      record[4] = char(0x03);   // states of inputs 0 and 1 of group 1: low bits
+      record[8] = char(0x01);   // input 0 also its high bit: Error; input 1 Unknown
+      record[10] = char(0x01);  // input 8 of group 2: OK
+      record[16] = char(0x03);
+      record[17] = char(0x02);  // module fault code 0x0203
+      record[19] = char(7);
+      form->StatisticsPage().Diagnosis().SetRecord(1, *DecodeDiagnosisEntry(record));
+    }
     // The statistics jobs report every sub-page read: the report is free.
     form->SetReportReady(true);
     QVERIFY(save->isEnabled());
@@ -113,7 +148,7 @@ class TstStatisticsReport : public QObject {
     prompts.ExpectSaveFile(path);
     QStringList header;
     QString caption;
-    int width = 0;
+    int shownWidth = 0;
     QTimer look;
     look.setInterval(10);
     connect(&look, &QTimer::timeout, this, [&] {
@@ -121,7 +156,7 @@ class TstStatisticsReport : public QObject {
       if (!dialog || !header.isEmpty()) return;
       dialog->Now = [] { return QDateTime(QDate(2026, 12, 14), QTime(9, 5, 7)); };
       caption = dialog->windowTitle();
-      width = dialog->LabelWidth;
+      shownWidth = dialog->LabelWidth;
       dialog->btnSaveConfigClick();
       header = dialog->HeaderLines(path);
       dialog->btnCancel->click();
@@ -130,9 +165,9 @@ class TstStatisticsReport : public QObject {
     save->click();
     look.stop();
     QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u'\n')));
-    QVERIFY2(caption.startsWith(TfrmSaveVTKData::OwnCaption() + u" VTK 570"_s), qPrintable(caption));
+    QVERIFY2(caption.startsWith(TfrmSaveVTKData::OwnCaption() + u' ' + form->Caption().left(7)), qPrintable(caption));
     QCOMPARE(header.size(), ReportHeaderLineCount);
-    QCOMPARE(width, 27);  // 1 + "Kundenspezifische Variante", a box caption of the hardware page
+    if (width >= 0) QCOMPARE(shownWidth, width);
 
     const QByteArray bytes = Read(path);
     const QStringList lines = FileLines(bytes);
@@ -141,14 +176,14 @@ class TstStatisticsReport : public QObject {
     for (int i = 0; i < ReportHeaderLineCount; ++i) at = bytes.indexOf("\r\n", at) + 2;
     const QByteArray body = bytes.mid(at);
     if (qEnvironmentVariableIsSet("VARNIK_WRITE_GOLDEN")) {
-      QFile out(QFileInfo(QFINDTESTDATA("fixtures")).absoluteFilePath() + u'/' + kGolden);
+      QFile out(QFileInfo(QFINDTESTDATA("fixtures")).absoluteFilePath() + u'/' + golden);
       QVERIFY(out.open(QIODevice::WriteOnly));
       out.write(body);
     } else {
-      const QString golden = QFINDTESTDATA(u"fixtures/"_s + kGolden);
-      QVERIFY2(!golden.isEmpty(), qPrintable(kGolden));
-      QCOMPARE(lines.mid(ReportHeaderLineCount), FileLines(Read(golden)));
-      QCOMPARE(body, Read(golden));
+      const QString fixture = QFINDTESTDATA(u"fixtures/"_s + golden);
+      QVERIFY2(!fixture.isEmpty(), qPrintable(golden));
+      QCOMPARE(lines.mid(ReportHeaderLineCount), FileLines(Read(fixture)));
+      QCOMPARE(body, Read(fixture));
     }
     // The dialog emptied the shared list when it closed.
     QVERIFY(ReportLines().isEmpty());

@@ -365,6 +365,7 @@ void benchWriteSequence(QTextStream& out);  // bench_writesequence.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
+void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -388,6 +389,7 @@ int main(int argc, char** argv) {
   benchPrinting(out);
   benchInfoLists(out);
   benchParamFiles(out);
+  benchStatisticsReport(out);
   benchEeprom(out);
   benchCompact(out);
   benchVtkfw12(out);

@@ -28,6 +28,7 @@
 #include "devices/infonumber/processpage.h"
 #include "devices/infonumber/parampage.h"
 #include "devices/infonumber/servicegroup.h"
+#include "devices/infonumber/statisticspage.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "shell/windowregistry.h"
@@ -89,6 +90,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   m_layout.Load(model, &errors);
   m_controls = BuildControlSet(m_layout, this, FirmwareGen, Language);
   arrange();
+  m_statistics = new TStatisticsPage(*this, context.Reports());
   TInfoListTables tables;
   if (tables.Load(model, &errors)) tables.Build(m_lists, FirmwareGen, m_controls.Lookup(), &errors);
   for (const QString& e : errors) qWarning("%s", qPrintable(e));
@@ -322,10 +324,17 @@ void TInfoNumberForm::PageControlChange() {
   updateProtocolSave();
 }
 
+void TInfoNumberForm::SetReportReady(bool ready) {
+  m_statisticsRead = ready;
+  updateProtocolSave();
+}
+
 void TInfoNumberForm::updateProtocolSave() {
-  bool all = true;
-  for (int i = 1; i <= 7; ++i) all = all && PageRead[i];
-  EnableControl(QStringLiteral("BtnProtocolSave"), all);
+  // The report shows every page: each must have been read since the window
+  // opened. Entries 2 and 5..7 are the statistics sub-pages', whose jobs
+  // report them all through SetReportReady.
+  const bool all = m_statisticsRead && PageRead[1] && PageRead[3] && PageRead[4];
+  if (m_statistics) m_statistics->SetReportReady(all);
 }
 
 void TInfoNumberForm::clickEntry(const QString& name) {

@@ -32,6 +32,7 @@ class QTabWidget;
 class TProcessPage;
 class TManualPage;
 class TParameterPage;
+class TStatisticsPage;
 struct TDeviceEntry;
 class TWindowContext;
 class TWindowRegistry;
@@ -106,6 +107,12 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   // Before a list job's write goes out (values within limits, changed): false stops it.
   std::function<bool(int job)> WriteRules;
   TParameterPage& ParameterPage() { return *m_params; }
+  // The statistics tab's diagnosis display and service report.
+  TStatisticsPage& StatisticsPage() { return *m_statistics; }
+  // Whether the statistics sub-pages have all been read since the window
+  // opened (the statistics jobs decide); the report button needs this and
+  // the window's own pages read.
+  void SetReportReady(bool ready);
 
   // ---- state ----
   QString Caption() const { return windowTitle(); }
@@ -149,6 +156,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TManualPage* m_manual = nullptr;
   std::unique_ptr<TServiceCommands> m_service;
   std::unique_ptr<TParameterPage> m_params;
+  TStatisticsPage* m_statistics = nullptr;
+  bool m_statisticsRead = false;
   bool m_closed = false;
   bool m_shown = false;
 };

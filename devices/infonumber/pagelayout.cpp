@@ -166,7 +166,11 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
     } else if (l.Kind == QLatin1String("radiogroup")) {
       w = new RadioGroup(caption, items(l, true), parent);
     } else if (l.Kind == QLatin1String("ledgroup")) {
-      w = new LedGroup(8, parent);
+      // A group with items gets one LED per item, captioned with it.
+      const QStringList captions = items(l, false);
+      auto* group = new LedGroup(captions.isEmpty() ? 8 : int(captions.size()), parent);
+      group->SetCaptions(captions);
+      w = group;
     } else if (l.Kind == QLatin1String("leddigit")) {
       w = new LedDigit(parent);
     } else if (l.Kind == QLatin1String("segments")) {

@@ -87,7 +87,7 @@ struct TWriteBlockSpec {
   quint8 Block = 0;
   quint16 Cell = 0;      // the info number that takes the check value
   bool Copy = false;     // 0x8006 on the same block afterwards
-  int ChecksumDelayMs = -1;  // the checksum start's delay; -1: the spec's ConfirmDelayMs
+  int ChecksumDelayMs = -1;  // the checksum start's delay; -1: the sequence's ConfirmDelayMs
   // How the CRC is asked: [06][Service][Code hi][Code lo][Block][00].
   quint8 Service = K8_SERVICE;
   quint16 Code = 0x8004;

@@ -254,17 +254,25 @@ void TWriteSequence::onWriteComplete(int job) {
 void TWriteSequence::confirmNext() {
   if (m_toConfirm.isEmpty()) return endWith(true, {});
   const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
-  m_confirm->Service = b->Service;
+  startBlockService(b->Service, b->Code, b->Block, true, m_spec.ChecksumPollMs,
+                    b->ChecksumDelayMs >= 0 ? b->ChecksumDelayMs : m_spec.ConfirmDelayMs);
+}
+
+void TWriteSequence::startBlockService(quint8 service, quint16 code, quint8 block, bool crc, int pollMs,
+                                       int delayMs) {
+  m_copying = !crc;
+  m_confirm->Service = service;
+  m_confirm->NeedsCrc = crc;
   m_confirm->OneByteCrc = m_spec.OneByteCrc;
-  m_confirm->WithStatus = m_spec.ConfirmWithStatus;
+  m_confirm->WithStatus = !crc || m_spec.ConfirmWithStatus;
   m_confirm->WholeReplies = true;  // a reply shorter than the device's own is invalid, busy or not
   m_confirm->RefusalRetries = m_spec.RefusalRetries;
   m_confirm->RetryDelayMs = m_spec.RefusalRetryMs;
   // The busy phase is bounded by its polls; the clock only guards against a stalled line.
-  const int pollMs = std::max(1, m_spec.ChecksumPollMs);
+  pollMs = std::max(1, pollMs);
   m_confirm->MaxPolls = std::max(1, BusyDeadlineMs / pollMs);
   m_confirm->DeadlineMs = 2 * BusyDeadlineMs + CComChainOffLimitMs;
-  m_confirm->Start(b->Code, b->Block, pollMs, b->ChecksumDelayMs >= 0 ? b->ChecksumDelayMs : m_spec.ConfirmDelayMs);
+  m_confirm->Start(code, block, pollMs, delayMs);
 }
 
 void TWriteSequence::onConfirmed(const TCComConfirmResult& result) {
@@ -279,6 +287,11 @@ void TWriteSequence::onConfirmed(const TCComConfirmResult& result) {
     default:  // refused, busy past the deadline, a failed exchange
       return abort(LangText(ErrKey, ErrText));
   }
+  if (m_copying) {
+    // The plug-in module holds the block as well.
+    m_toConfirm.removeFirst();
+    return confirmNext();
+  }
   const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
   const TCComInfoValue cell{b->Cell, result.Value};
   m_chain->Send(CComWrite({&cell, 1}), ReplyKindAck, m_spec.ConfirmDelayMs,
@@ -292,25 +305,7 @@ void TWriteSequence::onCell(const QByteArray& reply) {
     m_toConfirm.removeFirst();
     return confirmNext();
   }
-  m_chain->MaxBusyPolls = std::max(1, BusyDeadlineMs / std::max(1, m_spec.CopyPollMs));
-  m_chain->Send(CComBlockService(CComBlockCopy, b->Block, false), ReplyKindData, m_spec.ConfirmDelayMs,
-                [this](const QByteArray&, const QByteArray& rp) { onCopy(rp); });
-}
-
-void TWriteSequence::onCopy(const QByteArray& reply) {
-  const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
-  const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
-  if (!state.Ok()) {
-    const QByteArray request = CComBlockService(CComBlockCopy, b->Block, false);
-    return m_chain->Fail(QStringLiteral("Invalid Slaveanswer on Request ") + RequestHex(request));
-  }
-  if (state.Value.Busy) {
-    m_chain->Poll(CComBlockService(CComBlockCopy, b->Block, true), ReplyKindData, m_spec.CopyPollMs,
-                  [this](const QByteArray&, const QByteArray& rp) { onCopy(rp); });
-    return;
-  }
-  m_toConfirm.removeFirst();
-  confirmNext();
+  startBlockService(K8_SERVICE, CComBlockCopy, b->Block, false, m_spec.CopyPollMs, m_spec.ConfirmDelayMs);
 }
 
 void TWriteSequence::onJobEnded(int job, bool ok) {

@@ -22,7 +22,8 @@
 //     TCComBlockConfirm in the family's form): the block's CRC
 //     (0x8004, polled while busy, refusals tried again RefusalRetries
 //     times), its check value (BlockConfirmValue) into the block's cell,
-//     then the copy service (0x8006) when the block has one.
+//     then the copy service (0x8006, the same confirmation without a CRC,
+//     polled every CopyPollMs) when the block has one.
 //  5. Programming mode off, once, through the mode chain; "Programming-Mode
 //     OFF Error!" when it is not acknowledged.
 //
@@ -160,8 +161,8 @@ class TWriteSequence : public QObject {
   void onJobEnded(int job, bool ok);
   void confirmNext();
   void onConfirmed(const TCComConfirmResult& result);
+  void startBlockService(quint8 service, quint16 code, quint8 block, bool crc, int pollMs, int delayMs);
   void onCell(const QByteArray& reply);
-  void onCopy(const QByteArray& reply);
   void onChainEnded(const TCComChainResult& result);
   void onAccessReply(TXChgBytes_CCom& buffer);
   void abort(const QString& text);
@@ -184,6 +185,7 @@ class TWriteSequence : public QObject {
   QList<int> m_toConfirm;
   bool m_ending = false;
   bool m_starting = false;
+  bool m_copying = false;  // the block service running is the copy (no CRC)
   bool m_endOk = false;
   QStringList m_endTexts;
 };

@@ -4,7 +4,7 @@
 
 #include "bus/chipcomservices.h"
 
-TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc) {
+TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc, bool oneByteCrc, bool withStatus) {
   TCComConfirmReading r;
   const TCComReply p = ParseCComReply(reply);
   switch (p.Kind) {
@@ -22,6 +22,19 @@ TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc)
   }
   if (p.Data.isEmpty()) {
     r.Kind = TCComConfirmReading::Short;
+    return r;
+  }
+  if (!withStatus) {
+    // The CRC alone: two bytes; one that fits into 8 bits is confirmed within 8 bits.
+    if (p.Data.size() < 2) {
+      r.Kind = TCComConfirmReading::Short;
+      return r;
+    }
+    r.Kind = TCComConfirmReading::Done;
+    r.Status = 0;
+    r.Crc = quint16(quint8(p.Data[0]) << 8 | quint8(p.Data[1]));
+    r.Width = r.Crc > 0xFF ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8;
+    r.Value = BlockConfirmValue(r.Crc);
     return r;
   }
   r.Status = quint8(p.Data[0]);
@@ -43,7 +56,7 @@ TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc)
     r.Width = TBlockCrcWidth::Bits8;
   } else {
     r.Crc = quint16(quint8(p.Data[1]) << 8 | quint8(p.Data[2]));
-    r.Width = TBlockCrcWidth::Bits16;
+    r.Width = oneByteCrc ? TBlockCrcWidth::Bits8 : TBlockCrcWidth::Bits16;
   }
   r.Value = BlockConfirmValue(r.Crc, r.Width);
   return r;
@@ -67,12 +80,15 @@ bool TCComBlockConfirm::Start(quint16 code, quint8 block, int pollMs, int startD
   m_block = block;
   m_pollMs = pollMs;
   m_malformed = 0;
+  m_refusals = 0;
   m_result = {};
   m_decided = false;
   m_running = true;
   m_chain->TimeLimitMs = DeadlineMs + 30000;
   m_clock.start();
-  return m_chain->Send(CComBlockService(code, block, false), ReplyKindData, startDelayMs,
+  const char start[] = {char(block), 0};
+  m_request = CComK8(Service, code, QByteArrayView(start, 2));
+  return m_chain->Send(m_request, ReplyKindData, startDelayMs,
                        [this](const QByteArray&, const QByteArray& reply) { onReply(reply); });
 }
 
@@ -86,17 +102,21 @@ void TCComBlockConfirm::Abort() {
 }
 
 bool TCComBlockConfirm::poll() {
-  return m_chain->Poll(CComBlockService(m_code, m_block, true), ReplyKindPoll, m_pollMs,
+  const char poll[] = {char(m_block), 1};
+  return m_chain->Poll(CComK8(Service, m_code, QByteArrayView(poll, 2)), ReplyKindPoll, m_pollMs,
                        [this](const QByteArray&, const QByteArray& reply) { onReply(reply); });
 }
 
 void TCComBlockConfirm::onReply(const QByteArray& reply) {
-  const TCComConfirmReading r = CComReadConfirmReply(reply, NeedsCrc);
+  TCComConfirmReading r = CComReadConfirmReply(reply, NeedsCrc, OneByteCrc, WithStatus);
+  if (WholeReplies && WithStatus && r.Kind == TCComConfirmReading::Busy && ParseCComReply(reply).Data.size() < 2)
+    r.Kind = TCComConfirmReading::Short;
   m_result.Status = r.Status;
+  if (r.Kind != TCComConfirmReading::Refused) m_refusals = 0;
   switch (r.Kind) {
     case TCComConfirmReading::Busy:
       ++m_result.Polls;
-      if (m_clock.elapsed() + m_pollMs > DeadlineMs) {
+      if ((MaxPolls >= 0 && m_result.Polls > MaxPolls) || m_clock.elapsed() + m_pollMs > DeadlineMs) {
         m_result.End = TCComConfirmResult::Deadline;
         break;
       }
@@ -116,6 +136,13 @@ void TCComBlockConfirm::onReply(const QByteArray& reply) {
       m_result.Value = r.Value;
       break;
     case TCComConfirmReading::Refused:
+      if (m_refusals < RefusalRetries) {
+        // The same start again: the device takes it up anew.
+        ++m_refusals;
+        m_chain->Send(m_request, ReplyKindData, RetryDelayMs,
+                      [this](const QByteArray&, const QByteArray& again) { onReply(again); });
+        return;
+      }
       m_result.End = TCComConfirmResult::Refused;
       break;
     case TCComConfirmReading::Short:

@@ -13,6 +13,13 @@
 // CComConfirmMaxMalformed replies that do not hold together, or a failed
 // exchange. The owner turns the reason into its message.
 //
+// A device family may ask its CRC in another form; the options say how:
+// the service type (K8_SERVICE_82 instead of K8_SERVICE), a reply without a
+// status byte ([len][crc hi][crc lo], never busy, the width by the value),
+// a CRC that is one byte whatever the length byte says, refusals tried again
+// (the count resets on every other reply), and a bound on busy polls by
+// count. The defaults are the tools' form.
+//
 // The telegrams run on a TCComChain of the confirmation's own (the tool's
 // service buffer). Everything runs in the user-interface thread.
 
@@ -23,6 +30,7 @@
 #include <memory>
 
 #include "bus/chipcomchain.h"
+#include "core/chipcomcodes.h"
 #include "core/blockconfirm.h"
 
 // The services the tools confirm with.
@@ -47,7 +55,11 @@ struct TCComConfirmReading {
 };
 // needsCrc: a status 0 must carry its CRC (else it is Short); a service
 // that reports no CRC (the MAC-address service) is done on status 0 alone.
-TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc = true);
+// oneByteCrc: the check value is taken within 8 bits whatever the length
+// byte says (a device that always counts one byte).
+// withStatus false: the reply carries the CRC alone (two bytes, high first).
+TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc = true, bool oneByteCrc = false,
+                                         bool withStatus = true);
 
 struct TCComConfirmResult {
   enum TEnd { Done, Refused, Short, OtherStatus, Deadline, Malformed, CommFailed };
@@ -76,7 +88,16 @@ class TCComBlockConfirm : public QObject {
   TCComChain* Chain() const { return m_chain.get(); }
 
   int DeadlineMs = CComConfirmDeadlineMs;
-  bool NeedsCrc = true;  // see CComReadConfirmReply
+  bool NeedsCrc = true;       // see CComReadConfirmReply
+  bool OneByteCrc = false;    // ... and there
+  bool WithStatus = true;     // ... and there
+  quint8 Service = K8_SERVICE;  // K8_SERVICE_82 for the families that ask so
+  int RefusalRetries = 0;     // refusals in a row sent again before the confirmation gives up
+  int RetryDelayMs = CComConfirmStartDelayMs;
+  int MaxPolls = -1;          // >= 0: a busy answer after that many polls ends it (Deadline)
+  bool WholeReplies = false;  // a busy answer without the byte after its status is Short
+  // The telegram of the running confirmation (its start, CRC included).
+  const QByteArray& Request() const { return m_request; }
 
  signals:
   void Finished(const TCComConfirmResult& result);
@@ -93,6 +114,8 @@ class TCComBlockConfirm : public QObject {
   quint8 m_block = 0;
   int m_pollMs = 0;
   int m_malformed = 0;
+  int m_refusals = 0;
+  QByteArray m_request;
   QElapsedTimer m_clock;
   TCComConfirmResult m_result;
   bool m_decided = false;

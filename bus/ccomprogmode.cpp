@@ -9,7 +9,9 @@ TCComModeStep CComModeDecide(const QByteArray& reply, std::span<const TCComModeR
   const int mode = quint8(r.Data[0]), level = quint8(r.Data[1]);
   if (mode != CComProgModeOn && mode != CComProgModeOff) return TCComModeStep::Invalid;
   for (const TCComModeRow& row : table)
-    if ((row.Mode < 0 || row.Mode == mode) && (row.Level < 0 || row.Level == level)) return row.Step;
+    if ((row.Mode < 0 || row.Mode == mode) && (row.Level < 0 || row.Level == level) &&
+        (row.MinLevel < 0 || level >= row.MinLevel))
+      return row.Step;
   return TCComModeStep::Invalid;
 }
 
@@ -34,21 +36,37 @@ bool TCComModeChain::Start() {
   return ask();
 }
 
+bool TCComModeChain::StartOn() {
+  Abort();
+  m_reached = false;
+  m_offSent = false;
+  m_granted = false;
+  m_answered = false;
+  m_step = TCComModeStep::ProgModeOn;
+  return switchOn(DelayMs);
+}
+
+bool TCComModeChain::switchOn(int delayMs) {
+  m_state = SwitchingOn;
+  m_acked = false;
+  m_request = CComProgMode(true);
+  return m_chain->Send(m_request, ReplyKindAck, delayMs, [this](const QByteArray&, const QByteArray& on) {
+    m_acked = ParseCComReply(on).Kind == TCComReply::Ack;
+    // Programming mode is the job's from here; the chain must not switch it off at its end.
+    m_chain->SetProgrammingOn(false);
+  });
+}
+
 bool TCComModeChain::ask() {
   m_state = Asking;
   m_step = TCComModeStep::Invalid;
+  m_answered = false;
   m_request = CComGetMode();
   return m_chain->Send(m_request, ReplyKindData, DelayMs, [this](const QByteArray&, const QByteArray& reply) {
+    m_answered = true;
     m_step = CComModeDecide(reply, Table);
     if (m_step != TCComModeStep::ProgModeOn) return;
-    m_state = SwitchingOn;
-    m_acked = false;
-    m_request = CComProgMode(true);
-    m_chain->Send(m_request, ReplyKindAck, DelayMs, [this](const QByteArray&, const QByteArray& on) {
-      m_acked = ParseCComReply(on).Kind == TCComReply::Ack;
-      // Programming mode is the job's from here; the chain must not switch it off at its end.
-      m_chain->SetProgrammingOn(false);
-    });
+    switchOn(OnDelayMs >= 0 ? OnDelayMs : DelayMs);
   });
 }
 

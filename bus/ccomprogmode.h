@@ -34,11 +34,13 @@ enum class TCComModeStep {
   Invalid,     // no usable reply
 };
 
-// A row: the programming-mode byte and the level reported (-1: any), and the step.
+// A row: the programming-mode byte and the level reported (-1: any), and the
+// step; MinLevel (-1: none) matches a level reported at or above it.
 struct TCComModeRow {
   int Mode = -1;
   int Level = -1;
   TCComModeStep Step = TCComModeStep::AskAccess;
+  int MinLevel = -1;
 };
 
 // The write tools' table: on/FF go on; off/FF programming mode on; any other
@@ -73,6 +75,10 @@ class TCComModeChain : public QObject {
   // Asks the mode (a new job: whether it reached programming mode is forgotten).
   // False when the query could not be queued (Failed has been emitted).
   bool Start();
+  // Programming mode on without asking first (a family whose write has no
+  // mode query): the acknowledgement goes on, any other answer asks for
+  // access as a refusal of the level does. False: nothing sent (Failed emitted).
+  bool StartOn();
   // The answer of the access road to AccessNeeded; ignored unless waiting for it.
   void AccessResult(bool granted);
   // Programming mode on once more, its answer not looked at (the write tools
@@ -87,10 +93,16 @@ class TCComModeChain : public QObject {
   bool WaitingForAccess() const { return m_state == WaitingAccess; }
   bool Running() const { return m_state != Idle; }
   const QByteArray& LastRequest() const { return m_request; }
+  // The step the last mode reply decided, and whether one came at all (a
+  // failed exchange leaves it false): an owner that treats an unusable
+  // answer like too low a level tells the two apart by it.
+  TCComModeStep LastStep() const { return m_step; }
+  bool Answered() const { return m_answered; }
   TCComChain* Chain() const { return m_chain.get(); }
 
   std::span<const TCComModeRow> Table = CComWriteModeTable;
   int DelayMs = CComModeDelayMs;
+  int OnDelayMs = -1;  // programming mode on after the reply; -1: DelayMs
 
  signals:
   // Programming mode is on with enough level: the job goes on.
@@ -105,12 +117,14 @@ class TCComModeChain : public QObject {
  private:
   enum TState { Idle, Asking, SwitchingOn, WaitingAccess, SwitchingOff, OnAgain };
   bool ask();
+  bool switchOn(int delayMs);
   void onEnded(const TCComChainResult& result);
 
   std::unique_ptr<TCComChain> m_chain;
   TState m_state = Idle;
   TCComModeStep m_step = TCComModeStep::Invalid;
   bool m_acked = false;
+  bool m_answered = false;
   bool m_reached = false;
   bool m_offSent = false;
   bool m_granted = false;  // the mode is asked again after a grant

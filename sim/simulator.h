@@ -277,6 +277,10 @@ class Simulator {
   // Off (the default): the block services answer an 8-bit checksum [03][00][crc]; on (HLD option): the
   // 16-bit one [04][00][hi][lo], and a check cell is compared with the 16-bit check value.
   void SetWideBlockCrc(bool on);
+  // A family that asks a block's CRC by a code of its own: [06][service][code hi][code lo][00][00] answers
+  // the block's 16-bit checksum alone, [03][hi][lo] (refused outside programming mode), and the block's check
+  // cell is then compared at the width the value needs (8 bits when it fits into 8 bits).
+  void AnswerBlockCrcQuery(quint8 service, quint16 code, quint8 block);
   quint16 BlockChecksumOf(quint8 block) const;  // checksum over the block's info numbers
   QList<SimBlockService> BlockServices() const;
   QList<SimCheckCellWrite> CheckCellWrites() const;

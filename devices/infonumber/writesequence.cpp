@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bus/busprot.h"
+#include "bus/ccomconfirm.h"
 #include "bus/chipcomchain.h"
 #include "bus/chipcomservices.h"
 #include "core/langtexts.h"
@@ -37,6 +38,7 @@ TWriteSequenceSpec WriteSequenceSpec(TInfoModel model, int gen) {
   s.GateDelayMs = {{infojob::Parameters, 500}};
   if (model == TInfoModel::HLD500) {
     s.RefusalRetries = 4;  // the fifth refusal in a row gives up
+    s.CursorOnlyForRelease = true;
     s.OneByteCrc = false;
     s.DefaultGateDelayMs = 500;
     s.GateDelayMs.clear();
@@ -46,10 +48,30 @@ TWriteSequenceSpec WriteSequenceSpec(TInfoModel model, int gen) {
   return s;
 }
 
+bool TIdentityWriteGate::Start(TWriteSequence&, TInfoWindowCore& core, int job, int delayMs) {
+  // The core calls back through its GatePassed hook, which the sequence holds.
+  return core.StartGate(job, delayMs);
+}
+
 TWriteSequence::TWriteSequence(TInfoWindowCore* core, TWriteSequenceSpec spec, QObject* parent)
     : QObject(parent), m_core(core), m_spec(std::move(spec)) {
-  // The chain works for the core (its going aborts the chain); the access
-  // road is the core's own, so the chain never asks for access itself.
+  // The chains work for the core (its going aborts them); the access road is
+  // the core's own, so no chain asks for access itself.
+  m_mode = std::make_unique<TCComModeChain>(core);
+  m_mode->DelayMs = m_spec.ModeDelayMs;
+  m_mode->OnDelayMs = m_spec.ProgOnDelayMs;
+  m_mode->Chain()->TimeLimitMs = m_spec.TimeLimitMs;
+  updateModeTable();
+  m_mode->Table = m_modeTable;
+  connect(m_mode.get(), &TCComModeChain::Ready, this, &TWriteSequence::onModeReady);
+  connect(m_mode.get(), &TCComModeChain::AccessNeeded, this, [this] {
+    m_mode->Abort();
+    accessRoad();
+  });
+  connect(m_mode.get(), &TCComModeChain::Failed, this, &TWriteSequence::onModeFailed);
+  connect(m_mode.get(), &TCComModeChain::Off, this, &TWriteSequence::onOff);
+  m_confirm = std::make_unique<TCComBlockConfirm>(core);
+  connect(m_confirm.get(), &TCComBlockConfirm::Finished, this, &TWriteSequence::onConfirmed);
   m_chain = std::make_unique<TCComChain>(core, false);
   m_chain->TimeLimitMs = m_spec.TimeLimitMs;
   connect(m_chain.get(), &TCComChain::Ended, this, &TWriteSequence::onChainEnded);
@@ -62,17 +84,34 @@ TWriteSequence::TWriteSequence(TInfoWindowCore* core, TWriteSequenceSpec spec, Q
     else
       m_core->EndJob(job, true);
   };
-  core->GatePassed = [this](int job) { onGatePassed(job); };
+  core->GatePassed = [this](int job) { GatePassed(job); };
   auto ended = std::move(core->JobEnded);
   core->JobEnded = [this, ended](int job, TInfoAction action, bool ok) {
     if (ended) ended(job, action, ok);
     if (action == TInfoAction::Write) onJobEnded(job, ok);
   };
+  auto done = std::move(core->RoleDone);
+  core->RoleDone = [this, done](int role, TXChgBytes_CCom& buffer) {
+    if (role == m_core->Config().RoleIndex(QLatin1String(inforole::Access)) &&
+        CComService(buffer.Request) == K2_2_REQUEST_ACCESS)
+      return onAccessReply(buffer);
+    if (done) done(role, buffer);
+  };
 }
 
 TWriteSequence::~TWriteSequence() {
-  // The chain goes first: a run still going ends without calling back.
-  if (m_chain) disconnect(m_chain.get(), nullptr, this, nullptr);
+  // The chains go first: a run still going ends without calling back.
+  disconnect(m_chain.get(), nullptr, this, nullptr);
+  disconnect(m_confirm.get(), nullptr, this, nullptr);
+  disconnect(m_mode.get(), nullptr, this, nullptr);
+  // The core may be gone already: only the family's own gate is told.
+  if (m_spec.Gate) m_spec.Gate->Abort();
+}
+
+IWriteGate* TWriteSequence::gate() const {
+  if (m_spec.Gate) return m_spec.Gate.get();
+  if (m_core->Config().Gate.Role >= 0) return const_cast<TIdentityWriteGate*>(&m_identityGate);
+  return nullptr;
 }
 
 bool TWriteSequence::Start(int job) {
@@ -82,16 +121,16 @@ bool TWriteSequence::Start(int job) {
   if (m_phase != Idle && m_phase != Gate && m_phase != Mode) return false;
   if (!m_core->BeginJob(job, TInfoAction::Write)) return false;
   m_pending.append(job);
+  updateModeTable();
   if (m_phase == Mode) return true;  // the mode query running takes this job along
-  if (m_phase == Idle) {
-    m_written.clear();
-    m_accessRoad = false;
-  }
-  const bool gated = m_core->Config().Gate.Role >= 0;
+  if (m_phase == Idle) m_written.clear();
+  IWriteGate* g = gate();
   const TPhase before = m_phase;
-  m_phase = gated ? Gate : Mode;
-  const bool sent = gated ? m_core->StartGate(job, m_spec.GateDelayMs.value(job, m_spec.DefaultGateDelayMs))
-                          : beginMode();
+  m_phase = g ? Gate : Mode;
+  m_starting = true;
+  const bool sent =
+      g ? g->Start(*this, *m_core, job, m_spec.GateDelayMs.value(job, m_spec.DefaultGateDelayMs)) : beginMode();
+  m_starting = false;
   if (!sent) {
     // Nothing went out for this job: it never ran, and no message belongs to it.
     m_pending.removeAll(job);
@@ -105,23 +144,39 @@ bool TWriteSequence::Start(int job) {
   return true;
 }
 
-bool TWriteSequence::beginMode() {
-  m_phase = Mode;
-  return m_chain->Send(CComGetMode(), ReplyKindData, m_spec.ModeDelayMs,
-                       [this](const QByteArray&, const QByteArray& reply) { onMode(reply); });
+void TWriteSequence::updateModeTable() {
+  // Enough level: on goes on, off is switched on; any other level asks for access.
+  const int level = highestLevel();
+  m_modeTable = {{{CComProgModeOn, -1, TCComModeStep::GoOn, level},
+                  {CComProgModeOn, -1, TCComModeStep::AskAccess},
+                  {CComProgModeOff, -1, TCComModeStep::ProgModeOn, level},
+                  {CComProgModeOff, -1, TCComModeStep::AskAccess}}};
 }
 
-void TWriteSequence::onGatePassed(int job) {
+bool TWriteSequence::beginMode() {
+  m_phase = Mode;
+  updateModeTable();
+  return m_spec.ModeQuery ? m_mode->Start() : m_mode->StartOn();
+}
+
+void TWriteSequence::GatePassed(int job) {
   if (m_phase != Gate || !m_pending.contains(job)) return;
-  // Another client holding write access: the user decides (nothing is on yet).
-  const quint8 comAccess = quint8(m_core->ComAccess);
-  if (!CheckComAccess(comAccess, ActiveProtocol && ActiveProtocol->NetMode)) {
-    if (m_phase == Gate) finish(false, {AccessStatusText(comAccess)});
-    return;
+  if (m_spec.ComAccessCheck) {
+    // Another client holding write access: the user decides (nothing is on yet).
+    const quint8 comAccess = quint8(m_core->ComAccess);
+    if (!CheckComAccess(comAccess, ActiveProtocol && ActiveProtocol->NetMode)) {
+      if (m_phase == Gate) finish(false, {AccessStatusText(comAccess)});
+      return;
+    }
+    // The question waited with events flowing: the sequence may have ended meanwhile.
+    if (m_phase != Gate || m_core->Closing()) return;
   }
-  // The question waited with events flowing: the sequence may have ended meanwhile.
-  if (m_phase != Gate || m_core->Closing()) return;
   if (!beginMode()) finish(false, {LangText(ErrKey, ErrText)});
+}
+
+void TWriteSequence::GateFailed(int job, const QString& text) {
+  if (m_phase != Gate || !m_pending.contains(job)) return;
+  finish(false, {text});
 }
 
 int TWriteSequence::highestLevel() const {
@@ -137,33 +192,36 @@ const TWriteBlockSpec* TWriteSequence::blockOf(int job) const {
   return nullptr;
 }
 
-void TWriteSequence::onMode(const QByteArray& reply) {
-  const TCComParsed<TCComMode> mode = ParseGetModeReply(reply);
-  if (!mode.Ok()) {
-    // A short or broken answer to the mode query: the access road decides.
-    m_accessRoad = true;
-    return;
-  }
-  if (mode.Value.Level < highestLevel()) {
-    m_accessRoad = true;
-    return;
-  }
-  if (mode.Value.ProgrammingMode) {
-    m_chain->SetProgrammingOn(true);
-    startWrites(0);
-    return;
-  }
-  m_chain->Send(CComProgMode(true), ReplyKindAck, m_spec.ProgOnDelayMs,
-                [this](const QByteArray&, const QByteArray& on) {
-                  if (!IsAck(on)) return m_chain->Fail(ErrText);
-                  startWrites(m_spec.AckPauseMs);
-                });
+void TWriteSequence::onModeReady() {
+  if (m_phase != Mode) return;
+  // The pause belongs to switching on; a device found on starts at once.
+  startWrites(m_mode->LastStep() == TCComModeStep::ProgModeOn ? m_spec.AckPauseMs : 0);
+}
+
+void TWriteSequence::onModeFailed(TCComModeChain::TFailure why, const QString&) {
+  if (m_phase != Mode || m_starting) return;
+  // A refused or unusable answer to the mode query: the access road decides.
+  const bool unusable = m_mode->Answered() && m_mode->LastStep() == TCComModeStep::Invalid;
+  if (why == TCComModeChain::Nack || unusable) return accessRoad();
+  finish(false, {LangText(ErrKey, ErrText)});
+}
+
+void TWriteSequence::accessRoad() {
+  if (m_phase != Mode) return;
+  // Too low a level: the first pending job waits for the highest level any
+  // of them needs; the others end (their buttons start them again).
+  const int level = highestLevel();
+  const QList<int> jobs = m_pending;
+  m_pending.clear();
+  m_phase = Idle;
+  m_ending = true;
+  for (int i = 1; i < jobs.size(); ++i) m_core->EndJob(jobs[i], false);
+  m_ending = false;
+  if (!jobs.isEmpty()) m_core->WaitForAccess(jobs.first(), TInfoAction::Write, level);
+  emit Finished(false);
 }
 
 void TWriteSequence::startWrites(int pauseMs) {
-  // Programming mode is on; the writes run on the jobs' own buffers, so the
-  // control run ends here without switching it off: the sequence owns it now.
-  m_chain->SetProgrammingOn(false);
   m_phase = Writing;
   // The pause after the acknowledgement is the first write's due time, so replies keep flowing.
   int delay = pauseMs + m_spec.FirstWriteDelayMs;
@@ -190,82 +248,64 @@ void TWriteSequence::onWriteComplete(int job) {
   m_toConfirm.clear();
   for (int p : m_pending)
     if (blockOf(p)) m_toConfirm.append(p);
-  m_chain->SetProgrammingOn(true);
   confirmNext();
 }
 
 void TWriteSequence::confirmNext() {
-  if (m_toConfirm.isEmpty()) {
-    // Nothing more to confirm: off goes out as the last step, once: a
-    // failure of this step says so and sends no second one.
-    m_chain->SetProgrammingOn(false);
-    m_chain->Send(CComProgMode(false), ReplyKindAck, m_spec.ConfirmDelayMs,
-                  [this](const QByteArray&, const QByteArray& off) {
-                    if (!IsAck(off)) return finish(false, {OffError});
-                    finish(true, {});
-                  });
-    return;
-  }
+  if (m_toConfirm.isEmpty()) return endWith(true, {});
   const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
-  m_refusals = 0;
-  m_chain->MaxBusyPolls = std::max(1, BusyDeadlineMs / std::max(1, m_spec.ChecksumPollMs));
-  m_chain->Send(CComBlockService(CComBlockChecksum, b->Block, false), ReplyKindData,
-                b->ChecksumDelayMs >= 0 ? b->ChecksumDelayMs : m_spec.ConfirmDelayMs,
-                [this](const QByteArray& request, const QByteArray& reply) { onChecksum(request, reply); });
+  startBlockService(b->Service, b->Code, b->Block, true, m_spec.ChecksumPollMs,
+                    b->ChecksumDelayMs >= 0 ? b->ChecksumDelayMs : m_spec.ConfirmDelayMs);
 }
 
-void TWriteSequence::onChecksum(const QByteArray& request, const QByteArray& reply) {
+void TWriteSequence::startBlockService(quint8 service, quint16 code, quint8 block, bool crc, int pollMs,
+                                       int delayMs) {
+  m_copying = !crc;
+  m_confirm->Service = service;
+  m_confirm->NeedsCrc = crc;
+  m_confirm->OneByteCrc = m_spec.OneByteCrc;
+  m_confirm->WithStatus = !crc || m_spec.ConfirmWithStatus;
+  m_confirm->WholeReplies = true;  // a reply shorter than the device's own is invalid, busy or not
+  m_confirm->RefusalRetries = m_spec.RefusalRetries;
+  m_confirm->RetryDelayMs = m_spec.RefusalRetryMs;
+  // The busy phase is bounded by its polls; the clock only guards against a stalled line.
+  pollMs = std::max(1, pollMs);
+  m_confirm->MaxPolls = std::max(1, BusyDeadlineMs / pollMs);
+  m_confirm->DeadlineMs = 2 * BusyDeadlineMs + CComChainOffLimitMs;
+  m_confirm->Start(code, block, pollMs, delayMs);
+}
+
+void TWriteSequence::onConfirmed(const TCComConfirmResult& result) {
+  if (m_phase != Confirming || m_toConfirm.isEmpty()) return;
+  switch (result.End) {
+    case TCComConfirmResult::Done:
+      break;
+    case TCComConfirmResult::Short:
+    case TCComConfirmResult::OtherStatus:
+    case TCComConfirmResult::Malformed:
+      return abort(QStringLiteral("Invalid Slaveanswer on Request ") + RequestHex(m_confirm->Request()));
+    default:  // refused, busy past the deadline, a failed exchange
+      return abort(LangText(ErrKey, ErrText));
+  }
+  if (m_copying) {
+    // The plug-in module holds the block as well.
+    m_toConfirm.removeFirst();
+    return confirmNext();
+  }
   const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
-  const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
-  if (state.Fault == TCComFault::Refused && m_refusals < m_spec.RefusalRetries) {
-    ++m_refusals;
-    m_chain->Send(request, ReplyKindData, m_spec.ChecksumPollMs,
-                  [this](const QByteArray& rq, const QByteArray& rp) { onChecksum(rq, rp); });
-    return;
-  }
-  if (!state.Ok()) {
-    if (state.Fault == TCComFault::Refused) return m_chain->Fail(LangText(ErrKey, ErrText));
-    return m_chain->Fail(QStringLiteral("Invalid Slaveanswer on Request ") + RequestHex(request));
-  }
-  if (state.Value.Busy) {
-    m_chain->Poll(CComBlockService(CComBlockChecksum, b->Block, true), ReplyKindData, m_spec.ChecksumPollMs,
-                  [this](const QByteArray& rq, const QByteArray& rp) { onChecksum(rq, rp); });
-    return;
-  }
-  const TBlockCrcWidth width =
-      m_spec.OneByteCrc || !state.Value.Wide ? TBlockCrcWidth::Bits8 : TBlockCrcWidth::Bits16;
-  const TCComInfoValue cell{b->Cell, BlockConfirmValue(state.Value.Checksum, width)};
+  const TCComInfoValue cell{b->Cell, result.Value};
   m_chain->Send(CComWrite({&cell, 1}), ReplyKindAck, m_spec.ConfirmDelayMs,
                 [this](const QByteArray&, const QByteArray& rp) { onCell(rp); });
 }
 
 void TWriteSequence::onCell(const QByteArray& reply) {
-  if (!IsAck(reply)) return m_chain->Fail(QStringLiteral("Error Infonumber: ") +
-                                          QString::number(blockOf(m_toConfirm.first())->Cell));
   const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
+  if (!IsAck(reply)) return m_chain->Fail(QStringLiteral("Error Infonumber: ") + QString::number(b->Cell));
   if (!b->Copy) {
     m_toConfirm.removeFirst();
     return confirmNext();
   }
-  m_chain->MaxBusyPolls = std::max(1, BusyDeadlineMs / std::max(1, m_spec.CopyPollMs));
-  m_chain->Send(CComBlockService(CComBlockCopy, b->Block, false), ReplyKindData, m_spec.ConfirmDelayMs,
-                [this](const QByteArray&, const QByteArray& rp) { onCopy(rp); });
-}
-
-void TWriteSequence::onCopy(const QByteArray& reply) {
-  const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
-  const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
-  if (!state.Ok()) {
-    const QByteArray request = CComBlockService(CComBlockCopy, b->Block, false);
-    return m_chain->Fail(QStringLiteral("Invalid Slaveanswer on Request ") + RequestHex(request));
-  }
-  if (state.Value.Busy) {
-    m_chain->Poll(CComBlockService(CComBlockCopy, b->Block, true), ReplyKindData, m_spec.CopyPollMs,
-                  [this](const QByteArray&, const QByteArray& rp) { onCopy(rp); });
-    return;
-  }
-  m_toConfirm.removeFirst();
-  confirmNext();
+  startBlockService(K8_SERVICE, CComBlockCopy, b->Block, false, m_spec.CopyPollMs, m_spec.ConfirmDelayMs);
 }
 
 void TWriteSequence::onJobEnded(int job, bool ok) {
@@ -275,6 +315,7 @@ void TWriteSequence::onJobEnded(int job, bool ok) {
     m_pending.removeAll(job);
     if (m_pending.isEmpty()) {
       m_phase = Idle;
+      if (IWriteGate* g = gate()) g->Abort();
       emit Finished(false);
     }
     return;
@@ -287,52 +328,65 @@ void TWriteSequence::onJobEnded(int job, bool ok) {
   }
 }
 
+void TWriteSequence::onAccessReply(TXChgBytes_CCom& buffer) {
+  if (m_core->Buttons) m_core->Buttons();
+  // The job that sent the request: a clear runs while its release is answered.
+  int job = -1;
+  for (const TInfoJobSpec& s : m_core->Config().Jobs)
+    if (m_core->Running(s.Job) && m_core->Action(s.Job) == TInfoAction::Clear) {
+      job = s.Job;
+      break;
+    }
+  if (job < 0) return;
+  const bool release = buffer.Request.size() >= 6 && buffer.Request.mid(2, 4) == QByteArray(4, '\0');
+  if (IsAck(buffer.Reply)) {
+    if (release || !m_spec.CursorOnlyForRelease) m_core->EndJob(job, true);
+    return;
+  }
+  const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
+  m_core->WaitForAccess(job, TInfoAction::Clear, spec ? spec->RequiredLevel : 0);
+}
+
 void TWriteSequence::abort(const QString& text) {
-  m_phase = Aborting;
-  // The other jobs' writes are taken back before anything more goes out.
+  if (m_phase == Idle || m_phase == Off) return;
+  // The other jobs' writes and the confirmation are taken back before anything more goes out.
   for (int job : m_pending)
     if (const TInfoJobSpec* s = m_core->Config().JobSpec(job)) m_core->Withdraw(s->Role);
-  m_chain->SetProgrammingOn(true);
-  m_chain->Fail(text);  // from idle: a run that only switches programming mode off
+  m_phase = Off;
+  m_confirm->Abort();
+  if (m_chain->Running()) m_chain->Abort();
+  endWith(false, {text});
 }
 
 void TWriteSequence::onChainEnded(const TCComChainResult& result) {
-  if (m_phase == Mode) {
-    if (result.Ok() && m_accessRoad) {
-      // Too low a level: the first pending job waits for the highest level
-      // any of them needs; the others end (their buttons start them again).
-      const int level = highestLevel();
-      const QList<int> jobs = m_pending;
-      m_pending.clear();
-      m_phase = Idle;
-      m_ending = true;
-      for (int i = 1; i < jobs.size(); ++i) m_core->EndJob(jobs[i], false);
-      m_ending = false;
-      if (!jobs.isEmpty()) m_core->WaitForAccess(jobs.first(), TInfoAction::Write, level);
-      emit Finished(false);
-      return;
-    }
-    if (result.Ok()) return;  // writing
-  }
-  if (m_phase == Writing && result.Ok()) return;  // the control run handed over to the writes
-  if (m_phase == Idle) return;
-  if (result.Ok()) return;  // finish() has ended the sequence
-  // A failure: the chain has switched programming mode off when it was on.
-  QStringList texts;
-  const bool refused = result.Nak;
-  if (CComIsProgMode(result.Request, false))
-    texts << OffError;
-  else if (result.Error == TCComChainError::Stopped)
-    texts << result.Text;
-  else if (refused && CComService(result.Request) == K6_WRITE + 1 && result.Request.size() > 3)
+  if (m_phase != Confirming || result.Ok()) return;
+  // The check cell or the copy service failed.
+  QString text;
+  if (result.Error == TCComChainError::Stopped)
+    text = result.Text;
+  else if (result.Nak && CComService(result.Request) == K6_WRITE + 1 && result.Request.size() > 3)
     // The check cell refused: the number, as a refused list write shows it.
-    texts << QStringLiteral("Error Infonumber: ") +
-                 QString::number(quint8(result.Request[2]) << 8 | quint8(result.Request[3]));
+    text = QStringLiteral("Error Infonumber: ") +
+           QString::number(quint8(result.Request[2]) << 8 | quint8(result.Request[3]));
   else
-    texts << LangText(ErrKey, ErrText);
-  if (result.OffNeeded && !result.OffAcked) texts << OffError;
-  texts.removeAll(QString());
-  finish(false, texts);
+    text = LangText(ErrKey, ErrText);
+  abort(text);
+}
+
+void TWriteSequence::endWith(bool ok, const QStringList& texts) {
+  // Programming mode off once, when this sequence reached it; its answer ends the sequence.
+  m_phase = Off;
+  m_endOk = ok;
+  m_endTexts = texts;
+  m_endTexts.removeAll(QString());
+  if (!m_mode->SwitchOff()) finish(ok, m_endTexts);
+}
+
+void TWriteSequence::onOff(bool acked) {
+  if (m_phase != Off) return;
+  QStringList texts = m_endTexts;
+  if (!acked) texts << OffError;
+  finish(m_endOk && acked, texts);
 }
 
 void TWriteSequence::finish(bool ok, const QStringList& texts) {
@@ -344,7 +398,8 @@ void TWriteSequence::finish(bool ok, const QStringList& texts) {
   m_toConfirm.clear();
   m_ending = true;
   if (IInfoWindowView* view = m_core->View())
-    for (const QString& text : texts) view->Message(text);
+    for (const QString& text : texts)
+      if (!text.isEmpty()) view->Message(text);
   for (int job : jobs) {
     if (!ok)
       if (const TInfoJobSpec* s = m_core->Config().JobSpec(job)) m_core->Withdraw(s->Role);

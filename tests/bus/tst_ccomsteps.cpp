@@ -92,6 +92,31 @@ class TestCComSteps : public QObject {
     QCOMPARE(int(CComReadConfirmReply(Reply("03 00 5A"), false).Kind), int(TCComConfirmReading::Done));
     QCOMPARE(int(CComReadConfirmReply(Reply("02 01"), false).Kind), int(TCComConfirmReading::Busy));
   }
+  // The other forms a family may ask: the CRC alone (width by its value) and a device that always counts
+  // one byte.
+  void confirmForms_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("withStatus");
+    QTest::addColumn<bool>("oneByte");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("value");
+    using R = TCComConfirmReading;
+    QTest::newRow("CRC alone, 16 bits") << Reply("03 12 34") << false << false << int(R::Done) << 0xEDCB;
+    QTest::newRow("CRC alone, fits 8 bits") << Reply("03 00 5A") << false << false << int(R::Done) << 0xA5;
+    QTest::newRow("CRC alone, one byte") << Reply("02 5A") << false << false << int(R::Short) << 0;
+    QTest::newRow("two bytes, one counted") << Reply("04 00 12 34") << true << true << int(R::Done) << 0xCB;
+    QTest::newRow("one byte, one counted") << Reply("03 00 5A") << true << true << int(R::Done) << 0xA5;
+  }
+  void confirmForms() {
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, withStatus);
+    QFETCH(bool, oneByte);
+    QFETCH(int, kind);
+    QFETCH(int, value);
+    const TCComConfirmReading r = CComReadConfirmReply(reply, true, oneByte, withStatus);
+    QCOMPARE(int(r.Kind), kind);
+    if (r.Kind == TCComConfirmReading::Done) QCOMPARE(int(r.Value), value);
+  }
   void confirmReplies() {
     QFETCH(QByteArray, reply);
     QFETCH(int, kind);

@@ -17,6 +17,7 @@
 #include "bus/chipcomservices.h"
 #include "core/langtexts.h"
 #include "core/widgets/checkgroup.h"
+#include "devices/infonumber/blockpass.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infowindows.h"
 #include "shell/dispatch.h"
@@ -234,6 +235,58 @@ class TestInfoWindows : public QObject {
     QVERIFY(group->isEnabled());
     QCOMPARE(w.Rig.Sim()->ServiceCommands().ColdStarts, 0);
     QVERIFY(w.Rig.Prompts.AllAnswered());
+  }
+
+  // Init All from the window's K8 group after the real scan: the block services by model, generation and
+  // chkBxCopy2KLS (HLD 500 only), every check cell the device's own value, programming mode off at the end.
+  void initAllInTheWindow_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("fw");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("trace");
+    QTest::addRow("VTK 570") << u"vtk570"_s << 2 << false
+                             << u"8003:1 8003:3 8003:5 8003:7 8003:9 8003:12 8003:14 8003:11"_s;
+    QTest::addRow("HLD 500 generation 4 Copy2KLS")
+        << u"hld500"_s << 4 << true
+        << u"8003:1 8006:1 8003:3 8006:3 8003:5 8003:7 8003:9 8003:12 8006:12 8003:14 8006:14 8003:15 8006:15 "
+           u"8003:11 8006:11"_s;
+    QTest::addRow("HLD 500 generation 2") << u"hld500"_s << 2 << false
+                                          << u"8003:1 8003:3 8003:5 8003:7 8003:9 8003:11"_s;
+  }
+  void initAllInTheWindow() {
+    QFETCH(QString, device);
+    QFETCH(int, fw);
+    QFETCH(bool, copy);
+    QFETCH(QString, trace);
+    const int sendDelay = TServiceCommands::SendDelayMs, startDelay = TBlockPass::StartDelayMs,
+              poll = TBlockPass::PollMs;
+    TServiceCommands::SendDelayMs = TBlockPass::StartDelayMs = TBlockPass::PollMs = 10;
+    TOpened w(device, fw, {{3826, 3}, {3827, 1}, {3828, 1}, {3176, 2}});
+    QVERIFY(w.Open());
+    QVERIFY(w.Opened());
+    w.Rig.Sim()->SetAccessLevel(100);
+    // Only the HLD 500 has the box, enabled from generation 3.
+    auto* copyBox = qobject_cast<QCheckBox*>(w.Form->Control(u"chkBxCopy2KLS"_s));
+    QCOMPARE(copyBox && copyBox->isEnabled(), device == u"hld500"_s && fw >= 3);
+    if (copyBox) copyBox->setChecked(copy);
+    QSignalSpy done(&w.Form->Service(), &TServiceCommands::Finished);
+    qobject_cast<QPushButton*>(w.Form->Control(u"BtnInitAll"_s))->click();
+    QVERIFY(done.wait(WaitMs) || done.size() == 1);
+    TServiceCommands::SendDelayMs = sendDelay;
+    TBlockPass::StartDelayMs = startDelay;
+    TBlockPass::PollMs = poll;
+    QCOMPARE(done.first().at(1).toBool(), true);
+    QStringList steps;
+    for (const SimBlockService& b : w.Rig.Sim()->BlockServices())
+      if (b.Flag == 0) steps << QString::number(b.Code, 16) + u':' + QString::number(b.Block);
+    QCOMPARE(steps.join(u' '), trace);
+    const QList<SimCheckCellWrite> cells = w.Rig.Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), trace.count(u"8003:"_s) - 1);  // every block with a cell; block 11 has none
+    for (const SimCheckCellWrite& c : cells) QVERIFY2(c.Matches, qPrintable(QString::number(c.Number)));
+    QVERIFY(!w.Rig.Sim()->ProgrammingMode());
+    QCOMPARE(w.Rig.Sim()->Requests().count(Crc(QByteArray::fromHex("031000"))), 1);
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
   }
 
   // The HW write at level 10: the mode query finds the level too low, the access dialog grants 40 through

@@ -1,6 +1,7 @@
 // The policies around the protected write against the simulated VTK 570 over the real ChipCom protocol: the
 // Com-Access check and its question, the pause after programming mode on, the refusal policy of the checksum
-// service, two pending writes sharing one gate, and the busy deadline.
+// service, two pending writes sharing one gate, the busy deadline, and the replies to access requests that
+// other jobs leave in the access buffer.
 #include "tests/devices/infonumber/writerig.h"
 
 class TestWritePolicies : public QObject {
@@ -183,6 +184,52 @@ class TestWritePolicies : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!r.Rig.Sim()->ProgrammingMode(), WaitMs);
     QCOMPARE(r.Requests().count(Crc(QByteArray::fromHex("031000"))), 1);
     QVERIFY(r.Idle());
+  }
+
+  // An access request in the access buffer (the release a statistics clear sends last, or another level's
+  // request): acknowledged, the buttons are refreshed and the clear ends (a model that keeps the cursor for
+  // anything but the release leaves it running); refused, the clear waits on the access road.
+  void accessRequestReplies_data() {
+    QTest::addColumn<bool>("release");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<bool>("cursorOnlyForRelease");
+    QTest::addColumn<int>("state");
+    QTest::addRow("release acknowledged") << true << false << false << int(TInfoJobState::Idle);
+    QTest::addRow("release acknowledged, cursor only for the release")
+        << true << false << true << int(TInfoJobState::Idle);
+    QTest::addRow("release refused") << true << true << false << int(TInfoJobState::WaitingAccess);
+    QTest::addRow("other request acknowledged") << false << false << false << int(TInfoJobState::Idle);
+    QTest::addRow("other request acknowledged, cursor only for the release")
+        << false << false << true << int(TInfoJobState::Running);
+  }
+  void accessRequestReplies() {
+    QFETCH(bool, release);
+    QFETCH(bool, refused);
+    QFETCH(bool, cursorOnlyForRelease);
+    QFETCH(int, state);
+    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
+    spec.CursorOnlyForRelease = cursorOnlyForRelease;
+    TWriteRig r(10, spec);
+    QVERIFY(r.Started);
+    int buttons = 0;
+    r.Core->Buttons = [&buttons] { ++buttons; };
+    if (refused) QVERIFY(r.Rig.Sim()->InjectFault(u"nak@0612"_s));
+    const int job = infojob::OperatorStatistics;
+    QVERIFY(r.Core->BeginJob(job, TInfoAction::Clear));
+    const int access = r.Core->Config().RoleIndex(QLatin1String(inforole::Access));
+    r.Core->SetRequest(access, release ? CComRequestAccess(0, 0) : CComRequestAccess(10, r.Rig.Sim()->Pin()),
+                       ReplyKindAck);
+    QVERIFY(r.Core->StartTransfer(access, 10));
+    QTRY_VERIFY_WITH_TIMEOUT(buttons >= 1, WaitMs);
+    QCOMPARE(int(r.Core->State(job)), state);
+    if (state == int(TInfoJobState::Idle)) QCOMPARE(r.Ended, (QList<std::pair<int, bool>>{{job, true}}));
+    if (state == int(TInfoJobState::WaitingAccess)) {
+      QCOMPARE(r.Access.Requesters, QList<QObject*>{r.Core.get()});
+      QCOMPARE(r.Core->WaitingLevel(job), r.Core->Config().JobSpec(job)->RequiredLevel);
+    }
+    if (state != int(TInfoJobState::WaitingAccess))
+      QCOMPARE(r.Core->BusyCount(), state == int(TInfoJobState::Running) ? 1 : 0);
+    QVERIFY(!r.Sequence->Active());
   }
 };
 

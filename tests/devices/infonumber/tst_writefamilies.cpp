@@ -1,0 +1,184 @@
+// The write sequence with another device family's policies plugged in, against the simulated device over the
+// real ChipCom protocol: a gate that compares seven variant numbers read at once, with or without the mode
+// query after it, and the family's own CRC queries in place of the block service. The sequence itself is the
+// windows' own; only its spec differs. The gate below stands in for that family's window.
+#include <QPointer>
+
+#include "bus/chipcomchain.h"
+#include "tests/devices/infonumber/writerig.h"
+
+namespace {
+
+// The seven variant numbers the family reads in one telegram ([10][57] ...).
+constexpr quint16 VariantNumbers[] = {3162, 3163, 3164, 3165, 3166, 3167, 3176};
+
+// The family's gate: the variant numbers read at once and compared with the identity it was given.
+class TVariantGate final : public IWriteGate {
+ public:
+  explicit TVariantGate(QByteArray identity = {}) : Identity(std::move(identity)) {}
+  QByteArray Identity;
+
+  bool Start(TWriteSequence& sequence, TInfoWindowCore& core, int job, int delayMs) override {
+    m_chain = std::make_unique<TCComChain>(&core, false);
+    QPointer<TWriteSequence> seq(&sequence);
+    QObject::connect(m_chain.get(), &TCComChain::Ended, m_chain.get(), [seq, job](const TCComChainResult& r) {
+      if (!r.Ok() && seq) seq->GateFailed(job, u"Error during data transfer!"_s);
+    });
+    return m_chain->Send(CComRead(VariantNumbers), ReplyKindData, delayMs,
+                         [this, seq, job](const QByteArray&, const QByteArray& reply) {
+                           if (!seq) return;
+                           const TCComReply r = ParseCComReply(reply);
+                           if (r.Kind == TCComReply::Telegram && r.Data == Identity)
+                             seq->GatePassed(job);
+                           else
+                             seq->GateFailed(job, u"Different device! Scan,please"_s);
+                         });
+  }
+  void Abort() override {
+    if (m_chain) m_chain->Abort();
+  }
+
+ private:
+  std::unique_ptr<TCComChain> m_chain;
+};
+
+QByteArray VariantOf(const Simulator& sim) {
+  QByteArray id;
+  for (quint16 n : VariantNumbers) {
+    const quint16 v = sim.InfoValue(n);
+    id.append(char(v >> 8));
+    id.append(char(v & 0xFF));
+  }
+  return id;
+}
+
+}  // namespace
+
+class TestWriteFamilies : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { TLangTexts::Instance().SetLanguage(LangEnglish); }
+
+  // The family's forms through the unchanged sequence: the variant gate (no identity chain, no Com-Access
+  // question), with or without the mode query, and the CRC asked by the family's codes or by the block service.
+  // The device holds the values, a matching check cell and is out of programming mode.
+  void familyWrites_data() {
+    QTest::addColumn<int>("job");
+    QTest::addColumn<bool>("modeQuery");
+    QTest::addColumn<bool>("familyCrc");
+    QTest::addColumn<QByteArray>("crcQuery");
+    QTest::addColumn<quint16>("cell");
+    const QByteArray para = Crc(QByteArray::fromHex("068236220000"));
+    const QByteArray hw = Crc(QByteArray::fromHex("06843AC30000"));
+    QTest::addRow("variant only, parameters") << infojob::Parameters << false << true << para << quint16(3153);
+    QTest::addRow("variant only, HW") << infojob::HW << false << true << hw << quint16(3175);
+    QTest::addRow("variant and mode, block service")
+        << infojob::HW << true << false << CComBlockService(CComBlockChecksum, 1, false) << quint16(3175);
+  }
+  void familyWrites() {
+    QFETCH(int, job);
+    QFETCH(bool, modeQuery);
+    QFETCH(bool, familyCrc);
+    QFETCH(QByteArray, crcQuery);
+    QFETCH(quint16, cell);
+    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
+    auto gate = std::make_shared<TVariantGate>();
+    spec.Gate = gate;
+    spec.ComAccessCheck = false;
+    spec.ModeQuery = modeQuery;
+    if (familyCrc) {
+      spec.ConfirmWithStatus = false;
+      spec.OneByteCrc = false;
+      spec.Blocks = {{infojob::Parameters, 0, 3153, false, 10, K8_SERVICE_82, 0x3622},
+                     {infojob::HW, 0, 3175, false, 10, K8_SERVICE, 0x3AC3}};
+    }
+    TWriteRig r(40, spec);
+    QVERIFY(r.Started);
+    if (familyCrc) {
+      r.Rig.Sim()->AnswerBlockCrcQuery(K8_SERVICE_82, 0x3622, 3);
+      r.Rig.Sim()->AnswerBlockCrcQuery(K8_SERVICE, 0x3AC3, 1);
+    }
+    for (quint16 n : {3162, 3163, 3164, 3165}) r.Rig.Sim()->SetInfoValue(n, quint16(n - 3160));
+    gate->Identity = VariantOf(*r.Rig.Sim());
+    // Another client's Com-Access byte: this family never asks about it.
+    r.Core->ComAccess = 0x83;
+    if (job == infojob::HW) {
+      r.Change(3176, 3);
+    } else {
+      for (TXChgListItem& e : *r.Lists.ParameterList.IdList)
+        if (e.InfoNr == 519) {
+          e.WriteValue = 25;
+          e.Changed = true;
+        }
+    }
+    QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
+    QVERIFY(r.Sequence->Start(job));
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(r.View.Messages.isEmpty());
+    QCOMPARE(r.Ended, (QList<std::pair<int, bool>>{{job, true}}));
+    QCOMPARE(r.Rig.Sim()->InfoValue(job == infojob::HW ? 3176 : 519), quint16(job == infojob::HW ? 3 : 25));
+    QVERIFY(!r.Rig.Sim()->ProgrammingMode());
+    const QList<SimCheckCellWrite> cells = r.Rig.Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, cell);
+    QVERIFY(cells.first().Matches);
+    QVERIFY(r.Idle());
+
+    const QList<QByteArray> all = r.Requests();
+    QCOMPARE(all.first(), CComRead(VariantNumbers));
+    QVERIFY(!all.contains(Crc(QByteArray::fromHex("06520C5E0C5F"))));  // no identity chain
+    QCOMPARE(all.contains(CComGetMode()), modeQuery);
+    QCOMPARE(all.count(Crc(QByteArray::fromHex("0310FF"))), 1);
+    QCOMPARE(all.count(crcQuery), 1);
+    QVERIFY(all.indexOf(crcQuery) < all.lastIndexOf(Crc(QByteArray::fromHex("031000"))));
+    QCOMPARE(all.count(Crc(QByteArray::fromHex("031000"))), 1);
+    QCOMPARE(all.contains(CComBlockService(CComBlockCopy, 1, false)), !familyCrc);
+  }
+
+  // Another variant: the family's gate ends the write before anything is switched on.
+  void familyGateStopsAnotherVariant() {
+    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
+    spec.Gate = std::make_shared<TVariantGate>(QByteArray(14, '\x01'));
+    spec.ComAccessCheck = false;
+    spec.ModeQuery = false;
+    TWriteRig r(40, spec);
+    QVERIFY(r.Started);
+    r.Change(3176, 3);
+    QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
+    QVERIFY(r.Sequence->Start(infojob::HW));
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QCOMPARE(r.View.Messages, QStringList{u"Different device! Scan,please"_s});
+    QCOMPARE(r.Ended, (QList<std::pair<int, bool>>{{infojob::HW, false}}));
+    QVERIFY(!r.Requests().contains(Crc(QByteArray::fromHex("0310FF"))));
+    QCOMPARE(r.Rig.Sim()->InfoValue(3176), quint16(2));
+    QVERIFY(r.Idle());
+  }
+
+  // Without the mode query, a refused programming mode on is the device's "not enough level": the job waits
+  // on the access road.
+  void familyProgrammingModeRefused() {
+    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
+    auto gate = std::make_shared<TVariantGate>();
+    spec.Gate = gate;
+    spec.ComAccessCheck = false;
+    spec.ModeQuery = false;
+    TWriteRig r(40, spec);
+    QVERIFY(r.Started);
+    for (quint16 n : {3162, 3163, 3164, 3165}) r.Rig.Sim()->SetInfoValue(n, quint16(n - 3160));
+    gate->Identity = VariantOf(*r.Rig.Sim());
+    QVERIFY(r.Rig.Sim()->InjectFault(u"nak@0310ff"_s));
+    r.Change(3176, 3);
+    QVERIFY(r.Sequence->Start(infojob::HW));
+    QTRY_VERIFY_WITH_TIMEOUT(r.Core->State(infojob::HW) == TInfoJobState::WaitingAccess, WaitMs);
+    QCOMPARE(r.Access.Requesters, QList<QObject*>{r.Core.get()});
+    QVERIFY(!r.Requests().contains(CComGetMode()));
+    QCOMPARE(r.Rig.Sim()->InfoValue(3176), quint16(2));
+    QVERIFY(!r.Sequence->Active());
+  }
+};
+
+QTEST_MAIN(TestWriteFamilies)
+#include "tst_writefamilies.moc"

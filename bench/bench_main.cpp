@@ -365,6 +365,7 @@ void benchWriteSequence(QTextStream& out);  // bench_writesequence.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
+void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -399,5 +400,6 @@ int main(int argc, char** argv) {
   benchLoggerChart(out);
   benchLoggerFiles(out);
   benchNetworkWrite(out);
+  benchStatisticsRead(out);
   return 0;
 }

@@ -257,6 +257,45 @@ class TestStatisticsJobs : public QObject {
     QCOMPARE(w.Rig.Sim()->StatisticsClearsDone(), 0);
   }
 
+  // A clear that fails ends with one message and nothing pending: a rejected clear is neither taken as
+  // done nor sent again, a reply without status and any status but 0 and 1 are errors, a silent device
+  // is no access refusal.
+  void clearFails_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("status");  // the device's answer (-1: the simulator's clear, -2: no status byte)
+    QTest::addColumn<QString>("text");
+    QTest::addRow("rejected") << u"invcrc:50@06848007"_s << -1 << u"Inverse CRC! Service not supported by device."_s;
+    QTest::addRow("no status") << QString() << -2 << u"Invalid Slaveanswer on Request 06 84 80 07 00 xx"_s;
+    QTest::addRow("status 5") << QString() << 5 << u"status 5"_s;
+    QTest::addRow("silent") << u"silence:50@06848007"_s << -1 << u"Error during data transfer!"_s;
+  }
+  void clearFails() {
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    QFETCH(QString, text);
+    TOpened w(u"vtk570"_s, 2, {});
+    QVERIFY(w.Open());
+    QVERIFY(Settled(w));
+    if (status != -1)
+      w.Rig.Sim()->RegisterServiceCode(0x84, 0x8007, [status](SimServiceContext&) {
+        return SimReply::Of(status == -2 ? QByteArray() : QByteArray(1, char(status)) + QByteArray(1, '\0'));
+      });
+    if (!fault.isEmpty()) QVERIFY(w.Rig.Sim()->InjectFault(fault));
+    w.Rig.Prompts.ExpectMessage(text);
+    const int role = RoleOf(w, TStatPage::PowerModule), access = RoleNamed(w, inforole::Access);
+    const int before = int(w.Form->Core().StartLog().size());
+    w.Click(u"BtnPowerModulClear"_s);
+    QVERIFY(Settled(w));
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig.Prompts.AllAnswered(); }, WaitMs));
+    QTest::qWait(300);  // anything still coming would show now
+    QCOMPARE(w.Rig.Prompts.Shown().size(), 1);
+    QCOMPARE(StartsOf(w, role, before).size(), 1);
+    QCOMPARE(StartsOf(w, access, before).size(), 0);
+    QCOMPARE(w.Rig.AccessDialogs, 0);
+    QCOMPARE(w.Rig.Sim()->StatisticsClearsDone(), 0);
+    QCOMPARE(w.Form->Core().State(infojob::PowerModCounter), TInfoJobState::Idle);
+  }
+
   // A refused history clear goes to the access road; the scripted grant clicks the clear again.
   void historyClearRefusedThenGranted() {
     TOpened w(u"vtk570"_s, 2, {});

@@ -397,6 +397,7 @@ void TInfoNumberForm::initStatistics() {
   m_stats = std::make_unique<TStatisticsJobs>(m_model, FirmwareGen, m_core.get(), m_statView.get(),
                                               m_controls.Lookup());
   m_stats->ReadsChanged = [this] { updateProtocolSave(); };
+  m_stats->AccessHeld = [this] { return m_writes->Active(); };
   // The history texts are shown whole and are the device's, not the user's.
   if (auto* texts = qobject_cast<TEditGroup*>(Control(QStringLiteral("EGrpHistStr")))) {
     texts->SetMaxLength(0);

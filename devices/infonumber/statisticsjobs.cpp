@@ -413,7 +413,8 @@ void TStatisticsJobs::clearReply(int job, TXChgBytes_CCom& buffer) {
     case TClearOutcome::Done:
       for (const char* group : row.Cleared) m_view->SetRowsText(S(group), S(row.ClearedText));
       m_core->EndJob(job, true);
-      if (m_accessRole >= 0) {
+      // The release never cuts into a write holding the access, nor into a telegram waiting on the buffer.
+      if (m_accessRole >= 0 && !(AccessHeld && AccessHeld()) && m_core->Buffer(m_accessRole)->State == xsIdle) {
         m_core->SetRequest(m_accessRole, r.Next, ReplyKindAck);
         m_core->StartTransfer(m_accessRole, r.DelayMs);
       }

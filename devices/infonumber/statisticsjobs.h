@@ -109,6 +109,9 @@ class TStatisticsJobs : public QObject {
   std::function<void()> ReadsChanged;
 
   int BusyCount() const { return m_cursor.Count(); }
+  // True while another job holds the device's access (the protected write): a finished clear then leaves
+  // the access to it instead of giving it back.
+  std::function<bool()> AccessHeld;
 
  private:
   enum TWarnPhase { WarnIdle, WarnInfo, WarnPieces };

@@ -462,22 +462,28 @@ class TestStatisticsJobs : public QObject {
     QTest::addColumn<int>("blockSize");  // served instead of the profile's block 3 (0: the profile's)
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("rows");       // -1: none built
-    QTest::addRow("information refused") << u"nak@04900003"_s << 0 << u"Error K9.0"_s << -1;
-    QTest::addRow("information short") << u"short@04900003"_s << 0 << u"Error K9.0"_s << -1;
-    QTest::addRow("piece size 0") << u"telsize=0@04900003"_s << 0 << u"Error K9.0"_s << -1;
-    QTest::addRow("piece refused") << u"nak@07910003"_s << 0 << u"Error K9.1"_s << -1;
-    QTest::addRow("piece without data") << u"nodata@07910003"_s << 0 << u"Error K9.1"_s << -1;
-    QTest::addRow("300-byte block") << QString() << 300 << QString() << 255;
+    QTest::addColumn<int>("piece");      // the served block's piece size
+    QTest::addColumn<int>("pieces");     // pieces read
+    QTest::addRow("information refused") << u"nak@04900003"_s << 0 << u"Error K9.0"_s << -1 << 0 << 0;
+    QTest::addRow("information short") << u"short@04900003"_s << 0 << u"Error K9.0"_s << -1 << 0 << 0;
+    QTest::addRow("piece size 0") << u"telsize=0@04900003"_s << 0 << u"Error K9.0"_s << -1 << 0 << 0;
+    QTest::addRow("piece refused") << u"nak@07910003"_s << 0 << u"Error K9.1"_s << -1 << 0 << 0;
+    QTest::addRow("piece without data") << u"nodata@07910003"_s << 0 << u"Error K9.1"_s << -1 << 0 << 0;
+    QTest::addRow("300-byte block") << QString() << 300 << QString() << 255 << 100 << 1;
+    // At most 32 bytes are read: of a 40-byte block in pieces of 16, (0, 16) and (16, 16).
+    QTest::addRow("40-byte block") << QString() << 40 << QString() << 255 << 16 << 2;
   }
   void warningListFaults() {
     QFETCH(QString, fault);
     QFETCH(int, blockSize);
     QFETCH(QString, text);
     QFETCH(int, rows);
+    QFETCH(int, piece);
+    QFETCH(int, pieces);
     TOpened w(u"vtk570"_s, 2, {});
     QVERIFY(OpenWith(w, [&] {
       if (!fault.isEmpty()) QVERIFY(w.Rig.Sim()->InjectFault(fault));
-      if (blockSize > 0) w.Rig.Sim()->SetDataBlock(3, QByteArray(blockSize, char(0xFF)), 100);
+      if (blockSize > 0) w.Rig.Sim()->SetDataBlock(3, QByteArray(blockSize, char(0xFF)), piece);
       if (!text.isEmpty()) w.Rig.Prompts.ExpectMessage(text);
     }));
     QVERIFY(Settled(w));
@@ -500,8 +506,11 @@ class TestStatisticsJobs : public QObject {
       }
       QVERIFY(HasId(maker, 3455));
       QVERIFY(HasId(op, 3755));
-      // 32 bytes read, in pieces of 100 (one piece).
-      QCOMPARE(StartsOf(w, warnings).size(), 2);
+      // The information, then the pieces of the first 32 bytes.
+      const QList<TInfoStartRecord> starts = StartsOf(w, warnings);
+      QCOMPARE(starts.size(), 1 + pieces);
+      for (int i = 1; i < starts.size(); ++i)
+        QCOMPARE(starts[i].Telegram, CComBlockRead(3, quint16((i - 1) * piece), quint8(std::min(piece, 32))));
     }
     // The statistics still read (the counters at least).
     ShowStatistics(w, TStatPage::Maker);

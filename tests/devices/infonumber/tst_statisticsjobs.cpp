@@ -159,9 +159,20 @@ class TestStatisticsJobs : public QObject {
 
   // HLD 500 from generation 3: "Gesamt" reads the warning list first (10 ms), rebuilds the rows of the
   // page asked for, then reads the maker list (100 ms).
+  void hldWarningsThenMakerList_data() {
+    QTest::addColumn<QByteArray>("bitmap");  // served as block 3 (empty: the profile's)
+    QTest::addColumn<int>("columns");
+    QTest::addRow("profile") << QByteArray() << 1;
+    QTest::addRow("23 rows") << QByteArray::fromHex("FFFF7F") << 2;
+    QTest::addRow("44 rows") << QByteArray::fromHex("FFFFFFFFFF0F") << 3;
+  }
   void hldWarningsThenMakerList() {
+    QFETCH(QByteArray, bitmap);
+    QFETCH(int, columns);
     TOpened w(u"hld500"_s, 3, {});
-    QVERIFY(w.Open());
+    QVERIFY(OpenWith(w, [&] {
+      if (!bitmap.isEmpty()) w.Rig.Sim()->SetDataBlock(3, bitmap, 8);
+    }));
     QVERIFY(Settled(w));
     const int warnings = RoleNamed(w, inforole::WarningBlock), maker = RoleOf(w, TStatPage::Maker);
     const int before = int(w.Form->Core().StartLog().size());
@@ -171,12 +182,14 @@ class TestStatisticsJobs : public QObject {
     QVERIFY(log.size() > 2);
     QCOMPARE(log.first().Role, warnings);
     QCOMPARE(log.first().DelayMs, 10);
-    QCOMPARE(log.first().Telegram, Crc(QByteArray::fromHex("07910003000008")));
+    const int size = int(w.Rig.Sim()->DataBlock(3).size());
+    QCOMPARE(log.first().Telegram, CComBlockRead(3, 0, quint8(std::min(8, size))));
     const QList<TInfoStartRecord> reads = StartsOf(w, maker, before);
     QVERIFY(!reads.isEmpty());
     QCOMPARE(reads.first().DelayMs, 100);
     const QList<TWarningRow> rows = WarningRowsFromBitmap(w.Rig.Sim()->DataBlock(3));
     QCOMPARE(w.Group(u"EGrpWarnings"_s)->RowCount(), rows.size());
+    QCOMPARE(w.Group(u"EGrpWarnings"_s)->Columns(), columns);
     QCOMPARE(w.Group(u"EGrpWarnings"_s)->GetUnitText(0), QString());
     QCOMPARE(w.Group(u"EGrpWarnings"_s)->GetLabelText(0),
              LookupCode(TCodeLookup::HldWarning, quint32(rows.first().Code), LangEnglish).Text);

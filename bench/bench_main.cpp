@@ -366,6 +366,7 @@ void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
+void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -401,5 +402,6 @@ int main(int argc, char** argv) {
   benchLoggerChart(out);
   benchLoggerFiles(out);
   benchNetworkWrite(out);
+  benchStatisticsRead(out);
   return 0;
 }

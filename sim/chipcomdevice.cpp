@@ -21,6 +21,7 @@ constexpr quint16 kNoValue = 0x8000;
 SimChipComState::SimChipComState(const SimProfile& profile)
     : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
   RegisterSimServiceCommands(*this);
+  RegisterSimStatisticsClears(*this);
 }
 
 quint16 SimChipComState::InfoValue(quint16 number) const {

@@ -11,6 +11,7 @@
 #include "sim/processstate.h"
 #include "sim/simprofile.h"
 #include "sim/simulator.h"
+#include "sim/statisticsclears.h"
 
 class SimChipComState : public SimChipComDevice {
  public:
@@ -84,6 +85,8 @@ class SimChipComState : public SimChipComDevice {
   SimReply K8Answer = SimReply::Ack();
   QList<QByteArray> K8Telegrams;
   SimServiceCommandState ServiceCommands;
+  // The statistics clears (sim/statisticsclears.h).
+  SimStatisticsClears StatisticsClears;
 
   QByteArray Memory;  // 64 KiB, page << 8 | address
   // Process images set by the profile or the API (SimImageKey), see kProcessService.

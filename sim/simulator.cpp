@@ -1256,6 +1256,18 @@ SimServiceCommandState Simulator::ServiceCommands() const {
   SIM_LOCKED;
   return d->Device->ServiceCommands;
 }
+void Simulator::SetStatisticsClearBusy(int answers) {
+  SIM_LOCKED;
+  d->Device->StatisticsClears.BusyAnswers = std::max(answers, 0);
+}
+QList<QByteArray> Simulator::StatisticsClearTelegrams() const {
+  SIM_LOCKED;
+  return d->Device->StatisticsClears.Telegrams;
+}
+int Simulator::StatisticsClearsDone() const {
+  SIM_LOCKED;
+  return d->Device->StatisticsClears.Done;
+}
 void Simulator::SetK8Recorder(bool on, const QByteArray& dataReply) {
   SIM_LOCKED;
   d->Device->K8Recording = on;

@@ -299,6 +299,11 @@ class Simulator {
   QList<QByteArray> K8Telegrams() const;  // whole, CRC included, in order
   // The device service commands taken so far.
   SimServiceCommandState ServiceCommands() const;
+  // The statistics clears (sim/statisticsclears.h): how often each answers busy before it is done, and
+  // every clear and poll telegram taken (whole, in order).
+  void SetStatisticsClearBusy(int answers);
+  QList<QByteArray> StatisticsClearTelegrams() const;
+  int StatisticsClearsDone() const;
 
   // Memory pages for 0x2n (read) / 0x3n (write): one 64 KiB space keyed by page << 8 | address low byte.
   QByteArray Memory(quint8 page, quint8 address, int count) const;

@@ -381,8 +381,12 @@ void TInfoWindowCore::onDone(int role) {
   if (role == m_config.Gate.Role && m_gateStep >= 0) return gateReply(b);
   const TInfoJobSpec* spec = m_config.JobOfRole(role);
   if (spec && State(spec->Job) == TInfoJobState::Running && List(spec->List)) {
-    // A refusal that arrives as a finished buffer is a refusal all the same.
-    if (b.Reply.size() == 1 && quint8(b.Reply[0]) == CCOM_NACK) return onFailed(role, TInfoEvent::Refusal);
+    // A refusal of a list telegram that arrives as a finished buffer is a
+    // refusal all the same; any other telegram of the job (a clear, a poll)
+    // is its owner's to judge.
+    const quint8 service = CComService(b.Request);
+    if (b.Reply.size() == 1 && quint8(b.Reply[0]) == CCOM_NACK && (IsReadService(service) || IsWriteService(service)))
+      return onFailed(role, TInfoEvent::Refusal);
     return listReply(*spec, b);
   }
   if (RoleDone) RoleDone(role, b);
@@ -400,7 +404,9 @@ void TInfoWindowCore::listReply(const TInfoJobSpec& spec, TXChgBytes_CCom& b) {
     if (!ok) return react(spec.Role, TInfoEvent::TimeOut, shortReply);
     const qint32 next = list->NextId(last);
     if (next == list->FirstId()) {
+      m_continued.removeAll(spec.Job);
       if (ListReadComplete) ListReadComplete(spec.Job);
+      if (m_continued.removeAll(spec.Job) > 0) return;
       EndJob(spec.Job, true);
       return;
     }
@@ -489,6 +495,7 @@ void TInfoWindowCore::onFailed(int role, TInfoEvent event) {
       break;
     }
   const int fallback = m_config.JobOfRole(role) ? AnyJobRole : AnyRole;
+  if (fallback == AnyJobRole && JobFailure && !m_closing && JobFailure(role, event)) return;
   if (!row)
     for (const TInfoFailureRow& r : m_config.Failures)
       if (r.Role == fallback && r.Event == event) {

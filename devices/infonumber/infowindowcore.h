@@ -260,6 +260,12 @@ class TInfoWindowCore : public QObject {
   std::function<void()> Buttons;                                  // SetButtonsForAccessLevel
   std::function<void(int job, TInfoAction action, bool ok)> JobEnded;
   std::function<void(int job)> ListReadComplete;                  // before the job ends (ok)
+  // Called from ListReadComplete: the job goes on with telegrams of its own
+  // instead of ending with its list (the owner ends it).
+  void ContinueAfterList(int job) { m_continued.append(job); }
+  // A job's buffer failed: true when the job's owner took the event (the
+  // failure table is then not consulted).
+  std::function<bool(int role, TInfoEvent event)> JobFailure;
   // The last changed number is written; default: the job ends ok.
   std::function<void(int job)> ListWriteComplete;
   // A job resumed after a grant: the window clicks its entry. Default: a read
@@ -325,7 +331,8 @@ class TInfoWindowCore : public QObject {
   int m_gateStep = -1;  // -1: the gate is idle
   QByteArray m_gateIdentity;
   QList<QPointer<QObject>> m_superseded;
-  QList<TInfoStartRecord> m_startLog;  // buffers whose failure message an other-protocol report replaces
+  QList<TInfoStartRecord> m_startLog;
+  QList<int> m_continued;  // buffers whose failure message an other-protocol report replaces
 };
 
 // The identity bytes of numbers with values: per number 0x00 + low byte, or

@@ -1,5 +1,6 @@
 #include "devices/infonumber/infowindows.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/windowhandles.h"
+#include "devices/infonumber/codetexts.h"
 #include "devices/infonumber/infolang.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infotelegrams.h"
@@ -57,6 +59,55 @@ const std::pair<const char*, const char*> kVariantCombos[] = {
     {"CbbxP32", "cbbxP32.items"}, {"CbbxP38", "cbbxP38.items"}, {"CbbxP40", "cbbxP40.items"},
     {"CbbxP69", "cbbxP69.items"}, {"CbbxP70", "cbbxP70.items"},
 };
+
+// The statistics tab's rows and code texts as the jobs see them.
+class TStatisticsView final : public IStatisticsView {
+ public:
+  explicit TStatisticsView(TInfoNumberForm* form) : m_form(form) {}
+  void SetRowsText(const QString& group, const QString& text) override {
+    if (TEditGroup* g = Group(group)) g->SetAllEditTexts(text);
+  }
+  void SetRowText(const QString& group, int row, const QString& text) override {
+    if (TEditGroup* g = Group(group)) g->SetEditText(row, text);
+  }
+  QString RowText(const QString& group, int row) const override {
+    TEditGroup* g = Group(group);
+    return g ? g->GetEditText(row) : QString();
+  }
+  int RowCount(const QString& group) const override {
+    TEditGroup* g = Group(group);
+    return g ? g->RowCount() : 0;
+  }
+  QList<QWidget*> SetRows(const QString& group, const QList<QPair<QString, QString>>& rows, int columns) override {
+    QList<QWidget*> edits;
+    TEditGroup* g = Group(group);
+    if (!g) return edits;
+    QStringList items;
+    // A label or unit never splits the item line.
+    for (const auto& [label, unit] : rows)
+      items << EditGroupItemLine({.Label = QString(label).replace(QLatin1Char('#'), QLatin1Char(' ')),
+                                  .Unit = QString(unit).replace(QLatin1Char('#'), QLatin1Char(' '))});
+    if (columns > 0) g->SetColumns(columns);
+    g->SetItems(items);
+    for (int i = 0; i < g->RowCount(); ++i) edits << g->GetEdit(i);
+    return edits;
+  }
+  QString WarningText(quint32 code) const override {
+    const bool vtk = m_form->Model() == TInfoModel::VTK570;
+    return LookupCode(vtk ? TCodeLookup::VtkWarning : TCodeLookup::HldWarning, code, m_form->Language).Text;
+  }
+  QString FaultText(quint32 code) const override {
+    const bool vtk = m_form->Model() == TInfoModel::VTK570;
+    return LookupCode(vtk ? TCodeLookup::VtkFault : TCodeLookup::HldFault, code, m_form->Language).Text;
+  }
+
+ private:
+  TEditGroup* Group(const QString& name) const { return qobject_cast<TEditGroup*>(m_form->Control(name)); }
+  TInfoNumberForm* m_form;
+};
+
+// The statistics sub-pages by their page's name, in TStatPage order.
+const char* const kStatPages[StatPageCount] = {"TbShtStatCustom", "TbShtStatAll", "TbShtStatHist", "TbShtStatPower"};
 
 }  // namespace
 
@@ -128,6 +179,9 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
     if (job == infojob::Parameters) continue;  // the parameter page's own
     if (ModuleJobs::Handles(job))
       connect(button, &QPushButton::clicked, this, [this, job] { m_modules->Read(job); });
+    else if (job == infojob::MakerStatistics || job == infojob::OperatorStatistics || job == infojob::History ||
+             job == infojob::PowerModCounter)
+      continue;  // the statistics tab's own
     else if (job == infojob::HW)
       connect(button, &QPushButton::clicked, this, &TInfoNumberForm::BtnHWReadClick);
     else
@@ -143,6 +197,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
       connect(button, &QPushButton::clicked, this, [this, job] { WriteClick(job); });
   }
   InitModulePages();
+  initStatistics();
   if (auto* pages = Pages()) connect(pages, &QTabWidget::currentChanged, this, &TInfoNumberForm::PageControlChange);
   m_params = std::make_unique<TParameterPage>(*this);
 
@@ -160,8 +215,12 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
     EnableControl(QStringLiteral("PgeCtrlVTK"), false);
     if (!m_core->StartListRead(infojob::HW, HWReadDelayMs, false))
       EnableControl(QStringLiteral("PgeCtrlVTK"), true);
-    if (model == TInfoModel::VTK570 || FirmwareGen >= 3)
-      m_core->StartTransfer(m_core->Config().RoleIndex(QLatin1String(inforole::WarningBlock)), WarningBlockDelayMs);
+    if (model == TInfoModel::VTK570 || FirmwareGen >= 3) m_stats->StartWarningList(WarningBlockDelayMs);
+  }
+  // Offline the standard parameters come one tick after opening.
+  if (Offline()) {
+    m_timerTest.setInterval(TStatisticsJobs::OfflineTimerMs);
+    m_timerTest.start();
   }
 }
 
@@ -284,6 +343,7 @@ void TInfoNumberForm::FormPaint() {
 void TInfoNumberForm::FormClose() {
   if (m_closed) return;
   m_closed = true;
+  m_timerTest.stop();
   if (m_core) m_core->Close();
 }
 
@@ -315,26 +375,94 @@ void TInfoNumberForm::PageControlChange() {
       case 4:
         clickEntry(QStringLiteral("BtnPruefRead"));
         break;
-      default:  // the statistics page reads its sub-pages itself
+      default:
         break;
     }
   }
+  // The statistics tab reads its sub-page at every showing (the VTK 570 each one once).
+  if (index == 2) PgeCtrlStatChange();
   for (int i = 1; i < pages->count() && i < 5; ++i)
     if (!pages->isTabVisible(i)) PageRead[i] = true;
   updateProtocolSave();
 }
 
-void TInfoNumberForm::SetReportReady(bool ready) {
-  m_statisticsRead = ready;
+void TInfoNumberForm::updateProtocolSave() {
+  // The report shows every page: each must have been read since the window
+  // opened, and every statistics sub-page read must have succeeded (or the
+  // sub-page be hidden), so that the report never shows blanks as values.
+  const bool all = PageRead[1] && PageRead[3] && PageRead[4] && m_stats && m_stats->AllReadsSucceeded();
+  if (m_statistics) m_statistics->SetReportReady(all);
+}
+
+// ---- the statistics tab --------------------------------------------------------------------------
+
+void TInfoNumberForm::initStatistics() {
+  m_statView = std::make_unique<TStatisticsView>(this);
+  m_stats = std::make_unique<TStatisticsJobs>(m_model, FirmwareGen, m_core.get(), m_statView.get(),
+                                              m_controls.Lookup());
+  m_stats->ReadsChanged = [this] { updateProtocolSave(); };
+  // The diagnosis records go to the display as they are read.
+  TDiagnosisDisplay& display = m_statistics->Diagnosis();
+  m_stats->DiagnosisRecordRead = [this, &display](int index) {
+    if (const auto& record = m_stats->Diagnosis()[size_t(index)]) display.SetRecord(index, *record);
+  };
+  m_stats->DiagnosisReadDone = [&display] { display.ReadDone(); };
+  m_stats->DiagnosisCleared = [&display] { display.ClearDiagnosisDisplay(); };
+  m_stats->AccessHeld = [this] { return m_writes->Active(); };
+  // The history texts are shown whole and are the device's, not the user's.
+  if (auto* texts = qobject_cast<TEditGroup*>(Control(QStringLiteral("EGrpHistStr")))) {
+    texts->SetMaxLength(0);
+    texts->SetpReadOnly(true);
+  }
+  m_stats->DefaultParams = [this] { if (m_params) m_params->BtnDefaultParasClick(); };
+  for (int p = 0; p < StatPageCount; ++p) {
+    const TStatPage page = TStatPage(p);
+    if (auto* b = qobject_cast<QPushButton*>(Control(TStatisticsJobs::ReadButtonOf(page))))
+      connect(b, &QPushButton::clicked, this, [this, page] { if (Online()) m_stats->Read(page); });
+    if (auto* b = qobject_cast<QPushButton*>(Control(m_stats->ClearButtonOf(page))))
+      connect(b, &QPushButton::clicked, this, [this, page] { if (Online()) m_stats->Clear(page); });
+  }
+  if (auto* tabs = qobject_cast<QTabWidget*>(Control(QStringLiteral("PgeCtrlStat"))))
+    connect(tabs, &QTabWidget::currentChanged, this, &TInfoNumberForm::PgeCtrlStatChange);
+  if (auto* box = qobject_cast<QCheckBox*>(Control(QStringLiteral("ChkBxAutoRefresh"))))
+    connect(box, &QCheckBox::clicked, this, &TInfoNumberForm::ChkBxAutoRefreshClick);
+  connect(&m_timerTest, &QTimer::timeout, this, &TInfoNumberForm::TimerTestTimer);
+}
+
+int TInfoNumberForm::StatisticsSubPage() const {
+  auto* tabs = qobject_cast<QTabWidget*>(Control(QStringLiteral("PgeCtrlStat")));
+  QWidget* shown = tabs ? tabs->currentWidget() : nullptr;
+  for (int p = 0; shown && p < StatPageCount; ++p)
+    if (shown == Control(QString::fromLatin1(kStatPages[p]))) return p;
+  return -1;
+}
+
+void TInfoNumberForm::PgeCtrlStatChange() {
+  auto* tabs = qobject_cast<QTabWidget*>(Control(QStringLiteral("PgeCtrlStat")));
+  if (m_closed || !tabs || !m_stats) return;
+  std::array<bool, StatPageCount> visible{};
+  for (int p = 0; p < StatPageCount; ++p) {
+    QWidget* page = Control(QString::fromLatin1(kStatPages[p]));
+    const int at = page ? tabs->indexOf(page) : -1;
+    visible[size_t(p)] = at >= 0 && tabs->isTabVisible(at);
+  }
+  const int shown = StatisticsSubPage();
+  m_stats->SubPageShown(shown < 0 ? 0 : shown, visible, Online() && tabs->currentIndex() >= 0);
   updateProtocolSave();
 }
 
-void TInfoNumberForm::updateProtocolSave() {
-  // The report shows every page: each must have been read since the window
-  // opened. Entries 2 and 5..7 are the statistics sub-pages', whose jobs
-  // report them all through SetReportReady.
-  const bool all = m_statisticsRead && PageRead[1] && PageRead[3] && PageRead[4];
-  if (m_statistics) m_statistics->SetReportReady(all);
+void TInfoNumberForm::ChkBxAutoRefreshClick() {
+  auto* box = qobject_cast<QCheckBox*>(Control(QStringLiteral("ChkBxAutoRefresh")));
+  m_timerTest.setInterval(TStatisticsJobs::AutoRefreshMs);
+  if (box && box->isChecked() && !m_closed)
+    m_timerTest.start();
+  else
+    m_timerTest.stop();
+}
+
+void TInfoNumberForm::TimerTestTimer() {
+  if (m_closed) return m_timerTest.stop();
+  if (!m_stats->TimerTick(Online(), ActivePage() == 2, StatisticsSubPage())) m_timerTest.stop();
 }
 
 void TInfoNumberForm::clickEntry(const QString& name) {

@@ -16,6 +16,7 @@
 #include <functional>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -26,6 +27,7 @@
 #include "devices/infonumber/paramfiles.h"
 #include "devices/infonumber/pagelayout.h"
 #include "devices/infonumber/servicecommands.h"
+#include "devices/infonumber/statisticsjobs.h"
 #include "devices/infonumber/writesequence.h"
 
 class QTabWidget;
@@ -92,6 +94,16 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TManualPage& Manual() { return *m_manual; }
   // The K8 group's device service commands.
   TServiceCommands& Service() { return *m_service; }
+  // The statistics tab's jobs.
+  TStatisticsJobs& Statistics() { return *m_stats; }
+  // The statistics sub-page shown changed (also on every showing of the statistics tab).
+  void PgeCtrlStatChange();
+  // The statistics sub-page shown (TStatPage order); -1 without one.
+  int StatisticsSubPage() const;
+  // TimerTest: offline the standard parameters once after opening; HLD 500 "Auto-Refresh".
+  QTimer& TimerTest() { return m_timerTest; }
+  void TimerTestTimer();
+  void ChkBxAutoRefreshClick();
   void SetButtonsForAccessLevel(int mode);
   void BuildVariantCaption();
   // The program's language changed (a TLanguage): the variant and the buttons again.
@@ -109,10 +121,6 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TParameterPage& ParameterPage() { return *m_params; }
   // The statistics tab's diagnosis display and service report.
   TStatisticsPage& StatisticsPage() { return *m_statistics; }
-  // Whether the statistics sub-pages have all been read since the window
-  // opened (the statistics jobs decide); the report button needs this and
-  // the window's own pages read.
-  void SetReportReady(bool ready);
 
   // ---- state ----
   QString Caption() const { return windowTitle(); }
@@ -141,6 +149,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void hwReadComplete();
   void clickEntry(const QString& name);
   void updateProtocolSave();
+  void initStatistics();
   void closeWindow();
 
   TInfoModel m_model;
@@ -155,9 +164,11 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   TProcessPage* m_process = nullptr;
   TManualPage* m_manual = nullptr;
   std::unique_ptr<TServiceCommands> m_service;
+  std::unique_ptr<IStatisticsView> m_statView;
+  std::unique_ptr<TStatisticsJobs> m_stats;
+  QTimer m_timerTest;
   std::unique_ptr<TParameterPage> m_params;
   TStatisticsPage* m_statistics = nullptr;
-  bool m_statisticsRead = false;
   bool m_closed = false;
   bool m_shown = false;
 };

@@ -39,7 +39,12 @@ struct TOpened {
     Form = Sub ? qobject_cast<TInfoNumberForm*>(Sub->widget()) : nullptr;
     if (!Form) return false;
     return QTest::qWaitFor(
-        [this] { return !Form || (Form->Pages()->isEnabled() && !Form->Core().Running(infojob::HW)); }, modulerig::WaitMs);
+        [this] {
+          // Settled: the hardware read and the warning list of the opening have ended.
+          return !Form || (Form->Pages()->isEnabled() && !Form->Core().Running(infojob::HW) &&
+                           !Form->Statistics().WarningListRunning());
+        },
+        modulerig::WaitMs);
   }
   // The production user: the access dialog's level 100 item, answered by the challenge.
   void ProductionUser() {

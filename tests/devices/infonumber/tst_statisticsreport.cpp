@@ -141,7 +141,7 @@ class TstStatisticsReport : public QObject {
       form->StatisticsPage().Diagnosis().SetRecord(1, *DecodeDiagnosisEntry(record));
     }
     // The statistics jobs report every sub-page read: the report is free.
-    form->SetReportReady(true);
+    form->StatisticsPage().SetReportReady(true);
     QVERIFY(save->isEnabled());
 
     const QString path = WorkDir + u"/service.TXT"_s;

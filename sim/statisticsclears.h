@@ -1,0 +1,28 @@
+#pragma once
+// The statistics clears of a simulated info-number device, entered through
+// the device's code registration: the maker statistics (K8_SERVICE 0x0AAA),
+// the operator statistics (K8_COMMAND 0x0B52), the fault history (K8_COMMAND
+// 0x0B6D) and the power-module counters (K8_SERVICE 0x8007). Each answers
+// [03][status][00]: the start ([..][00][00]) and every poll ([..][00][01])
+// answer status 1 (busy) SimStatisticsClears::BusyAnswers times in a row,
+// then status 0, when the counters the clear covers are set to 0. Every
+// telegram is recorded whole. Refusals, short answers and inverted CRCs
+// come from the simulator's aimed faults.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+
+class SimChipComState;
+
+struct SimStatisticsClears {
+  int BusyAnswers = 0;           // busy answers before a clear is done
+  QList<QByteArray> Telegrams;   // every clear and poll, whole, in order
+  int Done = 0;                  // clears carried out
+  QHash<quint16, int> Remaining; // code -> busy answers still to give for the clear running
+};
+
+// The info numbers a clear sets to 0 (the counters of its page), by code.
+QList<quint16> SimStatisticsClearNumbers(quint16 code);
+
+void RegisterSimStatisticsClears(SimChipComState& device);

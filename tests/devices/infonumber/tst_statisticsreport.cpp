@@ -199,6 +199,11 @@ class TstStatisticsReport : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() {
+    // No delay here is under test: the reads follow each other sooner.
+    TStatisticsJobs::ReadDelayMs = 10;
+    TStatisticsJobs::ListAfterWarningsMs = 10;
+  }
   void init() {
     TLangTexts::Instance().SetLanguage(LangGerman);
     TWindowRegistry::Instance().Clear();

@@ -5,29 +5,13 @@
 #include <QTest>
 
 #include "bus/ccomblocks.h"
+#include "tests/support/crcoracle.h"
 
 namespace {
 
-quint8 BitSerialCrc(const QByteArray& data) {
-  unsigned r = 0;
-  for (const char c : data) {
-    for (int bit = 7; bit >= 0; --bit) {
-      const bool out = r & 0x80;
-      r = ((r << 1) | ((quint8(c) >> bit) & 1)) & 0xFF;
-      if (out) r ^= 0x9B;
-    }
-  }
-  return quint8(r);
-}
-
-QByteArray Framed(const QByteArray& body) {
-  QByteArray t = body;
-  t.append(char(BitSerialCrc(t)));
-  return t;
-}
-
-// A data reply of data bytes.
-QByteArray DataReply(const QByteArray& data) { return Framed(char(data.size() + 1) + data); }
+using crcoracle::BitSerialCrc;
+using crcoracle::DataReply;
+using crcoracle::Framed;
 
 // The offset and count of a K9.1 or K10.1 request, checked byte by byte.
 QString Chunk(const QByteArray& t, quint16 block, bool write, const QByteArray& image) {

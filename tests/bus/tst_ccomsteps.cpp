@@ -6,26 +6,16 @@
 
 #include "bus/ccomconfirm.h"
 #include "bus/ccomprogmode.h"
+#include "tests/support/crcoracle.h"
 
 namespace {
 
-quint8 BitSerialCrc(const QByteArray& data) {
-  unsigned r = 0;
-  for (const char c : data) {
-    for (int bit = 7; bit >= 0; --bit) {
-      const bool out = r & 0x80;
-      r = ((r << 1) | ((quint8(c) >> bit) & 1)) & 0xFF;
-      if (out) r ^= 0x9B;
-    }
-  }
-  return quint8(r);
-}
+using crcoracle::BitSerialCrc;
 
 // "03 FF 0A" framed with the oracle's CRC; a single byte stays as it is.
 QByteArray Reply(const char* hex) {
-  QByteArray t = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-  if (t.size() > 1) t.append(char(BitSerialCrc(t)));
-  return t;
+  const QByteArray t = crcoracle::Hex(hex);
+  return t.size() > 1 ? crcoracle::Framed(t) : t;
 }
 
 }  // namespace

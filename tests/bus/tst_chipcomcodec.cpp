@@ -9,22 +9,12 @@
 #include "bus/protchipcom.h"
 #include "core/busdevice.h"
 #include "tests/bus/bustesttools.h"
+#include "tests/support/crcoracle.h"
 #include "tests/support/scriptedprompts.h"
 
 namespace {
 
-// The shift register as the device firmware runs it, one bit at a time.
-quint8 BitSerialCrc(const QByteArray& data) {
-  unsigned r = 0;
-  for (const char c : data) {
-    for (int bit = 7; bit >= 0; --bit) {
-      const bool out = r & 0x80;
-      r = ((r << 1) | ((quint8(c) >> bit) & 1)) & 0xFF;
-      if (out) r ^= 0x9B;
-    }
-  }
-  return quint8(r);
-}
+using crcoracle::BitSerialCrc;
 
 using TSymbols = QHash<QString, int>;
 

@@ -5,30 +5,13 @@
 #include <QTest>
 
 #include "bus/chipcomservices.h"
+#include "tests/support/crcoracle.h"
 
 namespace {
 
-// The shift register as the device firmware runs it, one bit at a time.
-quint8 BitSerialCrc(const QByteArray& data) {
-  unsigned r = 0;
-  for (const char c : data) {
-    for (int bit = 7; bit >= 0; --bit) {
-      const bool out = r & 0x80;
-      r = ((r << 1) | ((quint8(c) >> bit) & 1)) & 0xFF;
-      if (out) r ^= 0x9B;
-    }
-  }
-  return quint8(r);
-}
-
-// "06 12 0A ..." and the oracle's CRC.
-QByteArray Framed(const char* hex) {
-  QByteArray t = QByteArray::fromHex(QByteArray(hex).replace(' ', ""));
-  t.append(char(BitSerialCrc(t)));
-  return t;
-}
-
-QByteArray Hex(const char* hex) { return QByteArray::fromHex(QByteArray(hex).replace(' ', "")); }
+using crcoracle::BitSerialCrc;
+using crcoracle::Framed;
+using crcoracle::Hex;
 
 QByteArray Numbers(int from, int count) {
   QByteArray t;

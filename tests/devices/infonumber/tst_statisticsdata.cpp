@@ -10,29 +10,14 @@
 #include "core/func.h"
 #include "devices/infonumber/statisticsdata.h"
 #include "devices/infonumber/statisticsreport.h"
+#include "tests/support/crcoracle.h"
 
 namespace {
 
-quint8 BitSerialCrc(const QByteArray& data) {
-  unsigned r = 0;
-  for (const char c : data) {
-    for (int bit = 7; bit >= 0; --bit) {
-      const bool out = r & 0x80;
-      r = ((r << 1) | ((quint8(c) >> bit) & 1)) & 0xFF;
-      if (out) r ^= 0x9B;
-    }
-  }
-  return quint8(r);
-}
-
-QByteArray Framed(const QByteArray& body) {
-  QByteArray t = body;
-  t.append(char(BitSerialCrc(t)));
-  return t;
-}
-
-QByteArray DataReply(const QByteArray& data) { return Framed(char(data.size() + 1) + data); }
-QByteArray Hex(const char* h) { return QByteArray::fromHex(h); }
+using crcoracle::BitSerialCrc;
+using crcoracle::DataReply;
+using crcoracle::Framed;
+using crcoracle::Hex;
 const QByteArray Nak(1, char(0x82));
 
 // K9_0 reply: size (16 bits), piece size, access level.

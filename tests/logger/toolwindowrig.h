@@ -9,6 +9,9 @@
 #include <memory>
 
 #include "bus/busprot.h"
+#include "core/langtexts.h"
+#include "logger/loggerwindows.h"
+#include "shell/langtables.h"
 #include "sim/simwire.h"
 #include "tests/shell/mainformrig.h"
 #include "tests/support/scriptedprompts.h"
@@ -22,6 +25,20 @@ inline QList<QMdiSubWindow*> ToolFrames(const TMainForm& form, const QString& fo
   for (QMdiSubWindow* child : form.MdiArea->subWindowList())
     if (child->widget() && child->widget()->objectName() == formName) found << child;
   return found;
+}
+
+// A tool's text table read into table: one of the logger's tables, free of
+// errors, and every key of the tool's window with a German and an English
+// text. A failure returns early; callers check QTest::currentTestFailed()
+// before they look into the table.
+inline void ReadToolTextTable(const QString& file, const QString& formName, TLangTable& table) {
+  QVERIFY(LoggerLangTableFiles().contains(file));
+  QVERIFY(ReadLangTable(file, table));
+  QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
+  for (const TLangRow& row : table.Rows) {
+    QVERIFY2(row.Key.startsWith(formName + u'.'), qPrintable(row.Key));
+    QVERIFY2(!row.Texts[LangGerman].isEmpty() && !row.Texts[LangEnglish].isEmpty(), qPrintable(row.Key));
+  }
 }
 
 // "offset/count" of every K9.1 or K10.1 request the device saw.

@@ -28,6 +28,50 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+
+// The real main window on the simulated VTK 570 with the logger allowed; the
+// DL.INI records the flame current and the flame bit of the first device.
+struct TMainLoggerRig {
+  TMainFormRig Rig;
+  ScriptedPrompts Prompts;
+  TMainForm* Form = nullptr;
+  TfrmDataLogger* Logger = nullptr;
+
+  // Started, shown and scanned; dataLogger: more [DataLogger] lines.
+  void StartScanned(const char* dataLogger) {
+    QVERIFY(Rig.StartSim());
+    Rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", "[Extras]\r\nDL=1\r\n",
+                 1);
+    QVERIFY(WriteText(QDir(Rig.Dir()).filePath(u"DL.INI"_s),
+                      QByteArray("[DataLogger]\r\nAbtastrate=0\r\n") + dataLogger +
+                          "[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=2\r\n"
+                          "Legend0=cFlammenstrom\r\nTelAdr0=25\r\nDataTyp0=UInt\r\nGain0=0.001\r\n"
+                          "Legend1=cFlamme\r\nTelAdr1=1\r\nDataTyp1=UMask\r\nMask1=16\r\n"));
+    Form = &Rig.Start();
+    Form->resize(1200, 900);
+    Form->show();
+    Rig.TicksToStatus();
+    QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000));
+  }
+
+  // F4 opens the logger, and its selection dialog is driven as a new user
+  // would: the first device's lines chosen, set, and the dialog left.
+  void OpenLoggerWithFlame() {
+    Form->mnuBusGraphicClick();
+    Logger = qobject_cast<TfrmDataLogger*>(Form->FindForm(u"frmDataLogger"_s));
+    QVERIFY(Logger);
+    TfrmDataSelect::SetRunner([](TfrmDataSelect& d) {
+      d.TreeViewClients->setCurrentItem(d.TreeViewClients->topLevelItem(0)->child(0));
+      d.BtnSetData->click();
+      d.BtnCancel->click();
+    });
+    Logger->tbDatenAuswahl->trigger();
+  }
+};
+
+}  // namespace
+
 class TestDataLoggerMain : public QObject {
   Q_OBJECT
 
@@ -36,31 +80,16 @@ class TestDataLoggerMain : public QObject {
   void cleanup() { TfrmDataSelect::SetRunner({}); }
 
   void f4ToFlameMonitor() {
-    TMainFormRig rig;
-    QVERIFY(rig.StartSim());
-    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", "[Extras]\r\nDL=1\r\n",
-                 1);
-    QVERIFY(WriteText(QDir(rig.Dir()).filePath(u"DL.INI"_s),
-                      "[DataLogger]\r\nAbtastrate=0\r\n[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=2\r\n"
-                      "Legend0=cFlammenstrom\r\nTelAdr0=25\r\nDataTyp0=UInt\r\nGain0=0.001\r\n"
-                      "Legend1=cFlamme\r\nTelAdr1=1\r\nDataTyp1=UMask\r\nMask1=16\r\n"));
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
-    form.resize(1200, 900);
-    form.show();
-    rig.TicksToStatus();
-    QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000));
+    TMainLoggerRig rig;
+    rig.StartScanned("");
+    if (QTest::currentTestFailed()) return;
+    TMainForm& form = *rig.Form;
+    ScriptedPrompts& prompts = rig.Prompts;
     QCOMPARE(DeviceTable().Entry(1)->TypeName, u"VTK570"_s);
 
-    form.mnuBusGraphicClick();
-    auto* logger = qobject_cast<TfrmDataLogger*>(form.FindForm(u"frmDataLogger"_s));
-    QVERIFY(logger);
-    TfrmDataSelect::SetRunner([](TfrmDataSelect& d) {
-      d.TreeViewClients->setCurrentItem(d.TreeViewClients->topLevelItem(0)->child(0));
-      d.BtnSetData->click();
-      d.BtnCancel->click();
-    });
-    logger->tbDatenAuswahl->trigger();
+    rig.OpenLoggerWithFlame();
+    if (QTest::currentTestFailed()) return;
+    TfrmDataLogger* logger = rig.Logger;
     logger->tbStart->trigger();
     TLoggerEngine& e = logger->Engine();
     QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
@@ -83,29 +112,13 @@ class TestDataLoggerMain : public QObject {
   }
 
   void f4RecordSaveRead() {
-    TMainFormRig rig;
-    QVERIFY(rig.StartSim());
-    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", "[Extras]\r\nDL=1\r\n",
-                 1);
-    QVERIFY(WriteText(QDir(rig.Dir()).filePath(u"DL.INI"_s),
-                      "[DataLogger]\r\nAbtastrate=0\r\ntmpFile=1\r\n[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=2\r\n"
-                      "Legend0=cFlammenstrom\r\nTelAdr0=25\r\nDataTyp0=UInt\r\nGain0=0.001\r\n"
-                      "Legend1=cFlamme\r\nTelAdr1=1\r\nDataTyp1=UMask\r\nMask1=16\r\n"));
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
-    form.resize(1200, 900);
-    form.show();
-    rig.TicksToStatus();
-    QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000));
-    form.mnuBusGraphicClick();
-    auto* logger = qobject_cast<TfrmDataLogger*>(form.FindForm(u"frmDataLogger"_s));
-    QVERIFY(logger);
-    TfrmDataSelect::SetRunner([](TfrmDataSelect& d) {
-      d.TreeViewClients->setCurrentItem(d.TreeViewClients->topLevelItem(0)->child(0));
-      d.BtnSetData->click();
-      d.BtnCancel->click();
-    });
-    logger->tbDatenAuswahl->trigger();
+    TMainLoggerRig rig;
+    rig.StartScanned("tmpFile=1\r\n");
+    if (QTest::currentTestFailed()) return;
+    ScriptedPrompts& prompts = rig.Prompts;
+    rig.OpenLoggerWithFlame();
+    if (QTest::currentTestFailed()) return;
+    TfrmDataLogger* logger = rig.Logger;
     // The fastest rate, every row flushed at once.
     logger->clbAbtastrateClickCheck(int(RateSettings.size()) - 1);
     logger->tbStart->trigger();
@@ -115,18 +128,18 @@ class TestDataLoggerMain : public QObject {
     QVERIFY(WaitUntil([&] { return e.Lines().Line(0).Points.size() >= 20; }, 20000));
     logger->tbStop->trigger();
     const qsizetype cycles = qsizetype(e.Lines().Line(0).Points.size());
-    QFile tmp(QDir(rig.Dir()).filePath(u"DL.tmp"_s));
+    QFile tmp(QDir(rig.Rig.Dir()).filePath(u"DL.tmp"_s));
     QVERIFY(tmp.open(QIODevice::ReadOnly));
     const QList<QByteArray> rows = tmp.readAll().split('\n');
     QCOMPARE(rows.size(), 3 + cycles + 1);  // and the empty rest after the last line end
     QCOMPARE(rows[2], QByteArray("\t\tFlammenstrom\t.Flamme\t\r"));
     QVERIFY(rows[3].endsWith("\t12,7\t1\t\r") || rows[3].endsWith("\t12.7\t1\t\r"));
 
-    const QString log = QDir(rig.Dir()).filePath(u"main.LOG"_s);
+    const QString log = QDir(rig.Rig.Dir()).filePath(u"main.LOG"_s);
     prompts.ExpectMessage(u"Protokolldatei"_s, PbYes).ExpectSaveFile(log).ExpectMessage(u"Relative Zeit"_s, PbNo);
     logger->tbSaveLogFile->trigger();
     QVERIFY(QFile::exists(log));
-    QVERIFY(QFile::exists(QDir(rig.Dir()).filePath(u"main.png"_s)));
+    QVERIFY(QFile::exists(QDir(rig.Rig.Dir()).filePath(u"main.png"_s)));
     prompts.ExpectOpenFile(log);
     logger->TBOpenGraphic->trigger();
     QCOMPARE(e.Lines().Line(2).Title, u"Flammenstrom"_s);

@@ -21,6 +21,7 @@
 #include "shell/windowregistry.h"
 #include "tests/shell/mainformrig.h"
 #include "tests/support/scriptedprompts.h"
+#include "tests/logger/toolwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -28,12 +29,7 @@ namespace {
 
 const QString FormName = u"frmFlameMonitor"_s;
 
-QList<QMdiSubWindow*> Monitors(const TMainForm& form) {
-  QList<QMdiSubWindow*> found;
-  for (QMdiSubWindow* child : form.MdiArea->subWindowList())
-    if (child->widget() && child->widget()->objectName() == FormName) found << child;
-  return found;
-}
+QList<QMdiSubWindow*> Monitors(const TMainForm& form) { return ToolFrames(form, FormName); }
 
 QString Shown(const TSevenSegmentDisplay* whole, const TSevenSegmentDisplay* tenths) {
   return whole->Shown().trimmed() + u'.' + tenths->Shown();

@@ -75,15 +75,9 @@ class TestNetwork : public QObject {
   }
 
   void textTable() {
-    const QString file = u":/lang/logger/network.txt"_s;
-    QVERIFY(LoggerLangTableFiles().contains(file));
     TLangTable table;
-    QVERIFY(ReadLangTable(file, table));
-    QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
-    for (const TLangRow& row : table.Rows) {
-      QVERIFY2(row.Key.startsWith(u"frmNetwork."_s), qPrintable(row.Key));
-      QVERIFY2(!row.Texts[LangGerman].isEmpty() && !row.Texts[LangEnglish].isEmpty(), qPrintable(row.Key));
-    }
+    ReadToolTextTable(u":/lang/logger/network.txt"_s, FormName, table);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(table.Find(u"frmNetwork.Caption"_s)->Texts[LangGerman], u"Netzwerkparameter"_s);
     QCOMPARE(table.Find(u"frmNetwork.NackGetMode"_s)->Texts[LangGerman], u"Nack bei GetMode!!"_s);
   }

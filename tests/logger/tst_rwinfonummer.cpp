@@ -22,6 +22,7 @@
 #include "shell/windowregistry.h"
 #include "tests/shell/mainformrig.h"
 #include "tests/support/scriptedprompts.h"
+#include "tests/logger/toolwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,12 +31,7 @@ namespace {
 const QString FormName = u"frmRWInfonummer"_s;
 constexpr int WaitMs = 30000;
 
-QList<QMdiSubWindow*> Tools(const TMainForm& form) {
-  QList<QMdiSubWindow*> found;
-  for (QMdiSubWindow* child : form.MdiArea->subWindowList())
-    if (child->widget() && child->widget()->objectName() == FormName) found << child;
-  return found;
-}
+QList<QMdiSubWindow*> Tools(const TMainForm& form) { return ToolFrames(form, FormName); }
 
 bool Queued(const QList<const TXChgBytes*>& buffers) {
   for (TXChgBytes* b = XChgQueue; b; b = b->Next)
@@ -54,15 +50,9 @@ class TestRWInfonummer : public QObject {
 
   // The tool's texts: German and English for every key, the German ones as given.
   void textTable() {
-    const QString file = u":/lang/logger/rwinfonummer.txt"_s;
-    QVERIFY(LoggerLangTableFiles().contains(file));
     TLangTable table;
-    QVERIFY(ReadLangTable(file, table));
-    QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
-    for (const TLangRow& row : table.Rows) {
-      QVERIFY2(row.Key.startsWith(u"frmRWInfonummer."_s), qPrintable(row.Key));
-      QVERIFY2(!row.Texts[LangGerman].isEmpty() && !row.Texts[LangEnglish].isEmpty(), qPrintable(row.Key));
-    }
+    ReadToolTextTable(u":/lang/logger/rwinfonummer.txt"_s, FormName, table);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(table.Find(u"frmRWInfonummer.Caption"_s)->Texts[LangGerman], u"Infonummer"_s);
     QCOMPARE(table.Find(u"frmRWInfonummer.NoConversion"_s)->Texts[LangGerman], u"Es erfolgt keine Konvertierung!"_s);
     QCOMPARE(table.Find(u"frmRWInfonummer.BtnProgModeOFF"_s)->Texts[LangGerman], u"ProgMode Aus"_s);

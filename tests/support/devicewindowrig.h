@@ -74,6 +74,17 @@ struct TRigProfile {
   QList<QPair<quint16, quint16>> Values;
 };
 
+// A built-in ChipCom device profile at firmware fw with values set over it: what the info-number
+// window tests start their simulated device from.
+inline TRigProfile ChipComDevice(const QString& device, int fw,
+                                 const QList<QPair<quint16, quint16>>& values) {
+  TRigProfile p;
+  p.DeviceProfile = device;
+  p.Firmware = fw;
+  p.Values = values;
+  return p;
+}
+
 // The report road: keeps every report saved.
 class TRigReports final : public IReportRoad {
  public:

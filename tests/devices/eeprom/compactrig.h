@@ -19,6 +19,7 @@
 #include "devices/eeprom/ui/compactwindow.h"
 #include "sim/eepromdevice.h"
 #include "tests/support/devicewindowrig.h"
+#include "tests/support/radi2wire.h"
 
 namespace compacttest {
 
@@ -63,16 +64,7 @@ inline TCompactWindow* WindowOf(QMdiSubWindow* sub) {
   return sub ? qobject_cast<TCompactWindow*>(sub->widget()) : nullptr;
 }
 
-// The items the device took, as "C239" / "W66=30" / "S0=0".
-inline QStringList Wire(const Simulator& sim) {
-  QStringList out;
-  for (const SimRadi2Item& it : sim.Radi2Items()) {
-    QString s = QStringLiteral("%1%2").arg(QChar(it.Memory)).arg(it.FullAddress);
-    if (it.Write) s += QStringLiteral("=%1").arg(it.Value);
-    out << s;
-  }
-  return out;
-}
+inline QStringList Wire(const Simulator& sim) { return Radi2Wire(sim); }
 
 // ---- what the tests share -------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "sim/radi2memory.h"
 #include "sim/simulator.h"
 #include "tests/devices/eeprom/eepromfixture.h"
+#include "tests/support/radi2wire.h"
 #include "tests/support/scriptedprompts.h"
 
 class TEepromRig : public TEepromFixture {
@@ -88,15 +89,7 @@ class TEepromRig : public TEepromFixture {
   }
 
   // The items the device took, as "C239" / "W76=12" / "S0=0" / "D97".
-  QStringList Wire() const {
-    QStringList out;
-    for (const SimRadi2Item& it : Sim->Radi2Items()) {
-      QString s = QStringLiteral("%1%2").arg(QChar(it.Memory)).arg(it.FullAddress);
-      if (it.Write) s += QStringLiteral("=%1").arg(it.Value);
-      out << s;
-    }
-    return out;
-  }
+  QStringList Wire() const { return Radi2Wire(*Sim); }
 
   // Any prompt a test did not expect fails it (and no real box ever opens).
   ScriptedPrompts Prompts;

@@ -6,8 +6,10 @@
 #include <QLocale>
 #include <QTest>
 
+#include "core/langtexts.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/compact/flameunitrules.h"
+#include "devices/eeprom/core/syncreader.h"
 #include "tests/devices/eeprom/compactrig.h"
 
 using namespace Qt::StringLiterals;
@@ -32,6 +34,14 @@ inline const QString Failure = u"Error during translation!"_s;
 inline const QString Question = u"Soll die verlängerte Reaktionszeit automatisch berechnet werden?\n"
                          u"Hinweis: Sondervariante mit 15s beachten!"_s;
 inline const QString Calibrate = u"Zum Kalibrieren Io-Eingang abklemmen!"_s;
+
+// Once per test program: English texts, the C locale, and a synchronous read that gives up after 3 s so
+// that a silenced device fails a row quickly.
+inline void SetUpFlameUnitTests() {
+  TLangTexts::Instance().SetLanguage(LangEnglish);
+  QLocale::setDefault(QLocale::c());
+  TSyncReader::DeadlineMs = 3000;
+}
 
 inline QString FormOf(bool ukp) { return ukp ? u"frmUKP45x"_s : u"frmUKN110"_s; }
 inline QString ProfileOf(bool ukp) { return ukp ? u"ukp45x"_s : u"ukn110"_s; }

@@ -20,11 +20,7 @@ class TestEepromEBus : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TEepromJobEngine::ReadDelayMs = 0;
-    TEepromJobEngine::VerifyDelayMs = 0;
-  }
+  void initTestCase() { SetUpEepromWindowTests(); }
 
 #ifdef VARNIK_EBUS32_DIR
   void failedJobs_data() {

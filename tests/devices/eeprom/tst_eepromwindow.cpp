@@ -32,11 +32,7 @@ class TestEepromWindow : public QObject {
     TProcessPoller::PeriodMs = 500;
     TProcessPoller::BlankMs = 3000;
   }
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TEepromJobEngine::ReadDelayMs = 0;
-    TEepromJobEngine::VerifyDelayMs = 0;
-  }
+  void initTestCase() { SetUpEepromWindowTests(); }
 
   // Scan, dispatch, read on showing the page, write of one changed value.
   void scanOpenReadWrite() {

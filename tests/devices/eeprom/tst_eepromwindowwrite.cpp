@@ -22,11 +22,7 @@ class TestEepromWindowWrite : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TEepromJobEngine::ReadDelayMs = 0;
-    TEepromJobEngine::VerifyDelayMs = 0;
-  }
+  void initTestCase() { SetUpEepromWindowTests(); }
 
   // A write that finds nothing changed: "No data changed." - or, on a page
   // that asks, "Transfer all data?" and on Yes every byte of the span.

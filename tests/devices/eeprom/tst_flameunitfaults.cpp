@@ -6,9 +6,7 @@
 #include <QTest>
 
 #include "bus/busprot.h"
-#include "core/langtexts.h"
 #include "devices/eeprom/core/processpoller.h"
-#include "devices/eeprom/core/syncreader.h"
 #include "tests/devices/eeprom/flameunitrig.h"
 
 using namespace flametest;
@@ -17,11 +15,7 @@ class TestFlameUnitFaults : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    QLocale::setDefault(QLocale::c());
-    TSyncReader::DeadlineMs = 3000;
-  }
+  void initTestCase() { SetUpFlameUnitTests(); }
   void init() { TProcessPoller::PeriodMs = 500; }
 
   // A silent Z_Ion read: the failure text, the rows unchanged, no 'W'.

@@ -16,7 +16,6 @@
 #include <cmath>
 #include <tuple>
 
-#include "core/langtexts.h"
 #include "core/paramlines.h"
 #include "core/ticks.h"
 #include "core/widgets/checkgroup.h"
@@ -24,7 +23,6 @@
 #include "devices/eeprom/compact/flameunitrules.h"
 #include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/core/processpoller.h"
-#include "devices/eeprom/core/syncreader.h"
 #include "tests/devices/eeprom/flameunitrig.h"
 
 using namespace Qt::StringLiterals;
@@ -35,11 +33,7 @@ class TestFlameUnits : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    QLocale::setDefault(QLocale::c());
-    TSyncReader::DeadlineMs = 3000;
-  }
+  void initTestCase() { SetUpFlameUnitTests(); }
   void init() { TProcessPoller::PeriodMs = 500; }
   void cleanup() { QLocale::setDefault(QLocale::c()); }
 

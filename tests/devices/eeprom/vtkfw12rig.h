@@ -26,6 +26,7 @@
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/support/devicewindowrig.h"
+#include "tests/support/radi2wire.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,15 +51,7 @@ inline void SetUpTest() {
 
 inline TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr; }
 
-inline QStringList Wire(const Simulator& sim) {
-  QStringList out;
-  for (const SimRadi2Item& it : sim.Radi2Items()) {
-    QString s = u"%1%2"_s.arg(QChar(it.Memory)).arg(it.FullAddress);
-    if (it.Write) s += u"=%1"_s.arg(it.Value);
-    out << s;
-  }
-  return out;
-}
+inline QStringList Wire(const Simulator& sim) { return Radi2Wire(sim); }
 
 inline std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName) {
   TRigProfile profile;

@@ -9,14 +9,25 @@
 #include <functional>
 #include <memory>
 
+#include "core/langtexts.h"
+#include "devices/eeprom/core/eepromjobs.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "sim/eepromdevice.h"
 #include "tests/support/devicewindowrig.h"
+#include "tests/support/radi2wire.h"
 
 namespace eepromwindowtest {
 
 inline constexpr int JobWaitMs = 30000;
 inline constexpr char Profile[] = "vtk460-fw13";
+
+// Once per test program: English texts, and the job engine's delays of a read and of the verification
+// after a write taken out, so the rows run at the pace of the simulated device.
+inline void SetUpEepromWindowTests() {
+  TLangTexts::Instance().SetLanguage(LangEnglish);
+  TEepromJobEngine::ReadDelayMs = 0;
+  TEepromJobEngine::VerifyDelayMs = 0;
+}
 
 inline TEepromWindow* WindowOf(QMdiSubWindow* sub) {
   return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr;
@@ -36,16 +47,7 @@ inline bool WaitInLoop(const std::function<bool()>& done, int timeoutMs = JobWai
   return done();
 }
 
-// The items the device took, as "C239" / "W76=12" / "S0=0" / "D97".
-inline QStringList Wire(const Simulator& sim) {
-  QStringList out;
-  for (const SimRadi2Item& it : sim.Radi2Items()) {
-    QString s = QStringLiteral("%1%2").arg(QChar(it.Memory)).arg(it.FullAddress);
-    if (it.Write) s += QStringLiteral("=%1").arg(it.Value);
-    out << s;
-  }
-  return out;
-}
+inline QStringList Wire(const Simulator& sim) { return Radi2Wire(sim); }
 
 // The rig with the device's symbol file in the working directory, started,
 // the EEPROM-image windows registered.

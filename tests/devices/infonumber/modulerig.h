@@ -11,6 +11,7 @@
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infowindows.h"
+#include "tests/devices/infonumber/openedwindowrig.h"
 #include "tests/support/devicewindowrig.h"
 
 namespace modulerig {
@@ -18,15 +19,9 @@ namespace modulerig {
 inline constexpr int WaitMs = 30000;
 
 struct TOpened {
-  explicit TOpened(const QString& device, int fw, QList<QPair<quint16, quint16>> values) : Rig(profile(device, fw, values)) {
+  explicit TOpened(const QString& device, int fw, QList<QPair<quint16, quint16>> values)
+      : Rig(ChipComDevice(device, fw, values)) {
     RegisterInfoNumberWindows(Rig.Registry);
-  }
-  static TRigProfile profile(const QString& device, int fw, const QList<QPair<quint16, quint16>>& values) {
-    TRigProfile p;
-    p.DeviceProfile = device;
-    p.Firmware = fw;
-    p.Values = values;
-    return p;
   }
   bool Open() {
     QString error;

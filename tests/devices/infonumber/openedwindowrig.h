@@ -22,22 +22,20 @@ inline void SetUpInfoWindowTests() {
 
 struct TOpenedInfoWindow {
   TOpenedInfoWindow(const QString& device, int fw, QList<QPair<quint16, quint16>> values) {
-    TRigProfile p;
-    p.DeviceProfile = device;
-    p.Firmware = fw;
-    p.Values = values;
-    Rig = std::make_unique<DeviceWindowRig>(p);
+    Rig = std::make_unique<DeviceWindowRig>(ChipComDevice(device, fw, values));
     RegisterInfoNumberWindows(Rig->Registry);
   }
   // Started, the process state set, scanned and the window opened; false
   // (with the rig's error logged) when any step failed.
-  bool StartAndOpen(const SimProcessState& state) {
+  bool StartAndOpen(const SimProcessState& state) { return Open(&state); }
+  // The same with the process state the profile starts with when state is null.
+  bool Open(const SimProcessState* state = nullptr) {
     QString error;
     if (!Rig->Start(&error)) {
       qWarning("%s", qPrintable(error));
       return false;
     }
-    Rig->Sim()->SetProcessState(state);
+    if (state) Rig->Sim()->SetProcessState(*state);
     if (!Rig->Scan()) return false;
     Sub = Rig->OpenDeviceWindow();
     Form = Sub ? qobject_cast<TInfoNumberForm*>(Sub->widget()) : nullptr;

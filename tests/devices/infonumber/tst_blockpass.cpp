@@ -116,10 +116,7 @@ class TestBlockPass : public QObject {
     QFETCH(bool, copy);
     QFETCH(bool, hwOnly);
     QFETCH(bool, wide);
-    TRigProfile p;
-    p.DeviceProfile = device;
-    p.Firmware = gen;
-    DeviceWindowRig rig(p);
+    DeviceWindowRig rig(ChipComDevice(device, gen, {}));
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     rig.Sim()->SetAccessLevel(100);
@@ -161,10 +158,7 @@ class TestBlockPass : public QObject {
     QFETCH(QString, device);
     QFETCH(QList<int>, answers);
     QFETCH(bool, ok);
-    TRigProfile p;
-    p.DeviceProfile = device;
-    p.Firmware = 2;
-    DeviceWindowRig rig(p);
+    DeviceWindowRig rig(ChipComDevice(device, 2, {}));
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     rig.Sim()->SetAccessLevel(100);

@@ -15,6 +15,7 @@
 #include "devices/infonumber/infowindowcore.h"
 #include "devices/infonumber/pagelayout.h"
 #include "shell/windowcontext.h"
+#include "tests/devices/infonumber/vtkcore.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -46,14 +47,6 @@ struct TStart {
   int Delay;
 };
 
-TRigProfile Device(const QString& name, int fw, const QList<QPair<quint16, quint16>>& values) {
-  TRigProfile p;
-  p.DeviceProfile = name;
-  p.Firmware = fw;
-  p.Values = values;
-  return p;
-}
-
 QByteArray Crc(QByteArray t) {
   ChipComAppendCrc(nullptr, t);
   return t;
@@ -63,19 +56,11 @@ QByteArray Crc(QByteArray t) {
 class TCoreRig {
  public:
   explicit TCoreRig(QList<QPair<quint16, quint16>> values = {}, int gen = 2)
-      : Rig(Device(u"vtk570"_s, gen, values)) {
+      : Rig(ChipComDevice(u"vtk570"_s, gen, values)) {
     QString error;
     Started = Rig.Start(&error);
     if (!Started) qWarning("%s", qPrintable(error));
-    TInfoListTables tables;
-    TPageLayout layout;
-    QStringList errors;
-    tables.Load(TInfoModel::VTK570, &errors);
-    layout.Load(TInfoModel::VTK570, &errors);
-    Controls = BuildControlSet(layout, &Parent, gen, LangGerman);
-    tables.Build(Lists, gen, Controls.Lookup(), &errors);
-    Core = std::make_unique<TInfoWindowCore>(InfoWindowConfig(TInfoModel::VTK570, gen), &View, &Access);
-    for (int i = 0; i < InfoListCount; ++i) Core->SetList(i, &Lists[TInfoList(i)]);
+    Core = VtkCore(gen, &Parent, Controls, Lists, &View, &Access);
     QObject::connect(Core.get(), &TInfoWindowCore::Started,
                      [this](int role, const QByteArray& t, int delay) { Starts.append({role, t, delay}); });
     Core->JobEnded = [this](int job, TInfoAction, bool ok) { Ended.append({job, ok}); };

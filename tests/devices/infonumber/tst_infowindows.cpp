@@ -21,6 +21,7 @@
 #include "devices/infonumber/infomodels.h"
 #include "devices/infonumber/infowindows.h"
 #include "shell/dispatch.h"
+#include "tests/devices/infonumber/openedwindowrig.h"
 #include "tests/shell/accessrig.h"
 #include "tests/support/devicewindowrig.h"
 
@@ -30,57 +31,24 @@ namespace {
 
 constexpr int WaitMs = 20000;
 
-TRigProfile Device(const QString& name, int fw, const QList<QPair<quint16, quint16>>& values) {
-  TRigProfile p;
-  p.DeviceProfile = name;
-  p.Firmware = fw;
-  p.Values = values;
-  return p;
-}
-
 QByteArray Crc(QByteArray t) {
   ChipComAppendCrc(nullptr, t);
   return t;
 }
 
 // A window opened through the real scan and dispatch.
-struct TOpened {
-  explicit TOpened(const QString& device, int fw, QList<QPair<quint16, quint16>> values)
-      : Rig(Device(device, fw, values)) {
-    RegisterInfoNumberWindows(Rig.Registry);
-  }
-  bool Open() {
-    QString error;
-    if (!Rig.Start(&error)) {
-      qWarning("%s", qPrintable(error));
-      return false;
-    }
-    if (!Rig.Scan()) return false;
-    Sub = Rig.OpenDeviceWindow();
-    Form = Sub ? qobject_cast<TInfoNumberForm*>(Sub->widget()) : nullptr;
-    return Form != nullptr;
-  }
+struct TOpened : TOpenedInfoWindow {
+  using TOpenedInfoWindow::TOpenedInfoWindow;
   // The opening HW read has ended (the pages are released).
   bool Opened() {
     return QTest::qWaitFor(
         [this] { return !Form || (Form->Pages()->isEnabled() && !Form->Core().Running(infojob::HW)); }, WaitMs);
-  }
-  int Role(const char* name) const { return Form->Core().Config().RoleIndex(QLatin1String(name)); }
-  QList<TInfoStartRecord> Starts(int role) const {
-    QList<TInfoStartRecord> out;
-    for (const TInfoStartRecord& s : Form->Core().StartLog())
-      if (s.Role == role) out << s;
-    return out;
   }
   bool NothingQueued() const {
     for (int i = 0; Form && i < Form->Core().Config().Roles.size(); ++i)
       if (TXChgBytes* b = Form->Core().Buffer(i); b && b->State != xsIdle) return false;
     return true;
   }
-
-  DeviceWindowRig Rig;
-  QMdiSubWindow* Sub = nullptr;
-  QPointer<TInfoNumberForm> Form;
 };
 
 }  // namespace
@@ -89,10 +57,7 @@ class TestInfoWindows : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TInfoNumberForm::PollStartDelayMs = 100;
-  }
+  void initTestCase() { SetUpInfoWindowTests(); }
 
   void vtkOpensReadsAndPolls() {
     TOpened w(u"vtk570"_s, 2, {{3826, 3}, {3827, 1}, {3828, 1}, {3176, 2}, {3957, 1}});
@@ -119,7 +84,7 @@ class TestInfoWindows : public QObject {
     const QList<TInfoStartRecord> polls = w.Starts(w.Role(inforole::Process));
     QCOMPARE(polls.at(1).DelayMs, 150);
     QCOMPARE(polls.at(2).DelayMs, 150);
-    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
     QCOMPARE(f.Core().BusyCount(), 0);
     // Japanese, which the tables lack, loads the German lists; Spanish the English ones; the variant's
     // "--" items stay.
@@ -145,10 +110,10 @@ class TestInfoWindows : public QObject {
 
   void customerVtkIsRefused() {
     TOpened w(u"vtk570"_s, 2, {{3166, 1}});
-    w.Rig.Prompts.ExpectMessage(u"Customer specific device detected!"_s);
+    w.Rig->Prompts.ExpectMessage(u"Customer specific device detected!"_s);
     QVERIFY(w.Open());
     QTRY_VERIFY_WITH_TIMEOUT(w.Form.isNull(), WaitMs);
-    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
     QTRY_COMPARE_WITH_TIMEOUT(QueueLength(), 0, WaitMs);
   }
 
@@ -167,12 +132,12 @@ class TestInfoWindows : public QObject {
     for (const TInfoStartRecord& s : gate) QCOMPARE(s.DelayMs, 100);
     QCOMPARE(gate.at(2).Telegram, Crc(QByteArray::fromHex("06520EF40C68")));
 
-    w.Rig.Sim()->SetInfoValue(3827, 0);
+    w.Rig->Sim()->SetInfoValue(3827, 0);
     const int hwBefore = w.Starts(w.Role(inforole::HW)).size();
-    w.Rig.Prompts.ExpectMessage(u"Different device"_s);
+    w.Rig->Prompts.ExpectMessage(u"Different device"_s);
     w.Form->BtnHWReadClick();
     QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Core().Running(infojob::HW), WaitMs);
-    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
     QCOMPARE(w.Starts(w.Role(inforole::HW)).size(), hwBefore);
     QCOMPARE(w.Form->Core().BusyCount(), 0);
     QVERIFY(w.Form->Pages()->isEnabled());
@@ -185,7 +150,7 @@ class TestInfoWindows : public QObject {
     TOpened w(u"vtk570"_s, 2, {{3826, 3}, {3827, 1}, {3828, 1}, {3176, 2}});
     QVERIFY(w.Open());
     QVERIFY(w.Opened());
-    w.Rig.Sim()->SetAccessLevel(40);
+    w.Rig->Sim()->SetAccessLevel(40);
     auto* market = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s));
     QVERIFY(market);
     QCOMPARE(market->currentIndex(), 2);
@@ -196,13 +161,13 @@ class TestInfoWindows : public QObject {
     w.Form->WriteClick(infojob::HW);
     QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
     QCOMPARE(finished.first().first().toBool(), true);
-    QCOMPARE(w.Rig.Sim()->InfoValue(3176), quint16(3));
-    const QList<SimCheckCellWrite> cells = w.Rig.Sim()->CheckCellWrites();
+    QCOMPARE(w.Rig->Sim()->InfoValue(3176), quint16(3));
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
     QCOMPARE(cells.size(), 1);
     QVERIFY(cells.first().Matches);
-    QVERIFY(!w.Rig.Sim()->ProgrammingMode());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
     QCOMPARE(w.Form->Core().BusyCount(), 0);
-    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
   }
 
   // The K8 group in the window: its captions and output boxes, a single read into EdtResultINr, and the
@@ -223,7 +188,7 @@ class TestInfoWindows : public QObject {
     QVERIFY(done.wait(WaitMs) || done.size() == 1);
     QCOMPARE(qobject_cast<QLineEdit*>(w.Form->Control(u"EdtResultINr"_s))->text(), u"165"_s);
 
-    w.Rig.Sim()->SetAccessLevel(40);
+    w.Rig->Sim()->SetAccessLevel(40);
     qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s))->setCurrentIndex(3);
     qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxDefaultparas"_s))->setChecked(false);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
@@ -233,8 +198,8 @@ class TestInfoWindows : public QObject {
     QVERIFY(!w.Form->Service().ColdStart());
     QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
     QVERIFY(group->isEnabled());
-    QCOMPARE(w.Rig.Sim()->ServiceCommands().ColdStarts, 0);
-    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QCOMPARE(w.Rig->Sim()->ServiceCommands().ColdStarts, 0);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
   }
 
   // Init All from the window's K8 group after the real scan: the block services by model, generation and
@@ -264,7 +229,7 @@ class TestInfoWindows : public QObject {
     TOpened w(device, fw, {{3826, 3}, {3827, 1}, {3828, 1}, {3176, 2}});
     QVERIFY(w.Open());
     QVERIFY(w.Opened());
-    w.Rig.Sim()->SetAccessLevel(100);
+    w.Rig->Sim()->SetAccessLevel(100);
     // Only the HLD 500 has the box, enabled from generation 3.
     auto* copyBox = qobject_cast<QCheckBox*>(w.Form->Control(u"chkBxCopy2KLS"_s));
     QCOMPARE(copyBox && copyBox->isEnabled(), device == u"hld500"_s && fw >= 3);
@@ -277,15 +242,15 @@ class TestInfoWindows : public QObject {
     TBlockPass::PollMs = poll;
     QCOMPARE(done.first().at(1).toBool(), true);
     QStringList steps;
-    for (const SimBlockService& b : w.Rig.Sim()->BlockServices())
+    for (const SimBlockService& b : w.Rig->Sim()->BlockServices())
       if (b.Flag == 0) steps << QString::number(b.Code, 16) + u':' + QString::number(b.Block);
     QCOMPARE(steps.join(u' '), trace);
-    const QList<SimCheckCellWrite> cells = w.Rig.Sim()->CheckCellWrites();
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
     QCOMPARE(cells.size(), trace.count(u"8003:"_s) - 1);  // every block with a cell; block 11 has none
     for (const SimCheckCellWrite& c : cells) QVERIFY2(c.Matches, qPrintable(QString::number(c.Number)));
-    QVERIFY(!w.Rig.Sim()->ProgrammingMode());
-    QCOMPARE(w.Rig.Sim()->Requests().count(Crc(QByteArray::fromHex("031000"))), 1);
-    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Rig->Sim()->Requests().count(Crc(QByteArray::fromHex("031000"))), 1);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
     QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
   }
 
@@ -296,30 +261,30 @@ class TestInfoWindows : public QObject {
     TOpened w(u"vtk570"_s, 2, {{3826, 3}, {3827, 1}, {3828, 1}, {3176, 2}});
     QVERIFY(w.Open());
     QVERIFY(w.Opened());
-    w.Rig.Sim()->SetAccessLevel(10);
+    w.Rig->Sim()->SetAccessLevel(10);
     TAccessSeen seen;
-    w.Rig.Access.SetAccessRunner(ScriptedAccessUser({4, QString(), 0, false}, seen));
-    w.Rig.Prompts.ExpectMessage(u"OK"_s);
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({4, QString(), 0, false}, seen));
+    w.Rig->Prompts.ExpectMessage(u"OK"_s);
     qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s))->setCurrentIndex(3);
     qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxDefaultparas"_s))->setChecked(false);
     w.Form->setWindowTitle(u"-"_s);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
-    w.Rig.Sim()->ClearRequests();
+    w.Rig->Sim()->ClearRequests();
     w.Form->WriteClick(infojob::HW);
     QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 2, WaitMs);
     QCOMPARE(finished.at(0).first().toBool(), false);  // the access road
     QCOMPARE(finished.at(1).first().toBool(), true);
     QCOMPARE(seen.Dialogs, 1);
-    QCOMPARE(w.Rig.Sim()->AccessLevel(), 40);
-    QCOMPARE(w.Rig.Sim()->InfoValue(3176), quint16(3));
-    const QList<SimCheckCellWrite> cells = w.Rig.Sim()->CheckCellWrites();
+    QCOMPARE(w.Rig->Sim()->AccessLevel(), 40);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3176), quint16(3));
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
     QCOMPARE(cells.size(), 1);
     QVERIFY(cells.first().Matches);
-    QVERIFY(!w.Rig.Sim()->ProgrammingMode());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
     QVERIFY(w.Form->windowTitle() != u"-"_s);
     // The trace: twice the identity chain and the mode query (the dialog asks the level once more), once on,
     // the write, off.
-    const QList<QByteArray> all = w.Rig.Sim()->Requests();
+    const QList<QByteArray> all = w.Rig->Sim()->Requests();
     const QByteArray getMode = CComGetMode();
     QCOMPARE(all.count(getMode), 3);
     QCOMPARE(all.count(Crc(QByteArray::fromHex("06520C5E0C5F"))), 2);
@@ -331,7 +296,7 @@ class TestInfoWindows : public QObject {
     QList<QByteArray> sequence = all;
     sequence.removeIf([](const QByteArray& t) { return t.startsWith(QByteArray::fromHex("0441")); });
     QCOMPARE(sequence.last(), Crc(QByteArray::fromHex("031000")));
-    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
   }
 
   void failureRows_data() {
@@ -357,19 +322,19 @@ class TestInfoWindows : public QObject {
     QFETCH(QString, message);
     QFETCH(bool, closes);
     TOpened w(device, 3, {});
-    if (!message.isEmpty()) w.Rig.Prompts.ExpectMessage(message);
+    if (!message.isEmpty()) w.Rig->Prompts.ExpectMessage(message);
     QString error;
-    QVERIFY(w.Rig.Start(&error));
-    QVERIFY(w.Rig.Scan());
-    QVERIFY(w.Rig.Sim()->InjectFault(fault));
-    w.Sub = w.Rig.OpenDeviceWindow();
+    QVERIFY(w.Rig->Start(&error));
+    QVERIFY(w.Rig->Scan());
+    QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    w.Sub = w.Rig->OpenDeviceWindow();
     w.Form = qobject_cast<TInfoNumberForm*>(w.Sub->widget());
     QVERIFY(w.Form);
     if (closes) {
       QTRY_VERIFY_WITH_TIMEOUT(w.Form.isNull(), WaitMs);
     } else {
       QVERIFY(w.Opened());
-      QTRY_VERIFY_WITH_TIMEOUT(w.Rig.Prompts.AllAnswered(), WaitMs);
+      QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered(), WaitMs);
       QTest::qWait(100);
       QVERIFY(w.Form->Pages()->isEnabled());
       QVERIFY(!w.Form->Core().AnyJobActive());
@@ -383,8 +348,8 @@ class TestInfoWindows : public QObject {
         QVERIFY(!w.Form->Core().Watchdog().isActive());
       }
     }
-    QVERIFY(w.Rig.Prompts.AllAnswered());
-    QCOMPARE(w.Rig.AccessDialogs, 0);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Rig->AccessDialogs, 0);
   }
 
   // Closing while a telegram is queued: nothing stays in the queue and a late reply changes nothing.
@@ -396,25 +361,25 @@ class TestInfoWindows : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(w.Form.isNull(), WaitMs);
     QCOMPARE(QueueLength(), 0);
     QTest::qWait(200);
-    QVERIFY(w.Rig.Prompts.AllAnswered());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
   }
 
   // A closed protocol: the window shows the offline buttons and sends nothing.
   void closedProtocolSendsNothing() {
     TOpened w(u"vtk570"_s, 2, {});
     QString error;
-    QVERIFY(w.Rig.Start(&error));
-    QVERIFY(w.Rig.Scan());
+    QVERIFY(w.Rig->Start(&error));
+    QVERIFY(w.Rig->Scan());
     ActiveProtocol->Close();
-    w.Rig.Sim()->ClearRequests();
-    w.Sub = w.Rig.OpenDeviceWindow();
+    w.Rig->Sim()->ClearRequests();
+    w.Sub = w.Rig->OpenDeviceWindow();
     w.Form = qobject_cast<TInfoNumberForm*>(w.Sub->widget());
     QVERIFY(w.Form);
     QVERIFY(w.Form->Core().StartLog().isEmpty());
     QVERIFY(!w.Form->Control(u"BtnHWRead"_s)->isEnabled());
     w.Form->Pages()->setCurrentIndex(3);
     QVERIFY(w.Form->Core().StartLog().isEmpty());
-    QCOMPARE(w.Rig.Sim()->RequestCount(), 0);
+    QCOMPARE(w.Rig->Sim()->RequestCount(), 0);
   }
 
   // Offline from the model menu: the HLD 500 asks for its firmware ("abc" gives 01) and hardware.
@@ -437,14 +402,14 @@ class TestInfoWindows : public QObject {
     QFETCH(QString, caption);
     TOpened w(u"vtk570"_s, 2, {});
     QString error;
-    QVERIFY(w.Rig.Start(&error));
-    w.Rig.Prompts.ExpectMessage(u"No communication to device!"_s);
-    if (!firmware.isEmpty()) w.Rig.Prompts.ExpectInput(u"Choose Fw:"_s, firmware);
-    w.Rig.Prompts.ExpectInput(u"Insert Type:"_s, hardware);
-    w.Rig.Area().show();
-    QVERIFY(TDeviceDispatch(&w.Rig.Area(), w.Rig.Registry, w.Rig.Services()).OpenOfflineItem(item));
-    QVERIFY(w.Rig.Prompts.AllAnswered());
-    auto* f = qobject_cast<TInfoNumberForm*>(w.Rig.Area().subWindowList().value(0)->widget());
+    QVERIFY(w.Rig->Start(&error));
+    w.Rig->Prompts.ExpectMessage(u"No communication to device!"_s);
+    if (!firmware.isEmpty()) w.Rig->Prompts.ExpectInput(u"Choose Fw:"_s, firmware);
+    w.Rig->Prompts.ExpectInput(u"Insert Type:"_s, hardware);
+    w.Rig->Area().show();
+    QVERIFY(TDeviceDispatch(&w.Rig->Area(), w.Rig->Registry, w.Rig->Services()).OpenOfflineItem(item));
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    auto* f = qobject_cast<TInfoNumberForm*>(w.Rig->Area().subWindowList().value(0)->widget());
     QVERIFY(f);
     QCOMPARE(DeviceTable().Entry(1)->Name, entryName);
     QCOMPARE(f->windowTitle(), caption);
@@ -457,7 +422,7 @@ class TestInfoWindows : public QObject {
       QCOMPARE(p40->itemText(2), u"--"_s);
     }
     QTest::qWait(200);
-    QCOMPARE(w.Rig.Sim()->RequestCount(), 0);
+    QCOMPARE(w.Rig->Sim()->RequestCount(), 0);
   }
 };
 

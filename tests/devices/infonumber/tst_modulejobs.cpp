@@ -44,10 +44,7 @@ class TestModuleJobs : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TInfoNumberForm::PollStartDelayMs = 100;
-  }
+  void initTestCase() { SetUpInfoWindowTests(); }
 
   // ---- pure rows -----------------------------------------------------------------------------
 

@@ -22,10 +22,7 @@ class TestNetworkPage : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TInfoNumberForm::PollStartDelayMs = 100;
-  }
+  void initTestCase() { SetUpInfoWindowTests(); }
 
   // The address switch: 3958 on the access buffer due 100 ms fills the edit; refused, it stays empty and
   // the name check reports the unknown switch.

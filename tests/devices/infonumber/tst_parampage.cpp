@@ -30,15 +30,9 @@ const QList<QPair<quint16, quint16>> PlausibleVtk = {{3826, 3}, {3827, 1}, {3828
                                                     {4247, 0},  {3812, 300}, {3131, 20}};
 
 struct TWindow {
-  TWindow(const QString& device, int fw, const QList<QPair<quint16, quint16>>& values) : Rig(profile(device, fw, values)) {
+  TWindow(const QString& device, int fw, const QList<QPair<quint16, quint16>>& values)
+      : Rig(ChipComDevice(device, fw, values)) {
     RegisterInfoNumberWindows(Rig.Registry);
-  }
-  static TRigProfile profile(const QString& device, int fw, const QList<QPair<quint16, quint16>>& values) {
-    TRigProfile p;
-    p.DeviceProfile = device;
-    p.Firmware = fw;
-    p.Values = values;
-    return p;
   }
   bool Open() {
     QString error;

@@ -27,19 +27,12 @@ QByteArray Crc(const char* hex) {
 
 class TK8Rig {
  public:
-  explicit TK8Rig(int level) : Rig(profile()) {
+  explicit TK8Rig(int level) : Rig(ChipComDevice(u"vtk570"_s, 2, {{SwitchAddressInfoNr, 0x00A5}})) {
     QString error;
     Started = Rig.Start(&error);
     if (!Started) qWarning("%s", qPrintable(error));
     Commands = std::make_unique<TServiceCommands>(&Owner, [this](const QString& t) { Messages << t; });
     if (Started) Rig.Sim()->SetAccessLevel(level);
-  }
-  static TRigProfile profile() {
-    TRigProfile p;
-    p.DeviceProfile = u"vtk570"_s;
-    p.Firmware = 2;
-    p.Values = {{SwitchAddressInfoNr, 0x00A5}};
-    return p;
   }
   // Runs a command to its end; false when it was not started or did not end.
   bool Run(const std::function<bool()>& command, bool* ok = nullptr) {

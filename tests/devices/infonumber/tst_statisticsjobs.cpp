@@ -101,10 +101,7 @@ class TestStatisticsJobs : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TInfoNumberForm::PollStartDelayMs = 100;
-  }
+  void initTestCase() { SetUpInfoWindowTests(); }
 
   // The first showing reads the shown sub-page; the VTK 570 reads each sub-page once, the HLD 500 at every
   // showing. The VTK 570's warning rows come from the bitmap at opening.

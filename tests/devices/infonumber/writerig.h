@@ -15,6 +15,7 @@
 #include "devices/infonumber/pagelayout.h"
 #include "devices/infonumber/writesequence.h"
 #include "shell/windowcontext.h"
+#include "tests/devices/infonumber/vtkcore.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -47,19 +48,11 @@ inline QByteArray Crc(QByteArray t) {
 class TWriteRig {
  public:
   explicit TWriteRig(int level, TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570))
-      : Rig(profile()) {
+      : Rig(ChipComDevice(u"vtk570"_s, 2, {{3176, 2}})) {
     QString error;
     Started = Rig.Start(&error);
     if (!Started) qWarning("%s", qPrintable(error));
-    TInfoListTables tables;
-    TPageLayout layout;
-    QStringList errors;
-    tables.Load(TInfoModel::VTK570, &errors);
-    layout.Load(TInfoModel::VTK570, &errors);
-    Controls = BuildControlSet(layout, &Parent, 2, LangGerman);
-    tables.Build(Lists, 2, Controls.Lookup(), &errors);
-    Core = std::make_unique<TInfoWindowCore>(InfoWindowConfig(TInfoModel::VTK570, 2), &View, &Access);
-    for (int i = 0; i < InfoListCount; ++i) Core->SetList(i, &Lists[TInfoList(i)]);
+    Core = VtkCore(2, &Parent, Controls, Lists, &View, &Access);
     Core->JobEnded = [this](int job, TInfoAction, bool ok) { Ended.append({job, ok}); };
     Sequence = std::make_unique<TWriteSequence>(Core.get(), spec);
     Core->VariantIdentity = QByteArray::fromHex("0000023A000300010001" "0002");
@@ -75,14 +68,6 @@ class TWriteRig {
   }
   QList<QByteArray> Requests() const { return Rig.Sim()->Requests(); }
   bool Idle() const { return !Core->AnyJobActive() && Core->BusyCount() == 0 && !Sequence->Active(); }
-
-  static TRigProfile profile() {
-    TRigProfile p;
-    p.DeviceProfile = u"vtk570"_s;
-    p.Firmware = 2;
-    p.Values = {{3176, 2}};
-    return p;
-  }
 
   DeviceWindowRig Rig;
   bool Started = false;

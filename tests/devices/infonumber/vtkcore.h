@@ -1,0 +1,29 @@
+#pragma once
+// The core of a VTK 570 info-number window built without a window, as the core and write-sequence tests
+// drive it against the simulated device.
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+#include "core/langtexts.h"
+#include "devices/infonumber/infolisttables.h"
+#include "devices/infonumber/infomodels.h"
+#include "devices/infonumber/infowindowcore.h"
+#include "devices/infonumber/pagelayout.h"
+
+// The core of a VTK 570 window at firmware gen without a window: the page's controls built on parent, the
+// lists bound to them and handed to the core.
+inline std::unique_ptr<TInfoWindowCore> VtkCore(int gen, QWidget* parent, TControlSet& controls,
+                                                TInfoLists& lists, IInfoWindowView* view,
+                                                IAccessRequests* access) {
+  TInfoListTables tables;
+  TPageLayout layout;
+  QStringList errors;
+  tables.Load(TInfoModel::VTK570, &errors);
+  layout.Load(TInfoModel::VTK570, &errors);
+  controls = BuildControlSet(layout, parent, gen, LangGerman);
+  tables.Build(lists, gen, controls.Lookup(), &errors);
+  auto core = std::make_unique<TInfoWindowCore>(InfoWindowConfig(TInfoModel::VTK570, gen), view, access);
+  for (int i = 0; i < InfoListCount; ++i) core->SetList(i, &lists[TInfoList(i)]);
+  return core;
+}

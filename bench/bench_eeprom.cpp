@@ -2,13 +2,11 @@
 // bindings, reading the burner span of the simulated VTK 460 at 2400 Bd, and
 // one changed value from the start of its write to the end of the re-read.
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTextStream>
 #include <algorithm>
 #include <limits>
 
 #include "bench/benchrig.h"
-#include "core/workdir.h"
 #include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromform.h"
@@ -26,18 +24,16 @@ constexpr char kForm[] = "frmVTKFW12";
 }  // namespace
 
 void benchEeprom(QTextStream& out) {
-  QTemporaryDir dir;
-  const QString savedWorkDir = WorkDir;
-  WorkDir = dir.path();
-  QString error;
-  const std::optional<SimEepromProfile> profile = SimEepromProfile::Named(QString::fromLatin1(kProfile), &error);
-  if (!profile || WriteEepromSymbolFile(dir.path(), *profile).isEmpty()) {
-    out << "BENCH eeprom failed: " << error << "\n";
-    WorkDir = savedWorkDir;
+  // The device at 2400 Bd, its symbol file in the working directory.
+  constexpr int kBaud = 2400;
+  TEepromBenchRig rig(QString::fromLatin1(kProfile), kBaud, 11, QStringLiteral("vtk"));
+  if (!rig.Start()) {
+    out << "BENCH eeprom failed: " << rig.Error() << "\n";
     return;
   }
+  QString error;
   TEepromSymbols symbols;
-  symbols.Load(QStringLiteral("VTK"), profile->Table.BaseName);
+  symbols.Load(QStringLiteral("VTK"), rig.Profile().Table.BaseName);
   const QByteArray bindText = EepromDataFile(QString::fromLatin1(kForm) + QStringLiteral(".bind"));
   const TVariant variant = VariantOf(QStringLiteral("VTK 460 -Fw13"), QString::fromLatin1(kIdent), TFirmwareDigits::First4);
 
@@ -54,23 +50,8 @@ void benchEeprom(QTextStream& out) {
   }
   out << "BENCH eeprom_binding_load " << best << " us\n";
 
-  // The device at 2400 Bd.
-  constexpr int kBaud = 2400;
-  SimOptions options;
-  options.Device = SimDeviceKind::Radi2;
-  options.Baud = kBaud;
-  options.EepromDevice = QString::fromLatin1(kProfile);
-  options.LinkPath = dir.filePath(QStringLiteral("vtk"));
-  Simulator sim(options);
-  if (!sim.Start(&error)) {
-    out << "BENCH eeprom_span_read_2400bd failed: " << error << "\n";
-    WorkDir = savedWorkDir;
-    return;
-  }
-  TBenchSComLine line(11, sim.DeviceLink(), kBaud);
-  if (!line.Open()) {
+  if (!rig.Open()) {
     out << "BENCH eeprom_span_read_2400bd failed: port not opened\n";
-    WorkDir = savedWorkDir;
     return;
   }
   {
@@ -128,6 +109,5 @@ void benchEeprom(QTextStream& out) {
       out << "BENCH eeprom_write_to_reread_2400bd failed: the write did not end well\n";
     engine.Close();
   }
-  WorkDir = savedWorkDir;
   out.flush();
 }

@@ -507,20 +507,20 @@ static void ReportProblems(const QStringList& problems) {
               QString::number(problems.size()) + u" ("_s + named.join(u", "_s) + u')');
 }
 
+// Showing a recording and replaying it open the same dialog.
+static bool ChooseLogFile(QString& name) {
+  return ExecuteOpenDialog(DataLoggerText(u"strcGraphikDateiOeffnen"_s, u"Graphik-Datei öffnen"_s),
+                           DataLoggerText(u"strcFilterLOG"_s, u"LOG-Datei (*.LOG)|*.LOG"_s), u"*.LOG"_s, name);
+}
+
 bool TLoggerFiles::OpenGraphic() {
   QString name;
-  if (!ExecuteOpenDialog(DataLoggerText(u"strcGraphikDateiOeffnen"_s, u"Graphik-Datei öffnen"_s),
-                         DataLoggerText(u"strcFilterLOG"_s, u"LOG-Datei (*.LOG)|*.LOG"_s), u"*.LOG"_s, name))
-    return false;
-  return ReadLogFile(name);
+  return ChooseLogFile(name) && ReadLogFile(name);
 }
 
 bool TLoggerFiles::Video() {
   QString name;
-  if (!ExecuteOpenDialog(DataLoggerText(u"strcGraphikDateiOeffnen"_s, u"Graphik-Datei öffnen"_s),
-                         DataLoggerText(u"strcFilterLOG"_s, u"LOG-Datei (*.LOG)|*.LOG"_s), u"*.LOG"_s, name))
-    return false;
-  return StartReplay(name);
+  return ChooseLogFile(name) && StartReplay(name);
 }
 
 // A recording that runs or pauses keeps its lines: its channels point into them.

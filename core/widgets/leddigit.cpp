@@ -1,11 +1,8 @@
 #include "core/widgets/leddigit.h"
 
 #include <QPainter>
-#include <algorithm>
 
-#include "core/widgets/sevensegment.h"
-
-LedDigit::LedDigit(QWidget* parent) : QWidget(parent) {
+LedDigit::LedDigit(QWidget* parent) : TSevenSegmentWidget(parent, 10, 10, 2, Qt::red, QColor(60, 0, 0)) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   resize(sizeHint());
 }
@@ -20,28 +17,9 @@ void LedDigit::SetText(const QString& text) { SetCharacter(text.isEmpty() ? QCha
 
 int LedDigit::Bars() const { return m_character.isNull() ? 0 : SevenSegmentGlyph(m_character); }
 
-void LedDigit::SetLitColour(const QColor& colour) {
-  m_lit = colour;
-  update();
-}
-
-void LedDigit::SetUnlitColour(const QColor& colour) {
-  m_unlit = colour;
-  update();
-}
-
-void LedDigit::SetSegmentSizes(int horizontal, int vertical, int thickness) {
-  m_horizontal = std::max(horizontal, 1);
-  m_vertical = std::max(vertical, 1);
-  m_thickness = std::max(thickness, 1);
-  resize(sizeHint());
-  updateGeometry();
-  update();
-}
-
-QSize LedDigit::sizeHint() const { return SevenSegmentSize(1, m_horizontal, m_vertical, m_thickness); }
+QSize LedDigit::sizeHint() const { return DigitsSize(1); }
 
 void LedDigit::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  PaintSevenSegmentDigit(painter, QPoint(0, 0), Bars(), m_horizontal, m_vertical, m_thickness, m_lit, m_unlit);
+  PaintDigit(painter, 0, Bars());
 }

@@ -3,11 +3,11 @@
 // program's seven-segment drawing: any character the device sends (digits,
 // letters, '-', backslash and slash of the programming mode) or blank.
 
-#include <QColor>
 #include <QString>
-#include <QWidget>
 
-class LedDigit : public QWidget {
+#include "core/widgets/sevensegment.h"
+
+class LedDigit : public TSevenSegmentWidget {
   Q_OBJECT
 
  public:
@@ -24,24 +24,11 @@ class LedDigit : public QWidget {
   // The bars lit now (bit 0 a .. bit 6 g).
   int Bars() const;
 
-  QColor LitColour() const { return m_lit; }
-  void SetLitColour(const QColor& colour);
-  QColor UnlitColour() const { return m_unlit; }
-  void SetUnlitColour(const QColor& colour);
-  // Bar sizes in pixels; values below 1 are taken as 1.
-  void SetSegmentSizes(int horizontal, int vertical, int thickness);
-
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   QChar m_character;
-  int m_horizontal = 10;
-  int m_vertical = 10;
-  int m_thickness = 2;
-  QColor m_lit = Qt::red;
-  QColor m_unlit = QColor(60, 0, 0);
 };

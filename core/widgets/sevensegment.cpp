@@ -126,18 +126,7 @@ QSize SevenSegmentSize(int digits, int horizontal, int vertical, int thickness) 
   return {digits * digitWidth + (digits - 1) * thickness, 2 * vertical + 3 * thickness};
 }
 
-TSevenSegmentDisplay::TSevenSegmentDisplay(int digits, QWidget* parent) : QWidget(parent) {
-  m_digits = std::max(digits, 1);
-  resize(sizeHint());
-}
-
-void TSevenSegmentDisplay::SetDigitCount(int digits) {
-  m_digits = std::max(digits, 1);
-  resize(sizeHint());
-  update();
-}
-
-void TSevenSegmentDisplay::SetSegmentSizes(int horizontal, int vertical, int thickness) {
+void TSevenSegmentWidget::SetSegmentSizes(int horizontal, int vertical, int thickness) {
   m_horizontal = std::max(horizontal, 1);
   m_vertical = std::max(vertical, 1);
   m_thickness = std::max(thickness, 1);
@@ -146,13 +135,30 @@ void TSevenSegmentDisplay::SetSegmentSizes(int horizontal, int vertical, int thi
   update();
 }
 
-void TSevenSegmentDisplay::SetLitColour(const QColor& colour) {
+void TSevenSegmentWidget::SetLitColour(const QColor& colour) {
   m_lit = colour;
   update();
 }
 
-void TSevenSegmentDisplay::SetUnlitColour(const QColor& colour) {
+void TSevenSegmentWidget::SetUnlitColour(const QColor& colour) {
   m_unlit = colour;
+  update();
+}
+
+void TSevenSegmentWidget::PaintDigit(QPainter& painter, int index, int bars) const {
+  const int h = m_horizontal, v = m_vertical, t = m_thickness;
+  PaintSevenSegmentDigit(painter, QPoint(index * (h + 3 * t), 0), bars, h, v, t, m_lit, m_unlit);
+}
+
+TSevenSegmentDisplay::TSevenSegmentDisplay(int digits, QWidget* parent)
+    : TSevenSegmentWidget(parent, 20, 20, 4, Qt::green, Qt::black) {
+  m_digits = std::max(digits, 1);
+  resize(sizeHint());
+}
+
+void TSevenSegmentDisplay::SetDigitCount(int digits) {
+  m_digits = std::max(digits, 1);
+  resize(sizeHint());
   update();
 }
 
@@ -170,16 +176,10 @@ QString TSevenSegmentDisplay::Shown() const {
   return QString(m_digits - m_text.size(), u' ') + m_text;
 }
 
-QSize TSevenSegmentDisplay::sizeHint() const {
-  return SevenSegmentSize(m_digits, m_horizontal, m_vertical, m_thickness);
-}
+QSize TSevenSegmentDisplay::sizeHint() const { return DigitsSize(m_digits); }
 
 void TSevenSegmentDisplay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  const int h = m_horizontal, v = m_vertical, t = m_thickness;
   const QString shown = Shown();
-  for (int i = 0; i < m_digits; ++i) {
-    PaintSevenSegmentDigit(painter, QPoint(i * (h + 3 * t), 0), SevenSegmentBars(shown.at(i)), h, v, t, m_lit,
-                           m_unlit);
-  }
+  for (int i = 0; i < m_digits; ++i) PaintDigit(painter, i, SevenSegmentBars(shown.at(i)));
 }

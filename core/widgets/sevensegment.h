@@ -43,15 +43,13 @@ void PaintSevenSegmentDigit(QPainter& painter, QPoint origin, int bars, int hori
 // at least 1; at least one digit).
 QSize SevenSegmentSize(int digits, int horizontal, int vertical, int thickness);
 
-class TSevenSegmentDisplay : public QWidget {
+// The bar sizes and colours every seven-segment widget of the program keeps,
+// and its drawing through PaintSevenSegmentDigit with them. The widgets
+// differ only in what they show and in their defaults.
+class TSevenSegmentWidget : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TSevenSegmentDisplay(int digits = 1, QWidget* parent = nullptr);
-
-  int DigitCount() const { return m_digits; }
-  void SetDigitCount(int digits);
-
   int Horizontal() const { return m_horizontal; }
   int Vertical() const { return m_vertical; }
   int Thickness() const { return m_thickness; }
@@ -64,23 +62,51 @@ class TSevenSegmentDisplay : public QWidget {
   QColor UnlitColour() const { return m_unlit; }
   void SetUnlitColour(const QColor& colour);
 
+  QSize minimumSizeHint() const override { return sizeHint(); }
+
+ protected:
+  TSevenSegmentWidget(QWidget* parent, int horizontal, int vertical, int thickness, const QColor& lit,
+                      const QColor& unlit)
+      : QWidget(parent),
+        m_horizontal(horizontal),
+        m_vertical(vertical),
+        m_thickness(thickness),
+        m_lit(lit),
+        m_unlit(unlit) {}
+
+  // The size of digits digit boxes with the widget's bar sizes.
+  QSize DigitsSize(int digits) const { return SevenSegmentSize(digits, m_horizontal, m_vertical, m_thickness); }
+  // Draws the index-th digit box (from the left) with bars lit.
+  void PaintDigit(QPainter& painter, int index, int bars) const;
+
+ private:
+  int m_horizontal;
+  int m_vertical;
+  int m_thickness;
+  QColor m_lit;
+  QColor m_unlit;
+};
+
+class TSevenSegmentDisplay : public TSevenSegmentWidget {
+  Q_OBJECT
+
+ public:
+  explicit TSevenSegmentDisplay(int digits = 1, QWidget* parent = nullptr);
+
+  int DigitCount() const { return m_digits; }
+  void SetDigitCount(int digits);
+
   // The text as given, and what each position shows (DigitCount characters).
   QString Text() const { return m_text; }
   QString Shown() const;
   void SetText(const QString& text);
 
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override { return sizeHint(); }
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
   int m_digits = 1;
-  int m_horizontal = 20;
-  int m_vertical = 20;
-  int m_thickness = 4;
-  QColor m_lit = Qt::green;
-  QColor m_unlit = Qt::black;
   QString m_text;
 };

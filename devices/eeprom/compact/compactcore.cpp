@@ -1,8 +1,6 @@
 #include "devices/eeprom/compact/compactcore.h"
 
-#include <QDir>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSet>
@@ -15,16 +13,12 @@
 #include "core/prompt.h"
 #include "core/textfile.h"
 #include "devices/eeprom/compact/flameunitrules.h"
+#include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromvariants.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "shell/devicetable.h"
 
 namespace {
-
-QByteArray ResourceBytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 // "EGrpStatBrenner/2" is a row of an edit group.
 bool IsEditRow(const TFormControl& c) { return c.Kind == TFormKind::Edit && c.Name.contains(QLatin1Char('/')); }
@@ -39,25 +33,17 @@ QString EditRowValue(const TFormControl& c) {
 }  // namespace
 
 bool TCompactKind::LoadResources(const QString& formName) {
-  CompactTemplateTexts();  // the resources are registered with it
   FormName = formName;
-  const QString base = QStringLiteral(":/eeprom/compact/") + formName;
-  Layout = ResourceBytes(base + QStringLiteral(".layout"));
-  Bindings = ResourceBytes(base + QStringLiteral(".bind"));
-  Description = ResourceBytes(base + QStringLiteral(".txt"));
+  const QString base = QStringLiteral("compact/") + formName;
+  Layout = EepromDataFile(base + QStringLiteral(".layout"));
+  Bindings = EepromDataFile(base + QStringLiteral(".bind"));
+  Description = EepromDataFile(base + QStringLiteral(".txt"));
   Hooks = CompactHooksOf(formName);
   return !Layout.isEmpty() && !Bindings.isEmpty() && !Description.isEmpty();
 }
 
 QStringList CompactFormNames() {
-  CompactTemplateTexts();
-  QStringList forms;
-  const QDir dir(QStringLiteral(":/eeprom/compact"));
-  for (const QString& name : dir.entryList({QStringLiteral("*.bind")}, QDir::Files, QDir::Name)) {
-    const QString form = name.chopped(5);
-    if (dir.exists(form + QStringLiteral(".layout")) && dir.exists(form + QStringLiteral(".txt"))) forms << form;
-  }
-  return forms;
+  return EepromFormNamesIn(QStringLiteral("compact"), {QStringLiteral(".layout"), QStringLiteral(".txt")});
 }
 
 TCompactWindowCore::TCompactWindowCore(const TCompactKind& kind, const TCompactContext& context, QObject* parent)

@@ -1,11 +1,9 @@
 #include "devices/eeprom/compact/compactdescription.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
+#include "devices/eeprom/core/eepromdata.h"
 #include "shell/langtables.h"
-
-static void EnsureCompactResources() { Q_INIT_RESOURCE(compact); }
 
 namespace {
 
@@ -206,11 +204,10 @@ QString TCompactDescription::CheckLayout(const TEepromForm& form) const {
 
 const QHash<QString, QString>& CompactTemplateTexts() {
   static const QHash<QString, QString> texts = [] {
-    EnsureCompactResources();
     QHash<QString, QString> out;
-    QFile f(QStringLiteral(":/eeprom/compact/texts.txt"));
-    if (!f.open(QIODevice::ReadOnly)) return out;
-    const TLangTable table = ParseLangTable(f.fileName(), QString::fromUtf8(f.readAll()));
+    const QByteArray bytes = EepromDataFile(QStringLiteral("compact/texts.txt"));
+    if (bytes.isEmpty()) return out;
+    const TLangTable table = ParseLangTable(QStringLiteral(":/eeprom/compact/texts.txt"), QString::fromUtf8(bytes));
     for (const TLangRow& row : table.Rows)
       if (!row.Texts[0].isEmpty()) out.insert(row.Key, row.Texts[0]);
     return out;

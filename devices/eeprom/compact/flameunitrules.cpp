@@ -1,12 +1,12 @@
 #include "devices/eeprom/compact/flameunitrules.h"
 
-#include <QFile>
 #include <QRegularExpression>
 #include <cmath>
 #include <memory>
 
 #include "core/formatfixed.h"
 #include "core/prompt.h"
+#include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromform.h"
 #include "devices/eeprom/core/syncreader.h"
 
@@ -33,15 +33,12 @@ struct TTimesTable {
   double ReactionOff = 1.0;
 };
 
-// The table, read once from its resource (compiled in with the template's texts).
+// The table, read once from its resource.
 const TTimesTable& Table() {
   static const TTimesTable table = [] {
-    CompactTemplateTexts();  // registers the resources
     TTimesTable t;
-    QFile file(QStringLiteral(":/eeprom/compact/flameunit-times.txt"));
-    if (!file.open(QIODevice::ReadOnly)) return t;
     const QRegularExpression blanks(QStringLiteral("\\s+"));
-    for (const QByteArray& raw : file.readAll().split('\n')) {
+    for (const QByteArray& raw : EepromDataFile(QStringLiteral("compact/flameunit-times.txt")).split('\n')) {
       const QString line = QString::fromUtf8(raw).trimmed();
       if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
       const QStringList f = line.split(blanks);

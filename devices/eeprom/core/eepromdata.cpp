@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 
+// Both resource files of the library: the EEPROM-image windows' and the compact windows'.
 static void EnsureEepromResources() {
   Q_INIT_RESOURCE(eeprom);
+  Q_INIT_RESOURCE(compact);
 }
 
 QByteArray EepromDataFile(const QString& fileName) {
@@ -23,16 +26,20 @@ QStringList EepromLangTableFiles() {
   return files;
 }
 
-QStringList EepromFormNames() {
+QStringList EepromFormNamesIn(const QString& folder, const QStringList& extensions) {
   EnsureEepromResources();
   QStringList forms;
-  const QDir dir(QStringLiteral(":/eeprom"));
+  const QDir dir(folder.isEmpty() ? QStringLiteral(":/eeprom") : QStringLiteral(":/eeprom/") + folder);
   for (const QString& name : dir.entryList({QStringLiteral("*.bind")}, QDir::Files, QDir::Name)) {
     const QString form = name.chopped(5);
-    if (dir.exists(form + QStringLiteral(".layout"))) forms << form;
+    if (std::all_of(extensions.begin(), extensions.end(),
+                    [&](const QString& extension) { return dir.exists(form + extension); }))
+      forms << form;
   }
   return forms;
 }
+
+QStringList EepromFormNames() { return EepromFormNamesIn(QString(), {QStringLiteral(".layout")}); }
 
 bool ForEachDataEntry(const QByteArray& text, const QString& name, QString* error,
                       const std::function<QString(const QStringList& fields, int line)>& entry) {

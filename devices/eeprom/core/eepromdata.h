@@ -15,6 +15,9 @@ QByteArray EepromDataFile(const QString& fileName);
 QStringList EepromLangTableFiles();
 // The form names that have both data files, sorted.
 QStringList EepromFormNames();
+// The form names in ":/eeprom/<folder>" (folder empty: ":/eeprom") that have
+// a ".bind" file and one with every further extension, sorted.
+QStringList EepromFormNamesIn(const QString& folder, const QStringList& extensions);
 
 // Reads a data file entry by entry: one entry per line, blank lines and lines
 // starting with '#' skipped, fields split at blanks. entry answers an empty

@@ -47,8 +47,6 @@ class TCComOffSender : public QObject {
   std::unique_ptr<TXChgBytes_CCom> m_buffer;
 };
 
-bool IsAck(const QByteArray& reply) { return ParseCComReply(reply).Kind == TCComReply::Ack; }
-
 }  // namespace
 
 bool CComSendOffDetached(int limitMs) { return (new TCComOffSender())->Start(limitMs); }
@@ -251,14 +249,14 @@ void TCComChain::onReply() {
   const QByteArray request = m_request;
   const QByteArray reply = m_buffer->Reply;
   if (m_state == SwitchingOff) {
-    offDone(IsAck(reply));
+    offDone(IsCComAck(reply));
     return;
   }
   if (ownerGone()) {
     Abort();
     return;
   }
-  if (CComIsProgMode(request, true) && IsAck(reply)) m_progOn = true;
+  if (CComIsProgMode(request, true) && IsCComAck(reply)) m_progOn = true;
   if (CComIsProgMode(request, false)) m_progOn = false;  // sent and answered: not sent again
   m_state = Dispatching;
   const quint64 run = m_run;

@@ -1,5 +1,7 @@
 #include "bus/chipcomservices.h"
 
+#include <algorithm>
+
 #include "bus/chipcomcrc.h"
 
 namespace {
@@ -154,6 +156,10 @@ bool CComIsProgMode(const QByteArray& telegram, bool on) {
 }
 
 // ---- Replies ----------------------------------------------------------------------------------------
+
+QString CComRequestHex(const QByteArray& request) {
+  return QString::fromLatin1(request.left(std::max<qsizetype>(0, request.size() - 1)).toHex(' ').toUpper());
+}
 
 TCComReply ParseCComReply(const QByteArray& reply) {
   TCComReply r;

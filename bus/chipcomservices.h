@@ -94,6 +94,11 @@ struct TCComReply {
   QString Error;    // Invalid: why
 };
 TCComReply ParseCComReply(const QByteArray& reply);
+// The reply is the single byte CCOM_ACK (CCOM_NACK).
+inline bool IsCComAck(const QByteArray& reply) { return ParseCComReply(reply).Kind == TCComReply::Ack; }
+inline bool IsCComNak(const QByteArray& reply) { return ParseCComReply(reply).Kind == TCComReply::Nak; }
+// The request without its CRC as "06 84 80 04 01 00", as the invalid-answer messages name it.
+QString CComRequestHex(const QByteArray& request);
 
 // The outcome of a service's reply parser: the value, or why there is none.
 enum class TCComFault {

@@ -41,3 +41,7 @@ QString TLangTexts::TextIn(int language, const QString& key) const {
 QString LangText(const QString& key, const QString& fallback) {
   return TLangTexts::Instance().Text(key, fallback);
 }
+
+QString TransferErrorText() {
+  return LangText(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!"));
+}

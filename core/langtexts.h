@@ -51,3 +51,6 @@ class TLangTexts : public QObject {
 
 // Shortcut: TLangTexts::Instance().Text(key, fallback).
 QString LangText(const QString& key, const QString& fallback = QString());
+// The failed-transfer message ("strcErrorDuringTranslation") every device
+// window shows.
+QString TransferErrorText();

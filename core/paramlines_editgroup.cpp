@@ -11,9 +11,12 @@ QString RowValue(const QString& line) {
 }
 }  // namespace
 
+QString EditGroupRowValue(const TEditGroup* group, int row) {
+  return group->GetEditTextPadded(row) + QLatin1Char(' ') + group->GetUnitText(row);
+}
+
 QString EditGroupRowToLine(const TEditGroup* group, int row, int width) {
-  return LabelValueLine(group->GetLabelText(row), width,
-                        group->GetEditTextPadded(row) + QLatin1Char(' ') + group->GetUnitText(row));
+  return LabelValueLine(group->GetLabelText(row), width, EditGroupRowValue(group, row));
 }
 
 void EditGroupRowFromLine(TEditGroup* group, int row, const QString& line) {

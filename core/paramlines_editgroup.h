@@ -6,8 +6,10 @@
 
 class TEditGroup;
 
-// The row's label padded to width, " = ", the row's edit text padded with
-// blanks to the edits' MaxLength, a blank and the row's unit text.
+// The row's edit text padded with blanks to the edits' MaxLength, a blank and
+// the row's unit text: the value as a file line or a report shows it.
+QString EditGroupRowValue(const TEditGroup* group, int row);
+// The row's label padded to width, " = ", the row's value (EditGroupRowValue).
 QString EditGroupRowToLine(const TEditGroup* group, int row, int width);
 // The line's value cut at its first blank (padding and unit dropped), with
 // its decimal separator fixed, into the row's edit; the line's label into

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString ErrKey = QStringLiteral("strcErrorDuringTranslation");
-const QString ErrText = QStringLiteral("Error during data transfer!");
 const QString OffError = QStringLiteral("Programming-Mode OFF Error!");
 const QString OnFailed = QStringLiteral("Prog-Mode ON failed! Please retry.");
 
@@ -77,11 +75,6 @@ constexpr TAfterCopy kAfterCopy[] = {
     {{}, 11, {0, 0}},
 };
 
-QString RequestHex(const QByteArray& request) {
-  return QString::fromLatin1(request.left(std::max<qsizetype>(0, request.size() - 1)).toHex(' ').toUpper());
-}
-bool IsAck(const QByteArray& reply) { return reply.size() == 1 && quint8(reply[0]) == CCOM_ACK; }
-
 }  // namespace
 
 quint16 PassCellOf(TInfoModel model, quint8 block) {
@@ -127,7 +120,7 @@ bool TBlockPass::Start(const TBlockPassSpec& spec) {
   // Programming mode on; the pass starts on its acknowledgement.
   const bool sent = m_chain->Send(CComProgMode(true), ReplyKindAck, StartDelayMs,
                                   [this](const QByteArray&, const QByteArray& reply) {
-                                    if (!IsAck(reply)) return m_chain->Fail(OnFailed);
+                                    if (!IsCComAck(reply)) return m_chain->Fail(OnFailed);
                                     step({Pass, 1}, StartDelayMs);
                                   });
   if (!sent) m_running = false;
@@ -140,7 +133,7 @@ void TBlockPass::step(const TPassStep& next, int delayMs) {
     // Off is the pass's last step: sent once, its failure said once.
     m_chain->SetProgrammingOn(false);
     m_chain->Send(CComProgMode(false), ReplyKindAck, delayMs, [this](const QByteArray&, const QByteArray& reply) {
-      if (!IsAck(reply)) m_chain->Fail(OffError);
+      if (!IsCComAck(reply)) m_chain->Fail(OffError);
     });
     return;
   }
@@ -159,17 +152,17 @@ void TBlockPass::onService(const QByteArray& request, const QByteArray& reply) {
                   [this](const QByteArray& rq, const QByteArray& rp) { onService(rq, rp); });
   };
   if (state.Fault == TCComFault::Refused) {
-    if (m_spec.Model == TInfoModel::VTK570) return m_chain->Fail(LangText(ErrKey, ErrText));
+    if (m_spec.Model == TInfoModel::VTK570) return m_chain->Fail(TransferErrorText());
     const int answer = Prompt().MessageBox(PromptIcon::Question, QStringLiteral("Confirm"),
                                            QStringLiteral("Fast-Init abbrechen?"), PbYes | PbNo);
     // The question waited with events flowing: the pass may have been ended meanwhile.
     if (!m_running || !m_chain->Running()) return;
-    if (answer == PbYes) return m_chain->Fail(LangText(ErrKey, ErrText));
+    if (answer == PbYes) return m_chain->Fail(TransferErrorText());
     return again(RepeatDelayMs);
   }
   if (!state.Ok()) {
     if (++m_repeats > MaxRepeats)
-      return m_chain->Fail(QStringLiteral("Invalid Slave answer on Request ") + RequestHex(request));
+      return m_chain->Fail(QStringLiteral("Invalid Slave answer on Request ") + CComRequestHex(request));
     return again(PollMs);
   }
   if (state.Value.Busy) {
@@ -194,7 +187,7 @@ void TBlockPass::onService(const QByteArray& request, const QByteArray& reply) {
 }
 
 void TBlockPass::onCell(quint16 cell, const QByteArray& reply) {
-  if (!IsAck(reply)) return m_chain->Fail(QStringLiteral("Error Infonumber: ") + QString::number(cell));
+  if (!IsCComAck(reply)) return m_chain->Fail(QStringLiteral("Error Infonumber: ") + QString::number(cell));
   const std::optional<TPassStep> next = PassNextAfterCell(m_spec, cell);
   if (!next) return m_chain->Fail(QStringLiteral("Unknown Infonumber ") + QString::number(cell));
   step(*next, PollMs);
@@ -204,7 +197,7 @@ void TBlockPass::onEnded(const TCComChainResult& result) {
   if (!m_running) return;
   m_running = false;
   if (!result.Ok()) {
-    QString text = result.Error == TCComChainError::Stopped ? result.Text : LangText(ErrKey, ErrText);
+    QString text = result.Error == TCComChainError::Stopped ? result.Text : TransferErrorText();
     if (m_message && !text.isEmpty()) m_message(text);
     if (result.OffNeeded && !result.OffAcked && text != OffError && m_message) m_message(OffError);
   }

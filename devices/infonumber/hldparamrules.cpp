@@ -15,41 +15,19 @@ namespace {
 // A rule row's text from this window's language table.
 QString RowText(const char* key) { return RuleText(TInfoModel::HLD500, key); }
 
-const QString P10 = QStringLiteral("CbbxP10");
-const QString P12 = QStringLiteral("CbbxP12");
-const QString P13 = QStringLiteral("CbbxP13");
-const QString P15 = QStringLiteral("CbbxP15");
-const QString P19 = QStringLiteral("CbbxP19");
 const QString P20 = QStringLiteral("CbbxP20");
 const QString P22 = QStringLiteral("CbbxP22");
 const QString Temp = QStringLiteral("EGrpP24_P25");  // rows 0..3: P23, P24, P25, P26
 const QString P27 = QStringLiteral("CbbxP27");
 const QString P29 = QStringLiteral("CbbxP29");
-const QString P30 = QStringLiteral("EGrpP30");
 const QString P31 = QStringLiteral("CbbxP31");
-const QString P32 = QStringLiteral("CbbxP32");
-const QString P34 = QStringLiteral("EGrpP34");
-const QString P35 = QStringLiteral("CbbxP35");
-const QString P37 = QStringLiteral("EGRpP37");
-const QString P38 = QStringLiteral("CbbxP38");
-const QString P40 = QStringLiteral("CbbxP40");
-const QString P41 = QStringLiteral("CbbxP41");
 const QString P42_45 = QStringLiteral("EGrpP42_45");  // rows 0..2: P42, P44, P45
 const QString P46 = QStringLiteral("CbbxP46");
 const QString P47 = QStringLiteral("EGrpP47");
-const QString P51 = QStringLiteral("CbbxP51");
 const QString P53 = QStringLiteral("CbbxP53");
 const QString P54 = QStringLiteral("CbbxP54");
 const QString TC = QStringLiteral("EGrpP_TC");  // rows 0..4: P55, P56, P57, P59, P60
 const QString Allg = QStringLiteral("EGrpP_allg");  // rows 0..2: P62, P63, P65
-const QString P67 = QStringLiteral("CbbxP67");
-const QString P69 = QStringLiteral("CbbxP69");
-const QString P70 = QStringLiteral("CbbxP70");
-const QString P71 = QStringLiteral("CbbxP71");
-const QString P72 = QStringLiteral("CbbxP72");
-const QString P73 = QStringLiteral("CbbxP73");
-const QString P75 = QStringLiteral("CbbxP75");
-const QString P80 = QStringLiteral("CbBxP80");
 
 // "F0-Variant; P40 = " + item with "F0" in the caption, else "P40 = " + item.
 QString F0Line(F f) {
@@ -304,9 +282,6 @@ void THldParamRules::CbbxP10Change() {
   TerminalChecksOnAll("P10");
 }
 
-void THldParamRules::CbbxP12Change() { TerminalChecksOnAll("P12"); }
-void THldParamRules::CbbxP13Change() { TerminalChecksOnAll("P13"); }
-
 void THldParamRules::CbbxP15Change() {
   CheckP38Setting();
   CheckP32Setting();
@@ -356,8 +331,6 @@ void THldParamRules::CbbxP35Change() {
   CheckP32Setting();
   TerminalChecksOnAll("P35");
 }
-
-void THldParamRules::CbbxP38Change() { CheckP38Setting(); }
 
 void THldParamRules::CbbxP40Change() {
   IParamForm& f = m_form;
@@ -491,9 +464,6 @@ void THldParamRules::CbbxP71Change() {
   TerminalChecks(P71, "P71");
 }
 
-void THldParamRules::CbbxP72Change() { TerminalChecks(P72, "P72"); }
-void THldParamRules::CbbxP73Change() { TerminalChecks(P73, "P73"); }
-
 void THldParamRules::CbbxP75Change() {
   IParamForm& f = m_form;
   if (I(f, P75) > 0 && I(f, P40) != 1 && (I(f, P40) != 3 || I(f, P75) > 1)) {
@@ -514,13 +484,9 @@ void THldParamRules::CbBxP80Change() {
   }
 }
 
-QStringList THldParamRules::HandledCombos() const {
-  return {P10, P12, P13, P15, P20, P22, P32, P35, P38, P40, P51, P53, P54, P69, P70, P71, P72, P73, P75, P80,
-          QStringLiteral("cbbxP81"), QStringLiteral("cbbxP84"), QStringLiteral("cbbxP85"), QStringLiteral("cbbxP86")};
-}
-
-void THldParamRules::Changed(const QString& combo) {
-  static const QList<std::pair<QString, void (THldParamRules::*)()>> handlers = {
+namespace {
+const Handlers<THldParamRules>& HldHandlers() {
+  static const Handlers<THldParamRules> handlers = {
       {P10, &THldParamRules::CbbxP10Change}, {P12, &THldParamRules::CbbxP12Change},
       {P13, &THldParamRules::CbbxP13Change}, {P15, &THldParamRules::CbbxP15Change},
       {P20, &THldParamRules::CbbxP20Change}, {P22, &THldParamRules::CbbxP22Change},
@@ -537,9 +503,13 @@ void THldParamRules::Changed(const QString& combo) {
       {QStringLiteral("cbbxP85"), &THldParamRules::CbbxP51Change},
       {QStringLiteral("cbbxP86"), &THldParamRules::CbbxP51Change},
   };
-  for (const auto& [name, handler] : handlers)
-    if (name == combo) return (this->*handler)();
+  return handlers;
 }
+}  // namespace
+
+QStringList THldParamRules::HandledCombos() const { return CombosOf(HldHandlers()); }
+
+void THldParamRules::Changed(const QString& combo) { RunHandler(*this, HldHandlers(), combo); }
 
 // ---- defaults and the standard set ----------------------------------------------------------------
 

@@ -33,14 +33,11 @@ class THldParamRules final : public TParamRules {
   void ApplyZoneControl();
 
   void CbbxP10Change();
-  void CbbxP12Change();
-  void CbbxP13Change();
   void CbbxP15Change();
   void CbbxP20Change();
   void CbbxP22Change();
   void CbbxP32Change();
   void CbbxP35Change();
-  void CbbxP38Change();
   void CbbxP40Change();
   void CbbxP51Change();
   void CbbxP53Change();
@@ -48,8 +45,6 @@ class THldParamRules final : public TParamRules {
   void CbbxP69Change();
   void CbbxP70Change();
   void CbbxP71Change();
-  void CbbxP72Change();
-  void CbbxP73Change();
   void CbbxP75Change();
   void CbBxP80Change();
 

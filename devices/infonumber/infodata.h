@@ -23,6 +23,32 @@ QString InfoDataPath(const QString& name);
 // Reads a data file as UTF-8; false with "name: cannot be read" in *error.
 bool ReadInfoData(const QString& name, QString* content, QString* error);
 
+// A model's file as T reads it with T::Load(model, errors), read on the first
+// call and kept: the files are compiled in and never change while the program
+// runs, so a window or a button need not parse them again. With errors the
+// errors of that read are added to it at every call; without, they are warned
+// once, when the read happens. ok (when given) is what that Load returned.
+template <class T>
+const T& LoadedOnce(TInfoModel model, QStringList* errors = nullptr, bool* ok = nullptr) {
+  struct TEntry {
+    bool Loaded = false;
+    bool Ok = false;
+    T Value;
+    QStringList Errors;
+  };
+  static TEntry entries[2];
+  TEntry& e = entries[model == TInfoModel::VTK570 ? 0 : 1];
+  if (!e.Loaded) {
+    e.Loaded = true;
+    e.Ok = e.Value.Load(model, &e.Errors);
+    if (!errors)
+      for (const QString& text : e.Errors) qWarning("%s", qPrintable(text));
+  }
+  if (errors) *errors << e.Errors;
+  if (ok) *ok = e.Ok;
+  return e.Value;
+}
+
 // One data line of a table file: its number (from 1) and its fields.
 struct TDataLine {
   int Line = 0;

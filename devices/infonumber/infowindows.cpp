@@ -138,12 +138,13 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
 
   // The controls, the lists and the core.
   QStringList errors;
-  m_layout.Load(model, &errors);
+  m_layout = LoadedOnce<TPageLayout>(model, &errors);
   m_controls = BuildControlSet(m_layout, this, FirmwareGen, Language);
   arrange();
   m_statistics = new TStatisticsPage(*this, context.Reports());
-  TInfoListTables tables;
-  if (tables.Load(model, &errors)) tables.Build(m_lists, FirmwareGen, m_controls.Lookup(), &errors);
+  bool tablesOk = false;
+  const TInfoListTables& tables = LoadedOnce<TInfoListTables>(model, &errors, &tablesOk);
+  if (tablesOk) tables.Build(m_lists, FirmwareGen, m_controls.Lookup(), &errors);
   for (const QString& e : errors) qWarning("%s", qPrintable(e));
 
   m_core = std::make_unique<TInfoWindowCore>(InfoWindowConfig(model, FirmwareGen), this, &context.Access());
@@ -409,7 +410,9 @@ void TInfoNumberForm::initStatistics() {
   m_stats->DiagnosisReadDone = [&display] { display.ReadDone(); };
   m_stats->DiagnosisCleared = [&display] { display.ClearDiagnosisDisplay(); };
   m_stats->AccessHeld = [this] { return m_writes->Active(); };
-  // The history texts are shown whole and are the device's, not the user's.
+  // The history texts are the device's, not the user's, and whole code texts:
+  // the edit group's default of ten characters would cut them in the window
+  // and in the report.
   if (auto* texts = qobject_cast<TEditGroup*>(Control(QStringLiteral("EGrpHistStr")))) {
     texts->SetMaxLength(0);
     texts->SetpReadOnly(true);

@@ -1,7 +1,5 @@
 #include "devices/infonumber/paramdefaults.h"
 
-#include <QFile>
-
 #include "devices/infonumber/paramform.h"
 
 bool TParamDefaults::Parse(const QString& name, const QString& content, TParamDefaults* table, QStringList* errors) {
@@ -60,15 +58,14 @@ bool TParamDefaults::Parse(const QString& name, const QString& content, TParamDe
 }
 
 bool TParamDefaults::Load(TInfoModel model, QStringList* errors) {
-  const QString name = model == TInfoModel::VTK570 ? QStringLiteral("defaults_vtk570.txt")
-                                                   : QStringLiteral("defaults_hld500.txt");
-  QFile file(QStringLiteral(":/infonumber/") + name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (errors) errors->append(name + QStringLiteral(": cannot be read"));
+  const QString name = QStringLiteral("defaults_%1.txt").arg(InfoModelKey(model));
+  QString content, error;
+  if (!ReadInfoData(name, &content, &error)) {
+    if (errors) errors->append(error);
     return false;
   }
   Rows.clear();
-  return Parse(name, QString::fromUtf8(file.readAll()), this, errors);
+  return Parse(name, content, this, errors);
 }
 
 bool TParamDefaults::Holds(const TParamDefault& row, const IParamForm& form) {
@@ -94,15 +91,4 @@ void TParamDefaults::Apply(IParamForm& form, const std::function<void(const QStr
   }
 }
 
-const TParamDefaults& ParamDefaults(TInfoModel model) {
-  static TParamDefaults tables[2];
-  static bool loaded[2] = {};
-  const int i = model == TInfoModel::VTK570 ? 0 : 1;
-  if (!loaded[i]) {
-    loaded[i] = true;
-    QStringList errors;
-    tables[i].Load(model, &errors);
-    for (const QString& e : errors) qWarning("%s", qPrintable(e));
-  }
-  return tables[i];
-}
+const TParamDefaults& ParamDefaults(TInfoModel model) { return LoadedOnce<TParamDefaults>(model); }

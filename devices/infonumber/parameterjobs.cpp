@@ -1,6 +1,5 @@
 #include "devices/infonumber/parameterjobs.h"
 
-#include <QFile>
 #include <QWidget>
 
 #include "core/langtexts.h"
@@ -16,12 +15,9 @@
 namespace {
 
 QString ReadResource(const QString& name, QStringList* errors) {
-  QFile file(QStringLiteral(":/infonumber/") + name);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (errors) errors->append(name + QStringLiteral(": cannot be read"));
-    return QString();
-  }
-  return QString::fromUtf8(file.readAll());
+  QString content, error;
+  if (!ReadInfoData(name, &content, &error) && errors) errors->append(error);
+  return content;
 }
 
 std::optional<int> OptionalNumber(const QString& text, bool* ok) {
@@ -103,10 +99,8 @@ TParamControlLists ParamControlLists(TInfoModel model) {
   TParamControlLists lists;
   QStringList errors;
   const QString form = InfoModelFormName(model);
-  for (QString line : ReadResource(QStringLiteral("paramcontrols.txt"), &errors).split(QLatin1Char('\n'))) {
-    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (line.isEmpty() || line.startsWith(QLatin1Char('#'))) continue;
-    const QStringList f = line.split(QLatin1Char('\t'));
+  for (const TDataLine& line : DataLines(ReadResource(QStringLiteral("paramcontrols.txt"), &errors))) {
+    const QStringList& f = line.Fields;
     if (f.size() != 3 || f[0] != form) continue;
     lists.Clear.append(f[1]);
     if (f[2] == QLatin1String("both")) lists.Enable.append(f[1]);
@@ -116,9 +110,8 @@ TParamControlLists ParamControlLists(TInfoModel model) {
 }
 
 QList<TParamBinding> ParameterBindings(TInfoModel model, int gen) {
-  TInfoListTables tables;
-  QStringList errors;
-  tables.Load(model, &errors);
+  QStringList errors;  // the window reports them when it builds its lists
+  const TInfoListTables& tables = LoadedOnce<TInfoListTables>(model, &errors);
   QList<TParamBinding> bindings;
   for (const TInfoListRow& row : tables.RowsOf(InfoListName(TInfoList::Parameter), gen))
     if (!row.Control.isEmpty()) bindings.append({row.Control, row.Part, row.DisplayKind == ckComboBox});
@@ -129,10 +122,12 @@ QList<TParamBinding> ParameterBindings(TInfoModel model, int gen) {
 
 ParameterJobs::ParameterJobs(TInfoModel model, IParamForm& form, TParamRules& rules, TViewListCCom& list,
                              QList<TParamBinding> bindings)
-    : m_model(model), m_form(form), m_rules(rules), m_list(list), m_bindings(std::move(bindings)) {
-  QStringList errors;
-  m_carriers.Load(model, &errors);
-  for (const QString& e : errors) qWarning("%s", qPrintable(e));
+    : m_model(model),
+      m_form(form),
+      m_rules(rules),
+      m_list(list),
+      m_bindings(std::move(bindings)),
+      m_carriers(LoadedOnce<TCarrierTable>(model)) {
   m_controls = ParamControlLists(model);
 }
 

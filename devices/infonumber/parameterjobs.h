@@ -116,7 +116,7 @@ class ParameterJobs {
   TParamRules& m_rules;
   TViewListCCom& m_list;
   QList<TParamBinding> m_bindings;
-  TCarrierTable m_carriers;
+  const TCarrierTable& m_carriers;
   TParamControlLists m_controls;
   // Carriers whose device value has no item: the item shown at the read, and the value.
   QHash<QString, std::pair<int, int>> m_kept;

@@ -37,10 +37,10 @@ QString CanonicalLine(const QString& line) {
 
 }  // namespace
 
-TParameterFile::TParameterFile(TParamFileWindow window) : m_window(std::move(window)) {
-  m_sections.Load(m_window.Model, &m_errors);
-  m_layout.Load(m_window.Model, &m_errors);
-}
+TParameterFile::TParameterFile(TParamFileWindow window)
+    : m_window(std::move(window)),
+      m_sections(LoadedOnce<TSectionDescriptions>(m_window.Model, &m_errors)),
+      m_layout(LoadedOnce<TPageLayout>(m_window.Model, &m_errors)) {}
 
 bool TParameterFile::Ready(QStringList* errors) const {
   if (errors) *errors << m_errors;

@@ -97,7 +97,8 @@ class TParameterFile {
   QString headerCheck(const QString& line1, const QString& pageKey) const;
 
   TParamFileWindow m_window;
-  TSectionDescriptions m_sections;
-  TPageLayout m_layout;
+  // Before the two below: their reads report into it.
   QStringList m_errors;
+  const TSectionDescriptions& m_sections;
+  const TPageLayout& m_layout;
 };

@@ -3,6 +3,7 @@
 #include "core/langtexts.h"
 #include "core/prompt.h"
 #include "devices/infonumber/hldparamrules.h"
+#include "devices/infonumber/paramrowhelpers.h"
 #include "devices/infonumber/paramrowtexts.h"
 #include "devices/infonumber/vtkparamrules.h"
 
@@ -49,13 +50,11 @@ bool TParamRules::BtnValidateParasClick() {
 
 void TParamRules::Notice(const QStringList& lines) { ParamNotice(lines.join(QStringLiteral("\r\n"))); }
 
-namespace {
-const QString P15 = QStringLiteral("CbbxP15");
-const QString P32 = QStringLiteral("CbbxP32");
-const QString P35 = QStringLiteral("CbbxP35");
-const QString P38 = QStringLiteral("CbbxP38");
-const QString P40 = QStringLiteral("CbbxP40");
-}  // namespace
+using paramrow::P15;
+using paramrow::P32;
+using paramrow::P35;
+using paramrow::P38;
+using paramrow::P40;
 
 bool TParamRules::CheckTerminalFunction(const QString& input, const QString& combo, const QString& name) {
   for (const TTerminalInput& t : TerminalInputs()) {
@@ -71,12 +70,6 @@ bool TParamRules::CheckTerminalFunction(const QString& input, const QString& com
   }
   return true;
 }
-
-bool TParamRules::CheckTerminalFunctionP10(const QString& c, const QString& n) { return CheckTerminalFunction("P10", c, n); }
-bool TParamRules::CheckTerminalFunctionP12(const QString& c, const QString& n) { return CheckTerminalFunction("P12", c, n); }
-bool TParamRules::CheckTerminalFunctionP13(const QString& c, const QString& n) { return CheckTerminalFunction("P13", c, n); }
-bool TParamRules::CheckTerminalFunctionP15(const QString& c, const QString& n) { return CheckTerminalFunction("P15", c, n); }
-bool TParamRules::CheckTerminalFunctionP35(const QString& c, const QString& n) { return CheckTerminalFunction("P35", c, n); }
 
 void TParamRules::TerminalChecksOnAll(const QString& input) {
   for (const char* combo : {"CbbxP69", "CbbxP70", "CbbxP71", "CbbxP72", "CbbxP73"}) {

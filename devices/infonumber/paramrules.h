@@ -82,16 +82,15 @@ class TParamRules {
 
   IParamForm& Form() { return m_form; }
 
-  // The terminal-function check of one input on the terminal combo `combo` named `name` ("P69" .. "P73"):
-  // with the input at item 0 and the combo on the item that ANDs with it, asks to set the combo to 0.
-  // False when that question was answered No.
-  bool CheckTerminalFunctionP10(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP12(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP13(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP15(const QString& combo, const QString& name);
-  bool CheckTerminalFunctionP35(const QString& combo, const QString& name);
   // P38 against P15, P35 and P40 (the same rule in both models).
   void CheckP38Setting();
+
+  // The change handlers that are the same in both models.
+  void CbbxP12Change() { TerminalChecksOnAll(QStringLiteral("P12")); }
+  void CbbxP13Change() { TerminalChecksOnAll(QStringLiteral("P13")); }
+  void CbbxP38Change() { CheckP38Setting(); }
+  void CbbxP72Change() { TerminalChecks(QStringLiteral("CbbxP72"), QStringLiteral("P72")); }
+  void CbbxP73Change() { TerminalChecks(QStringLiteral("CbbxP73"), QStringLiteral("P73")); }
 
  protected:
   // The model's inputs (P10, P12, P13, P15, P35).
@@ -103,6 +102,9 @@ class TParamRules {
   static void Notice(const QStringList& lines);
   // The five terminal-function checks of one combo box, in the order P10, P12, P13, P15, P35.
   bool TerminalChecks(const QString& combo, const QString& name);
+  // The terminal-function check of one input on the terminal combo `combo` named `name` ("P69" .. "P73"):
+  // with the input at item 0 and the combo on the item that ANDs with it, asks to set the combo to 0.
+  // False when that question was answered No.
   bool CheckTerminalFunction(const QString& input, const QString& combo, const QString& name);
   // The check of input on each terminal combo P69 .. P73; a No only leaves that combo as it is.
   void TerminalChecksOnAll(const QString& input);

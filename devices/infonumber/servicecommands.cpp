@@ -11,8 +11,6 @@
 
 namespace {
 
-const QString ErrKey = QStringLiteral("strcErrorDuringTranslation");
-const QString ErrText = QStringLiteral("Error during data transfer!");
 const QString Refused = QStringLiteral("Service can not be executed!");
 const QString Unknown = QStringLiteral("Service unknown!");
 const QString OnFailed = QStringLiteral("Prog-Mode ON failed! Please retry.");
@@ -39,8 +37,6 @@ constexpr TServiceCommandRow kRows[] = {
     {TServiceButton::ResetOutputs, "BtnResetOutputs", K8_MANUAL, 0x8001, false, TServiceFollow::None},
 };
 
-bool IsAck(const QByteArray& reply) { return reply.size() == 1 && quint8(reply[0]) == CCOM_ACK; }
-
 }  // namespace
 
 std::span<const TServiceCommandRow> ServiceCommandTable() { return kRows; }
@@ -66,7 +62,7 @@ TServiceCommands::TServiceCommands(QObject* owner, std::function<void(const QStr
   m_warmStart->setSingleShot(true);
   connect(m_warmStart.get(), &QTimer::timeout, this, [this] {
     if (!m_running) return;
-    if (!send(Telegram(TServiceButton::WarmStart), ReplyKindAck, 0, nullptr)) end(false, LangText(ErrKey, ErrText));
+    if (!send(Telegram(TServiceButton::WarmStart), ReplyKindAck, 0, nullptr)) end(false, TransferErrorText());
   });
 }
 
@@ -161,7 +157,7 @@ bool TServiceCommands::send(const QByteArray& telegram, qint32 kind, int delayMs
                             std::function<void(const QByteArray&)> onReply) {
   return m_chain->Send(telegram, kind, delayMs, [this, kind, onReply](const QByteArray&, const QByteArray& reply) {
     // Every reply is looked at: an acknowledged step that was not acknowledged is refused.
-    if (kind == ReplyKindAck && !IsAck(reply)) return m_chain->Fail(m_failText);
+    if (kind == ReplyKindAck && !IsCComAck(reply)) return m_chain->Fail(m_failText);
     if (onReply) onReply(reply);
   });
 }
@@ -196,7 +192,7 @@ bool TServiceCommands::ReadInfoNr(const QString& number) {
   m_failText = QStringLiteral("Error Infonumber: ") + QString::number(*n);
   const bool sent = send(Telegram(TServiceButton::ReadInfoNr, *n), ReplyKindData, SendDelayMs, [this](const QByteArray& reply) {
     const TCComParsed<QList<quint16>> value = ParseReadReply(reply, 1);
-    if (!value.Ok()) return m_chain->Fail(value.Fault == TCComFault::Refused ? m_failText : LangText(ErrKey, ErrText));
+    if (!value.Ok()) return m_chain->Fail(value.Fault == TCComFault::Refused ? m_failText : TransferErrorText());
     emit ResultRead(m_number, value.Value.first(),
                     m_number == SwitchAddressInfoNr ? SwitchAddressText(value.Value.first()) : QString());
   });
@@ -266,7 +262,7 @@ void TServiceCommands::onEnded(const TCComChainResult& result) {
   else if (result.Error == TCComChainError::Rejected)
     text = Unknown;
   else
-    text = LangText(ErrKey, ErrText);
+    text = TransferErrorText();
   if (result.OffSent) emit ProgModeShown(!result.OffAcked);
   end(false, text);
 }

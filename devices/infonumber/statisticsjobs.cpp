@@ -39,19 +39,19 @@ const TPageRow& RowOf(TStatPage page) {
 
 QString S(const char* s) { return QString::fromLatin1(s); }
 
-const QString kErrorKey = QStringLiteral("strcErrorDuringTranslation");
 const QString kInverseCrc = QStringLiteral("Inverse CRC! Service not supported by device.");
-
-bool IsNak(const QByteArray& reply) { return reply.size() == 1 && quint8(reply[0]) == CCOM_NACK; }
 
 }  // namespace
 
 TStatisticsJobs::TStatisticsJobs(TInfoModel model, int gen, TInfoWindowCore* core, IStatisticsView* view,
                                  TControlLookup lookup, QObject* parent)
-    : QObject(parent), m_model(model), m_gen(gen), m_core(core), m_view(view), m_lookup(std::move(lookup)) {
-  QStringList errors;
-  m_tables.Load(model, &errors);
-  for (const QString& e : errors) qWarning("%s", qPrintable(e));
+    : QObject(parent),
+      m_model(model),
+      m_gen(gen),
+      m_core(core),
+      m_view(view),
+      m_lookup(std::move(lookup)),
+      m_tables(LoadedOnce<TInfoListTables>(model)) {
   m_warningRole = core->Config().RoleIndex(QLatin1String(inforole::WarningBlock));
   m_diagnosisRole = core->Config().RoleIndex(QLatin1String(inforole::DiagnosisBlock));
   m_accessRole = core->Config().RoleIndex(QLatin1String(inforole::Access));
@@ -64,10 +64,9 @@ TStatisticsJobs::TStatisticsJobs(TInfoModel model, int gen, TInfoWindowCore* cor
   auto done = std::move(core->RoleDone);
   core->RoleDone = [this, done](int role, TXChgBytes_CCom& buffer) {
     const TInfoJobSpec* spec = m_core->Config().JobOfRole(role);
-    if (spec && m_core->Running(spec->Job) && m_core->Action(spec->Job) == TInfoAction::Clear) {
-      for (int p = 0; p < StatPageCount; ++p)
-        if (RowOf(TStatPage(p)).Job == spec->Job) return clearReply(spec->Job, buffer);
-    }
+    if (spec && m_core->Running(spec->Job) && m_core->Action(spec->Job) == TInfoAction::Clear &&
+        int(pageOfJob(spec->Job)) >= 0)
+      return clearReply(spec->Job, buffer);
     if (role == m_warningRole && m_warnPhase != WarnIdle) return warningReply(buffer.Reply);
     if (role == m_diagnosisRole && m_diagRunning) return diagnosisReply(buffer.Reply);
     if (done) done(role, buffer);
@@ -208,7 +207,7 @@ void TStatisticsJobs::onRoleFailed(int role, TInfoEvent event) {
       text = QString();  // the failure table shows its own text
       break;
     default:
-      text = LangText(kErrorKey, QStringLiteral("Error during data transfer!"));
+      text = TransferErrorText();
       break;
   }
   if (role == m_warningRole) return warningFailed(text);
@@ -227,7 +226,7 @@ bool TStatisticsJobs::startDiagnosis() {
 }
 
 void TStatisticsJobs::diagnosisReply(const QByteArray& reply) {
-  if (IsNak(reply)) return diagnosisFailed(QStringLiteral("Error K9.1"));
+  if (IsCComNak(reply)) return diagnosisFailed(QStringLiteral("Error K9.1"));
   const TCComReply r = ParseCComReply(reply);
   const std::optional<TDiagnosisEntry> entry =
       r.Kind == TCComReply::Telegram ? DecodeDiagnosisEntry(r.Data) : std::nullopt;
@@ -290,7 +289,7 @@ bool TStatisticsJobs::startWarningPieces() {
 
 void TStatisticsJobs::warningReply(const QByteArray& reply) {
   if (m_warnPhase == WarnInfo) {
-    if (IsNak(reply)) return warningFailed(QStringLiteral("Error K9.0"));
+    if (IsCComNak(reply)) return warningFailed(QStringLiteral("Error K9.0"));
     // The information is kept: the HLD 500 reads the list again at every statistics read.
     const TCComBlockStep step = m_warnRead.Start(reply);
     if (!step.Send) return warningFailed(step.Error.isEmpty() ? QStringLiteral("Error K9.0") : step.Error);

@@ -141,7 +141,7 @@ class TStatisticsJobs : public QObject {
   TInfoWindowCore* m_core;
   IStatisticsView* m_view;
   TControlLookup m_lookup;
-  TInfoListTables m_tables;
+  const TInfoListTables& m_tables;
   int m_warningRole = -1;
   int m_diagnosisRole = -1;
   int m_accessRole = -1;

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "core/paramlines_editgroup.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
@@ -19,10 +20,14 @@
 
 namespace {
 
+// An edit-group row as the report shows it.
+TReportRow GroupRow(const TEditGroup* group, int row) {
+  return {group->GetLabelText(row), EditGroupRowValue(group, row), group->IsRowVisible(row)};
+}
+
 QList<TSection> SectionsOf(TInfoModel model) {
-  TSectionDescriptions d;
   QStringList errors;
-  d.Load(model, &errors);
+  const TSectionDescriptions& d = LoadedOnce<TSectionDescriptions>(model, &errors);
   for (const QString& e : errors) qWarning("%s", qPrintable(e));
   return d.Sections();
 }
@@ -37,10 +42,6 @@ TStatisticsPage::TStatisticsPage(TInfoNumberForm& form, IReportRoad& reports)
     if (auto* b = qobject_cast<QPushButton*>(m_form.Control(QString::fromLatin1(name))))
       connect(b, &QPushButton::clicked, this, handler);
   };
-  // The fault-history texts are whole code texts: the edit group's default
-  // of ten characters would cut them in the window and in the report.
-  if (auto* history = qobject_cast<TEditGroup*>(m_form.Control(QStringLiteral("EGrpHistStr"))))
-    history->SetMaxLength(0);
   bind("BtnProtocolSave", [this] { BtnProtocolSaveClick(); });
   bind("btnDiagForward", [this] { m_display->Forward(); });
   bind("BtnDiagBack", [this] { m_display->Back(); });
@@ -112,11 +113,7 @@ QString TStatisticsPage::Caption(const QString& control) const {
 
 TReportRow TStatisticsPage::SectionRow(const TSectionRow& row) {
   QWidget* w = m_form.Control(row.Control);
-  if (auto* group = qobject_cast<TEditGroup*>(w)) {
-    return {group->GetLabelText(row.Row),
-            group->GetEditTextPadded(row.Row) + QLatin1Char(' ') + group->GetUnitText(row.Row),
-            group->IsRowVisible(row.Row)};
-  }
+  if (auto* group = qobject_cast<TEditGroup*>(w)) return GroupRow(group, row.Row);
   auto* label = qobject_cast<QLabel*>(m_form.Control(row.Label));
   TReportRow out{label ? label->text() : QString(), QString(), true};
   if (auto* combo = qobject_cast<QComboBox*>(w)) {
@@ -133,9 +130,7 @@ QList<TReportRow> TStatisticsPage::GroupRows(const QString& name) const {
   QList<TReportRow> rows;
   auto* group = qobject_cast<TEditGroup*>(m_form.Control(name));
   if (!group) return rows;
-  for (int i = 0; i < group->RowCount(); ++i)
-    rows << TReportRow{group->GetLabelText(i), group->GetEditTextPadded(i) + QLatin1Char(' ') + group->GetUnitText(i),
-                       group->IsRowVisible(i)};
+  for (int i = 0; i < group->RowCount(); ++i) rows << GroupRow(group, i);
   return rows;
 }
 

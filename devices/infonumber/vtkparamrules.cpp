@@ -19,37 +19,15 @@ const QString P07 = QStringLiteral("CbbxP07");
 const QString Market = QStringLiteral("CbBxMarkt");
 const QString MarketLabel = QStringLiteral("lblMarkt");
 const QString P09 = QStringLiteral("CbbxP09");
-const QString P10 = QStringLiteral("CbbxP10");
-const QString P12 = QStringLiteral("CbbxP12");
-const QString P13 = QStringLiteral("CbbxP13");
-const QString P15 = QStringLiteral("CbbxP15");
-const QString P19 = QStringLiteral("CbbxP19");
-const QString P30 = QStringLiteral("EGrpP30");
-const QString P32 = QStringLiteral("CbbxP32");
 const QString P33 = QStringLiteral("CbBxP33");
-const QString P34 = QStringLiteral("EGrpP34");
-const QString P35 = QStringLiteral("CbbxP35");
-const QString P37 = QStringLiteral("EGRpP37");
-const QString P38 = QStringLiteral("CbbxP38");
-const QString P40 = QStringLiteral("CbbxP40");
-const QString P41 = QStringLiteral("CbbxP41");
 const QString P42 = QStringLiteral("EGrpP42");
 const QString P43 = QStringLiteral("CbbxP43");
 const QString P44 = QStringLiteral("EGrpP44");
-const QString P51 = QStringLiteral("CbbxP51");
 const QString P52 = QStringLiteral("CbbxP52");
 const QString TC = QStringLiteral("EGrpP_TC");  // row 0 P56, row 1 P59
 const QString Allg = QStringLiteral("EGrpP_allg");
-const QString P67 = QStringLiteral("CbbxP67");
-const QString P69 = QStringLiteral("CbbxP69");
-const QString P70 = QStringLiteral("CbbxP70");
-const QString P71 = QStringLiteral("CbbxP71");
-const QString P72 = QStringLiteral("CbbxP72");
-const QString P73 = QStringLiteral("CbbxP73");
-const QString P75 = QStringLiteral("CbbxP75");
 const QString P78 = QStringLiteral("CbbxP78");
 const QString P79 = QStringLiteral("CbbxP79");
-const QString P80 = QStringLiteral("CbBxP80");
 const QString P93_97 = QStringLiteral("EgrpP93_97");  // rows 0..4: P93 .. P97
 const QString P94 = QStringLiteral("cbbxP94");
 const QString P96 = QStringLiteral("CbbxP96");
@@ -187,7 +165,8 @@ QList<TPlausibilityRow> TVtkParamRules::PlausibilityRows() const {
   rows << CheckRow("32", [this](IParamForm&) {
     bool result = true;
     auto* self = const_cast<TVtkParamRules*>(this);
-    for (const QString& c : {P69, P70, P71, P72, P73}) self->CheckTerminalFunctions(c, c.right(3), result);
+    for (const QString& c : {P69, P70, P71, P72, P73})
+      if (!self->TerminalChecks(c, c.right(3))) result = false;
     return result;
   });
   rows << Q(
@@ -241,10 +220,6 @@ const TParamRules::TTerminalInput kTerminalInputs[] = {
 }  // namespace
 
 std::span<const TParamRules::TTerminalInput> TVtkParamRules::TerminalInputs() const { return kTerminalInputs; }
-
-void TVtkParamRules::CheckTerminalFunctions(const QString& combo, const QString& name, bool& result) {
-  if (!TerminalChecks(combo, name)) result = false;
-}
 
 // ---- shared checks --------------------------------------------------------------------------------
 
@@ -306,8 +281,6 @@ void TVtkParamRules::CbBxMarktChange() {
 }
 
 void TVtkParamRules::CbbxP10Change() { TerminalChecksOnAll("P10"); }
-void TVtkParamRules::CbbxP12Change() { TerminalChecksOnAll("P12"); }
-void TVtkParamRules::CbbxP13Change() { TerminalChecksOnAll("P13"); }
 
 void TVtkParamRules::CbbxP15Change() {
   CheckP38Setting();
@@ -326,8 +299,6 @@ void TVtkParamRules::CbbxP32Change() {
   CorrectP32ForCapacity();
   CheckP32Setting();
 }
-
-void TVtkParamRules::CbbxP38Change() { CheckP38Setting(); }
 
 void TVtkParamRules::CbbxP40Change() {
   F f = m_form;
@@ -386,8 +357,6 @@ void TVtkParamRules::CbbxP69Change() {
 
 void TVtkParamRules::CbbxP70Change() { TerminalChecks(P70, "P70"); }
 void TVtkParamRules::CbbxP71Change() { TerminalChecks(P71, "P71"); }
-void TVtkParamRules::CbbxP72Change() { TerminalChecks(P72, "P72"); }
-void TVtkParamRules::CbbxP73Change() { TerminalChecks(P73, "P73"); }
 
 void TVtkParamRules::CbbxP78Change() {
   const int p78 = I(m_form, P78);
@@ -411,12 +380,9 @@ void TVtkParamRules::CbbxP78Change() {
 
 void TVtkParamRules::CbBxP80Change() { CheckP75Setting(); }
 
-QStringList TVtkParamRules::HandledCombos() const {
-  return {P04, Market, P10, P12, P13, P15, P32, P35, P38, P40, P41, P43, P51, P69, P70, P71, P72, P73, P78, P80};
-}
-
-void TVtkParamRules::Changed(const QString& combo) {
-  static const QList<std::pair<QString, void (TVtkParamRules::*)()>> handlers = {
+namespace {
+const Handlers<TVtkParamRules>& VtkHandlers() {
+  static const Handlers<TVtkParamRules> handlers = {
       {P04, &TVtkParamRules::CbbxP04Change}, {Market, &TVtkParamRules::CbBxMarktChange},
       {P10, &TVtkParamRules::CbbxP10Change}, {P12, &TVtkParamRules::CbbxP12Change},
       {P13, &TVtkParamRules::CbbxP13Change}, {P15, &TVtkParamRules::CbbxP15Change},
@@ -428,9 +394,13 @@ void TVtkParamRules::Changed(const QString& combo) {
       {P72, &TVtkParamRules::CbbxP72Change}, {P73, &TVtkParamRules::CbbxP73Change},
       {P78, &TVtkParamRules::CbbxP78Change}, {P80, &TVtkParamRules::CbBxP80Change},
   };
-  for (const auto& [name, handler] : handlers)
-    if (name == combo) return (this->*handler)();
+  return handlers;
 }
+}  // namespace
+
+QStringList TVtkParamRules::HandledCombos() const { return CombosOf(VtkHandlers()); }
+
+void TVtkParamRules::Changed(const QString& combo) { RunHandler(*this, VtkHandlers(), combo); }
 
 // ---- defaults and the standard set ----------------------------------------------------------------
 

@@ -23,8 +23,6 @@ class TVtkParamRules final : public TParamRules {
   // The item of CbbxP69 that carries the terminal-function value 13.
   static constexpr int P69Value13Item = 6;
 
-  // All five; clears result when one returns false.
-  void CheckTerminalFunctions(const QString& combo, const QString& name, bool& result);
   void CheckP32Setting();
   void CheckP75Setting();
   void CheckP95P97Setting();
@@ -32,12 +30,9 @@ class TVtkParamRules final : public TParamRules {
   void CbbxP04Change();
   void CbBxMarktChange();
   void CbbxP10Change();
-  void CbbxP12Change();
-  void CbbxP13Change();
   void CbbxP15Change();
   void CbbxP32Change();
   void CbbxP35Change();
-  void CbbxP38Change();
   void CbbxP40Change();
   void CbbxP41Change();
   void CbbxP43Change();
@@ -45,8 +40,6 @@ class TVtkParamRules final : public TParamRules {
   void CbbxP69Change();
   void CbbxP70Change();
   void CbbxP71Change();
-  void CbbxP72Change();
-  void CbbxP73Change();
   void CbbxP78Change();
   void CbBxP80Change();
 

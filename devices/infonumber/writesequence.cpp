@@ -14,16 +14,7 @@
 
 namespace {
 
-const QString ErrKey = QStringLiteral("strcErrorDuringTranslation");
-const QString ErrText = QStringLiteral("Error during data transfer!");
 const QString OffError = QStringLiteral("Programming-Mode OFF Error!");
-
-bool IsAck(const QByteArray& reply) { return reply.size() == 1 && quint8(reply[0]) == CCOM_ACK; }
-
-// "06 84 80 04 01 00": the request as the invalid-answer message names it (without its CRC).
-QString RequestHex(const QByteArray& request) {
-  return QString::fromLatin1(request.left(std::max<qsizetype>(0, request.size() - 1)).toHex(' ').toUpper());
-}
 
 }  // namespace
 
@@ -171,7 +162,7 @@ void TWriteSequence::GatePassed(int job) {
     // The question waited with events flowing: the sequence may have ended meanwhile.
     if (m_phase != Gate || m_core->Closing()) return;
   }
-  if (!beginMode()) finish(false, {LangText(ErrKey, ErrText)});
+  if (!beginMode()) finish(false, {TransferErrorText()});
 }
 
 void TWriteSequence::GateFailed(int job, const QString& text) {
@@ -203,7 +194,7 @@ void TWriteSequence::onModeFailed(TCComModeChain::TFailure why, const QString&) 
   // A refused or unusable answer to the mode query: the access road decides.
   const bool unusable = m_mode->Answered() && m_mode->LastStep() == TCComModeStep::Invalid;
   if (why == TCComModeChain::Nack || unusable) return accessRoad();
-  finish(false, {LangText(ErrKey, ErrText)});
+  finish(false, {TransferErrorText()});
 }
 
 void TWriteSequence::accessRoad() {
@@ -235,7 +226,7 @@ void TWriteSequence::startWrites(int pauseMs) {
       continue;
     }
     m_core->SetTelegram(spec->Role, list->BuildWriteTelegram(), ReplyKindAck);
-    if (!m_core->StartTransfer(spec->Role, delay)) return abort(LangText(ErrKey, ErrText));
+    if (!m_core->StartTransfer(spec->Role, delay)) return abort(TransferErrorText());
     delay += m_spec.WriteStaggerMs;
   }
 }
@@ -283,9 +274,9 @@ void TWriteSequence::onConfirmed(const TCComConfirmResult& result) {
     case TCComConfirmResult::Short:
     case TCComConfirmResult::OtherStatus:
     case TCComConfirmResult::Malformed:
-      return abort(QStringLiteral("Invalid Slaveanswer on Request ") + RequestHex(m_confirm->Request()));
+      return abort(QStringLiteral("Invalid Slaveanswer on Request ") + CComRequestHex(m_confirm->Request()));
     default:  // refused, busy past the deadline, a failed exchange
-      return abort(LangText(ErrKey, ErrText));
+      return abort(TransferErrorText());
   }
   if (m_copying) {
     // The plug-in module holds the block as well.
@@ -300,7 +291,7 @@ void TWriteSequence::onConfirmed(const TCComConfirmResult& result) {
 
 void TWriteSequence::onCell(const QByteArray& reply) {
   const TWriteBlockSpec* b = blockOf(m_toConfirm.first());
-  if (!IsAck(reply)) return m_chain->Fail(QStringLiteral("Error Infonumber: ") + QString::number(b->Cell));
+  if (!IsCComAck(reply)) return m_chain->Fail(QStringLiteral("Error Infonumber: ") + QString::number(b->Cell));
   if (!b->Copy) {
     m_toConfirm.removeFirst();
     return confirmNext();
@@ -339,7 +330,7 @@ void TWriteSequence::onAccessReply(TXChgBytes_CCom& buffer) {
     }
   if (job < 0) return;
   const bool release = buffer.Request.size() >= 6 && buffer.Request.mid(2, 4) == QByteArray(4, '\0');
-  if (IsAck(buffer.Reply)) {
+  if (IsCComAck(buffer.Reply)) {
     if (release || !m_spec.CursorOnlyForRelease) m_core->EndJob(job, true);
     return;
   }
@@ -369,7 +360,7 @@ void TWriteSequence::onChainEnded(const TCComChainResult& result) {
     text = QStringLiteral("Error Infonumber: ") +
            QString::number(quint8(result.Request[2]) << 8 | quint8(result.Request[3]));
   else
-    text = LangText(ErrKey, ErrText);
+    text = TransferErrorText();
   abort(text);
 }
 

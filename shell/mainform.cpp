@@ -73,10 +73,10 @@ QSize ScreenSize() {
 }
 
 // The locale's time of day, without a time zone.
-QString TimeOfDay() {
+QString TimeOfDay(const QTime& time = QTime::currentTime()) {
   QString format = QLocale::system().timeFormat(QLocale::LongFormat);
   format.remove(QLatin1Char('t'));
-  return QTime::currentTime().toString(format.trimmed());
+  return time.toString(format.trimmed());
 }
 
 }  // namespace
@@ -226,7 +226,12 @@ void TMainForm::BuildStatusBar() {
       panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
       bar->addWidget(panel, 1);
     } else {
-      panel->setFixedWidth(widths[i]);
+      int width = widths[i];
+      // The clock gets room for its longest time in this font.
+      if (i == 4)
+        width = std::max(width, panel->fontMetrics().horizontalAdvance(TimeOfDay(QTime(23, 59, 59))) +
+                                    2 * panel->frameWidth() + 2 * panel->fontMetrics().averageCharWidth());
+      panel->setFixedWidth(width);
       bar->addWidget(panel);
     }
     m_panels[i] = panel;

@@ -1,7 +1,7 @@
 // The main window on a screen larger than the window (the test runs on a
 // 1280 x 800 screen, like the run command's virtual one): the terminal the
 // connection opens lies inside the client area, and every status-bar panel,
-// the clock included, inside the bar; a window of the screen's size keeps
+// the clock included, inside the bar, the clock's time whole; a window of the screen's size keeps
 // the terminal at 95 % of the screen's width and a sixth of its height.
 #include <QLabel>
 #include <QMdiArea>
@@ -69,6 +69,9 @@ class TestMainFormScreen : public QObject {
       QVERIFY(panel);
       QVERIFY2(bar->rect().contains(panel->geometry()), qPrintable(panel->objectName()));
     }
+    // The clock's time fits its panel.
+    auto* clock = bar->findChild<QLabel*>(u"Panel4"_s);
+    QVERIFY(clock->contentsRect().width() >= clock->fontMetrics().horizontalAdvance(clock->text()));
     QVERIFY(prompts.AllAnswered());
   }
 };

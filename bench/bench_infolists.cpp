@@ -9,8 +9,8 @@
 #include <limits>
 
 #include "core/langtexts.h"
-#include "devices/infonumber/infolisttables.h"
-#include "devices/infonumber/pagelayout.h"
+#include "devices/infonumber/core/infolisttables.h"
+#include "devices/infonumber/core/pagelayout.h"
 
 void benchInfoLists(QTextStream& out) {
   for (const auto& [model, gen, name] : {std::tuple{TInfoModel::VTK570, 2, "vtk570"},

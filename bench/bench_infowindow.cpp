@@ -5,7 +5,7 @@
 #include <QTextStream>
 
 #include "bench/benchrig.h"
-#include "devices/infonumber/infowindows.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
 
 void benchInfoWindow(QTextStream& out) {
   TVtk570BenchRig rig(22);

@@ -10,8 +10,8 @@
 
 #include "core/langtexts.h"
 #include "core/textfile.h"
-#include "devices/infonumber/pagelayout.h"
-#include "devices/infonumber/paramfiles.h"
+#include "devices/infonumber/core/pagelayout.h"
+#include "devices/infonumber/core/paramfiles.h"
 
 void benchParamFiles(QTextStream& out) {
   QTemporaryDir dir;

@@ -9,11 +9,11 @@
 #include "bench/benchrig.h"
 #include "bench/silentprompts.h"
 #include "core/windowhandles.h"
-#include "devices/infonumber/infomodels.h"
-#include "devices/infonumber/infowindows.h"
-#include "devices/infonumber/paramform.h"
-#include "devices/infonumber/parampage.h"
-#include "devices/infonumber/paramrules.h"
+#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/paramform.h"
+#include "devices/infonumber/core/parampage.h"
+#include "devices/infonumber/core/paramrules.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QTextStream>
 
 #include "bench/benchrig.h"
-#include "devices/infonumber/infowindows.h"
-#include "devices/infonumber/processdisplay.h"
-#include "devices/infonumber/processimage.h"
-#include "devices/infonumber/processpage.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/processdisplay.h"
+#include "devices/infonumber/core/processimage.h"
+#include "devices/infonumber/core/processpage.h"
 
 namespace {
 

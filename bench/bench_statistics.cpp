@@ -6,7 +6,7 @@
 #include <QTextStream>
 
 #include "bench/benchrig.h"
-#include "devices/infonumber/infowindows.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
 
 void benchStatisticsRead(QTextStream& out) {
   const QString name = QStringLiteral("statistics_read_255_warnings_19200bd");

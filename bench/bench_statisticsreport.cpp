@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "devices/infonumber/statisticsreport.h"
+#include "devices/infonumber/core/statisticsreport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <QTextStream>
 
 #include "bench/benchrig.h"
-#include "devices/infonumber/infomodels.h"
-#include "devices/infonumber/infowindows.h"
+#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
 
 void benchWriteSequence(QTextStream& out) {
   const char* name = "writesequence_hw_vtk570_19200bd";

@@ -20,7 +20,7 @@
 #include "bus/protscom.h"
 #include "core/busdevice.h"
 #include "core/workdir.h"
-#include "devices/infonumber/infowindows.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "sim/eepromdevice.h"

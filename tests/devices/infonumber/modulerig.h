@@ -9,8 +9,8 @@
 #include <QTest>
 
 #include "core/widgets/editgroup.h"
-#include "devices/infonumber/infomodels.h"
-#include "devices/infonumber/infowindows.h"
+#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
 #include "tests/support/devicewindowrig.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "core/langtexts.h"
-#include "devices/infonumber/infowindows.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "tests/support/devicewindowrig.h"
 
 // Once per test program: English texts, the window's first poll soon after opening.

@@ -6,10 +6,10 @@
 #include <memory>
 
 #include "core/langtexts.h"
-#include "devices/infonumber/infolisttables.h"
-#include "devices/infonumber/infomodels.h"
-#include "devices/infonumber/infowindowcore.h"
-#include "devices/infonumber/pagelayout.h"
+#include "devices/infonumber/core/infolisttables.h"
+#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/core/infowindowcore.h"
+#include "devices/infonumber/core/pagelayout.h"
 
 // The core of a VTK 570 window at firmware gen without a window: the page's controls built on parent, the
 // lists bound to them and handed to the core.

@@ -1,0 +1,205 @@
+#include "devices/infonumber/core/blockpass.h"
+
+#include <algorithm>
+
+#include "bus/chipcomchain.h"
+#include "bus/chipcomservices.h"
+#include "core/blockconfirm.h"
+#include "core/langtexts.h"
+#include "core/prompt.h"
+
+namespace {
+
+const QString OffError = QStringLiteral("Programming-Mode OFF Error!");
+const QString OnFailed = QStringLiteral("Prog-Mode ON failed! Please retry.");
+
+constexpr quint16 Pass = CComBlockPass;
+constexpr quint16 Copy = CComBlockCopy;
+constexpr quint8 LastBlock = 11;
+
+enum TModelFilter { AnyModel, Vtk, Hld };
+struct TGenRange {
+  TModelFilter Model = AnyModel;
+  int MinGen = 0;
+  int MaxGen = 99;
+};
+bool Fits(const TGenRange& r, const TBlockPassSpec& s) {
+  if (r.Model == Vtk && s.Model != TInfoModel::VTK570) return false;
+  if (r.Model == Hld && s.Model != TInfoModel::HLD500) return false;
+  return s.Gen >= r.MinGen && s.Gen <= r.MaxGen;
+}
+
+// The check cells by block.
+struct TCellRow {
+  TModelFilter Model;
+  quint8 Block;
+  quint16 Cell;
+};
+constexpr TCellRow kCells[] = {
+    {AnyModel, 1, 3175}, {AnyModel, 3, 3153},  {AnyModel, 5, 3885},  {AnyModel, 7, 3935},
+    {AnyModel, 9, 3936}, {AnyModel, 12, 4205}, {AnyModel, 14, 4237}, {Hld, 15, 4356},
+};
+
+// What follows a written cell; the first row that fits wins (the exceptions stand first).
+struct TAfterCell {
+  TGenRange When;
+  quint16 Cell;
+  TPassStep Unticked, Ticked;
+};
+constexpr TAfterCell kAfterCell[] = {
+    {{Hld, 0, 2}, 3936, {Pass, 11}, {Pass, 11}},
+    {{Hld, 4, 99}, 4237, {Pass, 15}, {Copy, 14}},
+    {{}, 3175, {Pass, 3}, {Copy, 1}},
+    {{}, 3153, {Pass, 5}, {Copy, 3}},
+    {{}, 3885, {Pass, 7}, {Pass, 7}},
+    {{}, 3935, {Pass, 9}, {Pass, 9}},
+    {{}, 3936, {Pass, 12}, {Pass, 12}},
+    {{}, 4205, {Pass, 14}, {Copy, 12}},
+    {{}, 4237, {Pass, 11}, {Copy, 14}},
+    {{Hld, 0, 99}, 4356, {Pass, 11}, {Copy, 15}},
+};
+
+// What follows a copied block.
+struct TAfterCopy {
+  TGenRange When;
+  quint8 Block;
+  TPassStep Next;
+};
+constexpr TAfterCopy kAfterCopy[] = {
+    {{Hld, 4, 99}, 14, {Pass, 15}},
+    {{}, 1, {Pass, 3}},
+    {{}, 3, {Pass, 5}},
+    {{}, 12, {Pass, 14}},
+    {{}, 14, {Pass, 11}},
+    {{Hld, 0, 99}, 15, {Pass, 11}},
+    {{}, 11, {0, 0}},
+};
+
+}  // namespace
+
+quint16 PassCellOf(TInfoModel model, quint8 block) {
+  for (const TCellRow& r : kCells)
+    if (r.Block == block && (r.Model == AnyModel || (r.Model == Hld) == (model == TInfoModel::HLD500)))
+      return r.Cell;
+  return 0;
+}
+
+std::optional<TPassStep> PassNextAfterCell(const TBlockPassSpec& spec, quint16 cell) {
+  if (spec.HwOnly) {
+    if (cell == 3175) return TPassStep{Copy, 1};
+    return std::nullopt;
+  }
+  for (const TAfterCell& r : kAfterCell)
+    if (r.Cell == cell && Fits(r.When, spec)) return spec.Copy ? r.Ticked : r.Unticked;
+  return std::nullopt;
+}
+
+std::optional<TPassStep> PassNextAfterCopy(const TBlockPassSpec& spec, quint8 block) {
+  if (spec.HwOnly) {
+    if (block == 1) return TPassStep{};
+    return std::nullopt;
+  }
+  for (const TAfterCopy& r : kAfterCopy)
+    if (r.Block == block && Fits(r.When, spec)) return r.Next;
+  return std::nullopt;
+}
+
+TBlockPass::TBlockPass(QObject* owner, std::function<void(const QString&)> message, QObject* parent)
+    : QObject(parent), m_message(std::move(message)) {
+  m_chain = std::make_unique<TCComChain>(owner, false);
+  connect(m_chain.get(), &TCComChain::Ended, this, &TBlockPass::onEnded);
+}
+
+TBlockPass::~TBlockPass() { disconnect(m_chain.get(), nullptr, this, nullptr); }
+
+bool TBlockPass::Start(const TBlockPassSpec& spec) {
+  if (m_running || m_chain->Running()) return false;
+  m_spec = spec;
+  m_running = true;
+  m_chain->SetProgrammingOn(false);
+  // Programming mode on; the pass starts on its acknowledgement.
+  const bool sent = m_chain->Send(CComProgMode(true), ReplyKindAck, StartDelayMs,
+                                  [this](const QByteArray&, const QByteArray& reply) {
+                                    if (!IsCComAck(reply)) return m_chain->Fail(OnFailed);
+                                    step({Pass, 1}, StartDelayMs);
+                                  });
+  if (!sent) m_running = false;
+  return sent;
+}
+
+void TBlockPass::step(const TPassStep& next, int delayMs) {
+  m_repeats = 0;
+  if (next.Code == 0) {
+    // Off is the pass's last step: sent once, its failure said once.
+    m_chain->SetProgrammingOn(false);
+    m_chain->Send(CComProgMode(false), ReplyKindAck, delayMs, [this](const QByteArray&, const QByteArray& reply) {
+      if (!IsCComAck(reply)) m_chain->Fail(OffError);
+    });
+    return;
+  }
+  const int polls = std::max(1, BusyDeadlineMs / std::max(1, PollMs));
+  m_chain->MaxBusyPolls = polls;
+  m_chain->Send(CComBlockService(next.Code, next.Block, false), ReplyKindData, delayMs,
+                [this](const QByteArray& rq, const QByteArray& rp) { onService(rq, rp); });
+}
+
+void TBlockPass::onService(const QByteArray& request, const QByteArray& reply) {
+  const quint16 code = quint16(quint8(request.at(2)) << 8 | quint8(request.at(3)));
+  const quint8 block = quint8(request.at(4));
+  const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
+  const auto again = [&](int delayMs) {
+    m_chain->Send(CComBlockService(code, block, false), ReplyKindData, delayMs,
+                  [this](const QByteArray& rq, const QByteArray& rp) { onService(rq, rp); });
+  };
+  if (state.Fault == TCComFault::Refused) {
+    if (m_spec.Model == TInfoModel::VTK570) return m_chain->Fail(TransferErrorText());
+    const int answer = Prompt().MessageBox(PromptIcon::Question, QStringLiteral("Confirm"),
+                                           QStringLiteral("Fast-Init abbrechen?"), PbYes | PbNo);
+    // The question waited with events flowing: the pass may have been ended meanwhile.
+    if (!m_running || !m_chain->Running()) return;
+    if (answer == PbYes) return m_chain->Fail(TransferErrorText());
+    return again(RepeatDelayMs);
+  }
+  if (!state.Ok()) {
+    if (++m_repeats > MaxRepeats)
+      return m_chain->Fail(QStringLiteral("Invalid Slave answer on Request ") + CComRequestHex(request));
+    return again(PollMs);
+  }
+  if (state.Value.Busy) {
+    m_chain->Poll(CComBlockService(code, block, true), ReplyKindData, PollMs,
+                  [this](const QByteArray& rq, const QByteArray& rp) { onService(rq, rp); });
+    return;
+  }
+  m_repeats = 0;
+  if (code == Copy) {
+    const std::optional<TPassStep> next = PassNextAfterCopy(m_spec, block);
+    if (!next) return m_chain->Fail(QStringLiteral("Unknown Infonumber ") + QString::number(block));
+    return step(*next, PollMs);
+  }
+  if (block == LastBlock && !m_spec.HwOnly) return step(m_spec.Copy ? TPassStep{Copy, LastBlock} : TPassStep{}, CellDelayMs);
+  const quint16 cell = PassCellOf(m_spec.Model, block);
+  if (cell == 0) return m_chain->Fail(QStringLiteral("Service can not be executed!"));
+  const bool wide = m_spec.Model == TInfoModel::HLD500 && state.Value.Wide;
+  const TCComInfoValue value{cell, BlockConfirmValue(state.Value.Checksum,
+                                                     wide ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8)};
+  m_chain->Send(CComWrite({&value, 1}), ReplyKindAck, CellDelayMs,
+                [this, cell](const QByteArray&, const QByteArray& rp) { onCell(cell, rp); });
+}
+
+void TBlockPass::onCell(quint16 cell, const QByteArray& reply) {
+  if (!IsCComAck(reply)) return m_chain->Fail(QStringLiteral("Error Infonumber: ") + QString::number(cell));
+  const std::optional<TPassStep> next = PassNextAfterCell(m_spec, cell);
+  if (!next) return m_chain->Fail(QStringLiteral("Unknown Infonumber ") + QString::number(cell));
+  step(*next, PollMs);
+}
+
+void TBlockPass::onEnded(const TCComChainResult& result) {
+  if (!m_running) return;
+  m_running = false;
+  if (!result.Ok()) {
+    QString text = result.Error == TCComChainError::Stopped ? result.Text : TransferErrorText();
+    if (m_message && !text.isEmpty()) m_message(text);
+    if (result.OffNeeded && !result.OffAcked && text != OffError && m_message) m_message(OffError);
+  }
+  emit Finished(result.Ok());
+}

@@ -1,0 +1,137 @@
+#include "devices/infonumber/core/codetexts.h"
+
+#include <QComboBox>
+
+#include "core/langtexts.h"
+
+namespace {
+
+bool ParseCodes(const QString& text, int base, quint32 max, QList<quint32>* codes) {
+  if (text == QLatin1String("-")) return true;
+  for (const QString& part : text.split(QLatin1Char(','))) {
+    bool ok = false;
+    const uint v = part.toUInt(&ok, base);
+    if (!ok || v > max) return false;
+    codes->append(v);
+  }
+  return true;
+}
+
+}  // namespace
+
+QStringList TCodeTable::ComboItems(int language) const {
+  QStringList items{QString()};
+  for (const TCodeItem& item : Items)
+    items << (language != LangGerman && !item.English.isEmpty() ? item.English : item.German);
+  return items;
+}
+
+bool TCodeTexts::Parse(const QString& name, const QString& content, TCodeTexts* texts, QStringList* errors) {
+  bool good = true;
+  for (const TDataLine& line : DataLines(content)) {
+    const TRowReport fail(name, line, errors, &good);
+    if (!fail.HasFields(6)) continue;
+    const QStringList& f = line.Fields;
+    if (f[0].size() != 1 || f[0].at(0) < QLatin1Char('A') || f[0].at(0) > QLatin1Char('Z')) {
+      fail(QStringLiteral("table \"%1\" is not a letter").arg(f[0]));
+      continue;
+    }
+    TCodeTable& table = texts->Tables[f[0].at(0)];
+    table.Name = f[0].at(0);
+    TCodeItem item;
+    item.Where = fail.Where();
+    bool ok = false;
+    item.Item = f[1].toInt(&ok);
+    if (!ok || item.Item != table.Items.size() + 1) {
+      fail(QStringLiteral("item %1 expected").arg(table.Items.size() + 1));
+      continue;
+    }
+    item.German = UnescapeDataText(f[2]);
+    item.English = f[3] == QLatin1String("-") ? QString() : UnescapeDataText(f[3]);
+    if (item.German.isEmpty()) {
+      fail(QStringLiteral("no text"));
+      continue;
+    }
+    if (!ParseCodes(f[4], 16, 0xFFFF, &item.FaultCodes) || !ParseCodes(f[5], 10, 0xFF, &item.WarningCodes)) {
+      fail(QStringLiteral("codes must be \"-\" or comma-separated (fault: hexadecimal, 16 bits; warning: "
+                          "decimal, one byte)"));
+      continue;
+    }
+    bool twice = false;
+    for (quint32 c : item.FaultCodes) twice |= table.m_fault.contains(c) || item.FaultCodes.count(c) > 1;
+    for (quint32 c : item.WarningCodes) twice |= table.m_warning.contains(c) || item.WarningCodes.count(c) > 1;
+    if (twice) {
+      fail(QStringLiteral("a code of this row selects an item already"));
+      continue;
+    }
+    for (quint32 c : item.FaultCodes) table.m_fault.insert(c, item.Item);
+    for (quint32 c : item.WarningCodes) table.m_warning.insert(c, item.Item);
+    table.Items.append(item);
+  }
+  return good;
+}
+
+bool TCodeTexts::Load(TInfoModel model, QStringList* errors) {
+  Tables.clear();
+  const QString name = QStringLiteral("codes_%1.txt").arg(InfoModelKey(model));
+  QString content, error;
+  if (!ReadInfoData(name, &content, &error)) {
+    if (errors) errors->append(error);
+    return false;
+  }
+  return Parse(name, content, this, errors);
+}
+
+const TCodeTable* TCodeTexts::Table(QChar name) const {
+  auto it = Tables.constFind(name);
+  return it == Tables.constEnd() ? nullptr : &*it;
+}
+
+const TCodeTexts& InfoCodeTexts(TInfoModel model) {
+  static TCodeTexts texts[2];
+  static bool loaded[2] = {false, false};
+  const int i = model == TInfoModel::VTK570 ? 0 : 1;
+  if (!loaded[i]) {
+    loaded[i] = true;
+    QStringList errors;
+    if (!texts[i].Load(model, &errors))
+      for (const QString& e : errors) qWarning("%s", qPrintable(e));
+  }
+  return texts[i];
+}
+
+QChar CodeTableOf(TCodeLookup lookup) {
+  switch (lookup) {
+    case TCodeLookup::VtkFault:
+    case TCodeLookup::VtkWarning: return QLatin1Char('A');
+    case TCodeLookup::VtkPelmFault: return QLatin1Char('B');
+    case TCodeLookup::HldFault: return QLatin1Char('C');
+    case TCodeLookup::HldWarning: break;
+  }
+  return QLatin1Char('D');
+}
+
+TCodeText LookupCode(TCodeLookup lookup, quint32 code, int language) {
+  if (lookup == TCodeLookup::VtkWarning) code &= 0xFF;
+  if (code == 0) return {-1, QStringLiteral("--")};
+  const bool vtk = lookup == TCodeLookup::VtkFault || lookup == TCodeLookup::VtkWarning ||
+                   lookup == TCodeLookup::VtkPelmFault;
+  const TCodeTable* table = InfoCodeTexts(vtk ? TInfoModel::VTK570 : TInfoModel::HLD500).Table(CodeTableOf(lookup));
+  const bool warning = lookup == TCodeLookup::VtkWarning || lookup == TCodeLookup::HldWarning;
+  const int item = !table ? -1 : warning ? table->WarningItem(code) : table->FaultItem(code);
+  if (item < 1) return {-1, QString::number(code)};
+  const TCodeItem& entry = table->Items.at(item - 1);
+  return {item, language != LangGerman && !entry.English.isEmpty() ? entry.English : entry.German};
+}
+
+QString ShowCode(QComboBox* combo, TCodeLookup lookup, quint32 code) {
+  const quint32 key = lookup == TCodeLookup::VtkWarning ? (code & 0xFF) : code;
+  if (key == 0 && lookup == TCodeLookup::HldFault && combo) combo->setCurrentIndex(-1);
+  const TCodeText found = LookupCode(lookup, key, LangGerman);
+  if (found.Item < 0) return found.Text;
+  // The combo shows the window's language; a combo without the item keeps its
+  // selection and the table's text stands.
+  if (!combo || found.Item >= combo->count()) return found.Text;
+  combo->setCurrentIndex(found.Item);
+  return combo->currentText();
+}

@@ -1,0 +1,68 @@
+#pragma once
+// The control inventory of the VTK 570 and HLD 500 windows: which controls
+// exist, where they sit (page, sub-page, group box), their kind, the
+// language-table keys of their caption and items, and the first firmware
+// generation that uses them. The arrangement on screen is the form's own; the
+// inventory is what the info-number lists and the page rules bind to.
+
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include "devices/infonumber/core/infodata.h"
+#include "devices/infonumber/core/infolisttables.h"
+
+class QWidget;
+
+struct TLayoutLine {
+  QString Page;        // page of PgeCtrlVTK, or empty
+  QString SubPage;     // page of PgCtrlParas or PgeCtrlStat, or empty
+  QString Group;       // group box, or empty
+  QString Control;
+  QString Kind;        // pagecontrol page groupbox combo editgroup checkgroup edit label checkbox button led
+                       // ledgroup leddigit segments (a seven-segment number display) radiogroup
+                       // moreitems (items added to the combo of that name from FirstGen on)
+  QString CaptionKey;  // empty: none
+  QString ItemsKey;    // empty: none; "codes:T": the items of code table T
+  int FirstGen = 0;
+  QString Where;       // "file:line"
+};
+
+class TPageLayout {
+ public:
+  // Reads the model's layout; false with "file:line: reason" per bad line (an
+  // unknown kind, a control given twice, a page, sub-page or group box that is
+  // not itself a line before it, a "moreitems" line for no combo).
+  bool Load(TInfoModel model, QStringList* errors);
+  static bool Parse(const QString& name, const QString& content, TPageLayout* layout, QStringList* errors);
+
+  // The line of a control (never a "moreitems" line); null when none.
+  const TLayoutLine* Find(const QString& control) const;
+
+  TInfoModel Model = TInfoModel::VTK570;
+  QList<TLayoutLine> Lines;
+};
+
+// The kinds of a layout line, in the order the files use them.
+const QStringList& LayoutKinds();
+
+// The controls built from a layout, by name.
+class TControlSet {
+ public:
+  QWidget* Control(const QString& name) const;
+  // The control itself (part < 0), the edit of row part of an edit group or
+  // the box part of a check group; null when there is none.
+  QWidget* Find(const QString& name, int part) const;
+  TControlLookup Lookup() const;
+  int Count() const { return int(m_controls.size()); }
+
+  QHash<QString, QPointer<QWidget>> m_controls;
+};
+
+// Makes the layout's controls bare (children of parent, not arranged, named
+// by their control names) with their captions and items in language from the
+// model's language and code tables; a combo gets the items of its
+// "moreitems" lines whose generation gen has reached.
+TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen, int language);

@@ -1,0 +1,367 @@
+#include "devices/infonumber/core/paramfiles.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+
+#include "core/langtexts.h"
+#include "core/paramlines.h"
+#include "core/paramlines_editgroup.h"
+#include "core/widgets/checkgroup.h"
+#include "core/widgets/editgroup.h"
+#include "devices/infonumber/core/infolang.h"
+
+namespace {
+
+// The languages the windows' tables hold, in the order a file's language is tried.
+constexpr int kFileLanguages[] = {LangGerman, LangEnglish};
+
+const QString kSep = QStringLiteral(" = ");
+
+// The model texts a file of this window's family may name.
+QStringList FamilyTexts(TInfoModel model) {
+  if (model == TInfoModel::VTK570) return {QStringLiteral("VTK 570")};
+  return {QStringLiteral("HLD 500"), QStringLiteral("HLD 505")};
+}
+
+// The line with its label freed of " = ": a label may hold one ("... (nur bei P53 = 3) ..."), while the
+// writer pads every label with at least two blanks before the separator.
+QString CanonicalLine(const QString& line) {
+  const qsizetype padded = line.indexOf(QLatin1String("   = "));
+  const qsizetype sep = padded >= 0 ? padded + 2 : line.indexOf(kSep);
+  QString label = line.left(sep);
+  label.replace(kSep, QStringLiteral(" : "));
+  return label + line.mid(sep);
+}
+
+}  // namespace
+
+TParameterFile::TParameterFile(TParamFileWindow window)
+    : m_window(std::move(window)),
+      m_sections(LoadedOnce<TSectionDescriptions>(m_window.Model, &m_errors)),
+      m_layout(LoadedOnce<TPageLayout>(m_window.Model, &m_errors)) {}
+
+bool TParameterFile::Ready(QStringList* errors) const {
+  if (errors) *errors << m_errors;
+  return m_errors.isEmpty();
+}
+
+QString TParameterFile::Text(const QString& key, int language) const {
+  return InfoText(InfoLangTable(m_window.Model), key, language);
+}
+
+int TParameterFile::FirmwareOf(const QString& text) {
+  static const QRegularExpression fw(QStringLiteral("^Fw(\\d\\d)"));
+  const int at = int(text.indexOf(QLatin1String("Fw")));
+  if (at < 0) return -1;
+  const QRegularExpressionMatch m = fw.match(text.mid(at));
+  return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+QString TParameterFile::LabelOf(const TSectionRow& row) const {
+  if (row.Row >= 0) {
+    auto* group = qobject_cast<TEditGroup*>(m_window.Find(row.Control));
+    return group ? group->GetLabelText(row.Row) : QString();
+  }
+  auto* label = qobject_cast<QLabel*>(m_window.Find(row.Label));
+  return label ? label->text() : QString();
+}
+
+int TParameterFile::ColumnWidth() const {
+  int longest = 0;
+  for (const TSection& s : m_sections.Sections())
+    for (const TSectionRow& r : s.Rows) longest = std::max(longest, int(LabelOf(r).length()));
+  return longest + 1;
+}
+
+QString TParameterFile::RowLine(const TSectionRow& row, int width) const {
+  QWidget* w = m_window.Find(row.Control);
+  auto* label = qobject_cast<QLabel*>(m_window.Find(row.Label));
+  QString line;
+  if (auto* group = qobject_cast<TEditGroup*>(w))
+    line = EditGroupRowToLine(group, row.Row, width);
+  else if (auto* combo = qobject_cast<QComboBox*>(w))
+    line = ComboBoxToLine(combo, label, width);
+  else if (auto* edit = qobject_cast<QLineEdit*>(w))
+    line = EditToLine(edit, label, width);
+  else
+    line = LabelValueLine(LabelOf(row), width, QString());
+  return row.Prefix.isEmpty() ? line : row.Prefix + QLatin1Char(' ') + line;
+}
+
+QStringList TParameterFile::EpkLines() const {
+  const int language = m_window.Language;
+  const int width = ColumnWidth();
+  QStringList lines{Text(QStringLiteral("TbShtParas.Caption"), language) + QLatin1Char(' ') + m_window.Caption,
+                    QString()};
+  bool first = true;
+  for (const TSection& s : m_sections.Sections()) {
+    if (s.Optional && !(m_window.PageShown && m_window.PageShown(s.Page))) continue;
+    if (!first) lines << QString();
+    first = false;
+    lines << Text(s.CaptionKey(), language);
+    for (const TSectionRow& r : s.Rows) lines << RowLine(r, width);
+  }
+  return lines;
+}
+
+// The header and model tests of line 1: empty when both pass, else the message.
+QString TParameterFile::headerCheck(const QString& line1, const QString& pageKey) const {
+  bool header = false;
+  for (int language : kFileLanguages) {
+    const QString caption = Text(pageKey, language);
+    header = header || (!caption.isEmpty() && line1.contains(caption));
+  }
+  if (!header) return LangText(QStringLiteral("strcWrongFormatOfFile"), QStringLiteral("Wrong format of file"));
+  QString stripped = line1;
+  const int fw = int(stripped.indexOf(QLatin1String("Fw")));
+  if (fw >= 0) stripped.remove(fw, 4);
+  for (const QString& model : FamilyTexts(m_window.Model))
+    if (stripped.contains(model)) return {};
+  return LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
+}
+
+TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringList& lines) const {
+  TParamFileRead r;
+  const auto fail = [&](int index, const QString& reason) {
+    r.Values.clear();
+    r.Error = QStringLiteral("%1:%2: %3").arg(fileName).arg(index + 1).arg(reason);
+    return r;
+  };
+  r.Error = headerCheck(lines.value(0), QStringLiteral("TbShtParas.Caption"));
+  if (!r.Error.isEmpty()) return r;
+  r.FileFirmware = FirmwareOf(lines.value(0));
+  r.WindowFirmware = FirmwareOf(m_window.Caption);
+
+  // The file's language: the caption of the first section (VTK 570) or the P10 row (HLD 500).
+  const bool vtk = m_window.Model == TInfoModel::VTK570;
+  const int languageLine = vtk ? 2 : 3;
+  const QString languageKey = vtk ? QStringLiteral("TbShtParaBrenner.Caption") : QStringLiteral("LblP10.Caption");
+  for (int language : kFileLanguages) {
+    const QString caption = Text(languageKey, language);
+    if (!caption.isEmpty() && lines.value(languageLine).contains(caption)) {
+      r.FileLanguage = language;
+      break;
+    }
+  }
+  if (r.FileLanguage < 0) return fail(languageLine, QStringLiteral("the language of the file is not known"));
+
+  const TLangTable& table = InfoLangTable(m_window.Model);
+  const auto captionIn = [&](const QString& line, const TSection& s) {
+    for (int language : kFileLanguages) {
+      const QString caption = Text(s.CaptionKey(), language);
+      if (!caption.isEmpty() && line.contains(caption)) return true;
+    }
+    return false;
+  };
+  // One row line at index into values; an empty reason when it was taken.
+  const auto take = [&](const TSectionRow& row, int index, const QString& text) -> QString {
+    QString line = text;
+    if (!row.Prefix.isEmpty()) line = line.mid(3);
+    if (!line.contains(kSep)) return QStringLiteral("no \" = \" in the line of %1").arg(row.Control);
+    line = CanonicalLine(line);
+    TFileValue v{row.Control, row.Row, line};
+    QWidget* w = m_window.Find(row.Control);
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->isEnabled()) {
+      const TLayoutLine* l = m_layout.Find(row.Control);
+      const QString key = l ? l->ItemsKey : QString();
+      const QStringList items = InfoItems(table, key, r.FileLanguage, true);
+      if (items.isEmpty()) return QStringLiteral("no item list %1").arg(key);
+      v.ComboIndex = int(items.indexOf(LineValue(line)));
+      // Older HLD 500 files may hold a P19 the list no longer has: it takes the first item.
+      if (v.ComboIndex < 0 && m_window.Model == TInfoModel::HLD500 && row.Control == QLatin1String("CbbxP19"))
+        v.ComboIndex = 0;
+      if (v.ComboIndex < 0 || v.ComboIndex >= combo->count())
+        return QStringLiteral("\"%1\" is no item of %2").arg(LineValue(line), row.Control);
+    }
+    Q_UNUSED(index);
+    r.Values << v;
+    return {};
+  };
+
+  int at = 2;  // the first section's caption
+  const QList<TSection>& sections = m_sections.Sections();
+  bool p27Taken = false;
+  for (int si = 0; si < sections.size(); ++si) {
+    const TSection& s = sections[si];
+    if (si > 0) {
+      if (s.Optional && !captionIn(lines.value(at + 1), s)) continue;  // the caption is the next section's
+      if (at + 1 >= lines.size()) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+      ++at;
+    }
+    if (at >= lines.size()) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+    ++at;  // the caption
+    const bool hld = m_window.Model == TInfoModel::HLD500;
+    for (int ri = 0; ri < s.Rows.size(); ++ri) {
+      const TSectionRow& row = s.Rows[ri];
+      if (hld && row.Control == QLatin1String("CbbxP27")) {
+        // P27 stands here or, in older files, at the end of the temperature section.
+        while (at < lines.size() && lines[at].trimmed().isEmpty()) ++at;
+        if (p27Taken && !lines.value(at).contains(QLatin1String("P27"))) continue;
+      }
+      if (hld && s.Page == QLatin1String("TbShtParaTC") && lines.value(at).trimmed().isEmpty()) break;
+      if (hld && row.Control == QLatin1String("EGrpP24_P25") && row.Row == 0 &&
+          !lines.value(at).contains(QLatin1String("P23"))) {
+        // An older file without P23 and P26: both take 50, the two lines are P24 and P25.
+        r.Values << TFileValue{row.Control, 0, QStringLiteral("P23 = 50")};
+        for (int k = 1; k <= 2; ++k) {
+          if (at >= lines.size()) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+          const QString reason = take(s.Rows.value(ri + k), at, lines[at]);
+          if (!reason.isEmpty()) return fail(at, reason);
+          ++at;
+        }
+        r.Values << TFileValue{row.Control, 3, QStringLiteral("P26 = 50")};
+        ri += 3;
+        continue;
+      }
+      if (at >= lines.size()) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+      const QString reason = take(row, at, lines[at]);
+      if (!reason.isEmpty()) return fail(at, reason);
+      ++at;
+    }
+    if (hld && s.Page == QLatin1String("TbShtParaTemp") && lines.value(at).contains(QLatin1String("P27"))) {
+      const TSectionRow p27{QStringLiteral("CbbxP27"), -1, QStringLiteral("LblP27"), {}, 0};
+      const QString reason = take(p27, at, lines[at]);
+      if (!reason.isEmpty()) return fail(at, reason);
+      p27Taken = true;
+      ++at;
+    }
+    if (hld && s.Page == QLatin1String("TbShtParaTC") && lines.value(at).trimmed().isEmpty() &&
+        lines.value(at + 1).trimmed().isEmpty())
+      ++at;  // an empty line after shortened rows
+  }
+  r.Ok = true;
+  return r;
+}
+
+void TParameterFile::ApplyEpk(const TParamFileRead& read) const {
+  if (!read.Ok) return;
+  for (const TFileValue& v : read.Values) {
+    QWidget* w = m_window.Find(v.Control);
+    if (auto* group = qobject_cast<TEditGroup*>(w)) {
+      if (group->IsRowEnabled(v.Row)) EditGroupValueFromLine(group, v.Row, v.Line);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      if (combo->isEnabled()) combo->setCurrentIndex(v.ComboIndex);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      if (edit->isEnabled()) EditFromLine(edit, nullptr, v.Line);
+    }
+  }
+  if (m_window.Model == TInfoModel::HLD500 && read.FileFirmware >= 0 && read.WindowFirmware >= 0)
+    AdaptToFileFirmware(read.FileFirmware, read.WindowFirmware);
+}
+
+void TParameterFile::AdaptToFileFirmware(int fileFw, int windowFw) const {
+  if (fileFw >= windowFw) return;
+  auto* temp = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpP24_P25")));
+  auto* p80 = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxP80")));
+  auto* tc = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpP_TC")));
+  const auto busAndP60 = [&] {
+    if (p80 && p80->count() > 1) p80->setCurrentIndex(1);
+    if (tc) tc->SetEditText(4, tc->GetEditTextPadded(3));
+  };
+  if (fileFw == 1) {
+    if (temp) {
+      temp->SetEditText(0, QStringLiteral("50"));
+      temp->SetEditText(3, QStringLiteral("50"));
+    }
+    if (windowFw > 2) busAndP60();
+  } else if (fileFw == 2) {
+    busAndP60();
+  }
+}
+
+// ---- EPB ------------------------------------------------------------------------------------------
+
+int TParameterFile::HwColumnWidth() const {
+  int longest = 0;
+  if (auto* boxes = qobject_cast<TCheckGroup*>(m_window.Find(QStringLiteral("ChkGrpMB0003"))))
+    for (int i = 0; i < boxes->BoxCount(); ++i)
+      if (boxes->GetBox(i)) longest = std::max(longest, int(boxes->GetBox(i)->text().length()));
+  if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
+    for (int i = 0; i < rows->RowCount(); ++i) longest = std::max(longest, int(rows->GetLabelText(i).length()));
+  return longest + 1;
+}
+
+QStringList TParameterFile::EpbLines() const {
+  const int width = HwColumnWidth();
+  QStringList lines{Text(QStringLiteral("TbShtHWParas.Caption"), m_window.Language) + QLatin1Char(' ') +
+                        m_window.Caption,
+                    QString()};
+  if (auto* boxes = qobject_cast<TCheckGroup*>(m_window.Find(QStringLiteral("ChkGrpMB0003"))))
+    for (int i = 0; i < boxes->BoxCount(); ++i) lines << CheckBoxToLine(boxes->GetBox(i), width);
+  if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
+    for (int i = 0; i < rows->RowCount(); ++i)
+      if (rows->IsRowVisible(i)) lines << EditGroupRowToLine(rows, i, width);
+  lines << ComboBoxToLine(qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt"))),
+                          qobject_cast<QLabel*>(m_window.Find(QStringLiteral("lblMarkt"))), width);
+  return lines;
+}
+
+TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringList& lines) const {
+  TParamFileRead r;
+  const auto fail = [&](int index, const QString& reason) {
+    r.Values.clear();
+    r.Error = QStringLiteral("%1:%2: %3").arg(fileName).arg(index + 1).arg(reason);
+    return r;
+  };
+  r.Error = headerCheck(lines.value(0), QStringLiteral("TbShtHWParas.Caption"));
+  if (!r.Error.isEmpty()) return r;
+  int at = 2;
+  const auto next = [&](QString* line) {
+    if (at >= lines.size()) return false;
+    *line = lines[at++];
+    return true;
+  };
+  QString line;
+  if (auto* boxes = qobject_cast<TCheckGroup*>(m_window.Find(QStringLiteral("ChkGrpMB0003"))))
+    for (int i = 0; i < boxes->BoxCount(); ++i) {
+      // A disabled box still takes its line.
+      if (!next(&line)) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+      if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
+      TFileValue v{QStringLiteral("ChkGrpMB0003"), i, line};
+      v.Checked = LineValue(line) == QLatin1String("1");
+      r.Values << v;
+    }
+  if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
+    for (int i = 0; i < rows->RowCount(); ++i) {
+      if (!rows->IsRowVisible(i)) continue;
+      if (!next(&line)) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+      if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
+      TFileValue v{QStringLiteral("EGrpHWParas"), i, line};
+      v.Label = true;
+      r.Values << v;
+    }
+  if (!next(&line)) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+  if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
+  if (auto* market = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt")))) {
+    TFileValue v{QStringLiteral("CbBxMarkt"), -1, line};
+    v.ComboIndex = market->findText(LineValue(line));
+    if (market->isEnabled() && v.ComboIndex < 0)
+      return fail(at - 1, QStringLiteral("\"%1\" is no item of CbBxMarkt").arg(LineValue(line)));
+    r.Values << v;
+  }
+  r.Ok = true;
+  return r;
+}
+
+void TParameterFile::ApplyEpb(const TParamFileRead& read) const {
+  if (!read.Ok) return;
+  for (const TFileValue& v : read.Values) {
+    QWidget* w = m_window.Find(v.Control);
+    if (auto* boxes = qobject_cast<TCheckGroup*>(w)) {
+      if (!boxes->IsBoxEnabled(v.Row)) continue;
+      if (v.Checked)
+        boxes->Check(v.Row);
+      else
+        boxes->Uncheck(v.Row);
+    } else if (auto* rows = qobject_cast<TEditGroup*>(w)) {
+      if (!rows->IsRowEnabled(v.Row)) continue;
+      // File text is shown as it stands, never as markup.
+      for (QLabel* label : rows->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+      EditGroupRowFromLine(rows, v.Row, v.Line);
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      if (combo->isEnabled()) combo->setCurrentIndex(v.ComboIndex);
+    }
+  }
+}

@@ -1,0 +1,104 @@
+#pragma once
+// The parameter files (*.EPK) and hardware parameter files (*.EPB) of the
+// VTK 570 and HLD 500 windows: text lines "label = value", the labels padded
+// to one column (the longest label of all rows plus one).
+//
+// Writing takes the controls as they stand, in the active language. Reading
+// runs in two passes: the first reads the whole file against the model's
+// section description without touching a control (header, model, the file's
+// language, optional sections, the tolerances for files of older HLD 500
+// firmware) and either refuses it with one message "<file>:<line>: <reason>"
+// (or the header and model texts) or yields what each control is to take;
+// the second applies that to the enabled controls. A file that is short,
+// garbled or in an unknown language therefore changes nothing, and no
+// enabled combo is left without a value that a later write would send.
+//
+// The windows hold German (language 1) and English (language 2) texts; both
+// models accept files of either language whatever the interface shows, and
+// the HLD family accepts "HLD 500" and "HLD 505" files alike.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+#include "devices/infonumber/core/infodata.h"
+#include "devices/infonumber/core/pagelayout.h"
+#include "devices/infonumber/core/sectiondescriptions.h"
+
+class QWidget;
+
+// What a file needs of its window.
+struct TParamFileWindow {
+  TInfoModel Model = TInfoModel::VTK570;
+  std::function<QWidget*(const QString& name)> Find;
+  QString Caption;                                  // the window caption as shown
+  int Language = 0;                                 // the window's language (a TLanguage)
+  std::function<bool(const QString& page)> PageShown;  // a sub-page's tab is visible
+};
+
+// One control's value from a file.
+struct TFileValue {
+  QString Control;
+  int Row = -1;         // edit-group row; -1: the control itself
+  QString Line;         // the file line (prefix removed)
+  int ComboIndex = -1;  // combos: the item named in the file
+  bool Checked = false; // check boxes
+  bool Label = false;   // the row's label is taken from the line too
+};
+
+// The first pass of a load.
+struct TParamFileRead {
+  bool Ok = false;
+  QString Error;  // the message of a refusal
+  QList<TFileValue> Values;
+  int FileLanguage = -1;
+  int FileFirmware = -1;    // the two digits after "Fw" in line 1; -1: none
+  int WindowFirmware = -1;  // the same of the window caption
+};
+
+class TParameterFile {
+ public:
+  explicit TParameterFile(TParamFileWindow window);
+
+  // False with the reasons when the model's description or layout is broken.
+  bool Ready(QStringList* errors = nullptr) const;
+  const TSectionDescriptions& Description() const { return m_sections; }
+
+  // ---- EPK ----
+  // W: 1 + the longest label of all rows (written or not).
+  int ColumnWidth() const;
+  QStringList EpkLines() const;
+  TParamFileRead ReadEpk(const QString& fileName, const QStringList& lines) const;
+  // Pass 2; the HLD 500 then fills what files of older firmware lack.
+  void ApplyEpk(const TParamFileRead& read) const;
+  // HLD 500: file firmware F below window firmware G fills P23/P26 (F = 1),
+  // P80 and P60 (F = 1 with G > 2, or F = 2).
+  void AdaptToFileFirmware(int fileFw, int windowFw) const;
+
+  // ---- EPB ----
+  int HwColumnWidth() const;
+  QStringList EpbLines() const;
+  TParamFileRead ReadEpb(const QString& fileName, const QStringList& lines) const;
+  void ApplyEpb(const TParamFileRead& read) const;
+
+  // One row as the file writes it ("label = value", the parameter number in
+  // front where the row has one), and its label; the service report takes
+  // its rows from here too.
+  QString RowLine(const TSectionRow& row, int width) const;
+  QString LabelOf(const TSectionRow& row) const;
+
+  // The text of key in language from the model's table.
+  QString Text(const QString& key, int language) const;
+  // Two decimal digits after the first "Fw" of text; -1 when there are none.
+  static int FirmwareOf(const QString& text);
+
+ private:
+  QString headerCheck(const QString& line1, const QString& pageKey) const;
+
+  TParamFileWindow m_window;
+  // Before the two below: their reads report into it.
+  QStringList m_errors;
+  const TSectionDescriptions& m_sections;
+  const TPageLayout& m_layout;
+};

@@ -1,0 +1,130 @@
+#include "devices/infonumber/core/paramform.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <cmath>
+
+#include "core/prompt.h"
+#include "core/viewlistccom.h"
+#include "core/widgets/binding.h"
+#include "core/widgets/editgroup.h"
+
+int RoundHalfEven(double v) {
+  // The default floating-point rounding mode rounds halves to even.
+  const double r = std::nearbyint(v);
+  if (r > 2147483647.0) return 2147483647;
+  if (r < -2147483648.0) return -2147483647 - 1;
+  return int(r);
+}
+
+std::optional<int> ParamNumber(const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty() || t == QLatin1String("--") || t == QLatin1String("??")) return std::nullopt;
+  const std::optional<double> v = NumberOfText(t);
+  if (!v) return std::nullopt;
+  return RoundHalfEven(*v);
+}
+
+std::optional<int> IParamForm::Value(const QString& control, int row) const { return ParamNumber(Text(control, row)); }
+
+int IParamForm::ValueOr(const QString& control, int row) const { return Value(control, row).value_or(-1); }
+
+QString BuildCorrectionPrompt(const QString& line1, const QString& line2, const QString& line3) {
+  return line1 + QStringLiteral("\r\n") + line2 + QStringLiteral("\r\n") + line3;
+}
+
+void ParamNotice(const QString& text) { ShowInfo(text); }
+
+bool ParamQuestion(const QString& text) { return AskYesNo(text); }
+
+// ---- over a control set -------------------------------------------------------------------------
+
+TParamControls::TParamControls(const TControlSet* controls, QString caption, int gen, int language)
+    : WindowCaption(std::move(caption)), Gen(gen), Lang(language), m_controls(controls) {}
+
+int TParamControls::Index(const QString& combo) const {
+  auto* c = qobject_cast<QComboBox*>(m_controls->Control(combo));
+  return c ? c->currentIndex() : -1;
+}
+
+QString TParamControls::ItemText(const QString& combo) const {
+  auto* c = qobject_cast<QComboBox*>(m_controls->Control(combo));
+  return c && c->currentIndex() >= 0 ? c->currentText() : QString();
+}
+
+void TParamControls::SetIndex(const QString& combo, int index) {
+  // A rule's choice never runs the combo's own handler: those are bound to the user's activation.
+  if (auto* c = qobject_cast<QComboBox*>(m_controls->Control(combo)))
+    c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+}
+
+bool TParamControls::Enabled(const QString& control, int row) const {
+  QWidget* w = m_controls->Control(control);
+  if (!w) return false;
+  // The control's own state, whatever its page or group box shows; a row also needs its group.
+  const bool own = !w->testAttribute(Qt::WA_ForceDisabled);
+  if (row >= 0) {
+    auto* group = qobject_cast<TEditGroup*>(w);
+    return own && group && group->IsRowEnabled(row);
+  }
+  return own;
+}
+
+void TParamControls::SetEnabled(const QString& control, bool enabled, int row) {
+  QWidget* w = m_controls->Control(control);
+  if (!w) return;
+  if (row >= 0) {
+    if (auto* group = qobject_cast<TEditGroup*>(w)) group->SetRowEnabled(row, enabled);
+    return;
+  }
+  w->setEnabled(enabled);
+}
+
+void TParamControls::SetVisible(const QString& control, bool visible) {
+  if (QWidget* w = m_controls->Control(control)) w->setVisible(visible);
+}
+
+void TParamControls::ClearControl(const QString& control) {
+  QWidget* w = m_controls->Control(control);
+  if (auto* combo = qobject_cast<QComboBox*>(w))
+    combo->setCurrentIndex(-1);
+  else if (auto* group = qobject_cast<TEditGroup*>(w))
+    group->SetAllEditTexts(QString());
+  else
+    ShowText(w, QString());
+}
+
+void TParamControls::EnableAll(const QString& control, bool enabled) {
+  QWidget* w = m_controls->Control(control);
+  if (!w) return;
+  w->setEnabled(enabled);
+  if (auto* group = qobject_cast<TEditGroup*>(w)) group->SetAllRowsEnabled(enabled);
+}
+
+QString TParamControls::Text(const QString& control, int row) const {
+  QWidget* w = m_controls->Find(control, row);
+  return ControlText(w).value_or(QString());
+}
+
+void TParamControls::SetText(const QString& control, int row, const QString& text) {
+  if (row >= 0) {
+    if (auto* group = qobject_cast<TEditGroup*>(m_controls->Control(control))) group->SetEditText(row, text);
+    return;
+  }
+  ShowText(m_controls->Control(control), text);
+}
+
+QString TParamControls::Caption(const QString& label) const { return ControlCaption(m_controls->Control(label)); }
+
+void TParamControls::Focus(const QString& control, int row) {
+  LastFocus = row >= 0 ? control + QLatin1Char(':') + QString::number(row) : control;
+  QWidget* w = m_controls->Find(control, row);
+  if (w && w->isEnabled() && w->isVisible()) w->setFocus();
+}
+
+void TParamControls::SetLimits(qint32 id, const QString& caption, double min, double max) {
+  if (!List) return;
+  for (int i = 0; i < List->Count(); ++i)
+    if ((*List)[i] && (*List)[i]->InfoNr == id) List->SetLimits(caption, i, min, max);
+}

@@ -1,0 +1,218 @@
+#include "devices/infonumber/core/processpage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "bus/busprot.h"
+#include "core/messages.h"
+#include "core/widgets/editgroup.h"
+#include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
+#include "core/widgets/radiogroup.h"
+#include "core/widgets/sevensegment.h"
+#include "core/windowhandles.h"
+#include "devices/infonumber/core/codetexts.h"
+#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
+
+namespace {
+
+QString S(const char* text) { return QString::fromLatin1(text); }
+
+QStringList ComboItems(QWidget* w) {
+  QStringList items;
+  if (auto* combo = qobject_cast<QComboBox*>(w))
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+  return items;
+}
+
+}  // namespace
+
+TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) {
+  m_layout = ProcessLayouts().Find(form->Model(), ProcessLayoutNumber(form->Model(), form->FirmwareGen));
+  if (form->Model() == TInfoModel::VTK570) ManualClient = 3;
+
+  // The raw-data view's groups and rows and the code lists from the layout.
+  if (m_layout) {
+    for (auto it = m_layout->Items[0].cbegin(); it != m_layout->Items[0].cend(); ++it)
+      if (auto* combo = qobject_cast<QComboBox*>(form->Control(it.key()))) {
+        combo->clear();
+        combo->addItems(m_layout->ItemsOf(it.key(), form->Language));
+      }
+    for (const TProcessGroup& g : m_layout->Groups)
+      if (auto* group = qobject_cast<LedGroup*>(form->Control(g.Group))) {
+        group->setTitle(ProcessFieldName(g.Field));
+        group->SetCaptions(g.Labels);
+      }
+    if (auto* rows = qobject_cast<TEditGroup*>(form->Control(S("EGrpK1_1_Rest")))) {
+      QStringList items;
+      for (int i = 0; i < m_layout->RestCount; ++i) items << QStringLiteral("Byte %1").arg(m_layout->RestFirst + i);
+      for (const TProcessRow& r : m_layout->Rows) items << r.Label;
+      rows->SetItems(items);
+      rows->SetpReadOnly(true);
+    }
+  }
+  if (auto* box = qobject_cast<QCheckBox*>(form->Control(S("ChkBxRawData"))))
+    connect(box, &QCheckBox::clicked, this, &TProcessPage::ChkBxRawDataClick);
+  if (auto* box = qobject_cast<QCheckBox*>(form->Control(S("ChckBxStopK1"))))
+    connect(box, &QCheckBox::clicked, this, &TProcessPage::ChckBxStopK1Click);
+  if (auto* button = qobject_cast<QAbstractButton*>(form->Control(S("ToolButton1"))))
+    connect(button, &QAbstractButton::clicked, this, &TProcessPage::ToolButton1Click);
+
+  // The manual controls as the window opens.
+  for (const char* name : {"BtnActivateHB", "BtnDeactivateHB", "TbBack", "TbUp", "TbDown", "CbBxKlappeJust",
+                           "BtnSimInputs", "BtnOperationSim", "BtnRQ20Flap", "BtnStandbyHB"})
+    form->EnableControl(S(name), false);
+  for (const char* name : {"GrpBxHBButtons", "CbBxKlappeJust", "ChkBxStart", "ChkbxVentilieren", "ChkBxFE",
+                           "ChkBxOpen", "ChkBxClose"})
+    form->ShowControl(S(name), false);
+  for (const char* name :
+       {"ChkBxHbStart", "ChkBxHBVentilieren", "ChkBxHBFE", "ChkBxHBOpen", "ChkBxHBClose", "ChkBxHBSPS"}) {
+    form->EnableControl(S(name), false);
+    form->ShowControl(S(name), false);
+  }
+  if (auto* function = qobject_cast<RadioGroup*>(form->Control(S("RGrpHBFunktion")))) function->SetItemIndex(0);
+
+  TInfoWindowCore& core = form->Core();
+  core.ShowProcess = [this](const QByteArray& reply) { ShowImage(reply); };
+  core.BlankProcess = [this] { Blank(); };
+  core.PollValue = [this](int role, int value) { PollValue(role, value); };
+}
+
+TProcessTexts TProcessPage::Texts() const {
+  TProcessTexts t;
+  t.DeviceStatus = ComboItems(m_form->Control(S("CbbxGeraeteStatus")));
+  t.OperatingStatus = ComboItems(m_form->Control(S("cbBxBetriebsStatus")));
+  t.ManualModes = ComboItems(m_form->Control(S("CbbxHB_Modus")));
+  t.ManualSteps = ComboItems(m_form->Control(S("CbbxHB_Step")));
+  QPointer<TInfoNumberForm> form = m_form;
+  const bool vtk = m_form->Model() == TInfoModel::VTK570;
+  const auto combo = [form](const char* name) { return qobject_cast<QComboBox*>(form->Control(S(name))); };
+  if (vtk) {
+    t.FaultText = [form, combo](quint32 code) {
+      auto* pelm = qobject_cast<QCheckBox*>(form->Control(S("ChkBxPelmFCode")));
+      if (pelm && pelm->isChecked()) return ShowCode(combo("CbBxPelmFCode"), TCodeLookup::VtkPelmFault, code);
+      return ShowCode(combo("CbBxFCode"), TCodeLookup::VtkFault, code);
+    };
+    t.WarningText = t.FaultText;
+  } else {
+    t.FaultText = [combo](quint32 code) { return ShowCode(combo("CbBxFCode"), TCodeLookup::HldFault, code); };
+    t.WarningText = [combo](quint32 code) { return ShowCode(combo("CbBxECode"), TCodeLookup::HldWarning, code); };
+  }
+  return t;
+}
+
+TProcessInputs TProcessPage::Inputs() const {
+  TProcessInputs in;
+  in.Model = m_form->Model();
+  in.Gen = m_form->FirmwareGen;
+  in.Caption = m_form->Caption();
+  if (auto* raw = qobject_cast<QCheckBox*>(m_form->Control(S("ChkBxRawData")))) in.RawData = raw->isChecked();
+  in.BlinkPhase = BlinkPhase;
+  in.P20Mode = P20Mode;
+  in.P24 = P24;
+  in.P25 = P25;
+  in.Manual.FlapAvailable = FlapAvailable;
+  if (auto* function = qobject_cast<RadioGroup*>(m_form->Control(S("RGrpHBFunktion"))))
+    in.Manual.FunctionEnabled = function->isEnabled();
+  for (const char* box :
+       {"ChkBxHbStart", "ChkBxHBVentilieren", "ChkBxHBFE", "ChkBxHBOpen", "ChkBxHBClose", "ChkBxHBSPS"})
+    if (auto* check = qobject_cast<QCheckBox*>(m_form->Control(S(box)))) in.InputBoxes[S(box)] = check->isChecked();
+  if (ManualState) ManualState(in.Manual);
+  return in;
+}
+
+void TProcessPage::ShowImage(const QByteArray& reply) {
+  if (!m_layout) return;
+  if (m_form->Model() == TInfoModel::HLD500) ManualClient = ActiveProtocol && ActiveProtocol->NetMode ? 4 : 3;
+  const TProcessImage image = DecodeProcessImage(m_layout, reply);
+  const TProcessView view = ProcessDisplay(image, *m_layout, Texts(), Inputs());
+  BlinkPhase = view.BlinkPhase;
+  OperatingFlag23 = view.OperatingFlag23;
+  OperatingFlag24 = view.OperatingFlag24;
+  LastImage = image;
+  ++Images;
+  Apply(view);
+  if (view.FlamePilot && FlameMonitorHandle)
+    SendMessage(FlameMonitorHandle, WM_FLAME_PILOT, view.FlamePilot->first, view.FlamePilot->second);
+  if (ImageShown) ImageShown(image);
+}
+
+void TProcessPage::Blank() {
+  if (m_layout) Apply(ProcessBlank(*m_layout));
+}
+
+void TProcessPage::Apply(const TProcessView& view) {
+  for (auto it = view.Leds.cbegin(); it != view.Leds.cend(); ++it)
+    if (auto* led = qobject_cast<Led*>(m_form->Control(it.key()))) led->SetLit(it.value());
+  for (auto it = view.Texts.cbegin(); it != view.Texts.cend(); ++it) {
+    QWidget* w = m_form->Control(it.key());
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
+      edit->setText(it.value());
+    else if (auto* digit = qobject_cast<LedDigit*>(w))
+      digit->SetText(it.value());
+  }
+  for (auto it = view.Combos.cbegin(); it != view.Combos.cend(); ++it)
+    if (auto* combo = qobject_cast<QComboBox*>(m_form->Control(it.key()))) combo->setCurrentIndex(it.value());
+  for (auto it = view.Groups.cbegin(); it != view.Groups.cend(); ++it)
+    if (auto* group = qobject_cast<LedGroup*>(m_form->Control(it.key()))) group->SetMask(it.value());
+  if (auto* rows = qobject_cast<TEditGroup*>(m_form->Control(S("EGrpK1_1_Rest"))))
+    for (int i = 0; i < view.RawRows.size() && i < rows->RowCount(); ++i) rows->SetEditText(i, view.RawRows.at(i));
+  for (auto it = view.Controls.Enabled.cbegin(); it != view.Controls.Enabled.cend(); ++it)
+    m_form->EnableControl(it.key(), it.value());
+  for (auto it = view.Controls.Visible.cbegin(); it != view.Controls.Visible.cend(); ++it)
+    m_form->ShowControl(it.key(), it.value());
+  if (view.Controls.FunctionItem1)
+    if (auto* function = qobject_cast<RadioGroup*>(m_form->Control(S("RGrpHBFunktion"))))
+      if (QAbstractButton* item = function->Button(1)) item->setEnabled(*view.Controls.FunctionItem1);
+  if (view.Temperature)
+    if (auto* display = qobject_cast<TSevenSegmentDisplay*>(m_form->Control(S("LEDTemp"))))
+      display->SetText(QString::number(*view.Temperature));
+}
+
+void TProcessPage::PollValue(int role, int value) {
+  const TInfoWindowConfig& c = m_form->Core().Config();
+  if (role == c.RoleIndex(QLatin1String(inforole::PollP40))) {
+    FlapAvailable = value == 1 || value == 2;
+    auto* function = qobject_cast<RadioGroup*>(m_form->Control(S("RGrpHBFunktion")));
+    if (function && function->isEnabled()) {
+      if (QAbstractButton* item = function->Button(1)) item->setEnabled(FlapAvailable);
+      if (!FlapAvailable && function->ItemIndex() == 1) function->SetItemIndex(0);
+    }
+  } else if (role == c.RoleIndex(QLatin1String(inforole::PollP20))) {
+    P20Mode = P20ModeOf(value);
+  } else if (role == c.RoleIndex(QLatin1String(inforole::PollP24))) {
+    P24 = LimitFromRaw(value);
+  } else if (role == c.RoleIndex(QLatin1String(inforole::PollP25))) {
+    P25 = LimitFromRaw(value);
+  }
+}
+
+void TProcessPage::ChkBxRawDataClick() {
+  auto* raw = qobject_cast<QCheckBox*>(m_form->Control(S("ChkBxRawData")));
+  const bool rawView = raw && raw->isChecked();
+  m_form->ShowControl(S("GrpBxBurner"), rawView);
+  m_form->ShowControl(S("GrpBxPic"), !rawView);
+}
+
+void TProcessPage::ChckBxStopK1Click() {
+  auto* stop = qobject_cast<QCheckBox*>(m_form->Control(S("ChckBxStopK1")));
+  TInfoWindowCore& core = m_form->Core();
+  core.StopK1 = stop && stop->isChecked();
+  if (core.StopK1) return;  // the next reply stops the poll
+  // Unticked: the last image again, as if the process buffer had just finished, which queues the next request.
+  TXChgBytes_CCom* process = core.Buffer(core.Config().Poll.ProcessRole);
+  if (!process) return;
+  if (process->Reply.size() >= core.Config().Poll.MinLength)
+    PostMessage(&core, WM_XCHG_DONE, 0, process);
+  else if (m_form->ActivePage() == 0)
+    core.StartPoll(0);
+}
+
+void TProcessPage::ToolButton1Click() {
+  if (MainWindowHandle) SendMessage(MainWindowHandle, WM_OPEN_FLAME_MONITOR, 1);
+}

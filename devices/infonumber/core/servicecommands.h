@@ -1,0 +1,134 @@
+#pragma once
+// The device service commands of the info-number windows (the "K8" group of
+// the hardware page), widget-free. Each button is one row of a table: the
+// telegram it sends, what goes before it and what follows its reply. The
+// commands run on one telegram chain of their own (bus/chipcomchain.h), so
+// every reply is evaluated and every way out ends the same way:
+//
+//  - A refusal shows "Service can not be executed!" ("Error Infonumber: " +
+//    the number for a single read or write), a silent device the text of
+//    strcErrorDuringTranslation; the busy cursor always ends.
+//  - Numbers are whole numbers in 0..65535; anything else shows
+//    " Value out of limits!" and sends nothing. Write InfoNr checks first,
+//    then switches programming mode on and, once that is acknowledged,
+//    writes; programming mode stays on (ProgModeShown). A refused write
+//    switches it off again.
+//  - Test mode: 4021 := the key file's test-mode code, 4022 := 2; only
+//    after that write is acknowledged, WarmStartDelayMs later, the warm start.
+//  - Init All and InitHW run the block-CRC pass (blockpass.h), which ends
+//    with programming mode off.
+//  - A command is refused (nothing sent) while another one runs or while the
+//    window's write sequence holds the access road (AccessHeld).
+//
+// The group does not check the device access level itself: the device's own
+// levels refuse what the user may not do, and the refusal is shown.
+//
+// Everything runs in the user-interface thread.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+
+#include "devices/infonumber/core/infodata.h"
+#include "devices/infonumber/core/infowindowcore.h"
+
+class TBlockPass;
+class TCComChain;
+struct TCComChainResult;
+class QTimer;
+
+enum class TServiceButton {
+  ColdStart, InitAll, InitHW, DisplayOn, DisplayOff, ReadInfoNr, WriteInfoNr, ProgModeOn, ProgModeOff,
+  TestMode, WarmStart, SetOutputs, ResetOutputs,
+};
+
+// What follows a button's reply.
+enum class TServiceFollow {
+  None,       // the acknowledgement ends it
+  Result,     // the value read is shown
+  ProgMode,   // programming mode shown on or off
+  WarmStart,  // the warm start, WarmStartDelayMs after the acknowledgement
+  BlockPass,  // the block-CRC pass (blockpass.h): every block, or block 1 only
+};
+
+struct TServiceCommandRow {
+  TServiceButton Button;
+  const char* Control;      // the button's name in the form
+  quint8 Type = 0;          // K8 type byte (0: an info-number or mode telegram)
+  quint16 Code = 0;         // K8 code
+  bool ProgModeFirst = false;
+  TServiceFollow Follow = TServiceFollow::None;
+};
+
+std::span<const TServiceCommandRow> ServiceCommandTable();
+const TServiceCommandRow* ServiceCommandRow(TServiceButton button);
+
+// The info number whose value the bus-module page also shows in hex.
+inline constexpr quint16 SwitchAddressInfoNr = 3958;
+
+class TServiceCommands : public QObject {
+  Q_OBJECT
+ public:
+  // Delays (ms); tests may shorten them.
+  static inline int SendDelayMs = 100;
+  static inline int WarmStartDelayMs = 700;
+
+  // owner: the window the chain works for (its core); message: the window's message box.
+  TServiceCommands(QObject* owner, std::function<void(const QString&)> message, QObject* parent = nullptr);
+  ~TServiceCommands() override;
+
+  // True while the window's write sequence holds the access road.
+  std::function<bool()> AccessHeld;
+
+  // Each answers false when nothing was sent (busy, bad number, no protocol).
+  bool ColdStart() { return k8(TServiceButton::ColdStart, {}); }
+  bool WarmStart() { return k8(TServiceButton::WarmStart, {}); }
+  bool DisplayTest(bool on);
+  bool ReadInfoNr(const QString& number);
+  bool WriteInfoNr(const QString& number, const QString& value);
+  bool ProgMode(bool on);
+  bool TestMode();
+  // mask: bit i is box i; type: the output type's index (-1: none, sent as FF).
+  bool SetOutputs(quint16 mask, int type);
+  bool ResetOutputs(int type) { return SetOutputs(0, type); }
+  // The block-CRC pass over every block (copy: chkBxCopy2KLS), or over block 1 only.
+  bool InitAll(TInfoModel model, int gen, bool copy);
+  bool InitHW(TInfoModel model, int gen);
+
+  bool Busy() const;
+  // A whole number in 0..65535, or nothing.
+  static std::optional<quint16> Number(const QString& text);
+  // 0x00A5 -> "0A5": four upper-case hex digits, one leading "0" dropped.
+  static QString SwitchAddressText(quint16 value);
+  // The telegram of a button (CRC included); data: the K8 data or the read/write numbers.
+  static QByteArray Telegram(TServiceButton button, quint16 a = 0, quint16 b = 0, quint8 c = 0);
+
+ signals:
+  // A single read's value; switchAddress is set for SwitchAddressInfoNr.
+  void ResultRead(quint16 number, quint16 value, const QString& switchAddress);
+  void ProgModeShown(bool on);   // ChkBxProgModeON
+  void BusyChanged(bool busy);   // the group is disabled while busy
+  void Finished(TServiceButton button, bool ok);
+
+ private:
+  bool k8(TServiceButton button, QByteArray data);
+  bool begin(TServiceButton button);
+  bool send(const QByteArray& telegram, qint32 kind, int delayMs,
+            std::function<void(const QByteArray&)> onReply);
+  void onEnded(const TCComChainResult& result);
+  void end(bool ok, const QString& text = {});
+
+  std::function<void(const QString&)> m_message;
+  std::unique_ptr<TCComChain> m_chain;
+  std::unique_ptr<QTimer> m_warmStart;
+  std::unique_ptr<TBlockPass> m_pass;
+  TInfoBusyCursor m_cursor;
+  TServiceButton m_button = TServiceButton::ColdStart;
+  bool m_running = false;
+  quint16 m_number = 0;   // the single read's or write's number
+  QString m_failText;     // the text of a refusal, by button
+};

@@ -1,0 +1,113 @@
+#include "devices/infonumber/core/servicegroup.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/widgets/checkgroup.h"
+#include "devices/infonumber/core/pagelayout.h"
+#include "devices/infonumber/core/servicecommands.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+struct TCaption {
+  const char* Control;
+  const char* Text;
+};
+constexpr TCaption kCaptions[] = {
+    {"GrpBxK8", "K8"},
+    {"BtnKaltstart", "Kaltstart"},
+    {"BtnInitAll", "Init All"},
+    {"BtnInitHW", "InitHW"},
+    {"BtnDisplayON", "Display ON"},
+    {"BtnDisplayOFF", "Display OFF"},
+    {"LblKxInfoNr", "InfoNr"},
+    {"LblKxVal", "Val/Result"},
+    {"BtnReadINr", "Read InfoNr"},
+    {"BtnWriteINr", "Write InfoNr"},
+    {"BtnProgModeON_Off", "ProgMode"},
+    {"ChkBxProgModeON", "ON"},
+    {"BtnPruefMod", "Pruef-Modus"},
+    {"BtnWStart", "Warmstart"},
+    {"BtnSetOutputs", "Ausgänge setzen"},
+    {"BtnResetOutputs", "Reset Ausgänge"},
+};
+
+template <typename T>
+T* Get(const TControlSet& controls, const char* name) {
+  return qobject_cast<T*>(controls.Control(QString::fromUtf8(name)));
+}
+
+}  // namespace
+
+QStringList ServiceOutputTexts(TInfoModel model) {
+  if (model == TInfoModel::HLD500)
+    return {u".0 V1"_s, u".1 V2"_s, u".2 V3"_s, u".3 Relais UA"_s, u".4 LDS"_s, u".5 Purge"_s, u".6 DI"_s,
+            u".7 Regler Freigabe"_s, u".0 SK"_s, u".1 Klappe Zündung"_s, u".2 Klappe auf High"_s,
+            u".3 Klappe zu Low"_s, u".4 Gebläse"_s, u".5 Stoermeldung"_s, u".6 Betriebsmeldung"_s,
+            u".7 Reserve"_s};
+  return {u".0 V1"_s, u".1 V2"_s, u".2 V3"_s, u".3 Relais UA"_s, u".4 V4"_s, u".5 Zündrelais"_s,
+          u".6 Störung"_s, u".7 Regler Freigabe"_s, u".0  Betrieb"_s, u".1 Klappe Zündung"_s,
+          u".2 Klappe auf High"_s, u".3 Klappe zu Low"_s, u".4 Gebläse"_s, u".5 Zündtriac"_s, u".6 Reserve"_s,
+          u".7 Test Kontaktverschweißen"_s};
+}
+
+void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TServiceCommands& commands) {
+  for (const TCaption& c : kCaptions) {
+    QWidget* w = controls.Control(QString::fromLatin1(c.Control));
+    const QString text = QString::fromUtf8(c.Text);
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+    else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    else if (w) w->setWindowTitle(text);
+  }
+  QPointer<TCheckGroup> outputs = Get<TCheckGroup>(controls, "ChkGrpPruefOutputs");
+  if (outputs) {
+    outputs->SetColumns(2);
+    outputs->SetCaption(QStringLiteral("test"));
+    outputs->SetItems(ServiceOutputTexts(model));
+  }
+  QPointer<QComboBox> type = Get<QComboBox>(controls, "CbbxPruefType");
+  if (type) type->addItems({u"COM_OFF"_s, u"COM_AUSGANG"_s, u"COM_IMPULS"_s});
+  QPointer<QLineEdit> number = Get<QLineEdit>(controls, "EdtINr");
+  QPointer<QLineEdit> value = Get<QLineEdit>(controls, "EdtResultINr");
+  QPointer<QCheckBox> progOn = Get<QCheckBox>(controls, "ChkBxProgModeON");
+  const auto click = [&](const char* name, std::function<void()> f) {
+    if (auto* b = Get<QPushButton>(controls, name)) QObject::connect(b, &QPushButton::clicked, &commands, f);
+  };
+  TServiceCommands* c = &commands;
+  click("BtnKaltstart", [c] { c->ColdStart(); });
+  click("BtnWStart", [c] { c->WarmStart(); });
+  QPointer<QCheckBox> copy = Get<QCheckBox>(controls, "chkBxCopy2KLS");
+  click("BtnInitAll", [c, model, gen, copy] { c->InitAll(model, gen, copy && copy->isEnabled() && copy->isChecked()); });
+  click("BtnInitHW", [c, model, gen] { c->InitHW(model, gen); });
+  click("BtnDisplayON", [c] { c->DisplayTest(true); });
+  click("BtnDisplayOFF", [c] { c->DisplayTest(false); });
+  click("BtnReadINr", [c, number] { if (number) c->ReadInfoNr(number->text()); });
+  click("BtnWriteINr", [c, number, value] { if (number && value) c->WriteInfoNr(number->text(), value->text()); });
+  click("BtnProgModeON_Off", [c, progOn] { c->ProgMode(progOn && progOn->isChecked()); });
+  click("BtnPruefMod", [c] { c->TestMode(); });
+  click("BtnSetOutputs", [c, outputs, type] {
+    c->SetOutputs(outputs ? quint16(outputs->GetMask() & 0xFFFF) : 0, type ? type->currentIndex() : -1);
+  });
+  click("BtnResetOutputs", [c, outputs, type] {
+    if (outputs) outputs->SetMask(0);
+    c->ResetOutputs(type ? type->currentIndex() : -1);
+  });
+  QObject::connect(&commands, &TServiceCommands::ResultRead, &commands,
+                   [value, sw = QPointer<QLineEdit>(Get<QLineEdit>(controls, "EdtSwitchAdr"))](quint16, quint16 v, const QString& address) {
+                     if (value) value->setText(QString::number(v));
+                     if (sw && !address.isEmpty()) sw->setText(address);
+                   });
+  QObject::connect(&commands, &TServiceCommands::ProgModeShown, &commands, [progOn](bool on) {
+    if (progOn) progOn->setChecked(on);
+  });
+  QObject::connect(&commands, &TServiceCommands::BusyChanged, &commands,
+                   [group = QPointer<QWidget>(controls.Control(QStringLiteral("GrpBxK8")))](bool busy) {
+                     if (group) group->setEnabled(!busy);
+                   });
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The statistics tab's jobs of the VTK 570 and HLD 500 windows, on the
+// window's core (job table, buffers, failure table, access road). One class
+// serves both models; it reaches the controls only through IStatisticsView.
+//
+//  - Reads (no read gate): the maker and operator statistics, the fault
+//    history and the power-module counters, each a list job. The history
+//    texts follow the codes; the HLD 500 from generation 3 goes on with the
+//    ten diagnosis records of data block 4 (one every 100 ms).
+//  - Warning list (data block 3): the VTK 570 builds its warning rows once at
+//    opening; the HLD 500 from generation 3 reads the list again at every
+//    statistics read and rebuilds the rows of the pages asked for before
+//    their list read. The size is bounded (statisticsdata.h).
+//  - Clears: one telegram each; status 0 empties the rows and releases the
+//    access, status 1 polls again (bounded by the write sequence's busy
+//    deadline), a refusal waits for access and a grant repeats the clear.
+//  - The tab: a sub-page shown is read (VTK 570 once, HLD 500 every time,
+//    hidden sub-pages count as read); the timer tick of the window refreshes
+//    the shown sub-page, offline it loads the standard parameters once.
+//
+// A read that is refused, times out or is rejected ends with its message and
+// nothing else: it never waits for access, so no grant can ever start a clear
+// in its place. Everything runs in the user-interface thread.
+
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <array>
+#include <functional>
+#include <optional>
+
+#include "devices/infonumber/core/infodata.h"
+#include "devices/infonumber/core/infolisttables.h"
+#include "devices/infonumber/core/infowindowcore.h"
+#include "devices/infonumber/core/statisticsdata.h"
+
+class QWidget;
+
+// The sub-pages of the statistics tab, in page order.
+enum class TStatPage { Operator = 0, Maker = 1, History = 2, PowerModule = 3 };
+inline constexpr int StatPageCount = 4;
+
+// What the statistics jobs need of the window's controls.
+class IStatisticsView {
+ public:
+  virtual ~IStatisticsView() = default;
+  virtual void SetRowsText(const QString& group, const QString& text) = 0;
+  virtual void SetRowText(const QString& group, int row, const QString& text) = 0;
+  virtual QString RowText(const QString& group, int row) const = 0;
+  virtual int RowCount(const QString& group) const = 0;
+  // The group's rows become these (label, unit) in columns; answers the row edits in order.
+  virtual QList<QWidget*> SetRows(const QString& group, const QList<QPair<QString, QString>>& rows,
+                                  int columns) = 0;
+  // ECodeToError and FCodeToError of the window.
+  virtual QString WarningText(quint32 code) const = 0;
+  virtual QString FaultText(quint32 code) const = 0;
+};
+
+class TStatisticsJobs : public QObject {
+  Q_OBJECT
+ public:
+  // Delays (ms); tests may shorten them.
+  static inline int ReadDelayMs = 100;          // a list read after its button
+  static inline int WarningReadDelayMs = 10;    // HLD 500: the warning list ahead of a statistics read
+  static inline int ListAfterWarningsMs = 100;  // ... and the list read after it
+  static inline int AutoRefreshMs = 15000;      // HLD 500 "Auto-Refresh"
+  static inline int OfflineTimerMs = 1000;      // offline: the standard parameters after opening
+
+  TStatisticsJobs(TInfoModel model, int gen, TInfoWindowCore* core, IStatisticsView* view, TControlLookup lookup,
+                  QObject* parent = nullptr);
+  ~TStatisticsJobs() override;
+
+  static int JobOf(TStatPage page);
+  static QString ReadButtonOf(TStatPage page);
+  QString ClearButtonOf(TStatPage page) const;
+
+  // ---- jobs ----
+  // The read of a sub-page; false when its job runs or nothing could be sent.
+  bool Read(TStatPage page);
+  // The clear of a sub-page; false when its job runs or nothing could be sent.
+  bool Clear(TStatPage page);
+  // The warning list's block information, asked at opening (VTK 570; HLD 500 from generation 3).
+  bool StartWarningList(int delayMs);
+  bool WarningListRunning() const { return m_warnPhase != WarnIdle; }
+  // The warning codes whose rows the pages show (last list read).
+  QList<int> WarningCodes() const { return m_warningCodes; }
+
+  // ---- the diagnosis records (HLD 500 from generation 3) ----
+  const std::array<std::optional<TDiagnosisEntry>, DiagnosisRecordCount>& Diagnosis() const { return m_diagnosis; }
+  std::function<void(int index)> DiagnosisRecordRead;  // a record was read and decoded
+  std::function<void()> DiagnosisReadDone;             // the tenth record is in
+  std::function<void()> DiagnosisCleared;              // a history read or clear starts: the display empties
+
+  // ---- the tab ----
+  // The sub-page shown (PgeCtrlStatChange): VTK 570 reads it once, HLD 500
+  // every time; visible: which sub-pages have their tab shown (hidden ones
+  // count as read). Nothing for an offline window or a closed protocol.
+  void SubPageShown(int index, const std::array<bool, StatPageCount>& visible, bool online);
+  // The window's timer ticked. Offline: the standard parameters (DefaultParams), and false: the timer
+  // stops. Online HLD 500: the shown sub-page is read again when the statistics tab is shown and its job
+  // is idle. Answers whether the timer keeps running.
+  bool TimerTick(bool online, bool statisticsShown, int subPage);
+  std::function<void()> DefaultParams;  // BtnDefaultParas
+
+  // Every sub-page read has succeeded (a hidden one counts): the report may be made.
+  bool AllReadsSucceeded() const;
+  bool ReadSucceeded(TStatPage page) const { return m_succeeded[size_t(page)]; }
+  std::function<void()> ReadsChanged;
+
+  int BusyCount() const { return m_cursor.Count(); }
+  // True while another job holds the device's access (the protected write): a finished clear then leaves
+  // the access to it instead of giving it back.
+  std::function<bool()> AccessHeld;
+
+ private:
+  enum TWarnPhase { WarnIdle, WarnInfo, WarnPieces };
+  void onListComplete(int job);
+  void onRoleDone(int role, TXChgBytes_CCom& buffer);
+  bool onJobFailure(int role, TInfoEvent event);
+  void onRoleFailed(int role, TInfoEvent event);
+  void onJobEnded(int job, TInfoAction action, bool ok);
+  void clearReply(int job, TXChgBytes_CCom& buffer);
+  void historyTexts();
+  bool startDiagnosis();
+  void diagnosisReply(const QByteArray& reply);
+  void diagnosisFailed(const QString& text);
+  void warningReply(const QByteArray& reply);
+  void warningFailed(const QString& text);
+  void warningDone();
+  bool sendWarningPiece(const QByteArray& telegram, int delayMs);
+  bool startWarningPieces();
+  void buildWarningRows(TStatPage page, int columns, bool units);
+  bool startListAfterWarnings(TStatPage page);
+  void setSucceeded(TStatPage page, bool ok);
+  void message(const QString& text);
+  TStatPage pageOfJob(int job) const;
+
+  TInfoModel m_model;
+  int m_gen;
+  TInfoWindowCore* m_core;
+  IStatisticsView* m_view;
+  TControlLookup m_lookup;
+  const TInfoListTables& m_tables;
+  int m_warningRole = -1;
+  int m_diagnosisRole = -1;
+  int m_accessRole = -1;
+  // The warning list.
+  TWarnPhase m_warnPhase = WarnIdle;
+  TWarningListRead m_warnRead;
+  QByteArray m_infoReply;       // the block information learnt (HLD 500: reused by every read)
+  bool m_warnFor[StatPageCount] = {};  // HLD 500: the pages waiting for the list
+  QList<int> m_warningCodes;
+  // The diagnosis read.
+  bool m_diagRunning = false;
+  int m_diagIndex = 0;
+  std::array<std::optional<TDiagnosisEntry>, DiagnosisRecordCount> m_diagnosis;
+  // The clears' busy polls.
+  int m_polls[StatPageCount] = {};
+  // The tab.
+  bool m_readOnce[StatPageCount] = {};
+  bool m_succeeded[StatPageCount] = {};
+  bool m_hidden[StatPageCount] = {};
+  TInfoBusyCursor m_cursor;  // the warning list at opening
+};

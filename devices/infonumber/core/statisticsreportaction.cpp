@@ -1,0 +1,63 @@
+#include "devices/infonumber/core/statisticsreportaction.h"
+
+#include <utility>
+
+#include "shell/windowcontext.h"
+
+TStatisticsReportAction::TStatisticsReportAction(IReportSource* source, QList<TSection> sections)
+    : m_source(source), m_sections(std::move(sections)) {}
+
+TReportInput TStatisticsReportAction::Collect() const {
+  TReportInput in;
+  if (!m_source) return in;
+  IReportSource& s = *m_source;
+  const bool hld = s.ReportModel() == TInfoModel::HLD500;
+  const auto caption = [&](const char* control) { return s.Caption(QString::fromLatin1(control)); };
+  const auto rows = [&](const char* group) { return s.GroupRows(QString::fromLatin1(group)); };
+
+  for (const TSection& section : m_sections) {
+    if (section.Optional && !s.PageShown(section.Page)) continue;
+    TReportSection out{s.Caption(section.Page), {}};
+    for (const TSectionRow& row : section.Rows) out.Rows << s.SectionRow(row);
+    in.Sections << out;
+  }
+  if (hld) {
+    in.Sections << TReportSection{caption("TbShtPruef"), rows("EgrpPruefParas")}
+                << TReportSection{caption("GrpBxKLS"), rows("EGrpKLS")}
+                << TReportSection{caption("GrpBxPowerMod"), rows("EGrpPowerMod")};
+  } else {
+    // The hardware page's captions count for the width too.
+    in.WidthLabels = s.ItemCaptions(QStringLiteral("ChkGrpMB0003"));
+    for (const TReportRow& r : rows("EGrpHWParas")) in.WidthLabels << r.Label;
+  }
+
+  in.Maker = {caption("TbShtStat"), caption("GrpBxWarnings"), rows("EGrpWarnings"), caption("GrpBxCounter"),
+              rows("EgrpCounter")};
+  in.Operator = {caption("TbShtStatCustom"), caption("GrpBxCustomWarnings"), rows("EGrpCustomWarnings"),
+                 caption("GrpBxCustomCounter"), rows("EGrpCustomCounter")};
+  in.HistoryCaption = caption("TbShtStatHist");
+  in.History = rows("EGrpHistStr");
+  in.HistoryHours = s.EditTexts(QStringLiteral("EgrpBetriebsstd"));
+  if (hld && s.ReportFirmwareGen() >= 3) {
+    in.Diagnosis = s.DiagnosisRecords();
+    in.Inputs1Names = s.ItemCaptions(QStringLiteral("LEDInputs1"));
+    in.Inputs2Names = s.ItemCaptions(QStringLiteral("LEDInputs2"));
+  }
+  in.PowerCaption = hld ? QStringLiteral("Powermodul") : caption("TbShtStatPower");
+  in.Power = rows("EGrpPowerModulCounter");
+  return in;
+}
+
+QStringList TStatisticsReportAction::Body(int* width) const {
+  const TReportInput in = Collect();
+  if (width) *width = ReportWidth(in);
+  return ReportBody(in);
+}
+
+bool TStatisticsReportAction::BtnProtocolSaveClick(IReportRoad& road, QWidget* window) const {
+  if (!m_ready) return false;
+  int width = 0;
+  road.Lines() = Body(&width);
+  road.SaveReport(window, width);
+  return true;
+}

@@ -312,7 +312,8 @@ void TEditGroup::Place(bool emptyEdits, bool keepShown) {
     const int x = (m_widthLabel + m_widthEdit + m_widthUnit + m_distanceV + 12) * k + 8;
     for (int r = 0; r < perColumn[k]; ++r, ++row) {
       const Row& w = m_rows[row];
-      const int top = (h + m_distanceH) * r + 5;
+      // Fitted rows leave room for the whole edit; the others keep their given pitch.
+      const int top = (h + (m_fitDigits > 0 ? 6 : 0) + m_distanceH) * r + 5;
       const int labelTop = top + 3;
       if (m_editRight) {
         w.edit->setGeometry(x + m_widthLabel + 10, top, m_widthEdit, h + 6);
@@ -333,7 +334,7 @@ void TEditGroup::Place(bool emptyEdits, bool keepShown) {
         right = qMax(right, c->geometry().right() + 1);
         bottom = qMax(bottom, c->geometry().bottom() + 1);
       }
-      if (k == 0 && r == perColumn[0] - 1) groupHeight = top + h + 8;
+      if (k == 0 && r == perColumn[0] - 1) groupHeight = top + h + (m_fitDigits > 0 ? 12 : 8);
     }
   }
   m_content->resize(right, qMax(bottom, groupHeight));

@@ -571,7 +571,7 @@ void TInfoNumberForm::fillVariantCombos() {
 void TInfoNumberForm::BuildVariantCaption() {
   DeviceTypeName.clear();
   m_core->VariantIdentity.clear();
-  const TVariant v =
+  const TInfoVariant v =
       BuildVariant(m_model, [this](int number) { return m_lists.HWList.GetValue(number); }, WindowIdent);
   if (v.Refused) {
     Message(QStringLiteral("Customer specific device detected!\r\nSupported only by Varnik4."));

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
@@ -133,8 +134,8 @@ class TstWindowLayouts : public QObject {
     auto* far = new QLabel(u"Fern"_s, page);
     far->setGeometry(500, 10, 60, 20);
     // Two buttons on top of each other.
-    (new QPushButton(u"A"_s, page))->setGeometry(10, 10, 60, 30);
-    (new QPushButton(u"B"_s, page))->setGeometry(40, 20, 60, 30);
+    (new QPushButton(u"A"_s, page))->setGeometry(10, 10, 100, 30);
+    (new QPushButton(u"B"_s, page))->setGeometry(60, 20, 100, 30);
     // A caption cut short.
     auto* cut = new QLabel(u"Brennerapplikation und Zündbrenner"_s, page);
     cut->setGeometry(10, 60, 40, 20);

@@ -321,7 +321,8 @@ QString DerivedTitle(const TPageLayout& layout, const TControlSet& set, const QS
         return InfoText(InfoLangTable(layout.Model), p->CaptionKey, language);
   }
   for (const TLayoutLine& l : layout.Lines) {
-    if (l.Control == control || Is(l, "moreitems")) continue;
+    // A button names an action, not what the group holds.
+    if (l.Control == control || Is(l, "moreitems") || Is(l, "button")) continue;
     if (l.Group != control && l.SubPage != control && l.Page != control) continue;
     QString text = ShownCaption(set.Control(l.Control)).trimmed();
     if (text.isEmpty() && !l.CaptionKey.isEmpty()) text = InfoText(InfoLangTable(layout.Model), l.CaptionKey, language);
@@ -403,7 +404,15 @@ void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget*
       } else {
         if (qobject_cast<TEditGroup*>(w) || qobject_cast<TCheckGroup*>(w))
           w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        c->Form()->addRow(w);
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)) {
+          // A field without caption keeps its own width.
+          auto* row = new QHBoxLayout;
+          row->addWidget(w);
+          row->addStretch(1);
+          c->Form()->addRow(row);
+        } else {
+          c->Form()->addRow(w);
+        }
       }
     }
     placed.insert(l.Control);

@@ -82,6 +82,7 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
 void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget* top, int language);
 
 // The title of a page or group box that has no caption: the caption of its
-// first control that has one (a trailing colon dropped), for a group box that
-// is the only one of its page the page's title; empty when there is none.
+// first control (no button) that has one (a trailing colon dropped), for a
+// group box that is the only one of its page the page's title; empty when
+// there is none.
 QString DerivedTitle(const TPageLayout& layout, const TControlSet& set, const QString& control, int language);

@@ -115,6 +115,11 @@ class TEditGroup : public QScrollArea {
   void SetpReadOnly(bool readOnly);
   bool ShowHint() const { return m_showHint; }
   void SetShowHint(bool show);
+  // Above 0: the widths follow the texts (the longest label and unit of the
+  // rows, whenever a text changes) and the edits show that many digits;
+  // 0: the widths stay as set.
+  int FitDigits() const { return m_fitDigits; }
+  void SetFitDigits(int digits);
 
   // One row per item: label, unit, range, scaling and hint from the item
   // line, then Arrange. The edits end up empty.
@@ -184,7 +189,8 @@ class TEditGroup : public QScrollArea {
 
   bool InRange(int i) const { return i >= 0 && i < m_rows.size(); }
   void SetRowCount(int count);
-  void Place(bool emptyEdits);
+  // keepShown: the rows keep what SetRowHidden made of them.
+  void Place(bool emptyEdits, bool keepShown = false);
   void ScrollToOrigin();
   void RenameEdits();
   void ApplyEditColour(TEditGroupButton* edit) const;
@@ -207,6 +213,7 @@ class TEditGroup : public QScrollArea {
   int m_maxLength = 10;
   bool m_readOnly = false;
   bool m_showHint = false;
+  int m_fitDigits = 0;
   bool m_ownEnabled = true;
   QSize m_arrangedSize;
 };

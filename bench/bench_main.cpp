@@ -376,32 +376,45 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTextStream out(stdout);
   TSilentPrompts prompts;  // no benchmark may stop on a dialog
-  benchSortItems(out, true);
-  benchSortItems(out, false);
-  benchSerialPortPresent(out);
-  for (int baud : {2400, 9600})
-    for (int perTelegram : {2, 15}) benchChipComEfficiency(out, baud, perTelegram);
-  for (bool echo : {false, true}) benchSComEfficiency(out, echo);
-  benchSymbolMapLoad(out);
-  benchMainForm(out);
-  benchNetLink(out);
-  benchBusScan(out);
-  benchPinQuvell(out);
-  benchPrinting(out);
-  benchInfoLists(out);
-  benchParamFiles(out);
-  benchStatisticsReport(out);
-  benchEeprom(out);
-  benchCompact(out);
-  benchVtkfw12(out);
-  benchFlameUnits(out);
-  benchInfoWindow(out);
-  benchProcessView(out);
-  benchParamPage(out);
-  benchWriteSequence(out);
-  benchLoggerChart(out);
-  benchLoggerFiles(out);
-  benchNetworkWrite(out);
-  benchStatisticsRead(out);
+  // Arguments choose benchmarks by a part of their function name
+  // ("LoggerChart", "SymbolMap"); none runs them all.
+  const QStringList only = app.arguments().mid(1);
+  auto run = [&](const char* name, auto&& bench) {
+    bool chosen = only.isEmpty();
+    for (const QString& part : only)
+      chosen = chosen || QString::fromLatin1(name).contains(part, Qt::CaseInsensitive);
+    if (chosen) bench();
+  };
+  run("benchSortItems", [&] { benchSortItems(out, true); });
+  run("benchSortItems", [&] { benchSortItems(out, false); });
+  run("benchSerialPortPresent", [&] { benchSerialPortPresent(out); });
+  run("benchChipComEfficiency", [&] {
+    for (int baud : {2400, 9600})
+      for (int perTelegram : {2, 15}) benchChipComEfficiency(out, baud, perTelegram);
+  });
+  run("benchSComEfficiency", [&] {
+    for (bool echo : {false, true}) benchSComEfficiency(out, echo);
+  });
+  run("benchSymbolMapLoad", [&] { benchSymbolMapLoad(out); });
+  run("benchMainForm", [&] { benchMainForm(out); });
+  run("benchNetLink", [&] { benchNetLink(out); });
+  run("benchBusScan", [&] { benchBusScan(out); });
+  run("benchPinQuvell", [&] { benchPinQuvell(out); });
+  run("benchPrinting", [&] { benchPrinting(out); });
+  run("benchInfoLists", [&] { benchInfoLists(out); });
+  run("benchParamFiles", [&] { benchParamFiles(out); });
+  run("benchStatisticsReport", [&] { benchStatisticsReport(out); });
+  run("benchEeprom", [&] { benchEeprom(out); });
+  run("benchCompact", [&] { benchCompact(out); });
+  run("benchVtkfw12", [&] { benchVtkfw12(out); });
+  run("benchFlameUnits", [&] { benchFlameUnits(out); });
+  run("benchInfoWindow", [&] { benchInfoWindow(out); });
+  run("benchProcessView", [&] { benchProcessView(out); });
+  run("benchParamPage", [&] { benchParamPage(out); });
+  run("benchWriteSequence", [&] { benchWriteSequence(out); });
+  run("benchLoggerChart", [&] { benchLoggerChart(out); });
+  run("benchLoggerFiles", [&] { benchLoggerFiles(out); });
+  run("benchNetworkWrite", [&] { benchNetworkWrite(out); });
+  run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTextStream>
 #include <algorithm>
 #include <vector>
@@ -203,7 +204,14 @@ void benchSymbolMapLoad(QTextStream& out) {
   SetProgramDir(dir.path());
   const qint64 bytes = QFileInfo(path).size();
   QElapsedTimer timer;
+  // The machine's own pace over the same file in the same run: a line count
+  // reads every byte once and keeps nothing.
   timer.start();
+  QProcess wc;
+  wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
+  const bool wcOk = wc.waitForFinished(60000) && wc.exitStatus() == QProcess::NormalExit && wc.exitCode() == 0;
+  const qint64 wcNs = timer.nsecsElapsed();
+  timer.restart();
   const auto device = TBusDevice::Create(QStringLiteral("Bench"), path);
   const qint64 ns = timer.nsecsElapsed();
   WorkDir = oldWorkDir;
@@ -212,8 +220,13 @@ void benchSymbolMapLoad(QTextStream& out) {
                       device->ConstList.Count();
   out << "BENCH symbols_map_load_mb " << bytes / (1 << 20) << " MB\n";
   out << "BENCH symbols_map_load_symbols " << symbols << " symbols\n";
-  out << "BENCH symbols_map_load " << QString::number(double(bytes) / (1 << 20) / (double(ns) / 1e9), 'f', 1)
-      << " MB/s\n";
+  const double mbPerS = double(bytes) / (1 << 20) / (double(ns) / 1e9);
+  out << "BENCH symbols_map_load " << QString::number(mbPerS, 'f', 1) << " MB/s\n";
+  if (wcOk) {
+    const double wcMbPerS = double(bytes) / (1 << 20) / (double(wcNs) / 1e9);
+    out << "BENCH symbols_map_wc_l " << QString::number(wcMbPerS, 'f', 1) << " MB/s\n";
+    out << "BENCH symbols_map_load_per_wc_l " << QString::number(mbPerS / wcMbPerS, 'f', 3) << " x\n";
+  }
 }
 
 

@@ -542,7 +542,7 @@ class TestLoggerFiles : public QObject {
     QCOMPARE(steps.size(), 4);
     QCOMPARE(f.Engine.Lines().Line(2).Points.size(), size_t(4));
     QCOMPARE(f.Engine.StartTime, At(10, 0, 0, 0));
-    QCOMPARE(f.Engine.LastTime, At(10, 0, 1, 0));
+    QCOMPARE(f.Engine.LastTime, At(10, 0, 2, 0));
     QCOMPARE(f.Engine.LoggerState, int(TLoggerEngine::Stopped));
   }
 

@@ -63,7 +63,7 @@ class TWriter : public QObject {
  private:
   void checksum(const QByteArray& reply) {
     ++Handled;
-    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
+    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply, CComBlockChecksum);
     if (!state.Ok()) {
       Chain->Fail(state.Error);
       return;

@@ -129,6 +129,43 @@ inline bool Idle(TCompactWindow* w) {
   return ok;
 }
 
+// The real window of a compiled-in device profile ("ukn110", "rq20", "ovrex"...), its symbol file in the
+// working directory, opened by the real scan and dispatch with every compact window registered.
+struct TDeviceRig {
+  std::unique_ptr<DeviceWindowRig> Rig;
+  TCompactWindow* Window = nullptr;
+  TCompactWindowCore& Core() { return Window->Core(); }
+  Simulator& Sim() { return *Rig->Sim(); }
+  int Eeprom(int address) { return Rig->Memory().Read('R', address); }
+};
+
+inline TDeviceRig OpenDevice(const QString& deviceProfile, TRigDevice device = TRigDevice::Radi2, int baud = 19200) {
+  TDeviceRig r;
+  TRigProfile profile;
+  profile.Device = device;
+  profile.EepromDevice = deviceProfile;
+  profile.Baud = baud;
+  r.Rig = std::make_unique<DeviceWindowRig>(profile);
+  QString error;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
+  if (!p || WriteEepromSymbolFile(r.Rig->WorkDirectory(), *p).isEmpty() || !r.Rig->Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return {};
+  }
+  RegisterCompactWindows(r.Rig->Registry);
+  if (!r.Rig->Scan()) return {};
+  r.Window = WindowOf(r.Rig->OpenDeviceWindow());
+  return r;
+}
+
+// Shows a page and waits for its first-visit read to end.
+inline bool ReadAtFirstVisit(TDeviceRig& r, int page) {
+  r.Window->Pages()->setCurrentIndex(page);
+  const bool ok = QTest::qWaitFor([&] { return r.Core().PageReadOnce(page) && !r.Core().Busy(); }, JobWaitMs);
+  QCoreApplication::sendPostedEvents();
+  return ok;
+}
+
 inline bool NothingQueued(TCompactWindowCore& core) {
   for (int page = 0; page < core.Engine()->PageCount(); ++page)
     if (core.Engine()->Buffer(page)->State != xsIdle) return false;

@@ -358,6 +358,7 @@ void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
 void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
+void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
@@ -395,6 +396,7 @@ int main(int argc, char** argv) {
   benchCompact(out);
   benchVtkfw12(out);
   benchFlameUnits(out);
+  benchRq20Ovrex(out);
   benchInfoWindow(out);
   benchProcessView(out);
   benchParamPage(out);

@@ -16,6 +16,7 @@
 #include "core/busdevice.h"
 #include "core/formatfixed.h"
 #include "core/langtexts.h"
+#include "core/paramlines.h"
 #include "devices/eeprom/compact/ovrexrules.h"
 #include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/core/processpoller.h"

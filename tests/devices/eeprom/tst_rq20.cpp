@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "core/langtexts.h"
+#include "core/paramlines.h"
 #include "core/widgets/led.h"
 #include "core/widgets/ledgroup.h"
 #include "devices/eeprom/compact/rq20rules.h"
@@ -38,7 +39,7 @@ struct TModel {
   QString Text(const QString& c) const { return Form.Control(c)->Text; }
 };
 
-QString Led(TCompactWindow* w, const QString& name) {
+QString LedState(TCompactWindow* w, const QString& name) {
   auto* led = w->findChild<::Led*>(name);
   return led ? (led->IsLit() ? u"on"_s : u"off"_s) : u"none"_s;
 }
@@ -201,9 +202,11 @@ class TestRq20 : public QObject {
     QCOMPARE(r.Window->objectName(), u"frmRQ20"_s);
     QCOMPARE(r.Core().Caption(), caption);
     const auto rows = r.Core().Bindings().Bound();
-    QCOMPARE(std::any_of(rows.begin(), rows.end(), [](const TBoundRow& b) { return b.Row.Control == u"LEDGrpDipSwitch.4"_s; }), bound);
-    QTRY_COMPARE_WITH_TIMEOUT(Led(r.Window, u"LEDGrpDipSwitch.0"_s), u"on"_s, JobWaitMs);
-    QCOMPARE(Led(r.Window, u"LEDGrpDipSwitch.4"_s), bound ? u"on"_s : u"off"_s);
+    const bool rotationBound =
+        std::any_of(rows.begin(), rows.end(), [](const TBoundRow& b) { return b.Row.Control == u"LEDGrpDipSwitch.4"_s; });
+    QCOMPARE(rotationBound, bound);
+    QTRY_COMPARE_WITH_TIMEOUT(LedState(r.Window, u"LEDGrpDipSwitch.0"_s), u"on"_s, JobWaitMs);
+    QCOMPARE(LedState(r.Window, u"LEDGrpDipSwitch.4"_s), bound ? u"on"_s : u"off"_s);
     auto* dip = r.Window->findChild<LedGroup*>(u"LEDGrpDipSwitch"_s);
     QVERIFY(dip);
     QCOMPARE(dip->Count(), 5);
@@ -235,12 +238,12 @@ class TestRq20 : public QObject {
     QVERIFY(positions >= 0 && inputs >= 0);
     QVERIFY2(positions < inputs, qPrintable(wire.join(u' ')));
     QCOMPARE(r.Window->findChild<QComboBox*>(u"CbBxFCode"_s)->currentText(), u"30: CRC-Fehler Einstellbare Parameter"_s);
-    QCOMPARE(Led(r.Window, u"LEDGrpTasten.0"_s), u"on"_s);
-    QCOMPARE(Led(r.Window, u"LEDGrpTasten.1"_s), u"off"_s);
-    QCOMPARE(Led(r.Window, u"LEDGrpTasten.3"_s), u"on"_s);
-    QCOMPARE(Led(r.Window, u"LEDGrpInputs.1"_s), u"on"_s);
-    QCOMPARE(Led(r.Window, u"LEDGrpOutlets.0"_s), u"on"_s);
-    QCOMPARE(Led(r.Window, u"LEDGrpOutlets.2"_s), u"on"_s);
+    QCOMPARE(LedState(r.Window, u"LEDGrpTasten.0"_s), u"on"_s);
+    QCOMPARE(LedState(r.Window, u"LEDGrpTasten.1"_s), u"off"_s);
+    QCOMPARE(LedState(r.Window, u"LEDGrpTasten.3"_s), u"on"_s);
+    QCOMPARE(LedState(r.Window, u"LEDGrpInputs.1"_s), u"on"_s);
+    QCOMPARE(LedState(r.Window, u"LEDGrpOutlets.0"_s), u"on"_s);
+    QCOMPARE(LedState(r.Window, u"LEDGrpOutlets.2"_s), u"on"_s);
     // A code beyond the list selects none.
     r.Rig->Memory().SetSymbol(u"F_Code"_s, QByteArray(1, 34));
     QTRY_COMPARE_WITH_TIMEOUT(r.Window->findChild<QComboBox*>(u"CbBxFCode"_s)->currentIndex(), -1, JobWaitMs);
@@ -272,8 +275,8 @@ class TestRq20 : public QObject {
     QCOMPARE(r.Eeprom(RunTime), 45);
     QCOMPARE(r.Rig->Eeprom()->StoredChecksum(0), r.Rig->Eeprom()->ComputedChecksum(0));
     // The RQ's identity: 239..242 and 245..247, then the byte and its checksum.
-    QCOMPARE(Jobs(r.Sim()), Range('C', 239, 242) + Range('C', 245, 247) +
-                                QStringList{u"W%1=45"_s.arg(RunTime), u"W%1=%2"_s.arg(BlockCrc).arg(r.Eeprom(BlockCrc)), u"S0=0"_s});
+    const QStringList written{u"W%1=45"_s.arg(RunTime), u"W%1=%2"_s.arg(BlockCrc).arg(r.Eeprom(BlockCrc)), u"S0=0"_s};
+    QCOMPARE(Jobs(r.Sim()), Range('C', 239, 242) + Range('C', 245, 247) + written);
     Row(r.Window, "EGrpPRestFS", 0)->setText(u"1"_s);
     QVERIFY(r.Core().ReadParameters());
     QVERIFY(Idle(r.Window));

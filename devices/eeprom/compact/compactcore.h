@@ -60,6 +60,7 @@ struct TCompactHooks {
   std::function<bool(TCompactWindowCore&)> PrepareWrite;
   // A parameter read ended well, before the block checks are reported.
   std::function<void(TCompactWindowCore&)> AfterRead;
+  // A parameter write ended well, after the buttons and the cursor are back.
   std::function<void(TCompactWindowCore&)> AfterWrite;
   std::function<void(TCompactWindowCore&)> AfterStatisticsRead;
   // A poll's every item was answered while its page shows.

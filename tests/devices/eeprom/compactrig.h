@@ -16,6 +16,7 @@
 
 #include "core/widgets/editgroup.h"
 #include "devices/eeprom/compact/compactcore.h"
+#include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/ui/compactwindow.h"
 #include "sim/eepromdevice.h"
 #include "tests/support/devicewindowrig.h"
@@ -164,6 +165,47 @@ inline bool ReadAtFirstVisit(TDeviceRig& r, int page) {
   const bool ok = QTest::qWaitFor([&] { return r.Core().PageReadOnce(page) && !r.Core().Busy(); }, JobWaitMs);
   QCoreApplication::sendPostedEvents();
   return ok;
+}
+
+// A compact window's form model of its real layout, without a window.
+struct TFormModel {
+  TEepromForm Form;
+  explicit TFormModel(const QString& formName) {
+    TCompactKind kind;
+    QString error;
+    if (!kind.LoadResources(formName) || !Form.LoadLayout(kind.Layout, kind.FormName, &error)) qWarning("%s", qPrintable(error));
+  }
+  QString Text(const QString& c) const { return Form.Control(c)->Text; }
+};
+
+// A compact window's three data files as the program reads them.
+struct TCompactData {
+  TCompactKind Kind;
+  TEepromForm Form;
+  TEepromBindings Bindings;
+  TCompactDescription Description;
+  TCompactTexts Texts;
+};
+
+// Loads a form's data files and checks them against a device profile: every
+// binding names a control of the layout, of its kind, and a symbol of the
+// profile. Empty when all holds, else why.
+inline QString LoadCompactData(const QString& formName, const SimEepromProfile& profile, TCompactData& out) {
+  QString error;
+  if (!out.Kind.LoadResources(formName)) return QStringLiteral("no data files");
+  if (!out.Form.LoadLayout(out.Kind.Layout, formName, &error) || !out.Bindings.Load(out.Kind.Bindings, formName, &error))
+    return error;
+  const std::optional<TCompactDescription> d = TCompactDescription::Parse(out.Kind.Description, formName, &error);
+  if (!d) return error;
+  out.Description = *d;
+  out.Texts = TCompactTexts(d->Texts);
+  for (const TBindingRow& r : out.Bindings.Rows()) {
+    const QString where = QStringLiteral("%1.bind:%2 ").arg(formName).arg(r.Line);
+    if (!out.Form.Has(r.Control)) return where + r.Control;
+    if (out.Form.Control(r.Control)->Kind != r.Kind) return where + QStringLiteral("kind");
+    if (!profile.Table.PlaceOf(r.Symbol)) return where + r.Symbol;
+  }
+  return QString();
 }
 
 inline bool NothingQueued(TCompactWindowCore& core) {

@@ -31,17 +31,6 @@ namespace {
 constexpr int Bits = 0x40, Holding = 0x44, BlockCrc = 0x56;
 const QString Restart = u"Bitte Ventil neu starten!"_s;
 
-struct TModel {
-  TEepromForm Form;
-  TModel() {
-    TCompactKind kind;
-    QString error;
-    if (!kind.LoadResources(u"frmOvrex"_s) || !Form.LoadLayout(kind.Layout, kind.FormName, &error))
-      qWarning("%s", qPrintable(error));
-  }
-  QString Text(const QString& c) const { return Form.Control(c)->Text; }
-};
-
 QCheckBox* Box(TCompactWindow* w, const QString& name) { return w->findChild<QCheckBox*>(name); }
 
 }  // namespace
@@ -81,7 +70,7 @@ class TestOvrex : public QObject {
     if (t) QVERIFY2(std::abs(*t - celsius) < 0.005, qPrintable(QString::number(*t, 'f', 4)));
     QCOMPARE(TOvrexRules::TemperatureText(raw), row);
     // The conversion button: 2 decimals, 4 significant digits.
-    TModel m;
+    TFormModel m(u"frmOvrex"_s);
     m.Form.SetText(u"EGrpPRestFS/16"_s, QString::number(raw));
     TOvrexRules::CalcTemperatures(m.Form);
     QCOMPARE(m.Text(u"EdtAusschalttemp"_s), edit);
@@ -101,7 +90,7 @@ class TestOvrex : public QObject {
     QFETCH(QString, shown);
     QVERIFY(qFuzzyCompare(TOvrexRules::MainsVoltage(coil200, 200, 0), volts));
     QCOMPARE(QString::number(std::lround(TOvrexRules::MainsVoltage(coil200, 200, 0))), shown);
-    TModel m;
+    TFormModel m(u"frmOvrex"_s);
     m.Form.SetChecked(u"ChkGrpBits.0"_s, coil200, TChangeSource::User);
     m.Form.SetText(u"EGrpPRestFS/3"_s, u"0"_s);
     m.Form.SetText(u"EGrpPRestFS/7"_s, u"200"_s);
@@ -137,27 +126,19 @@ class TestOvrex : public QObject {
   // end in a tab, the LED-series box bound from firmware 1 on.
   void dataFiles() {
     QVERIFY(CompactFormNames().contains(u"frmOvrex"_s));
-    TCompactKind kind;
-    QVERIFY(kind.LoadResources(u"frmOvrex"_s));
-    QVERIFY(kind.Hooks.PollEvaluated && kind.Hooks.AfterWrite && kind.Hooks.AfterStatisticsRead && kind.Hooks.ButtonClicked);
     QString error;
-    TEepromForm form;
-    TEepromBindings b;
-    QVERIFY2(form.LoadLayout(kind.Layout, kind.FormName, &error), qPrintable(error));
-    QVERIFY2(b.Load(kind.Bindings, kind.FormName, &error), qPrintable(error));
-    const std::optional<TCompactDescription> d = TCompactDescription::Parse(kind.Description, kind.FormName, &error);
-    QVERIFY2(d, qPrintable(error));
     const std::optional<SimEepromProfile> profile = SimEepromProfile::Named(u"ovrex"_s, &error);
     QVERIFY2(profile, qPrintable(error));
     QCOMPARE(profile->SymbolFormat, SimSymbolFormat::Slw);
-    for (const TBindingRow& r : b.Rows()) {
-      const QString where = u"frmOvrex.bind:%1"_s.arg(r.Line);
-      QVERIFY2(form.Has(r.Control), qPrintable(where));
-      QVERIFY2(profile->Table.PlaceOf(r.Symbol), qPrintable(where + u" "_s + r.Symbol));
-      QVERIFY2(form.Control(r.Control)->Kind == r.Kind, qPrintable(where));
-      QCOMPARE(r.Condition == u"fw>=1"_s, r.Control == u"ChkGrpBits.4"_s);
-    }
-    const TCompactTexts texts(d->Texts);
+    TCompactData data;
+    error = LoadCompactData(u"frmOvrex"_s, *profile, data);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const TCompactHooks& hooks = data.Kind.Hooks;
+    QVERIFY(hooks.PollEvaluated && hooks.AfterWrite && hooks.AfterStatisticsRead && hooks.ButtonClicked);
+    for (const TBindingRow& r : data.Bindings.Rows()) QCOMPARE(r.Condition == u"fw>=1"_s, r.Control == u"ChkGrpBits.4"_s);
+    const TEepromForm& form = data.Form;
+    const TCompactDescription* d = &data.Description;
+    const TCompactTexts& texts = data.Texts;
     for (const TFormControl& c : form.Controls())
       if (!c.CaptionKey.isEmpty()) QVERIFY2(texts.Has(c.CaptionKey), qPrintable(c.Name));
     for (int i = 0; i < 18; ++i) QVERIFY(texts.Text(u"EGrpPRestFS.%1"_s.arg(i)).endsWith(u'\t'));

@@ -27,18 +27,6 @@ constexpr int BlockFirst = 0x40, BlockCrc = 0x5A, RunTime = 0x40;
 constexpr int PositionsFirst = 0x3E, InputsFirst = 0x50;
 const QString Transfer = u"Error during transfer!"_s;
 
-// A form model of the real layout.
-struct TModel {
-  TEepromForm Form;
-  TModel() {
-    TCompactKind kind;
-    QString error;
-    if (!kind.LoadResources(u"frmRQ20"_s) || !Form.LoadLayout(kind.Layout, kind.FormName, &error))
-      qWarning("%s", qPrintable(error));
-  }
-  QString Text(const QString& c) const { return Form.Control(c)->Text; }
-};
-
 QString LedState(TCompactWindow* w, const QString& name) {
   auto* led = w->findChild<::Led*>(name);
   return led ? (led->IsLit() ? u"on"_s : u"off"_s) : u"none"_s;
@@ -101,7 +89,7 @@ class TestRq20 : public QObject {
     QFETCH(QStringList, degrees);
     QFETCH(QStringList, control);
     QLocale::setDefault(QLocale(locale));
-    TModel m;
+    TFormModel m(u"frmRQ20"_s);
     TRq20Rules rules;
     QCOMPARE(rules.PotiSpan(), 1);
     m.Form.SetText(u"EGrpPosWerk/0"_s, werk.at(0));
@@ -125,7 +113,7 @@ class TestRq20 : public QObject {
 
   // A span that goes keeps the last valid one; the next good reply brings the rows back.
   void spanKeptWhileInvalid() {
-    TModel m;
+    TFormModel m(u"frmRQ20"_s);
     TRq20Rules rules;
     m.Form.SetText(u"EGrpPosWerk/0"_s, u"900"_s);
     m.Form.SetText(u"EGrpPosWerk/1"_s, u"100"_s);
@@ -148,25 +136,16 @@ class TestRq20 : public QObject {
   // symbol of the profile; the fault list and the RQ 50's row.
   void dataFiles() {
     QVERIFY(CompactFormNames().contains(u"frmRQ20"_s));
-    TCompactKind kind;
-    QVERIFY(kind.LoadResources(u"frmRQ20"_s));
-    QVERIFY(kind.Hooks.PollEvaluated);
     QString error;
-    TEepromForm form;
-    TEepromBindings b;
-    QVERIFY2(form.LoadLayout(kind.Layout, kind.FormName, &error), qPrintable(error));
-    QVERIFY2(b.Load(kind.Bindings, kind.FormName, &error), qPrintable(error));
-    const std::optional<TCompactDescription> d = TCompactDescription::Parse(kind.Description, kind.FormName, &error);
-    QVERIFY2(d, qPrintable(error));
     const std::optional<SimEepromProfile> profile = SimEepromProfile::Named(u"rq20"_s, &error);
     QVERIFY2(profile, qPrintable(error));
-    for (const TBindingRow& r : b.Rows()) {
-      const QString where = u"frmRQ20.bind:%1"_s.arg(r.Line);
-      QVERIFY2(form.Has(r.Control), qPrintable(where));
-      QVERIFY2(profile->Table.PlaceOf(r.Symbol), qPrintable(where + u" "_s + r.Symbol));
-      QVERIFY2(form.Control(r.Control)->Kind == r.Kind, qPrintable(where));
-    }
-    const TCompactTexts texts(d->Texts);
+    TCompactData data;
+    error = LoadCompactData(u"frmRQ20"_s, *profile, data);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY(data.Kind.Hooks.PollEvaluated);
+    const TEepromForm& form = data.Form;
+    const TCompactDescription* d = &data.Description;
+    const TCompactTexts& texts = data.Texts;
     for (const TFormControl& c : form.Controls()) {
       QVERIFY2(texts.Has(c.CaptionKey), qPrintable(c.Name));
       if (c.Kind == TFormKind::Combo) QCOMPARE(ItemListToStrings(texts.Text(c.Name + u".items"_s)).size(), c.Items);

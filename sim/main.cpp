@@ -245,7 +245,7 @@ int main(int argc, char** argv) {
   // The symbol file of an EEPROM device profile, for the program.
   const QCommandLineOption writeSyc(
       QStringLiteral("write-syc"),
-      QStringLiteral("With an EEPROM --device: write the device's symbol file (the ident's digits + .SYC) into DIR first."),
+      QStringLiteral("With an EEPROM --device: write the device's symbol file (the ident's digits + .SYC, or .SLW where the profile says so) into DIR first."),
       QStringLiteral("DIR"));
   parser.addOptions({writeSyc});
   // The command scripts of an RQ actuator (an EEPROM --device that takes function codes, with --radi2).

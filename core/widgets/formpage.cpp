@@ -16,13 +16,35 @@ int ItemHeight(const QLayoutItem* item, int w) {
 
 }  // namespace
 
+// ---- TFlowLayout ---------------------------------------------------------------------------------
+
+TFlowLayout::TFlowLayout(QWidget* parent) : QLayout(parent) {}
+
+TFlowLayout::~TFlowLayout() { qDeleteAll(m_items); }
+
+void TFlowLayout::addItem(QLayoutItem* item) { m_items.append(item); }
+
+QLayoutItem* TFlowLayout::takeAt(int index) {
+  return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
+}
+
+QSize TFlowLayout::minimumSize() const {
+  // As wide as the widest item: never less than one item a row or column.
+  int w = 0;
+  for (const QLayoutItem* item : m_items)
+    if (!item->isEmpty()) w = qMax(w, qMax(item->minimumSize().width(), item->sizeHint().width()));
+  const QMargins m = contentsMargins();
+  return {w + m.left() + m.right(), 0};
+}
+
+int TFlowLayout::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
+
+void TFlowLayout::setGeometry(const QRect& rect) {
+  QLayout::setGeometry(rect);
+  place(rect, true);
+}
+
 // ---- TColumnFlow ----------------------------------------------------------------------------------
-
-TColumnFlow::TColumnFlow(QWidget* parent) : QLayout(parent) {}
-
-TColumnFlow::~TColumnFlow() { qDeleteAll(m_items); }
-
-void TColumnFlow::addItem(QLayoutItem* item) { m_items.append(item); }
 
 QLayoutItem* TColumnFlow::takeAt(int index) {
   if (index < 0 || index >= m_items.size()) return nullptr;
@@ -41,25 +63,10 @@ QSize TColumnFlow::sizeHint() const {
   return {w + m.left() + m.right(), heightForWidth(w + m.left() + m.right())};
 }
 
-QSize TColumnFlow::minimumSize() const {
-  int w = 0;
-  for (const QLayoutItem* item : m_items)
-    if (!item->isEmpty()) w = qMax(w, qMax(item->minimumSize().width(), item->sizeHint().width()));
-  const QMargins m = contentsMargins();
-  return {w + m.left() + m.right(), 0};
-}
-
-int TColumnFlow::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
-
-void TColumnFlow::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  place(rect, true);
-}
-
 int TColumnFlow::place(const QRect& rect, bool apply) const {
   const QMargins m = contentsMargins();
   const QRect area = rect.marginsRemoved(m);
-  const int gap = spacing() < 0 ? 6 : spacing();
+  const int gap = this->gap();
   QList<int> shown;
   int widest = 0;
   for (int i = 0; i < m_items.size(); ++i)
@@ -100,20 +107,10 @@ int TColumnFlow::place(const QRect& rect, bool apply) const {
 
 // ---- TRowFlow -------------------------------------------------------------------------------------
 
-TRowFlow::TRowFlow(QWidget* parent) : QLayout(parent) {}
-
-TRowFlow::~TRowFlow() { qDeleteAll(m_items); }
-
-void TRowFlow::addItem(QLayoutItem* item) { m_items.append(item); }
-
-QLayoutItem* TRowFlow::takeAt(int index) {
-  return index >= 0 && index < m_items.size() ? m_items.takeAt(index) : nullptr;
-}
-
 QSize TRowFlow::sizeHint() const {
   // All in one row, but no wider than three of the widest: a long row wraps.
   int w = 0, widest = 0;
-  const int gap = spacing() < 0 ? 6 : spacing();
+  const int gap = this->gap();
   for (const QLayoutItem* item : m_items)
     if (!item->isEmpty()) {
       w += item->sizeHint().width() + (w ? gap : 0);
@@ -124,25 +121,10 @@ QSize TRowFlow::sizeHint() const {
   return {w, heightForWidth(w)};
 }
 
-QSize TRowFlow::minimumSize() const {
-  int w = 0;
-  for (const QLayoutItem* item : m_items)
-    if (!item->isEmpty()) w = qMax(w, item->sizeHint().width());
-  const QMargins m = contentsMargins();
-  return {w + m.left() + m.right(), 0};
-}
-
-int TRowFlow::heightForWidth(int width) const { return place(QRect(0, 0, width, 0), false); }
-
-void TRowFlow::setGeometry(const QRect& rect) {
-  QLayout::setGeometry(rect);
-  place(rect, true);
-}
-
 int TRowFlow::place(const QRect& rect, bool apply) const {
   const QMargins m = contentsMargins();
   const QRect area = rect.marginsRemoved(m);
-  const int gap = spacing() < 0 ? 6 : spacing();
+  const int gap = this->gap();
   int x = area.x(), y = area.y(), rowHeight = 0;
   for (QLayoutItem* item : m_items) {
     if (item->isEmpty()) continue;

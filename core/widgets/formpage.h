@@ -12,60 +12,62 @@
 class QScrollArea;
 class QWidget;
 
-// Lays its items out in columns, top to bottom and then left to right: as
-// many columns as the width takes for the widest item, the columns about
-// equally high, an item never split. A break makes the next item start a
-// column of its own. The height follows the width (heightForWidth), so a
-// scroll area around it scrolls only where the columns are too long.
-class TColumnFlow : public QLayout {
+// What both flows share: the items they own and a height that follows the
+// width, so a scroll area around them scrolls only where they run long. A
+// flow places its shown items by place(), which also answers the height.
+class TFlowLayout : public QLayout {
  public:
-  explicit TColumnFlow(QWidget* parent = nullptr);
-  ~TColumnFlow() override;
-
-  // The next item added starts a new column.
-  void AddBreak() { m_breaks.insert(int(m_items.size())); }
+  explicit TFlowLayout(QWidget* parent = nullptr);
+  ~TFlowLayout() override;
 
   void addItem(QLayoutItem* item) override;
   int count() const override { return int(m_items.size()); }
   QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
   QLayoutItem* takeAt(int index) override;
-  QSize sizeHint() const override;
   QSize minimumSize() const override;
   void setGeometry(const QRect& rect) override;
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
   Qt::Orientations expandingDirections() const override { return {}; }
 
- private:
+ protected:
   // Places the items in rect (only when apply); the height they take.
-  int place(const QRect& rect, bool apply) const;
+  virtual int place(const QRect& rect, bool apply) const = 0;
+  int gap() const { return spacing() < 0 ? 6 : spacing(); }
 
   QList<QLayoutItem*> m_items;
+};
+
+// Lays its items out in columns, top to bottom and then left to right: as
+// many columns as the width takes for the widest item, the columns about
+// equally high, an item never split. A break makes the next item start a
+// column of its own.
+class TColumnFlow : public TFlowLayout {
+ public:
+  using TFlowLayout::TFlowLayout;
+
+  // The next item added starts a new column.
+  void AddBreak() { m_breaks.insert(int(m_items.size())); }
+
+  QLayoutItem* takeAt(int index) override;
+  QSize sizeHint() const override;
+
+ private:
+  int place(const QRect& rect, bool apply) const override;
+
   QSet<int> m_breaks;
 };
 
 // Lays its items out left to right, wrapping to a new row where the width
 // ends (buttons of a page or a group).
-class TRowFlow : public QLayout {
+class TRowFlow : public TFlowLayout {
  public:
-  explicit TRowFlow(QWidget* parent = nullptr);
-  ~TRowFlow() override;
+  using TFlowLayout::TFlowLayout;
 
-  void addItem(QLayoutItem* item) override;
-  int count() const override { return int(m_items.size()); }
-  QLayoutItem* itemAt(int index) const override { return m_items.value(index); }
-  QLayoutItem* takeAt(int index) override;
   QSize sizeHint() const override;
-  QSize minimumSize() const override;
-  void setGeometry(const QRect& rect) override;
-  bool hasHeightForWidth() const override { return true; }
-  int heightForWidth(int width) const override;
-  Qt::Orientations expandingDirections() const override { return {}; }
 
  private:
-  int place(const QRect& rect, bool apply) const;
-
-  QList<QLayoutItem*> m_items;
+  int place(const QRect& rect, bool apply) const override;
 };
 
 // Fills page with a scroll area (resizing its content, no frame) and answers

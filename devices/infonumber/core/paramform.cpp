@@ -68,6 +68,8 @@ int TParamControls::ShowUnlisted(const QString& combo, int value) {
   auto* c = qobject_cast<QComboBox*>(m_controls->Control(combo));
   if (!c) return -1;
   DropUnlisted(combo);
+  // The combo was sized for its list on first show; the marked item is longer.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   c->addItem(UnlistedText(value, Lang), value);
   const int index = c->count() - 1;
   c->setItemData(index, true, UnlistedRole);

@@ -563,11 +563,12 @@ double TEditGroup::GetValue(int i) {
   if (!InRange(i)) return -1;
   TEditGroupButton* e = m_rows[i].edit;
   const QString t = e->text();
-  if (t == kNoValue) return -1;
-  if (t == kBadValue || t.isEmpty()) {
-    e->setText(kBadValue);
-    return -1;
-  }
+  if (t == kBadValue || t.isEmpty()) e->setText(kBadValue);
+  return ValueOfText(t);
+}
+
+double TEditGroup::ValueOfText(const QString& t) {
+  if (t == kNoValue || t == kBadValue || t.isEmpty()) return -1;
   bool ok = false;
   const double v = ReadLocaleNumber(t, &ok);
   return ok ? v : -1;

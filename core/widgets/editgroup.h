@@ -165,6 +165,8 @@ class TEditGroup : public QScrollArea {
   // The edit as engineering value; -1 out of range and for "--", "??", an
   // empty edit (which then shows "??") and any text that is no number.
   double GetValue(int i);
+  // A row's text as GetValue reads it, without touching any edit.
+  static double ValueOfText(const QString& text);
   // The edit as the device's raw byte (0 out of range). A malformed entry or
   // one outside the row's range shows "Incorrect value" with the range, puts
   // the minimum into the edit and answers the minimum's low byte. A row

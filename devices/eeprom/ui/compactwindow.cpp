@@ -16,6 +16,7 @@
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
+#include "core/widgets/ledgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/ui/pagegrid.h"
 #include "shell/devicetable.h"
@@ -27,9 +28,10 @@ namespace {
 // The digits of a value box whose field gives no length: a 16-bit value.
 constexpr int GroupDigits = 5;
 
-// "ChkGrpInlets.2" is box 2 of the check group ChkGrpInlets.
-std::pair<QString, int> CheckGroupBox(const TFormControl& c) {
-  if (c.Kind != TFormKind::Check) return {c.Name, -1};
+// "ChkGrpInlets.2" is box 2 of the check group ChkGrpInlets, "LEDGrpTasten.1"
+// LED 1 of the LED group LEDGrpTasten.
+std::pair<QString, int> GroupMember(const TFormControl& c) {
+  if (c.Kind != TFormKind::Check && c.Kind != TFormKind::Led) return {c.Name, -1};
   const int dot = int(c.Name.lastIndexOf(QLatin1Char('.')));
   bool ok = false;
   const int box = dot > 0 ? c.Name.mid(dot + 1).toInt(&ok) : -1;
@@ -101,6 +103,7 @@ TCompactWindow::~TCompactWindow() { m_core->Close(); }
 QPushButton* TCompactWindow::button(const QString& name, QWidget* parent) {
   auto* b = new QPushButton(m_core->Text(name), parent);
   b->setObjectName(name);
+  if (const QString hint = name + QStringLiteral(".hint"); m_core->Texts().Has(hint)) b->setToolTip(m_core->Text(hint));
   m_buttons.insert(name, b);
   return b;
 }
@@ -118,7 +121,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
       rowCounts[group] = qMax(rowCounts.value(group), row + 1);
       digits[group] = qMax(digits.value(group), c.Length > 0 ? c.Length : GroupDigits);
     }
-    if (const auto [checks, box] = CheckGroupBox(c); box >= 0) {
+    if (const auto [checks, box] = GroupMember(c); box >= 0) {
       QStringList& captions = boxCaptions[checks];
       while (captions.size() <= box) captions << QString();
       captions[box] = m_core->Text(c.CaptionKey, c.Name);
@@ -126,6 +129,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
   }
   QHash<QString, TEditGroup*> groups;
   QHash<QString, TCheckGroup*> checkGroups;
+  QHash<QString, LedGroup*> ledGroups;
   // A frame is a group box in the page's columns, titled with its caption or, without one, its first control's.
   const auto known = [this](const QString& key) { return m_core->Texts().Has(key) ? m_core->Text(key) : QString(); };
   QSet<QString> made;
@@ -186,7 +190,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         break;
       }
       case TFormKind::Check: {
-        if (const auto [checksName, index] = CheckGroupBox(c); index >= 0) {
+        if (const auto [checksName, index] = GroupMember(c); index >= 0) {
           TCheckGroup* checks = checkGroups.value(checksName);
           if (!checks) {
             checks = new TCheckGroup(owner);
@@ -210,6 +214,22 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         break;
       }
       case TFormKind::Led: {
+        if (const auto [ledsName, index] = GroupMember(c); index >= 0) {
+          LedGroup* leds = ledGroups.value(ledsName);
+          if (!leds) {
+            const QStringList captions = boxCaptions.value(ledsName);
+            leds = new LedGroup(int(captions.size()), owner);
+            leds->setObjectName(ledsName);
+            if (m_core->Texts().Has(ledsName)) leds->setTitle(m_core->Text(ledsName));
+            leds->SetCaptions(captions);
+            ledGroups.insert(ledsName, leds);
+            grid.AddWide(frameName, leds);
+          }
+          Led* led = leds->LedAt(index);
+          led->setObjectName(c.Name);
+          m_binder.Attach(c.Name, led);
+          break;
+        }
         // The LED with its caption beside it, shown and hidden together.
         auto* led = new Led(owner);
         led->setObjectName(c.Name);

@@ -37,12 +37,13 @@ quint32 foldedHash(QStringView name) {
 
 bool sameName(const QString& a, QStringView b) { return QStringView(a).compare(b, Qt::CaseInsensitive) == 0; }
 
-// The first eight UTF-16 units of a name, missing ones as 0, in two integers
-// whose order is the names' ordinal order as far as those units decide it.
+// The first six UTF-16 units of a name, missing ones as 0, in two integers
+// whose order is the names' ordinal order as far as those units decide it;
+// sixteen bytes with the symbol's position.
 struct TNameKey {
-  quint64 High = 0;
-  quint64 Low = 0;
-  quint32 Pos = 0;  // the symbol's position before sorting
+  quint64 High = 0;  // units 0..3
+  quint32 Low = 0;   // units 4..5
+  quint32 Pos = 0;   // the symbol's position before sorting
 };
 
 TNameKey NameKey(const QString& name, size_t pos) {
@@ -50,10 +51,9 @@ TNameKey NameKey(const QString& name, size_t pos) {
   key.Pos = quint32(pos);
   const qsizetype n = name.size();
   const QChar* c = name.constData();
-  for (qsizetype i = 0; i < 8; ++i) {
-    const quint64 unit = i < n ? c[i].unicode() : 0;
-    (i < 4 ? key.High : key.Low) = ((i < 4 ? key.High : key.Low) << 16) | unit;
-  }
+  auto unit = [&](qsizetype i) -> quint32 { return i < n ? c[i].unicode() : 0; };
+  key.High = (quint64(unit(0)) << 48) | (quint64(unit(1)) << 32) | (quint64(unit(2)) << 16) | unit(3);
+  key.Low = (unit(4) << 16) | unit(5);
   return key;
 }
 

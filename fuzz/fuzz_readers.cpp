@@ -90,7 +90,10 @@ namespace {
     static int argc = 1;
     static char program[] = "fuzz";
     static char* argv[] = {program, nullptr};
-    static QApplication app(argc, argv);
+    // Never torn down: at exit Qt's per-thread font caches would outlive their
+    // storage and be reported as leaks of the reader.
+    static QApplication* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
   }
   static TWindow vtk(TInfoModel::VTK570), hld(TInfoModel::HLD500);
   return *(model == TInfoModel::VTK570 ? vtk : hld).File;

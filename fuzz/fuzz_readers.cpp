@@ -19,10 +19,12 @@
 #include "core/textcodec.h"
 #include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/eepromform.h"
-#include "devices/infonumber/core/pagelayout.h"
-#include "devices/infonumber/core/paramfiles.h"
 #include "logger/dlini.h"
 #include "logger/loggerfiles.h"
+#if defined(VARNIK_FUZZ_EPK)  // only that target links the info-number library
+#include "devices/infonumber/core/pagelayout.h"
+#include "devices/infonumber/core/paramfiles.h"
+#endif
 
 namespace {
 
@@ -63,9 +65,10 @@ namespace {
   return form;
 }
 
+#if defined(VARNIK_FUZZ_EPK)
 // The controls of a model's window as its layout builds them, and what a
 // parameter file needs of that window; one per model, made on first use.
-[[maybe_unused]] const TParameterFile& InfoParamFile(TInfoModel model) {
+const TParameterFile& InfoParamFile(TInfoModel model) {
   struct TWindow {
     explicit TWindow(TInfoModel model) {
       QStringList errors;
@@ -98,6 +101,7 @@ namespace {
   static TWindow vtk(TInfoModel::VTK570), hld(TInfoModel::HLD500);
   return *(model == TInfoModel::VTK570 ? vtk : hld).File;
 }
+#endif
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QDir>
+#include <QProcessEnvironment>
 #include <QTextStream>
 
 #include "core/prompt.h"
@@ -26,13 +27,27 @@ void RegisterWindows(TWindowRegistry& registry) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command line is answered before the GUI starts: --help, a wrong
+  // option and a missing display need no screen (Qt would abort).
+  {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const TEarlyAnswer early = AnswerBeforeGui(arguments, QProcessEnvironment::systemEnvironment());
+    if (early.Exit) {
+      QTextStream(stdout) << early.Out;
+      QTextStream(stderr) << early.Err;
+      return early.Code;
+    }
+  }
+
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Varnik3x"));
 
+  // Again without Qt's own options, which the application took out.
   TAppOptions options;
   QString error;
   if (!ParseAppOptions(QApplication::arguments(), &options, &error)) {
-    QTextStream(stderr) << error << "\n";
+    QTextStream(stderr) << RefusalText(error, options);
     return 2;
   }
   if (options.Help) {

@@ -604,6 +604,7 @@ void TLoggerEngine::Pause() {
     if (m_k1Buffer && !m_k1.empty()) Queue(m_k1Buffer.get(), 10);
     m_timer->start();
   } else if (LoggerState == Running) {
+    if (RecordingEnding) RecordingEnding();
     LoggerState = Paused;
     WatchdogTicks = 0;
     IsStopped = true;
@@ -617,6 +618,7 @@ void TLoggerEngine::Pause() {
 }
 
 void TLoggerEngine::Stop() {
+  if (RecordingEnding) RecordingEnding();
   LoggerState = Stopped;
   m_timer->stop();
   WatchdogTicks = 0;

@@ -26,7 +26,9 @@
 //
 // Hooks for the files: RecordingStarting runs when the lines of a start are
 // set up and may refuse the start (with a reason to show); CycleCompleted
-// runs once per finished sample cycle.
+// runs once per finished sample cycle; RecordingEnding runs first on every way
+// out of sampling (Pause, Stop, and so closing the window and the program's
+// end), so that nothing sampled stays only in memory.
 
 #include <QObject>
 #include <QPointer>
@@ -203,6 +205,7 @@ class TLoggerEngine : public QObject {
   // Files: may refuse the start (the text is shown).
   std::function<bool(QString* why)> RecordingStarting;
   std::function<void()> CycleCompleted;
+  std::function<void()> RecordingEnding;
 
   // ---- window ----
   // Reads [DataLogger]: rate, range, axis limits, line width, backup, video,

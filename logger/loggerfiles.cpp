@@ -350,12 +350,14 @@ TLoggerFiles::TLoggerFiles(TLoggerEngine& engine, QObject* parent)
   });
   m_engine.RecordingStarting = [this](QString* why) { return RecordingStarting(why); };
   m_engine.CycleCompleted = [this] { WriteLogLine(); };
+  m_engine.RecordingEnding = [this] { FlushLogLines(); };
 }
 
 TLoggerFiles::~TLoggerFiles() {
   m_replayTimer->stop();
   m_engine.RecordingStarting = nullptr;
   m_engine.CycleCompleted = nullptr;
+  m_engine.RecordingEnding = nullptr;
 }
 
 QString TLoggerFiles::TmpFileName() { return QDir(WorkDir).filePath(u"DL.tmp"_s); }
@@ -388,19 +390,25 @@ void TLoggerFiles::WriteLogLine() {
     row += LogField(c, points.back().Value) + u'\t';
   }
   LogLines.append(row);
-  if (LogLines.size() >= m_engine.FlushLines) {
-    QString reason;
-    if (AppendTextLines(TmpFileName(), LogLines, &reason)) {
-      LogLines.clear();
-      m_backupFailing = false;
-    } else if (!m_backupFailing) {
-      // Said once: the rows stay and are tried again at the next flush.
-      m_backupFailing = true;
-      emit Warning(DataLoggerText(u"strcBackupFailing"_s, u"The backup file is not being written:"_s) + u' ' +
-                   TmpFileName() + u": "_s + reason);
-    }
-  }
+  if (LogLines.size() >= m_engine.FlushLines) FlushLogLines();
   if (LogLines.size() >= MaxLogLines) LogLines.clear();
+}
+
+bool TLoggerFiles::FlushLogLines() {
+  if (LogLines.isEmpty()) return true;
+  QString reason;
+  if (AppendTextLines(TmpFileName(), LogLines, &reason)) {
+    LogLines.clear();
+    m_backupFailing = false;
+    return true;
+  }
+  if (!m_backupFailing) {
+    // Said once: the rows stay and are tried again at the next flush.
+    m_backupFailing = true;
+    emit Warning(DataLoggerText(u"strcBackupFailing"_s, u"The backup file is not being written:"_s) + u' ' +
+                 TmpFileName() + u": "_s + reason);
+  }
+  return false;
 }
 
 QString TLoggerFiles::PictureName(const QString& fileName) {

@@ -105,6 +105,10 @@ class TLoggerFiles : public QObject {
   bool RecordingStarting(QString* why);
   // One row per sample cycle, appended every FlushLines rows.
   void WriteLogLine();
+  // Appends the rows collected so far (every way out of sampling does, first).
+  // A failure is said once (Warning) and the rows stay for the next attempt;
+  // false then.
+  bool FlushLogLines();
   QStringList LogLines;
   bool BackupFailing() const { return m_backupFailing; }
 

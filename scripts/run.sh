@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Shows Varnik at work with nothing to set up: builds the program, its eBUS
-# driver and the device simulator (nothing else), starts the simulator with a
-# ChipCom device (a VTK 570) on a pseudo-terminal, makes the work folder
+# driver and the device simulator (nothing else), starts the simulator's VTK
+# 570 (a ChipCom device, --device vtk570) on a pseudo-terminal, makes the work folder
 # build/demo anew with a Tyn.Ini that has that device on COM1, and starts
 # Varnik there; it connects and scans. Without a display Varnik runs on a
 # virtual screen (Xvfb) whose screenshot is build/demo/screen.png. Ctrl+C or
 # the end of Varnik stops the simulator and the virtual screen and removes the
-# lock and temporary files. Installs what it needs first; safe to run again.
+# lock and temporary files (also the socket folder /tmp/.X11-unix that Xvfb
+# made, when it is empty). Installs what it needs first; safe to run again.
 # Arguments go to Varnik.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,8 @@ shot=$demo/screen.png
 shot_every=2  # seconds between screenshots
 
 sim_pid="" xvfb_pid="" varnik_pid="" varnik_running="" shot_pid=""
+# Xvfb keeps its socket in /tmp/.X11-unix, a folder it makes and leaves.
+x11_dir=/tmp/.X11-unix x11_dir_made=""
 stop() {
   trap - EXIT INT TERM HUP
   for pid in $varnik_running $shot_pid $sim_pid $xvfb_pid; do
@@ -36,6 +39,7 @@ stop() {
   fi
   rm -rf "$demo/xvfb-display" "$demo/xvfb" "$demo/screen-new.png"
   rmdir "$demo/runtime" 2>/dev/null || true
+  if [ -n "$x11_dir_made" ]; then rmdir "$x11_dir" 2>/dev/null || true; fi
 }
 trap stop EXIT
 trap 'echo; echo "Stopped."; exit 130' INT
@@ -49,7 +53,7 @@ rm -f "$demo/Tyn.Ini.in"
 
 # The simulator and Xvfb run in sessions of their own: Ctrl+C reaches only
 # this script, which stops Varnik before what it uses.
-setsid build/sim/varnik-sim --chipcom --baud 9600 --link "$link" >"$demo/varnik-sim.log" 2>&1 &
+setsid build/sim/varnik-sim --device vtk570 --baud 9600 --link "$link" >"$demo/varnik-sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
   [ -e "$link" ] && break
@@ -57,7 +61,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -e "$link" ] || { echo "The simulator did not come up; see $demo/varnik-sim.log" >&2; exit 1; }
-echo "Simulated ChipCom device (VTK 570) on $(readlink "$link"), COM1 in $demo/Tyn.Ini."
+echo "Simulated VTK 570 (ChipCom) on $(readlink "$link"), COM1 in $demo/Tyn.Ini."
 
 # Tyn.Ini with the simulator's link as COM1, lines ending CR LF as the program writes them.
 sed "s|@SIM_PORT@|$link|" scripts/demo/Tyn.Ini.in | grep -v '^;' | sed 's/$/\r/' >"$demo/Tyn.Ini"
@@ -68,6 +72,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   # Xvfb picks a free display number and writes it to the file; it keeps its
   # screen in an XWD file in xvfb/ (-fbdir), which the screenshot converts.
   mkdir -p "$demo/xvfb"
+  [ -e "$x11_dir" ] || x11_dir_made=1
   setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -fbdir "$demo/xvfb" 3>"$demo/xvfb-display" \
     2>"$demo/xvfb.log" &
   xvfb_pid=$!

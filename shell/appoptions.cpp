@@ -1,6 +1,8 @@
 #include "shell/appoptions.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QProcessEnvironment>
 
 #include "shell/netlink.h"
 
@@ -22,6 +24,12 @@ bool ParseAppOptions(const QStringList& arguments, TAppOptions* options, QString
                                          QStringLiteral("N"));
   parser.addOptions({tcpPort, udpLocalPort, udpRemotePort});
 
+  QString usage = parser.helpText();
+  // Without an application object Qt knows no program name.
+  if (!QCoreApplication::instance() && !arguments.isEmpty())
+    usage.replace(QStringLiteral("<executable_name>"), arguments.constFirst());
+  options->HelpText = usage;
+
   const QString tryHelp = QStringLiteral("\nTry 'varnik --help'.");
   if (!parser.parse(arguments)) {
     *error = QStringLiteral("varnik: ") + parser.errorText() + tryHelp;
@@ -34,6 +42,7 @@ bool ParseAppOptions(const QStringList& arguments, TAppOptions* options, QString
     return false;
   }
   TAppOptions parsed;
+  parsed.HelpText = usage;
   const std::pair<const QCommandLineOption*, std::optional<quint16>*> ports[] = {
       {&tcpPort, &parsed.TcpPort},
       {&udpLocalPort, &parsed.UdpLocalPort},
@@ -50,12 +59,43 @@ bool ParseAppOptions(const QStringList& arguments, TAppOptions* options, QString
     }
     *port = quint16(value);
   }
-  if (parser.isSet(help) || parser.isSet(QStringLiteral("help-all"))) {
-    parsed.Help = true;
-    parsed.HelpText = parser.helpText();
-  }
+  parsed.Help = parser.isSet(help) || parser.isSet(QStringLiteral("help-all"));
   *options = parsed;
   return true;
+}
+
+bool HasDisplayOrPlatform(const QStringList& arguments, const QProcessEnvironment& environment) {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    if (!environment.value(QLatin1String(name)).isEmpty()) return true;
+  // Qt takes "-platform NAME" and "--platform NAME".
+  for (qsizetype i = 1; i + 1 < arguments.size(); ++i)
+    if (arguments[i] == QLatin1String("-platform") || arguments[i] == QLatin1String("--platform")) return true;
+  return false;
+}
+
+QString RefusalText(const QString& error, const TAppOptions& options) {
+  return error + QStringLiteral("\n\n") + options.HelpText;
+}
+
+TEarlyAnswer AnswerBeforeGui(const QStringList& arguments, const QProcessEnvironment& environment) {
+  TEarlyAnswer answer;
+  TAppOptions options;
+  QString error;
+  const bool parsed = ParseAppOptions(arguments, &options, &error);
+  if (parsed && options.Help) {
+    answer.Exit = true;
+    answer.Out = options.HelpText;
+    return answer;
+  }
+  // With a display a refusal may be one of Qt's own options: the GUI takes those out first.
+  if (HasDisplayOrPlatform(arguments, environment)) return answer;
+  answer.Exit = true;
+  answer.Code = 2;
+  answer.Err = parsed ? QStringLiteral(
+                            "varnik: no display to show the program on: neither DISPLAY nor WAYLAND_DISPLAY "
+                            "is set (nor QT_QPA_PLATFORM)\n")
+                      : RefusalText(error, options);
+  return answer;
 }
 
 void ApplyAppOptions(const TAppOptions& options, TNetLink& link) {

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <optional>
 
+class QProcessEnvironment;
 class TNetLink;
 
 struct TAppOptions {
@@ -15,13 +16,31 @@ struct TAppOptions {
   std::optional<quint16> UdpLocalPort;   // --udp-local-port
   std::optional<quint16> UdpRemotePort;  // --udp-remote-port
   bool Help = false;                     // --help: print HelpText and start nothing
-  QString HelpText;
+  QString HelpText;                      // the usage, also after a refusal
 };
 
 // Reads the arguments (the program's name first, as QCoreApplication::arguments() gives them). False
 // with a message for the standard error in *error for an unknown option, a missing value, a port outside
-// 1..65535 or an argument the program does not take. Needs the application object for the help text.
+// 1..65535 or an argument the program does not take. Works without an application object.
 bool ParseAppOptions(const QStringList& arguments, TAppOptions* options, QString* error);
+
+// Whether the GUI has somewhere to start: a display (DISPLAY, WAYLAND_DISPLAY) or a platform chosen by
+// QT_QPA_PLATFORM or Qt's -platform argument. Without one Qt would abort.
+bool HasDisplayOrPlatform(const QStringList& arguments, const QProcessEnvironment& environment);
+
+// What the command line is answered with before the GUI starts, so that no answer needs a display: the
+// usage for --help (exit code 0); without a display, an option error with the usage (exit code 2) or
+// else one line saying that there is no display (exit code 2). Exit false: start the GUI (whose own
+// options, such as -platform, are then taken out of the arguments before they are read again).
+struct TEarlyAnswer {
+  bool Exit = false;
+  int Code = 0;
+  QString Out;  // for the standard output
+  QString Err;  // for the standard error
+};
+TEarlyAnswer AnswerBeforeGui(const QStringList& arguments, const QProcessEnvironment& environment);
+// The standard error's text for a refused command line: the message, then the usage.
+QString RefusalText(const QString& error, const TAppOptions& options);
 
 // Sets the ports that were given on the link.
 void ApplyAppOptions(const TAppOptions& options, TNetLink& link);

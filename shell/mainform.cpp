@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QLocale>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -72,10 +73,10 @@ QSize ScreenSize() {
 }
 
 // The locale's time of day, without a time zone.
-QString TimeOfDay() {
+QString TimeOfDay(const QTime& time = QTime::currentTime()) {
   QString format = QLocale::system().timeFormat(QLocale::LongFormat);
   format.remove(QLatin1Char('t'));
-  return QTime::currentTime().toString(format.trimmed());
+  return time.toString(format.trimmed());
 }
 
 }  // namespace
@@ -89,6 +90,12 @@ QString OfflineTitle(const QString& productName) {
 }
 
 int StatusMessagePanelWidth(int desktopWidth) { return desktopWidth > 325 ? desktopWidth - 325 : 0; }
+
+QRect TerminalFrameGeometry(const QSize& screen, const QSize& client) {
+  const int width = std::min(screen.width() / 100 * 95, client.width());
+  const int height = std::min(screen.height() / 6, client.height());
+  return {0, std::max(0, client.height() - height - 5), std::max(0, width), std::max(0, height)};
+}
 
 // ---------------------------------------------------------------------------
 
@@ -209,9 +216,24 @@ void TMainForm::BuildStatusBar() {
     panel->setObjectName(QStringLiteral("Panel%1").arg(i));
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
-    panel->setFixedWidth(widths[i]);
     if (i == 4) panel->setAlignment(Qt::AlignCenter);
-    bar->addWidget(panel);
+    if (i == 3) {
+      // The message panel fills the desktop's width less the others, as far
+      // as the window has room: in a window narrower than the desktop it
+      // gives way, so that the clock stays in sight.
+      panel->setMinimumWidth(0);
+      panel->setMaximumWidth(widths[i]);
+      panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+      bar->addWidget(panel, 1);
+    } else {
+      int width = widths[i];
+      // The clock gets room for its longest time in this font.
+      if (i == 4)
+        width = std::max(width, panel->fontMetrics().horizontalAdvance(TimeOfDay(QTime(23, 59, 59))) +
+                                    2 * panel->frameWidth() + 2 * panel->fontMetrics().averageCharWidth());
+      panel->setFixedWidth(width);
+      bar->addWidget(panel);
+    }
     m_panels[i] = panel;
   }
 }
@@ -466,13 +488,11 @@ void TMainForm::mnuTerminalClick() {
   terminal->setWindowTitle(QStringLiteral("Terminal"));
   terminal->setObjectName(Str(TerminalFormName));
   AddChild(terminal);
-  // Along the bottom of the frame, above the status bar (and the tool bar).
-  const QSize screen = ScreenSize();
-  const int width = screen.width() / 100 * 95;
-  const int height = screen.height() / 6;
-  // The frame's coordinates begin below the menu and tool bars.
-  const int top = statusBar()->geometry().top() - height - 5 - MdiArea->geometry().top();
-  if (QWidget* frame = terminal->parentWidget()) frame->setGeometry(0, std::max(0, top), width, height);
+  // Along the bottom of the MDI area, whose coordinates the frame takes;
+  // laid out first, as the window may not have been shown yet.
+  if (layout()) layout()->activate();
+  if (QWidget* frame = terminal->parentWidget())
+    frame->setGeometry(TerminalFrameGeometry(ScreenSize(), MdiArea->contentsRect().size()));
   terminal->PrepareMenus(4);
   if (ActiveProtocol) terminal->AttachProtocol(ActiveProtocol);
 }

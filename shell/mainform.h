@@ -15,6 +15,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <memory>
 
@@ -48,6 +49,11 @@ QString OfflineTitle(const QString& productName);
 // Width of the status message panel on a desktop of this width: the width
 // less 325, never below 0.
 int StatusMessagePanelWidth(int desktopWidth);
+// The terminal window's frame in a client area (the MDI area) of this size on
+// a screen of this size: along the bottom, 95 % of the screen's width and a
+// sixth of its height, 5 pixels above the bottom edge, but never beyond the
+// client area, so that a window smaller than the screen shows it whole.
+QRect TerminalFrameGeometry(const QSize& screen, const QSize& client);
 
 // The main window's own rows of the menu table, in menu order.
 QList<TMenuRow> MainMenuRows();

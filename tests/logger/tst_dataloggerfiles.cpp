@@ -1,7 +1,8 @@
 // The logger's files and view controls end to end on the simulated VTK 570:
 // the real scan, the logger window from its registry, the selection dialog
 // driven as a user would; Start with the backup on → DL.tmp holds title,
-// empty line, heading and a row per cycle; Stop → the protocol file saved as
+// empty line, heading and a row per cycle once sampling ends (Stop, Pause,
+// closing; a full disk then); Stop → the protocol file saved as
 // LOG and CSV with its picture, read back and replayed; paging, whole
 // recording, Min;Max, visible lines and the print preview through the
 // buttons, keys and prompts a user meets; DL.tmp that cannot be made.
@@ -30,6 +31,7 @@
 #include "shell/langtables.h"
 #include "sim/simprofile.h"
 #include "tests/support/devicewindowrig.h"
+#include "tests/support/fulldisk.h"
 
 using namespace Qt::StringLiterals;
 
@@ -92,17 +94,28 @@ struct TFilesRig {
     Logger->tbDatenAuswahl->trigger();
   }
 
-  // Start at the fastest rate, every row flushed at once; Stop after Cycles.
-  bool Record() {
+  // Start at the fastest rate, whose rows go to DL.tmp 600 at a time, and
+  // sample for cycles cycles; the count when sampling ended is kept.
+  bool Sample(int cycles = Cycles) {
     TLoggerEngine& e = Logger->Engine();
+    QObject::connect(&e, &TLoggerEngine::StateChanged, &e, [this, &e] {
+      if (e.LoggerState != TLoggerEngine::Running && CyclesAtEnd < 0)
+        CyclesAtEnd = qsizetype(e.Lines().Line(0).Points.size());
+    });
     Logger->clbAbtastrateClickCheck(int(RateSettings.size()) - 1);
     Logger->tbStart->trigger();
     if (e.LoggerState != TLoggerEngine::Running) return false;
-    e.FlushLines = 1;
-    const bool done = QTest::qWaitFor([&] { return e.Lines().Line(0).Points.size() >= size_t(Cycles); }, WaitMs);
+    CyclesAtEnd = -1;
+    return QTest::qWaitFor([&] { return e.Lines().Line(0).Points.size() >= size_t(cycles); }, WaitMs);
+  }
+  // Sample, then Stop: every row is in DL.tmp though fewer than the rate's
+  // FlushLines were collected.
+  bool Record() {
+    const bool done = Sample();
     Logger->tbStop->trigger();
     return done;
   }
+  qsizetype CyclesAtEnd = -1;
 };
 
 }  // namespace
@@ -274,6 +287,83 @@ class TestDataLoggerFiles : public QObject {
     QCOMPARE(w.Engine().LoggerState, int(TLoggerEngine::Stopped));
     QVERIFY(w.Engine().IsStopped);
     QVERIFY(w.tbStart->isEnabled());
+  }
+
+  // Every way out of sampling first appends the rows collected so far, far
+  // fewer than the FlushLines of the rate: DL.tmp holds one row per cycle.
+  void backupAtEveryWayOut_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("Stop") << u"stop"_s;
+    QTest::newRow("Pause") << u"pause"_s;
+    QTest::newRow("closing the window") << u"close"_s;
+  }
+  void backupAtEveryWayOut() {
+    QFETCH(QString, way);
+    TFilesRig r;
+    QString error;
+    QVERIFY2(r.Open(&error), qPrintable(error));
+    r.SelectAll();
+    QVERIFY(r.Sample());
+    QVERIFY(Cycles < r.Logger->Engine().FlushLines);
+    if (way == u"stop"_s) {
+      r.Logger->tbStop->trigger();
+    } else if (way == u"pause"_s) {
+      r.Logger->tbPause->trigger();
+      QCOMPARE(r.Logger->Engine().LoggerState, int(TLoggerEngine::Paused));
+    } else {
+      r.Rig.Prompts.ExpectMessage(u"Protokolldatei"_s, PbNo);
+      r.Sub->close();
+      QVERIFY(r.Rig.Prompts.AllAnswered());
+    }
+    QVERIFY(r.CyclesAtEnd >= Cycles);
+    const QStringList tmp = FileLines(TLoggerFiles::TmpFileName());
+    QCOMPARE(tmp.size(), 3 + r.CyclesAtEnd);
+    QVERIFY2(tmp.back().endsWith(u"\t12,7\t20,0\t300,0\t1\t"_s), qPrintable(tmp.back()));
+  }
+
+  // A full disk when Stop appends the rows: the message once, DL.tmp as it
+  // was (whole lines), the rows kept for the next attempt and the protocol
+  // file still offered.
+  void backupFullAtStop() {
+    TFilesRig r;
+    QString error;
+    QVERIFY2(r.Open(&error), qPrintable(error));
+    TfrmDataLogger& w = *r.Logger;
+    r.SelectAll();
+    QVERIFY(r.Sample());
+    const QString tmpName = TLoggerFiles::TmpFileName();
+    const QByteArray before = [&] {
+      QFile f(tmpName);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    QVERIFY(before.endsWith("\r\n"));
+    QSignalSpy warnings(&w.Files(), &TLoggerFiles::Warning);
+    {
+      const FileSizeLimit limit(rlim_t(before.size()));
+      QVERIFY(limit.IsSet());
+      w.tbStop->trigger();
+      QCOMPARE(warnings.size(), 1);
+      QVERIFY2(w.Panels[3]->text().contains(u"DL.tmp"_s), qPrintable(w.Panels[3]->text()));
+      QCOMPARE(w.Files().LogLines.size(), r.CyclesAtEnd);
+      // Another way out meets the same disk: nothing said again.
+      w.Engine().Stop();
+      QCOMPARE(warnings.size(), 1);
+    }
+    QFile tmp(tmpName);
+    QVERIFY(tmp.open(QIODevice::ReadOnly));
+    QCOMPARE(tmp.readAll(), before);
+    QVERIFY(w.tbSaveLogFile->isEnabled());
+    const QString log = r.Path(u"full.LOG"_s);
+    r.Rig.Prompts.ExpectMessage(u"Protokolldatei"_s, PbYes)
+        .ExpectSaveFile(log)
+        .ExpectMessage(u"Relative Zeit"_s, PbNo);
+    w.tbSaveLogFile->trigger();
+    QVERIFY(r.Rig.Prompts.AllAnswered());
+    QCOMPARE(FileLines(log).size(), 3 + r.CyclesAtEnd - 1);
+    // Room again: the next way out appends the kept rows.
+    w.Engine().Stop();
+    QCOMPARE(FileLines(tmpName).size(), 3 + r.CyclesAtEnd);
+    QVERIFY(w.Files().LogLines.isEmpty());
   }
 
   // Closing with recorded lines: Yes saves with relative times.

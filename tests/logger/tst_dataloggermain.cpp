@@ -3,8 +3,9 @@
 // selection dialog is driven as a new user would, Start samples the process
 // image, the logger's flame button opens the flame monitor, which shows the
 // flame current, and closing the logger closes the monitor. Then the files:
-// 20 cycles with the backup on fill DL.tmp, Stop and the save button write a
-// LOG file with its picture, and reading it back shows the same lines.
+// 20 cycles with the backup on fill DL.tmp at Stop, the save button writes a
+// LOG file with its picture, and reading it back shows the same lines; the
+// program's end while sampling leaves every row in DL.tmp.
 #include <QAction>
 #include <QFile>
 #include <QSignalSpy>
@@ -119,12 +120,11 @@ class TestDataLoggerMain : public QObject {
     rig.OpenLoggerWithFlame();
     if (QTest::currentTestFailed()) return;
     TfrmDataLogger* logger = rig.Logger;
-    // The fastest rate, every row flushed at once.
+    // The fastest rate: its rows go out 600 at a time, and at Stop.
     logger->clbAbtastrateClickCheck(int(RateSettings.size()) - 1);
     logger->tbStart->trigger();
     TLoggerEngine& e = logger->Engine();
     QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
-    e.FlushLines = 1;
     QVERIFY(WaitUntil([&] { return e.Lines().Line(0).Points.size() >= 20; }, 20000));
     logger->tbStop->trigger();
     const qsizetype cycles = qsizetype(e.Lines().Line(0).Points.size());
@@ -148,6 +148,35 @@ class TestDataLoggerMain : public QObject {
     // Lines read from a file are not offered for saving at closing.
     qobject_cast<QMdiSubWindow*>(logger->parentWidget())->close();
     QVERIFY(prompts.AllAnswered());
+  }
+
+  // The program ends while the logger samples (File > Exit, the recording
+  // not saved): the rows collected so far are in DL.tmp.
+  void programEndKeepsTheBackup() {
+    TMainLoggerRig rig;
+    rig.StartScanned("tmpFile=1\r\n");
+    if (QTest::currentTestFailed()) return;
+    rig.OpenLoggerWithFlame();
+    if (QTest::currentTestFailed()) return;
+    TLoggerEngine& e = rig.Logger->Engine();
+    qsizetype cycles = -1;
+    connect(&e, &TLoggerEngine::StateChanged, &e, [&] {
+      if (e.LoggerState == TLoggerEngine::Stopped && cycles < 0) cycles = qsizetype(e.Lines().Line(0).Points.size());
+    });
+    rig.Logger->clbAbtastrateClickCheck(int(RateSettings.size()) - 1);
+    rig.Logger->tbStart->trigger();
+    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
+    QVERIFY(WaitUntil([&] { return e.Lines().Line(0).Points.size() >= 10; }, 20000));
+    rig.Prompts.ExpectMessage(u"Protokolldatei"_s, PbNo);
+    rig.Form->mnuFileExitClick();
+    QVERIFY(rig.Prompts.AllAnswered());
+    QVERIFY(!rig.Form->isVisible());
+    QVERIFY(cycles >= 10);
+    QFile tmp(QDir(rig.Rig.Dir()).filePath(u"DL.tmp"_s));
+    QVERIFY(tmp.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = tmp.readAll().split('\n');
+    QCOMPARE(rows.size(), 3 + cycles + 1);  // and the empty rest after the last line end
+    QVERIFY(rows[3 + cycles - 1].endsWith("\t12,7\t1\t\r") || rows[3 + cycles - 1].endsWith("\t12.7\t1\t\r"));
   }
 };
 

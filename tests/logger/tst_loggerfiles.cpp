@@ -455,13 +455,11 @@ class TestLoggerFiles : public QObject {
     QFETCH(QLocale, locale);
     QLocale::setDefault(locale);
     TFilesFixture f;
-    f.Engine.FlushLines = 1;
     QString why;
     QVERIFY(f.Files.RecordingStarting(&why));
     f.Cycle(At(10, 0, 0, 0), 21.04, 1, -5);
     f.Cycle(At(10, 0, 0, 500), 22.06, 0, -6);
-    f.Engine.IsStopped = true;
-    f.Engine.LoggerState = TLoggerEngine::Stopped;
+    f.Engine.Stop();  // appends the two rows
     QVERIFY(f.Files.ReadLogFile(TLoggerFiles::TmpFileName()));
     const TLineModel& l = f.Engine.Lines();
     QCOMPARE(l.Line(2).Title, u"A"_s);

@@ -1,5 +1,8 @@
 // The command line of varnik: the network link's ports, their limits, refusals of anything else, and
-// the ports reaching the link.
+// the ports reaching the link; the program itself without a display answers its command line before the
+// GUI starts.
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTest>
 
 #include "shell/appoptions.h"
@@ -7,6 +10,8 @@
 
 namespace {
 int PortOf(const std::optional<quint16>& port) { return port ? int(*port) : -1; }
+// How long the program may take to answer its command line.
+constexpr int AnswerWaitMs = 30000;
 }  // namespace
 
 class TestAppOptions : public QObject {
@@ -74,6 +79,53 @@ class TestAppOptions : public QObject {
     QVERIFY(options.Help);
     for (const char* option : {"--tcp-port", "--udp-local-port", "--udp-remote-port"})
       QVERIFY2(options.HelpText.contains(QLatin1String(option)), option);
+  }
+
+  // The program started without a display (no DISPLAY, no WAYLAND_DISPLAY): the help, the refusals
+  // with the usage, and otherwise one line; never Qt's abort. platform: QT_QPA_PLATFORM, empty: unset.
+  void withoutDisplay_data() {
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--help") << QStringList{"--help"} << "" << 0 << "--udp-local-port" << "";
+    QTest::newRow("-h, a platform set") << QStringList{"-h"} << "offscreen" << 0 << "--tcp-port" << "";
+    QTest::newRow("nothing") << QStringList{} << "" << 2 << "" << "no display";
+    QTest::newRow("a good option") << QStringList{"--udp-local-port", "2001"} << "" << 2 << "" << "no display";
+    QTest::newRow("a bad port") << QStringList{"--udp-local-port", "0"} << "" << 2 << ""
+                                << "--udp-local-port needs a port from 1 to 65535";
+    QTest::newRow("unknown option") << QStringList{"--udp-port", "2001"} << "" << 2 << ""
+                                    << "Unknown option 'udp-port'";
+  }
+  void withoutDisplay() {
+    QFETCH(QStringList, args);
+    QFETCH(QString, platform);
+    QFETCH(int, code);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VARNIK_APP_BINARY), args);
+    QVERIFY2(program.waitForFinished(AnswerWaitMs), qPrintable(program.errorString()));
+    const QString stdOut = QString::fromLocal8Bit(program.readAllStandardOutput());
+    const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == code, qPrintable(stdErr));
+    if (out.isEmpty()) {
+      QVERIFY2(stdOut.isEmpty(), qPrintable(stdOut));
+    } else {
+      QVERIFY2(stdOut.startsWith(QStringLiteral("Usage: ")) && stdOut.contains(out), qPrintable(stdOut));
+      QVERIFY(stdErr.isEmpty());
+    }
+    if (!err.isEmpty()) QVERIFY2(stdErr.startsWith(QStringLiteral("varnik: ")) && stdErr.contains(err), qPrintable(stdErr));
+    if (err == QStringLiteral("no display"))
+      QCOMPARE(stdErr.count(QLatin1Char('\n')), 1);  // one line
+    else if (code == 2)
+      QVERIFY2(stdErr.contains(QStringLiteral("Usage: ")), qPrintable(stdErr));
   }
 
   // Only the ports given move; the others keep the link's standard ones.

@@ -10,9 +10,9 @@
 #include <QTest>
 
 #include "core/langtexts.h"
-#include "devices/infonumber/infomodels.h"
-#include "devices/infonumber/infowindows.h"
-#include "devices/infonumber/statisticsjobs.h"
+#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/statisticsjobs.h"
 #include "tests/support/devicewindowrig.h"
 
 using namespace Qt::StringLiterals;

@@ -3,7 +3,11 @@
 // 24 hours and of the whole recording and 20 scroll steps of one 24-hour
 // range. Each redraw takes the points inside the range and reduces them to
 // first, lowest, highest and last per pixel column.
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QLineSeries>
+#include <QPainter>
 #include <QFile>
 #include <QTextStream>
 #include <algorithm>
@@ -91,5 +95,36 @@ void benchLoggerChart(QTextStream& out) {
       measure([&](int i) { chart.SetRange(kStart + i * day / 20, kStart + i * day / 20 + day); }, 20);
   out << "BENCH logger_scroll_24h_median " << QString::number(scroll.Median, 'f', 1) << " ms\n";
   out << "BENCH logger_scroll_24h_max " << QString::number(scroll.Max, 'f', 1) << " ms\n";
+  out.flush();
+
+  // The same chart as a user sees it: shown, and every repaint really
+  // painted. One repaint is the range set (reduction and hand-over), the
+  // layout that follows, and the rendering of the visible widget into an
+  // image. Alternating between two ranges, so that each repaint has new
+  // points to draw.
+  chart.show();
+  QCoreApplication::processEvents();
+  QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+  auto paint = [&](qint64 from, qint64 to) {
+    chart.SetRange(from, to);
+    QCoreApplication::processEvents();
+    QPainter painter(&image);
+    chart.render(&painter);
+  };
+  auto paintTimes = [&](qint64 from, qint64 to) {
+    return measure([&](int i) { paint(from + (i % 2) * 1000, to + (i % 2) * 1000); }, 20);
+  };
+  paint(end - day, end);  // the first show's one-off layout is not a repaint
+  const TTimes paint24 = paintTimes(end - day, end);
+  out << "BENCH logger_paint_24h_median " << QString::number(paint24.Median, 'f', 1) << " ms\n";
+  out << "BENCH logger_paint_24h_max " << QString::number(paint24.Max, 'f', 1) << " ms\n";
+  const TTimes paintWhole = paintTimes(kStart, end);
+  out << "BENCH logger_paint_whole_median " << QString::number(paintWhole.Median, 'f', 1) << " ms\n";
+  out << "BENCH logger_paint_whole_max " << QString::number(paintWhole.Max, 'f', 1) << " ms\n";
+  size_t shown = 0;
+  for (int l = 0; l < model.Count(); ++l)
+    if (const QLineSeries* s = chart.Series(l)) shown = std::max(shown, size_t(s->count()));
+  out << "BENCH logger_paint_points_per_column " << QString::number(double(shown) / chart.Columns(), 'f', 2)
+      << " points\n";
   out.flush();
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTextStream>
 #include <algorithm>
 #include <vector>
@@ -203,7 +204,14 @@ void benchSymbolMapLoad(QTextStream& out) {
   SetProgramDir(dir.path());
   const qint64 bytes = QFileInfo(path).size();
   QElapsedTimer timer;
+  // The machine's own pace over the same file in the same run: a line count
+  // reads every byte once and keeps nothing.
   timer.start();
+  QProcess wc;
+  wc.start(QStringLiteral("wc"), {QStringLiteral("-l"), path});
+  const bool wcOk = wc.waitForFinished(60000) && wc.exitStatus() == QProcess::NormalExit && wc.exitCode() == 0;
+  const qint64 wcNs = timer.nsecsElapsed();
+  timer.restart();
   const auto device = TBusDevice::Create(QStringLiteral("Bench"), path);
   const qint64 ns = timer.nsecsElapsed();
   WorkDir = oldWorkDir;
@@ -212,8 +220,13 @@ void benchSymbolMapLoad(QTextStream& out) {
                       device->ConstList.Count();
   out << "BENCH symbols_map_load_mb " << bytes / (1 << 20) << " MB\n";
   out << "BENCH symbols_map_load_symbols " << symbols << " symbols\n";
-  out << "BENCH symbols_map_load " << QString::number(double(bytes) / (1 << 20) / (double(ns) / 1e9), 'f', 1)
-      << " MB/s\n";
+  const double mbPerS = double(bytes) / (1 << 20) / (double(ns) / 1e9);
+  out << "BENCH symbols_map_load " << QString::number(mbPerS, 'f', 1) << " MB/s\n";
+  if (wcOk) {
+    const double wcMbPerS = double(bytes) / (1 << 20) / (double(wcNs) / 1e9);
+    out << "BENCH symbols_map_wc_l " << QString::number(wcMbPerS, 'f', 1) << " MB/s\n";
+    out << "BENCH symbols_map_load_per_wc_l " << QString::number(mbPerS / wcMbPerS, 'f', 3) << " x\n";
+  }
 }
 
 
@@ -358,6 +371,7 @@ void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
 void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
+void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
@@ -376,32 +390,46 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QTextStream out(stdout);
   TSilentPrompts prompts;  // no benchmark may stop on a dialog
-  benchSortItems(out, true);
-  benchSortItems(out, false);
-  benchSerialPortPresent(out);
-  for (int baud : {2400, 9600})
-    for (int perTelegram : {2, 15}) benchChipComEfficiency(out, baud, perTelegram);
-  for (bool echo : {false, true}) benchSComEfficiency(out, echo);
-  benchSymbolMapLoad(out);
-  benchMainForm(out);
-  benchNetLink(out);
-  benchBusScan(out);
-  benchPinQuvell(out);
-  benchPrinting(out);
-  benchInfoLists(out);
-  benchParamFiles(out);
-  benchStatisticsReport(out);
-  benchEeprom(out);
-  benchCompact(out);
-  benchVtkfw12(out);
-  benchFlameUnits(out);
-  benchInfoWindow(out);
-  benchProcessView(out);
-  benchParamPage(out);
-  benchWriteSequence(out);
-  benchLoggerChart(out);
-  benchLoggerFiles(out);
-  benchNetworkWrite(out);
-  benchStatisticsRead(out);
+  // Arguments choose benchmarks by a part of their function name
+  // ("LoggerChart", "SymbolMap"); none runs them all.
+  const QStringList only = app.arguments().mid(1);
+  auto run = [&](const char* name, auto&& bench) {
+    bool chosen = only.isEmpty();
+    for (const QString& part : only)
+      chosen = chosen || QString::fromLatin1(name).contains(part, Qt::CaseInsensitive);
+    if (chosen) bench();
+  };
+  run("benchSortItems", [&] { benchSortItems(out, true); });
+  run("benchSortItems", [&] { benchSortItems(out, false); });
+  run("benchSerialPortPresent", [&] { benchSerialPortPresent(out); });
+  run("benchChipComEfficiency", [&] {
+    for (int baud : {2400, 9600})
+      for (int perTelegram : {2, 15}) benchChipComEfficiency(out, baud, perTelegram);
+  });
+  run("benchSComEfficiency", [&] {
+    for (bool echo : {false, true}) benchSComEfficiency(out, echo);
+  });
+  run("benchSymbolMapLoad", [&] { benchSymbolMapLoad(out); });
+  run("benchMainForm", [&] { benchMainForm(out); });
+  run("benchNetLink", [&] { benchNetLink(out); });
+  run("benchBusScan", [&] { benchBusScan(out); });
+  run("benchPinQuvell", [&] { benchPinQuvell(out); });
+  run("benchPrinting", [&] { benchPrinting(out); });
+  run("benchInfoLists", [&] { benchInfoLists(out); });
+  run("benchParamFiles", [&] { benchParamFiles(out); });
+  run("benchStatisticsReport", [&] { benchStatisticsReport(out); });
+  run("benchEeprom", [&] { benchEeprom(out); });
+  run("benchCompact", [&] { benchCompact(out); });
+  run("benchVtkfw12", [&] { benchVtkfw12(out); });
+  run("benchFlameUnits", [&] { benchFlameUnits(out); });
+  run("benchRq20Ovrex", [&] { benchRq20Ovrex(out); });
+  run("benchInfoWindow", [&] { benchInfoWindow(out); });
+  run("benchProcessView", [&] { benchProcessView(out); });
+  run("benchParamPage", [&] { benchParamPage(out); });
+  run("benchWriteSequence", [&] { benchWriteSequence(out); });
+  run("benchLoggerChart", [&] { benchLoggerChart(out); });
+  run("benchLoggerFiles", [&] { benchLoggerFiles(out); });
+  run("benchNetworkWrite", [&] { benchNetworkWrite(out); });
+  run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
   return 0;
 }

@@ -28,14 +28,15 @@ TCComParsed<TCComBlockLayout> ParseInfo(const QByteArray& reply, int dataBytes) 
   p.Value.Size = quint16(quint8(d[0]) << 8 | quint8(d[1]));
   p.Value.TelSize = quint8(d[2]);
   p.Value.Level = quint8(d[3]);
-  if (dataBytes > 4) p.Value.ProgMode = quint8(d[4]);
+  if (d.size() > 4) p.Value.ProgMode = quint8(d[4]);
   return p;
 }
 
 }  // namespace
 
 TCComParsed<TCComBlockLayout> ParseK9InfoReply(const QByteArray& reply) { return ParseInfo(reply, 4); }
-TCComParsed<TCComBlockLayout> ParseK10InfoReply(const QByteArray& reply) { return ParseInfo(reply, 5); }
+// The write needs the size, the telegram size and the level; the mode byte after them is read when present.
+TCComParsed<TCComBlockLayout> ParseK10InfoReply(const QByteArray& reply) { return ParseInfo(reply, 4); }
 
 TCComBlockStep TCComBlockTransfer::StartRead(quint16 block, const TCComBlockLayout& layout, int expectedSize) {
   m_write = false;

@@ -34,13 +34,13 @@ inline constexpr int CComBlockMaxStalls = 3;
 inline constexpr int CComBlockNextDelayMs = 0;
 
 // The block's layout as K9_0_BLOCK_INFO ([len][size hi][size lo][telegram
-// size][access level]) or K10_0_BLOCK_INFO (the same and [programming mode])
-// answers it.
+// size][access level]) or K10_0_BLOCK_INFO (the same, and [programming mode]
+// when the device sends it) answers it.
 struct TCComBlockLayout {
   quint16 Size = 0;
   quint8 TelSize = 0;
   quint8 Level = 0;
-  quint8 ProgMode = 0;  // K10_0 only
+  quint8 ProgMode = 0;  // K10_0, when answered
 };
 TCComParsed<TCComBlockLayout> ParseK9InfoReply(const QByteArray& reply);
 TCComParsed<TCComBlockLayout> ParseK10InfoReply(const QByteArray& reply);

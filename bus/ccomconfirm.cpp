@@ -4,31 +4,24 @@
 
 #include "bus/chipcomservices.h"
 
-TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc, bool oneByteCrc, bool withStatus) {
+TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, quint16 code, bool oneByteCrc, bool withStatus) {
   TCComConfirmReading r;
-  const TCComReply p = ParseCComReply(reply);
-  switch (p.Kind) {
-    case TCComReply::Nak:
-      r.Kind = TCComConfirmReading::Refused;
-      return r;
-    case TCComReply::Invalid:
-      r.Kind = TCComConfirmReading::Malformed;
-      return r;
-    case TCComReply::Telegram:
-      break;
-    default:
-      r.Kind = TCComConfirmReading::Short;
-      return r;
-  }
-  if (p.Data.isEmpty()) {
-    r.Kind = TCComConfirmReading::Short;
-    return r;
-  }
   if (!withStatus) {
     // The CRC alone: two bytes; one that fits into 8 bits is confirmed within 8 bits.
-    if (p.Data.size() < 2) {
-      r.Kind = TCComConfirmReading::Short;
-      return r;
+    const TCComReply p = ParseCComReply(reply);
+    switch (p.Kind) {
+      case TCComReply::Nak:
+        r.Kind = TCComConfirmReading::Refused;
+        return r;
+      case TCComReply::Invalid:
+        r.Kind = TCComConfirmReading::Malformed;
+        return r;
+      case TCComReply::Telegram:
+        if (p.Data.size() >= 2) break;
+        [[fallthrough]];
+      default:
+        r.Kind = TCComConfirmReading::Short;
+        return r;
     }
     r.Kind = TCComConfirmReading::Done;
     r.Status = 0;
@@ -37,28 +30,34 @@ TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc,
     r.Value = BlockConfirmValue(r.Crc);
     return r;
   }
-  r.Status = quint8(p.Data[0]);
-  if (r.Status == 1) {
+  const TCComParsed<TCComBlockState> p = ParseBlockServiceReply(reply, code);
+  if (reply.size() >= 3) r.Status = quint8(reply[1]);
+  switch (p.Fault) {
+    case TCComFault::None:
+      break;
+    case TCComFault::Refused:
+      r.Kind = TCComConfirmReading::Refused;
+      return r;
+    case TCComFault::Short:
+      r.Kind = TCComConfirmReading::Short;
+      return r;
+    case TCComFault::Unexpected:
+      r.Kind = TCComConfirmReading::OtherStatus;
+      return r;
+    case TCComFault::Malformed:
+      r.Status = -1;
+      r.Kind = TCComConfirmReading::Malformed;
+      return r;
+  }
+  if (p.Value.Busy) {
     r.Kind = TCComConfirmReading::Busy;
     return r;
   }
-  if (r.Status != 0) {
-    r.Kind = TCComConfirmReading::OtherStatus;
-    return r;
-  }
-  if (p.Data.size() < 2) {
-    r.Kind = needsCrc ? TCComConfirmReading::Short : TCComConfirmReading::Done;
-    return r;
-  }
   r.Kind = TCComConfirmReading::Done;
-  if (p.Data.size() == 2) {  // length byte 3: one CRC byte
-    r.Crc = quint8(p.Data[1]);
-    r.Width = TBlockCrcWidth::Bits8;
-  } else {
-    r.Crc = quint16(quint8(p.Data[1]) << 8 | quint8(p.Data[2]));
-    r.Width = oneByteCrc ? TBlockCrcWidth::Bits8 : TBlockCrcWidth::Bits16;
-  }
-  r.Value = BlockConfirmValue(r.Crc, r.Width);
+  if (!p.Value.HasChecksum) return r;
+  r.Width = p.Value.Wide && !oneByteCrc ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8;
+  r.Crc = oneByteCrc && p.Value.Wide ? quint16(p.Value.Checksum >> 8) : p.Value.Checksum;
+  r.Value = CComBlockCheckValue(p.Value, oneByteCrc);
   return r;
 }
 
@@ -108,9 +107,7 @@ bool TCComBlockConfirm::poll() {
 }
 
 void TCComBlockConfirm::onReply(const QByteArray& reply) {
-  TCComConfirmReading r = CComReadConfirmReply(reply, NeedsCrc, OneByteCrc, WithStatus);
-  if (WholeReplies && WithStatus && r.Kind == TCComConfirmReading::Busy && ParseCComReply(reply).Data.size() < 2)
-    r.Kind = TCComConfirmReading::Short;
+  const TCComConfirmReading r = CComReadConfirmReply(reply, m_code, OneByteCrc, WithStatus);
   m_result.Status = r.Status;
   if (r.Kind != TCComConfirmReading::Refused) m_refusals = 0;
   switch (r.Kind) {

@@ -1,24 +1,25 @@
 #pragma once
 // The block-CRC confirmation of a K8 block service: start
 // [06][84][80][code][block][00], poll [..][01] while the device answers
-// "busy" (status 1), and on status 0 the CRC the device reports, one byte
-// when the reply's length byte is 3, else two bytes high first, with the
-// value its check cell expects (BlockConfirmValue of core/blockconfirm.h at
-// the CRC's width). The block byte is the K8 block (0x0C, 0xE1, ...), not the
-// number of a K9/K10 data block.
+// "busy" (status 1), and on status 0 the CRC the device reports, read by
+// the kit's one reading of a block-service answer (ParseBlockServiceReply:
+// one byte when the reply's length byte is 3, else two bytes high first;
+// none for the services that report none), with the value its check cell
+// expects (CComBlockCheckValue). The block byte is the K8 block (0x0C, 0xE1,
+// ...), not the number of a K9/K10 data block.
 //
 // Every other answer ends the confirmation with its reason: a refusal
 // (CCOM_NACK), a reply too short to carry a status (or a status 0 without
-// its CRC), a status other than 0 and 1, busy beyond DeadlineMs, more than
-// CComConfirmMaxMalformed replies that do not hold together, or a failed
-// exchange. The owner turns the reason into its message.
+// the CRC its service reports), a status other than 0 and 1, busy beyond
+// DeadlineMs, more than CComConfirmMaxMalformed replies that do not hold
+// together, or a failed exchange. The owner turns the reason into its message.
 //
 // A device family may ask its CRC in another form; the options say how:
 // the service type (K8_SERVICE_82 instead of K8_SERVICE), a reply without a
 // status byte ([len][crc hi][crc lo], never busy, the width by the value),
-// a CRC that is one byte whatever the length byte says, refusals tried again
-// (the count resets on every other reply), and a bound on busy polls by
-// count. The defaults are the tools' form.
+// a CRC that is one byte at byte 2 whatever the length byte says, refusals
+// tried again (the count resets on every other reply), and a bound on busy
+// polls by count. The defaults are the tools' form.
 //
 // The telegrams run on a TCComChain of the confirmation's own (the tool's
 // service buffer). Everything runs in the user-interface thread.
@@ -30,11 +31,12 @@
 #include <memory>
 
 #include "bus/chipcomchain.h"
+#include "bus/chipcomservices.h"
 #include "core/chipcomcodes.h"
 #include "core/blockconfirm.h"
 
 // The services the tools confirm with.
-inline constexpr quint16 CComConfirmMacService = 0x8010;  // the MAC-address service
+inline constexpr quint16 CComConfirmMacService = CComMacService;
 // How long busy answers may go on.
 inline constexpr int CComConfirmDeadlineMs = 60000;
 // Replies that do not hold together before the confirmation gives up.
@@ -53,12 +55,11 @@ struct TCComConfirmReading {
   TBlockCrcWidth Width = TBlockCrcWidth::Bits8;
   quint16 Value = 0;  // Done: BlockConfirmValue(Crc, Width)
 };
-// needsCrc: a status 0 must carry its CRC (else it is Short); a service
-// that reports no CRC (the MAC-address service) is done on status 0 alone.
-// oneByteCrc: the check value is taken within 8 bits whatever the length
-// byte says (a device that always counts one byte).
-// withStatus false: the reply carries the CRC alone (two bytes, high first).
-TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, bool needsCrc = true, bool oneByteCrc = false,
+// The reply of the block service code, by ParseBlockServiceReply.
+// oneByteCrc: the check value is taken from byte 2 alone (a device that
+// always counts one byte). withStatus false: the reply carries the CRC alone
+// (two bytes, high first).
+TCComConfirmReading CComReadConfirmReply(const QByteArray& reply, quint16 code, bool oneByteCrc = false,
                                          bool withStatus = true);
 
 struct TCComConfirmResult {
@@ -88,14 +89,12 @@ class TCComBlockConfirm : public QObject {
   TCComChain* Chain() const { return m_chain.get(); }
 
   int DeadlineMs = CComConfirmDeadlineMs;
-  bool NeedsCrc = true;       // see CComReadConfirmReply
-  bool OneByteCrc = false;    // ... and there
+  bool OneByteCrc = false;    // see CComReadConfirmReply
   bool WithStatus = true;     // ... and there
   quint8 Service = K8_SERVICE;  // K8_SERVICE_82 for the families that ask so
   int RefusalRetries = 0;     // refusals in a row sent again before the confirmation gives up
   int RetryDelayMs = CComConfirmStartDelayMs;
   int MaxPolls = -1;          // >= 0: a busy answer after that many polls ends it (Deadline)
-  bool WholeReplies = false;  // a busy answer without the byte after its status is Short
   // The telegram of the running confirmation (its start, CRC included).
   const QByteArray& Request() const { return m_request; }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "bus/chipcomcrc.h"
+#include "core/blockconfirm.h"
 
 namespace {
 
@@ -206,25 +207,46 @@ TCComParsed<quint16> ParseChallengeReply(const QByteArray& reply) {
 
 TCComParsed<quint16> ParseK8Result(const QByteArray& reply) { return ParseChallengeReply(reply); }
 
-TCComParsed<TCComBlockState> ParseBlockServiceReply(const QByteArray& reply) {
+bool CComBlockServiceReportsCrc(quint16 code) { return code != CComBlockCopy && code != CComMacService; }
+
+TCComParsed<TCComBlockState> ParseBlockServiceReply(const QByteArray& reply, quint16 code) {
+  // The refusal first: it is the one single byte that means more than "too short".
+  if (reply.size() == 1 && quint8(reply[0]) == CCOM_NACK)
+    return Failure<TCComBlockState>(TCComFault::Refused, QStringLiteral("the device refused the request"));
+  if (reply.size() < 3)
+    return Failure<TCComBlockState>(TCComFault::Short,
+                                    QStringLiteral("answer of %1 bytes, at least 3 expected").arg(reply.size()));
+  const TCComReply r = ParseCComReply(reply);
+  if (r.Kind != TCComReply::Telegram) return Failure<TCComBlockState>(TCComFault::Malformed, r.Error);
   TCComParsed<TCComBlockState> p;
-  const QByteArray d = DataOf(reply, 2, p.Fault, p.Error);
-  if (!p.Ok()) return p;
-  const quint8 state = quint8(d[0]);
-  if (state == 1) {
+  const quint8 status = quint8(r.Data[0]);
+  if (status == 1) {
     p.Value.Busy = true;
     return p;
   }
-  if (state != 0)
-    return Failure<TCComBlockState>(TCComFault::Unexpected,
-                                    QStringLiteral("block service state %1").arg(state));
-  if (d.size() == 2) {  // length byte 3: an 8-bit checksum
-    p.Value.Checksum = quint8(d[1]);
+  if (status != 0)
+    return Failure<TCComBlockState>(TCComFault::Unexpected, QStringLiteral("block service state %1").arg(status));
+  if (!CComBlockServiceReportsCrc(code)) return p;
+  if (r.Data.size() < 2)
+    return Failure<TCComBlockState>(TCComFault::Short, QStringLiteral("done without the block's CRC"));
+  p.Value.HasChecksum = true;
+  if (r.Data.size() == 2) {  // length byte 3: an 8-bit CRC
+    p.Value.Checksum = quint8(r.Data[1]);
     return p;
   }
-  p.Value.Checksum = WordAt(d, 1);
+  p.Value.Checksum = WordAt(r.Data, 1);
   p.Value.Wide = true;
   return p;
+}
+
+quint16 CComBlockCheckValue(const TCComBlockState& state, bool oneByte) {
+  if (!state.HasChecksum) return 0;
+  if (oneByte) {
+    // Byte 2 alone: the high byte of a two-byte CRC, the whole of a one-byte one.
+    const quint8 crc = state.Wide ? quint8(state.Checksum >> 8) : quint8(state.Checksum);
+    return BlockConfirmValue(crc, TBlockCrcWidth::Bits8);
+  }
+  return BlockConfirmValue(state.Checksum, state.Wide ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8);
 }
 
 TCComParsed<QList<quint16>> ParseReadReply(const QByteArray& reply, int count) {

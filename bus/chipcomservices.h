@@ -37,6 +37,8 @@ struct TCComInfoValue {
 inline constexpr quint16 CComBlockPass = 0x8003;      // the block's CRC within the device-wide pass
 inline constexpr quint16 CComBlockChecksum = 0x8004;  // compute the block's CRC
 inline constexpr quint16 CComBlockCopy = 0x8006;      // the same block service on the plug-in module
+inline constexpr quint16 CComBlockChecksum16 = 0x8014;  // the block's CRC with 16 bits (VTK 5xx devices)
+inline constexpr quint16 CComMacService = 0x8010;       // the MAC-address service
 // K8_SERVICE_82 [06][82][36][22][00][00]: the checksum of data block 3.
 inline constexpr quint16 CComParameterChecksum = 0x3622;
 
@@ -126,15 +128,34 @@ TCComParsed<TCComMode> ParseGetModeReply(const QByteArray& reply);
 TCComParsed<quint16> ParseChallengeReply(const QByteArray& reply);
 // The 16-bit result of a K8 telegram: data bytes 1 and 2, high byte first.
 TCComParsed<quint16> ParseK8Result(const QByteArray& reply);
-// A block service's state: [len][1] still computing, [03][0][crc] ready with
-// an 8-bit checksum, [len][0][crc hi][crc lo] (length byte 4 or more) ready
-// with a 16-bit one. Any other state byte is Unexpected.
+// A block service's answer [len][status][crc ...], the one reading every
+// caller uses (the write sequence, the block pass, the service commands and
+// the tools):
+//  - CCOM_NACK: Refused;
+//  - fewer than 3 bytes stored (nothing, another single byte, two bytes):
+//    Short;
+//  - status (byte 1) 1: busy, whatever follows;
+//  - status 0: done. A service that reports a CRC (CComBlockServiceReportsCrc)
+//    carries it at byte 2 when the length byte is 3 and at bytes 2 and 3,
+//    high first, when it is 4 or more; done with length byte 2 it carries
+//    none, the check value cannot be derived, and the answer is Short. The
+//    copy and the MAC-address services are done without a CRC;
+//  - any other status: Unexpected.
+// A telegram whose length byte does not fit the stored reply, or whose CRC is
+// wrong, is Malformed.
 struct TCComBlockState {
   bool Busy = false;
+  bool HasChecksum = false;  // done with the block's CRC
   quint16 Checksum = 0;
-  bool Wide = false;  // the checksum has 16 bits
+  bool Wide = false;  // the CRC has 16 bits (length byte 4 or more)
 };
-TCComParsed<TCComBlockState> ParseBlockServiceReply(const QByteArray& reply);
+// Whether the done answer of the block service code carries the block's CRC.
+bool CComBlockServiceReportsCrc(quint16 code);
+TCComParsed<TCComBlockState> ParseBlockServiceReply(const QByteArray& reply, quint16 code);
+// The check value a done answer asks for (BlockConfirmValue at the answer's
+// width). oneByte: a device family that reports one byte at byte 2 whatever
+// the length byte says (the value then has a zero high byte). 0 without a CRC.
+quint16 CComBlockCheckValue(const TCComBlockState& state, bool oneByte);
 // K5_READ of count numbers: exactly count values, high byte first.
 TCComParsed<QList<quint16>> ParseReadReply(const QByteArray& reply, int count);
 // K9_0_BLOCK_INFO / K10_0_BLOCK_INFO: data bytes 2 and 3 are the block size

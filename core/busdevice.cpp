@@ -8,6 +8,7 @@
 
 #include "core/prompt.h"
 #include "core/regularfile.h"
+#include "core/waitcursor.h"
 #include "core/strtools.h"
 #include "core/symbolfiles.h"
 #include "core/workdir.h"
@@ -36,10 +37,17 @@ const char* const kIdentConstants[] = {"FW_1FIRMW_H", "FW_2FIRMW_L", "FW_3RELEAS
                                        "FW_5APPL_L"};
 
 // Symbol, structure and list files are read only when they are regular
-// files: a FIFO or device of that name is refused with a warning.
-bool readWholeFile(const QString& path, QByteArray& bytes, int* error) {
-  if (ReadRegularFile(path, bytes)) return true;
+// files: a FIFO or device of that name is refused with a warning. A file over
+// the symbol-file limit is refused with one message naming it; *tooLarge
+// tells the caller that it has been said.
+bool readWholeFile(const QString& path, QByteArray& bytes, int* error, bool* tooLarge = nullptr) {
+  QString reason;
+  if (ReadRegularFile(path, bytes, &reason, MaxSymbolFileBytes)) return true;
   if (error) *error = int(QFileDevice::OpenError);
+  if (IsTooLargeReason(reason)) {
+    ShowError(QLatin1Char('"') + path + QStringLiteral("\": ") + reason);
+    if (tooLarge) *tooLarge = true;
+  }
   return false;
 }
 
@@ -186,15 +194,17 @@ void TBusDevice::load(const QString& f) {
     QByteArray structBytes;
     if (type != TSymbolFileType::Unknown && path.size() > 4) {
       structPath = LocateFileNoCase(path.chopped(4) + QStringLiteral("_z.str"), {});
-      if (!structPath.isEmpty() && !readWholeFile(structPath, structBytes, nullptr)) {
-        ShowMessage(QStringLiteral("Can not open file ") + quoted(structPath) + QLatin1Char(' '));
+      bool tooLarge = false;
+      if (!structPath.isEmpty() && !readWholeFile(structPath, structBytes, nullptr, &tooLarge)) {
+        if (!tooLarge) ShowMessage(QStringLiteral("Can not open file ") + quoted(structPath) + QLatin1Char(' '));
         structPath.clear();
       }
     }
 
     QByteArray bytes;
-    bool opened = type != TSymbolFileType::Unknown && readWholeFile(path, bytes, nullptr);
-    if (type != TSymbolFileType::Unknown && !opened) {
+    bool tooLarge = false;
+    bool opened = type != TSymbolFileType::Unknown && readWholeFile(path, bytes, nullptr, &tooLarge);
+    if (type != TSymbolFileType::Unknown && !opened && !tooLarge) {
       switch (type) {
         case TSymbolFileType::M51:
           ShowMessage(QStringLiteral("File ") + quoted(path) + QStringLiteral(" does not exsist"));
@@ -212,6 +222,8 @@ void TBusDevice::load(const QString& f) {
     if (type == TSymbolFileType::Syc || type == TSymbolFileType::Sym) SymbolPath = path;
     if (type == TSymbolFileType::Sym) Ident = QFileInfo(path).fileName().chopped(4);
     if (opened) {
+      // Parsing a large map takes a moment; the findings are shown after it.
+      TWaitCursor hourglass;
       switch (type) {
         case TSymbolFileType::Syc:
           result = ReadSycFile(bytes, path, lists);
@@ -229,6 +241,7 @@ void TBusDevice::load(const QString& f) {
           break;
       }
       bytes.clear();
+      hourglass.Restore();
       reportFindings(result, Diagnostics);
       Found = result.Answer && !result.Refused;
       if (result.Refused) lists.Clear();
@@ -295,8 +308,9 @@ void TBusDevice::load(const QString& f) {
     if (listPath.isEmpty()) return;
     QByteArray bytes;
     int error = 0;
-    if (!readWholeFile(listPath, bytes, &error)) {
-      ShowMessage(QStringLiteral("nach \"Reset(txt)\": IoResult=") + QString::number(error));
+    bool tooLarge = false;
+    if (!readWholeFile(listPath, bytes, &error, &tooLarge)) {
+      if (!tooLarge) ShowMessage(QStringLiteral("nach \"Reset(txt)\": IoResult=") + QString::number(error));
       return;
     }
     reportFindings(ReadListFile(bytes, listPath, kind, contents), Diagnostics);

@@ -10,6 +10,9 @@
 #include "core/regularfile.h"
 #include "core/savefile.h"
 #include "core/textcodec.h"
+#include "core/waitcursor.h"
+
+#include <optional>
 
 namespace {
 // The blanks the old ini reader trims: ASCII white space and Ctrl-Z, but not
@@ -130,9 +133,12 @@ bool TIniFile::Reload() {
   m_exists = true;
   if (!ReadRegularFile(m_fileName, bytes, &reason)) {
     m_readFailed = true;
-    m_error = reason;
+    m_error = IsTooLargeReason(reason) ? m_fileName + QStringLiteral(": ") + reason : reason;
     return false;
   }
+  // A file of megabytes takes a moment to take apart.
+  std::optional<TWaitCursor> busy;
+  if (bytes.size() >= BusyFileBytes) busy.emplace();
 
   const QString text = DecodeFileText(bytes, &m_utf8, &m_bom);
   if (text.isEmpty()) return true;
@@ -193,6 +199,7 @@ QString TIniFile::ReadValue(const Line& line) {
 qsizetype TIniFile::FindSection(const QString& section) const {
   if (!m_indexValid) {
     m_sectionIndex.clear();
+    m_keyIndex.clear();
     // Backwards, so that the first header of a name is the one kept: reads use it.
     for (qsizetype i = m_lines.size() - 1; i >= 0; --i) {
       if (m_lines[i].Kind == LineKind::Section) m_sectionIndex[Key(m_lines[i].Name)] = i;
@@ -209,12 +216,20 @@ qsizetype TIniFile::SectionEnd(qsizetype header) const {
 }
 
 qsizetype TIniFile::FindKey(qsizetype header, const QString& key) const {
-  const QString name = Trim(key);
-  const qsizetype end = SectionEnd(header);
-  for (qsizetype i = header + 1; i < end; ++i) {
-    if (m_lines[i].Kind == LineKind::Key && SameName(m_lines[i].Name, name)) return i;
+  // Only ever called with a header FindSection has just answered, so the
+  // index is as fresh as the section index.
+  auto it = m_keyIndex.find(header);
+  if (it == m_keyIndex.end()) {
+    KeyIndex index;
+    index.End = SectionEnd(header);
+    for (qsizetype i = header + 1; i < index.End; ++i) {
+      if (m_lines[i].Kind != LineKind::Key) continue;
+      const QString folded = Key(m_lines[i].Name);
+      if (!index.Keys.contains(folded)) index.Keys.insert(folded, i);
+    }
+    it = m_keyIndex.insert(header, std::move(index));
   }
-  return -1;
+  return it->Keys.value(Key(Trim(key)), -1);
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {

@@ -43,6 +43,9 @@ class TIniFile {
   bool Save();
   // Why the last Reload or Save failed; empty after success.
   QString ErrorString() const;
+  // The file is there but could not be read (too large, no permission): its
+  // values read as their defaults and Save refuses.
+  bool ReadFailed() const { return m_readFailed; }
 
   // Reads follow the old Windows ini class: the first section and the first key
   // of that name count; a value is the text after the first '=' with blanks
@@ -112,5 +115,13 @@ class TIniFile {
   bool m_finalNewline = true;
   QList<Line> m_lines;
   mutable QHash<QString, qsizetype> m_sectionIndex;  // case-folded name -> first header line
+  // Per section header read so far: the line after the section and its keys
+  // (case-folded name -> first line), so that reading every key of a large
+  // section is not a walk through it per key.
+  struct KeyIndex {
+    qsizetype End = 0;
+    QHash<QString, qsizetype> Keys;
+  };
+  mutable QHash<qsizetype, KeyIndex> m_keyIndex;
   mutable bool m_indexValid = false;
 };

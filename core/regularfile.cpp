@@ -31,6 +31,14 @@ bool refuse(const QString& path, TFileKind kind, QString* reason) {
 
 }  // namespace
 
+QString TooLargeText(qint64 maxBytes) {
+  return QStringLiteral("larger than %1 MB, more than such a file can be: not read").arg(maxBytes >> 20);
+}
+
+bool IsTooLargeReason(const QString& why) {
+  return why.startsWith(QStringLiteral("larger than ")) && why.endsWith(QStringLiteral(": not read"));
+}
+
 QString SystemErrorText(int error) {
   return QString::fromLocal8Bit(std::generic_category().message(error));
 }
@@ -72,7 +80,7 @@ bool CheckRegularFile(const QString& path, QString* reason) {
   return refuse(path, kind, reason);
 }
 
-bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason) {
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason, qint64 maxBytes) {
   bytes.clear();
   if (!CheckRegularFile(path, reason)) return false;
   QFile file;
@@ -102,7 +110,18 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason) {
       return false;
     }
   }
+  // Checked on the open file before reading, and again after it for a file
+  // that grew meanwhile.
+  if (file.size() > maxBytes) {
+    if (reason) *reason = TooLargeText(maxBytes);
+    return false;
+  }
   bytes = file.readAll();
+  if (bytes.size() > maxBytes) {
+    if (reason) *reason = TooLargeText(maxBytes);
+    bytes.clear();
+    return false;
+  }
   if (file.error() != QFileDevice::NoError) {
     if (reason) *reason = file.errorString();
     bytes.clear();

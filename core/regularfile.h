@@ -9,6 +9,15 @@
 #include <QByteArray>
 #include <QString>
 
+// The largest file a reader takes. Real files are below 10 MB; anything far
+// beyond is a wrong file (a disk image, a log of years) that would only fill
+// the memory. Such a file is refused before a byte is read.
+//  - text, ini, parameter, protocol, EEPROM-image, key and language files:
+inline constexpr qint64 MaxUserFileBytes = qint64(64) << 20;
+//  - firmware symbol files (maps, structure and list files), which the
+//    linker writes and which grow with every symbol:
+inline constexpr qint64 MaxSymbolFileBytes = qint64(256) << 20;
+
 enum class TFileKind { Missing, Regular, Directory, Fifo, Device, Socket, Other };
 
 // What path is, after symbolic links. Resource paths (":/...") are regular.
@@ -24,9 +33,14 @@ QString FileKindName(TFileKind kind);
 bool CheckRegularFile(const QString& path, QString* reason = nullptr);
 
 // The whole content of the regular file path. False, with the reason, when it
-// is missing, not a regular file (warned as above, never opened) or cannot be
-// read.
-bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason = nullptr);
+// is missing, not a regular file (warned as above, never opened), larger than
+// maxBytes (TooLargeText, nothing read) or cannot be read.
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason = nullptr,
+                     qint64 maxBytes = MaxUserFileBytes);
+// "larger than 64 MB, more than such a file can be: not read".
+QString TooLargeText(qint64 maxBytes);
+// True when why is the refusal of a file over its limit.
+bool IsTooLargeReason(const QString& why);
 
 // The system's text for an errno value ("No space left on device").
 QString SystemErrorText(int error);

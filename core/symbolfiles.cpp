@@ -57,6 +57,12 @@ std::vector<QByteArrayView> splitLines(const QByteArray& bytes) {
   std::vector<QByteArrayView> lines;
   const char* data = bytes.constData();
   const qsizetype size = bytes.size();
+  // Counted first (as fast as memchr goes), so that the list of a large map
+  // is allocated once instead of being copied as it grows.
+  size_t count = 1;
+  for (const char* p = data; (p = static_cast<const char*>(memchr(p, '\n', size_t(data + size - p)))); ++p)
+    ++count;
+  lines.reserve(count);
   qsizetype start = 0;
   while (start < size) {
     const char* lf = static_cast<const char*>(memchr(data + start, '\n', size_t(size - start)));
@@ -619,6 +625,11 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
     report.Error(0, QStringLiteral("no symbol table header found"));
     return result;
   }
+
+  // Room for every entry line in each list: only what is used is ever
+  // touched, and a large map's lists are not copied as they grow.
+  for (TSymbsColl* list : {&lists.RamList, &lists.XramList, &lists.SfrList, &lists.ConstList})
+    list->Reserve(int(lines.size() - header));
 
   // A line holding "res_cycl" is examined with " !" appended.
   QByteArray markedLine, markedNext;

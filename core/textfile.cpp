@@ -10,6 +10,7 @@
 #include "core/savefile.h"
 #include "core/sinks.h"
 #include "core/textcodec.h"
+#include "core/waitcursor.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ bool TextFile::OpenRead(const QString& fileName) {
   m_error.clear();
   QByteArray bytes;
   if (!ReadRegularFile(fileName, bytes, &m_error)) return false;
+  if (bytes.size() >= BusyFileBytes) m_busy = std::make_unique<TWaitCursor>();
   m_lines = splitLines(DecodeFileText(bytes));
   m_next = 0;
   m_fileName = fileName;
@@ -124,6 +126,7 @@ bool TextFile::Close() {
 
 void TextFile::Discard() {
   m_out.reset();
+  m_busy.reset();
   m_text.clear();
   m_lines.clear();
   m_next = 0;

@@ -16,6 +16,7 @@
 #include <memory>
 
 class TSaveFile;
+class TWaitCursor;
 
 class TextFile {
  public:
@@ -27,7 +28,9 @@ class TextFile {
   TextFile& operator=(const TextFile&) = delete;
 
   // Reads the whole file (lines split at CR LF, LF or CR). False when it
-  // cannot be opened; nothing is open then.
+  // cannot be opened or is larger than MaxUserFileBytes (core/regularfile.h);
+  // nothing is open then. A file of BusyFileBytes or more keeps the hourglass
+  // up until it is closed, while its reader takes its lines apart.
   bool OpenRead(const QString& fileName);
   // Starts writing fileName through a temporary file in the same folder.
   // False when that cannot be created; nothing is open then.
@@ -64,6 +67,7 @@ class TextFile {
   QStringList m_lines;
   qsizetype m_next = 0;
   std::unique_ptr<TSaveFile> m_out;
+  std::unique_ptr<TWaitCursor> m_busy;  // a large file is read under the hourglass until closed
   QString m_text;  // written out whole at the close
 };
 

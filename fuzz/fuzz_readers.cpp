@@ -1,10 +1,62 @@
-// libFuzzer entry for one reader, chosen when the target is built. Readers
-// take bytes only, so nothing here touches the disk or shows anything.
+// libFuzzer entry for one reader, chosen when the target is built. The symbol
+// and list readers take bytes only; the ini reader takes a file, so its
+// target writes the bytes to a temporary folder first.
 #include <QByteArray>
+#include <QFile>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
 
+#include "core/inifile.h"
 #include "core/symbolfiles.h"
+#include "core/textcodec.h"
+#include "devices/eeprom/core/eepromfilevariants.h"
+#include "devices/eeprom/core/eepromform.h"
+#include "logger/dlini.h"
+#include "logger/loggerfiles.h"
+
+namespace {
+
+// The lines of a text file as the windows read them: decoded, split at CR LF, LF or CR.
+[[maybe_unused]] QStringList TextLines(const QByteArray& bytes) {
+  QStringList lines = DecodeFileText(bytes).split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// bytes as the file fileName in a folder of this process; empty when it cannot be written.
+[[maybe_unused]] QString AsFile(const QByteArray& bytes, const QString& fileName) {
+  static QTemporaryDir dir;
+  const QString path = dir.filePath(fileName);
+  QFile file(path);
+  if (!dir.isValid() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+    return {};
+  return path;
+}
+
+// A small form with a control of every kind the parameter files carry, on three pages.
+[[maybe_unused]] TEepromForm& EepromForm() {
+  static TEepromForm form = [] {
+    TEepromForm f;
+    QString error;
+    f.LoadLayout(QByteArray("page TbShtZB ft.TbShtZB alt=ft.Pilot\n"
+                            "page TbShtLV ft.TbShtLV\n"
+                            "page TbShtStat ft.TbShtStat\n"
+                            "control RGrpP12 radio TbShtZB items=2 caption=ft.P12\n"
+                            "control CmbP22 combo TbShtZB items=3 caption=ft.P22\n"
+                            "control EGrpZB/0 edit TbShtZB caption=ft.P04 unit=uA\n"
+                            "control ChkBxTh2 check TbShtZB caption=ft.Th2\n"
+                            "control RGrpP31 radio TbShtLV items=2 caption=ft.P31\n"
+                            "control EGrpStat/0 edit TbShtStat caption=ft.F01 length=8\n"),
+                 QStringLiteral("layout"), &error);
+    return f;
+  }();
+  return form;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -32,6 +84,63 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte chooses the kind of list file.
   const TListKind kind = size == 0 ? TListKind::P : TListKind(data[0] % 3);
   ReadListFile(bytes, name, kind, contents);
+#elif defined(VARNIK_FUZZ_LOG)
+  TLogFile file;
+  if (ParseLogFile(TextLines(bytes), name, 1, file)) {
+    for (const TLogRow& row : file.Rows) ApplyLogRow(file.Lines, row);
+  }
+#elif defined(VARNIK_FUZZ_DLINI)
+  // Every section as a device type, its channels read for each source, and the logger's own section.
+  const QString path = AsFile(bytes, QString::fromLatin1(DlIniFileName));
+  if (path.isEmpty()) return 0;
+  const TIniFile ini(path);
+  for (const QString& section : ini.ReadSections()) {
+    const TChannelCount count = ReadChannelCount(ini, section);
+    for (int i = 0; i < count.Count; ++i) {
+      for (const TChannelSource source : {TChannelSource::K1, TChannelSource::Symbol, TChannelSource::EBus})
+        ReadChannelKeys(ini, section, i, source);
+    }
+  }
+  ReadDataLoggerSettings(ini);
+#elif defined(VARNIK_FUZZ_EEPROM)
+  // The first byte chooses the layout read: "0" complete, "1" one section, "2" single
+  // page, "3" keyed, "4" statistics.
+  if (size == 0) return 0;
+  TEepromForm form = EepromForm();
+  const QStringList lines = TextLines(bytes.mid(1));
+  const QStringList pages{QStringLiteral("TbShtZB"), QStringLiteral("TbShtLV"), QStringLiteral("TbShtStat")};
+  const QString caption = QStringLiteral("VTK 460 -Fw13");
+  const TParamFileTexts texts{[](const QString& key) { return key; },
+                              [](const TFormControl& c) {
+                                QStringList items;
+                                for (int i = 0; i < c.Items; ++i) items << QString::number(i);
+                                return items;
+                              }};
+  QList<TParamFileTexts> languages{texts};
+  for (int n = 0; n < 2; ++n) languages << ParamFileTextsIn(n, QStringLiteral("frmFuzz"), texts.Items);
+  const QString no = QStringLiteral("no");
+  switch (uint8_t(data[0] - uint8_t('0')) % 5) {
+    case 0:
+      LoadParamFile(form, lines, name, caption, pages, languages, no);
+      break;
+    case 1:
+      if (const auto fit = FindOneSection(form, lines, pages, languages))
+        LoadSinglePageRows(form, lines, name, fit->Page, languages.value(fit->Language));
+      break;
+    case 2:
+      LoadSinglePageFile(form, lines, name, pages.first(), caption, texts, no, no);
+      break;
+    case 3:
+      LoadKeyedRows(form, lines, 0, name,
+                    {{QStringLiteral("P12"), QStringLiteral("RGrpP12")},
+                     {QStringLiteral("P04"), QStringLiteral("EGrpZB/0")},
+                     {QStringLiteral("P22"), QStringLiteral("CmbP22")}},
+                    texts);
+      break;
+    default:
+      LoadStatisticsFile(form, lines, name, pages.last(), QStringLiteral("VTK"), no, no);
+      break;
+  }
 #endif
   return 0;
 }

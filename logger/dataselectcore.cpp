@@ -47,12 +47,18 @@ void TDataSelectCore::Open() {
   m_shown = -1;
   AcceptOk = true;
   TIniFile ini(m_iniPath);
+  if (ini.ReadFailed()) {
+    ShowError(ini.ErrorString());
+    return;
+  }
   LineWidth = ini.ReadInteger(QString::fromLatin1(DataLoggerSection), u"LineWidth"_s, 1) > 1 ? 2 : 1;
   bool changed = false;
+  QStringList errors;  // a type with a bad count lists no channels; said once
   for (int e = 0; e < TDeviceTable::Size; ++e) {
     const TDeviceEntry* entry = m_table.Entry(e);
     if (!entry || entry->Name.isEmpty() || entry->TypeName.isEmpty()) continue;
     const TChannelCount count = ReadChannelCount(ini, entry->TypeName);
+    if (!count.Error.isEmpty() && !errors.contains(count.Error)) errors << count.Error;
     if (count.Count == 0) continue;
     TDevice d{e, entry->Name, entry->TypeName, entry->TypeName2, {}, {}};
     for (int i = 0; i < count.Count; ++i) {
@@ -76,6 +82,7 @@ void TDataSelectCore::Open() {
     m_devices << d;
   }
   if (changed) SaveDlIni(ini);
+  if (!errors.isEmpty()) ShowError(errors.join(u"\r\n"_s));
 }
 
 int TDataSelectCore::DeviceOf(const QString& name) const {

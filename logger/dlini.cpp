@@ -50,20 +50,28 @@ QString RealKeyError(const TIniFile& ini, const QString& section, const QString&
   return KeyError(ini, section, key);
 }
 
+// The count key's value when it lies in 0..DlIniMaxChannels; else the error.
+static int CountIn(const TIniFile& ini, const QString& section, const QString& key, QString* error) {
+  *error = IntegerKeyError(ini, section, key);
+  if (!error->isEmpty()) return 0;
+  const int n = ini.ReadInteger(section, key, 0);
+  if (n >= 0 && n <= DlIniMaxChannels) return n;
+  *error = KeyError(ini, section, key) + u'=' + QString::number(n) + u": "_s +
+           LangText(u"strcChannelCountRange"_s, u"not a channel count of 0..%1"_s).arg(DlIniMaxChannels);
+  return 0;
+}
+
 TChannelCount ReadChannelCount(const TIniFile& ini, const QString& section) {
   TChannelCount c;
   c.Error = IntegerKeyError(ini, section, u"DatenAuswahlCount"_s);
   if (!c.Error.isEmpty()) return c;
-  const int n = ini.ReadInteger(section, u"DatenAuswahlCount"_s, 0);
-  if (n >= 0) {
-    c.Count = n;
+  if (ini.ReadInteger(section, u"DatenAuswahlCount"_s, 0) >= 0) {
+    c.Count = CountIn(ini, section, u"DatenAuswahlCount"_s, &c.Error);
     return c;
   }
   c.Negative = true;
   c.K1 = true;
-  c.Error = IntegerKeyError(ini, section, u"DatenK1"_s);
-  if (!c.Error.isEmpty()) return c;
-  c.Count = qMax(0, ini.ReadInteger(section, u"DatenK1"_s, 0));
+  c.Count = CountIn(ini, section, u"DatenK1"_s, &c.Error);
   return c;
 }
 

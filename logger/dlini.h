@@ -41,12 +41,21 @@ bool HasLegendSection(const QString& typeName);
 // The section the legends of a type are read from and written to.
 QString LegendSection(const QString& typeName, const QString& typeName2);
 
-// The channel count of a type section.
+// The most channels a type section can have, and so the most columns the
+// logger takes from the heading of a LOG or DL.tmp file: channel numbers of
+// up to three digits, 0..999. Real types have a few dozen.
+inline constexpr int DlIniMaxChannels = 1000;
+
+// The channel count of a type section: DatenAuswahlCount, or DatenK1 when
+// that is negative. A count that is no number, or outside 0..DlIniMaxChannels
+// (a negative DatenK1 too), is an error and counts 0 channels: it is checked
+// before anything loops over the channels.
 struct TChannelCount {
   int Count = 0;          // channels 0..Count-1
   bool K1 = false;        // process-image channels (DatenAuswahlCount negative)
   bool Negative = false;  // DatenAuswahlCount < 0 as written (its sign tells the source)
-  QString Error;          // "DL.INI:<line>: <key>" for a count that is no number
+  QString Error;          // "DL.INI:<line>: <key>" for a count that is no number,
+                          // "DL.INI:<line>: <key>=<value>: ..." for one out of range
 };
 TChannelCount ReadChannelCount(const TIniFile& ini, const QString& section);
 

@@ -23,30 +23,35 @@ QList<QPointF> ChartPoints(const TLoggerLine& line, qint64 from, qint64 to, int 
   // One point on each side, so the line reaches the edges.
   if (lo != p.begin()) --lo;
   if (hi != p.end()) ++hi;
-  QList<QPointF> reduced;
-  const double span = double(to - from);
+  const double perMs = double(columns) / double(to - from);  // pixel columns per ms
   auto column = [&](qint64 ms) {
-    return std::clamp<qint64>(qint64(std::floor(double(ms - from) / span * columns)), -1, columns);
+    return std::clamp<qint64>(qint64(std::floor(double(ms - from) * perMs)), -1, columns);
+  };
+  // At most the two edge columns and two points per column, and for a step
+  // line a corner where a gap of more than a column lies between two points.
+  out.reserve(qsizetype(std::min<std::ptrdiff_t>(hi - lo, 2 * (columns + 2))) * (line.Step ? 2 : 1));
+  const TSample* previous = nullptr;
+  auto add = [&](const TSample& s) {
+    if (line.Step && previous && s.Value != previous->Value && double(s.Ms - previous->Ms) * perMs > 1.0)
+      out.append(QPointF(double(s.Ms), previous->Value));
+    out.append(QPointF(double(s.Ms), s.Value));
+    previous = &s;
   };
   for (auto it = lo; it != hi;) {
     const qint64 col = column(it->Ms);
-    auto first = it, minIt = it, maxIt = it, last = it;
+    auto minIt = it, maxIt = it;
     for (; it != hi && column(it->Ms) == col; ++it) {
       if (it->Value < minIt->Value) minIt = it;
       if (it->Value > maxIt->Value) maxIt = it;
-      last = it;
     }
-    std::vector<decltype(first)> picks{first, minIt, maxIt, last};
-    std::sort(picks.begin(), picks.end());
-    picks.erase(std::unique(picks.begin(), picks.end()), picks.end());
-    for (auto pick : picks) reduced.append(QPointF(double(pick->Ms), pick->Value));
-  }
-  if (!line.Step) return reduced;
-  out.reserve(reduced.size() * 2);
-  for (qsizetype i = 0; i < reduced.size(); ++i) {
-    if (i > 0 && reduced[i].y() != reduced[i - 1].y())
-      out.append(QPointF(reduced[i].x(), reduced[i - 1].y()));
-    out.append(reduced[i]);
+    // The column's lowest and highest point in time order: the stroke
+    // between them covers everything the column held.
+    if (minIt == maxIt || minIt->Value == maxIt->Value) {
+      add(*minIt);
+    } else {
+      add(*std::min(minIt, maxIt));
+      add(*std::max(minIt, maxIt));
+    }
   }
   return out;
 }

@@ -2,10 +2,10 @@
 // The data logger's chart: shows the lines of a TLineModel over a date-time
 // axis and owns no data of its own. Each line becomes a series that holds
 // only what the current range needs: the points inside it (and one on each
-// side), reduced per pixel column to the first, lowest, highest and last
-// point, and for a two-state line the corner points of its steps. A redraw
-// replaces every series' points at once; it runs when the range changes and
-// on the sampling tick, never per sample.
+// side), reduced per pixel column to its lowest and highest point, and for a
+// two-state line the corner points of its steps. A redraw replaces every
+// series' points at once (one QList handed over as it is); it runs when the
+// range changes and on the sampling tick, never per sample.
 //
 // The right axis always spans 60 times the left one.
 
@@ -20,9 +20,12 @@ class QDateTimeAxis;
 class QLineSeries;
 class QValueAxis;
 
-// The points of line inside from..to (ms) for a plot columns pixels wide:
-// per column first, min, max, last in time order; step lines get their
-// corner points. x is ms since the epoch.
+// The points of line inside from..to (ms) for a plot columns pixels wide,
+// and one on each side: per pixel column its lowest and highest point in time
+// order (one when they are equal), so that a series never holds more than
+// about two points per column whatever the recording's length. A step line
+// gets a corner point where more than a column lies between two points
+// (closer ones are one pixel apart anyway). x is ms since the epoch.
 QList<QPointF> ChartPoints(const TLoggerLine& line, qint64 from, qint64 to, int columns);
 
 // The following rule of the sampling tick: when the axis' maximum less one

@@ -338,6 +338,10 @@ int TLoggerEngine::AddChannelLine(const QString& title, const QString& raw, bool
 // bad DL.INI value in *error.
 bool TLoggerEngine::SetUpChannels(QString* error) {
   TIniFile ini(DlIniPath());
+  if (ini.ReadFailed()) {
+    *error = ini.ErrorString();
+    return false;
+  }
   const QString suffix = LanguageSuffix ? LanguageSuffix() : QString();
   int s = 0;     // running channel number
   int base = 0;  // digital band base

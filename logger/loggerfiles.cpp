@@ -12,7 +12,9 @@
 #include "core/savefile.h"
 #include "core/sinks.h"
 #include "core/textfile.h"
+#include "core/waitcursor.h"
 #include "core/workdir.h"
+#include "logger/dlini.h"
 #include "logger/legends.h"
 #include "logger/loggerengine.h"
 
@@ -212,7 +214,8 @@ QDate ParseDate(QStringView text, const QString& pattern) {
 
 // ---- reading ---------------------------------------------------------------------------
 
-bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWidth, TLogFile& out) {
+bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWidth, TLogFile& out,
+                  const std::function<void(qsizetype, qsizetype)>& progress) {
   out = TLogFile();
   const QString name = QFileInfo(fileName).fileName();
   auto refuse = [&](int line, const QString& why) {
@@ -228,6 +231,12 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
   if (heading.contains(u"\t\t"_s)) heading.remove(0, 2);
   if (!heading.contains(u'\t'))
     return refuse(3, DataLoggerText(u"strcLogNoHeading"_s, u"no heading with TAB separators"_s));
+  // Counted before a column is made: each column costs a line and its points.
+  const qsizetype headingColumns = heading.count(u'\t');
+  if (headingColumns > DlIniMaxChannels)
+    return refuse(3, DataLoggerText(u"strcLogTooManyColumns"_s, u"%1 columns, more than the %2 channels of the logger"_s)
+                         .arg(headingColumns)
+                         .arg(DlIniMaxChannels));
 
   TLoggerLine series1;
   series1.Tag = LineTagDesign;
@@ -271,16 +280,19 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
     columns.push_back(column);
   }
 
+  const QString tooManyFields =
+      DataLoggerText(u"strcLogTooManyFields"_s, u"more fields than the heading has columns"_s);
   qint64 s = QDateTime::currentMSecsSinceEpoch();
   for (qsizetype li = 3; li < lines.size(); ++li) {
+    if (progress && li % ProgressLines == 0) progress(li, lines.size());
     QString text = lines[li];
     if (text.trimmed().isEmpty()) continue;
     const qsizetype group = text.indexOf(u"  \t"_s);
     if (group >= 0) text.replace(group, 3, u" ; "_s);
     TLogRow row;
     row.FileLine = int(li + 1);
-    row.Points.reserve(columns.size() * 2 + 1);
     bool problem = false, skipped = false;
+    QString why;  // said beside the line when it is not the plain "cut short or skipped"
     size_t column = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size() && !problem; ++i) {
@@ -310,7 +322,12 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
         break;
       }
       row.Ms = s;
-      if (column < columns.size()) {  // surplus fields are ignored
+      if (column >= columns.size()) {  // a field the heading has no column for: the row is not taken
+        why = u": "_s + tooManyFields;
+        problem = skipped = true;
+        break;
+      }
+      {
         const TColumn& c = columns[column];
         if (column == 0) row.Points.push_back({0, value});
         if (c.Zero >= 0) {
@@ -322,7 +339,7 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
       }
       ++column;
     }
-    if (problem) out.Problems << name + u':' + QString::number(li + 1);
+    if (problem) out.Problems << name + u':' + QString::number(li + 1) + why;
     if (!skipped && !row.Points.empty()) out.Rows.push_back(std::move(row));
   }
   if (out.Rows.empty())
@@ -487,7 +504,16 @@ bool TLoggerFiles::ReadInto(const QString& fileName, TLogFile& file) {
   QString line;
   while (SharedTextFile().ReadLine(line)) lines << line;
   CloseTextFile();
-  if (!ParseLogFile(lines, fileName, m_engine.LineWidth, file)) {
+  bool parsed = false;
+  {
+    // A long recording takes a moment: the hourglass and the progress bar
+    // (by lines) show it.
+    const TWaitCursor hourglass;
+    parsed = ParseLogFile(lines, fileName, m_engine.LineWidth, file,
+                          [this](qsizetype done, qsizetype total) { emit Progress(int(done), int(total)); });
+    emit Progress(0, 0);
+  }
+  if (!parsed) {
     ShowError(file.Error);
     return false;
   }

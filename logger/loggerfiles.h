@@ -73,12 +73,18 @@ struct TLogFile {
   QString Title;
   TLineModel Lines;  // Series1, Series2, then the columns
   std::vector<TLogRow> Rows;
-  QStringList Problems;  // "file:line" of every row cut short or skipped
+  QStringList Problems;  // "file:line" of every row cut short or skipped ("file:line: why" for some)
   QString Error;         // why the file was refused ("file:line: ...")
 };
 // Parses the lines of a LOG or DL.tmp file; false (Error set) when it has no
-// TAB-separated heading or no data row.
-bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWidth, TLogFile& out);
+// TAB-separated heading, more heading columns than DlIniMaxChannels (checked
+// before any column is made) or no data row. A row with more fields than the
+// heading has columns is not taken and named in Problems with why. Memory
+// grows with the fields the file holds, not with the heading's width times
+// its rows. progress, when given, hears (line, lines) every ProgressLines lines.
+inline constexpr qsizetype ProgressLines = 4096;
+bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWidth, TLogFile& out,
+                  const std::function<void(qsizetype, qsizetype)>& progress = {});
 // The points of a row into the lines.
 void ApplyLogRow(TLineModel& lines, const TLogRow& row);
 

@@ -32,9 +32,11 @@ TfrmMacAdr::TfrmMacAdr(const TWindowContext& context, QWidget* parent) : QWidget
   for (int i = 0; i < MacItemCount; ++i)
     (i < MacBytes ? macRows : paraRows) << QString::fromLatin1(MacAdrItems[size_t(i)].Label);
   EGrpMacAdr = Named(new TEditGroup(this), "EGrpMacAdr");
+  EGrpMacAdr->SetFitDigits(3);
   EGrpMacAdr->SetItems(macRows);
   EGrpMacAdr->setEnabled(false);  // the MAC is entered in EdtMacAdr only
   EGrpParas = Named(new TEditGroup(this), "EGrpParas");
+  EGrpParas->SetFitDigits(5);
   EGrpParas->SetItems(paraRows);
   top->addWidget(EGrpMacAdr, 1, 0);
   top->addWidget(EGrpParas, 1, 1);

@@ -159,7 +159,6 @@ void TMacAdrCore::onRw(TCComOutcome outcome, const QByteArray& request, const QB
   }
   if (m_task == WriteCell) {
     m_task = MacService;
-    Confirm()->NeedsCrc = false;
     Confirm()->Start(CComConfirmMacService, MacConfirmBlock, CComConfirmPollMs);
     return;
   }
@@ -173,7 +172,6 @@ void TMacAdrCore::onRw(TCComOutcome outcome, const QByteArray& request, const QB
   if (!m_toWrite.isEmpty()) return writeNext(MacWriteNextDelayMs);
   if (ManualCrc) return writeCell(quint16(m_values[MacItemCount - 1] & 0xFF));
   m_task = Confirming;
-  Confirm()->NeedsCrc = true;
   Confirm()->Start(CComBlockChecksum, MacConfirmBlock, CComConfirmPollMs);
 }
 

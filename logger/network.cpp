@@ -23,6 +23,7 @@ QString Text(const char* key, const char* german) {
 
 TEditGroup* Rows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly) {
   auto* g = Named(new TEditGroup(parent), name);
+  g->SetFitDigits(5);
   g->SetItems(rows);
   g->SetpReadOnly(readOnly);
   return g;

@@ -272,7 +272,7 @@ void PinQuvellSession::OnReply(const QByteArray& request, const QByteArray& repl
   } else if (IsWriteOf(request, PinNumber)) {
     Next(CComBlockService(CComBlockChecksum, ParameterBlock, false), ReplyKindData, 2);
   } else if (IsBlockService(request, CComBlockChecksum)) {
-    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
+    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply, CComBlockChecksum);
     if (state.Fault == TCComFault::Short)
       Chain()->Fail(QStringLiteral("Ungültige Slaveantwort auf Request 06 84 80 04 03 01"));
     else if (!state.Ok())
@@ -280,13 +280,11 @@ void PinQuvellSession::OnReply(const QByteArray& request, const QByteArray& repl
     else if (state.Value.Busy)
       Poll(CComBlockService(CComBlockChecksum, ParameterBlock, true), ReplyKindPoll, 100);
     else
-      WriteConfirmation(BlockConfirmValue(state.Value.Checksum,
-                                          state.Value.Wide ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8),
-                        10);
+      WriteConfirmation(CComBlockCheckValue(state.Value, false), 10);
   } else if (IsWriteOf(request, ConfirmationNumber)) {
     Next(CComBlockService(CComBlockCopy, ParameterBlock, false), ReplyKindAck, 10);
   } else if (IsBlockService(request, CComBlockCopy)) {
-    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
+    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply, CComBlockCopy);
     if (!state.Ok())
       FailStep();
     else if (state.Value.Busy)

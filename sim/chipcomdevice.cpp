@@ -20,6 +20,7 @@ constexpr quint16 kNoValue = 0x8000;
 
 SimChipComState::SimChipComState(const SimProfile& profile)
     : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
+  ShortBlockStatus = profile.ShortBlockStatus;
   RegisterSimServiceCommands(*this);
   RegisterSimStatisticsClears(*this);
 }
@@ -263,16 +264,27 @@ SimReply SimChipComState::BlockService(const QByteArray& t) {
   const quint8 flag = At(t, 5);
   BlockServices.append({code, block, flag});
   if (!m_programming) return SimReply::Nak();
-  if (BlockStatus >= 0) return SimReply::Of(QByteArray(1, char(BlockStatus)) + QByteArray(1, '\0'));
+  // A status answer: the state byte, in the long form with a zero byte after it.
+  const auto status = [this](quint8 state) {
+    QByteArray data(1, char(state));
+    if (!ShortBlockStatus) data.append('\0');
+    return SimReply::Of(data);
+  };
+  if (BlockStatus >= 0) return status(quint8(BlockStatus));
   const int key = (code & 0xFF) << 8 | block;
   // A start (flag 0) begins the computation anew; a poll of a block nobody started finds it ready.
   if (flag == 0) m_blockRemaining.insert(key, BlockBusyPolls);
+  // The busy fault answers in the device's place; the device's own count is left as it is.
+  if (BlockFault.Type == TBlockFault::Busy) return status(1);
   int& remaining = m_blockRemaining[key];
-  QByteArray data(2, '\0');
   if (remaining > 0) {
     --remaining;
-    data[0] = 1;  // still computing
-  } else if (WideBlockCrc) {
+    return status(1);  // still computing
+  }
+  const bool reportsCrc = code == 0x8003 || code == 0x8004;
+  if (ShortBlockStatus && !reportsCrc) return status(0);
+  QByteArray data(2, '\0');
+  if (WideBlockCrc) {
     const quint16 crc = BlockChecksumOf(block);
     data[1] = static_cast<char>(crc >> 8);
     data.append(static_cast<char>(crc & 0xFF));

@@ -35,7 +35,7 @@ class SimChipComState : public SimChipComDevice {
   static constexpr quint8 kBlockWriteInfoService = 0xA0;
   static constexpr quint8 kBlockWriteService = 0xA1;
   struct TBlockFault {
-    enum Kind { None, Accept, TelSize, BlockSize, NoData };
+    enum Kind { None, Accept, TelSize, BlockSize, NoData, Busy };
     Kind Type = None;
     int Arg = 0;
   };
@@ -74,7 +74,11 @@ class SimChipComState : public SimChipComDevice {
 
   quint16 BlockChecksumOf(int block) const;
   int BlockBusyPolls = 2;
-  int BlockStatus = -1;  // 0..255: the block services answer [03][status][00] instead
+  int BlockStatus = -1;  // 0..255: the block services answer [03][status][00] ([02][status] short) instead
+  // The short status form: busy [02][01], and done [02][00] for the services that report no CRC (the
+  // copy 0x8006 and the MAC-address service 0x8010); the CRC services keep their CRC byte(s).
+  // The long form (the default) answers [03][01][00], [03][00][crc].
+  bool ShortBlockStatus = false;
   bool WideBlockCrc = false;  // the block services answer the 16-bit checksum
 
   // The K8 recorder: while on, K8 command telegrams (0x80) and K8 service

@@ -26,7 +26,9 @@ QStringList SimEepromProfile::Names() {
   return {QStringLiteral("vtk460-fw13"), QStringLiteral("rq40-fw02"), QStringLiteral("ukn110"), QStringLiteral("ukp45x"),
           // the VTK 4xx family of the newer firmware, each on the VTK 460's layout
           QStringLiteral("vtk460l-fw13"), QStringLiteral("vtk440-fw13"), QStringLiteral("vtk460t-pb-fw14"),
-          QStringLiteral("vtk460-ktv-fw13"), QStringLiteral("vtk480-fw16"), QStringLiteral("mrq798-fw13")};
+          QStringLiteral("vtk460-ktv-fw13"), QStringLiteral("vtk480-fw16"), QStringLiteral("mrq798-fw13"),
+          // the compact windows' actuators and valve controls
+          QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0")};
 }
 
 namespace {
@@ -120,6 +122,10 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
         same->Value = quint16(*v);
       else
         list.append({f.at(1), quint16(*v)});
+    } else if (key == QLatin1String("symbols")) {
+      if (f.size() != 2 || (f.at(1) != QLatin1String("syc") && f.at(1) != QLatin1String("slw")))
+        return fail(QStringLiteral("symbols is syc or slw"));
+      p.SymbolFormat = f.at(1) == QLatin1String("slw") ? SimSymbolFormat::Slw : SimSymbolFormat::Syc;
     } else if (key == QLatin1String("block")) {
       if (f.size() != 4) return fail(QStringLiteral("block needs FIRST CRC RAMCRC"));
       p.Blocks.append({f.at(1), f.at(2), f.at(3)});
@@ -385,5 +391,5 @@ void SimEepromDevice::SetRamWriteHook(std::function<void(int address, quint8 val
 }
 
 QString WriteEepromSymbolFile(const QString& dir, const SimEepromProfile& profile) {
-  return WriteSymbolFixtureFile(dir, profile.Table, SimSymbolFormat::Syc);
+  return WriteSymbolFixtureFile(dir, profile.Table, profile.SymbolFormat);
 }

@@ -20,6 +20,8 @@
 //   script  KEY SYMBOL[+N] ...        data of a model's own reactions (sim/commandscripts.h); every
 //                                     SYMBOL must be in the table
 //   set     ...                       a memory profile line (sim/radi2memory.h), applied before sealing
+//   symbols syc|slw                   the symbol file the device's firmware comes with (default syc:
+//                                     the binary ".SYC"; slw: the ini-style ".SLW")
 //   include NAME                      the lines of the compiled-in profile NAME here (a model's
 //                                     variant: its own ident, FW_ constants and values after the
 //                                     include; a symbol given again takes the new value)
@@ -64,6 +66,7 @@ struct SimEepromProfile {
   QList<SimEepromMirror> Mirrors;
   QByteArray Memory;  // the "set" lines, as a memory profile
   QList<QStringList> Scripts;  // the "script" lines, the fields after "script"
+  SimSymbolFormat SymbolFormat = SimSymbolFormat::Syc;
 
   // The names of the profiles compiled in ("vtk460-fw13", ...).
   static QStringList Names();
@@ -126,5 +129,6 @@ class SimEepromDevice {
   std::unique_ptr<Private> d;
 };
 
-// Writes the profile's symbol file (".SYC", named by its ident) into dir; answers its path, empty on failure.
+// Writes the profile's symbol file (".SYC" or ".SLW", named by its ident) into dir; answers its path, empty
+// on failure.
 QString WriteEepromSymbolFile(const QString& dir, const SimEepromProfile& profile);

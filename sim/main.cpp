@@ -31,6 +31,7 @@ struct SimNetSettings {
   QString Device;                  // a built-in ChipCom device profile
   int Firmware = -1;
   QList<QPair<quint16, quint16>> Values;
+  bool ShortBlockStatus = false;   // --short-status
 };
 
 // --set NUMBER=VALUE: two 16-bit numbers, decimal or 0x-hexadecimal.
@@ -78,6 +79,7 @@ static int RunNetwork(const SimNetSettings& settings, const sigset_t& stopSignal
     return 1;
   }
 
+  if (settings.ShortBlockStatus) profile.ShortBlockStatus = true;
   std::unique_ptr<SimUdpBusModule> module;
   std::unique_ptr<SimTcpGateway> gateway;
   if (settings.UdpPort) {
@@ -195,7 +197,11 @@ int main(int argc, char** argv) {
       QStringLiteral("set"),
       QStringLiteral("ChipCom: serve VALUE for info NUMBER instead of the profile's (repeatable)."),
       QStringLiteral("NUMBER=VALUE"));
-  parser.addOptions({chipcom, echo, baud, adapter, link, fault, profile, device, firmware, setValue});
+  const QCommandLineOption shortStatus(
+      QStringLiteral("short-status"),
+      QStringLiteral("ChipCom: the block services answer in the short status form: busy [02][01] and a done "
+                     "copy [02][00] (as the profile line \"blockstatus short\")."));
+  parser.addOptions({chipcom, echo, baud, adapter, link, fault, profile, device, firmware, setValue, shortStatus});
   // RAdi2 device, its line and the foreign bus master.
   const QCommandLineOption radi2(QStringLiteral("radi2"),
                                  QStringLiteral("Simulate an RAdi2 byte-handshake device."));
@@ -239,7 +245,7 @@ int main(int argc, char** argv) {
   // The symbol file of an EEPROM device profile, for the program.
   const QCommandLineOption writeSyc(
       QStringLiteral("write-syc"),
-      QStringLiteral("With an EEPROM --device: write the device's symbol file (the ident's digits + .SYC) into DIR first."),
+      QStringLiteral("With an EEPROM --device: write the device's symbol file (the ident's digits + .SYC, or .SLW where the profile says so) into DIR first."),
       QStringLiteral("DIR"));
   parser.addOptions({writeSyc});
   // The command scripts of an RQ actuator (an EEPROM --device that takes function codes, with --radi2).
@@ -407,6 +413,7 @@ int main(int argc, char** argv) {
     settings.Device = parser.value(device);
     settings.Firmware = firmwareDigits;
     settings.Values = values;
+    settings.ShortBlockStatus = parser.isSet(shortStatus);
     return RunNetwork(settings, stopSignals, out, err);
   }
   if (parser.isSet(switchAddress)) {
@@ -543,6 +550,7 @@ int main(int argc, char** argv) {
   if (!eepromProfile) options.DeviceProfile = parser.value(device);
   options.Firmware = firmwareDigits;
   options.Values = values;
+  options.ShortBlockStatus = parser.isSet(shortStatus);
   bool ok = false;
   options.Baud = parser.value(baud).toInt(&ok);
   if (!ok || options.Baud <= 0) {

@@ -51,6 +51,8 @@ constexpr TFaultName kFaults[] = {
      "telsize=N[:n]       the block infos answer telegram size N"},
     {"blocksize", SimFault::BlockSize, true, true, 0, "blocksize=N[:n]     the block infos answer size N"},
     {"nodata", SimFault::BlockNoData, false, false, 0, "nodata[:n]          a block read answered without data"},
+    {"blockbusy", SimFault::BlockBusy, false, false, 0,
+     "blockbusy[:n]       the next n block services (84 80 03/04/06/10) answered busy (status 1)"},
     {"disconnect", SimFault::Disconnect, false, true, 0,
      "disconnect[=MS]     port vanishes at the next request; back after MS ms"},
 };

@@ -36,6 +36,7 @@ struct SimFault {
     BlockTelSize,    // the block infos answer the telegram size Arg
     BlockSize,       // the block infos answer the size Arg
     BlockNoData,     // a block read is answered without data
+    BlockBusy,       // a block service (K8 [..][84]) is answered busy, status 1, in the device's form
   };
   Kind Type = Silence;
   int Count = 1;  // requests it applies to

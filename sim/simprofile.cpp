@@ -58,6 +58,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   QList<SimProfileRow> rows;
   QMap<int, SimDataBlock> blocks;
   QMap<quint32, QByteArray> images;
+  bool shortStatus = false;
   const QList<QByteArray> lines = text.split('\n');
   for (int i = 0; i < lines.size(); ++i) {
     const QByteArray line = lines[i].simplified();
@@ -81,6 +82,11 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
         image.append(char(byte));
       }
       if (image.size() > 250) return fail(QStringLiteral("image longer than a telegram (250 bytes)"));
+      continue;
+    }
+    if (f[0] == "blockstatus") {
+      if (f.size() != 2 || (f[1] != "short" && f[1] != "long")) return fail(QStringLiteral("expected blockstatus short|long"));
+      shortStatus = f[1] == "short";
       continue;
     }
     if (f[0] == "block") {
@@ -142,6 +148,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   Rows = rows;
   Blocks = blocks;
   Images = images;
+  ShortBlockStatus = shortStatus;
   m_values.clear();
   Resolve();
   return true;

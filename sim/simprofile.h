@@ -15,6 +15,9 @@
 //   image SERVICE DEVICE LAYOUT HEX...
 // sets the process image the services 0x40 ([04][40][01][00]) and 0x41 ([04][41][DEVICE][LAYOUT]) answer
 // with (at most 250 data bytes; a later line of the same key replaces it).
+//   blockstatus short|long
+// the form of the block services' status answers (sim/chipcomdevice.h): short answers busy [02][01] and a
+// done copy [02][00]; long (the default) [03][01][00] and [03][00][crc].
 //
 // The firmware generation is the two digits of characters 3 and 4 of the device's ident, which info number
 // 538 holds ("03" is generation 3; no digits: 0).
@@ -91,6 +94,7 @@ class SimProfile {
   // process-image services answer (line "image SERVICE DEVICE LAYOUT HEX...").
   QMap<quint32, QByteArray> Images;
   QList<SimProfileRow> Rows;
+  bool ShortBlockStatus = false;  // line "blockstatus short"
 
  private:
   void Resolve();

@@ -254,6 +254,8 @@ class Simulator::Private {
     // The first fault in line that applies: an aimed fault waits for a request that starts with its bytes.
     for (auto it = Faults.begin(); it != Faults.end(); ++it) {
       if (!it->Aims(request)) continue;
+      // The busy fault waits for a block service.
+      if (it->Type == SimFault::BlockBusy && (request.size() < 2 || quint8(request[1]) != 0x84)) continue;
       fault = *it;
       if (--it->Count <= 0) Faults.erase(it);
       break;
@@ -317,6 +319,9 @@ class Simulator::Private {
             break;
           case SimFault::BlockNoData:
             Device->BlockFault = {TBlock::NoData, 0};
+            break;
+          case SimFault::BlockBusy:
+            Device->BlockFault = {TBlock::Busy, 0};
             break;
           default:
             break;
@@ -976,6 +981,7 @@ Simulator::Simulator(const SimOptions& options) : d(std::make_unique<Private>(op
                            &profile, &d->ProfileError))
     profile = SimProfile();
   d->Device = std::make_unique<SimChipComState>(profile);
+  if (chipcom && options.ShortBlockStatus) d->Device->ShortBlockStatus = true;
   if (!chipcom) {
     const QString memoryProfile =
         options.ProfilePath.isEmpty() ? SimRadi2Memory::DefaultProfilePath() : options.ProfilePath;
@@ -1189,6 +1195,10 @@ void Simulator::SetBlockBusyPolls(int polls) {
 void Simulator::SetWideBlockCrc(bool on) {
   SIM_LOCKED;
   d->Device->WideBlockCrc = on;
+}
+void Simulator::SetShortBlockStatus(bool on) {
+  SIM_LOCKED;
+  d->Device->ShortBlockStatus = on;
 }
 void Simulator::AnswerBlockCrcQuery(quint8 service, quint16 code, quint8 block) {
   SIM_LOCKED;

@@ -72,6 +72,9 @@ struct SimOptions {
   QString DeviceProfile;
   int Firmware = -1;
   QList<QPair<quint16, quint16>> Values;
+  // The block services answer in the short status form (varnik-sim --short-status; the profile's
+  // "blockstatus short" line does the same).
+  bool ShortBlockStatus = false;
   int TurnaroundMs = 0;  // delay between the last request byte on the wire and the first reply byte
   int ChunkSize = 0;     // answer bytes per write() call; 0 = the whole answer in one write
   // RAdi2 only.
@@ -260,7 +263,7 @@ class Simulator {
 
   // Block services [06][84][80][03|04|06][block][0 start | 1 poll], only in programming mode (else 0x82):
   // answered [03][01][00] ("still computing") BusyPolls times (default 2) counted from the start, then
-  // [03][00][checksum]. The checksum is BlockChecksum over the block's info numbers (check cell left out)
+  // [03][00][checksum] (in the short status form busy [02][01], and a done copy [02][00]). The checksum is BlockChecksum over the block's info numbers (check cell left out)
   // in rising order, two bytes each, high byte first; a check cell matches when written with its check
   // value (core/blockconfirm.h, 8 bits wide: 0xFF - checksum, high byte 0).
   // The Com-Access byte of the process image ([04][41][code][layout], sim/chipcomdevice.h).
@@ -277,6 +280,10 @@ class Simulator {
   // Off (the default): the block services answer an 8-bit checksum [03][00][crc]; on (HLD option): the
   // 16-bit one [04][00][hi][lo], and a check cell is compared with the 16-bit check value.
   void SetWideBlockCrc(bool on);
+  // On: the short status form of the block services, busy [02][01] and a done copy (0x8006) or MAC-address
+  // service [02][00]; the CRC services keep their CRC. Off (the default, unless the profile says short):
+  // [03][01][00] and [03][00][..].
+  void SetShortBlockStatus(bool on);
   // A family that asks a block's CRC by a code of its own: [06][service][code hi][code lo][00][00] answers
   // the block's 16-bit checksum alone, [03][hi][lo] (refused outside programming mode), and the block's check
   // cell is then compared at the width the value needs (8 bits when it fits into 8 bits).

@@ -11,6 +11,7 @@
 
 #include "core/formatfixed.h"
 #include "core/prompt.h"
+#include "core/widgets/formpage.h"
 
 namespace {
 
@@ -232,6 +233,7 @@ void TEditGroup::SetRowCount(int count) {
       w->hide();
     }
     r.edit->installEventFilter(this);
+    r.label->setBuddy(r.edit);
     TEditGroupButton* edit = r.edit;
     connect(edit, &QLineEdit::textEdited, this, [this, edit] { FilterInsertedText(edit); });
     connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->m_before = edit->text(); });
@@ -269,14 +271,28 @@ void TEditGroup::BuildRows() {
 
 void TEditGroup::Arrange() { Place(true); }
 
-void TEditGroup::Place(bool emptyEdits) {
+void TEditGroup::SetFitDigits(int digits) {
+  if (digits == m_fitDigits) return;
+  m_fitDigits = digits;
+  if (!m_rows.isEmpty()) Place(false, true);
+}
+
+void TEditGroup::Place(bool emptyEdits, bool keepShown) {
   if (m_rows.isEmpty()) return;
   const QFontMetrics fm(font());
   QString widest;
+  int widestUnit = 0;
   for (const Row& r : std::as_const(m_rows)) {
     if (fm.horizontalAdvance(r.label->text()) > fm.horizontalAdvance(widest)) widest = r.label->text();
+    widestUnit = qMax(widestUnit, fm.horizontalAdvance(r.unit->text()));
   }
   const int h = widest.isEmpty() ? fm.height() : fm.size(Qt::TextSingleLine, widest).height();
+  if (m_fitDigits > 0) {
+    // Fitted to the texts: the longest label, the digits of the value, the longest unit.
+    m_widthLabel = fm.horizontalAdvance(widest) + 6;
+    m_widthEdit = DigitsWidth(m_rows.first().edit, m_fitDigits);
+    m_widthUnit = widestUnit + 6;
+  }
 
   // Rows per column, last column first: each takes what remains divided by
   // the columns still to fill, so the first columns take the remainder.
@@ -296,28 +312,29 @@ void TEditGroup::Place(bool emptyEdits) {
     const int x = (m_widthLabel + m_widthEdit + m_widthUnit + m_distanceV + 12) * k + 8;
     for (int r = 0; r < perColumn[k]; ++r, ++row) {
       const Row& w = m_rows[row];
-      const int top = (h + m_distanceH) * r + 5;
+      // Fitted rows leave room for the whole edit; the others keep their given pitch.
+      const int top = (h + (m_fitDigits > 0 ? 6 : 0) + m_distanceH) * r + 5;
       const int labelTop = top + 3;
       if (m_editRight) {
         w.edit->setGeometry(x + m_widthLabel + 10, top, m_widthEdit, h + 6);
         w.unit->setGeometry(x + m_widthLabel + m_widthEdit + 12, labelTop, m_widthUnit, h);
-        w.unit->setVisible(true);
+        if (!keepShown) w.unit->setVisible(true);
         w.label->setGeometry(x, labelTop, m_widthLabel, h);
       } else {
         w.edit->setGeometry(x, top, m_widthEdit, h + 6);
         w.unit->setVisible(false);
         w.label->setGeometry(x + m_widthEdit + 10, labelTop, m_widthLabel, h);
       }
-      w.edit->setVisible(true);
+      if (!keepShown) w.edit->setVisible(true);
       if (emptyEdits) w.edit->clear();
       ApplyEditColour(w.edit);
-      w.label->setVisible(true);
+      if (!keepShown) w.label->setVisible(true);
       for (QWidget* c :
            {static_cast<QWidget*>(w.edit), static_cast<QWidget*>(w.label), static_cast<QWidget*>(w.unit)}) {
         right = qMax(right, c->geometry().right() + 1);
         bottom = qMax(bottom, c->geometry().bottom() + 1);
       }
-      if (k == 0 && r == perColumn[0] - 1) groupHeight = top + h + 8;
+      if (k == 0 && r == perColumn[0] - 1) groupHeight = top + h + (m_fitDigits > 0 ? 12 : 8);
     }
   }
   m_content->resize(right, qMax(bottom, groupHeight));
@@ -442,11 +459,15 @@ void TEditGroup::ResetLabels() {
 }
 
 void TEditGroup::SetLabelText(int i, const QString& text) {
-  if (InRange(i)) m_rows[i].label->setText(text);
+  if (!InRange(i)) return;
+  m_rows[i].label->setText(text);
+  if (m_fitDigits > 0) Place(false, true);
 }
 
 void TEditGroup::SetUnitText(int i, const QString& text) {
-  if (InRange(i)) m_rows[i].unit->setText(text);
+  if (!InRange(i)) return;
+  m_rows[i].unit->setText(text);
+  if (m_fitDigits > 0) Place(false, true);
 }
 
 void TEditGroup::SetEditText(int i, const QString& text) {
@@ -542,11 +563,12 @@ double TEditGroup::GetValue(int i) {
   if (!InRange(i)) return -1;
   TEditGroupButton* e = m_rows[i].edit;
   const QString t = e->text();
-  if (t == kNoValue) return -1;
-  if (t == kBadValue || t.isEmpty()) {
-    e->setText(kBadValue);
-    return -1;
-  }
+  if (t == kBadValue || t.isEmpty()) e->setText(kBadValue);
+  return ValueOfText(t);
+}
+
+double TEditGroup::ValueOfText(const QString& t) {
+  if (t == kNoValue || t == kBadValue || t.isEmpty()) return -1;
   bool ok = false;
   const double v = ReadLocaleNumber(t, &ok);
   return ok ? v : -1;

@@ -115,6 +115,11 @@ class TEditGroup : public QScrollArea {
   void SetpReadOnly(bool readOnly);
   bool ShowHint() const { return m_showHint; }
   void SetShowHint(bool show);
+  // Above 0: the widths follow the texts (the longest label and unit of the
+  // rows, whenever a text changes) and the edits show that many digits;
+  // 0: the widths stay as set.
+  int FitDigits() const { return m_fitDigits; }
+  void SetFitDigits(int digits);
 
   // One row per item: label, unit, range, scaling and hint from the item
   // line, then Arrange. The edits end up empty.
@@ -160,6 +165,8 @@ class TEditGroup : public QScrollArea {
   // The edit as engineering value; -1 out of range and for "--", "??", an
   // empty edit (which then shows "??") and any text that is no number.
   double GetValue(int i);
+  // A row's text as GetValue reads it, without touching any edit.
+  static double ValueOfText(const QString& text);
   // The edit as the device's raw byte (0 out of range). A malformed entry or
   // one outside the row's range shows "Incorrect value" with the range, puts
   // the minimum into the edit and answers the minimum's low byte. A row
@@ -184,7 +191,8 @@ class TEditGroup : public QScrollArea {
 
   bool InRange(int i) const { return i >= 0 && i < m_rows.size(); }
   void SetRowCount(int count);
-  void Place(bool emptyEdits);
+  // keepShown: the rows keep what SetRowHidden made of them.
+  void Place(bool emptyEdits, bool keepShown = false);
   void ScrollToOrigin();
   void RenameEdits();
   void ApplyEditColour(TEditGroupButton* edit) const;
@@ -207,6 +215,7 @@ class TEditGroup : public QScrollArea {
   int m_maxLength = 10;
   bool m_readOnly = false;
   bool m_showHint = false;
+  int m_fitDigits = 0;
   bool m_ownEnabled = true;
   QSize m_arrangedSize;
 };

@@ -49,7 +49,9 @@ class TestCComBlocks : public QObject {
                                          << int(TCComFault::None) << 416 << 32 << 10 << 0;
     QTest::newRow("K10.0") << true << DataReply(QByteArray::fromHex("0028100AFF")) << int(TCComFault::None) << 40
                            << 16 << 10 << 0xFF;
-    QTest::newRow("K10.0 without mode") << true << DataReply(k9) << int(TCComFault::Short) << 0 << 0 << 0 << 0;
+    // The size, the telegram size and the level are all a write needs: the mode byte may be missing.
+    QTest::newRow("K10.0 without mode") << true << DataReply(k9) << int(TCComFault::None) << 40 << 16 << 10 << 0;
+    QTest::newRow("K10.0 short") << true << DataReply(k9.left(3)) << int(TCComFault::Short) << 0 << 0 << 0 << 0;
     QTest::newRow("K9.0 short") << false << DataReply(k9.left(3)) << int(TCComFault::Short) << 0 << 0 << 0 << 0;
     QTest::newRow("refused") << false << QByteArray(1, char(0x82)) << int(TCComFault::Refused) << 0 << 0 << 0 << 0;
     QByteArray bad = DataReply(k9);

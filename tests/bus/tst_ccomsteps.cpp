@@ -1,12 +1,15 @@
 // The mode and confirmation steps of the tools' writes: the decision on a
-// mode query's reply, and the reading of a block service's reply, against
-// replies framed by an independent bit-serial CRC.
+// mode query's reply, and the reading of a block service's reply (the one
+// every caller uses), against replies framed by an independent bit-serial CRC.
 
 #include <QTest>
 
 #include "bus/ccomconfirm.h"
 #include "bus/ccomprogmode.h"
+#include "bus/chipcomservices.h"
 #include "tests/support/crcoracle.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -78,9 +81,10 @@ class TestCComSteps : public QObject {
     QTest::newRow("length byte wrong") << QByteArray::fromHex("05005A00") << int(R::Malformed) << 0 << false << 0;
   }
   void confirmWithoutCrc() {
-    QCOMPARE(int(CComReadConfirmReply(Reply("02 00"), false).Kind), int(TCComConfirmReading::Done));
-    QCOMPARE(int(CComReadConfirmReply(Reply("03 00 5A"), false).Kind), int(TCComConfirmReading::Done));
-    QCOMPARE(int(CComReadConfirmReply(Reply("02 01"), false).Kind), int(TCComConfirmReading::Busy));
+    QCOMPARE(int(CComReadConfirmReply(Reply("02 00"), CComBlockCopy).Kind), int(TCComConfirmReading::Done));
+    QCOMPARE(int(CComReadConfirmReply(Reply("03 00 5A"), CComBlockCopy).Kind), int(TCComConfirmReading::Done));
+    QCOMPARE(int(CComReadConfirmReply(Reply("02 01"), CComBlockCopy).Kind), int(TCComConfirmReading::Busy));
+    QCOMPARE(int(CComReadConfirmReply(Reply("02 00"), CComMacService).Kind), int(TCComConfirmReading::Done));
   }
   // The other forms a family may ask: the CRC alone (width by its value) and a device that always counts
   // one byte.
@@ -94,7 +98,8 @@ class TestCComSteps : public QObject {
     QTest::newRow("CRC alone, 16 bits") << Reply("03 12 34") << false << false << int(R::Done) << 0xEDCB;
     QTest::newRow("CRC alone, fits 8 bits") << Reply("03 00 5A") << false << false << int(R::Done) << 0xA5;
     QTest::newRow("CRC alone, one byte") << Reply("02 5A") << false << false << int(R::Short) << 0;
-    QTest::newRow("two bytes, one counted") << Reply("04 00 12 34") << true << true << int(R::Done) << 0xCB;
+    // A device that counts one byte reports it at byte 2.
+    QTest::newRow("two bytes, one counted") << Reply("04 00 12 34") << true << true << int(R::Done) << 0xED;
     QTest::newRow("one byte, one counted") << Reply("03 00 5A") << true << true << int(R::Done) << 0xA5;
   }
   void confirmForms() {
@@ -103,14 +108,14 @@ class TestCComSteps : public QObject {
     QFETCH(bool, oneByte);
     QFETCH(int, kind);
     QFETCH(int, value);
-    const TCComConfirmReading r = CComReadConfirmReply(reply, true, oneByte, withStatus);
+    const TCComConfirmReading r = CComReadConfirmReply(reply, CComBlockChecksum, oneByte, withStatus);
     QCOMPARE(int(r.Kind), kind);
     if (r.Kind == TCComConfirmReading::Done) QCOMPARE(int(r.Value), value);
   }
   void confirmReplies() {
     QFETCH(QByteArray, reply);
     QFETCH(int, kind);
-    const TCComConfirmReading r = CComReadConfirmReply(reply);
+    const TCComConfirmReading r = CComReadConfirmReply(reply, CComBlockChecksum);
     QCOMPARE(int(r.Kind), kind);
     if (r.Kind != TCComConfirmReading::Done) return;
     QFETCH(int, crc);
@@ -119,6 +124,103 @@ class TestCComSteps : public QObject {
     QCOMPARE(int(r.Crc), crc);
     QCOMPARE(r.Width == TBlockCrcWidth::Bits16, wide);
     QCOMPARE(int(r.Value), value);
+  }
+
+  // Every length of a block service's answer from 0 to 5 bytes, with byte 1 (where there is one) 0, 1 or
+  // 2, for each service. The devices' rules: 0x82 refused; fewer than 3 bytes invalid; byte 1 = 1 busy;
+  // byte 1 = 0 done, the CRC at byte 2 when the length byte is 3, at bytes 2 and 3 when it is 4 or more;
+  // the copy needs no CRC, the others cannot be confirmed without one; any other byte 1 is no answer the
+  // service gives.
+  void blockAnswers_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("value");  // done with a CRC: the check value; else -1
+    // Expected by length (rows) and byte 1 (columns 0, 1, 2).
+    const char* const crcService[6][3] = {
+        {"invalid", "invalid", "invalid"}, {"invalid", "invalid", "invalid"}, {"invalid", "invalid", "invalid"},
+        {"invalid", "busy", "other"},      {"crc8", "busy", "other"},          {"crc16", "busy", "other"},
+    };
+    const char* const copyService[6][3] = {
+        {"invalid", "invalid", "invalid"}, {"invalid", "invalid", "invalid"}, {"invalid", "invalid", "invalid"},
+        {"done", "busy", "other"},         {"done", "busy", "other"},          {"done", "busy", "other"},
+    };
+    const quint16 codes[] = {CComBlockPass, CComBlockChecksum, CComBlockCopy, CComBlockChecksum16};
+    for (const quint16 code : codes) {
+      const bool copy = code == CComBlockCopy;
+      for (int length = 0; length <= 5; ++length) {
+        for (int status = 0; status <= 2; ++status) {
+          // [length - 1][status][5A][3C]... with its CRC last; below 3 bytes the bare bytes.
+          QByteArray reply;
+          if (length == 1) reply = QByteArray(1, char(status));
+          if (length == 2) reply = QByteArray(1, char(1)) + char(status);
+          if (length >= 3) {
+            QByteArray body;
+            body.append(char(length - 1)).append(char(status));
+            const char fill[] = {'\x5A', '\x3C'};
+            body.append(fill, length - 3);
+            reply = crcoracle::Framed(body);
+          }
+          const QString kind = QLatin1String(copy ? copyService[length][status] : crcService[length][status]);
+          const int value = kind == u"crc8"_s ? 0xFF - 0x5A : kind == u"crc16"_s ? 0xFFFF - 0x5A3C : -1;
+          QTest::addRow("%04x, %d bytes, byte 1 = %d", code, length, status) << int(code) << reply << kind << value;
+        }
+      }
+      QTest::addRow("%04x refused", code) << int(code) << crcoracle::Hex("82") << u"refused"_s << -1;
+      QTest::addRow("%04x acknowledged", code) << int(code) << crcoracle::Hex("81") << u"invalid"_s << -1;
+    }
+  }
+  void blockAnswers() {
+    QFETCH(int, code);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, kind);
+    QFETCH(int, value);
+    const TCComParsed<TCComBlockState> p = ParseBlockServiceReply(reply, quint16(code));
+    QString got;
+    switch (p.Fault) {
+      case TCComFault::Refused:
+        got = u"refused"_s;
+        break;
+      case TCComFault::Short:
+      case TCComFault::Malformed:
+        got = u"invalid"_s;
+        break;
+      case TCComFault::Unexpected:
+        got = u"other"_s;
+        break;
+      case TCComFault::None:
+        got = p.Value.Busy ? u"busy"_s : !p.Value.HasChecksum ? u"done"_s : p.Value.Wide ? u"crc16"_s : u"crc8"_s;
+        break;
+    }
+    QCOMPARE(got, kind);
+    QCOMPARE(p.Ok(), p.Error.isEmpty());
+    if (value >= 0) QCOMPARE(int(CComBlockCheckValue(p.Value, false)), value);
+    // The confirmation reads the same way.
+    const TCComConfirmReading r = CComReadConfirmReply(reply, quint16(code));
+    const QString confirmed = r.Kind == TCComConfirmReading::Busy        ? u"busy"_s
+                              : r.Kind == TCComConfirmReading::Refused    ? u"refused"_s
+                              : r.Kind == TCComConfirmReading::OtherStatus ? u"other"_s
+                              : r.Kind == TCComConfirmReading::Done       ? (value >= 0 ? kind : u"done"_s)
+                                                                          : u"invalid"_s;
+    QCOMPARE(confirmed, kind);
+    if (value >= 0) QCOMPARE(int(r.Value), value);
+  }
+
+  // A device that counts one byte (the VTK 570) takes it from byte 2, whatever the length byte says.
+  void oneByteAtByte2_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("value");
+    QTest::newRow("length byte 3") << Reply("03 00 5A") << 0xA5;
+    QTest::newRow("length byte 4") << Reply("04 00 5A 3C") << 0xA5;
+    QTest::newRow("length byte 5") << Reply("05 00 5A 3C 00") << 0xA5;
+  }
+  void oneByteAtByte2() {
+    QFETCH(QByteArray, reply);
+    QFETCH(int, value);
+    const TCComParsed<TCComBlockState> p = ParseBlockServiceReply(reply, CComBlockPass);
+    QVERIFY(p.Ok());
+    QCOMPARE(int(CComBlockCheckValue(p.Value, true)), value);
+    QCOMPARE(int(CComReadConfirmReply(reply, CComBlockChecksum, true).Value), value);
   }
 };
 

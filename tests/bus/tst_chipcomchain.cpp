@@ -63,7 +63,7 @@ class TWriter : public QObject {
  private:
   void checksum(const QByteArray& reply) {
     ++Handled;
-    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
+    const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply, CComBlockChecksum);
     if (!state.Ok()) {
       Chain->Fail(state.Error);
       return;
@@ -294,7 +294,7 @@ class TestChipComChain : public QObject {
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("text");
     QTest::newRow("checksum reply one byte short")
-        << "short" << int(TCComChainError::Stopped) << "reply of 1 data bytes, 2 expected";
+        << "short" << int(TCComChainError::Stopped) << "done without the block's CRC";
     QTest::newRow("time limit") << "late=1500" << int(TCComChainError::TimedOut) << "no end within 0.3 s";
   }
   void badReplyAndTimeLimit() {

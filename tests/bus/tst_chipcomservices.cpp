@@ -218,7 +218,7 @@ class TestChipComServices : public QObject {
       error = p.Error;
       if (p.Ok()) shown = QString::number(p.Value);
     } else if (parser == QLatin1String("block")) {
-      const auto p = ParseBlockServiceReply(reply);
+      const auto p = ParseBlockServiceReply(reply, CComBlockChecksum);
       got = p.Fault;
       error = p.Error;
       if (p.Ok())

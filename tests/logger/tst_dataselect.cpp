@@ -4,7 +4,9 @@
 // channels, set-all on one of two devices of a type, and the dialog itself
 // driven through its runner.
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -13,6 +15,7 @@
 
 #include "core/inifile.h"
 #include "core/langtexts.h"
+#include "core/regularfile.h"
 #include "core/workdir.h"
 #include "logger/dataselect.h"
 #include "logger/dataselectcore.h"
@@ -169,6 +172,42 @@ class TestDataSelect : public QObject {
     QVERIFY(core.Accept());
     QCOMPARE(f.Read(u"MRQ7xx"_s, u"Legend0"_s), u"cBr2Ein"_s);
     QCOMPARE(f.Read(u"MRQ7xx"_s, u"Legend1"_s), u"cBr1Ein"_s);
+  }
+
+  // Counts out of range (and a DL.INI over the size limit) are said once at
+  // opening; that type lists no channel and the file stays as it was.
+  void refusedCounts_data() {
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<qint64>("bytes");  // grown to this size (0: as written)
+    QTest::addColumn<QString>("message");
+    QTest::newRow("count of two billion") << QByteArray("[VTK570]\r\nDatenAuswahlCount=2000000000\r\n")
+                                          << qint64(0)
+                                          << u"DL.INI:2: DatenAuswahlCount=2000000000: not a channel count"_s;
+    QTest::newRow("K1 count of two billion")
+        << QByteArray("[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=2000000000\r\n") << qint64(0)
+        << u"DL.INI:3: DatenK1=2000000000: not a channel count"_s;
+    QTest::newRow("negative K1 count") << QByteArray("[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=-1\r\n")
+                                       << qint64(0) << u"DL.INI:3: DatenK1=-1: not a channel count"_s;
+    QTest::newRow("file over its limit") << QByteArray("[VTK570]\r\nDatenAuswahlCount=2\r\n")
+                                         << MaxUserFileBytes + 1 << u"DL.INI: larger than 64 MB"_s;
+  }
+  void refusedCounts() {
+    QFETCH(QByteArray, ini);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, message);
+    ScriptedPrompts prompts;
+    TFixture f(ini);
+    if (bytes > 0) QVERIFY(QFile::resize(f.Path, bytes));  // sparse: no disk used
+    const QDateTime written = QFileInfo(f.Path).lastModified();
+    f.Device(u"VTK 570"_s, u"VTK570"_s);
+    f.Device(u"VTK 570 b"_s, u"VTK570"_s);  // the same type: said once
+    TDataSelectCore core(f.Table, f.Path, u"DEU"_s);
+    prompts.ExpectMessage(message);
+    core.Open();
+    QVERIFY(prompts.AllAnswered());
+    QVERIFY(core.Devices().isEmpty());
+    QCOMPARE(QFileInfo(f.Path).size(), bytes > 0 ? bytes : qint64(ini.size()));
+    QCOMPARE(QFileInfo(f.Path).lastModified(), written);
   }
 
   void k1Count() {

@@ -188,6 +188,14 @@ class TestDlIni : public QObject {
         << QByteArray("[T]\r\nDatenAuswahlCount=-1\r\n") << 0 << true << QString();
     QTest::newRow("count not a number")
         << QByteArray("[T]\r\nDatenAuswahlCount=vier\r\n") << 0 << false << u"DL.INI:2: DatenAuswahlCount"_s;
+    QTest::newRow("count at the limit") << QByteArray("[T]\r\nDatenAuswahlCount=1000\r\n") << 1000 << false
+                                        << QString();
+    QTest::newRow("count past the limit")
+        << QByteArray("[T]\r\nDatenAuswahlCount=1001\r\n") << 0 << false
+        << u"DL.INI:2: DatenAuswahlCount=1001: not a channel count of 0..1000"_s;
+    QTest::newRow("K1 count past the limit")
+        << QByteArray("[T]\r\nDatenAuswahlCount=-1\r\nDatenK1=1001\r\n") << 0 << true
+        << u"DL.INI:3: DatenK1=1001: not a channel count of 0..1000"_s;
   }
   void channelCount() {
     QFETCH(QByteArray, ini);

@@ -1,5 +1,5 @@
-// The chart: the points a line shows in a range (per pixel column first,
-// lowest, highest, last; step corners), the following rule of the sampling
+// The chart: the points a line shows in a range (per pixel column lowest and
+// highest in time order; step corners across columns), the following rule of the sampling
 // tick, and a chart over a line model (series per line, zero lines out of
 // the legend, right axis 60 times the left).
 #include <QDateTimeAxis>
@@ -35,11 +35,14 @@ class TestLoggerChart : public QObject {
     // Points at 0..9 ms, range 2..7 over one column or many.
     QTest::newRow("each point its column")
         << false << 100 << QList<QPointF>{{1, 1}, {2, 4}, {3, 9}, {4, 16}, {5, 5}, {6, 36}, {7, 0}, {8, 64}};
-    QTest::newRow("one column: first, min, max, last")
+    QTest::newRow("one column: lowest and highest in time order")
         << false << 1 << QList<QPointF>{{1, 1}, {2, 4}, {6, 36}, {7, 0}, {8, 64}};
-    QTest::newRow("steps get their corners")
-        << true << 1
-        << QList<QPointF>{{1, 1}, {2, 1}, {2, 4}, {6, 4}, {6, 36}, {7, 36}, {7, 0}, {8, 0}, {8, 64}};
+    QTest::newRow("steps get their corners across columns")
+        << true << 100
+        << QList<QPointF>{{1, 1},  {2, 1},  {2, 4}, {3, 4}, {3, 9}, {4, 9}, {4, 16}, {5, 16},
+                          {5, 5},  {6, 5},  {6, 36}, {7, 36}, {7, 0}, {8, 0}, {8, 64}};
+    QTest::newRow("steps within a pixel need no corner")
+        << true << 1 << QList<QPointF>{{1, 1}, {2, 4}, {6, 36}, {7, 0}, {8, 64}};
   }
   void chartPoints() {
     QFETCH(bool, step);

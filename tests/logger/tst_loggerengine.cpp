@@ -11,6 +11,7 @@
 
 #include "bus/busprot.h"
 #include "core/langtexts.h"
+#include "core/regularfile.h"
 #include "core/workdir.h"
 #include "core/xchgbyte.h"
 #include "logger/legends.h"
@@ -284,23 +285,35 @@ class TestLoggerEngine : public QObject {
     QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<int>("memory");
     QTest::addColumn<QString>("message");
+    QTest::addColumn<qint64>("bytes");  // DL.INI grown to this size (0: as written)
+    const QByteArray k1 = "[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=1\r\nLegend0=a+\r\nTelAdr0=25\r\n";
     QTest::newRow("no channel") << QByteArray(
                                        "[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=1\r\nLegend0=a\r\n")
-                                << 10 << u"No values selected!!"_s;
+                                << 10 << u"No values selected!!"_s << qint64(0);
     QTest::newRow("bad value") << QByteArray(
                                       "[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=1\r\nLegend0=a+\r\n"
                                       "TelAdr0=25\r\nGain0=x\r\n")
-                               << 10 << u"DL.INI:6: Gain0"_s;
-    QTest::newRow("page file full") << QByteArray(
-                                           "[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=1\r\nLegend0=a+\r\n"
-                                           "TelAdr0=25\r\n")
-                                    << 95 << QString();
+                               << 10 << u"DL.INI:6: Gain0"_s << qint64(0);
+    QTest::newRow("page file full") << k1 << 95 << QString() << qint64(0);
+    // Counts checked before any loop over the channels.
+    QTest::newRow("count of two billion")
+        << QByteArray("[VTK570]\r\nDatenAuswahlCount=2000000000\r\nLegend0=a+\r\n") << 10
+        << u"DL.INI:2: DatenAuswahlCount=2000000000: not a channel count of 0..1000"_s << qint64(0);
+    QTest::newRow("K1 count of two billion")
+        << QByteArray("[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=2000000000\r\nLegend0=a+\r\n") << 10
+        << u"DL.INI:3: DatenK1=2000000000: not a channel count of 0..1000"_s << qint64(0);
+    QTest::newRow("negative K1 count")
+        << QByteArray("[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=-5\r\nLegend0=a+\r\n") << 10
+        << u"DL.INI:3: DatenK1=-5: not a channel count of 0..1000"_s << qint64(0);
+    QTest::newRow("file over its limit") << k1 << 10 << u"DL.INI: larger than 64 MB"_s << MaxUserFileBytes + 1;
   }
   void startRefusals() {
     QFETCH(QByteArray, ini);
     QFETCH(int, memory);
     QFETCH(QString, message);
+    QFETCH(qint64, bytes);
     TEngineFixture f(ini);
+    if (bytes > 0) QVERIFY(QFile::resize(f.Dir.filePath(u"DL.INI"_s), bytes));  // sparse: no disk used
     f.Device(u"VTK 570"_s, u"VTK570"_s);
     f.Engine->MemoryUse = [memory] { return memory; };
     if (!message.isEmpty()) f.Prompts.ExpectMessage(message);

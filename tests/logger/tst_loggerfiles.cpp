@@ -13,6 +13,7 @@
 
 #include "core/inifile.h"
 #include "core/langtexts.h"
+#include "core/regularfile.h"
 #include "core/savefile.h"
 #include "core/textfile.h"
 #include "core/workdir.h"
@@ -335,7 +336,8 @@ class TestLoggerFiles : public QObject {
 
   // The old program's file: heading " ; ", old date pattern with two-digit
   // years, a digital column, a bad value (line cut), a bad date (line
-  // skipped), surplus fields, an empty line.
+  // skipped), an empty line. (A row with more fields than the heading is
+  // not taken: see hostile.)
   void readOldFile() {
     TFilesFixture f;
     f.Engine.IsStopped = true;
@@ -393,6 +395,54 @@ class TestLoggerFiles : public QObject {
     f.Prompts.ExpectMessage(message);
     QVERIFY(!f.Files.ReadLogFile(file));
     QVERIFY(f.Prompts.AllAnswered());
+    QCOMPARE(f.Engine.Lines().Count(), 7);
+    QCOMPARE(f.Engine.Lines().Generation(), generation);
+    QCOMPARE(f.Engine.LoggerState, int(TLoggerEngine::Selecting));
+  }
+
+  // Files made to exhaust the memory: refused with the name, the line and
+  // why before anything is made for them (nothing changes), or, for a row
+  // with more fields than the heading, that row left out and named.
+  void hostile_data() {
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<qint64>("bytes");  // grown to this size (0: as written)
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("taken");
+    const QByteArray top = "Titel\r\n\r\n";
+    const QByteArray row = "14.12.2026  \t10:00:00,000\t1,5\t";
+    QTest::newRow("heading of a million TABs")
+        << top + QByteArray(1'000'000, '\t') + "\r\n" + row + "\r\n" << qint64(0)
+        << u"x.LOG:3: 999998 Spalten, mehr als die 1000 Kanäle des Loggers"_s << false;
+    QTest::newRow("one column past the limit")
+        << top + "\t\t" + QByteArray(1001 * 2, 'a').replace("aa", "a\t") + "\r\n" + row + "\r\n" << qint64(0)
+        << u"x.LOG:3: 1001 Spalten, mehr als die 1000 Kanäle"_s << false;
+    QTest::newRow("row with more fields than the heading")
+        << top + "\t\tA\t\r\n" + row + "\r\n" + row + "2,5\t3,5\t\r\n" << qint64(0)
+        << u"x.LOG:5: mehr Felder als die Überschrift Spalten hat"_s << true;
+    QTest::newRow("file over its limit") << top + "\t\tA\t\r\n" + row + "\r\n" << MaxUserFileBytes + 1
+                                         << u"x.LOG\r\nlarger than 64 MB"_s << false;
+  }
+  void hostile() {
+    QFETCH(QByteArray, content);
+    QFETCH(qint64, bytes);
+    QFETCH(QString, message);
+    QFETCH(bool, taken);
+    TFilesFixture f;
+    f.Engine.IsStopped = true;
+    f.Engine.LoggerState = TLoggerEngine::Selecting;
+    f.Cycle(At(10, 0, 0, 0), 1, 0, 2, false);
+    const QString path = f.Dir.filePath(u"x.LOG"_s);
+    QVERIFY(SaveFileWhole(path, content));
+    if (bytes > 0) QVERIFY(QFile::resize(path, bytes));  // sparse: no disk used
+    const quint64 generation = f.Engine.Lines().Generation();
+    f.Prompts.ExpectMessage(message);
+    QCOMPARE(f.Files.ReadLogFile(path), taken);
+    QVERIFY(f.Prompts.AllAnswered());
+    if (taken) {
+      QCOMPARE(f.Engine.Lines().Count(), 3);  // Series1, Series2, A
+      QCOMPARE(f.Engine.Lines().Line(2).Points.size(), size_t(1));
+      return;
+    }
     QCOMPARE(f.Engine.Lines().Count(), 7);
     QCOMPARE(f.Engine.Lines().Generation(), generation);
     QCOMPARE(f.Engine.LoggerState, int(TLoggerEngine::Selecting));

@@ -365,6 +365,53 @@ class TestFileSafety : public QObject {
     ResetBusDevices();
     SetProgramDir(QString());
   }
+
+  void oversizedFilesAreRefused_data() {
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("EEPROM-image file") << u"text"_s << u"RQ40.EPC"_s << MaxUserFileBytes;
+    QTest::newRow("DL.INI") << u"ini"_s << u"DL.INI"_s << MaxUserFileBytes;
+    QTest::newRow("linker map") << u"symbols"_s << u"BIG.MAP"_s << MaxSymbolFileBytes;
+  }
+  // A file one byte over its limit (sparse: it takes no disk) is refused
+  // with one message naming it, before a byte is read; an ini file so
+  // refused is never written over.
+  void oversizedFilesAreRefused() {
+    QFETCH(QString, reader);
+    QFETCH(QString, file);
+    QFETCH(qint64, limit);
+    QTemporaryDir work;
+    WorkDir = work.path();
+    const QString path = work.filePath(file);
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      QVERIFY(f.resize(limit + 1));
+    }
+    const QString why = u"larger than %1 MB"_s.arg(limit >> 20);
+    ScriptedPrompts prompts;
+    if (reader == u"text"_s) {
+      prompts.ExpectMessage(path + u"\r\n"_s + why);
+      QVERIFY(!OpenTextFileRead(path));
+      QVERIFY(!SharedTextFile().IsOpen());
+    } else if (reader == u"ini"_s) {
+      TIniFile ini(path);
+      QVERIFY(ini.ReadFailed());
+      QCOMPARE(ini.ErrorString(), path + u": "_s + TooLargeText(limit));
+      ini.WriteInteger(u"DataLogger"_s, u"LineWidth"_s, 2);
+      QVERIFY(!ini.Save());
+    } else {
+      ResetBusDevices();
+      prompts.ExpectMessage(path + u"\": "_s + why);
+      const auto device = TBusDevice::Create(u"Dev"_s, file);
+      QVERIFY(!device->Found);
+      ResetBusDevices();
+    }
+    QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u" | "_s)));
+    QCOMPARE(prompts.Shown().size(), reader == u"ini"_s ? 0 : 1);
+    QCOMPARE(QFileInfo(path).size(), limit + 1);
+  }
 };
 
 QTEST_MAIN(TestFileSafety)

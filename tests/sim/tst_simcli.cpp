@@ -106,7 +106,7 @@ class TestSimCli : public QObject {
     QVERIFY(run.Finished);
     const QString out = run.Out;
     for (const char* word : {"--chipcom", "--echo", "--baud", "--adapter", "--link", "--fault", "--profile",
-                             "--device", "--fw", "--set",
+                             "--device", "--fw", "--set", "--short-status", "blockbusy",
                              "garbledecho", "adaptermsg", "disconnect"})
       QVERIFY2(out.contains(QLatin1String(word)), word);
   }

@@ -113,6 +113,8 @@ class TestSimDataBlocks : public QObject {
     QTest::newRow("blocksize") << "blocksize=0x1A0" << true << int(SimFault::BlockSize) << 416;
     QTest::newRow("blocksize too big") << "blocksize=65536" << false << 0 << 0;
     QTest::newRow("nodata") << "nodata:3" << true << int(SimFault::BlockNoData) << 0;
+    QTest::newRow("blockbusy") << "blockbusy:3" << true << int(SimFault::BlockBusy) << 0;
+    QTest::newRow("blockbusy with an argument") << "blockbusy=3" << false << 0 << 0;
   }
   void faultSpecs() {
     QFETCH(QString, spec);

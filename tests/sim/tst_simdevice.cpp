@@ -197,26 +197,39 @@ class TestSimDevice : public QObject {
     QCOMPARE(d.AccessLevel(), 0);
   }
 
+  // Long status form: busy [03][01][00], done [03][00][crc]. Short form (profile line "blockstatus short"):
+  // busy [02][01]; the copy done [02][00]; the CRC services keep their CRC.
   void blockServicePollsUntilReady_data() {
     QTest::addColumn<int>("busyPolls");
     QTest::addColumn<int>("code");
-    QTest::newRow("0x8004 ready at once") << 0 << 0x8004;
-    QTest::newRow("0x8004 one busy answer") << 1 << 0x8004;
-    QTest::newRow("0x8003 five busy answers") << 5 << 0x8003;
-    QTest::newRow("0x8006 two busy answers") << 2 << 0x8006;
+    QTest::addColumn<bool>("shortForm");
+    for (const bool shortForm : {false, true}) {
+      const char* form = shortForm ? ", short form" : "";
+      QTest::addRow("0x8004 ready at once%s", form) << 0 << 0x8004 << shortForm;
+      QTest::addRow("0x8004 one busy answer%s", form) << 1 << 0x8004 << shortForm;
+      QTest::addRow("0x8003 five busy answers%s", form) << 5 << 0x8003 << shortForm;
+      QTest::addRow("0x8006 two busy answers%s", form) << 2 << 0x8006 << shortForm;
+    }
   }
   void blockServicePollsUntilReady() {
     QFETCH(int, busyPolls);
     QFETCH(int, code);
-    SimChipComState d(DefaultProfile());
+    QFETCH(bool, shortForm);
+    SimProfile profile = DefaultProfile();
+    if (shortForm) {
+      QString error;
+      QVERIFY2(profile.Parse("blockstatus short\n3153 0 10 3 cell\n3122 7 10 3\n", QStringLiteral("p"), &error), qPrintable(error));
+      QVERIFY(profile.ShortBlockStatus);
+    }
+    SimChipComState d(profile);
     d.SetAccessLevel(10);
     d.SetProgrammingMode(true);
     d.BlockBusyPolls = busyPolls;
     const QByteArray start = Hex("0684") + Word(static_cast<quint16>(code)) + Hex("0300");
     const QByteArray poll = Hex("0684") + Word(static_cast<quint16>(code)) + Hex("0301");
-    const QByteArray busy = simwire::ReplyTelegram(Hex("0100"));
+    const QByteArray busy = simwire::ReplyTelegram(shortForm ? Hex("01") : Hex("0100"));
     QByteArray ready = Hex("00");
-    ready.append(static_cast<char>(d.BlockChecksumOf(3)));
+    if (!shortForm || code != 0x8006) ready.append(static_cast<char>(d.BlockChecksumOf(3)));
     ready = simwire::ReplyTelegram(ready);
     QByteArray answer = Ask(d, start);
     int busyAnswers = 0;

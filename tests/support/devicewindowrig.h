@@ -72,13 +72,15 @@ struct TRigProfile {
   QString DeviceProfile;
   int Firmware = -1;
   QList<QPair<quint16, quint16>> Values;
+  bool ShortBlockStatus = false;  // the block services' short status form
 };
 
 // A built-in ChipCom device profile at firmware fw with values set over it: what the info-number
 // window tests start their simulated device from.
-inline TRigProfile ChipComDevice(const QString& device, int fw,
-                                 const QList<QPair<quint16, quint16>>& values) {
+inline TRigProfile ChipComDevice(const QString& device, int fw, const QList<QPair<quint16, quint16>>& values,
+                                 bool shortStatus = false) {
   TRigProfile p;
+  p.ShortBlockStatus = shortStatus;
   p.DeviceProfile = device;
   p.Firmware = fw;
   p.Values = values;
@@ -198,6 +200,7 @@ class DeviceWindowRig {
       options.DeviceProfile = profile.DeviceProfile;
       options.Firmware = profile.Firmware;
       options.Values = profile.Values;
+      options.ShortBlockStatus = profile.ShortBlockStatus;
       m_sim = std::make_unique<Simulator>(options);
       m_main.Protocol = profile.Device == TRigDevice::Radi2 ? QStringLiteral("SCom") : QStringLiteral("CCom");
     }

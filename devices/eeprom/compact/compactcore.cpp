@@ -13,6 +13,8 @@
 #include "core/prompt.h"
 #include "core/textfile.h"
 #include "devices/eeprom/compact/flameunitrules.h"
+#include "devices/eeprom/compact/ovrexrules.h"
+#include "devices/eeprom/compact/rq20rules.h"
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromvariants.h"
 #include "devices/eeprom/core/processpoller.h"
@@ -40,6 +42,14 @@ bool TCompactKind::LoadResources(const QString& formName) {
   Description = EepromDataFile(base + QStringLiteral(".txt"));
   Hooks = CompactHooksOf(formName);
   return !Layout.isEmpty() && !Bindings.isEmpty() && !Description.isEmpty();
+}
+
+TCompactHooks CompactHooksOf(const QString& formName) {
+  if (formName == QLatin1String("frmUKN110")) return TFlameUnitRules::Hooks(false);
+  if (formName == QLatin1String("frmUKP45x")) return TFlameUnitRules::Hooks(true);
+  if (formName == QLatin1String("frmRQ20")) return TRq20Rules::Hooks();
+  if (formName == QLatin1String("frmOvrex")) return TOvrexRules::Hooks();
+  return {};
 }
 
 QStringList CompactFormNames() {
@@ -78,7 +88,8 @@ void TCompactWindowCore::loadData() {
   }
   m_description = *description;
   m_texts = TCompactTexts(m_description.Texts);
-  m_form.ApplyRules(TVariant{});
+  m_variant = m_description.VariantOf(m_context.Ident);
+  m_form.ApplyRules(m_variant);
   m_dataLoaded = true;
 
   const QString& ident = m_context.Ident;
@@ -113,7 +124,7 @@ void TCompactWindowCore::loadData() {
       return;
     }
   m_images.SetBlockCount(int(m_bindings.Blocks().size()));
-  m_bindings.Bind(m_symbols, TVariant{});
+  m_bindings.Bind(m_symbols, m_variant);
 
   TBusAddrPtr link = m_symbols.Device()->BusAddr;
   if (!link) link = std::make_shared<TBusAddr>();
@@ -381,12 +392,17 @@ void TCompactWindowCore::jobEnded(int page, TEepromJob job, bool ok) {
     // A read may leave a group as it was (or blank, when it failed): its rule did not run.
     if (job == TEepromJob::Read && m_kind.Hooks.Settle) m_kind.Hooks.Settle(*this);
     if (job == TEepromJob::Read && ok && m_kind.Hooks.AfterRead) m_kind.Hooks.AfterRead(*this);
-    if (job == TEepromJob::Write && ok && m_kind.Hooks.AfterWrite) m_kind.Hooks.AfterWrite(*this);
   } else if (page == m_statsPage && job == TEepromJob::Read && ok && m_kind.Hooks.AfterStatisticsRead) {
     m_kind.Hooks.AfterStatisticsRead(*this);
   }
   emit FormChanged({});
   ApplyOnlineState();
+  // After the buttons and the cursor: what a device asks after a write (a message) comes last.
+  if (page == m_paramPage && job == TEepromJob::Write && ok && m_kind.Hooks.AfterWrite) {
+    m_kind.Hooks.AfterWrite(*this);
+    if (m_closed) return;
+    emit FormChanged({});
+  }
   // The device's bytes were read before the write (a block was not valid)
   // and nothing differs from them: the question as for any write.
   if (page == m_paramPage && job == TEepromJob::Copy && ok) askAll();

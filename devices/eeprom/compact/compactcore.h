@@ -60,6 +60,7 @@ struct TCompactHooks {
   std::function<bool(TCompactWindowCore&)> PrepareWrite;
   // A parameter read ended well, before the block checks are reported.
   std::function<void(TCompactWindowCore&)> AfterRead;
+  // A parameter write ended well, after the buttons and the cursor are back.
   std::function<void(TCompactWindowCore&)> AfterWrite;
   std::function<void(TCompactWindowCore&)> AfterStatisticsRead;
   // A poll's every item was answered while its page shows.
@@ -87,6 +88,9 @@ struct TCompactKind {
   // when one is missing.
   bool LoadResources(const QString& formName);
 };
+
+// The hooks of a compact form that has rules of its own (empty otherwise).
+TCompactHooks CompactHooksOf(const QString& formName);
 
 // The names of the compact forms that have their three data files, sorted.
 QStringList CompactFormNames();
@@ -119,6 +123,9 @@ class TCompactWindowCore : public QObject {
   bool SymbolsUsable() const { return m_usable; }
   const QStringList& MissingSymbols() const { return m_missing; }
   int FirmwareNumber() const { return m_firmware; }
+  // The device's variant (flags of the description, firmware of the ident):
+  // the layout's rules and the bindings' conditions hold against it.
+  const TVariant& Variant() const { return m_variant; }
   bool Online() const;
   QString Caption() const { return m_context.Caption; }
   const TCompactDescription& Description() const { return m_description; }
@@ -227,6 +234,7 @@ class TCompactWindowCore : public QObject {
   QHash<QString, bool> m_buttons;
   QSet<int> m_readOnce;
   QStringList m_missing;
+  TVariant m_variant;
   int m_firmware = 0;
   int m_activePage = -1;
   bool m_shown = false;

@@ -107,6 +107,11 @@ std::optional<TCompactDescription> TCompactDescription::Parse(const QByteArray& 
         why = QStringLiteral("fixed needs a byte value");
       else
         s.Fixed << TCompactFixed{f.at(1), quint8(*v)};
+    } else if (key == QLatin1String("flag")) {
+      if (f.size() != 3)
+        why = QStringLiteral("flag needs NAME TEXT");
+      else
+        s.Flags << TCompactFlag{f.at(1), f.at(2)};
     } else if (key == QLatin1String("poll")) {
       if (!need(6)) break;
       TCompactPoll p{f.at(1), f.at(2), Names(f.at(3)), -1, 0};
@@ -155,8 +160,8 @@ std::optional<TCompactDescription> TCompactDescription::Parse(const QByteArray& 
       if (why.isEmpty() && !s.Page(b.Page)) why = QStringLiteral("button %1: no page \"%2\"").arg(b.Name, b.Page), lineNo = 0;
     for (const TCompactPoll& p : s.Polls)
       for (const QString& page : p.Pages)
-        if (why.isEmpty() && (!s.Page(page) || s.Page(page)->Kind != TCompactPageKind::Process))
-          why = QStringLiteral("poll %1: \"%2\" is no process page").arg(p.Name, page), lineNo = 0;
+        if (why.isEmpty() && !s.Page(page))
+          why = QStringLiteral("poll %1: no page \"%2\"").arg(p.Name, page), lineNo = 0;
   }
   if (!why.isEmpty()) {
     if (error) *error = QStringLiteral("%1:%2: %3").arg(name).arg(lineNo).arg(why);
@@ -181,6 +186,14 @@ const TCompactPage* TCompactDescription::PageOf(TCompactPageKind kind) const {
   for (const TCompactPage& p : Pages)
     if (p.Kind == kind) return &p;
   return nullptr;
+}
+
+TVariant TCompactDescription::VariantOf(const QString& ident) const {
+  TVariant v;
+  v.Firmware = FirmwareOf(ident, TFirmwareDigits::Chars3To4);
+  for (const TCompactFlag& f : Flags)
+    if (ident.contains(f.IdentText)) v.Flags.insert(f.Name);
+  return v;
 }
 
 QStringList TCompactDescription::SpanNames() const {

@@ -10,6 +10,9 @@
 //                                     as the device entry's description as well
 //   identity   full|partial           the identity items before a write or clear:
 //                                     239..248, or 239..242 and 245..247
+//   flag       NAME TEXT              the variant flag NAME is set when the device's ident
+//                                     contains TEXT; the layout's rules and the bindings'
+//                                     conditions see it, and the firmware from the ident
 //   page       PAGE KIND INDEX [hidden] [first]
 //                                     KIND process, params or stats; hidden: no tab;
 //                                     first: the page shown at creation (default index 0)
@@ -25,7 +28,7 @@
 //   fixed      SPAN VALUE             after the clear's zeros every byte of SPAN := VALUE
 //   poll       NAME LIST PAGES PERIOD PREDELAY
 //                                     a process view: the bytes of LIST's variables, polled
-//                                     while one of PAGES shows, every PERIOD ms ("-": the
+//                                     while one of PAGES (of any kind) shows, every PERIOD ms ("-": the
 //                                     poller's period) after a first poll at PREDELAY ms
 //   button     NAME PAGE [frame=FRAME]
 //                                     a button of the device's own (its caption: the text
@@ -82,6 +85,11 @@ struct TCompactButton {
   QString Frame;  // the layout's frame it stands in; empty: beside the job buttons
 };
 
+struct TCompactFlag {
+  QString Name;
+  QString IdentText;
+};
+
 struct TCompactDescription {
   QString Device;
   QString SymbolSuffix = QStringLiteral(".syc");
@@ -99,6 +107,7 @@ struct TCompactDescription {
   QString StatisticsWide;
   QString WideControl;
   QList<TCompactFixed> Fixed;
+  QList<TCompactFlag> Flags;
   QList<TCompactPoll> Polls;
   QList<TCompactButton> Buttons;
   QStringList FileOrder;
@@ -112,6 +121,9 @@ struct TCompactDescription {
   const TCompactPage* PageAt(int index) const;
   // The page of a kind (the first one); null when none.
   const TCompactPage* PageOf(TCompactPageKind kind) const;
+  // The variant of a device's ident: the flags whose text it contains, its
+  // firmware from characters 3 and 4.
+  TVariant VariantOf(const QString& ident) const;
   // The spans, blocks and lists the description names (for the table tests).
   QStringList SpanNames() const;
   // What the description names of the window's layout and the layout does

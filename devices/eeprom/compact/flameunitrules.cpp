@@ -208,9 +208,3 @@ TCompactHooks TFlameUnitRules::Hooks(bool ukp) {
   };
   return h;
 }
-
-TCompactHooks CompactHooksOf(const QString& formName) {
-  if (formName == QLatin1String("frmUKN110")) return TFlameUnitRules::Hooks(false);
-  if (formName == QLatin1String("frmUKP45x")) return TFlameUnitRules::Hooks(true);
-  return {};
-}

@@ -80,5 +80,3 @@ class TFlameUnitRules {
   int m_depth = 0;  // a rule that changes a group runs that group's rule once
 };
 
-// The hooks of a compact form that has rules of its own (empty otherwise).
-TCompactHooks CompactHooksOf(const QString& formName);

@@ -31,11 +31,14 @@ std::optional<TDataTyp> TypeOf(const QString& t) {
   return std::nullopt;
 }
 
-// "NAME" or "NAME+N".
+// "NAME", "NAME+N" or "NAME-N" (the byte before a symbol).
 std::pair<QString, int> SymbolOffset(const QString& t) {
-  const int plus = int(t.indexOf(QLatin1Char('+')));
-  if (plus < 0) return {t, 0};
-  return {t.left(plus), t.mid(plus + 1).toInt()};
+  const int sign = int(qMax(t.lastIndexOf(QLatin1Char('+')), t.lastIndexOf(QLatin1Char('-'))));
+  if (sign <= 0) return {t, 0};
+  bool ok = false;
+  const int n = t.mid(sign + 1).toInt(&ok);
+  if (!ok) return {t, 0};
+  return {t.left(sign), t.at(sign) == QLatin1Char('-') ? -n : n};
 }
 
 }  // namespace

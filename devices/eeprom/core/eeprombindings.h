@@ -6,7 +6,7 @@
 // for an empty field):
 //   require EEPROM:NAME | RAM:NAME          a symbol the window cannot do without
 //   block   NAME FIRST CRC RAMCRC [READFROM [CHECKSUMFROM]]
-//   span    NAME FROM[+N] TO[+N]            an EEPROM address range by symbols
+//   span    NAME FROM[+-N] TO[+-N]          an EEPROM address range by symbols
 //   list    NAME MIRROR EEPROM MINUS BLOCK [PRECISION]
 //                                           base = MIRROR - EEPROM - MINUS;
 //                                           MIRROR "-": base 0; BLOCK "-": any

@@ -9,24 +9,29 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
+#include "core/widgets/ledgroup.h"
 #include "core/widgets/radiogroup.h"
+#include "devices/eeprom/ui/pagegrid.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "shell/windowregistry.h"
 
 namespace {
 
-constexpr int GroupLabelWidth = 200;
+// The digits of a value box whose field gives no length: a 16-bit value.
+constexpr int GroupDigits = 5;
 
-// "ChkGrpInlets.2" is box 2 of the check group ChkGrpInlets.
-std::pair<QString, int> CheckGroupBox(const TFormControl& c) {
-  if (c.Kind != TFormKind::Check) return {c.Name, -1};
+// "ChkGrpInlets.2" is box 2 of the check group ChkGrpInlets, "LEDGrpTasten.1"
+// LED 1 of the LED group LEDGrpTasten.
+std::pair<QString, int> GroupMember(const TFormControl& c) {
+  if (c.Kind != TFormKind::Check && c.Kind != TFormKind::Led) return {c.Name, -1};
   const int dot = int(c.Name.lastIndexOf(QLatin1Char('.')));
   bool ok = false;
   const int box = dot > 0 ? c.Name.mid(dot + 1).toInt(&ok) : -1;
@@ -66,7 +71,12 @@ TCompactWindow::TCompactWindow(const TWindowContext& context, const TCompactKind
   for (const TCompactPage& page : description.Pages) {
     auto* sheet = new QWidget(m_tabs);
     sheet->setObjectName(page.Name);
-    m_tabs->addTab(sheet, m_core->Text(m_core->Form().PageCaptionKey(page.Name), page.Name));
+    // A page without a caption of its own is titled from its controls.
+    const QString key = m_core->Form().PageCaptionKey(page.Name);
+    const auto known = [this](const QString& k) { return m_core->Texts().Has(k) ? m_core->Text(k) : QString(); };
+    QString title = known(key);
+    if (title.isEmpty()) title = DerivedPageTitle(m_core->Form(), page.Name, QString(), known);
+    m_tabs->addTab(sheet, title);
     buildPage(page, sheet);
     m_tabs->setTabVisible(page.Index, !page.Hidden);
   }
@@ -93,22 +103,25 @@ TCompactWindow::~TCompactWindow() { m_core->Close(); }
 QPushButton* TCompactWindow::button(const QString& name, QWidget* parent) {
   auto* b = new QPushButton(m_core->Text(name), parent);
   b->setObjectName(name);
+  if (const QString hint = name + QStringLiteral(".hint"); m_core->Texts().Has(hint)) b->setToolTip(m_core->Text(hint));
   m_buttons.insert(name, b);
   return b;
 }
 
 void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
-  auto* column = new QVBoxLayout(sheet);
-  auto* grid = new QGridLayout;
-  column->addLayout(grid);
+  TPageGrid grid(sheet);
   TEepromForm& form = m_core->Form();
   QHash<QString, int> rowCounts;
+  QHash<QString, int> digits;
   QHash<QString, QStringList> boxCaptions;
   for (const TFormControl& c : form.Controls()) {
     if (c.Page != page.Name) continue;
     const auto [group, row] = TFormBinder::GroupRow(c.Name);
-    if (row >= 0) rowCounts[group] = qMax(rowCounts.value(group), row + 1);
-    if (const auto [checks, box] = CheckGroupBox(c); box >= 0) {
+    if (row >= 0) {
+      rowCounts[group] = qMax(rowCounts.value(group), row + 1);
+      digits[group] = qMax(digits.value(group), c.Length > 0 ? c.Length : GroupDigits);
+    }
+    if (const auto [checks, box] = GroupMember(c); box >= 0) {
       QStringList& captions = boxCaptions[checks];
       while (captions.size() <= box) captions << QString();
       captions[box] = m_core->Text(c.CaptionKey, c.Name);
@@ -116,38 +129,25 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
   }
   QHash<QString, TEditGroup*> groups;
   QHash<QString, TCheckGroup*> checkGroups;
-  // A control stands on the page's grid or in its frame's own grid, two
-  // columns each; a frame takes its place on the page at its first control.
-  struct TCell {
-    QWidget* Parent;
-    QGridLayout* Grid;
-    int At;
-  };
-  QHash<QString, TCell> cells;
-  cells.insert(QString(), TCell{sheet, grid, 0});
-  auto cellOf = [&](const QString& frameName) -> TCell& {
-    if (!cells.contains(frameName)) {
-      const TFormFrame* frame = form.Frame(frameName);
-      auto* box = new QGroupBox(frame->CaptionKey.isEmpty() ? QString() : m_core->Text(frame->CaptionKey), sheet);
-      box->setObjectName(frameName);
-      box->setEnabled(frame->Enabled);
-      TCell& top = cells[QString()];
-      grid->addWidget(box, top.At / 2, top.At % 2);
-      ++top.At;
-      cells.insert(frameName, TCell{box, new QGridLayout(box), 0});
-    }
-    return cells[frameName];
-  };
-  QString frameName;
-  auto place = [&](QWidget* w) {
-    TCell& cell = cellOf(frameName);
-    cell.Grid->addWidget(w, cell.At / 2, cell.At % 2);
-    ++cell.At;
+  QHash<QString, LedGroup*> ledGroups;
+  // A frame is a group box in the page's columns, titled with its caption or, without one, its first control's.
+  const auto known = [this](const QString& key) { return m_core->Texts().Has(key) ? m_core->Text(key) : QString(); };
+  QSet<QString> made;
+  const auto frameBox = [&](const QString& frameName) {
+    QGroupBox* box = grid.Frame(frameName);
+    if (box && !made.contains(frameName))
+      if (const TFormFrame* frame = form.Frame(frameName)) {
+        made.insert(frameName);
+        box->setEnabled(frame->Enabled);
+        box->setTitle(frame->CaptionKey.isEmpty() ? DerivedPageTitle(form, page.Name, frameName, known)
+                                                  : m_core->Text(frame->CaptionKey));
+      }
+    return grid.Owner(frameName);
   };
   for (const TFormControl& c : form.Controls()) {
     if (c.Page != page.Name) continue;
-    frameName = c.Frame;
-    QWidget* owner = cellOf(frameName).Parent;
+    const QString frameName = c.Frame;
+    QWidget* owner = frameBox(frameName);
     const QString caption = m_core->Text(c.CaptionKey, c.Name);
     const auto [groupName, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) {
@@ -155,12 +155,13 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
       if (!group) {
         group = new TEditGroup(owner);
         group->setObjectName(groupName);
-        group->SetWidthLabel(GroupLabelWidth);
+        group->SetFitDigits(digits.value(groupName));
+        group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         group->SetItems(QStringList(rowCounts.value(groupName), QStringLiteral("#")));
         // The counters are a display only.
         group->SetpReadOnly(page.Kind == TCompactPageKind::Statistics);
         groups.insert(groupName, group);
-        place(group);
+        grid.AddWide(frameName, group);
       }
       if (c.Length > 0) group->SetMaxLength(c.Length);
       group->SetLabelText(row, caption);
@@ -174,34 +175,32 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         radio->setObjectName(c.Name);
         radio->SetCaption(caption);
         radio->SetItems(m_core->ItemsOf(c));
-        place(radio);
+        grid.AddWide(frameName, radio);
         m_binder.Attach(c.Name, radio);
         break;
       }
       case TFormKind::Combo: {
-        auto* frame = new QWidget(owner);
-        auto* line = new QHBoxLayout(frame);
-        auto* label = new QLabel(caption, frame);
-        auto* combo = new QComboBox(frame);
+        // The caption left of its combo; both are shown and hidden together.
+        auto* label = new QLabel(caption, owner);
+        auto* combo = new QComboBox(owner);
         combo->setObjectName(c.Name);
         combo->addItems(m_core->ItemsOf(c));
-        line->addWidget(label);
-        line->addWidget(combo);
-        place(frame);
-        m_binder.Attach(c.Name, combo, nullptr, -1, frame);
+        grid.AddRow(frameName, label, combo);
+        m_binder.Attach(c.Name, combo, nullptr, -1, label);
         break;
       }
       case TFormKind::Check: {
-        if (const auto [checksName, index] = CheckGroupBox(c); index >= 0) {
+        if (const auto [checksName, index] = GroupMember(c); index >= 0) {
           TCheckGroup* checks = checkGroups.value(checksName);
           if (!checks) {
             checks = new TCheckGroup(owner);
             checks->setObjectName(checksName);
+            checks->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
             // The group's own caption; the group shows it nowhere.
             if (m_core->Texts().Has(checksName)) checks->SetCaption(m_core->Text(checksName));
             checks->SetItems(boxCaptions.value(checksName));
             checkGroups.insert(checksName, checks);
-            place(checks);
+            grid.AddWide(frameName, checks);
           }
           TChkGroupButton* box = checks->GetBox(index);
           box->setObjectName(c.Name);
@@ -210,31 +209,47 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         }
         auto* box = new QCheckBox(caption, owner);
         box->setObjectName(c.Name);
-        place(box);
+        grid.AddWide(frameName, box);
         m_binder.Attach(c.Name, box);
         break;
       }
       case TFormKind::Led: {
+        if (const auto [ledsName, index] = GroupMember(c); index >= 0) {
+          LedGroup* leds = ledGroups.value(ledsName);
+          if (!leds) {
+            const QStringList captions = boxCaptions.value(ledsName);
+            leds = new LedGroup(int(captions.size()), owner);
+            leds->setObjectName(ledsName);
+            if (m_core->Texts().Has(ledsName)) leds->setTitle(m_core->Text(ledsName));
+            leds->SetCaptions(captions);
+            ledGroups.insert(ledsName, leds);
+            grid.AddWide(frameName, leds);
+          }
+          Led* led = leds->LedAt(index);
+          led->setObjectName(c.Name);
+          m_binder.Attach(c.Name, led);
+          break;
+        }
+        // The LED with its caption beside it, shown and hidden together.
         auto* led = new Led(owner);
         led->setObjectName(c.Name);
         led->setToolTip(caption);
-        place(led);
-        m_binder.Attach(c.Name, led);
+        auto* label = new QLabel(caption, owner);
+        grid.AddRow(frameName, label, led);
+        m_binder.Attach(c.Name, led, nullptr, -1, label);
         break;
       }
       case TFormKind::Edit:
       case TFormKind::Label: {
         auto* label = new QLabel(owner);
         label->setObjectName(c.Name);
-        place(label);
+        grid.AddWide(frameName, label);
         m_binder.Attach(c.Name, label);
         break;
       }
     }
   }
-  column->addStretch(1);
-  auto* bar = new QHBoxLayout;
-  column->addLayout(bar);
+  QBoxLayout* bar = grid.Buttons();
   auto group = [&](const QString& name, const QStringList& buttons) {
     auto* box = new QGroupBox(m_core->Text(name), sheet);
     box->setObjectName(name);
@@ -265,9 +280,8 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
     if (b.Page == page.Name) {
       QPushButton* own = nullptr;
       if (!b.Frame.isEmpty() && form.Frame(b.Frame)) {
-        frameName = b.Frame;
-        own = button(b.Name, cellOf(frameName).Parent);
-        place(own);
+        own = button(b.Name, frameBox(b.Frame));
+        grid.AddWide(b.Frame, own);
       } else {
         own = button(b.Name, sheet);
         bar->addWidget(own);

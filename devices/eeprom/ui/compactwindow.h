@@ -11,7 +11,9 @@
 //
 // The form's rows "EGrpX/N" make the edit group EGrpX and its check boxes
 // "ChkGrpX.N" the check group ChkGrpX (box N; the group keeps the text
-// ChkGrpX, when there is one, as its caption). A button of the device's own
+// ChkGrpX, when there is one, as its caption) and its LEDs "LEDGrpX.N" the
+// LED group LEDGrpX (titled by the text LEDGrpX, when there is one). A
+// button's text KEY.hint is its tooltip. A button of the device's own
 // stands in its frame when the description names one.
 //
 // Nothing is sent from a paint: showing and activating the window restart

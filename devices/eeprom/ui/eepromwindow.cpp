@@ -30,13 +30,14 @@
 #include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/ui/pagegrid.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 
 namespace {
 
-// Room for the longest row label of an edit group.
-constexpr int GroupLabelWidth = 240;
+// The digits of a value box whose field gives no length: a 16-bit value.
+constexpr int GroupDigits = 5;
 
 }  // namespace
 
@@ -257,97 +258,83 @@ void TEepromWindow::buildWidgets() {
   }
 }
 
+QBoxLayout* TEepromWindow::PageColumn(const QString& page) const {
+  QWidget* sheet = m_tabs ? m_tabs->findChild<QWidget*>(page) : nullptr;
+  QWidget* content = sheet ? sheet->findChild<QWidget*>(page + QStringLiteral("Content")) : nullptr;
+  return content ? qobject_cast<QBoxLayout*>(content->layout()) : nullptr;
+}
+
 void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
-  auto* column = new QVBoxLayout(sheet);
-  auto* grid = new QGridLayout;
-  column->addLayout(grid);
+  TPageGrid grid(sheet);
   // Edit-group rows come together in their group, placed where the first row stands.
   QHash<QString, int> rowCounts;
+  QHash<QString, int> digits;
   for (const TFormControl& c : m_form.Controls()) {
     if (c.Page != page) continue;
     const auto [group, row] = TFormBinder::GroupRow(c.Name);
-    if (row >= 0) rowCounts[group] = qMax(rowCounts.value(group), row + 1);
+    if (row < 0) continue;
+    rowCounts[group] = qMax(rowCounts.value(group), row + 1);
+    // A value box as wide as the field's digits; a 16-bit value where the field gives none.
+    digits[group] = qMax(digits.value(group), c.Length > 0 ? c.Length : GroupDigits);
   }
   const TPageBinding* pb = m_bindings.Page(page);
   QHash<QString, TEditGroup*> groups;
   QHash<QString, QList<int>> laidOut;
-  int at = 0;
-  // A control in a frame stands in the frame's column; the frame takes its
-  // place on the page's grid at its first control.
-  QHash<QString, QVBoxLayout*> frames;
-  auto place = [&](QWidget* w, const QString& frameName) {
-    if (const TFormFrame* f = frameName.isEmpty() ? nullptr : m_form.Frame(frameName)) {
-      QVBoxLayout* column = frames.value(frameName);
-      if (!column) {
-        auto* box = new QGroupBox(sheet);
-        box->setObjectName(f->Name);
-        box->setEnabled(f->Enabled);
-        column = new QVBoxLayout(box);
-        frames.insert(frameName, column);
-        grid->addWidget(box, at / 2, at % 2);
-        ++at;
-      }
-      w->setParent(column->parentWidget());
-      column->addWidget(w);
-      return;
-    }
-    grid->addWidget(w, at / 2, at % 2);
-    ++at;
-  };
-  // A plain control: made on the sheet under the layout's name, placed and bound as it is.
-  auto plain = [&]<typename W>(const TFormControl& c) {
-    auto* w = new W(sheet);
-    w->setObjectName(c.Name);
-    place(w, c.Frame);
-    m_binder.Attach(c.Name, w);
-  };
   for (const TFormControl& c : m_form.Controls()) {
     if (c.Page != page) continue;
+    if (QGroupBox* box = grid.Frame(c.Frame))
+      if (const TFormFrame* f = m_form.Frame(c.Frame)) box->setEnabled(f->Enabled);
+    QWidget* owner = grid.Owner(c.Frame);
     const auto [groupName, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) {
       TEditGroup* group = groups.value(groupName);
       if (!group) {
-        group = new TEditGroup(sheet);
+        group = new TEditGroup(owner);
         group->setObjectName(groupName);
-        group->SetWidthLabel(GroupLabelWidth);
+        group->SetFitDigits(digits.value(groupName));
+        group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         QStringList items;
         for (int i = 0; i < rowCounts.value(groupName); ++i) items << QStringLiteral("#");
         group->SetItems(items);
         group->SetpReadOnly(pb && pb->Statistics);
         groups.insert(groupName, group);
-        place(group, c.Frame);
+        grid.AddWide(c.Frame, group);
       }
       if (c.Length > 0) group->SetMaxLength(c.Length);
       m_binder.Attach(c.Name, group->GetEdit(row), group, row);
       laidOut[groupName] << row;
       continue;
     }
+    // A plain control: made under the layout's name, on a row of its own, bound as it is.
+    auto plain = [&]<typename W>() {
+      auto* w = new W(owner);
+      w->setObjectName(c.Name);
+      grid.AddWide(c.Frame, w);
+      m_binder.Attach(c.Name, w);
+    };
     switch (c.Kind) {
       case TFormKind::Radio:
-        plain.operator()<RadioGroup>(c);
+        plain.operator()<RadioGroup>();
         break;
       case TFormKind::Combo: {
-        auto* frame = new QWidget(sheet);
-        auto* row = new QHBoxLayout(frame);
-        auto* label = new QLabel(frame);
+        // The caption left of its combo; both are shown and hidden together.
+        auto* label = new QLabel(owner);
         label->setObjectName(c.Name + QStringLiteral("Label"));
-        auto* combo = new QComboBox(frame);
+        auto* combo = new QComboBox(owner);
         combo->setObjectName(c.Name);
-        row->addWidget(label);
-        row->addWidget(combo);
-        place(frame, c.Frame);
-        m_binder.Attach(c.Name, combo, nullptr, -1, frame);
+        grid.AddRow(c.Frame, label, combo);
+        m_binder.Attach(c.Name, combo, nullptr, -1, label);
         break;
       }
       case TFormKind::Check:
-        plain.operator()<QCheckBox>(c);
+        plain.operator()<QCheckBox>();
         break;
       case TFormKind::Led:
-        plain.operator()<Led>(c);
+        plain.operator()<Led>();
         break;
       case TFormKind::Edit:
       case TFormKind::Label:
-        plain.operator()<QLabel>(c);
+        plain.operator()<QLabel>();
         break;
     }
   }
@@ -355,9 +342,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
   for (auto it = groups.constBegin(); it != groups.constEnd(); ++it)
     for (int i = 0; i < it.value()->RowCount(); ++i)
       if (!laidOut.value(it.key()).contains(i)) it.value()->SetRowHidden(i, true);
-  auto* buttons = new QHBoxLayout;
-  column->addStretch(1);
-  column->addLayout(buttons);
+  QBoxLayout* buttons = grid.Buttons();
   buttons->addStretch(1);
   for (const TPageBinding& p : m_bindings.Pages()) {
     if (p.Page != page) continue;
@@ -585,9 +570,13 @@ void TEepromWindow::SaveReport() {
 }
 
 void TEepromWindow::retranslate() {
+  const auto known = [](const QString& key) { return LangText(key, QString()); };
   for (int i = 0; i < m_tabs->count(); ++i) {
     const QString page = m_tabs->widget(i)->objectName();
-    m_tabs->setTabText(i, LangText(m_form.PageCaptionKey(page), page));
+    // A page without a caption of its own is titled from its controls.
+    QString title = LangText(m_form.PageCaptionKey(page), QString());
+    if (title.isEmpty()) title = DerivedPageTitle(m_form, page, QString(), known);
+    m_tabs->setTabText(i, title);
   }
   for (const TFormControl& c : m_form.Controls()) {
     QWidget* w = m_binder.Widget(c.Name);
@@ -644,12 +633,14 @@ void TEepromWindow::retranslate() {
   for (int i = 0; i < m_tabs->count(); ++i) m_tabs->setTabVisible(i, m_form.PageVisible(m_tabs->widget(i)->objectName()));
   for (const TFormFrame& f : m_form.Frames())
     if (auto* box = findChild<QGroupBox*>(f.Name)) {
-      box->setTitle(f.CaptionKey.isEmpty() ? QString() : LangText(f.CaptionKey, f.Name));
+      QString title = f.CaptionKey.isEmpty() ? QString() : LangText(f.CaptionKey, QString());
+      if (title.isEmpty()) title = DerivedPageTitle(m_form, f.Page, f.Name, known);
+      box->setTitle(title);
       box->setVisible(f.Visible);
     }
   for (const TFormFileGroup& g : m_form.FileGroups())
     if (auto* box = findChild<QGroupBox*>(g.Name)) {
-      box->setTitle(g.CaptionKey.isEmpty() ? QString() : LangText(g.CaptionKey, g.Name));
+      box->setTitle(g.CaptionKey.isEmpty() ? QString() : LangText(g.CaptionKey, QString()));
       box->setVisible(g.Visible);
     }
   m_binder.ShowAll();

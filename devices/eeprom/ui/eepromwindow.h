@@ -119,6 +119,8 @@ class TEepromWindow : public QWidget {
   // Null offline.
   TEepromJobEngine* Engine() const { return m_engine.get(); }
   QTabWidget* Pages() const { return m_tabs; }
+  // The column a page's rows stand in (inside its scroll area); null for no such page.
+  QBoxLayout* PageColumn(const QString& page) const;
   // The poll of the process page; null without one (or offline).
   TProcessPoller* Poller() const { return m_poller; }
 

@@ -24,15 +24,34 @@ void ShowDecodedIdent(TEepromWindow& window, const QString& page) {
   window.Binder().Show(QStringList{identRow, setRow});
 }
 
+namespace {
+
+// The windows with rules of their own: a row each, form name → kind and
+// window. A form without a row is the plain EEPROM-image window.
+struct TOwnWindow {
+  const QString& FormName;
+  TEepromWindowKind (*Kind)();
+  TEepromWindow* (*Create)(const TWindowContext& context);
+};
+
+const TOwnWindow OwnWindows[] = {
+    {Vtkfw12::FormName, Vtkfw12::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Vtkfw12::TfrmVTKFW12(context); }},
+};
+
+const TOwnWindow* OwnWindow(const QString& formName) {
+  for (const TOwnWindow& own : OwnWindows)
+    if (formName.compare(own.FormName, Qt::CaseInsensitive) == 0) return &own;
+  return nullptr;
+}
+
+}  // namespace
+
 TEepromWindowKind EepromWindowKind(const QString& formName) {
-  if (formName.compare(Vtkfw12::FormName, Qt::CaseInsensitive) == 0) return Vtkfw12::WindowKind();
+  if (const TOwnWindow* own = OwnWindow(formName)) return own->Kind();
   TEepromWindowKind kind;
   kind.FormName = formName;
-  // The VTK 4xx window of the newer firmware reads its firmware from the
-  // ident's first four characters; the others from the third and fourth.
-  kind.Digits = formName.compare(QStringLiteral("frmVTKFW12"), Qt::CaseInsensitive) == 0 ? TFirmwareDigits::First4
-                                                                                        : TFirmwareDigits::Chars3To4;
-  if (kind.Digits == TFirmwareDigits::First4) kind.AfterRead = ShowDecodedIdent;
+  kind.Digits = TFirmwareDigits::Chars3To4;
   return kind;
 }
 
@@ -44,8 +63,9 @@ void RegisterEepromWindows(TWindowRegistry& registry) {
   }
   for (const QString& form : EepromFormNames()) {
     const TEepromWindowKind kind = EepromWindowKind(form);
-    registry.Register(form, [kind](const TWindowContext& context) -> TEepromWindow* {
-      if (kind.FormName.compare(Vtkfw12::FormName, Qt::CaseInsensitive) == 0) return new Vtkfw12::TfrmVTKFW12(context);
+    const TOwnWindow* own = OwnWindow(form);
+    registry.Register(form, [kind, own](const TWindowContext& context) -> TEepromWindow* {
+      if (own) return own->Create(context);
       return new TEepromWindow(context, kind);
     });
   }

@@ -84,8 +84,8 @@ void TFormBinder::showState(const QString& name, const TAttached& a) {
     a.Group->SetRowEnabled(a.Row, c->Enabled);
     return;
   }
-  QWidget* shown = a.Frame ? a.Frame.data() : a.Widget.data();
-  shown->setVisible(c->Visible);
+  a.Widget->setVisible(c->Visible);
+  if (a.Frame) a.Frame->setVisible(c->Visible);
   a.Widget->setEnabled(c->Enabled);
 }
 

@@ -26,8 +26,8 @@ class TFormBinder {
   TFormBinder& operator=(const TFormBinder&) = delete;
 
   // Attaches the widget of a model control (an edit-group row: its group and
-  // row; the widget is then the row's edit). frame, when given, is what is
-  // shown and hidden with it (a combo box and its label). The user's changes
+  // row; the widget is then the row's edit). frame, when given, is shown and
+  // hidden with it (the caption label of a combo box). The user's changes
   // reach the model from now on.
   void Attach(const QString& name, QWidget* widget, TEditGroup* group = nullptr, int row = -1,
               QWidget* frame = nullptr);

@@ -174,7 +174,7 @@ void ShowLedCaptions(TEepromWindow& w) {
 // The LED groups and the two-digit display in place of the plain LEDs and the label.
 void BuildProcessDisplay(TEepromWindow& w) {
   QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(QStringLiteral("TbShtBurner")) : nullptr;
-  auto* column = sheet ? qobject_cast<QVBoxLayout*>(sheet->layout()) : nullptr;
+  auto* column = sheet ? qobject_cast<QVBoxLayout*>(w.PageColumn(QStringLiteral("TbShtBurner"))) : nullptr;
   if (!column) return;
   auto* row = new QHBoxLayout;
   column->insertLayout(0, row);

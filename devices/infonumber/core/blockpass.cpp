@@ -4,7 +4,6 @@
 
 #include "bus/chipcomchain.h"
 #include "bus/chipcomservices.h"
-#include "core/blockconfirm.h"
 #include "core/langtexts.h"
 #include "core/prompt.h"
 
@@ -146,7 +145,7 @@ void TBlockPass::step(const TPassStep& next, int delayMs) {
 void TBlockPass::onService(const QByteArray& request, const QByteArray& reply) {
   const quint16 code = quint16(quint8(request.at(2)) << 8 | quint8(request.at(3)));
   const quint8 block = quint8(request.at(4));
-  const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply);
+  const TCComParsed<TCComBlockState> state = ParseBlockServiceReply(reply, code);
   const auto again = [&](int delayMs) {
     m_chain->Send(CComBlockService(code, block, false), ReplyKindData, delayMs,
                   [this](const QByteArray& rq, const QByteArray& rp) { onService(rq, rp); });
@@ -160,8 +159,16 @@ void TBlockPass::onService(const QByteArray& request, const QByteArray& reply) {
     if (answer == PbYes) return m_chain->Fail(TransferErrorText());
     return again(RepeatDelayMs);
   }
+  const bool doneWithoutCrc = state.Fault == TCComFault::Short && reply.size() >= 3;
+  // Block 11 has no cell: its end needs no CRC.
+  if (doneWithoutCrc && code == Pass && block == LastBlock && !m_spec.HwOnly)
+    return step(m_spec.Copy ? TPassStep{Copy, LastBlock} : TPassStep{}, CellDelayMs);
   if (!state.Ok()) {
-    if (++m_repeats > MaxRepeats)
+    // A CRC block that answers a state it should not, or done without the CRC its check value needs,
+    // is told at once; an answer too short to hold a state, and any unusable answer to the copy, is
+    // asked for again a few times.
+    const bool told = code != Copy && reply.size() >= 3 && state.Fault != TCComFault::Malformed;
+    if (told || ++m_repeats > MaxRepeats)
       return m_chain->Fail(QStringLiteral("Invalid Slave answer on Request ") + CComRequestHex(request));
     return again(PollMs);
   }
@@ -179,9 +186,8 @@ void TBlockPass::onService(const QByteArray& request, const QByteArray& reply) {
   if (block == LastBlock && !m_spec.HwOnly) return step(m_spec.Copy ? TPassStep{Copy, LastBlock} : TPassStep{}, CellDelayMs);
   const quint16 cell = PassCellOf(m_spec.Model, block);
   if (cell == 0) return m_chain->Fail(QStringLiteral("Service can not be executed!"));
-  const bool wide = m_spec.Model == TInfoModel::HLD500 && state.Value.Wide;
-  const TCComInfoValue value{cell, BlockConfirmValue(state.Value.Checksum,
-                                                     wide ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8)};
+  // The VTK 570 reports its CRC in byte 2 alone; the HLD 500 by the length byte.
+  const TCComInfoValue value{cell, CComBlockCheckValue(state.Value, m_spec.Model == TInfoModel::VTK570)};
   m_chain->Send(CComWrite({&value, 1}), ReplyKindAck, CellDelayMs,
                 [this, cell](const QByteArray&, const QByteArray& rp) { onCell(cell, rp); });
 }

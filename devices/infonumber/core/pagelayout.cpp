@@ -2,15 +2,21 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QVBoxLayout>
+#include <map>
 
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/formpage.h"
 #include "core/widgets/led.h"
 #include "core/widgets/leddigit.h"
 #include "core/widgets/ledgroup.h"
@@ -36,15 +42,23 @@ bool TPageLayout::Parse(const QString& name, const QString& content, TPageLayout
   QHash<QString, QString> kindOf;  // control -> kind, of the lines taken so far
   for (const TDataLine& line : DataLines(content)) {
     const TRowReport fail(name, line, errors, &good);
-    if (!fail.HasFields(8)) continue;
+    // The ninth column, a label's fields, may be left out.
+    if (line.Fields.size() != 9 && !fail.HasFields(8)) continue;
     const QStringList& f = line.Fields;
     const auto opt = [](const QString& s) { return s == QLatin1String("-") ? QString() : s; };
-    TLayoutLine l{opt(f[0]), opt(f[1]), opt(f[2]), f[3], f[4], opt(f[5]), opt(f[6]), 0, fail.Where()};
+    TLayoutLine l{opt(f[0]), opt(f[1]), opt(f[2]), f[3], f[4], opt(f[5]), opt(f[6]), 0, fail.Where(), {}};
     bool ok = false;
     l.FirstGen = f[7].toInt(&ok);
     if (!ok || l.FirstGen < 0 || l.FirstGen > 99) {
       fail(QStringLiteral("generation \"%1\" is not 0..99").arg(f[7]));
       continue;
+    }
+    if (f.size() > 8 && f[8] != QLatin1String("-")) {
+      if (l.Kind != QLatin1String("label")) {
+        fail(QStringLiteral("only a label names the fields it captions"));
+        continue;
+      }
+      l.Fields = f[8].split(QLatin1Char(','));
     }
     if (l.Control.isEmpty() || l.Control == QLatin1String("-")) {
       fail(QStringLiteral("no control name"));
@@ -81,6 +95,21 @@ bool TPageLayout::Parse(const QString& name, const QString& content, TPageLayout
     if (!placed) continue;
     if (l.Kind != QLatin1String("moreitems")) kindOf.insert(l.Control, l.Kind);
     layout->Lines.append(l);
+  }
+  // A label's fields may stand before or after it; every one is a control with a place of its own.
+  static const QStringList notFields{QStringLiteral("pagecontrol"), QStringLiteral("page"), QStringLiteral("groupbox"),
+                                     QStringLiteral("label")};
+  for (auto it = layout->Lines.begin(); it != layout->Lines.end();) {
+    QString wrong;
+    for (const QString& field : std::as_const(it->Fields))
+      if (!kindOf.contains(field) || notFields.contains(kindOf.value(field))) wrong = field;
+    if (wrong.isEmpty()) {
+      ++it;
+      continue;
+    }
+    good = false;
+    if (errors) errors->append(QStringLiteral("%1: %2 is no field of the layout").arg(it->Where, wrong));
+    it = layout->Lines.erase(it);
   }
   return good;
 }
@@ -183,4 +212,210 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
     set.m_controls.insert(l.Control, w);
   }
   return set;
+}
+
+// ---- arrangement ----------------------------------------------------------------------------------
+
+namespace {
+
+bool Is(const TLayoutLine& l, const char* kind) { return l.Kind == QLatin1String(kind); }
+
+// The container a line's control sits in: its group box, else its sub-page, else its page.
+QString ContainerOf(const TLayoutLine& l) {
+  if (!l.Group.isEmpty() && l.Group != l.Control) return l.Group;
+  if (!l.SubPage.isEmpty() && l.SubPage != l.Control) return l.SubPage;
+  if (!l.Page.isEmpty() && l.Page != l.Control) return l.Page;
+  return QString();
+}
+
+// The text a control shows as its caption, or empty.
+QString ShownCaption(const QWidget* w) {
+  if (const auto* label = qobject_cast<const QLabel*>(w)) return label->text();
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w)) return button->text();
+  if (const auto* box = qobject_cast<const QGroupBox*>(w)) return box->title();
+  return QString();
+}
+
+// The parts of one page, sub-page or group box, made as the first control needs them.
+class TContainer {
+ public:
+  explicit TContainer(QWidget* box) : m_box(box) {}
+
+  QFormLayout* Form() {
+    if (!m_form) {
+      m_form = new QFormLayout;
+      m_form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+      m_form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+      Top()->insertLayout(0, m_form);
+    }
+    return m_form;
+  }
+  QGridLayout* Leds() {
+    if (!m_leds) {
+      m_leds = new QGridLayout;
+      m_leds->setHorizontalSpacing(12);
+      Form()->addRow(m_leds);
+    }
+    return m_leds;
+  }
+  TColumnFlow* Groups() {
+    if (!m_groups) {
+      m_groups = new TColumnFlow;
+      Top()->insertLayout(m_form ? 1 : 0, m_groups);
+    }
+    return m_groups;
+  }
+  TRowFlow* Buttons() {
+    if (!m_buttons) {
+      m_buttons = new TRowFlow;
+      Top()->addLayout(m_buttons);
+    }
+    return m_buttons;
+  }
+  QVBoxLayout* Top() {
+    if (!m_top) {
+      // A page scrolls; a group box grows with its rows.
+      QWidget* content = qobject_cast<QGroupBox*>(m_box) ? m_box : ScrollingContent(m_box);
+      m_top = new QVBoxLayout(content);
+    }
+    return m_top;
+  }
+  void AddLed(QWidget* led) {
+    Leds()->addWidget(led, m_ledCount / LedColumns, m_ledCount % LedColumns);
+    ++m_ledCount;
+  }
+  // Whatever fills the rest of the page (a page control) stretches; otherwise the rows stay at the top.
+  void Finish() {
+    if (m_top && !m_stretched && !qobject_cast<QGroupBox*>(m_box)) m_top->addStretch(1);
+  }
+  void AddStretched(QWidget* w) {
+    Top()->insertWidget(int(m_top->count()) - (m_buttons ? 1 : 0), w, 1);
+    m_stretched = true;
+  }
+
+ private:
+  static constexpr int LedColumns = 8;
+  QWidget* m_box;
+  QVBoxLayout* m_top = nullptr;
+  QFormLayout* m_form = nullptr;
+  QGridLayout* m_leds = nullptr;
+  TColumnFlow* m_groups = nullptr;
+  TRowFlow* m_buttons = nullptr;
+  int m_ledCount = 0;
+  bool m_stretched = false;
+};
+
+}  // namespace
+
+QString DerivedTitle(const TPageLayout& layout, const TControlSet& set, const QString& control, int language) {
+  const TLayoutLine* own = layout.Find(control);
+  if (!own) return QString();
+  if (Is(*own, "groupbox")) {
+    // The only group box of its page stands for the page.
+    const QString page = own->SubPage.isEmpty() ? own->Page : own->SubPage;
+    int boxes = 0;
+    for (const TLayoutLine& l : layout.Lines)
+      if (Is(l, "groupbox") && ContainerOf(l) == page) ++boxes;
+    if (boxes == 1)
+      if (const TLayoutLine* p = layout.Find(page); p && !p->CaptionKey.isEmpty())
+        return InfoText(InfoLangTable(layout.Model), p->CaptionKey, language);
+  }
+  for (const TLayoutLine& l : layout.Lines) {
+    // A button names an action, not what the group holds.
+    if (l.Control == control || Is(l, "moreitems") || Is(l, "button")) continue;
+    if (l.Group != control && l.SubPage != control && l.Page != control) continue;
+    QString text = ShownCaption(set.Control(l.Control)).trimmed();
+    if (text.isEmpty() && !l.CaptionKey.isEmpty()) text = InfoText(InfoLangTable(layout.Model), l.CaptionKey, language);
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':'))) text.chop(1);
+    if (!text.isEmpty()) return text.trimmed();
+  }
+  return QString();
+}
+
+void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget* top, int language) {
+  std::map<QString, TContainer> containers;
+  const auto containerOf = [&](const QString& name) -> TContainer* {
+    QWidget* box = set.Control(name);
+    if (!box) return nullptr;
+    return &containers.try_emplace(name, box).first->second;
+  };
+  // The label that captions a control, by the control's name.
+  QHash<QString, const TLayoutLine*> captionOf;
+  for (const TLayoutLine& l : layout.Lines)
+    for (const QString& field : l.Fields) captionOf.insert(field, &l);
+  QSet<QString> placed;
+  bool first = true;
+  for (const TLayoutLine& l : layout.Lines) {
+    if (Is(l, "moreitems") || placed.contains(l.Control)) continue;
+    QWidget* w = set.Control(l.Control);
+    if (!w) continue;
+    if (Is(l, "pagecontrol") && first) {
+      first = false;
+      auto* column = new QVBoxLayout(top);
+      column->setContentsMargins(0, 0, 0, 0);
+      column->addWidget(w);
+      continue;
+    }
+    if (Is(l, "page")) {
+      // A page is a tab of the page control of its page (a sub-page) or of the window's.
+      QTabWidget* owner = nullptr;
+      for (const TLayoutLine& p : layout.Lines)
+        if (Is(p, "pagecontrol") &&
+            (l.SubPage.isEmpty() ? p.Page.isEmpty() : p.Page == l.Page && p.SubPage.isEmpty()))
+          owner = qobject_cast<QTabWidget*>(set.Control(p.Control));
+      QString title = w->windowTitle();
+      if (title.isEmpty()) title = DerivedTitle(layout, set, l.Control, language);
+      w->setWindowTitle(title);
+      if (owner) owner->addTab(w, title);
+      containerOf(l.Control);
+      continue;
+    }
+    TContainer* c = containerOf(ContainerOf(l));
+    if (!c) continue;
+    if (Is(l, "pagecontrol")) {
+      c->AddStretched(w);
+    } else if (Is(l, "groupbox")) {
+      auto* box = static_cast<QGroupBox*>(w);
+      if (box->title().isEmpty()) box->setTitle(DerivedTitle(layout, set, l.Control, language));
+      c->Groups()->addWidget(w);
+      containerOf(l.Control);
+    } else if (Is(l, "button")) {
+      c->Buttons()->addWidget(w);
+    } else if (Is(l, "led")) {
+      c->AddLed(w);
+    } else if (Is(l, "checkbox")) {
+      c->Form()->addRow(w);
+    } else {
+      // A caption label and its fields share a row, wherever the first of them stands.
+      const TLayoutLine* label = Is(l, "label") && !l.Fields.isEmpty() ? &l : captionOf.value(l.Control);
+      if (label && set.Control(label->Control)) {
+        auto* fields = new QHBoxLayout;
+        for (const QString& name : label->Fields)
+          if (QWidget* field = set.Control(name)) {
+            fields->addWidget(field);
+            placed.insert(name);
+          }
+        fields->addStretch(1);
+        auto* caption = qobject_cast<QLabel*>(set.Control(label->Control));
+        if (caption && !label->Fields.isEmpty()) caption->setBuddy(set.Control(label->Fields.first()));
+        c->Form()->addRow(set.Control(label->Control), fields);
+        placed.insert(label->Control);
+      } else {
+        if (qobject_cast<TEditGroup*>(w) || qobject_cast<TCheckGroup*>(w))
+          w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        if (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w)) {
+          // A field without caption keeps its own width.
+          auto* row = new QHBoxLayout;
+          row->addWidget(w);
+          row->addStretch(1);
+          c->Form()->addRow(row);
+        } else {
+          c->Form()->addRow(w);
+        }
+      }
+    }
+    placed.insert(l.Control);
+  }
+  for (auto& [name, c] : containers) c.Finish();
 }

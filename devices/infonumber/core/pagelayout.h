@@ -1,9 +1,11 @@
 #pragma once
 // The control inventory of the VTK 570 and HLD 500 windows: which controls
 // exist, where they sit (page, sub-page, group box), their kind, the
-// language-table keys of their caption and items, and the first firmware
-// generation that uses them. The arrangement on screen is the form's own; the
-// inventory is what the info-number lists and the page rules bind to.
+// language-table keys of their caption and items, the first firmware
+// generation that uses them and, for a caption label, the field it captions.
+// The inventory is what the info-number lists and the page rules bind to;
+// ArrangeControls lays it out as a form (caption and field on one row, group
+// boxes in columns, every page scrolling).
 
 #include <QHash>
 #include <QList>
@@ -28,13 +30,16 @@ struct TLayoutLine {
   QString ItemsKey;    // empty: none; "codes:T": the items of code table T
   int FirstGen = 0;
   QString Where;       // "file:line"
+  QStringList Fields;  // a label's: the controls it captions (shown on its row), or none
 };
 
 class TPageLayout {
  public:
   // Reads the model's layout; false with "file:line: reason" per bad line (an
   // unknown kind, a control given twice, a page, sub-page or group box that is
-  // not itself a line before it, a "moreitems" line for no combo).
+  // not itself a line before it, a "moreitems" line for no combo, a field
+  // column on a line that is no label or naming no control of the layout, a
+  // column more than the builder knows).
   bool Load(TInfoModel model, QStringList* errors);
   static bool Parse(const QString& name, const QString& content, TPageLayout* layout, QStringList* errors);
 
@@ -66,3 +71,18 @@ class TControlSet {
 // model's language and code tables; a combo gets the items of its
 // "moreitems" lines whose generation gen has reached.
 TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen, int language);
+
+// Lays the controls of set out on their pages as the layout places them: a
+// caption label and its fields on one row, a control without caption on a
+// row of its own, check boxes with their own text, LEDs in a grid, group
+// boxes in columns as wide as the page allows, buttons in wrapping rows, and
+// each page's controls inside a scroll area. Pages, sub-pages and group boxes
+// without a caption of their own take a title from the data (DerivedTitle).
+// The page control of the layout's first "pagecontrol" line goes into top.
+void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget* top, int language);
+
+// The title of a page or group box that has no caption: the caption of its
+// first control (no button) that has one (a trailing colon dropped), for a
+// group box that is the only one of its page the page's title; empty when
+// there is none.
+QString DerivedTitle(const TPageLayout& layout, const TControlSet& set, const QString& control, int language);

@@ -144,9 +144,12 @@ void ParameterJobs::carriersToControls() {
   for (const TCarrier& c : m_carriers.Rows) {
     const int value = RoundHalfEven(m_list.GetValue(c.Id));
     const int item = c.ItemOf(value);
+    m_form.DropUnlisted(c.Shown);
     m_form.SetIndex(c.Shown, item);
-    // A value without a pair, or whose item the combo lacks (13 in P70), is the device's own.
-    if (!c.Known(value) || m_form.Index(c.Shown) != item) m_kept.insert(c.Param, {m_form.Index(c.Shown), value});
+    // A value without a pair, or whose item the combo lacks (13 in P70), is the device's own: the combo shows
+    // it as an item of its own, and it stays as read while that item is chosen.
+    if (!c.Known(value) || m_form.Index(c.Shown) != item)
+      m_kept.insert(c.Param, {m_form.ShowUnlisted(c.Shown, value), value});
   }
 }
 
@@ -178,10 +181,6 @@ void ParameterJobs::ReadComplete() {
   if (m_model == TInfoModel::VTK570) RefreshMirrors();
   m_rules.ReadEndHandlers();
   if (m_model == TInfoModel::HLD500) RefreshMirrors();
-  const QStringList kept = KeptValues();
-  if (!kept.isEmpty())
-    ShowInfo(QStringLiteral("The device holds values without a choice here; they stay as read unless changed: ") +
-             kept.join(QStringLiteral(", ")));
 }
 
 void ParameterJobs::ControlsToCarriers() {

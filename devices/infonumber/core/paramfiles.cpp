@@ -1,4 +1,5 @@
 #include "devices/infonumber/core/paramfiles.h"
+#include "devices/infonumber/core/paramform.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -169,6 +170,10 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       const QStringList items = InfoItems(table, key, r.FileLanguage, true);
       if (items.isEmpty()) return QStringLiteral("no item list %1").arg(key);
       v.ComboIndex = int(items.indexOf(LineValue(line)));
+      // A file saved while the combo showed the device's own value as an unlisted item.
+      if (const int unlisted = combo->findText(LineValue(line));
+          v.ComboIndex < 0 && unlisted >= 0 && combo->itemData(unlisted, TParamControls::UnlistedRole).toBool())
+        v.ComboIndex = unlisted;
       // Older HLD 500 files may hold a P19 the list no longer has: it takes the first item.
       if (v.ComboIndex < 0 && m_window.Model == TInfoModel::HLD500 && row.Control == QLatin1String("CbbxP19"))
         v.ComboIndex = 0;

@@ -59,6 +59,34 @@ void TParamControls::SetIndex(const QString& combo, int index) {
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
 }
 
+QString TParamControls::UnlistedText(int value, int language) {
+  return language == 0 ? QStringLiteral("%1 (nicht in der Liste)").arg(value)
+                       : QStringLiteral("%1 (not in the list)").arg(value);
+}
+
+int TParamControls::ShowUnlisted(const QString& combo, int value) {
+  auto* c = qobject_cast<QComboBox*>(m_controls->Control(combo));
+  if (!c) return -1;
+  DropUnlisted(combo);
+  // The combo was sized for its list on first show; the marked item is longer.
+  c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  c->addItem(UnlistedText(value, Lang), value);
+  const int index = c->count() - 1;
+  c->setItemData(index, true, UnlistedRole);
+  c->setCurrentIndex(index);
+  return index;
+}
+
+void TParamControls::DropUnlisted(const QString& combo) {
+  auto* c = qobject_cast<QComboBox*>(m_controls->Control(combo));
+  if (!c) return;
+  for (int i = c->count() - 1; i >= 0; --i)
+    if (c->itemData(i, UnlistedRole).toBool()) {
+      if (c->currentIndex() == i) c->setCurrentIndex(-1);
+      c->removeItem(i);
+    }
+}
+
 bool TParamControls::Enabled(const QString& control, int row) const {
   QWidget* w = m_controls->Control(control);
   if (!w) return false;
@@ -87,8 +115,10 @@ void TParamControls::SetVisible(const QString& control, bool visible) {
 
 void TParamControls::ClearControl(const QString& control) {
   QWidget* w = m_controls->Control(control);
-  if (auto* combo = qobject_cast<QComboBox*>(w))
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    DropUnlisted(control);
     combo->setCurrentIndex(-1);
+  }
   else if (auto* group = qobject_cast<TEditGroup*>(w))
     group->SetAllEditTexts(QString());
   else

@@ -30,6 +30,12 @@ class IParamForm {
   // The selected item's text; empty without a selection.
   virtual QString ItemText(const QString& combo) const = 0;
   virtual void SetIndex(const QString& combo, int index) = 0;
+  // A value the combo has no item for, shown as an item of its own at the end
+  // (the number, marked as not in the list) and selected; the index of that
+  // item, -1 for no combo. One such item at a time: a new one replaces it.
+  virtual int ShowUnlisted(const QString& combo, int value) = 0;
+  // The item of ShowUnlisted taken away again (nothing selected when it was).
+  virtual void DropUnlisted(const QString& combo) = 0;
 
   // Enabled state of a control, or of row row of an edit group.
   virtual bool Enabled(const QString& control, int row = -1) const = 0;
@@ -81,11 +87,17 @@ bool ParamQuestion(const QString& text);
 // own or a bare one in a test).
 class TParamControls final : public IParamForm {
  public:
+  // The marks of an item of ShowUnlisted: its data (UnlistedRole) and its text.
+  static constexpr int UnlistedRole = Qt::UserRole + 7;
+  static QString UnlistedText(int value, int language);
+
   TParamControls(const TControlSet* controls, QString caption, int gen, int language);
 
   int Index(const QString& combo) const override;
   QString ItemText(const QString& combo) const override;
   void SetIndex(const QString& combo, int index) override;
+  int ShowUnlisted(const QString& combo, int value) override;
+  void DropUnlisted(const QString& combo) override;
   bool Enabled(const QString& control, int row = -1) const override;
   void SetEnabled(const QString& control, bool enabled, int row = -1) override;
   void SetVisible(const QString& control, bool visible) override;

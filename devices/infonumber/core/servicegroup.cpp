@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -63,6 +64,7 @@ void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TS
     const QString text = QString::fromUtf8(c.Text);
     if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
     else if (auto* l = qobject_cast<QLabel*>(w)) l->setText(text);
+    else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
     else if (w) w->setWindowTitle(text);
   }
   QPointer<TCheckGroup> outputs = Get<TCheckGroup>(controls, "ChkGrpPruefOutputs");

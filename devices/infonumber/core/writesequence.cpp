@@ -253,10 +253,8 @@ void TWriteSequence::startBlockService(quint8 service, quint16 code, quint8 bloc
                                        int delayMs) {
   m_copying = !crc;
   m_confirm->Service = service;
-  m_confirm->NeedsCrc = crc;
   m_confirm->OneByteCrc = m_spec.OneByteCrc;
   m_confirm->WithStatus = !crc || m_spec.ConfirmWithStatus;
-  m_confirm->WholeReplies = true;  // a reply shorter than the device's own is invalid, busy or not
   m_confirm->RefusalRetries = m_spec.RefusalRetries;
   m_confirm->RetryDelayMs = m_spec.RefusalRetryMs;
   // The busy phase is bounded by its polls; the clock only guards against a stalled line.

@@ -108,7 +108,7 @@ struct TWriteSequenceSpec {
   int CopyPollMs = 500;
   int RefusalRetries = 0;     // refusals of the checksum service tried again before one gives up
   int RefusalRetryMs = 10;    // ... each that much after the refusal
-  bool OneByteCrc = true;     // the device reports an 8-bit checksum (else by its length byte)
+  bool OneByteCrc = true;     // the device's CRC is byte 2 alone (else one or two bytes by the length byte)
   int TimeLimitMs = 120000;   // one control run (mode .. on, or the whole confirmation)
   // The policies a device family plugs in.
   std::shared_ptr<IWriteGate> Gate;  // null: the core's identity gate (none when the window has none)

@@ -16,9 +16,9 @@ QList<QList<quint16>> VariantGateSteps(TInfoModel model) {
   return {{3166, 3167}, {3826, 3827}, {3828, 3829}, {3176}};
 }
 
-TVariant BuildVariant(TInfoModel model, const std::function<double(int)>& value, const QString& windowIdent) {
+TInfoVariant BuildVariant(TInfoModel model, const std::function<double(int)>& value, const QString& windowIdent) {
   const auto v = [&](int number) { return int(std::lround(value(number))); };
-  TVariant out;
+  TInfoVariant out;
   const bool vtk = model == TInfoModel::VTK570;
   if (vtk && v(3166) != 0) {
     out.Refused = true;

@@ -26,7 +26,7 @@ QList<quint16> VariantNumbers(TInfoModel model);
 // The identity chain of the read gate: the numbers each telegram asks for.
 QList<QList<quint16>> VariantGateSteps(TInfoModel model);
 
-struct TVariant {
+struct TInfoVariant {
   bool Refused = false;  // VTK 570 with a customer flag: the window closes
   QString Caption;
   QString DeviceTypeName;
@@ -35,7 +35,7 @@ struct TVariant {
 
 // The variant from the values of the hardware list (value(number), rounded)
 // and the window ident (its third and fourth characters are the firmware digits).
-TVariant BuildVariant(TInfoModel model, const std::function<double(int)>& value, const QString& windowIdent);
+TInfoVariant BuildVariant(TInfoModel model, const std::function<double(int)>& value, const QString& windowIdent);
 
 // The offline window's hardware values from the answer to "Insert Type:"
 // (number, value), for SetValue into the hardware list.

@@ -145,6 +145,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   bool tablesOk = false;
   const TInfoListTables& tables = LoadedOnce<TInfoListTables>(model, &errors, &tablesOk);
   if (tablesOk) tables.Build(m_lists, FirmwareGen, m_controls.Lookup(), &errors);
+  fitValueBoxes();
   for (const QString& e : errors) qWarning("%s", qPrintable(e));
 
   m_core = std::make_unique<TInfoWindowCore>(InfoWindowConfig(model, FirmwareGen), this, &context.Access());
@@ -231,35 +232,36 @@ TInfoNumberForm::~TInfoNumberForm() {
 }
 
 void TInfoNumberForm::arrange() {
-  auto* pages = qobject_cast<QTabWidget*>(Control(QStringLiteral("PgeCtrlVTK")));
-  auto* top = new QVBoxLayout(this);
-  if (pages) top->addWidget(pages);
-  QHash<QWidget*, QVBoxLayout*> layouts;
-  const auto layoutOf = [&](QWidget* w) {
-    QVBoxLayout*& l = layouts[w];
-    if (!l) l = new QVBoxLayout(w);
-    return l;
-  };
-  for (const TLayoutLine& l : m_layout.Lines) {
-    if (l.Kind == QLatin1String("moreitems")) continue;
-    QWidget* w = Control(l.Control);
-    if (!w || w == pages) continue;
-    if (l.Kind == QLatin1String("page")) {
-      const bool sub = !l.SubPage.isEmpty();
-      QTabWidget* owner = pages;
-      if (sub)
-        for (const TLayoutLine& p : m_layout.Lines)
-          if (p.Page == l.Page && p.SubPage.isEmpty() && p.Kind == QLatin1String("pagecontrol"))
-            owner = qobject_cast<QTabWidget*>(Control(p.Control));
-      if (owner) owner->addTab(w, w->windowTitle().isEmpty() ? l.Control : w->windowTitle());
-      continue;
+  ArrangeControls(m_layout, m_controls, this, Language);
+  // A value box shows the digits of its info number's value: a byte three, a 16-bit value five, a 32-bit one
+  // ten, a sign and decimals beside them.
+  for (QWidget* w : findChildren<TEditGroup*>()) static_cast<TEditGroup*>(w)->SetFitDigits(5);
+}
+
+void TInfoNumberForm::fitValueBoxes() {
+  QHash<TEditGroup*, int> digits;
+  for (int i = 0; i < InfoListCount; ++i) {
+    const TViewListCCom& list = m_lists[TInfoList(i)];
+    for (int n = 0; n < list.Count(); ++n) {
+      const TViewItemCCom* item = list[n];
+      TEditGroup* group = nullptr;
+      for (QWidget* p = item && item->Control ? item->Control->parentWidget() : nullptr; p && !group;
+           p = p->parentWidget())
+        group = qobject_cast<TEditGroup*>(p);
+      if (!group) continue;
+      int d = 5;
+      switch (item->ValueKind) {
+        case cvUChar: case cvLowByte: case cvHighByte: case cvHighByteDigits: d = 3; break;
+        case cvSChar: d = 4; break;
+        case cvSInt: d = 6; break;
+        case cvLongHigh: d = 10; break;
+        default: break;
+      }
+      if (item->Decimals > 0) d += item->Decimals + 1;
+      digits[group] = qMax(digits.value(group), d);
     }
-    QWidget* parent = nullptr;
-    if (!l.Group.isEmpty()) parent = Control(l.Group);
-    if (!parent && !l.SubPage.isEmpty()) parent = Control(l.SubPage);
-    if (!parent && !l.Page.isEmpty()) parent = Control(l.Page);
-    if (parent && parent != w) layoutOf(parent)->addWidget(w);
   }
+  for (auto it = digits.constBegin(); it != digits.constEnd(); ++it) it.key()->SetFitDigits(it.value());
 }
 
 QWidget* TInfoNumberForm::Control(const QString& name, int part) const { return m_controls.Find(name, part); }
@@ -569,7 +571,7 @@ void TInfoNumberForm::fillVariantCombos() {
 void TInfoNumberForm::BuildVariantCaption() {
   DeviceTypeName.clear();
   m_core->VariantIdentity.clear();
-  const TVariant v =
+  const TInfoVariant v =
       BuildVariant(m_model, [this](int number) { return m_lists.HWList.GetValue(number); }, WindowIdent);
   if (v.Refused) {
     Message(QStringLiteral("Customer specific device detected!\r\nSupported only by Varnik4."));

@@ -141,6 +141,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
 
  private:
   void arrange();
+  void fitValueBoxes();
   void InitModulePages();
   void applyRules(const QString& set, bool online);
   void fillVariantCombos();

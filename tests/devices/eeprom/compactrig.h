@@ -16,6 +16,7 @@
 
 #include "core/widgets/editgroup.h"
 #include "devices/eeprom/compact/compactcore.h"
+#include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/ui/compactwindow.h"
 #include "sim/eepromdevice.h"
 #include "tests/support/devicewindowrig.h"
@@ -127,6 +128,84 @@ inline bool Idle(TCompactWindow* w) {
   const bool ok = QTest::qWaitFor([&] { return !w->Core().Busy(); }, JobWaitMs);
   QCoreApplication::sendPostedEvents();
   return ok;
+}
+
+// The real window of a compiled-in device profile ("ukn110", "rq20", "ovrex"...), its symbol file in the
+// working directory, opened by the real scan and dispatch with every compact window registered.
+struct TDeviceRig {
+  std::unique_ptr<DeviceWindowRig> Rig;
+  TCompactWindow* Window = nullptr;
+  TCompactWindowCore& Core() { return Window->Core(); }
+  Simulator& Sim() { return *Rig->Sim(); }
+  int Eeprom(int address) { return Rig->Memory().Read('R', address); }
+};
+
+inline TDeviceRig OpenDevice(const QString& deviceProfile, TRigDevice device = TRigDevice::Radi2, int baud = 19200) {
+  TDeviceRig r;
+  TRigProfile profile;
+  profile.Device = device;
+  profile.EepromDevice = deviceProfile;
+  profile.Baud = baud;
+  r.Rig = std::make_unique<DeviceWindowRig>(profile);
+  QString error;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
+  if (!p || WriteEepromSymbolFile(r.Rig->WorkDirectory(), *p).isEmpty() || !r.Rig->Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return {};
+  }
+  RegisterCompactWindows(r.Rig->Registry);
+  if (!r.Rig->Scan()) return {};
+  r.Window = WindowOf(r.Rig->OpenDeviceWindow());
+  return r;
+}
+
+// Shows a page and waits for its first-visit read to end.
+inline bool ReadAtFirstVisit(TDeviceRig& r, int page) {
+  r.Window->Pages()->setCurrentIndex(page);
+  const bool ok = QTest::qWaitFor([&] { return r.Core().PageReadOnce(page) && !r.Core().Busy(); }, JobWaitMs);
+  QCoreApplication::sendPostedEvents();
+  return ok;
+}
+
+// A compact window's form model of its real layout, without a window.
+struct TFormModel {
+  TEepromForm Form;
+  explicit TFormModel(const QString& formName) {
+    TCompactKind kind;
+    QString error;
+    if (!kind.LoadResources(formName) || !Form.LoadLayout(kind.Layout, kind.FormName, &error)) qWarning("%s", qPrintable(error));
+  }
+  QString Text(const QString& c) const { return Form.Control(c)->Text; }
+};
+
+// A compact window's three data files as the program reads them.
+struct TCompactData {
+  TCompactKind Kind;
+  TEepromForm Form;
+  TEepromBindings Bindings;
+  TCompactDescription Description;
+  TCompactTexts Texts;
+};
+
+// Loads a form's data files and checks them against a device profile: every
+// binding names a control of the layout, of its kind, and a symbol of the
+// profile. Empty when all holds, else why.
+inline QString LoadCompactData(const QString& formName, const SimEepromProfile& profile, TCompactData& out) {
+  QString error;
+  if (!out.Kind.LoadResources(formName)) return QStringLiteral("no data files");
+  if (!out.Form.LoadLayout(out.Kind.Layout, formName, &error) || !out.Bindings.Load(out.Kind.Bindings, formName, &error))
+    return error;
+  const std::optional<TCompactDescription> d = TCompactDescription::Parse(out.Kind.Description, formName, &error);
+  if (!d) return error;
+  out.Description = *d;
+  out.Texts = TCompactTexts(d->Texts);
+  for (const TBindingRow& r : out.Bindings.Rows()) {
+    const QString where = QStringLiteral("%1.bind:%2 ").arg(formName).arg(r.Line);
+    if (!out.Form.Has(r.Control)) return where + r.Control;
+    if (out.Form.Control(r.Control)->Kind != r.Kind) return where + QStringLiteral("kind");
+    if (!profile.Table.PlaceOf(r.Symbol)) return where + r.Symbol;
+  }
+  return QString();
 }
 
 inline bool NothingQueued(TCompactWindowCore& core) {

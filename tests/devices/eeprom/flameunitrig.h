@@ -60,34 +60,12 @@ struct TRulesForm {
 };
 
 // The rig with the real window of the profile's device.
-struct TFlameRig {
-  std::unique_ptr<DeviceWindowRig> Rig;
-  TCompactWindow* Window = nullptr;
-  TCompactWindowCore& Core() { return Window->Core(); }
-  Simulator& Sim() { return *Rig->Sim(); }
-  int Eeprom(int address) { return Rig->Memory().Read('R', address); }
-};
+using TFlameRig = compacttest::TDeviceRig;
 
 inline TFlameRig Open(bool ukp, bool readParameters = true, TRigDevice device = TRigDevice::Radi2) {
-  TFlameRig r;
-  TRigProfile profile;
-  profile.Device = device;
-  profile.EepromDevice = ProfileOf(ukp);
-  profile.Baud = 19200;
-  r.Rig = std::make_unique<DeviceWindowRig>(profile);
-  QString error;
-  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
-  if (!p || WriteEepromSymbolFile(r.Rig->WorkDirectory(), *p).isEmpty() || !r.Rig->Start(&error)) {
-    qWarning("%s", qPrintable(error));
-    return {};
-  }
-  RegisterCompactWindows(r.Rig->Registry);
-  if (!r.Rig->Scan()) return {};
-  r.Window = compacttest::WindowOf(r.Rig->OpenDeviceWindow());
+  TFlameRig r = compacttest::OpenDevice(ProfileOf(ukp), device);
   if (!r.Window || !readParameters) return r;
-  r.Window->Pages()->setCurrentIndex(1);
-  if (!QTest::qWaitFor([&] { return r.Core().PageReadOnce(1) && !r.Core().ParamBusy(); }, JobWaitMs)) return {};
-  QCoreApplication::sendPostedEvents();
+  if (!compacttest::ReadAtFirstVisit(r, 1)) return {};
   return r;
 }
 

@@ -40,7 +40,11 @@ class TestCompactWindow : public QObject {
     QTest::newRow("complete") << base << QString();
     QTest::newRow("unknown entry") << base + "colour red\n" << u"t:4: unknown entry \"colour\""_s;
     QTest::newRow("pages out of order") << QByteArray("device X\npage P params 1\n") << u"t:2: pages come in index order from 0"_s;
-    QTest::newRow("poll on a parameter page") << base + "poll V l P 500 0\n" << u"t:0: poll V: \"P\" is no process page"_s;
+    // A status view may stand on the parameter page; an unknown page is refused.
+    QTest::newRow("poll on a parameter page") << base + "poll V l P 500 0\n" << QString();
+    QTest::newRow("poll on an unknown page") << base + "poll V l Q 500 0\n" << u"t:0: poll V: no page \"Q\""_s;
+    QTest::newRow("flag") << base + "flag RQ50 050\n" << QString();
+    QTest::newRow("flag without its text") << base + "flag RQ50\n" << u"t:4: flag needs NAME TEXT"_s;
     QTest::newRow("fixed beyond a byte") << base + "fixed s 256\n" << u"t:4: fixed needs a byte value"_s;
     QTest::newRow("no parameter page") << QByteArray("device X\n") << u"t:0: no parameter page with its range and lists"_s;
     QTest::newRow("other symbol file") << base + "symbols sym\n" << u"t:4: symbols is syc or slw"_s;

@@ -1,6 +1,6 @@
 #pragma once
-// A VTK 570 core with its lists and a write sequence against the simulated device over the real ChipCom
-// protocol, as the write-sequence tests use it.
+// A VTK 570 (or HLD 500) core with its lists and a write sequence against the simulated device over the
+// real ChipCom protocol, as the write-sequence tests use it.
 #include <QSignalSpy>
 #include <QTest>
 
@@ -44,27 +44,41 @@ inline QByteArray Crc(QByteArray t) {
   return t;
 }
 
-// A VTK 570 core with its lists and a write sequence, the device at level.
+// A model's core (VTK 570 unless told) with its lists and a write sequence, the device at level; its
+// block services in the short status form when shortStatus is set.
 class TWriteRig {
  public:
-  explicit TWriteRig(int level, TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570))
-      : Rig(ChipComDevice(u"vtk570"_s, 2, {{3176, 2}})) {
+  explicit TWriteRig(int level, TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570),
+                     TInfoModel model = TInfoModel::VTK570, int gen = 2, bool shortStatus = false)
+      : Rig(ChipComDevice(model == TInfoModel::HLD500 ? u"hld500"_s : u"vtk570"_s, gen, {{3176, 2}}, shortStatus)) {
     QString error;
     Started = Rig.Start(&error);
     if (!Started) qWarning("%s", qPrintable(error));
-    Core = VtkCore(2, &Parent, Controls, Lists, &View, &Access);
+    Core = InfoCore(model, gen, &Parent, Controls, Lists, &View, &Access);
     Core->JobEnded = [this](int job, TInfoAction, bool ok) { Ended.append({job, ok}); };
     Sequence = std::make_unique<TWriteSequence>(Core.get(), spec);
-    Core->VariantIdentity = QByteArray::fromHex("0000023A000300010001" "0002");
-    if (Started) Rig.Sim()->SetAccessLevel(level);
+    if (!Started) return;
+    Rig.Sim()->SetAccessLevel(level);
+    // The identity the gate reads: the device's own values, step by step.
+    const TInfoGateSpec& gate = Core->Config().Gate;
+    for (const QList<quint16>& step : gate.Steps) {
+      QList<quint16> values;
+      for (quint16 n : step) values << Rig.Sim()->InfoValue(n);
+      Core->VariantIdentity += InfoIdentityBytes(step, values, gate.WideNumbers);
+    }
   }
-  // The HW list's 3176 to be written as value.
-  void Change(quint16 number, int value) {
-    for (TXChgListItem& e : *Lists.HWList.IdList)
+  // The HW list's number to be written as value.
+  void Change(quint16 number, int value) { Change(Lists.HWList, number, value); }
+  // list's number to be written as value; false when the list has no such number.
+  bool Change(TViewListCCom& list, quint16 number, int value) {
+    bool found = false;
+    for (TXChgListItem& e : *list.IdList)
       if (e.InfoNr == number) {
         e.WriteValue = value;
         e.Changed = true;
+        found = true;
       }
+    return found;
   }
   QList<QByteArray> Requests() const { return Rig.Sim()->Requests(); }
   bool Idle() const { return !Core->AnyJobActive() && Core->BusyCount() == 0 && !Sequence->Active(); }

@@ -97,18 +97,28 @@ class TestBlockPass : public QObject {
     QVERIFY(!PassNextAfterCell({TInfoModel(model), gen, copy, false}, 519));
   }
 
-  // The pass on the device: every block service in order, every cell the device's own check value,
-  // programming mode off at the end.
+  // The pass on the device: every block service in order, each block started once, every cell the
+  // device's own check value, programming mode off at the end. The device is busy twice on every block
+  // service, in the long status form ([03][01][00]) or the short one (busy [02][01], a copy done [02][00]).
   void passOnTheDevice_data() {
     QTest::addColumn<QString>("device");
     QTest::addColumn<int>("gen");
     QTest::addColumn<bool>("copy");
     QTest::addColumn<bool>("hwOnly");
     QTest::addColumn<bool>("wide");
-    QTest::addRow("VTK Init All") << u"vtk570"_s << 2 << false << false << false;
-    QTest::addRow("VTK Init All Copy2KLS") << u"vtk570"_s << 2 << true << false << false;
-    QTest::addRow("HLD 4 Init All Copy2KLS, two-byte CRC") << u"hld500"_s << 4 << true << false << true;
-    QTest::addRow("VTK InitHW") << u"vtk570"_s << 2 << false << true << false;
+    QTest::addColumn<bool>("shortStatus");
+    for (const bool shortStatus : {false, true}) {
+      const char* form = shortStatus ? ", short form" : "";
+      QTest::addRow("VTK Init All%s", form) << u"vtk570"_s << 2 << false << false << false << shortStatus;
+      QTest::addRow("VTK Init All Copy2KLS%s", form) << u"vtk570"_s << 2 << true << false << false << shortStatus;
+      QTest::addRow("HLD 4 Init All%s", form) << u"hld500"_s << 4 << false << false << false << shortStatus;
+      QTest::addRow("HLD 4 Init All Copy2KLS, two-byte CRC%s", form)
+          << u"hld500"_s << 4 << true << false << true << shortStatus;
+      QTest::addRow("VTK InitHW%s", form) << u"vtk570"_s << 2 << false << true << false << shortStatus;
+      QTest::addRow("HLD 4 InitHW%s", form) << u"hld500"_s << 4 << false << true << false << shortStatus;
+    }
+    // A VTK 570 reports byte 2 alone: its two-byte answer is confirmed by the first byte.
+    QTest::addRow("VTK InitHW, two-byte answer") << u"vtk570"_s << 2 << false << true << true << false;
   }
   void passOnTheDevice() {
     QFETCH(QString, device);
@@ -116,7 +126,8 @@ class TestBlockPass : public QObject {
     QFETCH(bool, copy);
     QFETCH(bool, hwOnly);
     QFETCH(bool, wide);
-    DeviceWindowRig rig(ChipComDevice(device, gen, {}));
+    QFETCH(bool, shortStatus);
+    DeviceWindowRig rig(ChipComDevice(device, gen, {}, shortStatus));
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     rig.Sim()->SetAccessLevel(100);
@@ -136,7 +147,17 @@ class TestBlockPass : public QObject {
     QCOMPARE(Trace(rig.Sim()->BlockServices()), expected);
     const QList<SimCheckCellWrite> cells = rig.Sim()->CheckCellWrites();
     QVERIFY(!cells.isEmpty());
-    for (const SimCheckCellWrite& c : cells) QVERIFY2(c.Matches, qPrintable(QString::number(c.Number)));
+    const bool vtkWide = wide && model == TInfoModel::VTK570;
+    for (const SimCheckCellWrite& c : cells) {
+      if (!vtkWide) {
+        QVERIFY2(c.Matches, qPrintable(QString::number(c.Number)));
+        continue;
+      }
+      // The simulated device checks the two-byte value; the VTK 570 writes the complement of byte 2.
+      QCOMPARE(c.Value, quint16(0xFF - (rig.Sim()->BlockChecksumOf(c.Block) >> 8)));
+    }
+    if (hwOnly) QCOMPARE(cells.size(), 1);
+    if (hwOnly) QCOMPARE(cells.first().Number, quint16(3175));
     QVERIFY(!rig.Sim()->ProgrammingMode());
     const QList<QByteArray> all = rig.Sim()->Requests();
     QCOMPARE(all.first(), CComProgMode(true));

@@ -127,11 +127,19 @@ void TstParameterJobs::deviceValuesKeptUntilChanged() {
   TRig rig(TInfoModel::VTK570, Vtk);
   rig.Read({{3802, 15}, {3118, 3}, {2661, 13}, {3128, 40}});
   ScriptedPrompts prompts;
-  prompts.ExpectMessage(u"P09 = 3, P19 = 15, P70 = 13, P94 = 4"_s);
   rig.Jobs->ReadComplete();
-  QVERIFY(prompts.AllAnswered());
-  QCOMPARE(rig.Form->Index(u"CbbxP19"_s), 0);
-  QCOMPARE(rig.Form->Index(u"CbbxP70"_s), -1);
+  // No box: each combo shows the device's own value as an item of its own, marked as not in the list.
+  QVERIFY(prompts.Shown().isEmpty());
+  const struct {
+    const char* Combo;
+    int Value;
+  } own[] = {{"CbbxP09", 3}, {"CbbxP19", 15}, {"CbbxP70", 13}, {"cbbxP94", 4}};
+  for (const auto& o : own) {
+    auto* combo = qobject_cast<QComboBox*>(rig.Controls.Control(QString::fromLatin1(o.Combo)));
+    QVERIFY(combo);
+    QCOMPARE(combo->currentIndex(), combo->count() - 1);
+    QCOMPARE(combo->currentText(), TParamControls::UnlistedText(o.Value, rig.Form->Language()));
+  }
   // P42 changed; nothing the user left alone goes out with it.
   rig.Form->SetText(u"EGrpP42"_s, 0, u"40"_s);
   QVERIFY(rig.Jobs->PrepareWrite(false));

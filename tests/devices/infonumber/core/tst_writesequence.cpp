@@ -61,6 +61,60 @@ class TestWriteSequence : public QObject {
     QVERIFY(cellAt < control.indexOf(CComBlockService(CComBlockCopy, 1, false)));
   }
 
+  // A parameter write against a device busy three times on the checksum, in the short status form (busy
+  // [02][01], the copy done [02][00]) and in the long one: confirmed, the check cell right, the copy run,
+  // programming mode off, no message.
+  void busyAnswersInEitherForm_data() {
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("gen");
+    QTest::addColumn<bool>("shortStatus");
+    const int vtk = int(TInfoModel::VTK570), hld = int(TInfoModel::HLD500);
+    QTest::addRow("VTK 570, short form") << vtk << 2 << true;
+    QTest::addRow("VTK 570, long form") << vtk << 2 << false;
+    QTest::addRow("HLD 500 generation 3, short form") << hld << 3 << true;
+    QTest::addRow("HLD 500 generation 3, long form") << hld << 3 << false;
+  }
+  void busyAnswersInEitherForm() {
+    QFETCH(int, model);
+    QFETCH(int, gen);
+    QFETCH(bool, shortStatus);
+    TWriteRig r(100, WriteSequenceSpec(TInfoModel(model), gen), TInfoModel(model), gen, shortStatus);
+    QVERIFY(r.Started);
+    // The first parameter the device takes at level 10 (neither the PIN nor the check cell).
+    quint16 number = 0;
+    for (const TXChgListItem& e : *r.Lists.ParameterList.IdList) {
+      const quint16 n = quint16(e.InfoNr);
+      if (r.Rig.Sim()->WriteLevel(n) == 10 && n != 3153 && n != 3154) {
+        number = n;
+        break;
+      }
+    }
+    QVERIFY(number != 0);
+    const quint16 value = quint16(r.Rig.Sim()->InfoValue(number) + 1);
+    QVERIFY(r.Change(r.Lists.ParameterList, number, value));
+    r.Rig.Sim()->SetBlockBusyPolls(0);
+    QVERIFY(r.Rig.Sim()->InjectFault(u"blockbusy:3"_s));
+    QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
+    QVERIFY(r.Sequence->Start(infojob::Parameters));
+    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
+    QVERIFY2(r.View.Messages.isEmpty(), qPrintable(r.View.Messages.join(u'|')));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(r.Ended, (QList<std::pair<int, bool>>{{infojob::Parameters, true}}));
+    QCOMPARE(r.Rig.Sim()->InfoValue(number), value);
+    const QList<SimCheckCellWrite> cells = r.Rig.Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, quint16(3153));
+    QVERIFY(cells.first().Matches);
+    QVERIFY(!r.Rig.Sim()->ProgrammingMode());
+    QVERIFY(r.Idle());
+    // Three polls after the start, each answered busy; the copy after the cell.
+    const QList<QByteArray> all = r.Requests();
+    QCOMPARE(all.count(CComBlockService(CComBlockChecksum, 3, true)), 3);
+    QCOMPARE(all.count(CComBlockService(CComBlockChecksum, 3, false)), 1);
+    QCOMPARE(all.count(CComBlockService(CComBlockCopy, 3, false)), 1);
+    QCOMPARE(all.count(Crc(QByteArray::fromHex("031000"))), 1);
+  }
+
   // Another device: the gate ends the write before the mode query; nothing is switched on.
   void otherDeviceWritesNothing() {
     TWriteRig r(40);
@@ -79,7 +133,7 @@ class TestWriteSequence : public QObject {
   }
 
   // A device that reports its checksum with two bytes gets the 16-bit check value, where the confirmation
-  // takes the width from the reply; one that always counts one byte gets the 8-bit one.
+  // takes the width from the reply; one that always counts one byte gets the 8-bit one of byte 2.
   void checkValueWidth_data() {
     QTest::addColumn<bool>("wide");
     QTest::addColumn<bool>("oneByte");
@@ -105,7 +159,9 @@ class TestWriteSequence : public QObject {
     QCOMPARE(cells.size(), 1);
     QCOMPARE(cells.first().Matches, matches);
     const quint16 crc = r.Rig.Sim()->BlockChecksumOf(1);
-    const quint16 expected = wide && !oneByte ? quint16(0xFFFF - crc) : quint16(0xFF - (crc & 0xFF));
+    const quint16 expected = wide && !oneByte ? quint16(0xFFFF - crc)
+                             : wide           ? quint16(0xFF - (crc >> 8))
+                                              : quint16(0xFF - (crc & 0xFF));
     QCOMPARE(cells.first().Value, expected);
     QVERIFY(!r.Rig.Sim()->ProgrammingMode());
   }
@@ -129,23 +185,29 @@ class TestWriteSequence : public QObject {
   void abortRows_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("status");  // 0..255: every block service answers this state; -1: the device's own
     // The HW write telegram of 3176 := 3: [06][61][0C][68][00][03].
-    QTest::addRow("write refused") << u"nak@06610c68"_s << QStringList{u"Error Infonumber: 3176"_s};
+    QTest::addRow("write refused") << u"nak@06610c68"_s << QStringList{u"Error Infonumber: 3176"_s} << -1;
     QTest::addRow("silence mid-write") << u"silence:10@06610c68"_s
-                                       << QStringList{u"Error during data transfer!"_s};
-    QTest::addRow("checksum refused") << u"nak@0684800401"_s << QStringList{u"Error during data transfer!"_s};
-    QTest::addRow("checksum short") << u"short@0684800401"_s
-                                    << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 01 00"_s};
-    QTest::addRow("cell refused") << u"nak@06610c67"_s << QStringList{u"Error Infonumber: 3175"_s};
-    QTest::addRow("off silent") << u"silence:10@031000"_s << QStringList{u"Programming-Mode OFF Error!"_s};
+                                       << QStringList{u"Error during data transfer!"_s} << -1;
+    QTest::addRow("checksum refused") << u"nak@0684800401"_s << QStringList{u"Error during data transfer!"_s} << -1;
+    // Each answer one byte short: the two busy ones are still busy, the done one has lost its CRC.
+    QTest::addRow("checksum done without CRC") << u"short:3@0684800401"_s
+                                               << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 01 00"_s} << -1;
+    QTest::addRow("checksum state 2") << QString()
+                                      << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 01 00"_s} << 2;
+    QTest::addRow("cell refused") << u"nak@06610c67"_s << QStringList{u"Error Infonumber: 3175"_s} << -1;
+    QTest::addRow("off silent") << u"silence:10@031000"_s << QStringList{u"Programming-Mode OFF Error!"_s} << -1;
   }
   void abortRows() {
     QFETCH(QString, fault);
     QFETCH(QStringList, messages);
+    QFETCH(int, status);
     TWriteRig r(40);
     QVERIFY(r.Started);
     r.Change(3176, 3);
-    QVERIFY(r.Rig.Sim()->InjectFault(fault));
+    if (!fault.isEmpty()) QVERIFY(r.Rig.Sim()->InjectFault(fault));
+    r.Rig.Sim()->SetBlockServiceStatus(status);
     QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
     QVERIFY(r.Sequence->Start(infojob::HW));
     QVERIFY(finished.wait(WaitMs) || finished.size() == 1);

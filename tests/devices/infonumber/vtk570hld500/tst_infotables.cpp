@@ -156,6 +156,36 @@ class TestInfoTables : public QObject {
     QCOMPARE(errors, QStringList{u"x.txt:1: no control NoSuchBox"_s});
   }
 
+  // A layout row naming a control or a column the builder does not know is refused when the layout
+  // loads, with its place; the good rows stand.
+  void badLayoutRows_data() {
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("unknown kind") << u"P\t-\t-\tX\tslider\t-\t-\t0"_s << u"unknown kind"_s;
+    QTest::newRow("unknown group") << u"P\t-\tGrpBxNone\tX\tedit\t-\t-\t0"_s << u"GrpBxNone is no groupbox"_s;
+    QTest::newRow("unknown field") << u"P\t-\t-\tLblX\tlabel\tLblX.Caption\t-\t0\tEdtNone"_s
+                                   << u"EdtNone is no field"_s;
+    QTest::newRow("field of a page") << u"P\t-\t-\tLblX\tlabel\tLblX.Caption\t-\t0\tP"_s
+                                     << u"P is no field"_s;
+    QTest::newRow("field on no label") << u"P\t-\t-\tEdtX\tedit\t-\t-\t0\tEdtA"_s
+                                       << u"only a label names"_s;
+    QTest::newRow("a column more") << u"P\t-\t-\tLblX\tlabel\t-\t-\t0\tEdtA\tmore"_s
+                                   << u"8 fields expected, 10 found"_s;
+  }
+  void badLayoutRows() {
+    QFETCH(QString, row);
+    QFETCH(QString, reason);
+    const QString good = u"-\t-\t-\tPages\tpagecontrol\t-\t-\t0\nP\t-\t-\tP\tpage\t-\t-\t0\n"
+                         u"P\t-\t-\tEdtA\tedit\t-\t-\t0\n"_s;
+    TPageLayout layout;
+    QStringList errors;
+    QVERIFY(!TPageLayout::Parse(u"layout.txt"_s, good + row + u"\n"_s, &layout, &errors));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors[0].startsWith(u"layout.txt:4: "_s), qPrintable(errors[0]));
+    QVERIFY2(errors[0].contains(reason), qPrintable(errors[0]));
+    QCOMPARE(layout.Lines.size(), 3);
+  }
+
   // ---- the lists per model and generation ------------------------------------------------------
 
   void rowCounts_data() {

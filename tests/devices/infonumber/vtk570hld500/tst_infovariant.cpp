@@ -15,7 +15,7 @@ namespace {
 
 using TValues = QMap<int, int>;
 
-TVariant Build(TInfoModel model, const TValues& values, const QString& ident) {
+TInfoVariant Build(TInfoModel model, const TValues& values, const QString& ident) {
   return BuildVariant(model, [&](int number) { return double(values.value(number)); }, ident);
 }
 
@@ -54,7 +54,7 @@ class TestInfoVariant : public QObject {
     QFETCH(TValues, values);
     QFETCH(QString, caption);
     QFETCH(QByteArray, identity);
-    const TVariant v = Build(model, values, u"0102570"_s);
+    const TInfoVariant v = Build(model, values, u"0102570"_s);
     QVERIFY(!v.Refused);
     QCOMPARE(v.Caption, caption);
     QCOMPARE(v.Identity.toHex(), identity.toHex());
@@ -65,7 +65,7 @@ class TestInfoVariant : public QObject {
   // A customer variant: the VTK 570 refuses it, the HLD 500 serves it.
   void customerVariant() {
     QVERIFY(Build(TInfoModel::VTK570, {{3166, 1}}, u"0102570"_s).Refused);
-    const TVariant hld = Build(TInfoModel::HLD500, {{3166, 1}, {3167, 500}}, u"0103500"_s);
+    const TInfoVariant hld = Build(TInfoModel::HLD500, {{3166, 1}, {3167, 500}}, u"0103500"_s);
     QVERIFY(!hld.Refused);
     QCOMPARE(hld.Identity.left(2).toHex(), QByteArray("0001"));
   }

@@ -100,7 +100,6 @@ class TestParamPage : public QObject {
   void firstShowingReads() {
     TWindow w(u"vtk570"_s, 2, PlausibleVtk);
     QVERIFY(w.Open());
-    w.Rig.Prompts.ExpectMessage(u"P19 = 15"_s);  // the device's own value, kept
     QVERIFY(w.ReadParameters());
     QVERIFY(w.Rig.Prompts.AllAnswered());
     const TInfoWindowConfig& config = w.Form->Core().Config();
@@ -116,7 +115,8 @@ class TestParamPage : public QObject {
     const int ids = int(w.Form->Lists().ParameterList.IdList->size());
     QCOMPARE(reads.size(), (ids + 1) / 2);
     QCOMPARE(quint8(reads.last().at(0)), quint8(ids % 2 ? 4 : 6));
-    QCOMPARE(w.Combo(u"CbbxP19"_s)->currentIndex(), 0);
+    // The device's own P19 shows as an item of its own, without a box.
+    QCOMPARE(w.Combo(u"CbbxP19"_s)->currentText(), TParamControls::UnlistedText(15, w.Form->Language));
     QCOMPARE(w.Combo(u"CbbxP40"_s)->currentIndex(), 1);
     QCOMPARE(w.Params().Text(u"EGrpP30"_s, 0), u"10"_s);
     QCOMPARE(w.Params().Text(u"EdtInput1"_s), u"0 Aus"_s);
@@ -137,7 +137,6 @@ class TestParamPage : public QObject {
   void writesOnlyTheChange() {
     TWindow w(u"vtk570"_s, 2, PlausibleVtk);
     QVERIFY(w.Open());
-    w.Rig.Prompts.ExpectMessage(u"P19 = 15"_s);
     QVERIFY(w.ReadParameters());
     QCOMPARE(w.Rig.Sim()->AccessLevel(), 0);
     w.Params().SetText(u"EGrpP30"_s, 0, u"12"_s);
@@ -162,7 +161,6 @@ class TestParamPage : public QObject {
     // P42 30 s and P55 0 s: the values the end-of-read handlers would otherwise set.
     TWindow w(u"hld500"_s, 3, {{3812, 300}, {3819, 0}});
     QVERIFY(w.Open());
-    w.Rig.Prompts.ExpectMessage(u"P19 = 1"_s);  // the device's own value, kept
     QVERIFY(w.ReadParameters());
     w.Validation(false);
     w.Rig.Sim()->SetAccessLevel(10);
@@ -187,7 +185,6 @@ class TestParamPage : public QObject {
   void emptiedComboStopsTheWrite() {
     TWindow w(u"vtk570"_s, 2, PlausibleVtk);
     QVERIFY(w.Open());
-    w.Rig.Prompts.ExpectMessage(u"P19 = 15"_s);
     QVERIFY(w.ReadParameters());
     w.Combo(u"CbbxP12"_s)->setCurrentIndex(-1);
     w.Rig.Sim()->ClearInfoWrites();
@@ -202,7 +199,6 @@ class TestParamPage : public QObject {
   void validationOffKeepsTheLimits() {
     TWindow w(u"vtk570"_s, 2, PlausibleVtk);
     QVERIFY(w.Open());
-    w.Rig.Prompts.ExpectMessage(u"P19 = 15"_s);
     QVERIFY(w.ReadParameters());
     w.Validation(false);
     w.Combo(u"CbbxP32"_s)->setCurrentIndex(2);  // rule 3 would ask with validation on
@@ -225,7 +221,6 @@ class TestParamPage : public QObject {
   void refusedTerminalCheckStopsTheWrite() {
     TWindow w(u"vtk570"_s, 2, PlausibleVtk);
     QVERIFY(w.Open());
-    w.Rig.Prompts.ExpectMessage(u"P19 = 15"_s);
     QVERIFY(w.ReadParameters());
     QCOMPARE(w.Combo(u"CbbxP10"_s)->currentIndex(), 0);
     w.Combo(u"CbbxP71"_s)->setCurrentIndex(1);
@@ -243,7 +238,6 @@ class TestParamPage : public QObject {
   void hwWriteRunsTheRulesFirst() {
     TWindow w(u"vtk570"_s, 2, PlausibleVtk);
     QVERIFY(w.Open());
-    w.Rig.Prompts.ExpectMessage(u"P19 = 15"_s);
     QVERIFY(w.ReadParameters());
     w.Rig.Sim()->SetAccessLevel(40);
     w.Combo(u"CbbxP04"_s)->setCurrentIndex(1);
@@ -260,7 +254,6 @@ class TestParamPage : public QObject {
   void refusedTelegramHalfway() {
     TWindow w(u"vtk570"_s, 2, PlausibleVtk);
     QVERIFY(w.Open());
-    w.Rig.Prompts.ExpectMessage(u"P19 = 15"_s);
     QVERIFY(w.ReadParameters());
     w.Rig.Sim()->SetAccessLevel(10);
     // Three changes: two ids in the first telegram, the third alone in the second, which is refused.

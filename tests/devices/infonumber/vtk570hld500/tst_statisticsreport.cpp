@@ -220,11 +220,11 @@ class TstStatisticsReport : public QObject {
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("width");
     QTest::addColumn<QString>("golden");
-    // The device's P19 has no choice in the combo: said so and kept.
-    QTest::newRow("VTK 570") << u"vtk570"_s << -1 << u"frmVTK500"_s << QStringList{u"P19 = 15"_s}
+    // The device's P19 has no choice in the combo: shown as an item of its own, without a box.
+    QTest::newRow("VTK 570") << u"vtk570"_s << -1 << u"frmVTK500"_s << QStringList{}
                              << 28  // 1 + "Zu häufig Fernentriegelt 10", the label of warning 10
                              << u"report_vtk570_body.txt"_s;
-    QTest::newRow("HLD 500 generation 3") << u"hld500"_s << 3 << u"frmHLD500"_s << QStringList{u"P19 = 1"_s}
+    QTest::newRow("HLD 500 generation 3") << u"hld500"_s << 3 << u"frmHLD500"_s << QStringList{}
                                           << 35  // 1 + "20 Ausgang Reglerfreigabe (Kl. 56)", warning 20
                                           << u"report_hld500_fw03_body.txt"_s;
   }
@@ -408,7 +408,6 @@ class TstStatisticsReport : public QObject {
     QVERIFY(WaitUntil([&] { return Quiet(w.Form); }, WaitMs));
     auto* save = qobject_cast<QPushButton*>(w.Form->Control(u"BtnProtocolSave"_s));
     QVERIFY(save);
-    w.Rig.Prompts.ExpectMessage(u"P19 = 1"_s);
     for (int page : {1, 3, 4}) {
       w.Form->Pages()->setCurrentIndex(page);
       QVERIFY(WaitUntil([&] { return w.Form->PageRead[page] && Quiet(w.Form); }, WaitMs));

@@ -1,0 +1,213 @@
+#pragma once
+// The layout check of a shown page: what a user must be able to read and
+// reach on it. Each fault is one line "rule: where: what".
+//   inside    a visible control lies outside its page, or outside the widget
+//             of the scroll area it stands in (or a scroll area without
+//             scroll bars is smaller than what it shows)
+//   overlap   two visible controls overlap
+//   fits      a label's, check box's, button's or group box's text is wider
+//             than the control (a control that elides by design carries the
+//             property "elides")
+//   title     a tab is untitled, or a tab or group box is titled with an
+//             object name of the window
+//   caption   a caption label is neither on its field's row (left of it) nor
+//             directly above it
+//
+// Header-only; the check looks at widgets only, so any window can be checked.
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocument>
+
+namespace layoutcheck {
+
+inline QString NameOf(const QWidget* w) {
+  QString name = w->objectName();
+  if (name.isEmpty()) name = QString::fromLatin1(w->metaObject()->className());
+  if (const auto* label = qobject_cast<const QLabel*>(w); label && !label->text().isEmpty())
+    name += QStringLiteral(" \"%1\"").arg(label->text().left(30));
+  if (const auto* button = qobject_cast<const QAbstractButton*>(w); button && !button->text().isEmpty())
+    name += QStringLiteral(" \"%1\"").arg(button->text().left(30));
+  return name;
+}
+
+// A widget that only holds others: the check looks into it rather than at it.
+inline bool IsContainer(const QWidget* w) {
+  if (qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w) ||
+      qobject_cast<const QStackedWidget*>(w) || qobject_cast<const QScrollArea*>(w) ||
+      qobject_cast<const QSplitter*>(w))
+    return true;
+  const QMetaObject* m = w->metaObject();
+  return m == &QWidget::staticMetaObject || m == &QFrame::staticMetaObject;
+}
+
+// The visible controls under root, in no particular order.
+inline void Controls(QWidget* root, QList<QWidget*>* out) {
+  for (QWidget* child : root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (!child->isVisible() || child->isWindow()) continue;
+    // A scroll area's own scroll bars are no controls of the page.
+    if (qobject_cast<QScrollBar*>(child)) continue;
+    if (IsContainer(child))
+      Controls(child, out);
+    else
+      out->append(child);
+  }
+}
+
+// The widget whose rectangle a control must lie in: the widget of the
+// nearest scroll area around it, else the page.
+inline QWidget* Frame(QWidget* w, QWidget* page) {
+  for (QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr);
+        area && area->widget() == p)
+      return p;
+  return page;
+}
+
+inline QRect RectIn(const QWidget* w, const QWidget* in) { return QRect(w->mapTo(in, QPoint(0, 0)), w->size()); }
+
+// The width a text needs in w's font: the widest of its lines.
+inline int TextWidth(const QWidget* w, const QString& text) {
+  const QFontMetrics fm(w->font());
+  int width = 0;
+  for (const QString& line : text.split(QLatin1Char('\n'))) width = qMax(width, fm.horizontalAdvance(line));
+  return width;
+}
+
+inline bool Elides(const QWidget* w) { return w->property("elides").toBool(); }
+
+// Every object name of the window: titles must be none of them.
+inline QSet<QString> ObjectNames(const QWidget* window) {
+  QSet<QString> names;
+  for (const QObject* o : window->findChildren<QObject*>())
+    if (!o->objectName().isEmpty()) names.insert(o->objectName());
+  if (!window->objectName().isEmpty()) names.insert(window->objectName());
+  return names;
+}
+
+// The faults of page as it is shown now; window gives the object names titles are checked against.
+inline QStringList CheckPage(QWidget* page, const QWidget* window, const QString& where) {
+  QStringList faults;
+  const auto fault = [&](const char* rule, const QString& what) {
+    faults << QStringLiteral("%1: %2: %3").arg(QLatin1String(rule), where, what);
+  };
+  QList<QWidget*> controls;
+  Controls(page, &controls);
+  const QSet<QString> names = ObjectNames(window);
+
+  // inside
+  for (QWidget* c : controls) {
+    QWidget* frame = Frame(c, page);
+    const QRect r = RectIn(c, frame);
+    if (!frame->rect().contains(r))
+      fault("inside", QStringLiteral("%1 at %2,%3 %4x%5 outside %6 (%7x%8)")
+                          .arg(NameOf(c)).arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())
+                          .arg(NameOf(frame)).arg(frame->width()).arg(frame->height()));
+  }
+  for (QScrollArea* area : page->findChildren<QScrollArea*>()) {
+    if (!area->isVisible() || !area->widget()) continue;
+    const bool noBars = area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                        area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff;
+    if (!noBars) continue;
+    // What such an area shows must fit it: nothing can be scrolled to.
+    QRect used;
+    for (QWidget* child : area->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (child->isVisible()) used |= child->geometry();
+    if (used.right() >= area->viewport()->width() + 1 || used.bottom() >= area->viewport()->height() + 1)
+      fault("inside", QStringLiteral("%1 shows %2x%3 of %4x%5").arg(NameOf(area))
+                          .arg(area->viewport()->width()).arg(area->viewport()->height())
+                          .arg(used.right() + 1).arg(used.bottom() + 1));
+  }
+
+  // overlap
+  for (int i = 0; i < controls.size(); ++i)
+    for (int j = i + 1; j < controls.size(); ++j) {
+      QWidget* a = controls[i];
+      QWidget* b = controls[j];
+      if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+      const QRect ra = RectIn(a, page->window()).adjusted(1, 1, -1, -1);
+      const QRect rb = RectIn(b, page->window()).adjusted(1, 1, -1, -1);
+      if (ra.intersects(rb)) fault("overlap", NameOf(a) + QStringLiteral(" and ") + NameOf(b));
+    }
+
+  // fits
+  for (QWidget* c : controls) {
+    if (Elides(c)) continue;
+    if (auto* label = qobject_cast<QLabel*>(c)) {
+      if (label->text().isEmpty() || label->wordWrap() || label->pixmap().isNull() == false) continue;
+      if (label->textFormat() == Qt::RichText ||
+          (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text())))
+        continue;
+      const int room = label->contentsRect().width() - 2 * qMax(0, label->margin()) - qMax(0, label->indent());
+      if (TextWidth(label, label->text()) > room)
+        fault("fits", QStringLiteral("%1 needs %2, has %3").arg(NameOf(label)).arg(TextWidth(label, label->text()))
+                          .arg(room));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+      if (button->text().isEmpty() || qobject_cast<QTabBar*>(button->parentWidget())) continue;
+      if (button->sizeHint().width() > button->width())
+        fault("fits", QStringLiteral("%1 needs %2, has %3").arg(NameOf(button)).arg(button->sizeHint().width())
+                          .arg(button->width()));
+    }
+  }
+  for (QGroupBox* box : page->findChildren<QGroupBox*>()) {
+    if (!box->isVisible() || box->title().isEmpty() || Elides(box)) continue;
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.subControls = QStyle::SC_GroupBoxLabel;
+    const QRect label = box->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, box);
+    if (label.left() + TextWidth(box, box->title()) > box->width())
+      fault("fits", QStringLiteral("group %1 \"%2\" needs %3, has %4").arg(box->objectName(), box->title())
+                        .arg(label.left() + TextWidth(box, box->title())).arg(box->width()));
+  }
+
+  // title
+  const auto titled = [&](const QString& kind, const QString& title, const QString& of) {
+    if (names.contains(title.trimmed()))
+      fault("title", QStringLiteral("%1 %2 titled with the object name \"%3\"").arg(kind, of, title));
+  };
+  QList<QTabWidget*> tabs = page->findChildren<QTabWidget*>();
+  if (auto* own = qobject_cast<QTabWidget*>(page)) tabs.prepend(own);
+  for (QTabWidget* t : tabs) {
+    if (!t->isVisible()) continue;
+    for (int i = 0; i < t->count(); ++i) {
+      if (!t->isTabVisible(i)) continue;
+      const QString of = t->widget(i) ? t->widget(i)->objectName() : QString::number(i);
+      if (t->tabText(i).trimmed().isEmpty()) fault("title", QStringLiteral("tab %1 untitled").arg(of));
+      titled(QStringLiteral("tab"), t->tabText(i), of);
+    }
+  }
+  for (QGroupBox* box : page->findChildren<QGroupBox*>())
+    if (box->isVisible()) titled(QStringLiteral("group"), box->title(), box->objectName());
+
+  // caption
+  for (QWidget* c : controls) {
+    auto* label = qobject_cast<QLabel*>(c);
+    QWidget* field = label ? label->buddy() : nullptr;
+    if (!field || !field->isVisible() || label->text().trimmed().isEmpty()) continue;
+    const QRect l = RectIn(label, page->window());
+    const QRect f = RectIn(field, page->window());
+    const bool sameRow = l.center().y() >= f.top() && l.center().y() <= f.bottom() && l.right() <= f.left() + 1;
+    const bool above = l.bottom() <= f.top() + 1 && f.top() - l.bottom() <= l.height() && l.left() < f.right() &&
+                       f.left() < l.right();
+    if (!sameRow && !above)
+      fault("caption", QStringLiteral("%1 at %2,%3 is not beside or above %4 at %5,%6")
+                           .arg(NameOf(label)).arg(l.x()).arg(l.y()).arg(NameOf(field)).arg(f.x()).arg(f.y()));
+  }
+  return faults;
+}
+
+}  // namespace layoutcheck

@@ -1,5 +1,7 @@
 #include "devices/infonumber/core/codetexts.h"
 
+#include <map>
+
 #include <QComboBox>
 
 #include "core/langtexts.h"
@@ -88,11 +90,10 @@ const TCodeTable* TCodeTexts::Table(QChar name) const {
 }
 
 const TCodeTexts& InfoCodeTexts(TInfoModel model) {
-  static TCodeTexts texts[2];
-  static bool loaded[2] = {false, false};
-  const int i = model == TInfoModel::VTK570 ? 0 : 1;
-  if (!loaded[i]) {
-    loaded[i] = true;
+  static std::map<int, TCodeTexts> texts;
+  const int i = int(model);
+  if (!texts.contains(i)) {
+    texts[i];
     QStringList errors;
     if (!texts[i].Load(model, &errors))
       for (const QString& e : errors) qWarning("%s", qPrintable(e));

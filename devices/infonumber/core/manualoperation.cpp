@@ -3,7 +3,7 @@
 #include "core/accesskeys.h"
 #include "core/chipcomcodes.h"
 #include "core/xchgbyte.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/infowindowcore.h"
 
 namespace {

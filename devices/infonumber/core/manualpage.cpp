@@ -6,7 +6,7 @@
 
 #include "core/widgets/led.h"
 #include "core/widgets/radiogroup.h"
-#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/infonumberform.h"
 #include "devices/infonumber/core/processpage.h"
 
 namespace {

@@ -5,9 +5,8 @@
 #include "core/langtexts.h"
 #include "core/prompt.h"
 #include "core/viewlistccom.h"
-#include "devices/infonumber/vtk570hld500/hldparamrules.h"
 #include "devices/infonumber/core/infolisttables.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/paramform.h"
 #include "devices/infonumber/core/paramrowtexts.h"
 #include "devices/infonumber/core/paramrules.h"
@@ -170,13 +169,7 @@ void ParameterJobs::RefreshMirrors() {
 }
 
 void ParameterJobs::ReadComplete() {
-  if (m_model == TInfoModel::HLD500) {
-    if (auto* hld = dynamic_cast<THldParamRules*>(&m_rules)) {
-      int maxima[3];
-      for (int i = 0; i < 3; ++i) maxima[i] = RoundHalfEven(m_list.GetValue(TcMaxIds[i]));
-      hld->SetThermocoupleMaxima(maxima);
-    }
-  }
+  m_rules.ValuesRead([this](int number) { return m_list.GetValue(number); });
   carriersToControls();
   if (m_model == TInfoModel::VTK570) RefreshMirrors();
   m_rules.ReadEndHandlers();

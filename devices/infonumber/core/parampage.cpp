@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "devices/infonumber/vtk570hld500/infomodels.h"
-#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/infonumberform.h"
 
 namespace {
 const QString ParasWrite = QStringLiteral("BtnParasWrite");

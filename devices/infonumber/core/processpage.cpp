@@ -16,8 +16,8 @@
 #include "core/widgets/sevensegment.h"
 #include "core/windowhandles.h"
 #include "devices/infonumber/core/codetexts.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
-#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/infonumberform.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/langtexts.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "tests/support/devicewindowrig.h"
 

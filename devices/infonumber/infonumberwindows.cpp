@@ -18,5 +18,5 @@ TInfoFamilies& InfoFamilies() {
 
 void RegisterInfoNumberWindows(TWindowRegistry& registry) {
   InitInfoNumberResources();
-  for (const TInfoFamily& family : InfoFamilies().All()) registry.Register(family.FormName, family.OpenWindow);
+  InfoFamilies().RegisterWindows(registry);
 }

@@ -1,5 +1,7 @@
 #include "devices/infonumber/core/infofamily.h"
 
+#include "shell/windowregistry.h"
+
 bool TInfoFamilies::Add(TInfoFamily family, QStringList* errors) {
   const QString name = family.Name.isEmpty() ? QStringLiteral("(unnamed family)") : family.Name;
   QStringList missing;
@@ -19,7 +21,7 @@ bool TInfoFamilies::Add(TInfoFamily family, QStringList* errors) {
     if (errors) errors->append(QStringLiteral("%1: %2").arg(name, missing.join(QStringLiteral(", "))));
     return false;
   }
-  m_families.append(std::move(family));
+  m_families.push_back(std::move(family));
   return true;
 }
 
@@ -40,4 +42,9 @@ const TInfoFamily& InfoFamily(TInfoModel model) {
   qWarning("info-number model %d has no family entry", int(model));
   static const TInfoFamily none;
   return none;
+}
+
+void TInfoFamilies::RegisterWindows(TWindowRegistry& registry) const {
+  for (const TInfoFamily& family : m_families)
+    registry.Register(family.FormName, [&family](const TWindowContext& context) { return family.OpenWindow(family, context); });
 }

@@ -9,20 +9,27 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <deque>
 #include <functional>
 #include <memory>
 
+#include "devices/infonumber/core/blockpass.h"
 #include "devices/infonumber/core/codetexts.h"
 #include "devices/infonumber/core/controlrules.h"
 #include "devices/infonumber/core/infodata.h"
 #include "devices/infonumber/core/infowindowcore.h"
+#include "devices/infonumber/core/parameterjobs.h"
+#include "devices/infonumber/core/paramfiles.h"
+#include "devices/infonumber/core/processdisplay.h"
 #include "devices/infonumber/core/statisticsjobs.h"
 #include "devices/infonumber/core/writesequence.h"
 
 class IParamForm;
 class QWidget;
+class TInfoNumberForm;
 class TParamRules;
 class TWindowContext;
+class TWindowRegistry;
 
 struct TInfoFamily {
   TInfoModel Model{};
@@ -35,8 +42,8 @@ struct TInfoFamily {
   std::function<TWriteSequenceSpec(int gen)> WriteSpec;
   // The parameter page's plausibility rules over its controls.
   std::function<std::unique_ptr<TParamRules>(IParamForm& form)> ParamRules;
-  // The window the registry opens for a device of the family.
-  std::function<QWidget*(const TWindowContext& context)> OpenWindow;
+  // The window the registry opens for a device of the family (family: this entry, as the table holds it).
+  std::function<QWidget*(const TInfoFamily& family, const TWindowContext& context)> OpenWindow;
 
   // ---- what the form asks of its family ----
   // The variant from the hardware list's values (value(number)) and the window ident.
@@ -65,6 +72,26 @@ struct TInfoFamily {
   std::function<int(int gen)> ProcessLayout;
   // A module page's write asks for the process image (its Com-Access byte) before the identity.
   bool ProcessBeforeModuleWrite = false;
+  // ---- the process page ----
+  // What an image shows (picture, raw-data view, manual-operation controls); none: the page shows nothing.
+  std::function<TProcessView(const TProcessImage& image, const TProcessLayout& layout, const TProcessTexts& texts,
+                             const TProcessInputs& in)>
+      ProcessView;
+  // The code texts of the page's code lists (control(name): a control of the form).
+  std::function<void(TProcessTexts& texts, const std::function<QWidget*(const char*)>& control)> ProcessCodeTexts;
+  // The client number of the manual-operation telegrams before the first image, and whether each image sets
+  // it from the link (4 on a network link, else 3).
+  int ManualClientAtStart = 0;
+  bool ManualClientByNetMode = false;
+  // Builds the family's manual-operation page on the form (owned by it); none: the window has none.
+  std::function<void(TInfoNumberForm& form)> ManualPage;
+
+  // The parameter file's dialect.
+  TInfoParamFileStyle ParamFile;
+  // The parameter page's reading, mirrors and writes.
+  TInfoParamStyle Parameters;
+  // The "Init All" block pass.
+  TBlockPassPlan BlockPass;
   // The statistics tab's readings.
   TInfoStatisticsStyle Statistics;
   // The service report: the test-bench, KLS and power-module sections after the pages' (else the hardware
@@ -83,10 +110,13 @@ class TInfoFamilies {
   bool Add(TInfoFamily family, QStringList* errors);
   const TInfoFamily* Find(TInfoModel model) const;
   const TInfoFamily* FindForm(const QString& formName) const;
-  const QList<TInfoFamily>& All() const { return m_families; }
+  // The entries stay where they are while the table grows: windows keep them by reference.
+  const std::deque<TInfoFamily>& All() const { return m_families; }
+  // Enters each entry's window under its form name.
+  void RegisterWindows(TWindowRegistry& registry) const;
 
  private:
-  QList<TInfoFamily> m_families;
+  std::deque<TInfoFamily> m_families;
 };
 
 // The program's table, holding every family folder's entries (built on the

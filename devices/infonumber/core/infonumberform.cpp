@@ -27,7 +27,6 @@
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/modulepageview.h"
-#include "devices/infonumber/core/manualpage.h"
 #include "devices/infonumber/core/processpage.h"
 #include "devices/infonumber/core/parampage.h"
 #include "devices/infonumber/core/servicegroup.h"
@@ -166,7 +165,7 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
   m_moduleView = std::make_unique<TModulePageView>([this](const QString& name) { return Control(name); });
   m_modules = std::make_unique<ModuleJobs>(model, m_core.get(), m_writes.get(), m_moduleView.get());
   m_process = new TProcessPage(this);
-  m_manual = new TManualPage(this);
+  if (m_family.ManualPage) m_family.ManualPage(*this);
   m_service = std::make_unique<TServiceCommands>(m_core.get(), [this](const QString& text) { Message(text); });
   m_service->AccessHeld = [this] { return m_writes->Active(); };
   BindServiceGroup(m_controls, model, FirmwareGen, *m_service);

@@ -33,7 +33,6 @@
 
 class QTabWidget;
 class TProcessPage;
-class TManualPage;
 class TParameterPage;
 class TStatisticsPage;
 struct TDeviceEntry;
@@ -94,7 +93,6 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   ModuleJobs& Modules() { return *m_modules; }
   // The process page (image, polls, watchdog).
   TProcessPage& Process() { return *m_process; }
-  TManualPage& Manual() { return *m_manual; }
   // The K8 group's device service commands.
   TServiceCommands& Service() { return *m_service; }
   // The statistics tab's jobs.
@@ -167,7 +165,6 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::unique_ptr<IModulePageView> m_moduleView;
   std::unique_ptr<ModuleJobs> m_modules;
   TProcessPage* m_process = nullptr;
-  TManualPage* m_manual = nullptr;
   std::unique_ptr<TServiceCommands> m_service;
   std::unique_ptr<IStatisticsView> m_statView;
   std::unique_ptr<TStatisticsJobs> m_stats;

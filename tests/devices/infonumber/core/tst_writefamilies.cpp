@@ -66,14 +66,12 @@ struct TStandInPolicies {
   bool FamilyCrc = false;
 };
 
-// The stand-in family's entry: the VTK 570's buffers and blocks with the policies above.
+// The stand-in family's entry: the VTK 570's, with a model and form of its own and the policies above.
 TInfoFamily StandInFamily(const TStandInPolicies& p) {
-  TInfoFamily f;
+  TInfoFamily f = InfoFamily(TInfoModel::VTK570);
   f.Model = StandInModel;
   f.Name = u"Stand-in"_s;
   f.FormName = u"frmStandIn"_s;
-  f.DataKey = u"vtk570"_s;
-  f.Config = [](int gen) { return InfoFamily(TInfoModel::VTK570).Config(gen); };
   f.WriteSpec = [p](int) {
     TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
     spec.Gate = p.Gate;
@@ -87,8 +85,6 @@ TInfoFamily StandInFamily(const TStandInPolicies& p) {
     }
     return spec;
   };
-  f.ParamRules = [](IParamForm& form) { return InfoFamily(TInfoModel::VTK570).ParamRules(form); };
-  f.OpenWindow = [](const TWindowContext&) -> QWidget* { return nullptr; };
   return f;
 }
 
@@ -121,6 +117,7 @@ class TestWriteFamilies : public QObject {
     QTest::addRow("no write policies") << u"write"_s << u"Stand-in: no write policies"_s;
     QTest::addRow("no parameter rules") << u"rules"_s << u"Stand-in: no parameter rules"_s;
     QTest::addRow("no window") << u"window"_s << u"Stand-in: no window"_s;
+    QTest::addRow("no variant") << u"variant"_s << u"Stand-in: no variant"_s;
     QTest::addRow("model taken") << u"model"_s << u"Stand-in: its model has an entry already"_s;
     QTest::addRow("form taken") << u"formTaken"_s << u"Stand-in: form frmVTK500 has an entry already"_s;
   }
@@ -135,6 +132,7 @@ class TestWriteFamilies : public QObject {
     if (lacks == u"write"_s) f.WriteSpec = nullptr;
     if (lacks == u"rules"_s) f.ParamRules = nullptr;
     if (lacks == u"window"_s) f.OpenWindow = nullptr;
+    if (lacks == u"variant"_s) f.Variant = nullptr;
     if (lacks == u"model"_s) f.Model = TInfoModel::VTK570;
     if (lacks == u"formTaken"_s) f.FormName = u"frmVTK500"_s;
     TInfoFamilies table;

@@ -1,4 +1,4 @@
-#include "devices/infonumber/core/manualpage.h"
+#include "devices/infonumber/vtk570hld500/manualpage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "devices/infonumber/core/manualoperation.h"
+#include "devices/infonumber/vtk570hld500/manualoperation.h"
 
 #include "core/accesskeys.h"
 #include "core/chipcomcodes.h"

@@ -58,9 +58,9 @@ struct TInfoFamily {
   QString OfflineFirmwareCaption;
   // The first firmware generation with the warning block (read at opening) and the bus-module page.
   int WarningBlockFrom = 0;
-  // The code texts of the statistics rows.
-  TCodeLookup WarningCodes{};
-  TCodeLookup FaultCodes{};
+  // The texts of the statistics rows' warning and fault codes in a language (a TLanguage).
+  std::function<QString(quint32 code, int language)> WarningText;
+  std::function<QString(quint32 code, int language)> FaultText;
   // A variant combo whose language table has no items keeps the items it has (else it is left empty).
   bool KeepsComboItems = false;
   // A parameter file's load enables the parameter controls after the variant caption (not before) and builds

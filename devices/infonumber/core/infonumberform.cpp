@@ -92,10 +92,12 @@ class TStatisticsView final : public IStatisticsView {
     return edits;
   }
   QString WarningText(quint32 code) const override {
-    return LookupCode(m_form->Family().WarningCodes, code, m_form->Language).Text;
+    const auto& text = m_form->Family().WarningText;
+    return text ? text(code, m_form->Language) : QString::number(code);
   }
   QString FaultText(quint32 code) const override {
-    return LookupCode(m_form->Family().FaultCodes, code, m_form->Language).Text;
+    const auto& text = m_form->Family().FaultText;
+    return text ? text(code, m_form->Language) : QString::number(code);
   }
 
  private:

@@ -11,6 +11,7 @@
 #include "devices/infonumber/vtk570hld500/infomodels.h"
 #include "devices/infonumber/vtk570hld500/infovariant.h"
 #include "devices/infonumber/vtk570hld500/manualpage.h"
+#include "devices/infonumber/vtk570hld500/paircodes.h"
 #include "devices/infonumber/vtk570hld500/processpicture.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "devices/infonumber/vtk570hld500/vtkparamrules.h"
@@ -71,8 +72,8 @@ bool AddVtk570Hld500Families(TInfoFamilies& table, QStringList* errors) {
   PairVariant(vtk);
   vtk.OfflineHardware = QStringLiteral("C1 F1");
   vtk.WarningBlockFrom = 0;
-  vtk.WarningCodes = TCodeLookup::VtkWarning;
-  vtk.FaultCodes = TCodeLookup::VtkFault;
+  vtk.WarningText = [](quint32 code, int language) { return LookupCode(TCodeLookup::VtkWarning, code, language).Text; };
+  vtk.FaultText = [](quint32 code, int language) { return LookupCode(TCodeLookup::VtkFault, code, language).Text; };
   // The VTK 570 keeps its combo items when the table has none; the HLD 500 is left empty.
   vtk.KeepsComboItems = true;
   vtk.ServiceOutputs = {u".0 V1"_s, u".1 V2"_s, u".2 V3"_s, u".3 Relais UA"_s, u".4 V4"_s, u".5 Zündrelais"_s,
@@ -120,8 +121,8 @@ bool AddVtk570Hld500Families(TInfoFamilies& table, QStringList* errors) {
   hld.OfflineHardware = QStringLiteral("C1 F1 H1");
   hld.OfflineFirmwareCaption = QStringLiteral("HLD 500 -Fw");
   hld.WarningBlockFrom = 3;
-  hld.WarningCodes = TCodeLookup::HldWarning;
-  hld.FaultCodes = TCodeLookup::HldFault;
+  hld.WarningText = [](quint32 code, int language) { return LookupCode(TCodeLookup::HldWarning, code, language).Text; };
+  hld.FaultText = [](quint32 code, int language) { return LookupCode(TCodeLookup::HldFault, code, language).Text; };
   hld.VariantAroundParameterLoad = true;
   hld.ServiceOutputs = {u".0 V1"_s, u".1 V2"_s, u".2 V3"_s, u".3 Relais UA"_s, u".4 LDS"_s, u".5 Purge"_s,
                         u".6 DI"_s, u".7 Regler Freigabe"_s, u".0 SK"_s, u".1 Klappe Zündung"_s,

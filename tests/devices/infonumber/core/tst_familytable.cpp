@@ -2,9 +2,6 @@
 // real scan of the simulated device, the form asks its entry for the core's config, the variant and the
 // write policies, and the HW write goes through the protected sequence to the device.
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QSignalSpy>
 #include <QTest>
 
 #include "devices/infonumber/core/infofamily.h"
@@ -63,15 +60,7 @@ class TestFamilyTable : public QObject {
     QVERIFY(w.Form->Caption().startsWith(u"VTK 570"_s));
 
     w.Rig->Sim()->SetAccessLevel(40);
-    auto* market = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s));
-    QVERIFY(market);
-    market->setCurrentIndex(3);
-    // The parameter rules that a validated HW write runs first need the unread parameter page: off here.
-    qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxDefaultparas"_s))->setChecked(false);
-    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
-    w.Form->WriteClick(infojob::HW);
-    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
-    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(w.WriteMarket(3, WaitMs));
     QCOMPARE(w.Rig->Sim()->InfoValue(3176), quint16(3));
     QVERIFY(!w.Rig->Sim()->ProgrammingMode());
     QCOMPARE(w.Form->Core().BusyCount(), 0);

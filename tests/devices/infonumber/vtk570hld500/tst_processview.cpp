@@ -7,6 +7,7 @@
 
 #include "core/langtexts.h"
 #include "devices/infonumber/core/codetexts.h"
+#include "devices/infonumber/vtk570hld500/paircodes.h"
 #include "devices/infonumber/core/pagelayout.h"
 #include "devices/infonumber/vtk570hld500/processpicture.h"
 #include "devices/infonumber/core/processimage.h"

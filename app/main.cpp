@@ -5,6 +5,7 @@
 
 #include "core/prompt.h"
 #include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "logger/loggerwindows.h"
 #include "shell/aboutbox.h"

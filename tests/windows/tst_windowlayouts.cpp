@@ -18,6 +18,7 @@
 
 #include "core/langtexts.h"
 #include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "logger/loggerwindows.h"
 #include "shell/identify.h"

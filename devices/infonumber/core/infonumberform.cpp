@@ -1,4 +1,4 @@
-#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/infonumberform.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -21,19 +21,18 @@
 #include "core/widgets/editgroup.h"
 #include "core/windowhandles.h"
 #include "devices/infonumber/core/codetexts.h"
+#include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/infolang.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
-#include "devices/infonumber/vtk570hld500/infotelegrams.h"
-#include "devices/infonumber/vtk570hld500/infovariant.h"
+#include "devices/infonumber/core/controlrules.h"
+#include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/modulepageview.h"
-#include "devices/infonumber/core/manualpage.h"
 #include "devices/infonumber/core/processpage.h"
 #include "devices/infonumber/core/parampage.h"
 #include "devices/infonumber/core/servicegroup.h"
 #include "devices/infonumber/core/statisticspage.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
-#include "shell/windowregistry.h"
 
 namespace {
 
@@ -93,12 +92,12 @@ class TStatisticsView final : public IStatisticsView {
     return edits;
   }
   QString WarningText(quint32 code) const override {
-    const bool vtk = m_form->Model() == TInfoModel::VTK570;
-    return LookupCode(vtk ? TCodeLookup::VtkWarning : TCodeLookup::HldWarning, code, m_form->Language).Text;
+    const auto& text = m_form->Family().WarningText;
+    return text ? text(code, m_form->Language) : QString::number(code);
   }
   QString FaultText(quint32 code) const override {
-    const bool vtk = m_form->Model() == TInfoModel::VTK570;
-    return LookupCode(vtk ? TCodeLookup::VtkFault : TCodeLookup::HldFault, code, m_form->Language).Text;
+    const auto& text = m_form->Family().FaultText;
+    return text ? text(code, m_form->Language) : QString::number(code);
   }
 
  private:
@@ -111,9 +110,10 @@ const char* const kStatPages[StatPageCount] = {"TbShtStatCustom", "TbShtStatAll"
 
 }  // namespace
 
-TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context, QWidget* parent)
-    : QWidget(parent), m_model(model) {
-  setObjectName(InfoModelFormName(model));
+TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext& context, QWidget* parent)
+    : QWidget(parent), m_model(family.Model), m_family(family) {
+  const TInfoModel model = m_model;
+  setObjectName(m_family.FormName);
   Language = InfoWindowLanguage(TLangTexts::Instance().Language());
 
   // Caption, ident and generation from the entry.
@@ -123,7 +123,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   if (WindowIdent.isEmpty()) WindowIdent = QStringLiteral("Sim");
   setWindowTitle(name);
   if (!Offline()) FirmwareGen = GenerationOf(entry->Ident);
-  if (Offline() && model == TInfoModel::HLD500) {
+  if (Offline() && !m_family.OfflineFirmwareCaption.isEmpty()) {
     QString text = QStringLiteral("01");
     if (!Prompt().InputText(QStringLiteral("Firmware"), QStringLiteral("Choose Fw:"), text)) text = QStringLiteral("01");
     bool ok = false;
@@ -132,7 +132,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
       FirmwareGen = 1;
       text = QStringLiteral("01");
     }
-    setWindowTitle(QStringLiteral("HLD 500 -Fw") + text);
+    setWindowTitle(m_family.OfflineFirmwareCaption + text);
     if (entry) entry->Name = windowTitle();
   }
 
@@ -148,7 +148,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   fitValueBoxes();
   for (const QString& e : errors) qWarning("%s", qPrintable(e));
 
-  m_core = std::make_unique<TInfoWindowCore>(InfoWindowConfig(model, FirmwareGen), this, &context.Access());
+  m_core = std::make_unique<TInfoWindowCore>(m_family.Config(FirmwareGen), this, &context.Access());
   for (int i = 0; i < InfoListCount; ++i) m_core->SetList(i, &m_lists[TInfoList(i)]);
   m_core->Buttons = [this] { SetButtonsForAccessLevel(Online() ? OnlineButtons : OfflineButtons); };
   m_core->JobEnded = [this](int job, TInfoAction action, bool ok) { jobEnded(job, action, ok); };
@@ -163,11 +163,11 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   m_core->CloseWindow = [this] { closeWindow(); };
   CComWindowHandle = m_core.get();
   // After the window's own hooks: the sequence runs them on.
-  m_writes = std::make_unique<TWriteSequence>(m_core.get(), WriteSequenceSpec(model, FirmwareGen));
+  m_writes = std::make_unique<TWriteSequence>(m_core.get(), m_family.WriteSpec(FirmwareGen));
   m_moduleView = std::make_unique<TModulePageView>([this](const QString& name) { return Control(name); });
   m_modules = std::make_unique<ModuleJobs>(model, m_core.get(), m_writes.get(), m_moduleView.get());
   m_process = new TProcessPage(this);
-  m_manual = new TManualPage(this);
+  if (m_family.ManualPage) m_family.ManualPage(*this);
   m_service = std::make_unique<TServiceCommands>(m_core.get(), [this](const QString& text) { Message(text); });
   m_service->AccessHeld = [this] { return m_writes->Active(); };
   BindServiceGroup(m_controls, model, FirmwareGen, *m_service);
@@ -204,7 +204,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
   m_params = std::make_unique<TParameterPage>(*this);
 
   if (Offline()) {
-    SimHardwareText = model == TInfoModel::VTK570 ? QStringLiteral("C1 F1") : QStringLiteral("C1 F1 H1");
+    SimHardwareText = m_family.OfflineHardware;
     QString text = SimHardwareText;
     if (Prompt().InputText(QStringLiteral("Hardware"), QStringLiteral("Insert Type:"), text)) SimHardwareText = text;
     SetButtonsForAccessLevel(OfflineButtons);
@@ -217,7 +217,7 @@ TInfoNumberForm::TInfoNumberForm(TInfoModel model, const TWindowContext& context
     EnableControl(QStringLiteral("PgeCtrlVTK"), false);
     if (!m_core->StartListRead(infojob::HW, HWReadDelayMs, false))
       EnableControl(QStringLiteral("PgeCtrlVTK"), true);
-    if (model == TInfoModel::VTK570 || FirmwareGen >= 3) m_stats->StartWarningList(WarningBlockDelayMs);
+    if (FirmwareGen >= m_family.WarningBlockFrom) m_stats->StartWarningList(WarningBlockDelayMs);
   }
   // Offline the standard parameters come one tick after opening.
   if (Offline()) {
@@ -535,7 +535,7 @@ void TInfoNumberForm::hwReadComplete() {
   BuildVariantCaption();
   if (m_closed) return;
   EnableControl(QStringLiteral("PgeCtrlVTK"), true);
-  if (m_model == TInfoModel::VTK570 || FirmwareGen >= 3) ShowControl(QStringLiteral("TbShtBusmodul"), busModule);
+  if (FirmwareGen >= m_family.WarningBlockFrom) ShowControl(QStringLiteral("TbShtBusmodul"), busModule);
 }
 
 void TInfoNumberForm::jobEnded(int job, TInfoAction action, bool ok) {
@@ -560,8 +560,7 @@ void TInfoNumberForm::fillVariantCombos() {
     if (!combo) continue;
     const int kept = combo->currentIndex();
     const QStringList items = InfoItems(table, QString::fromLatin1(key), language, true);
-    // The VTK 570 keeps its items when the table has none; the HLD 500 is left empty.
-    if (items.isEmpty() && m_model == TInfoModel::VTK570) continue;
+    if (items.isEmpty() && m_family.KeepsComboItems) continue;
     combo->clear();
     combo->addItems(items);
     combo->setCurrentIndex(kept < combo->count() ? kept : -1);
@@ -572,7 +571,7 @@ void TInfoNumberForm::BuildVariantCaption() {
   DeviceTypeName.clear();
   m_core->VariantIdentity.clear();
   const TInfoVariant v =
-      BuildVariant(m_model, [this](int number) { return m_lists.HWList.GetValue(number); }, WindowIdent);
+      m_family.Variant([this](int number) { return m_lists.HWList.GetValue(number); }, WindowIdent);
   if (v.Refused) {
     Message(QStringLiteral("Customer specific device detected!\r\nSupported only by Varnik4."));
     // The window goes once this handler has returned.
@@ -624,10 +623,10 @@ void TInfoNumberForm::SetButtonsForAccessLevel(int mode) {
   bool online = mode != OfflineButtons;
   if (Offline()) {
     // The offline window simulates the identity of the hardware asked for.
-    for (const auto& [number, value] : SimulatedHardware(m_model, SimHardwareText))
+    for (const auto& [number, value] : m_family.SimulatedHardware(SimHardwareText))
       m_lists.HWList.SetValue(number, value);
     const QString ident = WindowIdent;
-    WindowIdent = SimulatedIdent(m_model, FirmwareGen);
+    WindowIdent = m_family.SimulatedIdent(FirmwareGen);
     BuildVariantCaption();
     WindowIdent = ident;
     online = false;
@@ -639,14 +638,4 @@ void TInfoNumberForm::SetButtonsForAccessLevel(int mode) {
     ShowControl(QStringLiteral("GrpBxPic"), !rawView);
     ShowControl(QStringLiteral("GrpBxBurner"), rawView);
   }
-}
-
-// ---- registration ---------------------------------------------------------------------------------
-
-void RegisterInfoNumberWindows(TWindowRegistry& registry) {
-  InitInfoNumberResources();
-  registry.Register(InfoModelFormName(TInfoModel::VTK570),
-                    [](const TWindowContext& context) { return new TfrmVTK500(context); });
-  registry.Register(InfoModelFormName(TInfoModel::HLD500),
-                    [](const TWindowContext& context) { return new TfrmHLD500(context); });
 }

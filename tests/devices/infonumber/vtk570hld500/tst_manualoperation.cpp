@@ -18,8 +18,8 @@
 #include "core/widgets/radiogroup.h"
 #include "devices/infonumber/vtk570hld500/infomodels.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
-#include "devices/infonumber/core/manualoperation.h"
-#include "devices/infonumber/core/manualpage.h"
+#include "devices/infonumber/vtk570hld500/manualoperation.h"
+#include "devices/infonumber/vtk570hld500/manualpage.h"
 #include "devices/infonumber/core/processpage.h"
 #include "bus/busprot.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
@@ -60,7 +60,7 @@ struct TOpened : TOpenedInfoWindow {
       if (t.size() >= 10 && quint8(t[1]) == 0x8A) out << quint8(t[8]);
     return out;
   }
-  TManualOperation& Op() { return Form->Manual().Operation(); }
+  TManualOperation& Op() { return Form->findChild<TManualPage*>()->Operation(); }
   // Activated, and the window has the device's answer (the keep-alive chain runs).
   bool Activated() {
     return Click("BtnActivateHB") && QTest::qWaitFor(

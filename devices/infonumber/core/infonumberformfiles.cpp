@@ -5,7 +5,7 @@
 #include "core/langtexts.h"
 #include "core/prompt.h"
 #include "core/textfile.h"
-#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/infonumberform.h"
 #include "devices/infonumber/core/parampage.h"
 
 namespace {
@@ -70,15 +70,16 @@ void TInfoNumberForm::BtnParasLoadClick() {
                  QStringLiteral("*.EPK"), &fileName, &lines))
     return;
   // The controls are made ready first (the variant decides which are enabled); that changes no value.
-  if (m_model == TInfoModel::VTK570) ParameterPage().Jobs().EnableParameterControls();
+  const bool around = m_family.VariantAroundParameterLoad;
+  if (!around) ParameterPage().Jobs().EnableParameterControls();
   BuildVariantCaption();
   if (m_closed) return;
-  if (m_model == TInfoModel::HLD500) ParameterPage().Jobs().EnableParameterControls();
+  if (around) ParameterPage().Jobs().EnableParameterControls();
   const TParameterFile file(FileWindow());
   const TParamFileRead read = file.ReadEpk(fileName, lines);
   if (!read.Ok) return Message(read.Error);
   file.ApplyEpk(read);
-  if (m_model == TInfoModel::HLD500) BuildVariantCaption();
+  if (around) BuildVariantCaption();
 }
 
 void TInfoNumberForm::BtnHWSaveClick() {

@@ -6,7 +6,7 @@
 #include <QObject>
 #include <memory>
 
-#include "devices/infonumber/core/manualoperation.h"
+#include "devices/infonumber/vtk570hld500/manualoperation.h"
 
 class TInfoNumberForm;
 

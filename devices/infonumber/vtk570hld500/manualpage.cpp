@@ -1,4 +1,4 @@
-#include "devices/infonumber/core/manualpage.h"
+#include "devices/infonumber/vtk570hld500/manualpage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -6,7 +6,7 @@
 
 #include "core/widgets/led.h"
 #include "core/widgets/radiogroup.h"
-#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/infonumberform.h"
 #include "devices/infonumber/core/processpage.h"
 
 namespace {

@@ -1,9 +1,9 @@
-#include "devices/infonumber/core/manualoperation.h"
+#include "devices/infonumber/vtk570hld500/manualoperation.h"
 
 #include "core/accesskeys.h"
 #include "core/chipcomcodes.h"
 #include "core/xchgbyte.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/infowindowcore.h"
 
 namespace {

@@ -68,7 +68,7 @@ class TManualOperation : public QObject {
   static inline int FlapPauseMs = 1000;
 
   struct TSetup {
-    TInfoModel Model = TInfoModel::VTK570;
+    TInfoModel Model{};
     int Gen = 0;
     quint8* Sequence = nullptr;               // the window's sequence byte
     std::function<quint8()> Client;           // the client byte now

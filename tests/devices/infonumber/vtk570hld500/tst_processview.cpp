@@ -7,8 +7,9 @@
 
 #include "core/langtexts.h"
 #include "devices/infonumber/core/codetexts.h"
+#include "devices/infonumber/vtk570hld500/paircodes.h"
 #include "devices/infonumber/core/pagelayout.h"
-#include "devices/infonumber/core/processdisplay.h"
+#include "devices/infonumber/vtk570hld500/processpicture.h"
 #include "devices/infonumber/core/processimage.h"
 
 using namespace Qt::StringLiterals;

@@ -1,4 +1,4 @@
-#include "devices/infonumber/core/processdisplay.h"
+#include "devices/infonumber/vtk570hld500/processpicture.h"
 
 #include "core/formatfixed.h"
 

@@ -23,6 +23,7 @@
 #include "shell/identify.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/layoutcheck.h"
+#include "tools/toolwindows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +59,7 @@ void RegisterAll(TWindowRegistry& registry) {
   RegisterInfoNumberWindows(registry);
   RegisterEepromWindows(registry);
   RegisterLoggerWindows(registry);
+  RegisterToolWindows(registry);
 }
 
 // An ident dispatch opens form for; empty when none does (a tool window).

@@ -1,4 +1,4 @@
-#include "logger/macadr.h"
+#include "tools/ccom/macadr.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -11,7 +11,7 @@
 
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
-#include "logger/ccomtoolwindow.h"
+#include "tools/ccom/ccomtoolwindow.h"
 #include "shell/windowcontext.h"
 
 namespace {

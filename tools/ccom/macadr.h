@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "logger/macadrcore.h"
+#include "tools/ccom/macadrcore.h"
 
 class QCheckBox;
 class QGroupBox;

@@ -1,4 +1,4 @@
-#include "logger/network.h"
+#include "tools/ccom/network.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -12,7 +12,7 @@
 
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
-#include "logger/ccomtoolwindow.h"
+#include "tools/ccom/ccomtoolwindow.h"
 #include "shell/windowcontext.h"
 
 namespace {

@@ -16,8 +16,8 @@
 #include "core/accesskeys.h"
 #include "core/chipcomcodes.h"
 #include "core/langtexts.h"
-#include "logger/loggerwindows.h"
-#include "logger/rwinfonummercore.h"
+#include "tools/toolwindows.h"
+#include "tools/ccom/rwinfonummercore.h"
 #include "tests/shell/accessrig.h"
 #include "tests/support/devicewindowrig.h"
 
@@ -80,7 +80,7 @@ class TestRWInfonummerCore : public QObject {
  private slots:
   void initTestCase() {
     QLoggingCategory::setFilterRules(u"varnik.bus.warning=false"_s);
-    RegisterLoggerWindows(TWindowRegistry::Instance());  // the tool's texts
+    RegisterToolWindows(TWindowRegistry::Instance());  // the tool's texts
     TLangTexts::Instance().SetLanguage(LangEnglish);
   }
 

@@ -1,4 +1,4 @@
-#include "logger/rwinfonummer.h"
+#include "tools/ccom/rwinfonummer.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -14,7 +14,7 @@
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/radiogroup.h"
-#include "logger/ccomtoolwindow.h"
+#include "tools/ccom/ccomtoolwindow.h"
 #include "shell/windowcontext.h"
 
 namespace {

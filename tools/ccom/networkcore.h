@@ -27,7 +27,7 @@
 #include <optional>
 
 #include "bus/ccomblocks.h"
-#include "logger/ccomtoolcore.h"
+#include "tools/ccom/ccomtoolcore.h"
 
 // The network info numbers: IP 4206/4207, subnet 4208/4209, gateway 4210/4211.
 inline constexpr quint16 NetFirstInfoNr = 4206;

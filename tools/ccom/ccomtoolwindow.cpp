@@ -1,4 +1,4 @@
-#include "logger/ccomtoolwindow.h"
+#include "tools/ccom/ccomtoolwindow.h"
 
 #include <QAbstractButton>
 #include <QGroupBox>
@@ -6,7 +6,7 @@
 #include <QMdiSubWindow>
 
 #include "core/messages.h"
-#include "logger/ccomtoolcore.h"
+#include "tools/ccom/ccomtoolcore.h"
 
 void ShowToolTitle(QWidget* window, const QString& title) {
   window->setWindowTitle(title);

@@ -12,10 +12,10 @@
 
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
-#include "logger/loggerwindows.h"
-#include "logger/network.h"
+#include "tools/toolwindows.h"
+#include "tools/ccom/network.h"
 #include "shell/windowregistry.h"
-#include "tests/logger/toolwindowrig.h"
+#include "tests/tools/toolwindowrig.h"
 #include "tests/shell/accessrig.h"
 
 using namespace Qt::StringLiterals;
@@ -29,7 +29,7 @@ class TestNetworkFailures : public QObject {
 
  private slots:
   void initTestCase() {
-    RegisterLoggerWindows(TWindowRegistry::Instance());
+    RegisterToolWindows(TWindowRegistry::Instance());
     TLangTexts::Instance().SetLanguage(LangGerman);
   }
   void cleanupTestCase() {

@@ -16,13 +16,13 @@
 #include "bus/busprot.h"
 #include "core/langtexts.h"
 #include "core/widgets/radiogroup.h"
-#include "logger/loggerwindows.h"
+#include "tools/toolwindows.h"
 #include "shell/langtables.h"
-#include "logger/rwinfonummer.h"
+#include "tools/ccom/rwinfonummer.h"
 #include "shell/windowregistry.h"
 #include "tests/shell/mainformrig.h"
 #include "tests/support/scriptedprompts.h"
-#include "tests/logger/toolwindowrig.h"
+#include "tests/tools/toolwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,13 +45,13 @@ class TestRWInfonummer : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { RegisterLoggerWindows(TWindowRegistry::Instance()); }
+  void initTestCase() { RegisterToolWindows(TWindowRegistry::Instance()); }
   void init() { TLangTexts::Instance().SetLanguage(LangGerman); }
 
   // The tool's texts: German and English for every key, the German ones as given.
   void textTable() {
     TLangTable table;
-    ReadToolTextTable(u":/lang/logger/rwinfonummer.txt"_s, FormName, table);
+    ReadToolTextTable(u":/lang/tools/rwinfonummer.txt"_s, FormName, table);
     if (QTest::currentTestFailed()) return;
     QCOMPARE(table.Find(u"frmRWInfonummer.Caption"_s)->Texts[LangGerman], u"Infonummer"_s);
     QCOMPARE(table.Find(u"frmRWInfonummer.NoConversion"_s)->Texts[LangGerman], u"Es erfolgt keine Konvertierung!"_s);

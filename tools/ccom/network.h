@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "logger/networkcore.h"
+#include "tools/ccom/networkcore.h"
 
 class QCheckBox;
 class QGroupBox;

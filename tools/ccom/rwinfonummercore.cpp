@@ -1,4 +1,4 @@
-#include "logger/rwinfonummercore.h"
+#include "tools/ccom/rwinfonummercore.h"
 
 #include <QFile>
 #include <algorithm>
@@ -17,7 +17,7 @@
 #include "core/windowhandles.h"
 #include "shell/windowcontext.h"
 
-static void InitLoggerData() { Q_INIT_RESOURCE(loggerdata); }
+static void InitToolsData() { Q_INIT_RESOURCE(toolsdata); }
 
 namespace {
 
@@ -166,8 +166,8 @@ QList<TRWK8Telegram> LoadRWK8Telegrams(const QString& fileName, QString* error) 
 
 const QList<TRWK8Telegram>& RWK8Telegrams() {
   static const QList<TRWK8Telegram> list = [] {
-    InitLoggerData();
-    return LoadRWK8Telegrams(QStringLiteral(":/logger/k8telegrams.txt"));
+    InitToolsData();
+    return LoadRWK8Telegrams(QStringLiteral(":/tools/k8telegrams.txt"));
   }();
   return list;
 }

@@ -1,4 +1,4 @@
-#include "logger/macadrcore.h"
+#include "tools/ccom/macadrcore.h"
 
 #include <cmath>
 

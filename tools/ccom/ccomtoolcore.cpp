@@ -1,4 +1,4 @@
-#include "logger/ccomtoolcore.h"
+#include "tools/ccom/ccomtoolcore.h"
 
 #include "core/langtexts.h"
 #include "core/prompt.h"

@@ -1,4 +1,4 @@
-#include "logger/networkcore.h"
+#include "tools/ccom/networkcore.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -67,7 +67,7 @@ struct TRWK8Telegram {
 };
 // Reads a list file; empty with the reason in *error ("file:line: ...") when a line is malformed.
 QList<TRWK8Telegram> LoadRWK8Telegrams(const QString& fileName, QString* error = nullptr);
-// The program's list (logger/data/k8telegrams.txt), read once.
+// The program's list (tools/data/k8telegrams.txt), read once.
 const QList<TRWK8Telegram>& RWK8Telegrams();
 
 // ---- the tool -----------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "logger/rwinfonummercore.h"
+#include "tools/ccom/rwinfonummercore.h"
 
 class QCheckBox;
 class QComboBox;

@@ -12,11 +12,11 @@
 
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
-#include "logger/loggerwindows.h"
-#include "logger/macadr.h"
+#include "tools/toolwindows.h"
+#include "tools/ccom/macadr.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
-#include "tests/logger/toolwindowrig.h"
+#include "tests/tools/toolwindowrig.h"
 #include "tests/shell/accessrig.h"
 
 using namespace Qt::StringLiterals;
@@ -43,7 +43,7 @@ class TestMacAdr : public QObject {
 
  private slots:
   void initTestCase() {
-    RegisterLoggerWindows(TWindowRegistry::Instance());
+    RegisterToolWindows(TWindowRegistry::Instance());
     TLangTexts::Instance().SetLanguage(LangGerman);
   }
   void cleanupTestCase() {
@@ -77,8 +77,8 @@ class TestMacAdr : public QObject {
   }
 
   void textTable() {
-    const QString file = u":/lang/logger/macadr.txt"_s;
-    QVERIFY(LoggerLangTableFiles().contains(file));
+    const QString file = u":/lang/tools/macadr.txt"_s;
+    QVERIFY(ToolLangTableFiles().contains(file));
     TLangTable table;
     QVERIFY(ReadLangTable(file, table));
     QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));

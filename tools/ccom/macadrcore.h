@@ -26,7 +26,7 @@
 #include <optional>
 
 #include "bus/chipcomservices.h"
-#include "logger/ccomtoolcore.h"
+#include "tools/ccom/ccomtoolcore.h"
 
 // One of the sixteen numbers, in the order the tool reads and writes them.
 struct TMacAdrItem {

@@ -10,7 +10,7 @@
 
 #include "bus/busprot.h"
 #include "core/langtexts.h"
-#include "logger/loggerwindows.h"
+#include "tools/toolwindows.h"
 #include "shell/langtables.h"
 #include "sim/simwire.h"
 #include "tests/shell/mainformrig.h"
@@ -27,12 +27,12 @@ inline QList<QMdiSubWindow*> ToolFrames(const TMainForm& form, const QString& fo
   return found;
 }
 
-// A tool's text table read into table: one of the logger's tables, free of
+// A tool's text table read into table: one of the tools' tables, free of
 // errors, and every key of the tool's window with a German and an English
 // text. A failure returns early; callers check QTest::currentTestFailed()
 // before they look into the table.
 inline void ReadToolTextTable(const QString& file, const QString& formName, TLangTable& table) {
-  QVERIFY(LoggerLangTableFiles().contains(file));
+  QVERIFY(ToolLangTableFiles().contains(file));
   QVERIFY(ReadLangTable(file, table));
   QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
   for (const TLangRow& row : table.Rows) {

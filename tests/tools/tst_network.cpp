@@ -15,8 +15,8 @@
 #include "bus/busprot.h"
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
-#include "logger/loggerwindows.h"
-#include "logger/network.h"
+#include "tools/toolwindows.h"
+#include "tools/ccom/network.h"
 #include "shell/devicetable.h"
 #include "shell/langtables.h"
 #include "shell/toolmenus.h"
@@ -25,7 +25,7 @@
 #include "tests/shell/accessrig.h"
 #include "tests/shell/mainformrig.h"
 #include "tests/support/scriptedprompts.h"
-#include "tests/logger/toolwindowrig.h"
+#include "tests/tools/toolwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -42,7 +42,7 @@ class TestNetwork : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { RegisterLoggerWindows(TWindowRegistry::Instance()); }
+  void initTestCase() { RegisterToolWindows(TWindowRegistry::Instance()); }
   void init() { TLangTexts::Instance().SetLanguage(LangGerman); }
 
   void packing_data() {
@@ -76,7 +76,7 @@ class TestNetwork : public QObject {
 
   void textTable() {
     TLangTable table;
-    ReadToolTextTable(u":/lang/logger/network.txt"_s, FormName, table);
+    ReadToolTextTable(u":/lang/tools/network.txt"_s, FormName, table);
     if (QTest::currentTestFailed()) return;
     QCOMPARE(table.Find(u"frmNetwork.Caption"_s)->Texts[LangGerman], u"Netzwerkparameter"_s);
     QCOMPARE(table.Find(u"frmNetwork.NackGetMode"_s)->Texts[LangGerman], u"Nack bei GetMode!!"_s);

@@ -7,6 +7,7 @@
 #include "tools/ccom/macadr.h"
 #include "tools/ccom/network.h"
 #include "tools/ccom/rwinfonummer.h"
+#include "tools/editor/eepromdyn.h"
 
 static void InitToolResources() { Q_INIT_RESOURCE(toolslang); }
 
@@ -31,4 +32,6 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmMacAdr(context); });
   registry.Register(QStringLiteral("frmNetwork"),
                     [](const TWindowContext& context) { return new TfrmNetwork(context); });
+  registry.Register(QString::fromLatin1(TfrmEEpromDyn::FormName),
+                    [](const TWindowContext& context) { return new TfrmEEpromDyn(context); });
 }

@@ -9,21 +9,13 @@
 #include "core/workdir.h"
 #include "shell/devicetable.h"
 #include "sim/symbolfixtures.h"
+#include "tests/tools/editorfixtures.h"
 #include "tests/support/scriptedprompts.h"
 #include "tools/editor/editorframe.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The shared symbol table with an FS block behind the bit byte MB_0003, mirrored from EE_CONST_ANF.
-SimSymbolTable LabTable() {
-  SimSymbolTable table = StandardSymbolTable();
-  table.Const << SimSymbol{u"EEA_CONST_ANF"_s, 0x0200} << SimSymbol{u"EEA_CONST_CRC"_s, 0x0204};
-  table.Ram << SimSymbol{u"MB_0003"_s, 0x20} << SimSymbol{u"EE_CONST_ANF"_s, 0x60} << SimSymbol{u"fsPara1"_s, 0x61}
-            << SimSymbol{u"fsPara2"_s, 0x62} << SimSymbol{u"fsPara2_H"_s, 0x63} << SimSymbol{u"fsCrc"_s, 0x64};
-  return table;
-}
 
 int Messages(const ScriptedPrompts& prompts) {
   int n = 0;
@@ -43,7 +35,7 @@ class TstEditorFrame : public QObject {
   void initTestCase() {
     QVERIFY(m_dir.isValid());
     WorkDir = m_dir.path();
-    m_syc = WriteSymbolFixtureFile(m_dir.path(), LabTable(), SimSymbolFormat::Syc);
+    m_syc = WriteSymbolFixtureFile(m_dir.path(), EditorLabTable(), SimSymbolFormat::Syc);
     QVERIFY(!m_syc.isEmpty());
   }
 

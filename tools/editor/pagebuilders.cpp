@@ -1,6 +1,7 @@
 #include "tools/editor/pagebuilders.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "core/busdevice.h"
@@ -393,56 +394,57 @@ TBuiltPage BuildStatPage(const TBusDevice& device) {
 }
 
 TBuiltPage BuildMRPage(const TBusDevice& device) {
+  // The blocks the page shows, the first present wins; the index is RgrpParaType's item.
+  struct TMrBlock {
+    const char* First;
+    const char* Crc;
+    const char* Mirror;  // RAM, or XRAM for the analog block
+    const char* Redund;  // its copy, which enables "Redund"
+    bool CrcRow;         // the checksum byte has a row
+    bool Analog;         // XRAM names; an unnamed byte behind a name makes it a word
+  };
+  static constexpr TMrBlock Blocks[] = {
+      {"EEAEPDEFANF", "EEAEPDEFCRC", "iraEpkDefEEAnf", "EEAEPDEFANF2", false, false},
+      {"EEAEPHW_ANF", "EEAEPHW_CRC", "iraEPHWAnf", "EEAEPHW_ANF2", true, false},
+      {"EEA_ANAPAR", "EEA_ANACRC", "ANAPAR_Anf", "EEA_ANAPAR2", true, true},
+  };
   const TLists s{device};
   TBuiltPage page;
   page.Page = TEditorPage::MR;
   page.RedundEnabled = false;
-  if (const auto anf = s.Eep(u"EEAEPDEFANF"_s)) {
-    page.ParaType = 0;
-    const auto crc = s.Eep(u"EEAEPDEFCRC"_s);
-    const auto ira = s.Ram(u"iraEpkDefEEAnf"_s);
-    page.RedundEnabled = s.Eep(u"EEAEPDEFANF2"_s).has_value();
-    if (!crc || !ira || *anf > *crc - 1) {
-      Missing(page, crc && ira ? QStringList{u"EEAEPDEFANF >= EEAEPDEFCRC"_s}
-                               : Absent({{"EEAEPDEFCRC", crc}, {"iraEpkDefEEAnf", ira}}));
+  page.Valid = false;  // no such block: the page stays empty
+  for (int i = 0; i < int(std::size(Blocks)); ++i) {
+    const TMrBlock& b = Blocks[i];
+    const auto first = s.Eep(QString::fromLatin1(b.First));
+    if (!first) continue;
+    page.Valid = true;
+    page.ParaType = i;
+    const auto crc = s.Eep(QString::fromLatin1(b.Crc));
+    const QString mirrorName = QString::fromLatin1(b.Mirror);
+    const auto mirror = b.Analog ? s.Xram(mirrorName) : s.Ram(mirrorName);
+    page.RedundEnabled = s.Eep(QString::fromLatin1(b.Redund)).has_value();
+    const int last = crc ? *crc - (b.CrcRow ? 0 : 1) : 0;
+    if (!crc || !mirror || *first > last) {
+      Missing(page, crc && mirror ? QStringList{u"%1 %2 %3"_s.arg(QString::fromLatin1(b.First),
+                                                                b.CrcRow ? u">"_s : u">="_s,
+                                                                QString::fromLatin1(b.Crc))}
+                                  : Absent({{b.Crc, crc}, {b.Mirror, mirror}}));
       return page;
     }
-    page.BaseOffset = *ira - *anf;
-    for (int a = *anf; a <= *crc - 1; ++a) page.Rows << ByteRow(device.RamList.NameByAddr(a + page.BaseOffset), a);
-  } else if (const auto hw = s.Eep(u"EEAEPHW_ANF"_s)) {
-    page.ParaType = 1;
-    const auto crc = s.Eep(u"EEAEPHW_CRC"_s);
-    const auto ira = s.Ram(u"iraEPHWAnf"_s);
-    page.RedundEnabled = s.Eep(u"EEAEPHW_ANF2"_s).has_value();
-    if (!crc || !ira || *hw > *crc) {
-      Missing(page, crc && ira ? QStringList{u"EEAEPHW_ANF > EEAEPHW_CRC"_s}
-                               : Absent({{"EEAEPHW_CRC", crc}, {"iraEPHWAnf", ira}}));
-      return page;
-    }
-    page.BaseOffset = *ira - *hw;
-    for (int a = *hw; a <= *crc; ++a) page.Rows << ByteRow(device.RamList.NameByAddr(a + page.BaseOffset), a);
-  } else if (const auto ana = s.Eep(u"EEA_ANAPAR"_s)) {
-    page.ParaType = 2;
-    const auto crc = s.Eep(u"EEA_ANACRC"_s);
-    const auto xr = s.Xram(u"ANAPAR_Anf"_s);
-    page.RedundEnabled = s.Eep(u"EEA_ANAPAR2"_s).has_value();
-    if (!crc || !xr || *ana > *crc) {
-      Missing(page, crc && xr ? QStringList{u"EEA_ANAPAR > EEA_ANACRC"_s}
-                              : Absent({{"EEA_ANACRC", crc}, {"ANAPAR_Anf", xr}}));
-      return page;
-    }
-    page.BaseOffset = *xr - *ana;
-    const TSymbsColl& xram = device.XramList;
-    for (int a = *ana; a <= *crc; ++a) {
-      const QString name = xram.NameByAddr(a + page.BaseOffset);
-      if (name.isEmpty()) continue;
-      if (!xram.NameByAddr(a + 1 + page.BaseOffset).isEmpty())
+    page.BaseOffset = *mirror - *first;
+    const TSymbsColl& names = b.Analog ? device.XramList : device.RamList;
+    for (int a = *first; a <= last; ++a) {
+      const QString name = names.NameByAddr(a + page.BaseOffset);
+      if (!b.Analog)
+        page.Rows << ByteRow(name, a);
+      else if (name.isEmpty())
+        continue;
+      else if (!names.NameByAddr(a + 1 + page.BaseOffset).isEmpty())
         page.Rows << ByteRow(name, a);
       else
         page.Rows << WordRow(u"2B "_s + name, a, TRowType::UInt, AnalogMax, 5);
     }
-  } else {
-    page.Valid = false;  // the description has no such block: the page stays empty
+    return page;
   }
   return page;
 }

@@ -13,6 +13,7 @@
 #include "shell/mainform.h"
 #include "shell/singleinstance.h"
 #include "shell/windowregistry.h"
+#include "tools/toolwindows.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void RegisterWindows(TWindowRegistry& registry) {
   RegisterLoggerWindows(registry);
   RegisterEepromWindows(registry);
   RegisterInfoNumberWindows(registry);
+  RegisterToolWindows(registry);
 }
 
 }  // namespace

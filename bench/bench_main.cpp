@@ -379,6 +379,7 @@ void benchWriteSequence(QTextStream& out);  // bench_writesequence.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
+void benchEditorOpen(QTextStream& out);    // bench_editor.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
 
@@ -430,6 +431,7 @@ int main(int argc, char** argv) {
   run("benchLoggerChart", [&] { benchLoggerChart(out); });
   run("benchLoggerFiles", [&] { benchLoggerFiles(out); });
   run("benchNetworkWrite", [&] { benchNetworkWrite(out); });
+  run("benchEditorOpen", [&] { benchEditorOpen(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
   return 0;
 }

@@ -24,6 +24,7 @@
 #include "shell/identify.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/layoutcheck.h"
+#include "tools/toolwindows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -59,6 +60,7 @@ void RegisterAll(TWindowRegistry& registry) {
   RegisterInfoNumberWindows(registry);
   RegisterEepromWindows(registry);
   RegisterLoggerWindows(registry);
+  RegisterToolWindows(registry);
 }
 
 // An ident dispatch opens form for; empty when none does (a tool window).

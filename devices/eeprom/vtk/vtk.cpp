@@ -1,0 +1,215 @@
+#include "devices/eeprom/vtk/vtk.h"
+
+#include <QPushButton>
+
+#include "core/widgets/binding.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/vtk4/calibration.h"
+#include "devices/eeprom/vtk4/ordertype.h"
+#include "devices/eeprom/vtk4/status.h"
+
+namespace Vtk {
+
+namespace {
+
+const QString P10 = QStringLiteral("RGrpAnlaufZB");
+const QString P11 = QStringLiteral("RGrpAnlaufHB");
+const QString P14 = QStringLiteral("RGrpSZB");
+const QString P26 = QStringLiteral("ChkBxV2mTh2");
+const QString ProgramBox = QStringLiteral("CbBxBetriebsart");
+const QString FaultBox = QStringLiteral("CbBxFCode");
+const QString StepValue = QStringLiteral("S5Step");
+const QString FaultValue = QStringLiteral("F_Code");
+const QString PurgeInput = QStringLiteral("ChkGrpInlets_7");
+
+bool HasAny(const QString& caption, std::initializer_list<const char*> texts) {
+  for (const char* t : texts)
+    if (caption.contains(QLatin1String(t))) return true;
+  return false;
+}
+
+// The order-type page's rows: the fixed parameters, then the adjustable ones.
+using Vtk4::TOrderValue;
+constexpr Vtk4::TOrderRow OrderRows[] = {
+    {"EGrpFSParas/0", "RGrpSZAZB", TOrderValue::ItemText, false},
+    {"EGrpFSParas/1", "RGrpSZAHB", TOrderValue::ItemText, true},
+    {"EGrpFSParas/2", "RGrpAnlaufZB", TOrderValue::ItemPlusOne, false},
+    {"EGrpFSParas/3", "RGrpAnlaufHB", TOrderValue::ItemPlusOne, true},
+    {"EGrpFSParas/4", "RGrpSZB", TOrderValue::ItemPlusOne, false},
+    {"EGrpFSParas/5", "RGrpHTbetrieb", TOrderValue::Item, true},
+    {"EGrpNFSParas/0", "EGrpP1x/0", TOrderValue::EditText, false},
+    {"EGrpNFSParas/1", "EGrpP1x/1", TOrderValue::EditText, false},
+    {"EGrpNFSParas/2", "RGrpP12", TOrderValue::Item, true},
+    {"EGrpNFSParas/3", "RGrpP13", TOrderValue::Item, true},
+    {"EGrpNFSParas/4", "RGrpP15", TOrderValue::Item, true},
+    {"EGrpNFSParas/5", "RGrpP16", TOrderValue::Item, true},
+    {"EGrpNFSParas/6", "EGrpP1x/2", TOrderValue::EditText, false},
+    {"EGrpNFSParas/7", "EGrpP1x/3", TOrderValue::EditText, false},
+    {"EGrpNFSParas/8", "RGrpP30", TOrderValue::Item, true},
+    {"EGrpNFSParas/9", "RGrpP31", TOrderValue::Item, true},
+    {"EGrpNFSParas/10", "RGrpP32", TOrderValue::Item, true},
+    {"EGrpNFSParas/11", "RGrpPxx", TOrderValue::Item, true},
+};
+
+// The order-type page, filled from the window's own controls each time it is shown.
+void PageShown(TEepromWindow& w, const QString& page) {
+  if (page != OrderTypePage) return;
+  TEepromForm& form = w.Form();
+  const QString type = QStringLiteral("CBxVTKTyp");
+  QStringList shown{type};
+  if (const TFormControl* c = form.Control(type))
+    form.SetIndex(type, Vtk4::OrderTypeItem(w.ItemsOf(*c), Vtk4::OrderTypeText(w.Caption())), TChangeSource::Read);
+  auto itemsOf = [&w](const TFormControl& c) { return w.ItemsOf(c); };
+  for (const Vtk4::TOrderRow& row : OrderRows) {
+    const QString name = QString::fromLatin1(row.Row);
+    form.SetText(name, Vtk4::OrderRowText(form, row, itemsOf));
+    shown << name;
+  }
+  w.Binder().Show(shown);
+}
+
+// The calibration of the fixed page: it writes without a further question.
+Vtk4::TCalibration Calibration() {
+  return {FailsafePage, QStringLiteral("EGrpZuendzeit/2"), QStringLiteral("EGrpZuendzeit/3"), false};
+}
+
+// Every bound control of the page goes into the edit image, enabled or not.
+std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QString& page) {
+  const TPageBinding* pb = w.Bindings().Page(page);
+  if (!pb) return std::nullopt;
+  for (const QString& list : pb->Lists)
+    if (auto r = w.Bindings().FormToImage(list, w.Form(), w.Images().EditImage, false)) return r;
+  return std::nullopt;
+}
+
+bool BeforeWrite(TEepromWindow& w, const QString& page) {
+  if (page == FailsafePage) BeforeFailsafeWrite(w.Form(), w.Variant());
+  w.Binder().ShowAll();
+  return true;
+}
+
+void AfterRead(TEepromWindow& w, const QString& page) {
+  if (page != ServicePage && page != FailsafePage) return;
+  // The rows the rules set end as the rules make them, whatever order the answers came in.
+  Vtk4::ApplyPilotSupervision(w.Form(), RuleNames());
+  Vtk4::ApplySafetyTime(w.Form(), RuleNames());
+  w.Binder().ShowAll();
+}
+
+void ProcessAnswered(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  const TFormControl* step = form.Control(StepValue);
+  const TFormControl* fault = form.Control(FaultValue);
+  if (!step || !fault) return;
+  const std::optional<double> s = NumberOfText(step->Text), f = NumberOfText(fault->Text);
+  if (!s || !f) return;
+  const TFormControl* purge = form.Control(PurgeInput);
+  const int program = Vtk4::OlderProgramItemOf(qRound(*s), qRound(*f), purge && purge->Visible && purge->Checked);
+  if (program != Vtk4::OlderUnchanged) form.SetIndex(ProgramBox, program, TChangeSource::Read);
+  form.SetIndex(FaultBox, Vtk4::OlderFaultItemOf(qRound(*f)), TChangeSource::Read);
+  w.Binder().Show(QStringList{ProgramBox, FaultBox});
+}
+
+// The calibration while the fixed page is free; the report once the
+// adjustable, fixed and statistics pages were read (offline at once).
+void LevelApplied(TEepromWindow& w) {
+  const bool online = w.Level() == TEepromWindow::LevelOnline;
+  if (QPushButton* calib = w.Button(QStringLiteral("btnCalib")))
+    calib->setEnabled(online && !w.PageBusy(FailsafePage) && w.PageReadOnce(FailsafePage));
+  if (QPushButton* report = w.Button(w.Kind().ReportButton))
+    report->setEnabled(!online || (w.PageReadOnce(ServicePage) && w.PageReadOnce(FailsafePage) &&
+                                   w.PageReadOnce(StatisticsPage)));
+}
+
+void Built(TEepromWindow& w) {
+  Vtk4::AddCalibrationButton(w, QStringLiteral("BtnFSRead"), Calibration());
+  LevelApplied(w);
+}
+
+}  // namespace
+
+TVariant VariantOfCaption(const QString& caption, const QString& ident) {
+  TVariant v = VariantOf(caption, ident, TFirmwareDigits::First4);
+  const bool two = HasAny(caption, {"480", "798"});
+  auto flag = [&v](const char* name, bool on) {
+    if (on) v.Flags.insert(QString::fromLatin1(name));
+  };
+  flag("two", two);
+  flag("single", !two && HasAny(caption, {"460", "778"}));
+  flag("plain460", caption.contains(QLatin1String("460")) && !HasAny(caption, {"460L", "778"}));
+  flag("airvalve", HasAny(caption, {"460L", "480", "778", "798"}));
+  flag("mrqmodel", HasAny(caption, {"778", "798"}));
+  flag("Z", HasAny(caption, {"460L Pb Z", "460 Pb Z", "460L Z"}));
+  flag("KTV", caption.contains(QLatin1String("KTV")));
+  flag("KTVpilot", HasAny(caption, {"460 KTV", "460L KTV", "778 KTV"}));
+  flag("KTVmain", HasAny(caption, {"480 KTV", "798 KTV"}));
+  flag("PbAny", caption.contains(QLatin1String("Pb")));
+  return v;
+}
+
+void Opening(QString& caption, QString& ident) {
+  struct TMapped {
+    const char* Name;
+    const char* Model;
+  };
+  static constexpr TMapped Mapped[] = {
+      {"MRQ700 CCFF", "MRQ 798"}, {"VTK400 CBFF", "VTK 480"}, {"VTK400 CBF", "VTK 460"}};
+  if (HasAny(caption, {"MRQ700 CCFF", "VTK400 CBF"})) ident.clear();
+  for (const TMapped& m : Mapped)
+    if (caption.contains(QLatin1String(m.Name))) {
+      caption = QString::fromLatin1(m.Model);
+      return;
+    }
+}
+
+const Vtk4::TRuleNames& RuleNames() {
+  static const Vtk4::TRuleNames names = [] {
+    Vtk4::TRuleNames n;
+    n.P12 = QStringLiteral("RGrpP12");
+    n.P13 = QStringLiteral("RGrpP13");
+    n.P16 = QStringLiteral("RGrpP16");
+    n.P22 = QStringLiteral("RGrpSZAZB");
+    n.Ignition = QStringLiteral("EGrpZuendzeit/0");
+    n.Cycle.clear();
+    n.Transformer.clear();
+    n.TransformerDisplay.clear();
+    return n;
+  }();
+  return names;
+}
+
+void BeforeFailsafeWrite(TEepromForm& form, const TVariant& variant) {
+  if (const TFormControl* p26 = form.Control(P26); p26 && !p26->Visible)
+    form.SetChecked(P26, false, TChangeSource::Read);
+  if (variant.Has(QStringLiteral("KTV")) && form.Has(P14)) form.SetIndex(P14, 0, TChangeSource::Read);
+  if (variant.Has(QStringLiteral("T")))
+    for (const QString& p : {P10, P11})
+      if (form.Has(p)) form.SetIndex(p, 0, TChangeSource::Read);
+}
+
+TEepromWindowKind WindowKind() {
+  TEepromWindowKind kind;
+  kind.FormName = FormName;
+  kind.Digits = TFirmwareDigits::First4;
+  kind.VariantOfCaption = VariantOfCaption;
+  kind.Opening = Opening;
+  kind.TransferAllPages = {ServicePage};
+  kind.SaveButton = QStringLiteral("BtnDataSave");
+  kind.LoadButton = QStringLiteral("BtnDataLoad");
+  kind.FormToImage = FormToImage;
+  kind.BeforeWrite = BeforeWrite;
+  kind.AfterRead = AfterRead;
+  kind.ProcessAnswered = ProcessAnswered;
+  kind.PageShown = PageShown;
+  kind.Built = Built;
+  kind.LevelApplied = LevelApplied;
+  kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {
+    Vtk4::SelectionChanged(w.Form(), control, RuleNames());
+    w.Binder().ShowAll();
+  };
+  return kind;
+}
+
+TfrmVTK::TfrmVTK(const TWindowContext& context, QWidget* parent) : TEepromWindow(context, WindowKind(), parent) {}
+
+}  // namespace Vtk

@@ -2,6 +2,8 @@
 
 #include <QPushButton>
 
+#include "core/langtexts.h"
+#include "core/paramlines.h"
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/vtk4/calibration.h"
@@ -66,6 +68,93 @@ void PageShown(TEepromWindow& w, const QString& page) {
     shown << name;
   }
   w.Binder().Show(shown);
+}
+
+// The report: the adjustable, fixed and statistics pages in their order, one
+// width for all. A row goes in always or only while shown.
+struct TReportRow {
+  const char* Control;
+  bool WhenVisible;
+  bool CountsForWidth;
+};
+constexpr TReportRow ServiceReport[] = {
+    {"RGrpP16", true, true},   {"RGrpP12", false, true},  {"RGrpP13", true, true},     {"RGrpP15", false, true},
+    {"RGrpP31", true, true},   {"RGrpP30", true, true},   {"RGrpP32", true, true},     {"RGrpPxx", true, true},
+    {"EGrpP1x/0", true, true}, {"EGrpP1x/1", true, true}, {"EGrpP1x/2", true, true},   {"EGrpP1x/3", true, true},
+};
+constexpr TReportRow FailsafeReport[] = {
+    {"RGrpAnlaufZB", false, true},    {"RGrpAnlaufHB", true, true},     {"RGrpHTbetrieb", true, true},
+    {"RGrpSZAZB", false, true},       {"RGrpSZAHB", true, true},        {"RGrpSZB", false, true},
+    {"EGrpZuendzeit/0", false, true}, {"EGrpZuendzeit/1", false, true}, {"EGrpZuendzeit/2", false, true},
+    {"EGrpZuendzeit/3", false, true}, {"ChkBxV2mTh2", true, false},
+};
+
+QString ReportCaption(const TFormControl& c) {
+  QString caption = LangText(c.CaptionKey, c.Name);
+  if (caption.startsWith(QLatin1Char(' '))) caption.remove(0, 1);
+  return c.Kind == TFormKind::Edit ? caption.trimmed() : caption;
+}
+
+// A radio group nobody chose reports its first item; the window keeps it unselected.
+QString ReportValue(const TEepromWindow& w, const TFormControl& c) {
+  switch (c.Kind) {
+    case TFormKind::Radio:
+    case TFormKind::Combo:
+      return w.ItemsOf(c).value(qMax(c.Index, 0));
+    case TFormKind::Check:
+    case TFormKind::Led:
+      return c.Checked ? QStringLiteral("1") : QStringLiteral("0");
+    case TFormKind::Edit:
+    case TFormKind::Label:
+      return c.Unit.isEmpty() ? c.Text : c.Text + QLatin1Char(' ') + c.Unit;
+  }
+  return {};
+}
+
+template <size_t N>
+QList<const TFormControl*> ReportControls(const TEepromForm& form, const TReportRow (&rows)[N], bool forWidth) {
+  QList<const TFormControl*> out;
+  for (const TReportRow& r : rows) {
+    const TFormControl* c = form.Control(QString::fromLatin1(r.Control));
+    if (c && (!r.WhenVisible || c->Visible) && (!forWidth || r.CountsForWidth)) out << c;
+  }
+  return out;
+}
+
+QList<const TFormControl*> StatisticsControls(const TEepromForm& form) {
+  QList<const TFormControl*> out;
+  for (const TFormControl& c : form.Controls()) {
+    if (c.Page != StatisticsPage) continue;
+    // the fault counters of the burner always, the rest while shown
+    if (c.Name.startsWith(QLatin1String("EGrpStatZB/")) || c.Visible) out << &c;
+  }
+  return out;
+}
+
+int WidthOf(const QList<const TFormControl*>& controls) {
+  int width = 0;
+  for (const TFormControl* c : controls) width = qMax(width, int(ReportCaption(*c).size()));
+  return width;
+}
+
+QStringList Report(const TEepromWindow& w, int* widthOut) {
+  const TEepromForm& form = w.Form();
+  const QList<const TFormControl*> service = ReportControls(form, ServiceReport, false);
+  const QList<const TFormControl*> failsafe = ReportControls(form, FailsafeReport, false);
+  const QList<const TFormControl*> statistics = StatisticsControls(form);
+  const int width = qMax(qMax(WidthOf(ReportControls(form, ServiceReport, true)) + 1,
+                              WidthOf(ReportControls(form, FailsafeReport, true)) + 1),
+                         WidthOf(statistics));
+  QStringList lines;
+  auto section = [&](const QString& page, const QList<const TFormControl*>& controls) {
+    lines << QString() << LangText(form.PageCaptionKey(page), page);
+    for (const TFormControl* c : controls) lines << LabelValueLine(ReportCaption(*c), width, ReportValue(w, *c));
+  };
+  section(ServicePage, service);
+  section(FailsafePage, failsafe);
+  section(StatisticsPage, statistics);
+  if (widthOut) *widthOut = width;
+  return lines;
 }
 
 // The calibration of the fixed page: it writes without a further question.
@@ -201,6 +290,7 @@ TEepromWindowKind WindowKind() {
   kind.AfterRead = AfterRead;
   kind.ProcessAnswered = ProcessAnswered;
   kind.PageShown = PageShown;
+  kind.Report = Report;
   kind.Built = Built;
   kind.LevelApplied = LevelApplied;
   kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {

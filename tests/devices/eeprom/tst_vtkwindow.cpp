@@ -203,6 +203,72 @@ class TestVtkWindow : public QObject {
     QCOMPARE(window->Form().Control(u"EGrpStatistic/0"_s)->Text, u"1000"_s);
   }
 
+  // The report: the three pages in their order, one column for all; a radio
+  // group nobody chose reports its first item and stays unselected.
+  void report() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Service);
+    QVERIFY(window);
+    auto* report = window->findChild<QPushButton*>(u"btnSaveAll"_s);
+    QVERIFY(!report->isEnabled());
+    for (const QString& page : {Failsafe, Statistics}) {
+      window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+      QVERIFY(PageDone(*window, page));
+    }
+    QVERIFY(report->isEnabled());
+    window->Form().SetIndex(u"RGrpHTbetrieb"_s, -1, TChangeSource::User);
+    int width = 0;
+    const QStringList lines = window->ReportLines(&width);
+    QCOMPARE(width, int(u"03: Flame failure during stabilization time"_s.size()));
+    const QStringList captions{QString(), u"Adjustable parameters"_s};
+    QCOMPARE(lines.mid(0, 2), captions);
+    QVERIFY(lines.contains(u"Burner/pilot burner (P12) "_s.leftJustified(width + 1) + u" = Restart (1)"_s));
+    QVERIFY(lines.contains(u"on start-up burner/pilot burner (P22) "_s.leftJustified(width + 1) + u" = 5 s"_s));
+    QVERIFY(lines.contains(u"High temperature operation (P33) "_s.leftJustified(width + 1) + u" = Not active (0)"_s));
+    QVERIFY(lines.contains(u"01: Flame simulation"_s.leftJustified(width + 1) + u" = 3"_s));
+    QCOMPARE(window->Form().Control(u"RGrpHTbetrieb"_s)->Index, -1);
+    // every value stands in one column; the three sections in the pages' order
+    for (const QString& line : lines)
+      if (line.contains(u" = "_s)) QCOMPARE(line.indexOf(u" = "_s), width + 1);
+    QCOMPARE(lines.indexOf(u"Fixed parameters"_s), 7);  // after P12, P15, P04 and P23
+    QVERIFY(lines.indexOf(u"Statistic"_s) > lines.indexOf(u"Fixed parameters"_s));
+    QVERIFY(!lines.join(u'\n').contains(u"(P16)"_s));  // one burner: no P16
+  }
+
+  // The process page: the program step and fault code decoded, purge while its input is on.
+  void processStatus_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("bits");  // the process byte with Z_FL, SK1 and ePP (bit 7)
+    QTest::addColumn<int>("program");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("operation") << u"vtk460-fw11"_s << 4 << 0x03 << 4 << 0;
+    QTest::newRow("A2 without purge input") << u"vtk460l-fw12"_s << 66 << 0x03 << 11 << 0;
+    QTest::newRow("A2 with purge input") << u"vtk460l-fw12"_s << 66 << 0x83 << 18 << 0;
+    QTest::newRow("MRQ warning 52") << u"mrq798-fw12"_s << 130 << 0x03 << 21 << 26;
+  }
+  void processStatus() {
+    QFETCH(QString, profile);
+    QFETCH(int, step);
+    QFETCH(int, bits);
+    QFETCH(int, program);
+    QFETCH(int, fault);
+    TProcessPoller::PeriodMs = 20;
+    auto rig = StartedRig(profile);
+    QVERIFY(rig);
+    QVERIFY(rig->Memory().SetSymbol(u"S5Step"_s, QByteArray(1, char(step))));
+    QVERIFY(rig->Memory().SetSymbol(u"ProcessBits"_s, QByteArray(1, char(bits))));
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    auto* programBox = window->findChild<QComboBox*>(u"CbBxBetriebsart"_s);
+    auto* faultBox = window->findChild<QComboBox*>(u"CbBxFCode"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(programBox->currentIndex(), program, JobWaitMs);
+    QCOMPARE(faultBox->currentIndex(), fault);
+    QVERIFY(window->findChild<QCheckBox*>(u"ChkGrpInlets_0"_s)->isChecked());
+  }
+
   // The calibration reads the flame amplifier's offset and test value and
   // writes them with the fixed block, without a further question.
   void calibration() {

@@ -4,6 +4,8 @@
 // its symbol file in the rig's WorkDir, the real scan and dispatch) with the
 // pages of this window.
 
+#include <QCheckBox>
+
 #include "devices/eeprom/vtk/vtk.h"
 #include "tests/devices/eeprom/vtkfw12rig.h"
 

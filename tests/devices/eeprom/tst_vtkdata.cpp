@@ -6,16 +6,14 @@
 #include <QSet>
 #include <QTest>
 
-#include "core/busdevice.h"
 #include "core/langtexts.h"
 #include "core/paramlines.h"
-#include "core/workdir.h"
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/vtk/vtk.h"
 #include "devices/eeprom/vtk4/ordertype.h"
 #include "devices/eeprom/vtk4/status.h"
 #include "shell/langtables.h"
-#include "sim/eepromdevice.h"
+#include "tests/devices/eeprom/eepromfixture.h"
 
 using namespace Qt::StringLiterals;
 
@@ -104,30 +102,18 @@ class TestVtkData : public QObject {
   void profilesBindEveryRow() {
     QFETCH(QString, profile);
     QFETCH(QString, caption);
-    QString error;
-    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile, &error);
-    QVERIFY2(p, qPrintable(error));
-    QTemporaryDir dir;
-    const QString saved = WorkDir;
-    WorkDir = dir.path();
-    QVERIFY(!WriteEepromSymbolFile(dir.path(), *p).isEmpty());
-    TEepromSymbols symbols;
-    symbols.Load(u"VTK"_s, p->Table.BaseName);
-    WorkDir = saved;
-    QVERIFY(symbols.Loaded());
-    TEepromBindings bindings;
-    QVERIFY(bindings.Load(EepromDataFile(u"frmVTK.bind"_s), u"b"_s, &error));
-    QCOMPARE(symbols.MissingSymbols(bindings.AllRequired()), QStringList());
-    QVERIFY(bindings.ResolveBlocks(symbols));
+    const TProfileBinding b = BindProfile(profile, u"frmVTK.bind"_s, [&caption](const QString& ident) {
+      return Vtk::VariantOfCaption(caption, ident);
+    });
+    QVERIFY2(b.Error.isEmpty(), qPrintable(b.Error));
+    QCOMPARE(b.Missing, QStringList());
+    QVERIFY(b.Resolved);
     // the fail-safe block: read from address 0, written and summed from 1
-    const TBlockSpec& failsafe = bindings.Blocks().at(bindings.BlockIndex(u"failsafe"_s));
+    const TBlockSpec& failsafe = b.Bindings.Blocks().at(b.Bindings.BlockIndex(u"failsafe"_s));
     QCOMPARE(failsafe.ReadFromAddr, 0);
     QCOMPARE(failsafe.FirstAddr, 1);
     QCOMPARE(failsafe.ChecksumFromAddr, 1);
-    QStringList leftOut;
-    bindings.Bind(symbols, Vtk::VariantOfCaption(caption, p->Table.Ident), &leftOut);
-    QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(u'\n')));
-    CurrentBusDevice.reset();
+    QVERIFY2(b.LeftOut.isEmpty(), qPrintable(b.LeftOut.join(u'\n')));
   }
 
   // Caption -> the adjustable and fixed pages' rows shown (golden lists).

@@ -141,25 +141,13 @@ class TestVtkfw12Data : public QObject {
   void profilesBindEveryRow() {
     QFETCH(QString, profile);
     QFETCH(QString, caption);
-    QString error;
-    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile, &error);
-    QVERIFY2(p, qPrintable(error));
-    QTemporaryDir dir;
-    const QString saved = WorkDir;
-    WorkDir = dir.path();
-    QVERIFY(!WriteEepromSymbolFile(dir.path(), *p).isEmpty());
-    TEepromSymbols symbols;
-    symbols.Load(u"VTK"_s, p->Table.BaseName);
-    WorkDir = saved;
-    QVERIFY(symbols.Loaded());
-    TEepromBindings bindings;
-    QVERIFY(bindings.Load(EepromDataFile(u"frmVTKFW12.bind"_s), u"b"_s, &error));
-    QVERIFY(symbols.MissingSymbols(bindings.AllRequired()).isEmpty());
-    QVERIFY(bindings.ResolveBlocks(symbols));
-    QStringList leftOut;
-    bindings.Bind(symbols, Vtkfw12::VariantOfCaption(caption, p->Table.Ident), &leftOut);
-    QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(u'\n')));
-    CurrentBusDevice.reset();
+    const TProfileBinding b = BindProfile(profile, u"frmVTKFW12.bind"_s, [&caption](const QString& ident) {
+      return Vtkfw12::VariantOfCaption(caption, ident);
+    });
+    QVERIFY2(b.Error.isEmpty(), qPrintable(b.Error));
+    QVERIFY(b.Missing.isEmpty());
+    QVERIFY(b.Resolved);
+    QVERIFY2(b.LeftOut.isEmpty(), qPrintable(b.LeftOut.join(u'\n')));
   }
 
   // Caption -> the burner page's rows and the pages shown (golden lists).

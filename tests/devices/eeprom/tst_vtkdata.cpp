@@ -13,6 +13,7 @@
 #include "devices/eeprom/vtk4/ordertype.h"
 #include "devices/eeprom/vtk4/status.h"
 #include "shell/langtables.h"
+#include "tests/devices/eeprom/datafilecheck.h"
 #include "tests/devices/eeprom/eepromfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -51,33 +52,10 @@ class TestVtkData : public QObject {
   // Every row of the three files names something that exists, once.
   void tablesAgree() {
     const TLangTable table = Table();
-    QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
-    TEepromForm form;
-    QString error;
-    QVERIFY2(form.LoadLayout(EepromDataFile(u"frmVTK.layout"_s), u"l"_s, &error), qPrintable(error));
+    QCOMPARE(DataFileFaults(Form, table), QStringList());
     TEepromBindings bindings;
+    QString error;
     QVERIFY2(bindings.Load(EepromDataFile(u"frmVTK.bind"_s), u"b"_s, &error), qPrintable(error));
-    QSet<QString> names;
-    for (const TFormControl& c : form.Controls()) {
-      QVERIFY2(!names.contains(c.Name), qPrintable(c.Name));
-      names.insert(c.Name);
-      QVERIFY2(table.Find(c.CaptionKey), qPrintable(c.CaptionKey));
-      if (c.Kind == TFormKind::Radio || c.Kind == TFormKind::Combo) {
-        const TLangRow* items = table.Find(Form + u'.' + c.Name + u".items"_s);
-        QVERIFY2(items, qPrintable(c.Name));
-        for (int language : {LangGerman, LangEnglish, LangUsEnglish})
-          QCOMPARE(ItemListToStrings(items->Texts[language]).size(), c.Items);
-      }
-    }
-    for (const QString& page : form.Pages()) QVERIFY2(table.Find(form.PageCaptionKey(page)), qPrintable(page));
-    for (const TFormFrame& f : form.Frames()) QVERIFY2(table.Find(f.CaptionKey), qPrintable(f.CaptionKey));
-    QSet<QString> bound;
-    for (const TBindingRow& r : bindings.Rows()) {
-      QVERIFY2(form.Has(r.Control), qPrintable(r.Control));
-      const QString key = r.List + u'/' + r.Control + u'/' + r.Condition;
-      QVERIFY2(!bound.contains(key), qPrintable(key));
-      bound.insert(key);
-    }
     for (const char* key : {"IDS_2", "IDS_13", "IDS_14", "IDS_18", "IDS_19", "IDS_20", "IDS_21", "IDS_44", "btnCalib",
                             "btnSaveAll", "BtnServiceRead", "BtnServiceWrite", "BtnFSRead", "BtnFSWrite",
                             "BtnStatisticRead", "BtnStatisticClear"})

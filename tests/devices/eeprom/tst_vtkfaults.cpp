@@ -84,6 +84,33 @@ class TestVtkFaults : public QObject {
     QVERIFY(window->findChild<QPushButton*>(u"BtnFSRead"_s)->isEnabled());
   }
 
+  // A measured value outside its row's range ends the write with the range warning: nothing written.
+  void calibrationOutOfRange_data() {
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("test");
+    QTest::newRow("Z_Ion above 60") << 70 << 20;
+    QTest::newRow("Ion_Tst_0 below 10") << 50 << 5;
+  }
+  void calibrationOutOfRange() {
+    QFETCH(int, offset);
+    QFETCH(int, test);
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, u"TbShtFailSafe"_s);
+    QVERIFY(window);
+    QVERIFY(rig->Memory().SetSymbol(u"Z_Ion"_s, QByteArray(1, char(offset))));
+    QVERIFY(rig->Memory().SetSymbol(u"Ion_Tst_0"_s, QByteArray(1, char(test))));
+    const QByteArray before = rig->Memory().Bytes(SimRadi2Memory::Eeprom, 0, 512);
+    rig->Sim()->ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s);
+    rig->Prompts.ExpectMessage(u"Value out of limits!"_s);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"btnCalib"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(u"TbShtFailSafe"_s), JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Sim()->Radi2LineQuiet(), JobWaitMs);
+    QCOMPARE(rig->Memory().Bytes(SimRadi2Memory::Eeprom, 0, 512), before);
+    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
+  }
+
   // A calibration whose read gets no answer writes nothing.
   void calibrationWithoutAnswer() {
     TSyncReader::Retries = 0;

@@ -240,7 +240,7 @@ class TestVtkData : public QObject {
     QCOMPARE(ident.isEmpty(), !identKept);
   }
 
-  // The variant flags of the Part's captions.
+  // The variant flags of the captions the scan and the offline menus build.
   void variants_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QStringList>("flags");

@@ -370,6 +370,7 @@ void benchParamFiles(QTextStream& out);  // bench_paramfiles.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
+void benchVtk(QTextStream& out);        // bench_vtk.cpp
 void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
@@ -422,6 +423,7 @@ int main(int argc, char** argv) {
   run("benchEeprom", [&] { benchEeprom(out); });
   run("benchCompact", [&] { benchCompact(out); });
   run("benchVtkfw12", [&] { benchVtkfw12(out); });
+  run("benchVtk", [&] { benchVtk(out); });
   run("benchFlameUnits", [&] { benchFlameUnits(out); });
   run("benchRq20Ovrex", [&] { benchRq20Ovrex(out); });
   run("benchInfoWindow", [&] { benchInfoWindow(out); });

@@ -353,6 +353,9 @@ std::optional<TEepromBindings::TRefusal> TEepromBindings::RowToImage(const TBoun
                                                                      TEepromImage& image) const {
   TFormControl* c = form.Control(b.Row.Control);
   if (!c) return std::nullopt;
+  // A radio group or combo box nobody chose is left out: the byte keeps what
+  // the image holds (the device's, from the copy read), never a clamped item 0.
+  if ((c->Kind == TFormKind::Radio || c->Kind == TFormKind::Combo) && c->Index < 0) return std::nullopt;
   const TFormValue v = ValueOfControl(*c, b.Row);
   if (!v.Ok) {
     if (v.MarkInvalid) c->Text = QStringLiteral("??");

@@ -7,6 +7,8 @@
 //   require EEPROM:NAME | RAM:NAME          a symbol the window cannot do without
 //   block   NAME FIRST CRC RAMCRC [READFROM [CHECKSUMFROM]]
 //   span    NAME FROM[+-N] TO[+-N]          an EEPROM address range by symbols
+//                                           (a decimal number stands for itself,
+//                                           in blocks too)
 //   list    NAME MIRROR EEPROM MINUS BLOCK [PRECISION]
 //                                           base = MIRROR - EEPROM - MINUS;
 //                                           MIRROR "-": base 0; BLOCK "-": any
@@ -31,7 +33,8 @@
 // Values between image and form follow the one control binder's value rules
 // (core/widgets/binding.h): a radio group shows trunc(v), a combo box, check
 // box and LED round(v) (halves to even); back from the form a radio group's or
-// combo box's index (none: -1) is clamped into the range, an edit outside it
+// combo box's index is clamped into the range (one without a selection is
+// left out of the image: a value nobody chose is never written), an edit outside it
 // is refused with the range warning, an edit that holds no number shows "??"
 // and is refused; the raw value is rounded halves to even.
 

@@ -52,7 +52,10 @@ std::optional<int> TEepromSymbols::IndexValue(const QString& name) const {
 
 std::optional<int> TEepromSymbols::EepromAddress(const QString& name) const {
   if (!m_device) return std::nullopt;
-  const int v = m_device->ConstList.IndexValue(name);
+  // A number stands for itself (a block that starts at a fixed address).
+  bool number = false;
+  const int fixed = name.toInt(&number, 10);
+  const int v = number ? fixed : m_device->ConstList.IndexValue(name);
   if (v < 0 || v >= DeviceEepromSize) return std::nullopt;
   return v;
 }

@@ -41,7 +41,8 @@ class TEepromSymbols {
   // The value of a symbol in any list (constants, RAM, bits, SFR, XRAM, in
   // this order); nullopt when no list has it.
   std::optional<int> IndexValue(const QString& name) const;
-  // An EEPROM address: a constant within 0..DeviceEepromSize-1.
+  // An EEPROM address: a constant within 0..DeviceEepromSize-1, or a
+  // decimal number in that range ("0", "1").
   std::optional<int> EepromAddress(const QString& name) const;
   // A data-RAM address (RAM list).
   std::optional<int> RamAddress(const QString& name) const;

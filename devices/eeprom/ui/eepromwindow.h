@@ -58,6 +58,9 @@ struct TEepromWindowKind {
   std::function<bool(TEepromWindow& window, const QString& page)> BeforeWrite;
   // A page's read ended well (the statistics page decodes its ident number).
   std::function<void(TEepromWindow& window, const QString& page)> AfterRead;
+  // Before the symbols load: the caption and ident the window works with (a
+  // unit that has no symbol file of its own gets another name and no ident).
+  std::function<void(QString& caption, QString& ident)> Opening;
   // How the caption's variant is read; empty: VariantOf with Digits.
   std::function<TVariant(const QString& caption, const QString& ident)> VariantOfCaption;
   // Once the symbols are usable, before the rows are bound: the caption the
@@ -70,6 +73,8 @@ struct TEepromWindowKind {
   std::function<QStringList(const TEepromWindow& window, const TFormControl& control, QStringList items)> AdjustItems;
   // After the widgets are made (a window's own buttons).
   std::function<void(TEepromWindow& window)> Built;
+  // A page was shown (each time, online or not), before its first read.
+  std::function<void(TEepromWindow& window, const QString& page)> PageShown;
   // An answer of the process poll was shown.
   std::function<void(TEepromWindow& window)> ProcessAnswered;
   // The level was applied to the page buttons (the window's own buttons follow).
@@ -103,6 +108,8 @@ class TEepromWindow : public QWidget {
 
   const TEepromWindowKind& Kind() const { return m_kind; }
   QString Caption() const { return m_caption; }
+  // The caption as the window was opened, before Opening renamed it.
+  QString TypeText() const { return m_typeText; }
   const TVariant& Variant() const { return m_variant; }
   int Level() const { return m_level; }
   // Symbols loaded and every required one present.
@@ -191,6 +198,7 @@ class TEepromWindow : public QWidget {
 
   TEepromWindowKind m_kind;
   QString m_caption;
+  QString m_typeText;
   QString m_ident;
   QString m_expectedIdent;
   TEepromSymbols m_symbols;

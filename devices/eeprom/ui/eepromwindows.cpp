@@ -4,6 +4,7 @@
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromfiles.h"
 #include "devices/eeprom/ui/compactwindow.h"
+#include "devices/eeprom/vtk/vtk.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
@@ -35,6 +36,8 @@ struct TOwnWindow {
 };
 
 const TOwnWindow OwnWindows[] = {
+    {Vtk::FormName, Vtk::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Vtk::TfrmVTK(context); }},
     {Vtkfw12::FormName, Vtkfw12::WindowKind,
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtkfw12::TfrmVTKFW12(context); }},
 };

@@ -28,7 +28,9 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("vtk460l-fw13"), QStringLiteral("vtk440-fw13"), QStringLiteral("vtk460t-pb-fw14"),
           QStringLiteral("vtk460-ktv-fw13"), QStringLiteral("vtk480-fw16"), QStringLiteral("mrq798-fw13"),
           // the compact windows' actuators and valve controls
-          QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0")};
+          QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
+          // the RQ 40 with its analog input (the factory flag byte's bit 2)
+          QStringLiteral("rq40a-fw02")};
 }
 
 namespace {

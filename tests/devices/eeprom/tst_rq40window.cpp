@@ -1,0 +1,338 @@
+// TfrmRQ40_neu as the program opens it: the real scan finds a simulated RQ 40
+// over a pseudo-terminal and the dispatch opens the window through the
+// registry. The variant and steps read at creation, the pages read and shown,
+// the process values, the mode write into the RAM copies behind the identity
+// and the motor stop, the "nothing changed" question, the factory write with
+// the restart, and the faults: a motor that does not stop, another device, a
+// block whose checksum does not match.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/langtexts.h"
+#include "core/widgets/editgroup.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/rq40/rq40.h"
+#include "devices/eeprom/ui/eepromwindows.h"
+#include "sim/eepromdevice.h"
+#include "sim/radi2memory.h"
+#include "tests/support/devicewindowrig.h"
+#include "tests/support/radi2wire.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int JobWaitMs = 30000;
+const QString ModePage = u"TbShtMode"_s;
+const QString IOPage = u"TbShtIOs"_s;
+const QString FactoryPage = u"TbShtFailSafe"_s;
+// Addresses of the simulated RQ 40 (sim/data/eeprom/rq40-fw02.txt).
+constexpr int FactoryFlags = 0x40;
+constexpr int ParamsFirst = 0x60;
+constexpr int ParamsCrc = 0x7F;
+constexpr int ParamsRam = 0x80;  // APPL_ANF
+constexpr int AnalogXram = 0xFB40;  // AnaPar_Anf
+constexpr int FunctionCode = 0x31, FunctionCheck = 0x33;
+constexpr int MotorStopByte = 0x21;
+constexpr int ParamsBlock = 1;  // the profile's block lines
+constexpr int FactoryBlock = 0;
+
+TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr; }
+
+std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName, int motorStopPolls = 1) {
+  TRigProfile profile;
+  profile.Device = TRigDevice::Radi2;
+  profile.EepromDevice = profileName;
+  profile.Scripts.MotorStopPolls = motorStopPolls;
+  auto rig = std::make_unique<DeviceWindowRig>(profile);
+  QString error;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profileName, &error);
+  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return nullptr;
+  }
+  RegisterEepromWindows(rig->Registry);
+  return rig;
+}
+
+bool Idle(TEepromWindow* w) {
+  for (const QString& page : {ModePage, IOPage, FactoryPage})
+    if (w->PageBusy(page)) return false;
+  return true;
+}
+
+// Scanned, opened, and one page read.
+TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QString& page) {
+  if (!rig.Scan()) return nullptr;
+  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
+  if (!window) return nullptr;
+  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+  if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && Idle(window); }, JobWaitMs)) return nullptr;
+  return window;
+}
+
+QString Text(TEepromWindow* w, const QString& control) {
+  const TFormControl* c = w->Form().Control(control);
+  return c ? c->Text : u"<none>"_s;
+}
+
+void SetRow(TEepromWindow* w, const QString& group, int row, const QString& text) {
+  auto* g = w->findChild<TEditGroup*>(group);
+  QVERIFY(g);
+  g->GetEdit(row)->setText(text);
+  g->GetEdit(row)->editingFinished();
+  w->Form().SetText(group + u"/"_s + QString::number(row), text);
+}
+
+// The items of the wire from the first one that is not a read of the page or a poll.
+QStringList WritesOf(const QStringList& wire) {
+  QStringList out;
+  for (const QString& item : wire)
+    if (item.startsWith(u'C') || item.contains(u'=') || item == u"D%1"_s.arg(MotorStopByte)) out << item;
+  return out;
+}
+
+// How many writes of letter go to first..first+count-1.
+int WritesTo(const QStringList& wire, QChar letter, int first, int count) {
+  int n = 0;
+  for (const QString& item : wire) {
+    if (item.isEmpty() || item.at(0) != letter || !item.contains(u'=')) continue;
+    const int address = item.mid(1, item.indexOf(u'=') - 1).toInt();
+    if (address >= first && address < first + count) ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+class TestRq40Window : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    TEepromJobEngine::ReadDelayMs = 0;
+    Rq40::TTimings::PageDelayMs = 0;
+    TSyncReader::Retries = 0;
+  }
+  void init() {
+    TProcessPoller::PeriodMs = 50;
+    TProcessPoller::BlankMs = 3000;
+  }
+
+  // The factory flag byte decides the analog mark; three reads, then the
+  // page shows the device's parameters and fills the page it shares them with.
+  void openAndRead_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("modes");
+    QTest::newRow("plain") << u"rq40-fw02"_s << u"RQ40 -Fw02"_s << 12;
+    QTest::newRow("4-20 mA") << u"rq40a-fw02"_s << u"RQ40 4-20mA -Fw02"_s << 19;
+  }
+  void openAndRead() {
+    QFETCH(QString, profile);
+    QFETCH(QString, caption);
+    QFETCH(int, modes);
+    auto rig = StartedRig(profile);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QCOMPARE(DeviceTable().Entry(1)->Name, u"RQ40 -Fw02"_s);
+    rig->Sim()->ClearRadi2Items();
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QCOMPARE(window->Caption(), caption);
+    QCOMPARE(Radi2Wire(*rig->Sim()).mid(0, 3),
+             (QStringList{u"R%1"_s.arg(FactoryFlags), u"R%1"_s.arg(FactoryFlags + 1), u"R%1"_s.arg(FactoryFlags + 2)}));
+    QCOMPARE(Rq40::StepsFor100(*window), 2400);
+    QCOMPARE(window->findChild<QComboBox*>(u"CbBxOpMode"_s)->count(), modes);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(ModePage));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(ModePage) && Idle(window), JobWaitMs);
+    QCOMPARE(window->Form().Control(u"CbBxOpMode"_s)->Index, 0);  // mode 1
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"24.00"_s);
+    QCOMPARE(Text(window, u"EGrpNFS/3"_s), u"1.0"_s);
+    // mode 1: the intermediate position and t3..t6 disabled
+    QVERIFY(!window->Form().Control(u"EGrpNFS/1"_s)->Enabled);
+    QVERIFY(window->Form().Control(u"EGrpNFS/4"_s)->Enabled);
+    // the inputs/outputs page came with it: relay 1 at a position, compared; relay 2 free
+    QVERIFY(window->PageReadOnce(IOPage));
+    QCOMPARE(window->Form().Control(u"CbBxA1out"_s)->Index, 1);
+    QCOMPARE(window->Form().Control(u"CbBxA1Comp"_s)->Index, 1);
+    QVERIFY(window->Form().Control(u"EGrpMinMaxA2/0"_s)->Visible);
+    QVERIFY(!window->Form().Control(u"EGrpMinMaxA1/0"_s)->Visible);
+    QVERIFY(window->Form().Control(u"ChkGrpAnzeige_0"_s)->Checked);
+    QCOMPARE(window->Form().Control(u"EdtFilt/0"_s)->Visible, modes == 19);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The process page: the set point and position in percent and degrees.
+  void processValues() {
+    auto rig = StartedRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpValues/0"_s), u"50.00"_s, JobWaitMs);
+    QCOMPARE(Text(window, u"EGrpValues/1"_s), u"45.00"_s);
+    QVERIFY(rig->Memory().SetSymbol(u"XIST"_s, QByteArray("\x09\x60", 2)));
+    QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpValues/2"_s), u"100.00"_s, JobWaitMs);
+    QCOMPARE(Text(window, u"EGrpValues/3"_s), u"90.00"_s);
+  }
+
+  // "&Write" on the mode page after the open position changed: the identity,
+  // the motor stopped, the changed bytes into the RAM copy with the block's
+  // checksum, code 1; the device's EEPROM holds them and the page shows them again.
+  void modeWrite() {
+    auto rig = StartedRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, ModePage);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    sim.ClearRadi2Items();
+    SetRow(window, u"EGrpNFS"_s, 0, u"50.03"_s);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnModeWrite"_s), Qt::LeftButton);
+    // shown as the motor steps allow it at once
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"50.08"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        Radi2Wire(sim).contains(u"R%1"_s.arg(ParamsCrc)) && window->PageReadOnce(ModePage) && Idle(window),
+        JobWaitMs);
+    // 50.08 % = 5008 = 0x1390, high byte first
+    const int crc = dev.ComputedChecksum(ParamsBlock);
+    const QStringList expected{u"C239"_s, u"C240"_s, u"C241"_s, u"C242"_s, u"C245"_s, u"C246"_s, u"C247"_s,
+                               u"S%1=12"_s.arg(FunctionCode), u"S%1=243"_s.arg(FunctionCheck),
+                               u"D%1"_s.arg(MotorStopByte),
+                               u"S%1=19"_s.arg(ParamsRam + 1), u"S%1=144"_s.arg(ParamsRam + 2),
+                               u"S%1=%2"_s.arg(ParamsRam + ParamsCrc - ParamsFirst).arg(crc),
+                               u"S%1=1"_s.arg(FunctionCode), u"S%1=254"_s.arg(FunctionCheck)};
+    QCOMPARE(WritesOf(Radi2Wire(sim)), expected);
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 1), 0x13);
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 2), 0x90);
+    QCOMPARE(dev.StoredChecksum(ParamsBlock), crc);
+    QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpNFS/0"_s), u"50.08"_s, JobWaitMs);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // Nothing changed: No sends nothing; Yes sends the block handled last (the
+  // analog block into its external-RAM copy, or the parameter block) and code 1.
+  void nothingChanged_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QChar>("letter");  // of the block sent
+    QTest::addColumn<int>("first");     // its copy's first address
+    QTest::newRow("No") << u"rq40a-fw02"_s << false << QChar() << 0;
+    QTest::newRow("Yes, analog") << u"rq40a-fw02"_s << true << QChar(u'Y') << AnalogXram;
+    QTest::newRow("Yes, plain") << u"rq40-fw02"_s << true << QChar(u'S') << ParamsRam;
+  }
+  void nothingChanged() {
+    QFETCH(QString, profile);
+    QFETCH(bool, yes);
+    QFETCH(QChar, letter);
+    QFETCH(int, first);
+    auto rig = StartedRig(profile);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, ModePage);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    sim.ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"No data changed"_s, yes ? PbYes : PbNo);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnModeWrite"_s), Qt::LeftButton);
+    QVERIFY(rig->Prompts.AllAnswered());
+    if (!yes) {
+      QTest::qWait(100);
+      QVERIFY(Radi2Wire(sim).isEmpty());
+      return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(Radi2Wire(sim).contains(u"S%1=254"_s.arg(FunctionCheck)) && Idle(window), JobWaitMs);
+    const QStringList writes = WritesOf(Radi2Wire(sim));
+    // the whole block handled last, and nothing of the other
+    QCOMPARE(writes.value(10), u"%1%2=0"_s.arg(letter).arg(first));
+    QVERIFY2(WritesTo(writes, letter, first, 32) == 32, qPrintable(writes.join(u" "_s)));
+    QCOMPARE(WritesTo(writes, u'S', ParamsRam, 32) + WritesTo(writes, u'Y', AnalogXram, 32), 32);
+    QCOMPARE(writes.mid(writes.size() - 2), (QStringList{u"S%1=1"_s.arg(FunctionCode), u"S%1=254"_s.arg(FunctionCheck)}));
+  }
+
+  // The factory write: straight into the EEPROM, then the restart question;
+  // Yes sends code 2 and the window works with the new steps.
+  void factoryWrite() {
+    auto rig = StartedRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, FactoryPage);
+    QVERIFY(window);
+    QCOMPARE(Text(window, u"EGrpFs/0"_s), u"2400"_s);
+    QCOMPARE(Text(window, u"EGrpParaOrg/0"_s), u"72660"_s);
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    sim.ClearRadi2Items();
+    SetRow(window, u"EGrpFs"_s, 0, u"1200"_s);
+    rig->Prompts.ExpectMessage(u"Neustart"_s, PbYes);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnFSWrite"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Radi2Wire(sim).contains(u"S%1=253"_s.arg(FunctionCheck)) && Idle(window) &&
+                                 rig->Prompts.AllAnswered(),
+                             JobWaitMs);
+    const QStringList writes = WritesOf(Radi2Wire(sim));
+    QCOMPARE(writes.mid(7, 3), (QStringList{u"W%1=4"_s.arg(FactoryFlags + 1), u"W%1=176"_s.arg(FactoryFlags + 2),
+                                            u"W%1=%2"_s.arg(FactoryFlags + 0x1F).arg(dev.ComputedChecksum(FactoryBlock))}));
+    QVERIFY(writes.contains(u"S%1=2"_s.arg(FunctionCode)));
+    QCOMPARE(dev.StoredChecksum(FactoryBlock), dev.ComputedChecksum(FactoryBlock));
+    QCOMPARE(Rq40::StepsFor100(*window), 1200);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && Text(window, u"EGrpFs/0"_s) == u"1200"_s, JobWaitMs);
+  }
+
+  // Faults of a mode write: nothing half-written, the page free again.
+  void modeWriteFaults_data() {
+    QTest::addColumn<int>("motorStopPolls");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("motorStop");  // code 12 went out
+    QTest::newRow("motor does not stop") << 4 << QString() << u"motor did not stop"_s << true;
+    QTest::newRow("another device") << 1 << u"otherident"_s << u"Different device"_s << false;
+  }
+  void modeWriteFaults() {
+    QFETCH(int, motorStopPolls);
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, motorStop);
+    auto rig = StartedRig(u"rq40a-fw02"_s, motorStopPolls);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, ModePage);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    if (!fault.isEmpty()) QVERIFY(sim.InjectFault(fault));
+    sim.ClearRadi2Items();
+    const int before = rig->Memory().Read('R', ParamsFirst + 1);
+    SetRow(window, u"EGrpNFS"_s, 0, u"60"_s);
+    rig->Prompts.ExpectMessage(message);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnModeWrite"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && Idle(window), JobWaitMs);
+    QTest::qWait(100);
+    const QStringList writes = WritesOf(Radi2Wire(sim));
+    QCOMPARE(writes.contains(u"S%1=12"_s.arg(FunctionCode)), motorStop);
+    QCOMPARE(WritesTo(writes, u'S', ParamsRam, 32) + WritesTo(writes, u'Y', AnalogXram, 32), 0);
+    QVERIFY(!writes.contains(u"S%1=1"_s.arg(FunctionCode)));
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 1), before);
+    QVERIFY(window->findChild<QPushButton*>(u"BtnModeWrite"_s)->isEnabled());
+  }
+
+  // A block whose checksum does not match: the read says so, the values stay shown.
+  void badBlock() {
+    auto rig = StartedRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Eeprom()->InjectFault(u"badblock=EEAEPVANF"_s));
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    rig->Prompts.ExpectMessage(u"CRC-Error!"_s);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(ModePage));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(ModePage) && Idle(window) && rig->Prompts.AllAnswered(), JobWaitMs);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"24.00"_s);
+  }
+};
+
+QTEST_MAIN(TestRq40Window)
+#include "tst_rq40window.moc"

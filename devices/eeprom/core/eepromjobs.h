@@ -59,10 +59,10 @@ struct TEepromPageSpec {
   int DelayMs = -1;
   // Further spans a write takes after WriteFirst..WriteLast (which goes to
   // the policy's target), each to its own target.
-  QList<TWriteSpan> MoreWrites;
+  QList<TWriteSpan> MoreWrites{};
   // Called once the identity of a write fitted, before its body; the write
   // waits until Proceed or Halt answers it.
-  std::function<void(int page)> Hold;
+  std::function<void(int page)> Hold{};
 };
 
 enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear };

@@ -1,8 +1,10 @@
 #include "devices/eeprom/rq40/rq40.h"
 
+#include <QCloseEvent>
 #include <QPointer>
 
 #include "core/langtexts.h"
+#include "core/messages.h"
 #include "core/prompt.h"
 #include "core/windowhandles.h"
 #include "core/widgets/binding.h"
@@ -471,6 +473,55 @@ TEepromWindowKind WindowKind() {
   kind.LoadButton.clear();
   kind.ReportButton.clear();
   return kind;
+}
+
+bool TakePositionByte(TEepromWindow& w, qintptr address, qintptr value) {
+  const TEepromSymbols& symbols = w.Symbols();
+  const std::optional<int> first = symbols.EepromAddress(QStringLiteral("EEAEPVANF"));
+  const std::optional<int> last = symbols.EepromAddress(QStringLiteral("EEAEPVCRC"));
+  if (!first || !last || address < *first || address > *last || value < 0 || value > 0xFF) return false;
+  const int a = int(address);
+  w.Images().DeviceImage.Set(a, quint8(value));
+  w.Images().EditImage.Set(a, quint8(value));
+  if (a == *first) return true;  // no byte before it in the block
+  const QStringList positions{QStringLiteral("RQP_OPPOS"), QStringLiteral("RQP_ZWPOS"), QStringLiteral("RQP_KLPOS")};
+  for (int row = 0; row < positions.size(); ++row) {
+    const std::optional<int> at = ParamsIndex(symbols, positions.at(row));
+    if (!at || *at + 1 != a) continue;
+    const std::optional<quint8> high = w.Images().DeviceImage.At(a - 1), low = w.Images().DeviceImage.At(a);
+    if (!high || !low) break;
+    const QString name = Row(ModeRows, row);
+    w.Form().SetText(name, QString::number((*high * 256 + *low) / 100.0, 'f', 2));
+    w.Binder().Show(QStringList{name});
+    break;
+  }
+  return true;
+}
+
+bool CloseAllowed(TEepromWindow& w) {
+  const std::optional<int> handAuto = w.Symbols().XramAddress(QStringLiteral("HAND_AUTO"));
+  if (!w.SymbolsUsable() || !handAuto || !TEepromJobEngine::ProtocolOpen()) return true;
+  QPointer<TEepromWindow> alive(&w);
+  TSyncReader reader([alive] { return !alive; });
+  const std::optional<quint8> state = reader.Read('X', quint16(*handAuto));
+  if (!alive || !state || *state == 0) return true;
+  return AskOkCancel(FormText(QStringLiteral("strcHandbetriebNochAktiv"), QStringLiteral("Handbetrieb ist noch aktiv!")));
+}
+
+bool TfrmRQ40_neu::event(QEvent* e) {
+  if (TWinMessage* m = AsWinMessage(e); m && m->Msg == WM_RQ40_POSITION_BYTE) {
+    TakePositionByte(*this, m->WParam, m->LParam);
+    return true;
+  }
+  return TEepromWindow::event(e);
+}
+
+void TfrmRQ40_neu::closeEvent(QCloseEvent* e) {
+  if (!CloseAllowed(*this)) {
+    e->ignore();
+    return;
+  }
+  TEepromWindow::closeEvent(e);
 }
 
 TfrmRQ40_neu::TfrmRQ40_neu(const TWindowContext& context, QWidget* parent)

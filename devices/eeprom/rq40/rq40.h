@@ -48,11 +48,26 @@ int StepsFor100(const TEepromWindow& window);
 // The window kind: data files, page policies, rule hooks.
 TEepromWindowKind WindowKind();
 
+// A position byte the manual-operation window set (WM_RQ40_POSITION_BYTE:
+// the EEPROM address and the byte). Only addresses of the parameter block
+// are taken, into both images; the low byte of a position (the address
+// above the block's start) shows the position again in its row. False for
+// an address outside the block.
+bool TakePositionByte(TEepromWindow& window, qintptr address, qintptr value);
+
+// Whether the window may close: with the device in manual mode ("HAND_AUTO"
+// above 0, read at once) only after the user confirms. Offline: yes.
+bool CloseAllowed(TEepromWindow& window);
+
 class TfrmRQ40_neu : public TEepromWindow {
   Q_OBJECT
  public:
   explicit TfrmRQ40_neu(const TWindowContext& context, QWidget* parent = nullptr);
   ~TfrmRQ40_neu() override;
+
+ protected:
+  bool event(QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 };
 
 }  // namespace Rq40

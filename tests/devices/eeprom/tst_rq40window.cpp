@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "core/langtexts.h"
+#include "core/messages.h"
 #include "core/widgets/editgroup.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
@@ -270,7 +271,7 @@ class TestRq40Window : public QObject {
     SimEepromDevice& dev = *rig->Eeprom();
     sim.ClearRadi2Items();
     SetRow(window, u"EGrpFs"_s, 0, u"1200"_s);
-    rig->Prompts.ExpectMessage(u"Neustart"_s, PbYes);
+    rig->Prompts.ExpectMessage(u"restart"_s, PbYes);
     QTest::mouseClick(window->findChild<QPushButton*>(u"BtnFSWrite"_s), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(Radi2Wire(sim).contains(u"S%1=253"_s.arg(FunctionCheck)) && Idle(window) &&
                                  rig->Prompts.AllAnswered(),
@@ -317,6 +318,60 @@ class TestRq40Window : public QObject {
     QVERIFY(!writes.contains(u"S%1=1"_s.arg(FunctionCode)));
     QCOMPARE(rig->Memory().Read('R', ParamsFirst + 1), before);
     QVERIFY(window->findChild<QPushButton*>(u"BtnModeWrite"_s)->isEnabled());
+  }
+
+  // Position bytes from the manual-operation window: only the parameter
+  // block's addresses are taken; the low byte of a position shows it again.
+  void positionBytes_data() {
+    QTest::addColumn<int>("address");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QString>("row0");
+    QTest::addColumn<int>("image");  // the image byte at the address afterwards (-1: none)
+    QTest::newRow("low byte of the open position") << ParamsFirst + 2 << 0x90 << u"24.48"_s << 0x90;
+    QTest::newRow("high byte") << ParamsFirst + 1 << 0x13 << u"24.00"_s << 0x13;
+    QTest::newRow("block start") << ParamsFirst << 0x05 << u"24.00"_s << 0x05;
+    QTest::newRow("zero") << 0 << 0x13 << u"24.00"_s << -1;
+    QTest::newRow("behind the block") << ParamsCrc + 1 << 0x13 << u"24.00"_s << -1;
+    QTest::newRow("not a byte") << ParamsFirst + 2 << 0x190 << u"24.00"_s << 0x60;
+  }
+  void positionBytes() {
+    QFETCH(int, address);
+    QFETCH(int, value);
+    QFETCH(QString, row0);
+    QFETCH(int, image);
+    auto rig = StartedRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, ModePage);
+    QVERIFY(window);
+    QCOMPARE(RQ40WindowHandle.data(), window);
+    const std::optional<quint8> before = window->Images().DeviceImage.At(address);
+    SendMessage(RQ40WindowHandle, WM_RQ40_POSITION_BYTE, address, value);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), row0);
+    if (image >= 0) {
+      QCOMPARE(window->Images().DeviceImage.At(address), std::optional<quint8>(quint8(image)));
+      QCOMPARE(window->Images().EditImage.At(address), std::optional<quint8>(quint8(image)));
+    } else {
+      QCOMPARE(window->Images().DeviceImage.At(address), before);
+    }
+  }
+
+  // Closing while the device is in manual mode asks; Cancel keeps the window.
+  void closeInManualMode() {
+    auto rig = StartedRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QMdiSubWindow* sub = rig->OpenDeviceWindow();
+    QVERIFY(WindowOf(sub));
+    QPointer<QMdiSubWindow> alive(sub);
+    QVERIFY(rig->Memory().SetSymbol(u"HAND_AUTO"_s, QByteArray(1, char(1))));
+    rig->Prompts.ExpectMessage(u"Manual mode is still active"_s, PbCancel);
+    sub->close();
+    QVERIFY(rig->Prompts.AllAnswered());
+    QVERIFY(alive && alive->isVisible());
+    rig->Prompts.ExpectMessage(u"Manual mode is still active"_s, PbOk);
+    sub->close();
+    QVERIFY(rig->Prompts.AllAnswered());
+    QTRY_VERIFY(!alive || !alive->isVisible());
   }
 
   // A block whose checksum does not match: the read says so, the values stay shown.

@@ -22,14 +22,13 @@
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
-#include "tests/support/devicewindowrig.h"
-#include "tests/support/radi2wire.h"
+#include "tests/devices/eeprom/windowrighelpers.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int JobWaitMs = 30000;
+using eepromwindowtest::JobWaitMs;
 const QString ModePage = u"TbShtMode"_s;
 const QString IOPage = u"TbShtIOs"_s;
 const QString FactoryPage = u"TbShtFailSafe"_s;
@@ -44,22 +43,12 @@ constexpr int MotorStopByte = 0x21;
 constexpr int ParamsBlock = 1;  // the profile's block lines
 constexpr int FactoryBlock = 0;
 
-TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr; }
+using eepromwindowtest::WindowOf;
 
 std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName, int motorStopPolls = 1) {
-  TRigProfile profile;
-  profile.Device = TRigDevice::Radi2;
-  profile.EepromDevice = profileName;
-  profile.Scripts.MotorStopPolls = motorStopPolls;
-  auto rig = std::make_unique<DeviceWindowRig>(profile);
-  QString error;
-  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profileName, &error);
-  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
-    qWarning("%s", qPrintable(error));
-    return nullptr;
-  }
-  RegisterEepromWindows(rig->Registry);
-  return rig;
+  SimScriptOptions scripts;
+  scripts.MotorStopPolls = motorStopPolls;
+  return eepromwindowtest::StartedEepromRig(profileName, scripts);
 }
 
 bool Idle(TEepromWindow* w) {

@@ -265,9 +265,9 @@ void MotorAnswered(TEepromWindow& w, int page, char cmd, int address, quint8 val
   const std::optional<int> bit = w.Symbols().IndexValue(QStringLiteral("Motor_Stopp"));
   if (!engine || page != s.CommandPage || cmd != 'D' || s.WaitingWrite < 0 || !bit) return;
   if (address != BitAreaStart + *bit / 8 || !((value >> (*bit % 8)) & 1)) return;
+  // The polls run to their end (the buffer is not cut off in mid-transfer);
+  // the write goes on when they are done.
   s.Stopped = true;
-  // No further polls: the write goes on.
-  engine->Abort(s.CommandPage);
 }
 
 void CommandEnded(TEepromWindow& w, bool ok) {
@@ -276,7 +276,7 @@ void CommandEnded(TEepromWindow& w, bool ok) {
   if (!engine || s.WaitingWrite < 0) return;
   const int write = s.WaitingWrite;
   s.WaitingWrite = -1;
-  if (s.Stopped)
+  if (ok && s.Stopped)
     engine->Proceed(write);
   else
     // All polls answered without the stop, or the job failed (already told).

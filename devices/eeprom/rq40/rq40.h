@@ -13,8 +13,9 @@
 // its RAM copy ('S') and, for the analog variant, the analog block into its
 // external-RAM copy ('Y'), behind the device's identity items and ending with
 // function code 1. Between the identity and the bytes the motor is stopped
-// (function code 12 and up to three polls of the Motor_Stopp bit); a motor
-// that does not stop ends the write with a message, nothing written. The
+// (function code 12 and three polls of the Motor_Stopp bit, all read: a
+// buffer cut off in mid-transfer could race the write's); a motor that shows
+// no stop in them ends the write with a message, nothing written. The
 // factory page writes the factory and reference-switch blocks straight into
 // the EEPROM; after it the restart question. Every write is followed by a
 // read of its page (also one ended by an identity that did not fit); none is

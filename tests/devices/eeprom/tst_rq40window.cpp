@@ -160,6 +160,33 @@ class TestRq40Window : public QObject {
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
+  // A ZVN caption (no such device in the simulator: the scanned entry renamed):
+  // positions in steps, no reference-switch rows, the analog mark behind "ZVN".
+  void zvnCaption_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("plain") << u"rq40-fw02"_s << u"RQ40 ZVN -Fw02"_s;
+    QTest::newRow("4-20 mA") << u"rq40a-fw02"_s << u"RQ40 ZVN 4-20mA -Fw02"_s;
+  }
+  void zvnCaption() {
+    QFETCH(QString, profile);
+    QFETCH(QString, caption);
+    auto rig = StartedRig(profile);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    DeviceTable().Entry(1)->Name = u"RQ40 ZVN -Fw02"_s;
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QCOMPARE(window->Caption(), caption);
+    QVERIFY(window->Variant().Has(u"ZVN"_s));
+    for (const QString& hidden : {u"ChkBxRQ40S"_s, u"ChkBxNullKVT"_s, u"ChkGrpAnzeige_0"_s, u"EGrpFs/6"_s, u"EGrpFs/9"_s})
+      QVERIFY2(!window->Form().Control(hidden)->Visible, qPrintable(hidden));
+    QVERIFY(window->Form().Control(u"EGrpFs/5"_s)->Visible);
+    // the "degrees" rows show the steps
+    QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpValues/1"_s), u"1200"_s, JobWaitMs);
+    QCOMPARE(Text(window, u"EGrpValues/0"_s), u"50.00"_s);
+  }
+
   // The process page: the set point and position in percent and degrees.
   void processValues() {
     auto rig = StartedRig(u"rq40a-fw02"_s);
@@ -175,7 +202,7 @@ class TestRq40Window : public QObject {
   }
 
   // "&Write" on the mode page after the open position changed: the identity,
-  // the motor stopped, the changed bytes into the RAM copy with the block's
+  // the motor stopped (its three polls), the changed bytes into the RAM copy with the block's
   // checksum, code 1; the device's EEPROM holds them and the page shows them again.
   void modeWrite() {
     auto rig = StartedRig(u"rq40a-fw02"_s);
@@ -196,7 +223,7 @@ class TestRq40Window : public QObject {
     const int crc = dev.ComputedChecksum(ParamsBlock);
     const QStringList expected{u"C239"_s, u"C240"_s, u"C241"_s, u"C242"_s, u"C245"_s, u"C246"_s, u"C247"_s,
                                u"S%1=12"_s.arg(FunctionCode), u"S%1=243"_s.arg(FunctionCheck),
-                               u"D%1"_s.arg(MotorStopByte),
+                               u"D%1"_s.arg(MotorStopByte), u"D%1"_s.arg(MotorStopByte), u"D%1"_s.arg(MotorStopByte),
                                u"S%1=19"_s.arg(ParamsRam + 1), u"S%1=144"_s.arg(ParamsRam + 2),
                                u"S%1=%2"_s.arg(ParamsRam + ParamsCrc - ParamsFirst).arg(crc),
                                u"S%1=1"_s.arg(FunctionCode), u"S%1=254"_s.arg(FunctionCheck)};
@@ -241,7 +268,7 @@ class TestRq40Window : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Radi2Wire(sim).contains(u"S%1=254"_s.arg(FunctionCheck)) && Idle(window), JobWaitMs);
     const QStringList writes = WritesOf(Radi2Wire(sim));
     // the whole block handled last, and nothing of the other
-    QCOMPARE(writes.value(10), u"%1%2=0"_s.arg(letter).arg(first));
+    QCOMPARE(writes.value(12), u"%1%2=0"_s.arg(letter).arg(first));
     QVERIFY2(WritesTo(writes, letter, first, 32) == 32, qPrintable(writes.join(u" "_s)));
     QCOMPARE(WritesTo(writes, u'S', ParamsRam, 32) + WritesTo(writes, u'Y', AnalogXram, 32), 32);
     QCOMPARE(writes.mid(writes.size() - 2), (QStringList{u"S%1=1"_s.arg(FunctionCode), u"S%1=254"_s.arg(FunctionCheck)}));

@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
@@ -19,6 +20,7 @@
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq40/rq40.h"
+#include "devices/eeprom/rq40/rq40manual.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
@@ -388,6 +390,64 @@ class TestRq40Window : public QObject {
     sub->close();
     QVERIFY(rig->Prompts.AllAnswered());
     QTRY_VERIFY(!alive || !alive->isVisible());
+  }
+
+  // The manual operation on the RQ 40 window's symbols: activation, drive,
+  // simulated inputs, the positions transferred into the RAM copy and taken
+  // over, read back into the RQ 40 window's rows.
+  void manualOperation() {
+    auto rig = StartedRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, ModePage);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    Rq40::TRq40Manual manual(window->Symbols(), DeviceTable().LastIdent, window->Symbols().Device()->BusAddr);
+    QVERIFY(manual.Open());
+    QCOMPARE(manual.FullTravel(), std::optional<int>(2400));
+    QVERIFY(manual.Analog());
+    QCOMPARE(manual.ManualState(), 0);
+    QCOMPARE(manual.Position(), std::optional<int>(1200));
+
+    sim.ClearRadi2Items();
+    QVERIFY(manual.Activate(true));
+    QVERIFY(!manual.Drive(0));  // one command at a time
+    QTRY_VERIFY_WITH_TIMEOUT(!manual.Busy(), JobWaitMs);
+    QCOMPARE(Radi2Wire(sim), (QStringList{u"C239"_s, u"C240"_s, u"C241"_s, u"C242"_s, u"C245"_s, u"C246"_s,
+                                          u"C247"_s, u"S49=9"_s, u"S51=246"_s, u"D56"_s, u"D57"_s}));
+    QCOMPARE(rig->Memory().SymbolByte(u"HAND_AUTO"_s), 1);
+
+    sim.ClearRadi2Items();
+    QVERIFY(manual.Drive(2400));
+    QTRY_VERIFY_WITH_TIMEOUT(!manual.Busy(), JobWaitMs);
+    QCOMPARE(Radi2Wire(sim), (QStringList{u"S55=96"_s, u"S54=137"_s}));
+    QCOMPARE(rig->Memory().SymbolByte(u"XIST"_s), 0x09);
+    QCOMPARE(rig->Memory().SymbolByte(u"XIST"_s, 1), 0x60);
+
+    for (const auto& [di1, di2, v] : {std::tuple{true, true, 3}, std::tuple{false, true, 2}}) {
+      sim.ClearRadi2Items();
+      QVERIFY(manual.SimulateInputs(di1, di2));
+      QTRY_VERIFY_WITH_TIMEOUT(!manual.Busy(), JobWaitMs);
+      QCOMPARE(Radi2Wire(sim), (QStringList{u"Y%1=%2"_s.arg(0xFB13).arg(v)}));
+    }
+
+    QVERIFY(!manual.TransferPositions(u"50"_s, u"50"_s, u"0"_s));  // intermediate not below open
+    sim.ClearRadi2Items();
+    QSignalSpy ended(&manual, &Rq40::TRq40Manual::JobEnded);
+    QVERIFY(manual.TransferPositions(u"100"_s, u"50"_s, u"10"_s));
+    QVERIFY(!manual.TransferPositions(u"100"_s, u"50"_s, u"10"_s));  // ignored while it runs
+    QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1, JobWaitMs);
+    QCOMPARE(ended.first().first().toBool(), true);
+    const QStringList wire = Radi2Wire(sim);
+    QCOMPARE(wire.mid(7, 2), (QStringList{u"S49=12"_s, u"S51=243"_s}));
+    QVERIFY(wire.contains(u"S49=1"_s));
+    // open 100 % = 0x2710, low 10 % = 0x03E8, intermediate 50 % = 0x1388, taken over into the EEPROM, sealed
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 1), 0x27);
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 2), 0x10);
+    QCOMPARE(rig->Eeprom()->StoredChecksum(ParamsBlock), rig->Eeprom()->ComputedChecksum(ParamsBlock));
+    QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpNFS/0"_s), u"100.00"_s, JobWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpNFS/1"_s), u"50.00"_s, JobWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpNFS/2"_s), u"10.00"_s, JobWaitMs);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
   // A block whose checksum does not match: the read says so, the values stay shown.

@@ -297,7 +297,11 @@ void TEepromBindings::Bind(const TEepromSymbols& symbols, const TVariant& varian
       continue;
     }
     b.Bytes = b.Var.ByteCount();
+    // An XRAM variable on the default page carries the low byte of its
+    // address; its image index counts from the full address, as the
+    // variable's own image transfer does.
     b.Index = b.Var.Addr - *base;
+    if (b.Var.ReadCmd == xcReadXram) b.Index += symbols.Device()->XramPage * 256;
     int lo = 0, hi = DeviceEepromSize - 1;
     const int block = list->Block.isEmpty() ? -1 : BlockIndex(list->Block);
     if (block >= 0) {

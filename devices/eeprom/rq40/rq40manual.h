@@ -39,7 +39,7 @@ namespace Rq40 {
 class TRq40Manual : public QObject {
   Q_OBJECT
  public:
-  // symbols: the RQ 40 window's; expectedIdent: the ident the scan read; link: the device's address record.
+  // symbols: the RQ 40 window's (copied); expectedIdent: the ident the scan read; link: the device's address record.
   TRq40Manual(const TEepromSymbols& symbols, const QString& expectedIdent, TBusAddrPtr link,
               QObject* parent = nullptr);
   ~TRq40Manual() override;
@@ -79,7 +79,7 @@ class TRq40Manual : public QObject {
   std::optional<TComposedItem> functionItem(bool check, quint8 code) const;
   QList<TComposedItem> functionCode(quint8 code) const;
 
-  const TEepromSymbols& m_symbols;
+  TEepromSymbols m_symbols;  // a copy: the RQ 40 window may close first
   TEepromImagePair m_images;
   QList<TBlockSpec> m_blocks;
   std::unique_ptr<TEepromJobEngine> m_engine;

@@ -159,6 +159,13 @@ class TestRq40Window : public QObject {
     QVERIFY(!window->Form().Control(u"EGrpMinMaxA1/0"_s)->Visible);
     QVERIFY(window->Form().Control(u"ChkGrpAnzeige_0"_s)->Checked);
     QCOMPARE(window->Form().Control(u"EdtFilt/0"_s)->Visible, modes == 19);
+    // the analog rows come from the external-RAM copy's addresses
+    if (modes == 19) {
+      QCOMPARE(Text(window, u"EdtFilt/0"_s), u"0.5"_s);
+      QCOMPARE(Text(window, u"EdtHyst/0"_s), u"0.04"_s);
+      QCOMPARE(Text(window, u"EgrpAnalog/1"_s), u"25.00"_s);
+      QCOMPARE(Text(window, u"EgrpAnalogTime/0"_s), u"5.0"_s);
+    }
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
@@ -285,6 +292,8 @@ class TestRq40Window : public QObject {
     QVERIFY(window);
     QCOMPARE(Text(window, u"EGrpFs/0"_s), u"2400"_s);
     QCOMPARE(Text(window, u"EGrpParaOrg/0"_s), u"72660"_s);
+    QCOMPARE(Text(window, u"EGrpFs/8"_s), u"300"_s);  // the reference-switch block, by its external-RAM copy
+    QCOMPARE(Text(window, u"EGrpFs/9"_s), u"10"_s);
     Simulator& sim = *rig->Sim();
     SimEepromDevice& dev = *rig->Eeprom();
     sim.ClearRadi2Items();

@@ -27,8 +27,6 @@ constexpr int kWaitMs = 120000;
 constexpr int kBytesPerItem = 8;
 constexpr int kBitsPerByte = 10;
 
-QString Ms(const QElapsedTimer& t) { return QString::number(double(t.nsecsElapsed()) / 1e6, 'f', 0); }
-
 }  // namespace
 
 void benchRq40(QTextStream& out) {
@@ -53,16 +51,14 @@ void benchRq40(QTextStream& out) {
   QElapsedTimer timer;
   timer.start();
   rig.Sim().ClearRadi2Items();
-  scan.BusScanClick();
-  const bool scanned =
-      BenchWaitUntil([] { return !DeviceTable().ScanActive; }, kWaitMs) && DeviceTable().DeviceCount() == 1;
+  const bool scanned = BenchScanOne(scan, kWaitMs);
   Rq40::TfrmRQ40_neu window(
       TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), Rq40::FormName, {}));
   window.show();
   if (!scanned)
     out << "BENCH rq40_scan_to_enabled_pages_2400bd failed: the scan identified no device\n";
   else if (BenchWaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs)) {
-    out << "BENCH rq40_scan_to_enabled_pages_2400bd " << Ms(timer) << " ms\n";
+    out << "BENCH rq40_scan_to_enabled_pages_2400bd " << BenchMs(timer) << " ms\n";
     out << "BENCH rq40_scan_to_enabled_pages_telegrams " << rig.Sim().Radi2Items().size() << " telegrams\n";
   } else {
     out << "BENCH rq40_scan_to_enabled_pages_2400bd failed: the window stayed offline\n";
@@ -82,7 +78,7 @@ void benchRq40(QTextStream& out) {
     } else {
       const qsizetype items = rig.Sim().Radi2Items().size();
       const double bound = double(items) * kBytesPerItem * kBitsPerByte * 1000 / kBaud;
-      out << "BENCH rq40_mode_write_2400bd " << Ms(timer) << " ms (wire lower bound " << QString::number(bound, 'f', 0)
+      out << "BENCH rq40_mode_write_2400bd " << BenchMs(timer) << " ms (wire lower bound " << QString::number(bound, 'f', 0)
           << " ms, " << items << " items)\n";
     }
   }

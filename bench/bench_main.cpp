@@ -371,6 +371,7 @@ void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
 void benchVtk(QTextStream& out);        // bench_vtk.cpp
+void benchRq40(QTextStream& out);       // bench_rq40.cpp
 void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
@@ -424,6 +425,7 @@ int main(int argc, char** argv) {
   run("benchCompact", [&] { benchCompact(out); });
   run("benchVtkfw12", [&] { benchVtkfw12(out); });
   run("benchVtk", [&] { benchVtk(out); });
+  run("benchRq40", [&] { benchRq40(out); });
   run("benchFlameUnits", [&] { benchFlameUnits(out); });
   run("benchRq20Ovrex", [&] { benchRq20Ovrex(out); });
   run("benchInfoWindow", [&] { benchInfoWindow(out); });

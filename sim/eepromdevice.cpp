@@ -31,7 +31,9 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("vtk460-fw11"), QStringLiteral("vtk460l-fw12"), QStringLiteral("vtk480-ktv-fw12"),
           QStringLiteral("vtk440-fw09"), QStringLiteral("mrq798-fw12"),
           // the compact windows' actuators and valve controls
-          QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0")};
+          QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
+          // the RQ 40 with its analog input (the factory flag byte's bit 2)
+          QStringLiteral("rq40a-fw02")};
 }
 
 namespace {

@@ -6,11 +6,14 @@
 // for an empty field):
 //   require EEPROM:NAME | RAM:NAME          a symbol the window cannot do without
 //   block   NAME FIRST CRC RAMCRC [READFROM [CHECKSUMFROM]]
+//                                           RAMCRC "-": the device keeps no
+//                                           checksum of the block in RAM
 //   span    NAME FROM[+-N] TO[+-N]          an EEPROM address range by symbols
 //                                           (a decimal number stands for itself,
 //                                           in blocks too)
 //   list    NAME MIRROR EEPROM MINUS BLOCK [PRECISION]
-//                                           base = MIRROR - EEPROM - MINUS;
+//                                           base = MIRROR - EEPROM - MINUS
+//                                           (MIRROR a RAM or else XRAM symbol);
 //                                           MIRROR "-": base 0; BLOCK "-": any
 //                                           EEPROM address; PRECISION of the
 //                                           shown numbers (default 4)
@@ -22,7 +25,8 @@
 //                                           (its lists' bytes polled); READ and
 //                                           BLOCKS and LISTS comma-separated;
 //                                           "-" for none
-// KIND: edit, radio, combo, check, led. TYPE: byte, bit, mask, u16, u24.
+// KIND: edit, radio, combo, check, led. TYPE: byte, schar, bit, mask, u16,
+// u24 (low byte first) or uint (two bytes, high byte first).
 // MASK: 0x.. for the mask type. RANGETEXT replaces " <min>...<max> ".
 //
 // Each bound row becomes a TmueC_Var resolved against the window's symbols;

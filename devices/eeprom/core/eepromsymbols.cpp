@@ -67,6 +67,13 @@ std::optional<int> TEepromSymbols::RamAddress(const QString& name) const {
   return v;
 }
 
+std::optional<int> TEepromSymbols::XramAddress(const QString& name) const {
+  if (!m_device) return std::nullopt;
+  const int v = m_device->XramList.IndexValue(name);
+  if (v < 0) return std::nullopt;
+  return v;
+}
+
 QStringList TEepromSymbols::MissingSymbols(const QStringList& required) const {
   QStringList missing;
   for (const QString& r : required) {
@@ -81,7 +88,8 @@ bool TBlockSpec::Resolve(const TEepromSymbols& symbols) {
   FirstAddr = CrcAddr = RamCrcAddr = ReadFromAddr = ChecksumFromAddr = -1;
   const std::optional<int> first = symbols.EepromAddress(First);
   const std::optional<int> crc = symbols.EepromAddress(Crc);
-  const std::optional<int> ram = symbols.RamAddress(RamCrc);
+  // A block the device keeps no checksum of in RAM has none to resolve (-1).
+  const std::optional<int> ram = RamCrc.isEmpty() ? std::optional<int>(-1) : symbols.RamAddress(RamCrc);
   const std::optional<int> readFrom = ReadFrom.isEmpty() ? first : symbols.EepromAddress(ReadFrom);
   const std::optional<int> sumFrom = ChecksumFrom.isEmpty() ? first : symbols.EepromAddress(ChecksumFrom);
   if (!first || !crc || !ram || !readFrom || !sumFrom || *crc < *first || *crc < *sumFrom || *crc < *readFrom)
@@ -95,8 +103,8 @@ bool TBlockSpec::Resolve(const TEepromSymbols& symbols) {
 }
 
 QStringList TBlockSpec::RequiredNames() const {
-  QStringList names{QStringLiteral("EEPROM:") + First, QStringLiteral("EEPROM:") + Crc,
-                    QStringLiteral("RAM:") + RamCrc};
+  QStringList names{QStringLiteral("EEPROM:") + First, QStringLiteral("EEPROM:") + Crc};
+  if (!RamCrc.isEmpty()) names << QStringLiteral("RAM:") + RamCrc;
   if (!ReadFrom.isEmpty()) names << QStringLiteral("EEPROM:") + ReadFrom;
   if (!ChecksumFrom.isEmpty()) names << QStringLiteral("EEPROM:") + ChecksumFrom;
   return names;

@@ -141,6 +141,11 @@ void TEepromWindow::loadData(const TWindowContext& context) {
       spec.WriteLast = w->second;
     }
     for (const QString& b : pb.Blocks) spec.Blocks << m_bindings.BlockIndex(b);
+    if (m_kind.PageSetup) {
+      TComposerPolicy policy = m_kind.Policy;
+      m_kind.PageSetup(*this, pb.Page, spec, policy);
+      m_policies.insert(pb.Page, policy);
+    }
     m_enginePages.insert(pb.Page, m_engine->AddPage(spec));
   }
   setupPoller(link);
@@ -752,7 +757,7 @@ TWriteStart TEepromWindow::writePage(const QString& page, bool all, bool readFir
     for (int b : blocks) m_bindings.Blocks().at(b).Seal(m_images.EditImage);
     return true;
   };
-  const TWriteStart r = m_engine->Write(ep, all, m_kind.Policy, prepare, readFirst);
+  const TWriteStart r = m_engine->Write(ep, all, m_policies.value(page, m_kind.Policy), prepare, readFirst);
   ApplyLevel();
   if (r == TWriteStart::NothingChanged) return nothingChanged(page);
   return r;
@@ -786,7 +791,7 @@ TWriteStart TEepromWindow::clearPage(const QString& page, const TPageBinding& pb
     if (pb.Lists.contains(b.Row.List) && b.Index >= span->first && b.Last() <= span->second)
       m_form.Clear(b.Row.Control);
   m_binder.ShowAll();
-  const bool started = m_engine->Clear(ep, m_kind.Policy.Identity);
+  const bool started = m_engine->Clear(ep, m_policies.value(page, m_kind.Policy).Identity);
   ApplyLevel();
   return started ? TWriteStart::Started : TWriteStart::Refused;
 }

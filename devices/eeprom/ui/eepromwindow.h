@@ -52,6 +52,11 @@ struct TEepromWindowKind {
   // Pages whose write, when no byte changed, asks "Transfer all data?" and on
   // Yes writes every byte of the span; the others say "No data changed.".
   QStringList TransferAllPages;
+  // A page's jobs as the kind wants them, once the symbols are usable: its
+  // write policy (target, identity, tail), whether a write is verified, the
+  // further spans it writes, its hold, its delay. Empty: Policy, verified.
+  std::function<void(TEepromWindow& window, const QString& page, TEepromPageSpec& spec, TComposerPolicy& policy)>
+      PageSetup;
   // A selection changed (by the user, a read or a file).
   std::function<void(TEepromWindow& window, const QString& control, TChangeSource source)> SelectionChanged;
   // The rules before a page's write; false stops the write (the hook told the user why).
@@ -137,6 +142,9 @@ class TEepromWindow : public QWidget {
   TWriteStart WritePage(const QString& page);
   bool PageBusy(const QString& page) const;
   bool PageReadOnce(const QString& page) const { return m_readOnce.contains(page); }
+  // The engine's page of a layout page (-1: none), and back.
+  int EnginePage(const QString& page) const { return enginePage(page); }
+  QString PageOfEngine(int page) const { return pageOfEngine(page); }
 
   // The pages of the complete parameter file: the parameter pages with rows shown.
   QStringList ParameterPages() const;
@@ -211,6 +219,7 @@ class TEepromWindow : public QWidget {
   int m_level = LevelOffline;
   std::unique_ptr<TEepromJobEngine> m_engine;
   QHash<QString, int> m_enginePages;
+  QHash<QString, TComposerPolicy> m_policies;  // by page; none: the kind's
   QSet<QString> m_readOnce;
   TFormBinder m_binder{m_form};
   QTabWidget* m_tabs = nullptr;

@@ -5,6 +5,7 @@
 
 #include "core/prompt.h"
 #include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "logger/loggerwindows.h"
 #include "shell/aboutbox.h"
@@ -12,6 +13,7 @@
 #include "shell/mainform.h"
 #include "shell/singleinstance.h"
 #include "shell/windowregistry.h"
+#include "tools/toolwindows.h"
 
 namespace {
 
@@ -22,6 +24,7 @@ void RegisterWindows(TWindowRegistry& registry) {
   RegisterLoggerWindows(registry);
   RegisterEepromWindows(registry);
   RegisterInfoNumberWindows(registry);
+  RegisterToolWindows(registry);
 }
 
 }  // namespace

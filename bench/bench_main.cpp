@@ -370,6 +370,8 @@ void benchParamFiles(QTextStream& out);  // bench_paramfiles.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
+void benchVtk(QTextStream& out);        // bench_vtk.cpp
+void benchRq40(QTextStream& out);       // bench_rq40.cpp
 void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
@@ -379,6 +381,7 @@ void benchWriteSequence(QTextStream& out);  // bench_writesequence.cpp
 void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
+void benchEditorOpen(QTextStream& out);    // bench_editor.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
 
@@ -421,6 +424,8 @@ int main(int argc, char** argv) {
   run("benchEeprom", [&] { benchEeprom(out); });
   run("benchCompact", [&] { benchCompact(out); });
   run("benchVtkfw12", [&] { benchVtkfw12(out); });
+  run("benchVtk", [&] { benchVtk(out); });
+  run("benchRq40", [&] { benchRq40(out); });
   run("benchFlameUnits", [&] { benchFlameUnits(out); });
   run("benchRq20Ovrex", [&] { benchRq20Ovrex(out); });
   run("benchInfoWindow", [&] { benchInfoWindow(out); });
@@ -430,6 +435,7 @@ int main(int argc, char** argv) {
   run("benchLoggerChart", [&] { benchLoggerChart(out); });
   run("benchLoggerFiles", [&] { benchLoggerFiles(out); });
   run("benchNetworkWrite", [&] { benchNetworkWrite(out); });
+  run("benchEditorOpen", [&] { benchEditorOpen(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
   return 0;
 }

@@ -8,7 +8,7 @@
 #include <QTextStream>
 
 #include "bench/benchrig.h"
-#include "logger/networkcore.h"
+#include "tools/ccom/networkcore.h"
 #include "sim/simulator.h"
 
 void benchNetworkWrite(QTextStream& out) {

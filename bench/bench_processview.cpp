@@ -7,7 +7,7 @@
 
 #include "bench/benchrig.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
-#include "devices/infonumber/core/processdisplay.h"
+#include "devices/infonumber/vtk570hld500/processpicture.h"
 #include "devices/infonumber/core/processimage.h"
 #include "devices/infonumber/core/processpage.h"
 

@@ -23,8 +23,6 @@ constexpr int kBaud = 2400;
 constexpr int kPort = 12;
 constexpr int kWaitMs = 60000;
 
-QString Ms(const QElapsedTimer& t) { return QString::number(double(t.nsecsElapsed()) / 1e6, 'f', 0); }
-
 }  // namespace
 
 void benchVtkfw12(QTextStream& out) {
@@ -47,8 +45,7 @@ void benchVtkfw12(QTextStream& out) {
     TScanController scan(&host);
     QElapsedTimer timer;
     timer.start();
-    scan.BusScanClick();
-    const bool scanned = BenchWaitUntil([] { return !DeviceTable().ScanActive; }, kWaitMs) && DeviceTable().DeviceCount() == 1;
+    const bool scanned = BenchScanOne(scan, kWaitMs);
     QElapsedTimer created;
     created.start();
     TEepromWindow window(
@@ -58,8 +55,8 @@ void benchVtkfw12(QTextStream& out) {
     if (!scanned)
       out << "BENCH vtkfw12_scan_to_enabled_pages_2400bd failed: the scan identified no device\n";
     else if (BenchWaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs)) {
-      out << "BENCH vtkfw12_scan_to_enabled_pages_2400bd " << Ms(timer) << " ms\n";
-      out << "BENCH vtkfw12_open_to_enabled_pages_2400bd " << Ms(created) << " ms\n";
+      out << "BENCH vtkfw12_scan_to_enabled_pages_2400bd " << BenchMs(timer) << " ms\n";
+      out << "BENCH vtkfw12_open_to_enabled_pages_2400bd " << BenchMs(created) << " ms\n";
     } else {
       out << "BENCH vtkfw12_scan_to_enabled_pages_2400bd failed: the window stayed offline\n";
     }
@@ -67,7 +64,7 @@ void benchVtkfw12(QTextStream& out) {
     timer.restart();
     window.Pages()->setCurrentWidget(window.Pages()->findChild<QWidget*>(burner));
     if (BenchWaitUntil([&] { return window.PageReadOnce(burner) && !window.PageBusy(burner); }, kWaitMs))
-      out << "BENCH vtkfw12_burner_span_read_2400bd " << Ms(timer) << " ms\n";
+      out << "BENCH vtkfw12_burner_span_read_2400bd " << BenchMs(timer) << " ms\n";
     else
       out << "BENCH vtkfw12_burner_span_read_2400bd failed: the read did not end\n";
 
@@ -75,7 +72,7 @@ void benchVtkfw12(QTextStream& out) {
     timer.restart();
     const bool started = window.WritePage(burner) == TWriteStart::Started;
     if (started && BenchWaitUntil([&] { return !window.PageBusy(burner); }, kWaitMs))
-      out << "BENCH vtkfw12_copy_write_to_reread_2400bd " << Ms(timer) << " ms\n";
+      out << "BENCH vtkfw12_copy_write_to_reread_2400bd " << BenchMs(timer) << " ms\n";
     else
       out << "BENCH vtkfw12_copy_write_to_reread_2400bd failed: the write did not end\n";
     window.close();

@@ -5,6 +5,7 @@
 // port mapping, working directory), so one benchmark leaves the globals as
 // it found them for the next.
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QString>
 #include <QTabWidget>
@@ -20,6 +21,8 @@
 #include "bus/protscom.h"
 #include "core/busdevice.h"
 #include "core/workdir.h"
+#include "shell/devicetable.h"
+#include "shell/scancontroller.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
@@ -37,6 +40,16 @@ inline bool BenchWaitUntil(const std::function<bool()>& done, int timeoutMs) {
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
   if (!done()) loop.exec();
   return done();
+}
+
+// Milliseconds elapsed, as the benchmark lines print them.
+inline QString BenchMs(const QElapsedTimer& t) { return QString::number(double(t.nsecsElapsed()) / 1e6, 'f', 0); }
+
+// The bus scan run as the main window runs it, until it ended: true when it
+// entered exactly one device (the scan and its host are the caller's).
+inline bool BenchScanOne(TScanController& scan, int timeoutMs) {
+  scan.BusScanClick();
+  return BenchWaitUntil([] { return !DeviceTable().ScanActive; }, timeoutMs) && DeviceTable().DeviceCount() == 1;
 }
 
 // A bus line on a port mapped to a simulator's link, its protocol active

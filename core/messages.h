@@ -43,7 +43,7 @@ constexpr int WM_OPEN_DEVICE_WINDOW = WM_APP + 102;   // sent: open the window o
 constexpr int WM_START_BUS_SCAN = WM_APP + 104;       // sent: start a bus scan
 // WM_APP + 105 is not used.
 constexpr int WM_OPEN_RQ40_MANUAL = WM_APP + 106;     // sent: open the RQ 40 manual-operation window
-constexpr int WM_RQ40_POSITION_BYTE = WM_APP + 107;   // posted: WParam offset, LParam byte value
+constexpr int WM_RQ40_POSITION_BYTE = WM_APP + 107;   // posted: WParam EEPROM address, LParam byte value
 constexpr int WM_RQ40_SHOW_CURVE = WM_APP + 108;      // sent to itself: WParam 0 or 1
 constexpr int WM_RQ40_CURVE_VIEW = WM_APP + 109;      // sent to itself
 constexpr int WM_ACCESS_REQUEST = WM_APP + 110;       // sent or posted: open the access-level dialog

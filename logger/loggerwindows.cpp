@@ -4,9 +4,6 @@
 
 #include "logger/datalogger.h"
 #include "logger/flamemonitor.h"
-#include "logger/macadr.h"
-#include "logger/network.h"
-#include "logger/rwinfonummer.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
 
@@ -29,11 +26,5 @@ void RegisterLoggerWindows(TWindowRegistry& registry) {
   }
   registry.Register(QStringLiteral("frmFlameMonitor"),
                     [](const TWindowContext&) { return new TfrmFlameMonitor; });
-  registry.Register(QStringLiteral("frmRWInfonummer"),
-                    [](const TWindowContext& context) { return new TFrmRWInfonummer(context); });
-  registry.Register(QStringLiteral("frmMacAdr"),
-                    [](const TWindowContext& context) { return new TfrmMacAdr(context); });
-  registry.Register(QStringLiteral("frmNetwork"),
-                    [](const TWindowContext& context) { return new TfrmNetwork(context); });
   RegisterDataLogger(registry);
 }

@@ -27,8 +27,13 @@ QStringList SimEepromProfile::Names() {
           // the VTK 4xx family of the newer firmware, each on the VTK 460's layout
           QStringLiteral("vtk460l-fw13"), QStringLiteral("vtk440-fw13"), QStringLiteral("vtk460t-pb-fw14"),
           QStringLiteral("vtk460-ktv-fw13"), QStringLiteral("vtk480-fw16"), QStringLiteral("mrq798-fw13"),
+          // the older-generation VTK 4xx family, address 0 before the fail-safe block
+          QStringLiteral("vtk460-fw11"), QStringLiteral("vtk460l-fw12"), QStringLiteral("vtk480-ktv-fw12"),
+          QStringLiteral("vtk440-fw09"), QStringLiteral("mrq798-fw12"),
           // the compact windows' actuators and valve controls
-          QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0")};
+          QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
+          // the RQ 40 with its analog input (the factory flag byte's bit 2)
+          QStringLiteral("rq40a-fw02")};
 }
 
 namespace {

@@ -21,7 +21,7 @@
 #include "shell/windowregistry.h"
 #include "tests/shell/mainformrig.h"
 #include "tests/support/scriptedprompts.h"
-#include "tests/logger/toolwindowrig.h"
+#include "tests/tools/toolwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -252,8 +252,7 @@ class TestFlameMonitor : public QObject {
   void textTable() {
     const QStringList files = LoggerLangTableFiles();
     QCOMPARE(files, (QStringList{u":/lang/logger/datalogger.txt"_s, u":/lang/logger/dataselect.txt"_s,
-                                 u":/lang/logger/flamemonitor.txt"_s, u":/lang/logger/macadr.txt"_s,
-                                 u":/lang/logger/network.txt"_s, u":/lang/logger/rwinfonummer.txt"_s}));
+                                 u":/lang/logger/flamemonitor.txt"_s}));
     TLangTable table;
     QVERIFY(ReadLangTable(u":/lang/logger/flamemonitor.txt"_s, table));
     QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));

@@ -67,6 +67,8 @@ struct TRigProfile {
   // RAdi2 and eBUS: a burner control with sealed EEPROM blocks by profile
   // name (sim/eepromdevice.h), in place of ProfilePath.
   QString EepromDevice;
+  // RAdi2: what an RQ actuator's command scripts answer (varnik-sim --motor-stop-polls and friends).
+  SimScriptOptions Scripts;
   // ChipCom: a built-in device profile ("vtk570", "hld500"), its firmware digits (-1: the profile's) and
   // values set over it (varnik-sim --device, --fw, --set).
   QString DeviceProfile;
@@ -201,6 +203,7 @@ class DeviceWindowRig {
       options.Firmware = profile.Firmware;
       options.Values = profile.Values;
       options.ShortBlockStatus = profile.ShortBlockStatus;
+      options.Scripts = profile.Scripts;
       m_sim = std::make_unique<Simulator>(options);
       m_main.Protocol = profile.Device == TRigDevice::Radi2 ? QStringLiteral("SCom") : QStringLiteral("CCom");
     }

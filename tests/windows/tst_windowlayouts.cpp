@@ -18,11 +18,13 @@
 
 #include "core/langtexts.h"
 #include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "logger/loggerwindows.h"
 #include "shell/identify.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/layoutcheck.h"
+#include "tools/toolwindows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -58,6 +60,7 @@ void RegisterAll(TWindowRegistry& registry) {
   RegisterInfoNumberWindows(registry);
   RegisterEepromWindows(registry);
   RegisterLoggerWindows(registry);
+  RegisterToolWindows(registry);
 }
 
 // An ident dispatch opens form for; empty when none does (a tool window).

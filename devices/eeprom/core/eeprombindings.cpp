@@ -28,6 +28,8 @@ std::optional<TDataTyp> TypeOf(const QString& t) {
   if (t == QLatin1String("mask")) return dtUMask;
   if (t == QLatin1String("u16")) return dtU2Byte;
   if (t == QLatin1String("u24")) return dtU3Byte;
+  if (t == QLatin1String("uint")) return dtUInt;
+  if (t == QLatin1String("schar")) return dtSChar;
   return std::nullopt;
 }
 
@@ -119,7 +121,7 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       b.Name = f.at(1);
       b.First = f.at(2);
       b.Crc = f.at(3);
-      b.RamCrc = f.at(4);
+      b.RamCrc = f.at(4) == QLatin1String("-") ? QString() : f.at(4);
       if (f.size() > 5) b.ReadFrom = f.at(5);
       if (f.size() > 6) b.ChecksumFrom = f.at(6);
       next.m_blocks << b;
@@ -259,7 +261,9 @@ std::optional<std::pair<int, int>> TEepromBindings::SpanRange(const QString& nam
 
 std::optional<int> TEepromBindings::ListBase(const TListSpec& l, const TEepromSymbols& symbols) const {
   if (l.Mirror.isEmpty()) return 0;
-  const std::optional<int> mirror = symbols.RamAddress(l.Mirror);
+  // A copy in data RAM, or in external RAM (the analog blocks of the actuators).
+  std::optional<int> mirror = symbols.RamAddress(l.Mirror);
+  if (!mirror) mirror = symbols.XramAddress(l.Mirror);
   const std::optional<int> ee = symbols.EepromAddress(l.Eeprom);
   if (!mirror || !ee) return std::nullopt;
   return *mirror - *ee - l.Minus;
@@ -293,7 +297,11 @@ void TEepromBindings::Bind(const TEepromSymbols& symbols, const TVariant& varian
       continue;
     }
     b.Bytes = b.Var.ByteCount();
+    // An XRAM variable on the default page carries the low byte of its
+    // address; its image index counts from the full address, as the
+    // variable's own image transfer does.
     b.Index = b.Var.Addr - *base;
+    if (b.Var.ReadCmd == xcReadXram) b.Index += symbols.Device()->XramPage * 256;
     int lo = 0, hi = DeviceEepromSize - 1;
     const int block = list->Block.isEmpty() ? -1 : BlockIndex(list->Block);
     if (block >= 0) {
@@ -353,6 +361,9 @@ std::optional<TEepromBindings::TRefusal> TEepromBindings::RowToImage(const TBoun
                                                                      TEepromImage& image) const {
   TFormControl* c = form.Control(b.Row.Control);
   if (!c) return std::nullopt;
+  // A radio group or combo box nobody chose is left out: the byte keeps what
+  // the image holds (the device's, from the copy read), never a clamped item 0.
+  if ((c->Kind == TFormKind::Radio || c->Kind == TFormKind::Combo) && c->Index < 0) return std::nullopt;
   const TFormValue v = ValueOfControl(*c, b.Row);
   if (!v.Ok) {
     if (v.MarkInvalid) c->Text = QStringLiteral("??");

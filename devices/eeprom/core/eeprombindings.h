@@ -6,9 +6,14 @@
 // for an empty field):
 //   require EEPROM:NAME | RAM:NAME          a symbol the window cannot do without
 //   block   NAME FIRST CRC RAMCRC [READFROM [CHECKSUMFROM]]
+//                                           RAMCRC "-": the device keeps no
+//                                           checksum of the block in RAM
 //   span    NAME FROM[+-N] TO[+-N]          an EEPROM address range by symbols
+//                                           (a decimal number stands for itself,
+//                                           in blocks too)
 //   list    NAME MIRROR EEPROM MINUS BLOCK [PRECISION]
-//                                           base = MIRROR - EEPROM - MINUS;
+//                                           base = MIRROR - EEPROM - MINUS
+//                                           (MIRROR a RAM or else XRAM symbol);
 //                                           MIRROR "-": base 0; BLOCK "-": any
 //                                           EEPROM address; PRECISION of the
 //                                           shown numbers (default 4)
@@ -20,7 +25,8 @@
 //                                           (its lists' bytes polled); READ and
 //                                           BLOCKS and LISTS comma-separated;
 //                                           "-" for none
-// KIND: edit, radio, combo, check, led. TYPE: byte, bit, mask, u16, u24.
+// KIND: edit, radio, combo, check, led. TYPE: byte, schar, bit, mask, u16,
+// u24 (low byte first) or uint (two bytes, high byte first).
 // MASK: 0x.. for the mask type. RANGETEXT replaces " <min>...<max> ".
 //
 // Each bound row becomes a TmueC_Var resolved against the window's symbols;
@@ -31,7 +37,8 @@
 // Values between image and form follow the one control binder's value rules
 // (core/widgets/binding.h): a radio group shows trunc(v), a combo box, check
 // box and LED round(v) (halves to even); back from the form a radio group's or
-// combo box's index (none: -1) is clamped into the range, an edit outside it
+// combo box's index is clamped into the range (one without a selection is
+// left out of the image: a value nobody chose is never written), an edit outside it
 // is refused with the range warning, an edit that holds no number shows "??"
 // and is refused; the raw value is rounded halves to even.
 

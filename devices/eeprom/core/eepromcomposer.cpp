@@ -14,20 +14,30 @@ QList<quint16> IdentityAddresses(TIdentityItems identity) {
 
 TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last, bool all,
                             const TComposerPolicy& policy, const QDate& today) {
+  return ComposeWrite(images, QList<TWriteSpan>{{first, last, policy.Target, policy.TargetOffset}}, all, policy,
+                      today);
+}
+
+TComposedWrite ComposeWrite(const TEepromImagePair& images, const QList<TWriteSpan>& spans, bool all,
+                            const TComposerPolicy& policy, const QDate& today) {
   TComposedWrite out;
   for (quint16 a : IdentityAddresses(policy.Identity)) out.Items.append({'C', a, 0, false});
   out.IdentityCount = int(out.Items.size());
-  const char letter = policy.Target == TWriteTarget::Eeprom    ? 'W'
-                      : policy.Target == TWriteTarget::RamCopy ? 'S'
+  for (int s = 0; s < spans.size(); ++s) {
+    const TWriteSpan& span = spans.at(s);
+    const bool whole = all && s == spans.size() - 1;
+    const char letter = span.Target == TWriteTarget::Eeprom    ? 'W'
+                        : span.Target == TWriteTarget::RamCopy ? 'S'
                                                                : 'Y';
-  const int offset = policy.Target == TWriteTarget::Eeprom ? 0 : policy.TargetOffset;
-  for (int a = qMax(0, first); a <= last && a < TEepromImage::Size; ++a) {
-    const quint8 edit = images.EditImage.At(a).value_or(0);
-    if (!all && edit == images.DeviceImage.At(a).value_or(0)) continue;
-    const int target = a + offset;
-    if (target < 0 || target > 0xFFFF) continue;
-    out.Items.append({letter, quint16(target), edit, true});
-    ++out.BodyCount;
+    const int offset = span.Target == TWriteTarget::Eeprom ? 0 : span.TargetOffset;
+    for (int a = qMax(0, span.First); a <= span.Last && a < TEepromImage::Size; ++a) {
+      const quint8 edit = images.EditImage.At(a).value_or(0);
+      if (!whole && edit == images.DeviceImage.At(a).value_or(0)) continue;
+      const int target = a + offset;
+      if (target < 0 || target > 0xFFFF) continue;
+      out.Items.append({letter, quint16(target), edit, true});
+      ++out.BodyCount;
+    }
   }
   if (out.BodyCount == 0) return {};  // nothing to send, not even the identity
   switch (policy.Tail) {

@@ -8,7 +8,8 @@
 //              DeviceImage, ascending; or every byte of the span ("Transfer
 //              all data?" answered Yes)
 //   target     'W' into the EEPROM, or 'S'/'Y' into a RAM/XRAM copy (the
-//              address moved by a fixed offset)
+//              address moved by a fixed offset); a write of several spans
+//              (blocks) names the target of each
 //   tail       the closing item 'S' 0 at 0; date and order bytes; a
 //              function-code pair whose check byte a policy computes; none
 //
@@ -61,6 +62,20 @@ struct TComposedWrite {
   int BodyCount = 0;  // 0: nothing changed
 };
 
-// Composes a write of span first..last. all: every byte of the span.
+// One span of a write: its EEPROM bytes and where they go.
+struct TWriteSpan {
+  int First = 0;
+  int Last = -1;
+  TWriteTarget Target = TWriteTarget::Eeprom;
+  int TargetOffset = 0;  // RAM/XRAM copy: address = EEPROM address + offset
+};
+
+// Composes a write of span first..last with the policy's target. all: every byte of the span.
 TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last, bool all,
+                            const TComposerPolicy& policy, const QDate& today = QDate::currentDate());
+// One write of several spans in order, each to its own target, behind one
+// identity and before one tail (the policy's target is not used). all: every
+// byte of the last span (the block the page handles last), the others as
+// they changed.
+TComposedWrite ComposeWrite(const TEepromImagePair& images, const QList<TWriteSpan>& spans, bool all,
                             const TComposerPolicy& policy, const QDate& today = QDate::currentDate());

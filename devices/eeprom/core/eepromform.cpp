@@ -137,11 +137,18 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
       if (f.size() < 4) return QStringLiteral("rule needs CONDITION ACTION CONTROL");
       TFormRule r{f.at(1), f.at(2), f.at(3), f.size() > 4 ? f.at(4) : QString()};
       if (!IsCondition(r.Condition)) return QStringLiteral("malformed condition \"%1\"").arg(r.Condition);
-      static const QStringList actions{QStringLiteral("hide"), QStringLiteral("show"), QStringLiteral("enable"),
-                                       QStringLiteral("disable"), QStringLiteral("relabel")};
+      static const QStringList actions{QStringLiteral("hide"),      QStringLiteral("show"),
+                                       QStringLiteral("enable"),    QStringLiteral("disable"),
+                                       QStringLiteral("relabel"),   QStringLiteral("hide-item"),
+                                       QStringLiteral("disable-item")};
       if (!actions.contains(r.Action)) return QStringLiteral("unknown action \"%1\"").arg(r.Action);
-      if ((r.Action == QLatin1String("relabel")) != (f.size() == 5))
-        return QStringLiteral("relabel needs a key, the others none");
+      const bool itemRule = r.Action.endsWith(QLatin1String("-item"));
+      if ((r.Action == QLatin1String("relabel") || itemRule) != (f.size() == 5))
+        return QStringLiteral("relabel needs a key, an item rule an item number, the others none");
+      if (itemRule) {
+        bool ok = false;
+        if (r.Key.toInt(&ok) < 0 || !ok) return QStringLiteral("an item rule needs an item number");
+      }
       rules << r;
     } else {
       return QStringLiteral("unknown entry \"%1\"").arg(f.at(0));
@@ -240,6 +247,8 @@ void TEepromForm::ApplyRules(const TVariant& variant) {
   for (TFormControl& c : m_controls) {
     c.Visible = true;
     c.Enabled = true;
+    c.HiddenItems.clear();
+    c.DisabledItems.clear();
   }
   for (const TFormControl& c : m_controls)
     if (!c.Takes.isEmpty())
@@ -279,6 +288,10 @@ void TEepromForm::ApplyRules(const TVariant& variant) {
       c->Enabled = false;
     else if (r.Action == QLatin1String("relabel"))
       c->CaptionKey = r.Key;
+    else if (r.Action == QLatin1String("hide-item"))
+      c->HiddenItems.insert(r.Key.toInt());
+    else if (r.Action == QLatin1String("disable-item"))
+      c->DisabledItems.insert(r.Key.toInt());
   }
   // A control in a hidden frame is hidden with it.
   for (TFormControl& c : m_controls)

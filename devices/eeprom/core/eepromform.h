@@ -23,11 +23,13 @@
 // has no row in the parameter files (a window's option boxes).
 //   rule    CONDITION hide|show|enable|disable CONTROL
 //   rule    CONDITION relabel CONTROL KEY
+//   rule    CONDITION hide-item|disable-item CONTROL N   item N of a radio group
 //   rule    CONDITION hide|show PAGE        a whole page (its tab)
 //   rule    CONDITION hide|show FRAME|FILES a frame or a file group
 //   rule    CONDITION relabel FRAME KEY
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -54,6 +56,8 @@ struct TFormControl {
   int Index = -1;  // radio, combo: the item; -1 none
   QString Text;    // edit, label
   bool Checked = false;
+  QSet<int> HiddenItems;    // radio items the variant hides
+  QSet<int> DisabledItems;  // and the ones it shows disabled
 };
 
 // A titled frame on a page that holds the controls naming it; a disabled
@@ -84,9 +88,9 @@ struct TFormFileGroup {
 
 struct TFormRule {
   QString Condition;
-  QString Action;  // hide, show, enable, disable, relabel
+  QString Action;  // hide, show, enable, disable, relabel, hide-item, disable-item
   QString Control;
-  QString Key;  // relabel
+  QString Key;  // relabel; the item number of an item rule
 };
 
 class TEepromForm {

@@ -143,6 +143,8 @@ TWriteStart TEepromJobEngine::Write(int page, bool all, const TComposerPolicy& p
     // device's bytes first.
     p.Buffer->Clear();
     p.Buffer->AddRange('R', quint16(p.Spec.ReadFirst), quint16(p.Spec.ReadLast), m_link);
+    // Every block of the page is made valid by the copy: all its spans are read.
+    for (const auto& [first, last] : p.Spec.MoreReads) p.Buffer->AddRange('R', quint16(first), quint16(last), m_link);
     if (!start(p, TEepromJob::Copy, delay(p, WriteDelayMs))) {
       fail(page);
       return TWriteStart::Refused;
@@ -160,8 +162,9 @@ TWriteStart TEepromJobEngine::compose(int page) {
     return TWriteStart::Refused;
   }
   p.PendingPrepare = nullptr;
-  const TComposedWrite w =
-      ComposeWrite(m_images, p.Spec.WriteFirst, p.Spec.WriteLast, p.PendingAll, p.PendingPolicy);
+  QList<TWriteSpan> spans{{p.Spec.WriteFirst, p.Spec.WriteLast, p.PendingPolicy.Target, p.PendingPolicy.TargetOffset}};
+  spans << p.Spec.MoreWrites;
+  const TComposedWrite w = ComposeWrite(m_images, spans, p.PendingAll, p.PendingPolicy);
   if (w.BodyCount == 0) {
     p.Job = TEepromJob::None;
     return TWriteStart::NothingChanged;
@@ -185,6 +188,7 @@ TWriteStart TEepromJobEngine::compose(int page) {
   }
   p.Collected.clear();
   p.Check = 0;
+  p.Held = false;
   p.BodyWrites = 0;
   p.AnsweredWrites = 0;
   if (p.Buffer->Count() == 0) {
@@ -237,6 +241,22 @@ void TEepromJobEngine::Abort(int page) {
   end(page, false);
 }
 
+bool TEepromJobEngine::Proceed(int page) {
+  if (m_closed || page < 0 || page >= PageCount()) return false;
+  TPage& p = m_pages[size_t(page)];
+  if (p.Job != TEepromJob::Write || !p.Held || p.Body.isEmpty()) return false;
+  return sendBody(page, TEepromJob::Write);
+}
+
+bool TEepromJobEngine::Halt(int page, const QString& message) {
+  if (m_closed || page < 0 || page >= PageCount()) return false;
+  TPage& p = m_pages[size_t(page)];
+  if (p.Job != TEepromJob::Write || !p.Held || p.Body.isEmpty()) return false;
+  end(page, false);
+  if (!message.isEmpty()) ShowMessage(message);
+  return true;
+}
+
 void TEepromJobEngine::Close() {
   if (m_closed) return;
   m_closed = true;
@@ -272,6 +292,10 @@ void TEepromJobEngine::onItem(int page, int i) {
       if (m_images.ApplyAnswer(item->Cmd, item->Addr, item->Value) && p.Job != TEepromJob::Copy)
         emit ItemAnswered(page, item->Cmd, item->Addr);
       break;
+    case 'D':
+    case 'X':
+      emit ValueAnswered(page, item->Cmd, item->Addr, item->Value);
+      break;
     case 'C': {
       // The identity, character by character against the ident of the scan
       // (which holds exactly the characters the identity items read).
@@ -281,6 +305,7 @@ void TEepromJobEngine::onItem(int page, int i) {
       p.Buffer->Cancel();
       if (ActiveProtocol) ActiveProtocol->RemoveService(p.Buffer.get());
       m_lastMismatch = p.Collected + QStringLiteral("<>") + m_expectedIdent;
+      ++m_mismatches;
       p.Collected.clear();
       end(page, false);
       ShowMessage(m_lastMismatch + QLatin1Char('\n') +
@@ -334,7 +359,12 @@ void TEepromJobEngine::onDone(int page) {
     }
     case TEepromJob::Write:
       if (!p.Body.isEmpty()) {
-        // The identity fitted: now the bytes.
+        // The identity fitted: now the bytes, after the hold when the page has one.
+        if (p.Spec.Hold && !p.Held) {
+          p.Held = true;
+          p.Spec.Hold(page);
+          return;
+        }
         sendBody(page, TEepromJob::Write);
         return;
       }

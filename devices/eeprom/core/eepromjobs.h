@@ -8,8 +8,10 @@
 // Jobs and their roads:
 //   read    'R' over the read span (ReadDelayMs); the end checks each block's
 //           checksum ("CRC-Error!" per bad block) and makes the blocks valid
-//   write   identity items first, in a buffer of their own; then the body
-//           and tail of the composer (WriteDelayMs). A write item left
+//   write   identity items first, in a buffer of their own; then, when the
+//           page has a hold, the engine waits for the window's answer
+//           (Proceed or Halt: the motor of an actuator stopped or not);
+//           then the body and tail of the composer (WriteDelayMs). A write item left
 //           unanswered fails the job. An identity that does not fit the ident captured
 //           at creation cancels it: both idents shown, no image change, no
 //           verification, no closing item. A write over a block that is not
@@ -55,6 +57,12 @@ struct TEepromPageSpec {
   bool Verify = true;
   // The delay of this page's jobs (ms); -1: the engine's delays.
   int DelayMs = -1;
+  // Further spans a write takes after WriteFirst..WriteLast (which goes to
+  // the policy's target), each to its own target.
+  QList<TWriteSpan> MoreWrites{};
+  // Called once the identity of a write fitted, before its body; the write
+  // waits until Proceed or Halt answers it.
+  std::function<void(int page)> Hold{};
 };
 
 enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear };
@@ -110,6 +118,12 @@ class TEepromJobEngine : public QObject {
   bool Clear(int page, TIdentityItems identity, const QList<TComposedItem>& items);
   // Ends a running job of the page (the user closed something): withdrawn, not failed.
   void Abort(int page);
+  // The answers to a write's hold: send the body, or end the write failed
+  // (message shown when not empty). False when no write of the page waits.
+  bool Proceed(int page);
+  bool Halt(int page, const QString& message);
+  // A page's spec, to be completed by the window (further spans, hold); null for no page.
+  TEepromPageSpec* Spec(int page) { return page >= 0 && page < PageCount() ? &m_pages[size_t(page)].Spec : nullptr; }
   // Withdraws every buffer; later answers are dropped and nothing is sent.
   void Close();
   bool Closed() const { return m_closed; }
@@ -118,11 +132,15 @@ class TEepromJobEngine : public QObject {
   TXChgBytes* Buffer(int page) const;
   // Identity check text of the last refused write (tests): "<collected><><expected>".
   QString LastIdentityMismatch() const { return m_lastMismatch; }
+  // Writes ended by an identity that did not fit, so far.
+  int IdentityMismatches() const { return m_mismatches; }
 
  signals:
   // An answered item took its byte into the images ('R', 'W') - the window
   // shows it. Not for the copy re-read, whose bytes only reach the images.
   void ItemAnswered(int page, char cmd, int address);
+  // A 'D' or 'X' item was answered (a command job's polls): the byte read.
+  void ValueAnswered(int page, char cmd, int address, quint8 value);
   // A job ended; ok false for refused, failed and cancelled jobs.
   void JobEnded(int page, TEepromJob job, bool ok);
   // WM_XCHG_OTHER_PROTOCOL arrived for one of the buffers.
@@ -148,6 +166,7 @@ class TEepromJobEngine : public QObject {
     int BodyWrites = 0;     // write items of the body sent
     int AnsweredWrites = 0; // of them answered
     int Check = 0;       // verification round
+    bool Held = false;   // the hold was asked
     // the write waiting for the copy re-read
     bool PendingAll = false;
     TComposerPolicy PendingPolicy;
@@ -173,6 +192,7 @@ class TEepromJobEngine : public QObject {
   QString m_expectedIdent;
   QString m_failureText;
   QString m_lastMismatch;
+  int m_mismatches = 0;
   QHash<QString, QString> m_texts;
   bool m_closed = false;
 };

@@ -52,7 +52,10 @@ std::optional<int> TEepromSymbols::IndexValue(const QString& name) const {
 
 std::optional<int> TEepromSymbols::EepromAddress(const QString& name) const {
   if (!m_device) return std::nullopt;
-  const int v = m_device->ConstList.IndexValue(name);
+  // A number stands for itself (a block that starts at a fixed address).
+  bool number = false;
+  const int fixed = name.toInt(&number, 10);
+  const int v = number ? fixed : m_device->ConstList.IndexValue(name);
   if (v < 0 || v >= DeviceEepromSize) return std::nullopt;
   return v;
 }
@@ -60,6 +63,13 @@ std::optional<int> TEepromSymbols::EepromAddress(const QString& name) const {
 std::optional<int> TEepromSymbols::RamAddress(const QString& name) const {
   if (!m_device) return std::nullopt;
   const int v = m_device->RamList.IndexValue(name);
+  if (v < 0) return std::nullopt;
+  return v;
+}
+
+std::optional<int> TEepromSymbols::XramAddress(const QString& name) const {
+  if (!m_device) return std::nullopt;
+  const int v = m_device->XramList.IndexValue(name);
   if (v < 0) return std::nullopt;
   return v;
 }
@@ -78,7 +88,8 @@ bool TBlockSpec::Resolve(const TEepromSymbols& symbols) {
   FirstAddr = CrcAddr = RamCrcAddr = ReadFromAddr = ChecksumFromAddr = -1;
   const std::optional<int> first = symbols.EepromAddress(First);
   const std::optional<int> crc = symbols.EepromAddress(Crc);
-  const std::optional<int> ram = symbols.RamAddress(RamCrc);
+  // A block the device keeps no checksum of in RAM has none to resolve (-1).
+  const std::optional<int> ram = RamCrc.isEmpty() ? std::optional<int>(-1) : symbols.RamAddress(RamCrc);
   const std::optional<int> readFrom = ReadFrom.isEmpty() ? first : symbols.EepromAddress(ReadFrom);
   const std::optional<int> sumFrom = ChecksumFrom.isEmpty() ? first : symbols.EepromAddress(ChecksumFrom);
   if (!first || !crc || !ram || !readFrom || !sumFrom || *crc < *first || *crc < *sumFrom || *crc < *readFrom)
@@ -92,8 +103,8 @@ bool TBlockSpec::Resolve(const TEepromSymbols& symbols) {
 }
 
 QStringList TBlockSpec::RequiredNames() const {
-  QStringList names{QStringLiteral("EEPROM:") + First, QStringLiteral("EEPROM:") + Crc,
-                    QStringLiteral("RAM:") + RamCrc};
+  QStringList names{QStringLiteral("EEPROM:") + First, QStringLiteral("EEPROM:") + Crc};
+  if (!RamCrc.isEmpty()) names << QStringLiteral("RAM:") + RamCrc;
   if (!ReadFrom.isEmpty()) names << QStringLiteral("EEPROM:") + ReadFrom;
   if (!ChecksumFrom.isEmpty()) names << QStringLiteral("EEPROM:") + ChecksumFrom;
   return names;

@@ -41,10 +41,13 @@ class TEepromSymbols {
   // The value of a symbol in any list (constants, RAM, bits, SFR, XRAM, in
   // this order); nullopt when no list has it.
   std::optional<int> IndexValue(const QString& name) const;
-  // An EEPROM address: a constant within 0..DeviceEepromSize-1.
+  // An EEPROM address: a constant within 0..DeviceEepromSize-1, or a
+  // decimal number in that range ("0", "1").
   std::optional<int> EepromAddress(const QString& name) const;
   // A data-RAM address (RAM list).
   std::optional<int> RamAddress(const QString& name) const;
+  // An external-RAM address (XRAM list).
+  std::optional<int> XramAddress(const QString& name) const;
 
   // The names (of required, each "EEPROM:" or "RAM:" prefixed by its kind)
   // that are missing or out of range. Empty: all present.
@@ -59,7 +62,8 @@ struct TBlockSpec {
   QString Name;          // for messages and data rows
   QString First;         // EEPROM symbol of the block's first byte
   QString Crc;           // EEPROM symbol of its checksum byte
-  QString RamCrc;        // RAM symbol of the checksum the device keeps
+  QString RamCrc;        // RAM symbol of the checksum the device keeps; empty: none
+                         // (the block's writes are confirmed by reading it again)
   QString ReadFrom;      // where a read of the block starts; empty: First
   QString ChecksumFrom;  // where the checksum starts; empty: First
 

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QRadioButton>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
@@ -45,6 +46,7 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
     : QWidget(parent), m_kind(kind) {
   setObjectName(kind.FormName);
   m_caption = context.DeviceName();
+  m_typeText = m_caption;
   m_reports = &context.Reports();
   loadData(context);
   setWindowTitle(m_caption);
@@ -75,6 +77,7 @@ QString TEepromWindow::text(const QString& key, const QString& fallback) const {
 void TEepromWindow::loadData(const TWindowContext& context) {
   const TDeviceEntry* entry = context.Device();
   m_ident = entry ? entry->Ident : QString();
+  if (m_kind.Opening) m_kind.Opening(m_caption, m_ident);
   // The identity items are checked against the ident the scan read, as it
   // stood when the window was made (a later scan changes nothing here). With
   // none, no write passes the identity check.
@@ -138,6 +141,11 @@ void TEepromWindow::loadData(const TWindowContext& context) {
       spec.WriteLast = w->second;
     }
     for (const QString& b : pb.Blocks) spec.Blocks << m_bindings.BlockIndex(b);
+    if (m_kind.PageSetup) {
+      TComposerPolicy policy = m_kind.Policy;
+      m_kind.PageSetup(*this, pb.Page, spec, policy);
+      m_policies.insert(pb.Page, policy);
+    }
     m_enginePages.insert(pb.Page, m_engine->AddPage(spec));
   }
   setupPoller(link);
@@ -419,7 +427,7 @@ bool TEepromWindow::LoadPageFile(const QString& group, const QString& fileName) 
   const QString pageKey = m_form.PageCaptionKey(g->Page);
   THeaderFacts facts;
   facts.Caption = m_caption;
-  facts.TypeText = m_caption;
+  facts.TypeText = m_typeText;
   facts.KindText = statistics ? StatisticsFileHeader() : LangText(pageKey, pageKey);
   facts.Firmware = m_variant.Firmware;
   facts.FileKind = statistics ? THeaderFileKind::Statistics : THeaderFileKind::Other;
@@ -643,6 +651,14 @@ void TEepromWindow::retranslate() {
       box->setTitle(g.CaptionKey.isEmpty() ? QString() : LangText(g.CaptionKey, QString()));
       box->setVisible(g.Visible);
     }
+  // The items the variant hides or disables.
+  for (const TFormControl& c : m_form.Controls())
+    if (auto* radio = qobject_cast<RadioGroup*>(m_binder.Widget(c.Name)))
+      for (int i = 0; i < radio->Count(); ++i)
+        if (QRadioButton* b = radio->Button(i)) {
+          if (!c.HiddenItems.isEmpty()) b->setVisible(!c.HiddenItems.contains(i));
+          if (!c.DisabledItems.isEmpty()) b->setEnabled(!c.DisabledItems.contains(i));
+        }
   m_binder.ShowAll();
 }
 
@@ -689,8 +705,11 @@ void TEepromWindow::closeEvent(QCloseEvent* e) {
 void TEepromWindow::pageChanged(int index) {
   ApplyLevel();
   followPoll();
-  if (m_level != LevelOnline || index < 0) return;
+  if (index < 0) return;
   const QString page = m_tabs->widget(index)->objectName();
+  // A page filled from the window's own controls, with or without a device.
+  if (m_kind.PageShown) m_kind.PageShown(*this, page);
+  if (m_level != LevelOnline) return;
   const TPageBinding* pb = m_bindings.Page(page);
   if (!pb || pb->ReadSpans.isEmpty() || m_readOnce.contains(page)) return;
   if (ReadPage(page)) m_readOnce.insert(page);
@@ -738,7 +757,7 @@ TWriteStart TEepromWindow::writePage(const QString& page, bool all, bool readFir
     for (int b : blocks) m_bindings.Blocks().at(b).Seal(m_images.EditImage);
     return true;
   };
-  const TWriteStart r = m_engine->Write(ep, all, m_kind.Policy, prepare, readFirst);
+  const TWriteStart r = m_engine->Write(ep, all, m_policies.value(page, m_kind.Policy), prepare, readFirst);
   ApplyLevel();
   if (r == TWriteStart::NothingChanged) return nothingChanged(page);
   return r;
@@ -772,7 +791,7 @@ TWriteStart TEepromWindow::clearPage(const QString& page, const TPageBinding& pb
     if (pb.Lists.contains(b.Row.List) && b.Index >= span->first && b.Last() <= span->second)
       m_form.Clear(b.Row.Control);
   m_binder.ShowAll();
-  const bool started = m_engine->Clear(ep, m_kind.Policy.Identity);
+  const bool started = m_engine->Clear(ep, m_policies.value(page, m_kind.Policy).Identity);
   ApplyLevel();
   return started ? TWriteStart::Started : TWriteStart::Refused;
 }

@@ -52,12 +52,20 @@ struct TEepromWindowKind {
   // Pages whose write, when no byte changed, asks "Transfer all data?" and on
   // Yes writes every byte of the span; the others say "No data changed.".
   QStringList TransferAllPages;
+  // A page's jobs as the kind wants them, once the symbols are usable: its
+  // write policy (target, identity, tail), whether a write is verified, the
+  // further spans it writes, its hold, its delay. Empty: Policy, verified.
+  std::function<void(TEepromWindow& window, const QString& page, TEepromPageSpec& spec, TComposerPolicy& policy)>
+      PageSetup;
   // A selection changed (by the user, a read or a file).
   std::function<void(TEepromWindow& window, const QString& control, TChangeSource source)> SelectionChanged;
   // The rules before a page's write; false stops the write (the hook told the user why).
   std::function<bool(TEepromWindow& window, const QString& page)> BeforeWrite;
   // A page's read ended well (the statistics page decodes its ident number).
   std::function<void(TEepromWindow& window, const QString& page)> AfterRead;
+  // Before the symbols load: the caption and ident the window works with (a
+  // unit that has no symbol file of its own gets another name and no ident).
+  std::function<void(QString& caption, QString& ident)> Opening;
   // How the caption's variant is read; empty: VariantOf with Digits.
   std::function<TVariant(const QString& caption, const QString& ident)> VariantOfCaption;
   // Once the symbols are usable, before the rows are bound: the caption the
@@ -70,6 +78,8 @@ struct TEepromWindowKind {
   std::function<QStringList(const TEepromWindow& window, const TFormControl& control, QStringList items)> AdjustItems;
   // After the widgets are made (a window's own buttons).
   std::function<void(TEepromWindow& window)> Built;
+  // A page was shown (each time, online or not), before its first read.
+  std::function<void(TEepromWindow& window, const QString& page)> PageShown;
   // An answer of the process poll was shown.
   std::function<void(TEepromWindow& window)> ProcessAnswered;
   // The level was applied to the page buttons (the window's own buttons follow).
@@ -103,6 +113,8 @@ class TEepromWindow : public QWidget {
 
   const TEepromWindowKind& Kind() const { return m_kind; }
   QString Caption() const { return m_caption; }
+  // The caption as the window was opened, before Opening renamed it.
+  QString TypeText() const { return m_typeText; }
   const TVariant& Variant() const { return m_variant; }
   int Level() const { return m_level; }
   // Symbols loaded and every required one present.
@@ -130,6 +142,9 @@ class TEepromWindow : public QWidget {
   TWriteStart WritePage(const QString& page);
   bool PageBusy(const QString& page) const;
   bool PageReadOnce(const QString& page) const { return m_readOnce.contains(page); }
+  // The engine's page of a layout page (-1: none), and back.
+  int EnginePage(const QString& page) const { return enginePage(page); }
+  QString PageOfEngine(int page) const { return pageOfEngine(page); }
 
   // The pages of the complete parameter file: the parameter pages with rows shown.
   QStringList ParameterPages() const;
@@ -191,6 +206,7 @@ class TEepromWindow : public QWidget {
 
   TEepromWindowKind m_kind;
   QString m_caption;
+  QString m_typeText;
   QString m_ident;
   QString m_expectedIdent;
   TEepromSymbols m_symbols;
@@ -203,6 +219,7 @@ class TEepromWindow : public QWidget {
   int m_level = LevelOffline;
   std::unique_ptr<TEepromJobEngine> m_engine;
   QHash<QString, int> m_enginePages;
+  QHash<QString, TComposerPolicy> m_policies;  // by page; none: the kind's
   QSet<QString> m_readOnce;
   TFormBinder m_binder{m_form};
   QTabWidget* m_tabs = nullptr;

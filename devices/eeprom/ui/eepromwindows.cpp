@@ -3,7 +3,9 @@
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromfiles.h"
+#include "devices/eeprom/rq40/rq40.h"
 #include "devices/eeprom/ui/compactwindow.h"
+#include "devices/eeprom/vtk/vtk.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
@@ -35,8 +37,12 @@ struct TOwnWindow {
 };
 
 const TOwnWindow OwnWindows[] = {
+    {Vtk::FormName, Vtk::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Vtk::TfrmVTK(context); }},
     {Vtkfw12::FormName, Vtkfw12::WindowKind,
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtkfw12::TfrmVTKFW12(context); }},
+    {Rq40::FormName, Rq40::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Rq40::TfrmRQ40_neu(context); }},
 };
 
 const TOwnWindow* OwnWindow(const QString& formName) {

@@ -59,13 +59,13 @@ bool MinBurnTimeCleared(double seconds, int safetySeconds) { // Halves to the ev
 
 bool ForcesP14(const TVariant& variant) { return variant.Has(QStringLiteral("KTV")) && variant.Firmware < 14; }
 
-void ApplyPilotSupervision(TEepromForm& form) {
-  TFormControl* p13 = form.Control(P13);
+void ApplyPilotSupervision(TEepromForm& form, const TRuleNames& n) {
+  TFormControl* p13 = form.Control(n.P13);
   if (!p13) return;
-  switch (IndexOf(form, P16)) {
+  switch (IndexOf(form, n.P16)) {
     case 0:
       p13->Enabled = false;
-      form.SetIndex(P13, IndexOf(form, P12), TChangeSource::Read);
+      form.SetIndex(n.P13, IndexOf(form, n.P12), TChangeSource::Read);
       break;
     case 1:
       p13->Enabled = true;
@@ -75,17 +75,17 @@ void ApplyPilotSupervision(TEepromForm& form) {
   }
 }
 
-void ApplyRestartCoupling(TEepromForm& form) {
-  const TFormControl* p13 = form.Control(P13);
-  if (p13 && !p13->Enabled) form.SetIndex(P13, IndexOf(form, P12), TChangeSource::Read);
+void ApplyRestartCoupling(TEepromForm& form, const TRuleNames& n) {
+  const TFormControl* p13 = form.Control(n.P13);
+  if (p13 && !p13->Enabled) form.SetIndex(n.P13, IndexOf(form, n.P12), TChangeSource::Read);
 }
 
-void ApplySafetyTime(TEepromForm& form) {
-  const int item = IndexOf(form, P22);
-  if (item >= 0 && item < int(IgnitionTenths.size()) && form.Has(Ignition))
-    form.SetText(Ignition, IgnitionTimeText(item, QLocale().decimalPoint().at(0)));
-  const int cycle = IgnitionCycleTime(IndexOf(form, Transformer), SafetyTimeSeconds(item));
-  if (cycle > 0 && form.Has(Cycle)) form.SetText(Cycle, QString::number(cycle));
+void ApplySafetyTime(TEepromForm& form, const TRuleNames& n) {
+  const int item = IndexOf(form, n.P22);
+  if (item >= 0 && item < int(IgnitionTenths.size()) && form.Has(n.Ignition))
+    form.SetText(n.Ignition, IgnitionTimeText(item, QLocale().decimalPoint().at(0)));
+  const int cycle = IgnitionCycleTime(IndexOf(form, n.Transformer), SafetyTimeSeconds(item));
+  if (cycle > 0 && form.Has(n.Cycle)) form.SetText(n.Cycle, QString::number(cycle));
 }
 
 void ApplyTransformerDisplay(TEepromForm& form) {
@@ -99,14 +99,14 @@ void ShowTransformerOfDevice(TEepromForm& form) {
   form.SetIndex(TransformerDisplay, TransformerDisplayOf(IndexOf(form, Transformer)), TChangeSource::Read);
 }
 
-void SelectionChanged(TEepromForm& form, const QString& control) {
-  if (control == P16)
-    ApplyPilotSupervision(form);
-  else if (control == P12)
-    ApplyRestartCoupling(form);
-  else if (control == P22 || control == Transformer)
-    ApplySafetyTime(form);
-  else if (control == TransformerDisplay)
+void SelectionChanged(TEepromForm& form, const QString& control, const TRuleNames& n) {
+  if (control == n.P16)
+    ApplyPilotSupervision(form, n);
+  else if (control == n.P12)
+    ApplyRestartCoupling(form, n);
+  else if (control == n.P22 || control == n.Transformer)
+    ApplySafetyTime(form, n);
+  else if (control == n.TransformerDisplay)
     ApplyTransformerDisplay(form);
 }
 

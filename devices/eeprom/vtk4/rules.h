@@ -33,6 +33,20 @@ inline const QString Transformer = QStringLiteral("CbBxTrafo");             // t
 inline const QString TransformerDisplay = QStringLiteral("CbBxTrafoAnzeige");  // what the user picks
 inline const QString OptTh2 = QStringLiteral("ChkBxOptTh2");
 
+// The controls the form rules work on, as a window names them; the defaults
+// are the names above. A name the window lacks (or leaves empty) is left alone.
+struct TRuleNames {
+  QString P12 = Vtk4::P12;
+  QString P13 = Vtk4::P13;
+  QString P16 = Vtk4::P16;
+  QString P22 = Vtk4::P22;
+  QString Ignition = Vtk4::Ignition;
+  QString Cycle = Vtk4::Cycle;
+  QString Transformer = Vtk4::Transformer;
+  QString TransformerDisplay = Vtk4::TransformerDisplay;
+};
+inline const TRuleNames DefaultNames{};
+
 // --- value rules ------------------------------------------------------------
 // The safety time in seconds of a P22/P24 item: 0, 1, 2 give 3, 5, 10; no
 // choice (or anything else) counts as 3.
@@ -55,19 +69,19 @@ bool ForcesP14(const TVariant& variant);
 // --- form rules -------------------------------------------------------------
 // P16: "(0)" disables P13, which takes P12's choice; "(1)" enables it; no
 // choice changes nothing.
-void ApplyPilotSupervision(TEepromForm& form);
+void ApplyPilotSupervision(TEepromForm& form, const TRuleNames& names = DefaultNames);
 // P12 changed: a disabled P13 follows it.
-void ApplyRestartCoupling(TEepromForm& form);
+void ApplyRestartCoupling(TEepromForm& form, const TRuleNames& names = DefaultNames);
 // P22 or the transformer changed: the ignition time follows the safety time,
 // the cycle time IgnitionCycleTime (a row stays when there is no value).
-void ApplySafetyTime(TEepromForm& form);
+void ApplySafetyTime(TEepromForm& form, const TRuleNames& names = DefaultNames);
 // The user picked a transformer: the device value follows, then the safety-time rule.
 void ApplyTransformerDisplay(TEepromForm& form);
 // A read set the device value: the display follows.
 void ShowTransformerOfDevice(TEepromForm& form);
 
 // Runs the rule a changed control starts (the window's selection hook).
-void SelectionChanged(TEepromForm& form, const QString& control);
+void SelectionChanged(TEepromForm& form, const QString& control, const TRuleNames& names = DefaultNames);
 
 // Before a burner-page write, in this order: the transformer's device value
 // from the display, P20 against P22 (when the row is shown), P14 on KTV

@@ -44,4 +44,34 @@ QStringList FaultItemsForFirmware(QStringList items, int firmware, bool is440, c
   return items;
 }
 
+namespace {
+
+// The older generation's alarm codes that are warnings, and the code of a switched-off unit.
+bool IsOlderWarning(int f) { return f == 11 || f == 12 || f == 52 || f == 53; }
+constexpr int OlderSwitchedOffCode = 10;
+
+struct TFaultRange {
+  int First, Last, FirstItem;
+};
+constexpr TFaultRange OlderFaultItems[] = {{0, 12, 0}, {30, 31, 22}, {50, 53, 24}, {64, 72, 13}};
+
+}  // namespace
+
+int OlderProgramItemOf(int step, int faultCode, bool purgeInput) {
+  if (step >= 0 && step <= LastPlainStep) return step;
+  if (step >= FirstAirValveStep && step <= LastAirValveStep) return purgeInput ? ItemPurge : step - AirValveItemShift;
+  if (step >= AlarmStep) {
+    if (faultCode == 0) return OlderUnchanged;
+    if (faultCode == OlderSwitchedOffCode) return ItemSwitchedOff;
+    return IsOlderWarning(faultCode) ? ItemWarning : ItemAlarm;
+  }
+  return -1;
+}
+
+int OlderFaultItemOf(int faultCode) {
+  for (const TFaultRange& r : OlderFaultItems)
+    if (faultCode >= r.First && faultCode <= r.Last) return r.FirstItem + faultCode - r.First;
+  return -1;
+}
+
 }  // namespace Vtk4

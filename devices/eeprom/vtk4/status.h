@@ -38,4 +38,22 @@ TStatusDisplay DecodeStatus(int step, int faultCode, const QStringList& programI
 QStringList FaultItemsForFirmware(QStringList items, int firmware, bool is440, const QString& fault51Fw16,
                                   const QString& fault50Fw16);
 
+// --- the older generation ---------------------------------------------------
+// Its program box goes by the step alone, the fault code only decides what an
+// alarm step (128 on) shows:
+//   step 0..8            that item
+//   step 64..72          item 18 (purge) while the purge input is on, else
+//                        item step - 55 (A0..A8)
+//   step >= 128          fault 0: unchanged; 10: item 20 (switched off);
+//                        11, 12, 52, 53: item 21 (warning); any other: item 19
+//   any other step       no item
+// Its fault box lists the codes 0..12, 30, 31, 50..53 and 64..72 (as items
+// 0..12, 22, 23, 24..27 and 13..21); any other code shows no item.
+inline constexpr int OlderUnchanged = -2;
+
+// The program item of a step; OlderUnchanged when it stays as it was, -1 for none.
+int OlderProgramItemOf(int step, int faultCode, bool purgeInput);
+// The fault item of a code; -1 for none.
+int OlderFaultItemOf(int faultCode);
+
 }  // namespace Vtk4

@@ -23,6 +23,7 @@
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/vtk4/calibration.h"
 #include "devices/eeprom/vtk4/rules.h"
 #include "devices/eeprom/vtk4/status.h"
 
@@ -40,14 +41,15 @@ const QString ProgramBox = QStringLiteral("CbBxBetriebsart");
 const QString FaultBox = QStringLiteral("CbBxFCode");
 const QString StepValue = QStringLiteral("S5Step");
 const QString LedDisplay = QStringLiteral("LEDAnzeige");
-// Set on the window while the calibration writes: its offset and test value stand.
-const char* const CalibratingProperty = "vtkfw12Calibrating";
 // The caption character the air-valve option stands at ("VTK 460L ...").
 constexpr int OptionLetterIndex = 7;
 // A bit symbol b lies in data-RAM byte BitAreaStart + b div 8.
 constexpr int BitAreaStart = 32;
 
 QString Text(const QString& key, const QString& fallback) { return LangText(key, fallback); }
+
+// The calibration of the burner page: asked before it writes.
+Vtk4::TCalibration Calibration() { return {BurnerPage, OffsetRow, TestValueRow, true}; }
 QString FormText(const QString& key, const QString& fallback) { return LangText(FormName + QLatin1Char('.') + key, fallback); }
 
 // Writes the rows of a list that pass (the first refusal answers).
@@ -75,7 +77,7 @@ void ShowDeviceCalibration(TEepromWindow& w) {
 std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QString& page) {
   TEepromForm& form = w.Form();
   if (page == BurnerPage) {
-    if (!w.property(CalibratingProperty).toBool()) ShowDeviceCalibration(w);
+    if (!Vtk4::Calibrating(w)) ShowDeviceCalibration(w);
     // P13 goes in only while disabled: it then carries P12's choice.
     if (auto r = Pass(w, QStringLiteral("ZBService"), [](const TFormControl& c, const TBoundRow&) {
           return c.Name == Vtk4::P13 ? !c.Enabled : c.Enabled;
@@ -345,17 +347,7 @@ void ShowVariant(TEepromWindow& w) {
 void Built(TEepromWindow& w) {
   BuildProcessDisplay(w);
   ShowVariant(w);
-  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(BurnerPage) : nullptr;
-  QPushButton* read = w.Button(QStringLiteral("BtnZBRead"));
-  if (!sheet || !read || !read->parentWidget()) return;
-  auto* calib = new QPushButton(read->parentWidget());
-  calib->setObjectName(CalibrationButton);
-  if (auto* row = qobject_cast<QBoxLayout*>(read->parentWidget()->layout()->itemAt(
-          read->parentWidget()->layout()->count() - 1)->layout()))
-    row->addWidget(calib);
-  calib->setText(FormText(CalibrationButton, QStringLiteral("Calibration")));
-  w.AddButton(CalibrationButton, calib);
-  QObject::connect(calib, &QPushButton::clicked, &w, [&w] { Calibrate(w); });
+  Vtk4::AddCalibrationButton(w, QStringLiteral("BtnZBRead"), Calibration());
   LevelApplied(w);
 }
 
@@ -396,36 +388,7 @@ QStringList FactoryRows() {
           QStringLiteral("EGrpFlParasZB/1"), QStringLiteral("EGrpFlParasZB/2"), QStringLiteral("EGrpP36HB/0")};
 }
 
-bool Calibrate(TEepromWindow& w) {
-  TEepromJobEngine* engine = w.Engine();
-  if (!engine || w.Level() != TEepromWindow::LevelOnline || w.PageBusy(BurnerPage)) return false;
-  ShowMessage(Text(QStringLiteral("strcKalibrieren"), QStringLiteral("For calibration disconnect Io-input!")));
-  const std::optional<int> ion = w.Symbols().RamAddress(QStringLiteral("Z_Ion"));
-  const std::optional<int> test = w.Symbols().RamAddress(QStringLiteral("Ion_Tst_0"));
-  QPointer<TEepromWindow> alive(&w);
-  TSyncReader reader([alive, engine] { return !alive || engine->Closed(); });
-  const std::optional<quint8> offset = ion ? reader.Read('D', quint16(*ion)) : std::nullopt;
-  const std::optional<quint8> value = offset && test && alive ? reader.Read('D', quint16(*test)) : std::nullopt;
-  if (!alive || engine->Closed()) return false;
-  if (!offset || !value) {
-    // A value the device did not give is never written.
-    ShowWarning(Text(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!")));
-    return false;
-  }
-  w.Form().SetText(OffsetRow, QString::number(*offset));
-  w.Form().SetText(TestValueRow, QString::number(*value));
-  w.Binder().Show(QStringList{OffsetRow, TestValueRow});
-  if (!AskOkCancel(Text(QStringLiteral("strcDatenEintragen"), QStringLiteral("Transfer data now.")))) return false;
-  if (!alive || engine->Closed()) return false;
-  w.setProperty(CalibratingProperty, true);
-  const TWriteStart started = w.WritePage(BurnerPage);
-  // The write took the form into the edit image at its start; a copy re-read
-  // takes it again, so the flag stays until the job ends.
-  QObject::connect(engine, &TEepromJobEngine::JobEnded, &w, [alive] {
-    if (alive) alive->setProperty(CalibratingProperty, false);
-  }, Qt::SingleShotConnection);
-  return started == TWriteStart::Started;
-}
+bool Calibrate(TEepromWindow& w) { return Vtk4::Calibrate(w, Calibration()); }
 
 TEepromWindowKind WindowKind() {
   TEepromWindowKind kind;

@@ -6,6 +6,7 @@
 #include "bus/chipcomservices.h"
 #include "core/langtexts.h"
 #include "core/prompt.h"
+#include "devices/infonumber/core/infofamily.h"
 
 namespace {
 
@@ -14,72 +15,17 @@ const QString OnFailed = QStringLiteral("Prog-Mode ON failed! Please retry.");
 
 constexpr quint16 Pass = CComBlockPass;
 constexpr quint16 Copy = CComBlockCopy;
+
+bool Fits(const TPassGens& r, const TBlockPassSpec& s) { return s.Gen >= r.MinGen && s.Gen <= r.MaxGen; }
+
+const TBlockPassPlan& PlanOf(TInfoModel model) { return InfoFamily(model).BlockPass; }
 constexpr quint8 LastBlock = 11;
-
-enum TModelFilter { AnyModel, Vtk, Hld };
-struct TGenRange {
-  TModelFilter Model = AnyModel;
-  int MinGen = 0;
-  int MaxGen = 99;
-};
-bool Fits(const TGenRange& r, const TBlockPassSpec& s) {
-  if (r.Model == Vtk && s.Model != TInfoModel::VTK570) return false;
-  if (r.Model == Hld && s.Model != TInfoModel::HLD500) return false;
-  return s.Gen >= r.MinGen && s.Gen <= r.MaxGen;
-}
-
-// The check cells by block.
-struct TCellRow {
-  TModelFilter Model;
-  quint8 Block;
-  quint16 Cell;
-};
-constexpr TCellRow kCells[] = {
-    {AnyModel, 1, 3175}, {AnyModel, 3, 3153},  {AnyModel, 5, 3885},  {AnyModel, 7, 3935},
-    {AnyModel, 9, 3936}, {AnyModel, 12, 4205}, {AnyModel, 14, 4237}, {Hld, 15, 4356},
-};
-
-// What follows a written cell; the first row that fits wins (the exceptions stand first).
-struct TAfterCell {
-  TGenRange When;
-  quint16 Cell;
-  TPassStep Unticked, Ticked;
-};
-constexpr TAfterCell kAfterCell[] = {
-    {{Hld, 0, 2}, 3936, {Pass, 11}, {Pass, 11}},
-    {{Hld, 4, 99}, 4237, {Pass, 15}, {Copy, 14}},
-    {{}, 3175, {Pass, 3}, {Copy, 1}},
-    {{}, 3153, {Pass, 5}, {Copy, 3}},
-    {{}, 3885, {Pass, 7}, {Pass, 7}},
-    {{}, 3935, {Pass, 9}, {Pass, 9}},
-    {{}, 3936, {Pass, 12}, {Pass, 12}},
-    {{}, 4205, {Pass, 14}, {Copy, 12}},
-    {{}, 4237, {Pass, 11}, {Copy, 14}},
-    {{Hld, 0, 99}, 4356, {Pass, 11}, {Copy, 15}},
-};
-
-// What follows a copied block.
-struct TAfterCopy {
-  TGenRange When;
-  quint8 Block;
-  TPassStep Next;
-};
-constexpr TAfterCopy kAfterCopy[] = {
-    {{Hld, 4, 99}, 14, {Pass, 15}},
-    {{}, 1, {Pass, 3}},
-    {{}, 3, {Pass, 5}},
-    {{}, 12, {Pass, 14}},
-    {{}, 14, {Pass, 11}},
-    {{Hld, 0, 99}, 15, {Pass, 11}},
-    {{}, 11, {0, 0}},
-};
 
 }  // namespace
 
 quint16 PassCellOf(TInfoModel model, quint8 block) {
-  for (const TCellRow& r : kCells)
-    if (r.Block == block && (r.Model == AnyModel || (r.Model == Hld) == (model == TInfoModel::HLD500)))
-      return r.Cell;
+  for (const TPassCell& r : PlanOf(model).Cells)
+    if (r.Block == block) return r.Cell;
   return 0;
 }
 
@@ -88,7 +34,7 @@ std::optional<TPassStep> PassNextAfterCell(const TBlockPassSpec& spec, quint16 c
     if (cell == 3175) return TPassStep{Copy, 1};
     return std::nullopt;
   }
-  for (const TAfterCell& r : kAfterCell)
+  for (const TPassAfterCell& r : PlanOf(spec.Model).AfterCell)
     if (r.Cell == cell && Fits(r.When, spec)) return spec.Copy ? r.Ticked : r.Unticked;
   return std::nullopt;
 }
@@ -98,7 +44,7 @@ std::optional<TPassStep> PassNextAfterCopy(const TBlockPassSpec& spec, quint8 bl
     if (block == 1) return TPassStep{};
     return std::nullopt;
   }
-  for (const TAfterCopy& r : kAfterCopy)
+  for (const TPassAfterCopy& r : PlanOf(spec.Model).AfterCopy)
     if (r.Block == block && Fits(r.When, spec)) return r.Next;
   return std::nullopt;
 }
@@ -151,7 +97,7 @@ void TBlockPass::onService(const QByteArray& request, const QByteArray& reply) {
                   [this](const QByteArray& rq, const QByteArray& rp) { onService(rq, rp); });
   };
   if (state.Fault == TCComFault::Refused) {
-    if (m_spec.Model == TInfoModel::VTK570) return m_chain->Fail(TransferErrorText());
+    if (!PlanOf(m_spec.Model).AsksOnRefusal) return m_chain->Fail(TransferErrorText());
     const int answer = Prompt().MessageBox(PromptIcon::Question, QStringLiteral("Confirm"),
                                            QStringLiteral("Fast-Init abbrechen?"), PbYes | PbNo);
     // The question waited with events flowing: the pass may have been ended meanwhile.
@@ -186,8 +132,8 @@ void TBlockPass::onService(const QByteArray& request, const QByteArray& reply) {
   if (block == LastBlock && !m_spec.HwOnly) return step(m_spec.Copy ? TPassStep{Copy, LastBlock} : TPassStep{}, CellDelayMs);
   const quint16 cell = PassCellOf(m_spec.Model, block);
   if (cell == 0) return m_chain->Fail(QStringLiteral("Service can not be executed!"));
-  // The VTK 570 reports its CRC in byte 2 alone; the HLD 500 by the length byte.
-  const TCComInfoValue value{cell, CComBlockCheckValue(state.Value, m_spec.Model == TInfoModel::VTK570)};
+  // The device reports its CRC in byte 2 alone, or by the length byte.
+  const TCComInfoValue value{cell, CComBlockCheckValue(state.Value, PlanOf(m_spec.Model).OneByteCrc)};
   m_chain->Send(CComWrite({&value, 1}), ReplyKindAck, CellDelayMs,
                 [this, cell](const QByteArray&, const QByteArray& rp) { onCell(cell, rp); });
 }

@@ -5,18 +5,19 @@
 // Programming mode on; then, block after block, the block's CRC (0x8003,
 // polled while busy), its check value (BlockConfirmValue) into the block's
 // cell, and the next block service by the cell just written or by the block
-// just copied (0x8006), as the successor tables say (data, per model,
-// generation and Copy2KLS); block 11 ends the pass (copied first with
+// just copied (0x8006), as the family's plan says (per generation and
+// Copy2KLS); block 11 ends the pass (copied first with
 // Copy2KLS), then programming mode off.
 //
-//  - A refused block service: VTK 570 the transfer error and off; HLD 500
-//    asks "Fast-Init abbrechen?": Yes gives up, No sends it again.
+//  - A refused block service: the transfer error and off, or (as the family's
+//    plan says) "Fast-Init abbrechen?": Yes gives up, No sends it again.
 //  - A malformed reply (short, or a state neither 0 nor 1) is asked again, at
 //    most MaxRepeats times; a busy service gives up at BusyDeadlineMs.
 //  - Every way out once programming mode went on switches it off once.
 //
 // Everything runs in the user-interface thread.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -35,8 +36,39 @@ struct TPassStep {
   bool operator==(const TPassStep&) const = default;
 };
 
+// A family's pass: the check cell of each block, and what follows a written
+// cell or a copied block (the first row that fits the generation wins, so
+// the exceptions stand first).
+struct TPassGens {
+  int MinGen = 0;
+  int MaxGen = 99;
+};
+struct TPassCell {
+  quint8 Block;
+  quint16 Cell;
+};
+struct TPassAfterCell {
+  TPassGens When;
+  quint16 Cell;
+  TPassStep Unticked, Ticked;  // without and with Copy2KLS
+};
+struct TPassAfterCopy {
+  TPassGens When;
+  quint8 Block;
+  TPassStep Next;
+};
+struct TBlockPassPlan {
+  QList<TPassCell> Cells;
+  QList<TPassAfterCell> AfterCell;
+  QList<TPassAfterCopy> AfterCopy;
+  // A refused block service asks "Fast-Init abbrechen?" (else the transfer error ends the pass).
+  bool AsksOnRefusal = false;
+  // The block's CRC stands in byte 2 alone (else as the length byte says).
+  bool OneByteCrc = false;
+};
+
 struct TBlockPassSpec {
-  TInfoModel Model = TInfoModel::VTK570;
+  TInfoModel Model{};
   int Gen = 0;
   bool Copy = false;    // chkBxCopy2KLS
   bool HwOnly = false;  // InitHW: block 1, its copy, off

@@ -1,5 +1,7 @@
 #include "devices/infonumber/core/codetexts.h"
 
+#include <map>
+
 #include <QComboBox>
 
 #include "core/langtexts.h"
@@ -88,11 +90,10 @@ const TCodeTable* TCodeTexts::Table(QChar name) const {
 }
 
 const TCodeTexts& InfoCodeTexts(TInfoModel model) {
-  static TCodeTexts texts[2];
-  static bool loaded[2] = {false, false};
-  const int i = model == TInfoModel::VTK570 ? 0 : 1;
-  if (!loaded[i]) {
-    loaded[i] = true;
+  static std::map<int, TCodeTexts> texts;
+  const int i = int(model);
+  if (!texts.contains(i)) {
+    texts[i];
     QStringList errors;
     if (!texts[i].Load(model, &errors))
       for (const QString& e : errors) qWarning("%s", qPrintable(e));
@@ -100,38 +101,10 @@ const TCodeTexts& InfoCodeTexts(TInfoModel model) {
   return texts[i];
 }
 
-QChar CodeTableOf(TCodeLookup lookup) {
-  switch (lookup) {
-    case TCodeLookup::VtkFault:
-    case TCodeLookup::VtkWarning: return QLatin1Char('A');
-    case TCodeLookup::VtkPelmFault: return QLatin1Char('B');
-    case TCodeLookup::HldFault: return QLatin1Char('C');
-    case TCodeLookup::HldWarning: break;
-  }
-  return QLatin1Char('D');
-}
-
-TCodeText LookupCode(TCodeLookup lookup, quint32 code, int language) {
-  if (lookup == TCodeLookup::VtkWarning) code &= 0xFF;
+TCodeText LookupCodeIn(const TCodeTable* table, bool warning, quint32 code, int language) {
   if (code == 0) return {-1, QStringLiteral("--")};
-  const bool vtk = lookup == TCodeLookup::VtkFault || lookup == TCodeLookup::VtkWarning ||
-                   lookup == TCodeLookup::VtkPelmFault;
-  const TCodeTable* table = InfoCodeTexts(vtk ? TInfoModel::VTK570 : TInfoModel::HLD500).Table(CodeTableOf(lookup));
-  const bool warning = lookup == TCodeLookup::VtkWarning || lookup == TCodeLookup::HldWarning;
   const int item = !table ? -1 : warning ? table->WarningItem(code) : table->FaultItem(code);
   if (item < 1) return {-1, QString::number(code)};
   const TCodeItem& entry = table->Items.at(item - 1);
   return {item, language != LangGerman && !entry.English.isEmpty() ? entry.English : entry.German};
-}
-
-QString ShowCode(QComboBox* combo, TCodeLookup lookup, quint32 code) {
-  const quint32 key = lookup == TCodeLookup::VtkWarning ? (code & 0xFF) : code;
-  if (key == 0 && lookup == TCodeLookup::HldFault && combo) combo->setCurrentIndex(-1);
-  const TCodeText found = LookupCode(lookup, key, LangGerman);
-  if (found.Item < 0) return found.Text;
-  // The combo shows the window's language; a combo without the item keeps its
-  // selection and the table's text stands.
-  if (!combo || found.Item >= combo->count()) return found.Text;
-  combo->setCurrentIndex(found.Item);
-  return combo->currentText();
 }

@@ -5,9 +5,8 @@
 // changes the texts and never the mapping. A code is never used as an index:
 // 0 gives "--", a listed code its item, any other code its decimal number.
 //
-// Tables: A (VTK 570 CbBxFCode: fault words and one-byte warning codes), B
-// (VTK 570 CbBxPelmFCode: the maker's detailed fault texts, German only), C
-// (HLD 500 CbBxFCode: fault words), D (HLD 500 CbBxECode: warning codes).
+// A model's code file holds its tables by letter; the lookups a family makes
+// of them are its own.
 
 #include <QHash>
 #include <QList>
@@ -16,8 +15,6 @@
 #include <QStringList>
 
 #include "devices/infonumber/core/infodata.h"
-
-class QComboBox;
 
 struct TCodeItem {
   int Item = 0;     // from 1
@@ -56,28 +53,11 @@ class TCodeTexts {
 // The model's code tables, read on the first call (empty when unreadable).
 const TCodeTexts& InfoCodeTexts(TInfoModel model);
 
-// The five lookups of the windows.
-enum class TCodeLookup {
-  VtkFault,      // VTK 570 fault word, table A
-  VtkWarning,    // VTK 570 one-byte warning code, table A
-  VtkPelmFault,  // VTK 570 fault word, table B
-  HldFault,      // HLD 500 fault word (process data below generation 3), table C
-  HldWarning,    // HLD 500 warning code, table D
-};
-// The table a lookup uses: 'A'..'D'.
-QChar CodeTableOf(TCodeLookup lookup);
-
 struct TCodeText {
   int Item = -1;  // the item the code selects; -1: none
   QString Text;
 };
-// 0: no item, "--"; a listed code: its item and that item's text in language;
-// any other code: no item, the code in decimal. A one-byte lookup takes the
-// code's low byte.
-TCodeText LookupCode(TCodeLookup lookup, quint32 code, int language);
-
-// What the window does with its combo: selects the code's item and answers
-// the selected item's text; 0 answers "--" (and the HLD 500 fault lookup
-// clears the selection); any other code answers its decimal number with the
-// selection kept.
-QString ShowCode(QComboBox* combo, TCodeLookup lookup, quint32 code);
+// 0: no item, "--"; a listed code: its item in table's fault or warning
+// column and that item's text in language; any other code: no item, the code
+// in decimal.
+TCodeText LookupCodeIn(const TCodeTable* table, bool warning, quint32 code, int language);

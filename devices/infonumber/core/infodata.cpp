@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "devices/infonumber/core/infofamily.h"
 #include "shell/langtables.h"
 
 // Resources of a static library are registered by name from outside any namespace.
@@ -10,13 +11,9 @@ static void InitInfoNumberResource() {
   Q_INIT_RESOURCE(infonumber);
 }
 
-QString InfoModelKey(TInfoModel model) {
-  return model == TInfoModel::VTK570 ? QStringLiteral("vtk570") : QStringLiteral("hld500");
-}
+QString InfoModelKey(TInfoModel model) { return InfoFamily(model).DataKey; }
 
-QString InfoModelFormName(TInfoModel model) {
-  return model == TInfoModel::VTK570 ? QStringLiteral("frmVTK500") : QStringLiteral("frmHLD500");
-}
+QString InfoModelFormName(TInfoModel model) { return InfoFamily(model).FormName; }
 
 void InitInfoNumberResources() {
   static const bool done = [] {

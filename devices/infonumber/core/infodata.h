@@ -8,12 +8,17 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <map>
 
-enum class TInfoModel { VTK570, HLD500 };
+// The models of the info-number families. What a model does and which files
+// it reads is its family entry's (infofamily.h), filled by the family's own
+// folder; a further family adds its model here and its entry there.
+enum class TInfoModel : int { VTK570, HLD500 };
 
-// "vtk570" / "hld500": the part of the data file names that names the model.
+// The part of the data file names that names the model ("vtk570"): its
+// family entry's data key.
 QString InfoModelKey(TInfoModel model);
-// The window's form name: "frmVTK500" / "frmHLD500".
+// The window's form name ("frmVTK500"): its family entry's.
 QString InfoModelFormName(TInfoModel model);
 
 // Registers the compiled-in data files (idempotent).
@@ -36,8 +41,8 @@ const T& LoadedOnce(TInfoModel model, QStringList* errors = nullptr, bool* ok = 
     T Value;
     QStringList Errors;
   };
-  static TEntry entries[2];
-  TEntry& e = entries[model == TInfoModel::VTK570 ? 0 : 1];
+  static std::map<int, TEntry> entries;
+  TEntry& e = entries[int(model)];
   if (!e.Loaded) {
     e.Loaded = true;
     e.Ok = e.Value.Load(model, &e.Errors);

@@ -1,13 +1,14 @@
 #include "devices/infonumber/core/infolang.h"
 
+#include <map>
+
 #include "core/paramlines.h"
 
 const TLangTable& InfoLangTable(TInfoModel model) {
-  static TLangTable tables[2];
-  static bool loaded[2] = {false, false};
-  const int i = model == TInfoModel::VTK570 ? 0 : 1;
-  if (!loaded[i]) {
-    loaded[i] = true;
+  static std::map<int, TLangTable> tables;
+  const int i = int(model);
+  if (!tables.contains(i)) {
+    tables[i];
     const QString name = QStringLiteral("lang/%1.txt").arg(InfoModelFormName(model));
     QString content, error;
     if (ReadInfoData(name, &content, &error)) {

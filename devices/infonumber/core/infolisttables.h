@@ -119,7 +119,7 @@ class TInfoListTables {
   // BuildIdList and two info numbers per read and per write.
   static void FinishList(TViewListCCom& list);
 
-  TInfoModel Model = TInfoModel::VTK570;
+  TInfoModel Model{};
   QList<TInfoListRow> Rows;
 
  private:

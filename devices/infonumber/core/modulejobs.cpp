@@ -1,4 +1,5 @@
 #include "devices/infonumber/core/modulejobs.h"
+#include "devices/infonumber/core/infofamily.h"
 
 #include <QWidget>
 
@@ -8,7 +9,7 @@
 #include "core/viewlistccom.h"
 #include "devices/infonumber/core/infolang.h"
 #include "devices/infonumber/core/infolisttables.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/infowindowcore.h"
 #include "devices/infonumber/core/writesequence.h"
 
@@ -190,9 +191,9 @@ bool ModuleJobs::Write(int job) {
     list->MarkAllChanged();
   }
   if (IInfoWindowView* view = m_core->View()) view->EnableControl(QString::fromLatin1(page->Read), false);
-  // The HLD 500 asks for its process image (its Com-Access byte) before the identity.
+  // A family may ask for its process image (its Com-Access byte) before the identity.
   const int process = m_core->Config().Poll.ProcessRole;
-  if (m_model == TInfoModel::HLD500 && process >= 0 && m_core->Buffer(process)->State == xsIdle)
+  if (InfoFamily(m_model).ProcessBeforeModuleWrite && process >= 0 && m_core->Buffer(process)->State == xsIdle)
     m_core->StartTransfer(process, ProcessDelayMs);
   return m_writes->Start(job);
 }

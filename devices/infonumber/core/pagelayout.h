@@ -46,7 +46,7 @@ class TPageLayout {
   // The line of a control (never a "moreitems" line); null when none.
   const TLayoutLine* Find(const QString& control) const;
 
-  TInfoModel Model = TInfoModel::VTK570;
+  TInfoModel Model{};
   QList<TLayoutLine> Lines;
 };
 

@@ -1,13 +1,14 @@
 #include "devices/infonumber/core/parameterjobs.h"
 
+#include "devices/infonumber/core/infofamily.h"
+
 #include <QWidget>
 
 #include "core/langtexts.h"
 #include "core/prompt.h"
 #include "core/viewlistccom.h"
-#include "devices/infonumber/vtk570hld500/hldparamrules.h"
 #include "devices/infonumber/core/infolisttables.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/paramform.h"
 #include "devices/infonumber/core/paramrowtexts.h"
 #include "devices/infonumber/core/paramrules.h"
@@ -123,6 +124,7 @@ QList<TParamBinding> ParameterBindings(TInfoModel model, int gen) {
 ParameterJobs::ParameterJobs(TInfoModel model, IParamForm& form, TParamRules& rules, TViewListCCom& list,
                              QList<TParamBinding> bindings)
     : m_model(model),
+      m_style(InfoFamily(model).Parameters),
       m_form(form),
       m_rules(rules),
       m_list(list),
@@ -165,22 +167,16 @@ void ParameterJobs::RefreshMirrors() {
     const QString combo = QStringLiteral("CbbxP%1").arg(69 + i);
     m_form.SetText(QStringLiteral("EdtInput%1").arg(i + 1), -1, m_form.ItemText(combo));
   }
-  if (m_model == TInfoModel::VTK570)
+  if (m_style.SwitchOffFlameMirror)
     m_form.SetText(QStringLiteral("EdtSwitchOffFlame"), -1, m_form.Text(QStringLiteral("EgrpP01"), 0));
 }
 
 void ParameterJobs::ReadComplete() {
-  if (m_model == TInfoModel::HLD500) {
-    if (auto* hld = dynamic_cast<THldParamRules*>(&m_rules)) {
-      int maxima[3];
-      for (int i = 0; i < 3; ++i) maxima[i] = RoundHalfEven(m_list.GetValue(TcMaxIds[i]));
-      hld->SetThermocoupleMaxima(maxima);
-    }
-  }
+  m_rules.ValuesRead([this](int number) { return m_list.GetValue(number); });
   carriersToControls();
-  if (m_model == TInfoModel::VTK570) RefreshMirrors();
+  if (m_style.MirrorsBeforeReadEnd) RefreshMirrors();
   m_rules.ReadEndHandlers();
-  if (m_model == TInfoModel::HLD500) RefreshMirrors();
+  if (!m_style.MirrorsBeforeReadEnd) RefreshMirrors();
 }
 
 void ParameterJobs::ControlsToCarriers() {
@@ -257,7 +253,6 @@ bool ParameterJobs::PrepareWrite(bool validate) {
       return false;
     m_list.MarkAllChanged();
   }
-  if (m_model == TInfoModel::HLD500)
-    for (qint32 id : TcMaxIds) m_list.SetChanged(id, false);
+  for (qint32 id : m_style.NeverWritten) m_list.SetChanged(id, false);
   return m_list.HasChanges();
 }

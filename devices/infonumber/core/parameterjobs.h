@@ -28,6 +28,23 @@
 
 #include "devices/infonumber/core/infodata.h"
 
+// How a family's parameter page reads, mirrors and writes (the defaults: none
+// of the special rules).
+struct TInfoParamStyle {
+  // The burner page's switch-off flame box mirrors P01.
+  bool SwitchOffFlameMirror = false;
+  // A read's end refreshes the mirrors before the rules' read-end handlers (else after them).
+  bool MirrorsBeforeReadEnd = false;
+  // Numbers a parameter write never sends: they are shown, not set.
+  QList<qint32> NeverWritten;
+  // A new variant caption runs the rules' read-end handlers again.
+  bool VariantRunsReadEndHandlers = false;
+  // A parameter read shows P01's group.
+  bool ReadShowsP01 = false;
+  // With validation on, a HW write first fills missing parameters and checks their plausibility.
+  bool HWWriteChecksParameters = false;
+};
+
 class IParamForm;
 class TParamRules;
 class TViewListCCom;
@@ -112,6 +129,7 @@ class ParameterJobs {
   bool checkLimits();
 
   TInfoModel m_model;
+  const TInfoParamStyle& m_style;
   IParamForm& m_form;
   TParamRules& m_rules;
   TViewListCCom& m_list;

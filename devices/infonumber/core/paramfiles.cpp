@@ -1,4 +1,6 @@
 #include "devices/infonumber/core/paramfiles.h"
+
+#include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/paramform.h"
 
 #include <QComboBox>
@@ -20,11 +22,7 @@ constexpr int kFileLanguages[] = {LangGerman, LangEnglish};
 
 const QString kSep = QStringLiteral(" = ");
 
-// The model texts a file of this window's family may name.
-QStringList FamilyTexts(TInfoModel model) {
-  if (model == TInfoModel::VTK570) return {QStringLiteral("VTK 570")};
-  return {QStringLiteral("HLD 500"), QStringLiteral("HLD 505")};
-}
+const TInfoParamFileStyle& StyleOf(TInfoModel model) { return InfoFamily(model).ParamFile; }
 
 // The line with its label freed of " = ": a label may hold one ("... (nur bei P53 = 3) ..."), while the
 // writer pads every label with at least two blanks before the separator.
@@ -118,7 +116,7 @@ QString TParameterFile::headerCheck(const QString& line1, const QString& pageKey
   QString stripped = line1;
   const int fw = int(stripped.indexOf(QLatin1String("Fw")));
   if (fw >= 0) stripped.remove(fw, 4);
-  for (const QString& model : FamilyTexts(m_window.Model))
+  for (const QString& model : StyleOf(m_window.Model).ModelTexts)
     if (stripped.contains(model)) return {};
   return LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
 }
@@ -135,10 +133,10 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
   r.FileFirmware = FirmwareOf(lines.value(0));
   r.WindowFirmware = FirmwareOf(m_window.Caption);
 
-  // The file's language: the caption of the first section (VTK 570) or the P10 row (HLD 500).
-  const bool vtk = m_window.Model == TInfoModel::VTK570;
-  const int languageLine = vtk ? 2 : 3;
-  const QString languageKey = vtk ? QStringLiteral("TbShtParaBrenner.Caption") : QStringLiteral("LblP10.Caption");
+  // The file's language: the caption the family's line holds (the first section's, or the P10 row's).
+  const TInfoParamFileStyle& style = StyleOf(m_window.Model);
+  const int languageLine = style.LanguageLine;
+  const QString languageKey = style.LanguageKey;
   for (int language : kFileLanguages) {
     const QString caption = Text(languageKey, language);
     if (!caption.isEmpty() && lines.value(languageLine).contains(caption)) {
@@ -174,8 +172,8 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       if (const int unlisted = combo->findText(LineValue(line));
           v.ComboIndex < 0 && unlisted >= 0 && combo->itemData(unlisted, TParamControls::UnlistedRole).toBool())
         v.ComboIndex = unlisted;
-      // Older HLD 500 files may hold a P19 the list no longer has: it takes the first item.
-      if (v.ComboIndex < 0 && m_window.Model == TInfoModel::HLD500 && row.Control == QLatin1String("CbbxP19"))
+      // Older files may hold a P19 the list no longer has: it takes the first item.
+      if (v.ComboIndex < 0 && style.OlderFiles && row.Control == QLatin1String("CbbxP19"))
         v.ComboIndex = 0;
       if (v.ComboIndex < 0 || v.ComboIndex >= combo->count())
         return QStringLiteral("\"%1\" is no item of %2").arg(LineValue(line), row.Control);
@@ -197,16 +195,16 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
     }
     if (at >= lines.size()) return fail(int(lines.size()), QStringLiteral("a line is missing"));
     ++at;  // the caption
-    const bool hld = m_window.Model == TInfoModel::HLD500;
+    const bool older = style.OlderFiles;
     for (int ri = 0; ri < s.Rows.size(); ++ri) {
       const TSectionRow& row = s.Rows[ri];
-      if (hld && row.Control == QLatin1String("CbbxP27")) {
+      if (older && row.Control == QLatin1String("CbbxP27")) {
         // P27 stands here or, in older files, at the end of the temperature section.
         while (at < lines.size() && lines[at].trimmed().isEmpty()) ++at;
         if (p27Taken && !lines.value(at).contains(QLatin1String("P27"))) continue;
       }
-      if (hld && s.Page == QLatin1String("TbShtParaTC") && lines.value(at).trimmed().isEmpty()) break;
-      if (hld && row.Control == QLatin1String("EGrpP24_P25") && row.Row == 0 &&
+      if (older && s.Page == QLatin1String("TbShtParaTC") && lines.value(at).trimmed().isEmpty()) break;
+      if (older && row.Control == QLatin1String("EGrpP24_P25") && row.Row == 0 &&
           !lines.value(at).contains(QLatin1String("P23"))) {
         // An older file without P23 and P26: both take 50, the two lines are P24 and P25.
         r.Values << TFileValue{row.Control, 0, QStringLiteral("P23 = 50")};
@@ -225,14 +223,14 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       if (!reason.isEmpty()) return fail(at, reason);
       ++at;
     }
-    if (hld && s.Page == QLatin1String("TbShtParaTemp") && lines.value(at).contains(QLatin1String("P27"))) {
+    if (older && s.Page == QLatin1String("TbShtParaTemp") && lines.value(at).contains(QLatin1String("P27"))) {
       const TSectionRow p27{QStringLiteral("CbbxP27"), -1, QStringLiteral("LblP27"), {}, 0};
       const QString reason = take(p27, at, lines[at]);
       if (!reason.isEmpty()) return fail(at, reason);
       p27Taken = true;
       ++at;
     }
-    if (hld && s.Page == QLatin1String("TbShtParaTC") && lines.value(at).trimmed().isEmpty() &&
+    if (older && s.Page == QLatin1String("TbShtParaTC") && lines.value(at).trimmed().isEmpty() &&
         lines.value(at + 1).trimmed().isEmpty())
       ++at;  // an empty line after shortened rows
   }
@@ -252,7 +250,7 @@ void TParameterFile::ApplyEpk(const TParamFileRead& read) const {
       if (edit->isEnabled()) EditFromLine(edit, nullptr, v.Line);
     }
   }
-  if (m_window.Model == TInfoModel::HLD500 && read.FileFirmware >= 0 && read.WindowFirmware >= 0)
+  if (StyleOf(m_window.Model).OlderFiles && read.FileFirmware >= 0 && read.WindowFirmware >= 0)
     AdaptToFileFirmware(read.FileFirmware, read.WindowFirmware);
 }
 

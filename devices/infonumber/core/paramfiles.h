@@ -28,9 +28,22 @@
 
 class QWidget;
 
+// A family's parameter file dialect.
+struct TInfoParamFileStyle {
+  // The model texts a file of the family may name in its heading.
+  QStringList ModelTexts;
+  // The line whose text tells the file's language, and the caption it holds.
+  int LanguageLine = 2;
+  QString LanguageKey = QStringLiteral("TbShtParaBrenner.Caption");
+  // Older files of the family are read too: a P19 the list no longer has takes the first item, P27 may
+  // stand at the end of the temperature section, the thermocouple section may end early, P23 and P26 may
+  // be missing (both 50), and a file of an older firmware adapts the controls to it.
+  bool OlderFiles = false;
+};
+
 // What a file needs of its window.
 struct TParamFileWindow {
-  TInfoModel Model = TInfoModel::VTK570;
+  TInfoModel Model{};
   std::function<QWidget*(const QString& name)> Find;
   QString Caption;                                  // the window caption as shown
   int Language = 0;                                 // the window's language (a TLanguage)

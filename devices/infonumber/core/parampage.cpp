@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "devices/infonumber/vtk570hld500/infomodels.h"
-#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/infonumberform.h"
 
 namespace {
 const QString ParasWrite = QStringLiteral("BtnParasWrite");
@@ -63,7 +63,7 @@ TParameterPage::TParameterPage(TInfoNumberForm& form) : QObject(&form), m_form(f
     if (job == infojob::Parameters && action == TInfoAction::Write) m_jobs->RefreshMirrors();
   };
   form.WriteRules = [this](int job) { return HWWriteRules(job); };
-  if (form.Model() == TInfoModel::HLD500)
+  if (form.Family().Parameters.VariantRunsReadEndHandlers)
     form.VariantChangeHandlers = [this] {
       sync();
       m_rules->ReadEndHandlers();
@@ -91,7 +91,7 @@ void TParameterPage::BtnParasReadClick() {
   m_form.BuildVariantCaption();
   if (core.Closing()) return;
   sync();
-  if (m_form.Model() == TInfoModel::VTK570) m_paramForm->SetVisible(QStringLiteral("EgrpP01"), true);
+  if (m_form.Family().Parameters.ReadShowsP01) m_paramForm->SetVisible(QStringLiteral("EgrpP01"), true);
   m_form.EnableControl(ParasWrite, false);
   if (!core.StartListRead(infojob::Parameters, TInfoNumberForm::GatedReadDelayMs)) m_form.EnableControl(ParasWrite, true);
 }
@@ -137,7 +137,7 @@ void TParameterPage::TimeoutProcessTick() {
 }
 
 bool TParameterPage::HWWriteRules(int job) {
-  if (job != infojob::HW || m_form.Model() != TInfoModel::VTK570 || !Validation()) return true;
+  if (job != infojob::HW || !m_form.Family().Parameters.HWWriteChecksParameters || !Validation()) return true;
   sync();
   m_rules->FillMissingParameters();
   return m_rules->CheckParameterPlausibility();

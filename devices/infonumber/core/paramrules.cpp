@@ -2,10 +2,9 @@
 
 #include "core/langtexts.h"
 #include "core/prompt.h"
-#include "devices/infonumber/vtk570hld500/hldparamrules.h"
+#include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/paramrowhelpers.h"
 #include "devices/infonumber/core/paramrowtexts.h"
-#include "devices/infonumber/vtk570hld500/vtkparamrules.h"
 
 bool RunPlausibility(const QList<TPlausibilityRow>& rows, IParamForm& form) {
   bool result = true;
@@ -120,6 +119,6 @@ bool TParamRules::TerminalChecks(const QString& combo, const QString& name) {
 }
 
 std::unique_ptr<TParamRules> MakeParamRules(TInfoModel model, IParamForm& form) {
-  if (model == TInfoModel::VTK570) return std::make_unique<TVtkParamRules>(form);
-  return std::make_unique<THldParamRules>(form);
+  const TInfoFamily& family = InfoFamily(model);
+  return family.ParamRules ? family.ParamRules(form) : nullptr;
 }

@@ -68,6 +68,8 @@ class TParamRules {
   virtual void BtnDefaultParasClick() = 0;
   // The handlers run at the end of a parameter read, in their order.
   virtual void ReadEndHandlers() = 0;
+  // The parameter list's values (value(number)) as read, before the controls show them.
+  virtual void ValuesRead(const std::function<double(int)>& /*value*/) {}
   // The combos whose change handler exists; Changed runs that handler.
   virtual QStringList HandledCombos() const = 0;
   virtual void Changed(const QString& combo) = 0;
@@ -117,4 +119,5 @@ class TParamRules {
 };
 
 // The model's rules on form.
+// The model's rules over form, from its family entry.
 std::unique_ptr<TParamRules> MakeParamRules(TInfoModel model, IParamForm& form);

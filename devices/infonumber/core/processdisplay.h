@@ -36,7 +36,7 @@ inline int P20ModeOf(int value) { return value > 3 ? 255 : value; }
 // The control states a process image and the window's state give the
 // manual-operation controls. Pure.
 struct TManualInputs {
-  TInfoModel Model = TInfoModel::VTK570;
+  TInfoModel Model{};
   int Gen = 0;
   QString Caption;
   int Mode = 0;
@@ -54,7 +54,6 @@ struct TControlStates {
   // RGrpHBFunktion's item 1 ("Klappe justieren"), when it is set.
   std::optional<bool> FunctionItem1;
 };
-TControlStates ManualControls(const TManualInputs& in);
 
 // The texts of the page's code lists in the window's language (item = value).
 struct TProcessTexts {
@@ -64,7 +63,7 @@ struct TProcessTexts {
 };
 
 struct TProcessInputs {
-  TInfoModel Model = TInfoModel::VTK570;
+  TInfoModel Model{};
   int Gen = 0;
   QString Caption;
   bool RawData = false;     // "RawData" ticked: the raw-data view is shown
@@ -91,12 +90,7 @@ struct TProcessView {
   std::optional<int> Temperature;
 };
 
-TProcessView ProcessDisplay(const TProcessImage& image, const TProcessLayout& layout, const TProcessTexts& texts,
-                            const TProcessInputs& in);
 
-// The HLD 500 temperature display's value (NoTemperature: none).
-int HldTemperature(const QString& caption, int gen, int p20Mode, int p24, int p25, std::optional<int> rawTemp1,
-                   std::optional<int> rawTemp2);
 
 // What the watchdog blanks: every picture LED of the layout off and the
 // layout's blank list (texts emptied or set to a blank, the temperature

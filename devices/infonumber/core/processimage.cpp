@@ -1,4 +1,5 @@
 #include "devices/infonumber/core/processimage.h"
+#include "devices/infonumber/core/infofamily.h"
 
 #include <algorithm>
 
@@ -11,8 +12,8 @@ const char* const kFieldNames[int(TProcessField::Count)] = {
 };
 
 std::optional<TInfoModel> ModelOf(const QString& key) {
-  if (key == InfoModelKey(TInfoModel::VTK570)) return TInfoModel::VTK570;
-  if (key == InfoModelKey(TInfoModel::HLD500)) return TInfoModel::HLD500;
+  for (const TInfoFamily& family : InfoFamilies().All())
+    if (family.DataKey == key) return family.Model;
   return std::nullopt;
 }
 
@@ -213,8 +214,8 @@ const TProcessLayouts& ProcessLayouts() {
 }
 
 int ProcessLayoutNumber(TInfoModel model, int gen) {
-  if (model == TInfoModel::VTK570) return 1;
-  return gen <= 1 ? 1 : gen == 2 ? 2 : 3;
+  const TInfoFamily& family = InfoFamily(model);
+  return family.ProcessLayout ? family.ProcessLayout(gen) : 1;
 }
 
 TProcessImage DecodeProcessImage(const TProcessLayout* layout, const QByteArray& bytes) {

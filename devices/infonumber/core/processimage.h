@@ -63,7 +63,7 @@ struct TProcessBlank {
 };
 
 struct TProcessLayout {
-  TInfoModel Model = TInfoModel::VTK570;
+  TInfoModel Model{};
   int Number = 1;
   std::optional<TProcessFieldSpec> Fields[int(TProcessField::Count)];
   QList<TProcessLed> Leds;

@@ -16,8 +16,8 @@
 #include "core/widgets/sevensegment.h"
 #include "core/windowhandles.h"
 #include "devices/infonumber/core/codetexts.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
-#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/infonumberform.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ QStringList ComboItems(QWidget* w) {
 
 TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) {
   m_layout = ProcessLayouts().Find(form->Model(), ProcessLayoutNumber(form->Model(), form->FirmwareGen));
-  if (form->Model() == TInfoModel::VTK570) ManualClient = 3;
+  ManualClient = quint8(form->Family().ManualClientAtStart);
 
   // The raw-data view's groups and rows and the code lists from the layout.
   if (m_layout) {
@@ -89,19 +89,9 @@ TProcessTexts TProcessPage::Texts() const {
   t.OperatingStatus = ComboItems(m_form->Control(S("cbBxBetriebsStatus")));
   t.ManualModes = ComboItems(m_form->Control(S("CbbxHB_Modus")));
   t.ManualSteps = ComboItems(m_form->Control(S("CbbxHB_Step")));
-  QPointer<TInfoNumberForm> form = m_form;
-  const bool vtk = m_form->Model() == TInfoModel::VTK570;
-  const auto combo = [form](const char* name) { return qobject_cast<QComboBox*>(form->Control(S(name))); };
-  if (vtk) {
-    t.FaultText = [form, combo](quint32 code) {
-      auto* pelm = qobject_cast<QCheckBox*>(form->Control(S("ChkBxPelmFCode")));
-      if (pelm && pelm->isChecked()) return ShowCode(combo("CbBxPelmFCode"), TCodeLookup::VtkPelmFault, code);
-      return ShowCode(combo("CbBxFCode"), TCodeLookup::VtkFault, code);
-    };
-    t.WarningText = t.FaultText;
-  } else {
-    t.FaultText = [combo](quint32 code) { return ShowCode(combo("CbBxFCode"), TCodeLookup::HldFault, code); };
-    t.WarningText = [combo](quint32 code) { return ShowCode(combo("CbBxECode"), TCodeLookup::HldWarning, code); };
+  if (const TInfoFamily& family = m_form->Family(); family.ProcessCodeTexts) {
+    QPointer<TInfoNumberForm> form = m_form;
+    family.ProcessCodeTexts(t, [form](const char* name) { return form ? form->Control(S(name)) : nullptr; });
   }
   return t;
 }
@@ -128,9 +118,11 @@ TProcessInputs TProcessPage::Inputs() const {
 
 void TProcessPage::ShowImage(const QByteArray& reply) {
   if (!m_layout) return;
-  if (m_form->Model() == TInfoModel::HLD500) ManualClient = ActiveProtocol && ActiveProtocol->NetMode ? 4 : 3;
+  if (m_form->Family().ManualClientByNetMode) ManualClient = ActiveProtocol && ActiveProtocol->NetMode ? 4 : 3;
   const TProcessImage image = DecodeProcessImage(m_layout, reply);
-  const TProcessView view = ProcessDisplay(image, *m_layout, Texts(), Inputs());
+  const TInfoFamily& family = m_form->Family();
+  if (!family.ProcessView) return;
+  const TProcessView view = family.ProcessView(image, *m_layout, Texts(), Inputs());
   BlinkPhase = view.BlinkPhase;
   OperatingFlag23 = view.OperatingFlag23;
   OperatingFlag24 = view.OperatingFlag24;

@@ -5,8 +5,7 @@
 #include "devices/infonumber/core/infodata.h"
 
 QString TSectionDescriptions::FileName(TInfoModel model) {
-  return model == TInfoModel::VTK570 ? QStringLiteral(":/infonumber/sections_vtk570.txt")
-                                     : QStringLiteral(":/infonumber/sections_hld500.txt");
+  return QStringLiteral(":/infonumber/sections_%1.txt").arg(InfoModelKey(model));
 }
 
 bool TSectionDescriptions::Load(TInfoModel model, QStringList* errors) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "core/widgets/checkgroup.h"
+#include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/pagelayout.h"
 #include "devices/infonumber/core/servicecommands.h"
 
@@ -46,17 +47,7 @@ T* Get(const TControlSet& controls, const char* name) {
 
 }  // namespace
 
-QStringList ServiceOutputTexts(TInfoModel model) {
-  if (model == TInfoModel::HLD500)
-    return {u".0 V1"_s, u".1 V2"_s, u".2 V3"_s, u".3 Relais UA"_s, u".4 LDS"_s, u".5 Purge"_s, u".6 DI"_s,
-            u".7 Regler Freigabe"_s, u".0 SK"_s, u".1 Klappe Zündung"_s, u".2 Klappe auf High"_s,
-            u".3 Klappe zu Low"_s, u".4 Gebläse"_s, u".5 Stoermeldung"_s, u".6 Betriebsmeldung"_s,
-            u".7 Reserve"_s};
-  return {u".0 V1"_s, u".1 V2"_s, u".2 V3"_s, u".3 Relais UA"_s, u".4 V4"_s, u".5 Zündrelais"_s,
-          u".6 Störung"_s, u".7 Regler Freigabe"_s, u".0  Betrieb"_s, u".1 Klappe Zündung"_s,
-          u".2 Klappe auf High"_s, u".3 Klappe zu Low"_s, u".4 Gebläse"_s, u".5 Zündtriac"_s, u".6 Reserve"_s,
-          u".7 Test Kontaktverschweißen"_s};
-}
+QStringList ServiceOutputTexts(TInfoModel model) { return InfoFamily(model).ServiceOutputs; }
 
 void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TServiceCommands& commands) {
   for (const TCaption& c : kCaptions) {

@@ -1,4 +1,5 @@
 #include "devices/infonumber/core/statisticsjobs.h"
+#include "devices/infonumber/core/infofamily.h"
 
 #include <algorithm>
 
@@ -6,7 +7,7 @@
 #include "core/chipcomcodes.h"
 #include "core/langtexts.h"
 #include "core/viewlistccom.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/writesequence.h"
 
 namespace {
@@ -47,6 +48,7 @@ TStatisticsJobs::TStatisticsJobs(TInfoModel model, int gen, TInfoWindowCore* cor
                                  TControlLookup lookup, QObject* parent)
     : QObject(parent),
       m_model(model),
+      m_style(InfoFamily(model).Statistics),
       m_gen(gen),
       m_core(core),
       m_view(view),
@@ -96,7 +98,7 @@ QString TStatisticsJobs::ReadButtonOf(TStatPage page) { return S(RowOf(page).Rea
 QString TStatisticsJobs::ClearButtonOf(TStatPage page) const {
   const QString b = S(RowOf(page).ClearButton);
   if (b != QLatin1String("#")) return b;
-  return m_model == TInfoModel::VTK570 ? QStringLiteral("BtnStatisticPelmClear") : QStringLiteral("BtnStatisticPelmClear1");
+  return m_style.PowerClearButton;
 }
 
 TStatPage TStatisticsJobs::pageOfJob(int job) const {
@@ -114,13 +116,13 @@ void TStatisticsJobs::message(const QString& text) {
 bool TStatisticsJobs::Read(TStatPage page) {
   const TPageRow& row = RowOf(page);
   if (m_core->State(row.Job) != TInfoJobState::Idle || !m_core->ProtocolReady() || m_core->Closing()) return false;
-  if (page != TStatPage::Maker || m_model == TInfoModel::HLD500)
+  if (page != TStatPage::Maker || m_style.DisablesMakerClear)
     if (IInfoWindowView* v = m_core->View()) v->EnableControl(ClearButtonOf(page), false);
   for (const char* group : row.Blanked) m_view->SetRowsText(S(group), QStringLiteral(" "));
   const bool statistics = page == TStatPage::Operator || page == TStatPage::Maker;
-  // The HLD 500 from generation 3 reads the warning list first; so does a VTK 570 read while the list of
-  // the opening is still coming. Its end rebuilds the rows and starts the list read.
-  if (statistics && ((m_model == TInfoModel::HLD500 && m_gen >= 3) || m_warnPhase != WarnIdle)) {
+  // A family may read the warning list first (the HLD 500 from generation 3); so does a read while the list
+  // of the opening is still coming. Its end rebuilds the rows and starts the list read.
+  if (statistics && (m_gen >= m_style.WarningListFirstFrom || m_warnPhase != WarnIdle)) {
     if (!m_core->BeginJob(row.Job, TInfoAction::Read)) return false;
     m_warnFor[int(page)] = true;
     bool started = true;
@@ -133,15 +135,15 @@ bool TStatisticsJobs::Read(TStatPage page) {
   }
   // A statistics list still without rows (the warning list never came) reads its counters.
   TViewListCCom* list = m_core->List(int(row.List));
-  if (statistics && list && !list->IdList) buildWarningRows(page, 0, m_model == TInfoModel::VTK570);
+  if (statistics && list && !list->IdList) buildWarningRows(page, 0, m_style.WarningRowUnits);
   const bool started = m_core->StartListRead(row.Job, ReadDelayMs, false);
-  if (started && page == TStatPage::History && m_model == TInfoModel::HLD500 && DiagnosisCleared) DiagnosisCleared();
+  if (started && page == TStatPage::History && m_style.HistoryClearsDiagnosis && DiagnosisCleared) DiagnosisCleared();
   return started;
 }
 
 void TStatisticsJobs::onListComplete(int job) {
   if (job != infojob::History) return;
-  if (m_model == TInfoModel::HLD500 && m_gen >= 3) {
+  if (m_gen >= m_style.DiagnosisFrom) {
     // The job goes on with the diagnosis records.
     if (startDiagnosis()) m_core->ContinueAfterList(job);
     return;
@@ -153,7 +155,7 @@ void TStatisticsJobs::historyTexts() {
   const QString codes = QStringLiteral("EGrpHist"), texts = QStringLiteral("EGrpHistStr");
   for (int i = 0; i < m_view->RowCount(texts); ++i) {
     const quint32 value = quint32(std::max(0, m_view->RowText(codes, i).trimmed().toInt()));
-    m_view->SetRowText(texts, i, m_model == TInfoModel::VTK570 ? m_view->WarningText(value & 0xFF) : m_view->FaultText(value));
+    m_view->SetRowText(texts, i, m_style.HistoryWarningCodes ? m_view->WarningText(value & 0xFF) : m_view->FaultText(value));
   }
 }
 
@@ -294,7 +296,7 @@ void TStatisticsJobs::warningReply(const QByteArray& reply) {
     const TCComBlockStep step = m_warnRead.Start(reply);
     if (!step.Send) return warningFailed(step.Error.isEmpty() ? QStringLiteral("Error K9.0") : step.Error);
     m_infoReply = reply;
-    bool waiting = m_model == TInfoModel::VTK570;
+    bool waiting = m_style.WholeWarningListAtOpening;
     for (bool f : m_warnFor) waiting = waiting || f;
     if (!waiting) {
       // HLD 500 at opening: the first piece waits for a statistics read.
@@ -321,19 +323,19 @@ void TStatisticsJobs::warningDone() {
   for (const TWarningRow& r : m_warnRead.Rows()) m_warningCodes.append(r.Code);
   m_warnPhase = WarnIdle;
   m_cursor.Release();
-  const bool vtk = m_model == TInfoModel::VTK570;
-  // The VTK 570 builds both pages once (the counters are read by the read buttons); the HLD 500 the pages
-  // asked for, in more columns the more rows they get.
-  if (vtk) {
-    buildWarningRows(TStatPage::Maker, 0, true);
-    buildWarningRows(TStatPage::Operator, 0, true);
+  const bool once = m_style.WarningPagesOnce;
+  // Both pages once (the counters are read by the read buttons), or the pages asked for, in more columns
+  // the more rows they get.
+  if (once) {
+    buildWarningRows(TStatPage::Maker, 0, m_style.WarningRowUnits);
+    buildWarningRows(TStatPage::Operator, 0, m_style.WarningRowUnits);
   }
   const int n = int(m_warningCodes.size());
   const int columns = n > 43 ? 3 : n > 22 ? 2 : 1;
   for (TStatPage page : {TStatPage::Operator, TStatPage::Maker}) {
     if (!m_warnFor[int(page)] || !m_core->Running(JobOf(page))) continue;
     m_warnFor[int(page)] = false;
-    if (!vtk) buildWarningRows(page, columns, false);
+    if (!once) buildWarningRows(page, columns, m_style.WarningRowUnits);
     if (!startListAfterWarnings(page)) m_core->EndJob(JobOf(page), false);
   }
 }
@@ -394,7 +396,7 @@ bool TStatisticsJobs::Clear(TStatPage page) {
     m_core->EndJob(row.Job, false);
     return false;
   }
-  if (page == TStatPage::History && m_model == TInfoModel::HLD500 && DiagnosisCleared) DiagnosisCleared();
+  if (page == TStatPage::History && m_style.HistoryClearsDiagnosis && DiagnosisCleared) DiagnosisCleared();
   return true;
 }
 
@@ -454,7 +456,7 @@ void TStatisticsJobs::SubPageShown(int index, const std::array<bool, StatPageCou
   if (!online || !m_core->ProtocolReady() || m_core->Closing()) return;
   if (index < 0 || index >= StatPageCount) index = 0;
   // The VTK 570 reads a sub-page once; the HLD 500 every time it is shown.
-  if (m_model == TInfoModel::VTK570 && m_readOnce[index]) return;
+  if (m_style.SubPageReadOnce && m_readOnce[index]) return;
   m_readOnce[index] = true;
   Read(TStatPage(index));
 }
@@ -464,7 +466,7 @@ bool TStatisticsJobs::TimerTick(bool online, bool statisticsShown, int subPage) 
     if (DefaultParams) DefaultParams();
     return false;
   }
-  if (m_model != TInfoModel::HLD500) return false;
+  if (!m_style.AutoRefresh) return false;
   if (!statisticsShown || subPage < 0 || subPage >= StatPageCount) return true;
   // A read still running is left alone.
   if (m_core->State(JobOf(TStatPage(subPage))) == TInfoJobState::Idle) Read(TStatPage(subPage));

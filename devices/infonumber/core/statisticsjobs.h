@@ -28,12 +28,40 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "devices/infonumber/core/infodata.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/infowindowcore.h"
 #include "devices/infonumber/core/statisticsdata.h"
+
+// How a family's statistics tab reads and shows (the defaults: none of the
+// special readings).
+struct TInfoStatisticsStyle {
+  // The power-module page's clear button when its page row names none.
+  QString PowerClearButton = QStringLiteral("BtnStatisticPelmClear");
+  // A maker-statistics read disables its page's clear button as the other pages' reads do.
+  bool DisablesMakerClear = false;
+  // From this firmware generation a statistics read reads the warning list first.
+  int WarningListFirstFrom = std::numeric_limits<int>::max();
+  // From this generation the history read goes on with the diagnosis records.
+  int DiagnosisFrom = std::numeric_limits<int>::max();
+  // The warning list builds both statistics pages once, with units (else the pages asked for, in more
+  // columns the more rows they get); the list read at opening reads it whole (else its first piece waits
+  // for a statistics read).
+  bool WarningPagesOnce = false;
+  bool WarningRowUnits = false;
+  bool WholeWarningListAtOpening = false;
+  // The history's codes are one-byte warning codes (else fault words).
+  bool HistoryWarningCodes = false;
+  // A sub-page is read once (else every time it is shown).
+  bool SubPageReadOnce = false;
+  // "Auto-Refresh" reads the shown statistics sub-page again and again.
+  bool AutoRefresh = false;
+  // A history read (or clear) empties the diagnosis display.
+  bool HistoryClearsDiagnosis = false;
+};
 
 class QWidget;
 
@@ -137,6 +165,7 @@ class TStatisticsJobs : public QObject {
   TStatPage pageOfJob(int job) const;
 
   TInfoModel m_model;
+  const TInfoStatisticsStyle m_style;
   int m_gen;
   TInfoWindowCore* m_core;
   IStatisticsView* m_view;

@@ -15,7 +15,7 @@
 #include "core/widgets/led.h"
 #include "core/widgets/ledgroup.h"
 #include "devices/infonumber/core/infolang.h"
-#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "devices/infonumber/core/infonumberform.h"
 #include "shell/windowcontext.h"
 
 namespace {

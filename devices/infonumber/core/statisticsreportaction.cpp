@@ -1,4 +1,5 @@
 #include "devices/infonumber/core/statisticsreportaction.h"
+#include "devices/infonumber/core/infofamily.h"
 
 #include <utility>
 
@@ -11,7 +12,7 @@ TReportInput TStatisticsReportAction::Collect() const {
   TReportInput in;
   if (!m_source) return in;
   IReportSource& s = *m_source;
-  const bool hld = s.ReportModel() == TInfoModel::HLD500;
+  const auto& rule = InfoFamily(s.ReportModel()).Report;
   const auto caption = [&](const char* control) { return s.Caption(QString::fromLatin1(control)); };
   const auto rows = [&](const char* group) { return s.GroupRows(QString::fromLatin1(group)); };
 
@@ -21,7 +22,7 @@ TReportInput TStatisticsReportAction::Collect() const {
     for (const TSectionRow& row : section.Rows) out.Rows << s.SectionRow(row);
     in.Sections << out;
   }
-  if (hld) {
+  if (rule.ModuleSections) {
     in.Sections << TReportSection{caption("TbShtPruef"), rows("EgrpPruefParas")}
                 << TReportSection{caption("GrpBxKLS"), rows("EGrpKLS")}
                 << TReportSection{caption("GrpBxPowerMod"), rows("EGrpPowerMod")};
@@ -38,12 +39,12 @@ TReportInput TStatisticsReportAction::Collect() const {
   in.HistoryCaption = caption("TbShtStatHist");
   in.History = rows("EGrpHistStr");
   in.HistoryHours = s.EditTexts(QStringLiteral("EgrpBetriebsstd"));
-  if (hld && s.ReportFirmwareGen() >= 3) {
+  if (s.ReportFirmwareGen() >= InfoFamily(s.ReportModel()).Statistics.DiagnosisFrom) {
     in.Diagnosis = s.DiagnosisRecords();
     in.Inputs1Names = s.ItemCaptions(QStringLiteral("LEDInputs1"));
     in.Inputs2Names = s.ItemCaptions(QStringLiteral("LEDInputs2"));
   }
-  in.PowerCaption = hld ? QStringLiteral("Powermodul") : caption("TbShtStatPower");
+  in.PowerCaption = rule.PowerCaption.isEmpty() ? caption("TbShtStatPower") : rule.PowerCaption;
   in.Power = rows("EGrpPowerModulCounter");
   return in;
 }

@@ -9,7 +9,8 @@
 #include "core/langtexts.h"
 #include "core/viewlistccom.h"
 #include "devices/infonumber/core/comaccess.h"
-#include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/infowindowcore.h"
 
 namespace {
@@ -19,24 +20,8 @@ const QString OffError = QStringLiteral("Programming-Mode OFF Error!");
 }  // namespace
 
 TWriteSequenceSpec WriteSequenceSpec(TInfoModel model, int gen) {
-  TWriteSequenceSpec s;
-  // The hardware block is copied to the plug-in module; the parameter block is checked in place.
-  s.Blocks = {{infojob::HW, 1, 3175, true}, {infojob::Parameters, 3, 3153, true}};
-  // The test-bench data, the KLS and the power-module ids have check cells of their own.
-  s.Blocks += {{infojob::TestBench, 5, 3885, false, 100}, {infojob::KLSId, 7, 3935, false, 10},
-               {infojob::PowerModId, 9, 3936, false, 10}};
-  // The identity is read after the process image is due: late for the parameters and every HLD write.
-  s.GateDelayMs = {{infojob::Parameters, 500}};
-  if (model == TInfoModel::HLD500) {
-    s.RefusalRetries = 4;  // the fifth refusal in a row gives up
-    s.CursorOnlyForRelease = true;
-    s.OneByteCrc = false;
-    s.DefaultGateDelayMs = 500;
-    s.GateDelayMs.clear();
-    // From generation 3 the device needs a moment after programming mode on.
-    if (gen >= 3) s.AckPauseMs = 500;
-  }
-  return s;
+  const TInfoFamily& family = InfoFamily(model);
+  return family.WriteSpec ? family.WriteSpec(gen) : TWriteSequenceSpec{};
 }
 
 bool TIdentityWriteGate::Start(TWriteSequence&, TInfoWindowCore& core, int job, int delayMs) {

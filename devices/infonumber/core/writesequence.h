@@ -121,6 +121,7 @@ struct TWriteSequenceSpec {
 
 // The spec of a model's write sequence.
 
+// The model's write policies at a firmware generation, from its family entry.
 TWriteSequenceSpec WriteSequenceSpec(TInfoModel model, int gen = 0);
 
 class TWriteSequence : public QObject {

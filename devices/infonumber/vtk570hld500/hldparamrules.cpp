@@ -5,6 +5,7 @@
 #include "core/widgets/binding.h"
 #include "devices/infonumber/core/infolang.h"
 #include "devices/infonumber/core/paramdefaults.h"
+#include "devices/infonumber/core/parameterjobs.h"
 #include "devices/infonumber/core/paramrowhelpers.h"
 #include "devices/infonumber/core/paramrowtexts.h"
 
@@ -269,6 +270,12 @@ void THldParamRules::ApplyZoneControl() {
 
 void THldParamRules::SetThermocoupleMaxima(const int maxima[3]) {
   for (int i = 0; i < 3; ++i) TcMax[i] = maxima[i] > 0 ? maxima[i] : DefaultTcMax[i];
+}
+
+void THldParamRules::ValuesRead(const std::function<double(int)>& value) {
+  int maxima[3];
+  for (int i = 0; i < 3; ++i) maxima[i] = RoundHalfEven(value(ParameterJobs::TcMaxIds[i]));
+  SetThermocoupleMaxima(maxima);
 }
 
 // ---- change handlers ------------------------------------------------------------------------------

@@ -27,6 +27,8 @@ class THldParamRules final : public TParamRules {
   // The maxima read from 3875..3877. A device value of 0 means it has none:
   // the defaults stay, so the range check of P24 and P25 keeps its meaning.
   void SetThermocoupleMaxima(const int maxima[3]);
+  // The maxima from 3875..3877 of the list read.
+  void ValuesRead(const std::function<double(int)>& value) override;
   int TcMax[3] = {DefaultTcMax[0], DefaultTcMax[1], DefaultTcMax[2]};
 
   void CheckP32Setting();

@@ -1,17 +1,9 @@
 #pragma once
-// The device variant of the VTK 570 and HLD 500 windows and their control
-// rules. The variant comes from a few numbers of the hardware list: the
-// caption ("VTK 570 W C1 F1 Fw02"), the identity bytes the read gate and the
-// write checks compare, the type name, and for a VTK 570 with a customer
-// flag the refusal. Which controls are enabled or shown, and which combo
-// items read "--", are rows of the model's rule file (data/buttons_*.txt):
-//
-//   set      "buttons" (SetButtonsForAccessLevel) or "variant" (after the caption is built)
-//   control  a control of the layout, or "group:row" for one row of an edit or check group
-//   action   enable, disable, show, hide, or dash:N (item N of a combo replaced by "--")
-//   when     always, online, offline, gen>=N, gen<N, caption:TEXT, !caption:TEXT
-//
-// Rows apply in file order, so a later row overrides an earlier one.
+// The device variant of the VTK 570 and HLD 500 windows. The variant comes
+// from a few numbers of the hardware list: the caption ("VTK 570 W C1 F1
+// Fw02"), the identity bytes the read gate and the write checks compare, the
+// type name, and for a VTK 570 with a customer flag the refusal. Their
+// control rules are rows of the model's rule file (controlrules.h).
 
 #include <QByteArray>
 #include <QList>
@@ -19,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "devices/infonumber/core/controlrules.h"
 #include "devices/infonumber/core/infodata.h"
 
 // The numbers of the identity, in the order their bytes stand.
@@ -26,12 +19,6 @@ QList<quint16> VariantNumbers(TInfoModel model);
 // The identity chain of the read gate: the numbers each telegram asks for.
 QList<QList<quint16>> VariantGateSteps(TInfoModel model);
 
-struct TInfoVariant {
-  bool Refused = false;  // VTK 570 with a customer flag: the window closes
-  QString Caption;
-  QString DeviceTypeName;
-  QByteArray Identity;
-};
 
 // The variant from the values of the hardware list (value(number), rounded)
 // and the window ident (its third and fourth characters are the firmware digits).
@@ -44,43 +31,3 @@ QList<std::pair<int, int>> SimulatedHardware(TInfoModel model, const QString& si
 // "KS0" + generation or "KS" + generation from 10 (HLD 500).
 QString SimulatedIdent(TInfoModel model, int gen);
 
-// ---- rules ----------------------------------------------------------------------------------------
-
-struct TControlRule {
-  QString Set;      // "buttons" or "variant"
-  QString Control;  // control name
-  int Part = -1;    // row or box, -1: the control itself
-  QString Action;   // enable, disable, show, hide, dash
-  int Item = -1;    // dash: the item
-  QString When;     // always, online, offline, gen>=N, gen<N, caption:X, !caption:X
-  QString Where;    // "file:line"
-};
-
-struct TRuleState {
-  bool Online = false;
-  int Gen = 0;
-  QString Caption;
-};
-
-class TControlRules {
- public:
-  bool Load(TInfoModel model, QStringList* errors);
-  static bool Parse(const QString& name, const QString& content, TControlRules* rules, QStringList* errors);
-  // The rows of set whose condition holds in state, in file order.
-  QList<TControlRule> Applying(const QString& set, const TRuleState& state) const;
-  static bool Holds(const QString& when, const TRuleState& state);
-
-  QList<TControlRule> Rules;
-};
-
-// The model's rules, read once.
-const TControlRules& InfoControlRules(TInfoModel model);
-
-// The language the window shows its texts in, for the program's language
-// (a TLanguage): German and English as they are, French, Spanish, Italian,
-// Czech and US English show English, and Japanese (which the tables lack)
-// German.
-int InfoWindowLanguage(int language);
-// The language of the five variant combos' item lists: the window's, so
-// Japanese loads the German lists.
-int InfoItemListLanguage(int language);

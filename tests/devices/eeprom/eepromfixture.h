@@ -4,6 +4,7 @@
 // the window's data files loaded, its blocks resolved and its rows bound.
 
 #include <QTemporaryDir>
+#include <functional>
 #include <QTest>
 
 #include "core/busdevice.h"
@@ -65,3 +66,37 @@ struct TEepromFixture {
     return false;
   }
 };
+
+// A simulator profile's symbols against a window's binding file: its symbol
+// file written into a temporary WorkDir and loaded, the blocks resolved and
+// the rows bound for the variant the profile's ident gives. Error is empty
+// when all of it loaded; Missing and LeftOut name what did not fit.
+struct TProfileBinding {
+  QString Error;
+  QStringList Missing;
+  QStringList LeftOut;
+  TEepromBindings Bindings;
+  bool Resolved = false;
+};
+
+inline TProfileBinding BindProfile(const QString& profile, const QString& bindFile,
+                                   const std::function<TVariant(const QString& ident)>& variantOf) {
+  TProfileBinding out;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile, &out.Error);
+  if (!p) return out;
+  QTemporaryDir dir;
+  const QString saved = WorkDir;
+  WorkDir = dir.path();
+  TEepromSymbols symbols;
+  if (!WriteEepromSymbolFile(dir.path(), *p).isEmpty()) symbols.Load(QStringLiteral("VTK"), p->Table.BaseName);
+  WorkDir = saved;
+  if (!symbols.Loaded()) {
+    out.Error = QStringLiteral("symbols not loaded");
+  } else if (out.Bindings.Load(EepromDataFile(bindFile), bindFile, &out.Error)) {
+    out.Missing = symbols.MissingSymbols(out.Bindings.AllRequired());
+    out.Resolved = out.Bindings.ResolveBlocks(symbols);
+    out.Bindings.Bind(symbols, variantOf(p->Table.Ident), &out.LeftOut);
+  }
+  CurrentBusDevice.reset();
+  return out;
+}

@@ -195,8 +195,8 @@ void TestEepromCore::codec_data() {
   QTest::newRow("P11 mask 0x0C keeps the other bits") << "RGrpP11HB" << QByteArray("\x09") << "i2" << "i1"
                                                        << QByteArray("\x05");
   QTest::newRow("bit Opt460L on") << "ChkBxOpt460L" << QByteArray("\x01") << "c0" << "c1" << QByteArray("\x11");
-  QTest::newRow("no selection clamps to the minimum") << "RGrpP10ZB" << QByteArray("\x03") << "i3" << "i-1"
-                                                      << QByteArray("\x00");
+  QTest::newRow("no selection is left out: the device's byte stays") << "RGrpP10ZB" << QByteArray("\x03") << "i3"
+                                                                     << "i-1" << QByteArray("\x03");
   QTest::newRow("24-bit counter") << "EGrpStatistic/0" << QByteArray("\x39\x30\x01", 3) << "77881" << ""
                                   << QByteArray("\x39\x30\x01", 3);
   QTest::newRow("60.5 rounds to 60") << "EGrpFlParasZB/2" << QByteArray("\x00", 1) << "0" << "60.5"

@@ -12,6 +12,7 @@
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "devices/eeprom/vtkfw12/vtkfw12files.h"
 #include "shell/langtables.h"
+#include "tests/devices/eeprom/datafilecheck.h"
 #include "tests/devices/eeprom/eepromfixture.h"
 
 using namespace Qt::StringLiterals;
@@ -69,55 +70,11 @@ class TestVtkfw12Data : public QObject {
   // Every row of the three files names something that exists, once.
   void tablesAgree() {
     const TLangTable table = Table();
-    QVERIFY2(table.Errors.isEmpty(), qPrintable(table.Errors.join(u'\n')));
+    QCOMPARE(DataFileFaults(Form, table, {u"S5Step"_s}), QStringList());
     TEepromForm form;
     QString error;
     QVERIFY2(form.LoadLayout(EepromDataFile(u"frmVTKFW12.layout"_s), u"l"_s, &error), qPrintable(error));
-    TEepromBindings bindings;
-    QVERIFY2(bindings.Load(EepromDataFile(u"frmVTKFW12.bind"_s), u"b"_s, &error), qPrintable(error));
-    QSet<QString> names;
-    for (const TFormControl& c : form.Controls()) {
-      QVERIFY2(!names.contains(c.Name), qPrintable(c.Name));
-      names.insert(c.Name);
-      const TLangRow* caption = table.Find(c.CaptionKey);
-      QVERIFY2((caption && !caption->Texts[LangGerman].isEmpty()) || c.Kind == TFormKind::Label || c.Name == u"S5Step"_s,
-               qPrintable(c.CaptionKey));
-      if (c.Kind == TFormKind::Radio || c.Kind == TFormKind::Combo) {
-        const TLangRow* items = table.Find(Form + u'.' + c.Name + u".items"_s);
-        QVERIFY2(items, qPrintable(c.Name));
-        for (int language : {LangGerman, LangEnglish, LangUsEnglish})
-          QCOMPARE(ItemListToStrings(items->Texts[language]).size(), c.Items);
-      }
-    }
-    for (const QString& page : form.Pages()) {
-      QVERIFY2(table.Find(form.PageCaptionKey(page)), qPrintable(page));
-      for (const QString& key : form.PageAltCaptionKeys(page)) QVERIFY2(table.Find(key), qPrintable(key));
-    }
     QCOMPARE(form.PageAltCaptionKeys(u"TbShtZB"_s), QStringList{u"frmVTKFW12.IDS_31"_s});
-    for (const TFormFrame& f : form.Frames()) {
-      QVERIFY2(!names.contains(f.Name), qPrintable(f.Name));
-      names.insert(f.Name);
-      QVERIFY2(f.CaptionKey.isEmpty() || table.Find(f.CaptionKey), qPrintable(f.CaptionKey));
-    }
-    // the file groups: their buttons and caption by key, the dialogs' texts in the program's table
-    TLangTable program;
-    LangTableFiles();  // the program's tables within reach
-    QVERIFY(ReadLangTable(u":/lang/main.txt"_s, program));
-    for (const TFormFileGroup& g : form.FileGroups()) {
-      QVERIFY2(!names.contains(g.Name), qPrintable(g.Name));
-      names.insert(g.Name);
-      for (const QString& key : {Form + u'.' + g.SaveButton, Form + u'.' + g.LoadButton, g.CaptionKey})
-        QVERIFY2(table.Find(key), qPrintable(key));
-      for (const QString& key : {g.FilterKey, g.ExtKey}) QVERIFY2(program.Find(key), qPrintable(key));
-    }
-    QSet<QString> bound;
-    for (const TBindingRow& r : bindings.Rows()) {
-      QVERIFY2(form.Has(r.Control), qPrintable(r.Control));
-      QVERIFY2(IsCondition(r.Condition), qPrintable(r.Condition));
-      const QString key = r.List + u'/' + r.Control + u'/' + r.Condition;
-      QVERIFY2(!bound.contains(key), qPrintable(key));
-      bound.insert(key);
-    }
     // the texts the window takes by key
     for (const char* key : {"IDS_10", "IDS_11", "IDS_12", "IDS_13", "IDS_14", "IDS_19", "IDS_20", "IDS_21", "IDS_31",
                             "strcFCode51_FW16", "btnCalib", "btnSaveAll"})
@@ -141,25 +98,13 @@ class TestVtkfw12Data : public QObject {
   void profilesBindEveryRow() {
     QFETCH(QString, profile);
     QFETCH(QString, caption);
-    QString error;
-    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile, &error);
-    QVERIFY2(p, qPrintable(error));
-    QTemporaryDir dir;
-    const QString saved = WorkDir;
-    WorkDir = dir.path();
-    QVERIFY(!WriteEepromSymbolFile(dir.path(), *p).isEmpty());
-    TEepromSymbols symbols;
-    symbols.Load(u"VTK"_s, p->Table.BaseName);
-    WorkDir = saved;
-    QVERIFY(symbols.Loaded());
-    TEepromBindings bindings;
-    QVERIFY(bindings.Load(EepromDataFile(u"frmVTKFW12.bind"_s), u"b"_s, &error));
-    QVERIFY(symbols.MissingSymbols(bindings.AllRequired()).isEmpty());
-    QVERIFY(bindings.ResolveBlocks(symbols));
-    QStringList leftOut;
-    bindings.Bind(symbols, Vtkfw12::VariantOfCaption(caption, p->Table.Ident), &leftOut);
-    QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(u'\n')));
-    CurrentBusDevice.reset();
+    const TProfileBinding b = BindProfile(profile, u"frmVTKFW12.bind"_s, [&caption](const QString& ident) {
+      return Vtkfw12::VariantOfCaption(caption, ident);
+    });
+    QVERIFY2(b.Error.isEmpty(), qPrintable(b.Error));
+    QVERIFY(b.Missing.isEmpty());
+    QVERIFY(b.Resolved);
+    QVERIFY2(b.LeftOut.isEmpty(), qPrintable(b.LeftOut.join(u'\n')));
   }
 
   // Caption -> the burner page's rows and the pages shown (golden lists).

@@ -25,6 +25,7 @@
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
+#include "tests/devices/eeprom/windowrighelpers.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/radi2wire.h"
 
@@ -54,18 +55,7 @@ inline TEepromWindow* WindowOf(QMdiSubWindow* sub) { return sub ? qobject_cast<T
 inline QStringList Wire(const Simulator& sim) { return Radi2Wire(sim); }
 
 inline std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName) {
-  TRigProfile profile;
-  profile.Device = TRigDevice::Radi2;
-  profile.EepromDevice = profileName;
-  auto rig = std::make_unique<DeviceWindowRig>(profile);
-  QString error;
-  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profileName, &error);
-  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
-    qWarning("%s", qPrintable(error));
-    return nullptr;
-  }
-  RegisterEepromWindows(rig->Registry);
-  return rig;
+  return eepromwindowtest::StartedEepromRig(profileName);
 }
 
 // Scanned, opened, and the burner page read once.

@@ -29,6 +29,26 @@ inline void SetUpEepromWindowTests() {
   TEepromJobEngine::VerifyDelayMs = 0;
 }
 
+// A simulated EEPROM device by profile over a pseudo-terminal (its command scripts answering as scripts
+// says), its symbol file in the rig's working folder, the protocol open and the library's windows
+// registered; null (with the reason warned) when it did not start.
+inline std::unique_ptr<DeviceWindowRig> StartedEepromRig(const QString& profileName,
+                                                         const SimScriptOptions& scripts = {}) {
+  TRigProfile profile;
+  profile.Device = TRigDevice::Radi2;
+  profile.EepromDevice = profileName;
+  profile.Scripts = scripts;
+  auto rig = std::make_unique<DeviceWindowRig>(profile);
+  QString error;
+  const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profileName, &error);
+  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return nullptr;
+  }
+  RegisterEepromWindows(rig->Registry);
+  return rig;
+}
+
 inline TEepromWindow* WindowOf(QMdiSubWindow* sub) {
   return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr;
 }

@@ -10,6 +10,7 @@
 
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
 #include "tests/support/devicewindowrig.h"

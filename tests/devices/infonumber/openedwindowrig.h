@@ -2,15 +2,20 @@
 // An info-number window as the program opens it: the simulated device by
 // profile over a pseudo-terminal, the real scan, and the window opened
 // through the registry with the device's process state set beforehand.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QList>
 #include <QMdiSubWindow>
 #include <QPair>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 #include <memory>
 
 #include "core/langtexts.h"
+#include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "tests/support/devicewindowrig.h"
 
@@ -40,6 +45,20 @@ struct TOpenedInfoWindow {
     Sub = Rig->OpenDeviceWindow();
     Form = Sub ? qobject_cast<TInfoNumberForm*>(Sub->widget()) : nullptr;
     return Form != nullptr;
+  }
+  // The HW page's market set to index and the HW list written through the protected sequence, with
+  // validation off (the parameter rules a validated HW write runs first need the unread parameter page):
+  // the write's result, false when it never ended.
+  bool WriteMarket(int index, int waitMs) {
+    auto* market = qobject_cast<QComboBox*>(Form->Control(QStringLiteral("CbBxMarkt")));
+    auto* validation = qobject_cast<QCheckBox*>(Form->Control(QStringLiteral("chkbxDefaultparas")));
+    if (!market || !validation) return false;
+    market->setCurrentIndex(index);
+    validation->setChecked(false);
+    QSignalSpy finished(&Form->Writes(), &TWriteSequence::Finished);
+    Form->WriteClick(infojob::HW);
+    if (!finished.wait(waitMs) && finished.isEmpty()) return false;
+    return finished.first().first().toBool();
   }
   int Role(const char* name) const { return Form->Core().Config().RoleIndex(QLatin1String(name)); }
   // The window's job starts of the role, in order.

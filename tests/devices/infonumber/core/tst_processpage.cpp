@@ -161,6 +161,10 @@ class TestProcessPage : public QObject {
     const int process = w.Role(inforole::Process);
     QTRY_VERIFY_WITH_TIMEOUT(w.Starts(process).size() >= 2, WaitMs);
     w.Rig->Sim()->SetComAccess(0x33);
+    // A request on its way may still be answered with the old byte: the page changes once a request sent
+    // after the change has been answered, so the reply the other page takes holds the new one.
+    const int asked = int(w.Starts(process).size());
+    QTRY_VERIFY_WITH_TIMEOUT(w.Starts(process).size() >= asked + 2, WaitMs);
     w.Form->Pages()->setCurrentIndex(2);
     QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(process)->State == xsIdle, WaitMs);
     QCOMPARE(w.Form->Core().ComAccess, 0x33);

@@ -12,6 +12,7 @@
 #include "core/langtexts.h"
 #include "core/viewlistccom.h"
 #include "devices/infonumber/core/codetexts.h"
+#include "devices/infonumber/vtk570hld500/paircodes.h"
 #include "devices/infonumber/vtk570hld500/infomodels.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "devices/infonumber/core/statisticsjobs.h"

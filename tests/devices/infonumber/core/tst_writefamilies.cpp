@@ -1,10 +1,13 @@
 // The write sequence with another device family's policies plugged in, against the simulated device over the
 // real ChipCom protocol: a gate that compares seven variant numbers read at once, with or without the mode
 // query after it, and the family's own CRC queries in place of the block service. The sequence itself is the
-// windows' own; only its spec differs. The gate below stands in for that family's window.
+// windows' own; only its spec differs, and it comes from the family's entry in a family table, as a window's
+// does. The gate below stands in for that family's window. The table itself refuses an incomplete entry.
 #include <QPointer>
 
 #include "bus/chipcomchain.h"
+#include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/core/paramrules.h"
 #include "tests/devices/infonumber/writerig.h"
 
 namespace {
@@ -52,6 +55,48 @@ QByteArray VariantOf(const Simulator& sim) {
   return id;
 }
 
+// The stand-in family's model: none of the program's families has it.
+constexpr TInfoModel StandInModel = TInfoModel(100);
+
+// How the stand-in family writes: the variant gate (no identity chain, no Com-Access question), with or
+// without the mode query, and the CRC asked by its own codes or by the block service.
+struct TStandInPolicies {
+  std::shared_ptr<TVariantGate> Gate;
+  bool ModeQuery = false;
+  bool FamilyCrc = false;
+};
+
+// The stand-in family's entry: the VTK 570's, with a model and form of its own and the policies above.
+TInfoFamily StandInFamily(const TStandInPolicies& p) {
+  TInfoFamily f = InfoFamily(TInfoModel::VTK570);
+  f.Model = StandInModel;
+  f.Name = u"Stand-in"_s;
+  f.FormName = u"frmStandIn"_s;
+  f.WriteSpec = [p](int) {
+    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
+    spec.Gate = p.Gate;
+    spec.ComAccessCheck = false;
+    spec.ModeQuery = p.ModeQuery;
+    if (p.FamilyCrc) {
+      spec.ConfirmWithStatus = false;
+      spec.OneByteCrc = false;
+      spec.Blocks = {{infojob::Parameters, 0, 3153, false, 10, K8_SERVICE_82, 0x3622},
+                     {infojob::HW, 0, 3175, false, 10, K8_SERVICE, 0x3AC3}};
+    }
+    return spec;
+  };
+  return f;
+}
+
+// The stand-in family's write policies, taken from its entry in a table of its own.
+TWriteSequenceSpec StandInSpec(const TStandInPolicies& p) {
+  TInfoFamilies table;
+  QStringList errors;
+  if (!table.Add(StandInFamily(p), &errors)) qWarning("%s", qPrintable(errors.join(u'\n')));
+  const TInfoFamily* family = table.Find(StandInModel);
+  return family ? family->WriteSpec(2) : TWriteSequenceSpec{};
+}
+
 }  // namespace
 
 class TestWriteFamilies : public QObject {
@@ -59,6 +104,48 @@ class TestWriteFamilies : public QObject {
 
  private slots:
   void initTestCase() { TLangTexts::Instance().SetLanguage(LangEnglish); }
+
+  // A family entry that lacks what every window needs, or whose model or form is taken, is refused when the
+  // table is built, named in the reason; the table keeps only the entries it took.
+  void incompleteFamilyRefused_data() {
+    QTest::addColumn<QString>("lacks");
+    QTest::addColumn<QString>("error");
+    QTest::addRow("no name") << u"name"_s << u"(unnamed family): no name"_s;
+    QTest::addRow("no form name") << u"form"_s << u"Stand-in: no form name"_s;
+    QTest::addRow("no data key") << u"key"_s << u"Stand-in: no data key"_s;
+    QTest::addRow("no config") << u"config"_s << u"Stand-in: no config"_s;
+    QTest::addRow("no write policies") << u"write"_s << u"Stand-in: no write policies"_s;
+    QTest::addRow("no parameter rules") << u"rules"_s << u"Stand-in: no parameter rules"_s;
+    QTest::addRow("no window") << u"window"_s << u"Stand-in: no window"_s;
+    QTest::addRow("no variant") << u"variant"_s << u"Stand-in: no variant"_s;
+    QTest::addRow("model taken") << u"model"_s << u"Stand-in: its model has an entry already"_s;
+    QTest::addRow("form taken") << u"formTaken"_s << u"Stand-in: form frmVTK500 has an entry already"_s;
+  }
+  void incompleteFamilyRefused() {
+    QFETCH(QString, lacks);
+    QFETCH(QString, error);
+    TInfoFamily f = StandInFamily({});
+    if (lacks == u"name"_s) f.Name.clear();
+    if (lacks == u"form"_s) f.FormName.clear();
+    if (lacks == u"key"_s) f.DataKey.clear();
+    if (lacks == u"config"_s) f.Config = nullptr;
+    if (lacks == u"write"_s) f.WriteSpec = nullptr;
+    if (lacks == u"rules"_s) f.ParamRules = nullptr;
+    if (lacks == u"window"_s) f.OpenWindow = nullptr;
+    if (lacks == u"variant"_s) f.Variant = nullptr;
+    if (lacks == u"model"_s) f.Model = TInfoModel::VTK570;
+    if (lacks == u"formTaken"_s) f.FormName = u"frmVTK500"_s;
+    TInfoFamilies table;
+    QStringList errors;
+    QVERIFY(table.Add(*InfoFamilies().Find(TInfoModel::VTK570), &errors));
+    QVERIFY(!table.Add(f, &errors));
+    QCOMPARE(errors, QStringList{error});
+    QCOMPARE(table.All().size(), 1);
+    QVERIFY(!table.Find(StandInModel));
+    // The whole entry is taken.
+    QVERIFY(table.Add(StandInFamily({}), &errors));
+    QCOMPARE(table.Find(StandInModel)->Name, u"Stand-in"_s);
+  }
 
   // The family's forms through the unchanged sequence: the variant gate (no identity chain, no Com-Access
   // question), with or without the mode query, and the CRC asked by the family's codes or by the block service.
@@ -82,18 +169,8 @@ class TestWriteFamilies : public QObject {
     QFETCH(bool, familyCrc);
     QFETCH(QByteArray, crcQuery);
     QFETCH(quint16, cell);
-    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
     auto gate = std::make_shared<TVariantGate>();
-    spec.Gate = gate;
-    spec.ComAccessCheck = false;
-    spec.ModeQuery = modeQuery;
-    if (familyCrc) {
-      spec.ConfirmWithStatus = false;
-      spec.OneByteCrc = false;
-      spec.Blocks = {{infojob::Parameters, 0, 3153, false, 10, K8_SERVICE_82, 0x3622},
-                     {infojob::HW, 0, 3175, false, 10, K8_SERVICE, 0x3AC3}};
-    }
-    TWriteRig r(40, spec);
+    TWriteRig r(40, StandInSpec({gate, modeQuery, familyCrc}));
     QVERIFY(r.Started);
     if (familyCrc) {
       r.Rig.Sim()->AnswerBlockCrcQuery(K8_SERVICE_82, 0x3622, 3);
@@ -139,11 +216,7 @@ class TestWriteFamilies : public QObject {
 
   // Another variant: the family's gate ends the write before anything is switched on.
   void familyGateStopsAnotherVariant() {
-    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
-    spec.Gate = std::make_shared<TVariantGate>(QByteArray(14, '\x01'));
-    spec.ComAccessCheck = false;
-    spec.ModeQuery = false;
-    TWriteRig r(40, spec);
+    TWriteRig r(40, StandInSpec({std::make_shared<TVariantGate>(QByteArray(14, '\x01'))}));
     QVERIFY(r.Started);
     r.Change(3176, 3);
     QSignalSpy finished(r.Sequence.get(), &TWriteSequence::Finished);
@@ -160,12 +233,8 @@ class TestWriteFamilies : public QObject {
   // Without the mode query, a refused programming mode on is the device's "not enough level": the job waits
   // on the access road.
   void familyProgrammingModeRefused() {
-    TWriteSequenceSpec spec = WriteSequenceSpec(TInfoModel::VTK570);
     auto gate = std::make_shared<TVariantGate>();
-    spec.Gate = gate;
-    spec.ComAccessCheck = false;
-    spec.ModeQuery = false;
-    TWriteRig r(40, spec);
+    TWriteRig r(40, StandInSpec({gate}));
     QVERIFY(r.Started);
     for (quint16 n : {3162, 3163, 3164, 3165}) r.Rig.Sim()->SetInfoValue(n, quint16(n - 3160));
     gate->Identity = VariantOf(*r.Rig.Sim());

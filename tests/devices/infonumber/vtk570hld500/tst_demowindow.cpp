@@ -11,6 +11,7 @@
 
 #include "core/langtexts.h"
 #include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "devices/infonumber/core/statisticsjobs.h"
 #include "tests/support/devicewindowrig.h"

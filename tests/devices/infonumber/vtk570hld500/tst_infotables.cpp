@@ -13,6 +13,7 @@
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/core/codetexts.h"
+#include "devices/infonumber/vtk570hld500/paircodes.h"
 #include "devices/infonumber/core/infolang.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/pagelayout.h"

@@ -154,13 +154,7 @@ class TestInfoWindows : public QObject {
     auto* market = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s));
     QVERIFY(market);
     QCOMPARE(market->currentIndex(), 2);
-    market->setCurrentIndex(3);
-    // The parameter rules that a validated HW write runs first need the unread parameter page: off here.
-    qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxDefaultparas"_s))->setChecked(false);
-    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
-    w.Form->WriteClick(infojob::HW);
-    QVERIFY(finished.wait(WaitMs) || finished.size() == 1);
-    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(w.WriteMarket(3, WaitMs));
     QCOMPARE(w.Rig->Sim()->InfoValue(3176), quint16(3));
     const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
     QCOMPARE(cells.size(), 1);

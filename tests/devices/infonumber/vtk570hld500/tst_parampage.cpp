@@ -13,6 +13,7 @@
 
 #include "core/langtexts.h"
 #include "devices/infonumber/vtk570hld500/infomodels.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "devices/infonumber/core/parampage.h"
 #include "shell/accessleveldlg.h"

@@ -23,6 +23,7 @@
 #include "core/widgets/editgroup.h"
 #include "core/windowhandles.h"
 #include "core/workdir.h"
+#include "devices/infonumber/infonumberwindows.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "devices/infonumber/core/statisticsjobs.h"
 #include "devices/infonumber/core/statisticspage.h"

@@ -1,0 +1,88 @@
+// Benchmarks of the RQ 40 window against the simulated RQ 40 with the analog
+// input at 2400 Bd: from the bus scan until the window's page buttons are
+// enabled (with the telegrams it took), and the mode write of every analog
+// byte ("Yes, all" after nothing changed) with its motor stop until the page
+// is read again, beside the wire's lower bound for the telegrams it sent.
+#include <QElapsedTimer>
+#include <QTabWidget>
+#include <QTextStream>
+
+#include "bench/benchrig.h"
+#include "devices/eeprom/rq40/rq40.h"
+#include "shell/devicetable.h"
+#include "shell/scancontroller.h"
+#include "shell/windowcontext.h"
+
+#include "bench/quietscanhost.h"
+#include "bench/silentprompts.h"
+
+namespace {
+
+constexpr char kProfile[] = "rq40a-fw02";
+constexpr int kBaud = 2400;
+constexpr int kPort = 12;
+constexpr int kWaitMs = 120000;
+// Each item, read or write, is a four-step handshake of a master byte and a
+// device byte each: 8 bytes of 10 bits (start, eight data bits, stop).
+constexpr int kBytesPerItem = 8;
+constexpr int kBitsPerByte = 10;
+
+}  // namespace
+
+void benchRq40(QTextStream& out) {
+  TEepromBenchRig rig(QString::fromLatin1(kProfile), kBaud, kPort, QStringLiteral("rq40"));
+  if (!rig.Start()) {
+    out << "BENCH rq40 failed: " << rig.Error() << "\n";
+    return;
+  }
+  if (!rig.Open()) {
+    out << "BENCH rq40 failed: port not opened\n";
+    return;
+  }
+  TEepromJobEngine::ReadDelayMs = 0;
+  const int savedDelay = Rq40::TTimings::PageDelayMs;
+  Rq40::TTimings::PageDelayMs = 0;
+  const QString mode = QStringLiteral("TbShtMode");
+  // Every question answered by its first button: "nothing changed" by Yes.
+  TSilentPrompts prompts;
+  TQuietScanHost host;
+  host.Protocol = QStringLiteral("SCom");
+  TScanController scan(&host);
+  QElapsedTimer timer;
+  timer.start();
+  rig.Sim().ClearRadi2Items();
+  const bool scanned = BenchScanOne(scan, kWaitMs);
+  Rq40::TfrmRQ40_neu window(
+      TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), Rq40::FormName, {}));
+  window.show();
+  if (!scanned)
+    out << "BENCH rq40_scan_to_enabled_pages_2400bd failed: the scan identified no device\n";
+  else if (BenchWaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs)) {
+    out << "BENCH rq40_scan_to_enabled_pages_2400bd " << BenchMs(timer) << " ms\n";
+    out << "BENCH rq40_scan_to_enabled_pages_telegrams " << rig.Sim().Radi2Items().size() << " telegrams\n";
+  } else {
+    out << "BENCH rq40_scan_to_enabled_pages_2400bd failed: the window stayed offline\n";
+  }
+
+  window.Pages()->setCurrentWidget(window.Pages()->findChild<QWidget*>(mode));
+  if (!BenchWaitUntil([&] { return window.PageReadOnce(mode) && !window.PageBusy(mode); }, kWaitMs)) {
+    out << "BENCH rq40_mode_write_2400bd failed: the read did not end\n";
+  } else {
+    rig.Sim().ClearRadi2Items();
+    timer.restart();
+    // The write ends with the page read again (started before the write's job ends).
+    const bool ended = window.WritePage(mode) == TWriteStart::Started &&
+                       BenchWaitUntil([&] { return !window.PageBusy(mode); }, kWaitMs);
+    if (!ended) {
+      out << "BENCH rq40_mode_write_2400bd failed: the write did not end\n";
+    } else {
+      const qsizetype items = rig.Sim().Radi2Items().size();
+      const double bound = double(items) * kBytesPerItem * kBitsPerByte * 1000 / kBaud;
+      out << "BENCH rq40_mode_write_2400bd " << BenchMs(timer) << " ms (wire lower bound " << QString::number(bound, 'f', 0)
+          << " ms, " << items << " items)\n";
+    }
+  }
+  Rq40::TTimings::PageDelayMs = savedDelay;
+  window.close();
+  DeviceTable().Reset();
+}

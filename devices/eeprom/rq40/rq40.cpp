@@ -1,0 +1,534 @@
+#include "devices/eeprom/rq40/rq40.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+
+#include "core/langtexts.h"
+#include "core/messages.h"
+#include "core/prompt.h"
+#include "core/windowhandles.h"
+#include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromjobs.h"
+#include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/rq/funccode.h"
+#include "devices/eeprom/rq/rqfamily.h"
+
+namespace Rq40 {
+
+namespace {
+
+const QString ProcessPage = QStringLiteral("TbShtProcess");
+const QString ModePage = QStringLiteral("TbShtMode");
+const QString IOPage = QStringLiteral("TbShtIOs");
+const QString FactoryPage = QStringLiteral("TbShtFailSafe");
+const QString ModeBox = QStringLiteral("CbBxOpMode");
+const QString StatusModeBox = QStringLiteral("cbBxBetriebsart");
+const QString PositioningBox = QStringLiteral("ChkGrpAnzeige_0");
+const QString ParameterSetRow = QStringLiteral("EGrpParaOrg/0");
+// The rows of the positions and times; rows 0..2 are the positions.
+const QString ModeRows = QStringLiteral("EGrpNFS");
+constexpr int ModeRowCount = 9;
+constexpr int PositionRows = 3;
+const QStringList CurveGroups{QStringLiteral("EgrpAnalog"), QStringLiteral("EgrpAnalog2")};
+constexpr int CurveRows = 5;
+// Relay function items: 5 the free switching position, 1..4 a position (compared).
+constexpr int FreePositionItem = 5;
+// The modes whose set point the process page does not show (5 and 10).
+const QList<int> NoSetPointItems{4, 9};
+// MeldungA1's low four bits: the positioning error, all set or all clear.
+constexpr quint8 PositioningBits = 0x0F;
+// A bit symbol b lies in data-RAM byte BitAreaStart + b div 8.
+constexpr int BitAreaStart = 32;
+// The motor stop's polls of the Motor_Stopp bit.
+constexpr int MotorStopPolls = 3;
+const char* const StateName = "rq40State";
+
+QString FormText(const QString& key, const QString& fallback) {
+  return LangText(FormName + QLatin1Char('.') + key, fallback);
+}
+QString Row(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
+
+// What the window keeps besides its form: found by name, so the hooks that run
+// while the window is being made reach it as well.
+class TState : public QObject {
+ public:
+  explicit TState(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(StateName)); }
+  int Steps = Rq::DefaultStepsFor100;
+  int CommandPage = -1;     // engine page of the command jobs (motor stop, restart)
+  int WaitingWrite = -1;    // engine page of the write waiting for the motor
+  bool Stopped = false;     // the motor reported its stop
+  int Mismatches = 0;       // the engine's identity mismatches when the last write started
+  bool RestartAsked = false;
+};
+
+TState& StateOf(QObject& w) {
+  if (auto* s = w.findChild<TState*>(QString::fromLatin1(StateName), Qt::FindDirectChildrenOnly)) return *s;
+  return *new TState(&w);
+}
+
+std::optional<int> Base(const TEepromSymbols& s, const QString& ram, const QString& eeprom, bool xram = false) {
+  const std::optional<int> r = xram ? s.XramAddress(ram) : s.RamAddress(ram);
+  const std::optional<int> e = s.EepromAddress(eeprom);
+  if (!r || !e) return std::nullopt;
+  return *r - *e;
+}
+std::optional<int> ParamsBase(const TEepromSymbols& s) {
+  return Base(s, QStringLiteral("APPL_ANF"), QStringLiteral("EEAEPVANF"));
+}
+// The EEPROM address of a variable of the parameter block's RAM copy.
+std::optional<int> ParamsIndex(const TEepromSymbols& s, const QString& ram) {
+  const std::optional<int> base = ParamsBase(s);
+  const std::optional<int> a = s.RamAddress(ram);
+  if (!base || !a) return std::nullopt;
+  return *a - *base;
+}
+
+// --- the mode page's rules -----------------------------------------------------
+
+void ApplyModeRows(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  const TFormControl* box = form.Control(ModeBox);
+  const QList<int> disabled = box && box->Index >= 0 && box->Index < Rq::Modes().size()
+                                  ? Rq::Modes().at(box->Index).DisabledRows
+                                  : QList<int>{};
+  for (int r = 0; r < ModeRowCount; ++r)
+    if (TFormControl* c = form.Control(Row(ModeRows, r))) c->Enabled = !disabled.contains(r);
+  if (!w.Variant().Has(QStringLiteral("analog"))) return;
+  // The analog groups the mode uses.
+  const int index = box ? box->Index : -1;
+  const Rq::TAnalogGroups groups =
+      index >= 0 && index < Rq::Modes().size() ? Rq::Modes().at(index).Groups : Rq::TAnalogGroups::Curve1;
+  const bool priority = index >= 0 && groups == Rq::TAnalogGroups::PriorityTimesCurve1;
+  for (const char* name : {"RgrpPrio", "EgrpAnalogTime/0", "EgrpAnalogTime/1"})
+    if (TFormControl* c = form.Control(QString::fromLatin1(name))) c->Visible = priority;
+  for (int r = 0; r < CurveRows; ++r) {
+    if (TFormControl* c = form.Control(Row(CurveGroups.at(0), r))) c->Visible = index >= 0;
+    if (TFormControl* c = form.Control(Row(CurveGroups.at(1), r)))
+      c->Visible = index >= 0 && groups == Rq::TAnalogGroups::Curves1And2;
+  }
+}
+
+// The relay groups: minimum and maximum only for the free switching position,
+// the comparison only for a position (or no selection).
+void ApplyRelay(TEepromWindow& w, const QString& out, const QString& comp, const QString& minMax) {
+  TEepromForm& form = w.Form();
+  const TFormControl* f = form.Control(out);
+  if (!f) return;
+  for (int r = 0; r < 2; ++r)
+    if (TFormControl* c = form.Control(Row(minMax, r))) c->Visible = f->Index == FreePositionItem;
+  const bool compared = f->Index < 0 || (f->Index >= 1 && f->Index <= 4);
+  if (TFormControl* c = form.Control(comp)) {
+    c->Visible = compared;
+    if (!compared && f->Index >= 0) c->Index = 0;
+  }
+}
+
+void ApplyRelays(TEepromWindow& w) {
+  ApplyRelay(w, QStringLiteral("CbBxA1out"), QStringLiteral("CbBxA1Comp"), QStringLiteral("EGrpMinMaxA1"));
+  ApplyRelay(w, QStringLiteral("CbBxA2out"), QStringLiteral("CbBxA2Comp"), QStringLiteral("EGrpMinMaxA2"));
+}
+
+// After a read of the parameter block: the mode item from RQP_MODE, the
+// positioning box from MeldungA1.
+void ShowParameterBlock(TEepromWindow& w) {
+  const TEepromImage& image = w.Images().DeviceImage;
+  if (const std::optional<int> mode = ParamsIndex(w.Symbols(), QStringLiteral("RQP_MODE")))
+    if (const std::optional<quint8> code = image.At(*mode))
+      w.Form().SetIndex(ModeBox, Rq::ModeIndexOfCode(*code), TChangeSource::Read);
+  if (const std::optional<int> m = ParamsIndex(w.Symbols(), QStringLiteral("MeldungA1")))
+    if (const std::optional<quint8> v = image.At(*m))
+      w.Form().SetChecked(PositioningBox, (*v & PositioningBits) == PositioningBits, TChangeSource::Read);
+  ApplyModeRows(w);
+  ApplyRelays(w);
+}
+
+void ShowParameterSet(TEepromWindow& w) {
+  const std::optional<int> at = w.Symbols().EepromAddress(QStringLiteral("EEA_Fkt_Para"));
+  if (!at) return;
+  const std::optional<quint8> low = w.Images().DeviceImage.At(*at), high = w.Images().DeviceImage.At(*at + 1);
+  if (low && high) w.Form().SetText(ParameterSetRow, QString::number(Rq::ParameterSetNumber(*low, *high)));
+}
+
+// --- writes ----------------------------------------------------------------------
+
+using TRefusal = std::optional<TEepromBindings::TRefusal>;
+
+TRefusal ListToImage(TEepromWindow& w, const QString& list) {
+  // Every row of the list, disabled ones too: a value out of range is refused, never written.
+  return w.Bindings().FormToImage(list, w.Form(), w.Images().EditImage, false);
+}
+
+TRefusal FormToImage(TEepromWindow& w, const QString& page) {
+  const bool analog = w.Variant().Has(QStringLiteral("analog"));
+  TEepromImage& edit = w.Images().EditImage;
+  if (page == ModePage) {
+    if (auto r = ListToImage(w, QStringLiteral("ParaMode"))) return r;
+    // The mode the user chose; with none the device's byte stays.
+    const TFormControl* box = w.Form().Control(ModeBox);
+    const std::optional<int> code = box ? Rq::ModeCodeOfIndex(box->Index) : std::nullopt;
+    const std::optional<int> at = ParamsIndex(w.Symbols(), QStringLiteral("RQP_MODE"));
+    if (code && at && box->Index < Rq::ModeCount(w.Caption())) edit.Set(*at, quint8(*code));
+    return analog ? ListToImage(w, QStringLiteral("ParaAnalog")) : std::nullopt;
+  }
+  if (page == IOPage) {
+    const TFormControl* box = w.Form().Control(PositioningBox);
+    const std::optional<int> at = ParamsIndex(w.Symbols(), QStringLiteral("MeldungA1"));
+    if (box && box->Visible && at) {
+      const quint8 v = edit.At(*at).value_or(0);
+      edit.Set(*at, box->Checked ? quint8(v | PositioningBits) : quint8(v & ~PositioningBits));
+    }
+    if (auto r = ListToImage(w, QStringLiteral("ParaIO"))) return r;
+    return analog ? ListToImage(w, QStringLiteral("ParaAnalogInput")) : std::nullopt;
+  }
+  if (page == FactoryPage) {
+    if (auto r = ListToImage(w, QStringLiteral("ParaFS"))) return r;
+    return ListToImage(w, QStringLiteral("ParaSigDef"));
+  }
+  return std::nullopt;
+}
+
+bool SharesBlockBusy(const TEepromWindow& w, const QString& page) {
+  const TState& s = StateOf(const_cast<TEepromWindow&>(w));
+  if (s.WaitingWrite >= 0) return true;  // the motor stop runs
+  const QString other = page == ModePage ? IOPage : ModePage;
+  return w.PageBusy(other);
+}
+
+// The edit as a row reads it: a number, or nothing.
+bool MinAboveMax(const TEepromForm& form, const QString& group) {
+  const TFormControl* min = form.Control(Row(group, 0));
+  const TFormControl* max = form.Control(Row(group, 1));
+  if (!min || !max || !min->Visible) return false;
+  const std::optional<double> a = NumberOfText(min->Text), b = NumberOfText(max->Text);
+  return a && b && *b < *a;
+}
+
+bool BeforeWrite(TEepromWindow& w, const QString& page) {
+  TState& s = StateOf(w);
+  if (page == ModePage || page == IOPage) {
+    // Both pages write the parameter block through one motor stop.
+    if (SharesBlockBusy(w, page)) return false;
+  }
+  if (page == ModePage) {
+    auto round = [&](const QString& group, int rows) {
+      for (int r = 0; r < rows; ++r) {
+        const TFormControl* c = w.Form().Control(Row(group, r));
+        if (!c || !c->Visible) continue;
+        const QString rounded = Rq::RoundPercentToSteps(c->Text, s.Steps);
+        if (!rounded.isEmpty()) w.Form().SetText(c->Name, rounded);
+      }
+    };
+    round(ModeRows, PositionRows);
+    if (w.Variant().Has(QStringLiteral("analog")))
+      for (const QString& g : CurveGroups) round(g, CurveRows);
+  }
+  if (page == IOPage)
+    for (const QString& group : {QStringLiteral("EGrpMinMaxA1"), QStringLiteral("EGrpMinMaxA2")})
+      if (MinAboveMax(w.Form(), group)) {
+        w.Binder().Focus(Row(group, 0));
+        return false;
+      }
+  w.Binder().ShowAll();
+  if (TEepromJobEngine* e = w.Engine()) s.Mismatches = e->IdentityMismatches();
+  return true;
+}
+
+// The motor stop between a write's identity and its bytes: code 12, then the
+// polls of the Motor_Stopp bit. Its end answers the write's hold.
+void StopMotor(TEepromWindow& w, int writePage) {
+  TState& s = StateOf(w);
+  TEepromJobEngine* engine = w.Engine();
+  const QString notStopped =
+      FormText(QStringLiteral("strcMotorNichtGestoppt"), QStringLiteral("The motor did not stop: the data were not written."));
+  const std::optional<TFunctionAddresses> fc = FunctionCodeAddresses(w.Symbols());
+  const std::optional<int> bit = w.Symbols().IndexValue(QStringLiteral("Motor_Stopp"));
+  if (!engine || !fc || !bit || *bit < 0 || s.CommandPage < 0) {
+    if (engine) engine->Halt(writePage, notStopped);
+    return;
+  }
+  const quint8 code = quint8(TFunctionCode::StopMotor);
+  QList<TComposedItem> items{{'S', quint16(fc->Code), code, true},
+                             {'S', quint16(fc->Check), FunctionCodeCheckByte(code), true}};
+  for (int i = 0; i < MotorStopPolls; ++i) items << TComposedItem{'D', quint16(BitAreaStart + *bit / 8), 0, true};
+  s.WaitingWrite = writePage;
+  s.Stopped = false;
+  if (!engine->Clear(s.CommandPage, TIdentityItems::None, items)) {
+    // The engine told the user why.
+    s.WaitingWrite = -1;
+    engine->Halt(writePage, QString());
+  }
+}
+
+void MotorAnswered(TEepromWindow& w, int page, char cmd, int address, quint8 value) {
+  TState& s = StateOf(w);
+  TEepromJobEngine* engine = w.Engine();
+  const std::optional<int> bit = w.Symbols().IndexValue(QStringLiteral("Motor_Stopp"));
+  if (!engine || page != s.CommandPage || cmd != 'D' || s.WaitingWrite < 0 || !bit) return;
+  if (address != BitAreaStart + *bit / 8 || !((value >> (*bit % 8)) & 1)) return;
+  // The polls run to their end (the buffer is not cut off in mid-transfer);
+  // the write goes on when they are done.
+  s.Stopped = true;
+}
+
+void CommandEnded(TEepromWindow& w, bool ok) {
+  TState& s = StateOf(w);
+  TEepromJobEngine* engine = w.Engine();
+  if (!engine || s.WaitingWrite < 0) return;
+  const int write = s.WaitingWrite;
+  s.WaitingWrite = -1;
+  if (ok && s.Stopped)
+    engine->Proceed(write);
+  else
+    // All polls answered without the stop, or the job failed (already told).
+    engine->Halt(write, ok ? FormText(QStringLiteral("strcMotorNichtGestoppt"),
+                                      QStringLiteral("The motor did not stop: the data were not written."))
+                           : QString());
+  w.ApplyLevel();
+}
+
+// After the factory write: the restart question, then code 2 and the new steps.
+void AskRestart(TEepromWindow& w) {
+  TState& s = StateOf(w);
+  TEepromJobEngine* engine = w.Engine();
+  QPointer<TEepromWindow> alive(&w);
+  const bool yes = AskYesNo(FormText(QStringLiteral("strcNeustart"), QStringLiteral("Daten werden erst bei Neustart wirksam.")) +
+                            QLatin1Char('\n') + FormText(QStringLiteral("strcNeustartAusfuehren"), QStringLiteral("Neustart ausführen?")));
+  if (!alive || !engine || engine->Closed()) return;
+  const std::optional<int> at = w.Symbols().EepromAddress(QStringLiteral("EEA_CONST_ANF"));
+  const std::optional<TFunctionAddresses> fc = FunctionCodeAddresses(w.Symbols());
+  if (!yes || !at || !fc || s.CommandPage < 0) {
+    w.ReadPage(FactoryPage);
+    return;
+  }
+  const std::optional<quint8> high = w.Images().DeviceImage.At(*at + 1), low = w.Images().DeviceImage.At(*at + 2);
+  if (high && low) s.Steps = Rq::StepsAfterRestart(s.Steps, *high, *low);
+  const quint8 code = quint8(TFunctionCode::Restart);
+  s.RestartAsked = engine->Clear(s.CommandPage, TIdentityItems::None,
+                                 {{'S', quint16(fc->Code), code, true},
+                                  {'S', quint16(fc->Check), FunctionCodeCheckByte(code), true}});
+  w.ApplyLevel();
+}
+
+void JobEnded(TEepromWindow& w, int page, TEepromJob job, bool ok) {
+  TState& s = StateOf(w);
+  TEepromJobEngine* engine = w.Engine();
+  if (!engine) return;
+  if (page == s.CommandPage) {
+    if (s.RestartAsked) {
+      s.RestartAsked = false;
+      if (ok) w.ReadPage(FactoryPage);
+      return;
+    }
+    CommandEnded(w, ok);
+    return;
+  }
+  const QString name = w.PageOfEngine(page);
+  if (job != TEepromJob::Write || (name != ModePage && name != IOPage && name != FactoryPage)) return;
+  // An identity that did not fit: nothing was written; the page shows the device again.
+  const bool otherDevice = engine->IdentityMismatches() > s.Mismatches;
+  if (ok && name == FactoryPage) {
+    AskRestart(w);
+    return;
+  }
+  if (ok || otherDevice) w.ReadPage(name);
+}
+
+// --- hooks -------------------------------------------------------------------------
+
+QString AdjustCaption(TEepromWindow& w, const QString& caption) {
+  TState& s = StateOf(w);
+  const std::optional<int> at = w.Symbols().EepromAddress(QStringLiteral("EEA_CONST_ANF"));
+  if (!at || !TEepromJobEngine::ProtocolOpen()) return caption;
+  QPointer<TEepromWindow> alive(&w);
+  TSyncReader reader([alive] { return !alive; });
+  const std::optional<quint8> flags = reader.Read('R', quint16(*at));
+  const std::optional<quint8> high = alive ? reader.Read('R', quint16(*at + 1)) : std::nullopt;
+  const std::optional<quint8> low = high && alive ? reader.Read('R', quint16(*at + 2)) : std::nullopt;
+  s.Steps = Rq::StepsAtCreation(high, low);
+  return Rq::CaptionWithAnalogMark(caption, flags);
+}
+
+void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TComposerPolicy& policy) {
+  spec.DelayMs = TTimings::PageDelayMs;
+  if (page != ModePage && page != IOPage && page != FactoryPage) return;
+  const TEepromSymbols& symbols = w.Symbols();
+  policy.Identity = TIdentityItems::Partial;
+  // The window reads the page again after a write; the device keeps no checksums to compare.
+  spec.Verify = false;
+  if (page == FactoryPage) {
+    policy.Target = TWriteTarget::Eeprom;
+    policy.Tail = TWriteTail::None;
+    const std::optional<int> first = symbols.EepromAddress(QStringLiteral("EEA_SIGDEF"));
+    const std::optional<int> last = symbols.EepromAddress(QStringLiteral("EEA_SIGCRC"));
+    if (first && last) spec.MoreWrites << TWriteSpan{*first, *last, TWriteTarget::Eeprom, 0};
+    return;
+  }
+  policy.Target = TWriteTarget::RamCopy;
+  policy.TargetOffset = ParamsBase(symbols).value_or(0);
+  policy.Tail = TWriteTail::None;
+  SetFunctionCodeTail(policy, symbols, TFunctionCode::TakeOver);
+  if (w.Variant().Has(QStringLiteral("analog"))) {
+    const std::optional<int> first = symbols.EepromAddress(QStringLiteral("EEA_AnaPar"));
+    const std::optional<int> last = symbols.EepromAddress(QStringLiteral("EEA_ANACRC"));
+    const std::optional<int> base =
+        Base(symbols, QStringLiteral("AnaPar_Anf"), QStringLiteral("EEA_AnaPar"), /*xram=*/true);
+    if (first && last && base) spec.MoreWrites << TWriteSpan{*first, *last, TWriteTarget::XramCopy, *base};
+  }
+  QPointer<TEepromWindow> alive(&w);
+  spec.Hold = [alive](int writePage) {
+    if (alive) StopMotor(*alive, writePage);
+  };
+}
+
+void AfterRead(TEepromWindow& w, const QString& page) {
+  if (page == ModePage || page == IOPage) ShowParameterBlock(w);
+  if (page == FactoryPage) ShowParameterSet(w);
+  w.Binder().ShowAll();
+}
+
+void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource) {
+  if (control == ModeBox)
+    ApplyModeRows(w);
+  else if (control == QLatin1String("CbBxA1out") || control == QLatin1String("CbBxA2out"))
+    ApplyRelays(w);
+  else
+    return;
+  w.Binder().ShowAll();
+}
+
+QStringList AdjustItems(const TEepromWindow& w, const TFormControl& c, QStringList items) {
+  if (c.Name == ModeBox) return items.mid(0, Rq::ModeCount(w.Caption()));
+  return items;
+}
+
+void ProcessAnswered(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  const int steps = StateOf(w).Steps;
+  const bool zvn = w.Variant().Has(QStringLiteral("ZVN"));
+  for (int i = 0; i < 2; ++i) {
+    const TFormControl* c = form.Control(Row(QStringLiteral("EGrpSteps"), i));
+    const std::optional<double> v = c ? NumberOfText(c->Text) : std::nullopt;
+    const QString percent = Row(QStringLiteral("EGrpValues"), 2 * i), degrees = Row(QStringLiteral("EGrpValues"), 2 * i + 1);
+    if (!v) {
+      form.SetText(percent, QString());
+      form.SetText(degrees, QString());
+      continue;
+    }
+    form.SetText(percent, Rq::PercentOfSteps(qRound(*v), steps));
+    form.SetText(degrees, zvn ? c->Text : Rq::DegreesOfSteps(qRound(*v), steps));
+  }
+  // Modes 5 and 10 have no set point.
+  const TFormControl* mode = form.Control(StatusModeBox);
+  const bool setPoint = !mode || !NoSetPointItems.contains(mode->Index);
+  for (int r = 0; r < 2; ++r)
+    if (TFormControl* c = form.Control(Row(QStringLiteral("EGrpValues"), r))) c->Visible = setPoint;
+  w.Binder().ShowAll();
+}
+
+void Built(TEepromWindow& w) {
+  RQ40WindowHandle = &w;
+  TEepromJobEngine* engine = w.Engine();
+  if (!engine) return;
+  TState& s = StateOf(w);
+  TEepromPageSpec commands;
+  commands.Name = QStringLiteral("commands");
+  commands.Verify = false;
+  s.CommandPage = engine->AddPage(commands);
+  QObject::connect(engine, &TEepromJobEngine::ValueAnswered, &w,
+                   [&w](int page, char cmd, int address, quint8 value) { MotorAnswered(w, page, cmd, address, value); });
+  QObject::connect(engine, &TEepromJobEngine::JobEnded, &w,
+                   [&w](int page, TEepromJob job, bool ok) { JobEnded(w, page, job, ok); });
+}
+
+}  // namespace
+
+TVariant VariantOfCaption(const QString& caption, const QString&) {
+  TVariant v;
+  if (Rq::IsAnalog(caption)) v.Flags.insert(QStringLiteral("analog"));
+  if (Rq::IsZvn(caption)) v.Flags.insert(QStringLiteral("ZVN"));
+  v.Firmware = Rq::FwNumber(caption).value_or(0);
+  return v;
+}
+
+int StepsFor100(const TEepromWindow& window) { return StateOf(const_cast<TEepromWindow&>(window)).Steps; }
+
+TEepromWindowKind WindowKind() {
+  TEepromWindowKind kind;
+  kind.FormName = FormName;
+  kind.DescriptionName = QStringLiteral("RQ40");
+  kind.VariantOfCaption = VariantOfCaption;
+  kind.WriteReadsFirst = false;
+  kind.TransferAllPages = QStringList{ModePage, IOPage, FactoryPage};
+  kind.AdjustCaption = AdjustCaption;
+  kind.PageSetup = PageSetup;
+  kind.FormToImage = FormToImage;
+  kind.BeforeWrite = BeforeWrite;
+  kind.AfterRead = AfterRead;
+  kind.SelectionChanged = SelectionChanged;
+  kind.AdjustItems = AdjustItems;
+  kind.ProcessAnswered = ProcessAnswered;
+  kind.Built = Built;
+  // The parameter files, presets and the report belong to the window's file functions.
+  kind.SaveButton.clear();
+  kind.LoadButton.clear();
+  kind.ReportButton.clear();
+  return kind;
+}
+
+bool TakePositionByte(TEepromWindow& w, qintptr address, qintptr value) {
+  const TEepromSymbols& symbols = w.Symbols();
+  const std::optional<int> first = symbols.EepromAddress(QStringLiteral("EEAEPVANF"));
+  const std::optional<int> last = symbols.EepromAddress(QStringLiteral("EEAEPVCRC"));
+  if (!first || !last || address < *first || address > *last || value < 0 || value > 0xFF) return false;
+  const int a = int(address);
+  w.Images().DeviceImage.Set(a, quint8(value));
+  w.Images().EditImage.Set(a, quint8(value));
+  if (a == *first) return true;  // no byte before it in the block
+  const QStringList positions{QStringLiteral("RQP_OPPOS"), QStringLiteral("RQP_ZWPOS"), QStringLiteral("RQP_KLPOS")};
+  for (int row = 0; row < positions.size(); ++row) {
+    const std::optional<int> at = ParamsIndex(symbols, positions.at(row));
+    if (!at || *at + 1 != a) continue;
+    const std::optional<quint8> high = w.Images().DeviceImage.At(a - 1), low = w.Images().DeviceImage.At(a);
+    if (!high || !low) break;
+    const QString name = Row(ModeRows, row);
+    w.Form().SetText(name, QString::number((*high * 256 + *low) / 100.0, 'f', 2));
+    w.Binder().Show(QStringList{name});
+    break;
+  }
+  return true;
+}
+
+bool CloseAllowed(TEepromWindow& w) {
+  const std::optional<int> handAuto = w.Symbols().XramAddress(QStringLiteral("HAND_AUTO"));
+  if (!w.SymbolsUsable() || !handAuto || !TEepromJobEngine::ProtocolOpen()) return true;
+  QPointer<TEepromWindow> alive(&w);
+  TSyncReader reader([alive] { return !alive; });
+  const std::optional<quint8> state = reader.Read('X', quint16(*handAuto));
+  if (!alive || !state || *state == 0) return true;
+  return AskOkCancel(FormText(QStringLiteral("strcHandbetriebNochAktiv"), QStringLiteral("Handbetrieb ist noch aktiv!")));
+}
+
+bool TfrmRQ40_neu::event(QEvent* e) {
+  if (TWinMessage* m = AsWinMessage(e); m && m->Msg == WM_RQ40_POSITION_BYTE) {
+    TakePositionByte(*this, m->WParam, m->LParam);
+    return true;
+  }
+  return TEepromWindow::event(e);
+}
+
+void TfrmRQ40_neu::closeEvent(QCloseEvent* e) {
+  if (!CloseAllowed(*this)) {
+    e->ignore();
+    return;
+  }
+  TEepromWindow::closeEvent(e);
+}
+
+TfrmRQ40_neu::TfrmRQ40_neu(const TWindowContext& context, QWidget* parent)
+    : TEepromWindow(context, WindowKind(), parent) {}
+
+TfrmRQ40_neu::~TfrmRQ40_neu() {
+  if (RQ40WindowHandle == this) RQ40WindowHandle = nullptr;
+}
+
+}  // namespace Rq40

@@ -1,0 +1,92 @@
+#include "devices/infonumber/core/controlrules.h"
+
+#include <QRegularExpression>
+#include <map>
+
+#include "core/langtexts.h"
+
+// ---- rules ----------------------------------------------------------------------------------------
+
+bool TControlRules::Holds(const QString& when, const TRuleState& s) {
+  if (when == QLatin1String("always")) return true;
+  if (when == QLatin1String("online")) return s.Online;
+  if (when == QLatin1String("offline")) return !s.Online;
+  if (when.startsWith(QLatin1String("gen>="))) return s.Gen >= when.mid(5).toInt();
+  if (when.startsWith(QLatin1String("gen<"))) return s.Gen < when.mid(4).toInt();
+  if (when.startsWith(QLatin1String("!caption:"))) return !s.Caption.contains(when.mid(9));
+  if (when.startsWith(QLatin1String("caption:"))) return s.Caption.contains(when.mid(8));
+  return false;
+}
+
+bool TControlRules::Parse(const QString& name, const QString& content, TControlRules* rules, QStringList* errors) {
+  static const QRegularExpression when(QStringLiteral("^(always|online|offline|gen>=\\d+|gen<\\d+|!?caption:\\S+)$"));
+  static const QRegularExpression control(QStringLiteral("^(\\w+)(?::(\\d+))?$"));
+  static const QRegularExpression action(QStringLiteral("^(enable|disable|show|hide|dash:(\\d+))$"));
+  bool good = true;
+  for (const TDataLine& line : DataLines(content)) {
+    const TRowReport fail(name, line, errors, &good);
+    if (!fail.HasFields(4)) continue;
+    TControlRule r;
+    r.Set = line.Fields[0];
+    if (r.Set != QLatin1String("buttons") && r.Set != QLatin1String("variant")) {
+      fail(QStringLiteral("unknown set \"%1\"").arg(r.Set));
+      continue;
+    }
+    const QRegularExpressionMatch c = control.match(line.Fields[1]);
+    const QRegularExpressionMatch a = action.match(line.Fields[2]);
+    if (!c.hasMatch()) {
+      fail(QStringLiteral("bad control \"%1\"").arg(line.Fields[1]));
+      continue;
+    }
+    if (!a.hasMatch()) {
+      fail(QStringLiteral("bad action \"%1\"").arg(line.Fields[2]));
+      continue;
+    }
+    if (!when.match(line.Fields[3]).hasMatch()) {
+      fail(QStringLiteral("bad condition \"%1\"").arg(line.Fields[3]));
+      continue;
+    }
+    r.Control = c.captured(1);
+    r.Part = c.captured(2).isEmpty() ? -1 : c.captured(2).toInt();
+    r.Action = a.captured(2).isEmpty() ? a.captured(1) : QStringLiteral("dash");
+    r.Item = a.captured(2).isEmpty() ? -1 : a.captured(2).toInt();
+    r.When = line.Fields[3];
+    r.Where = fail.Where();
+    rules->Rules.append(r);
+  }
+  return good;
+}
+
+bool TControlRules::Load(TInfoModel model, QStringList* errors) {
+  const QString name = QStringLiteral("buttons_%1.txt").arg(InfoModelKey(model));
+  QString content, error;
+  if (!ReadInfoData(name, &content, &error)) {
+    if (errors) errors->append(error);
+    return false;
+  }
+  return Parse(name, content, this, errors);
+}
+
+QList<TControlRule> TControlRules::Applying(const QString& set, const TRuleState& state) const {
+  QList<TControlRule> out;
+  for (const TControlRule& r : Rules)
+    if (r.Set == set && Holds(r.When, state)) out.append(r);
+  return out;
+}
+
+const TControlRules& InfoControlRules(TInfoModel model) {
+  static std::map<int, TControlRules> loaded;
+  auto it = loaded.find(int(model));
+  if (it == loaded.end()) {
+    it = loaded.emplace(int(model), TControlRules{}).first;
+    it->second.Load(model, nullptr);
+  }
+  return it->second;
+}
+
+int InfoWindowLanguage(int language) {
+  if (language == LangGerman || language == LangJapanese) return LangGerman;
+  return LangEnglish;
+}
+
+int InfoItemListLanguage(int language) { return InfoWindowLanguage(language); }

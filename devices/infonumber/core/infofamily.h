@@ -1,0 +1,128 @@
+#pragma once
+// The info-number device families as one table. Each family's folder fills
+// an entry (its names, its data key, the core's config, the write policies,
+// the parameter rules); the shared code asks the entry of a model instead of
+// naming the model. The table is built once, before the first window opens:
+// an entry that lacks what every window needs is refused there, with the
+// family's name, never when a user clicks.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <deque>
+#include <functional>
+#include <memory>
+
+#include "devices/infonumber/core/blockpass.h"
+#include "devices/infonumber/core/codetexts.h"
+#include "devices/infonumber/core/controlrules.h"
+#include "devices/infonumber/core/infodata.h"
+#include "devices/infonumber/core/infowindowcore.h"
+#include "devices/infonumber/core/parameterjobs.h"
+#include "devices/infonumber/core/paramfiles.h"
+#include "devices/infonumber/core/processdisplay.h"
+#include "devices/infonumber/core/statisticsjobs.h"
+#include "devices/infonumber/core/writesequence.h"
+
+class IParamForm;
+class QWidget;
+class TInfoNumberForm;
+class TParamRules;
+class TWindowContext;
+class TWindowRegistry;
+
+struct TInfoFamily {
+  TInfoModel Model{};
+  QString Name;      // the family in messages: "VTK 570"
+  QString FormName;  // the window's form: "frmVTK500"
+  QString DataKey;   // the part of its data file names: "vtk570"
+  // The core's buffers, jobs, failures, poll and read gate at a firmware generation.
+  std::function<TInfoWindowConfig(int gen)> Config;
+  // The protected write's blocks and policies at a firmware generation.
+  std::function<TWriteSequenceSpec(int gen)> WriteSpec;
+  // The parameter page's plausibility rules over its controls.
+  std::function<std::unique_ptr<TParamRules>(IParamForm& form)> ParamRules;
+  // The window the registry opens for a device of the family (family: this entry, as the table holds it).
+  std::function<QWidget*(const TInfoFamily& family, const TWindowContext& context)> OpenWindow;
+
+  // ---- what the form asks of its family ----
+  // The variant from the hardware list's values (value(number)) and the window ident.
+  std::function<TInfoVariant(const std::function<double(int)>& value, const QString& windowIdent)> Variant;
+  // Offline the window asks "Insert Type:" with this default, turns the answer into hardware list values
+  // (number, value) and builds its caption with the simulated ident of its generation.
+  QString OfflineHardware;
+  std::function<QList<std::pair<int, int>>(const QString& text)> SimulatedHardware;
+  std::function<QString(int gen)> SimulatedIdent;
+  // Not empty: offline the window first asks for the firmware ("Choose Fw:") and shows this text with the
+  // answer as its caption.
+  QString OfflineFirmwareCaption;
+  // The first firmware generation with the warning block (read at opening) and the bus-module page.
+  int WarningBlockFrom = 0;
+  // The texts of the statistics rows' warning and fault codes in a language (a TLanguage).
+  std::function<QString(quint32 code, int language)> WarningText;
+  std::function<QString(quint32 code, int language)> FaultText;
+  // A variant combo whose language table has no items keeps the items it has (else it is left empty).
+  bool KeepsComboItems = false;
+  // A parameter file's load enables the parameter controls after the variant caption (not before) and builds
+  // the caption again once the file's values stand.
+  bool VariantAroundParameterLoad = false;
+  // The K8 group's output check boxes, in bit order.
+  QStringList ServiceOutputs;
+  // The process layout a firmware generation shows (process_<key>.txt); none: layout 1.
+  std::function<int(int gen)> ProcessLayout;
+  // A module page's write asks for the process image (its Com-Access byte) before the identity.
+  bool ProcessBeforeModuleWrite = false;
+  // ---- the process page ----
+  // What an image shows (picture, raw-data view, manual-operation controls); none: the page shows nothing.
+  std::function<TProcessView(const TProcessImage& image, const TProcessLayout& layout, const TProcessTexts& texts,
+                             const TProcessInputs& in)>
+      ProcessView;
+  // The code texts of the page's code lists (control(name): a control of the form).
+  std::function<void(TProcessTexts& texts, const std::function<QWidget*(const char*)>& control)> ProcessCodeTexts;
+  // The client number of the manual-operation telegrams before the first image, and whether each image sets
+  // it from the link (4 on a network link, else 3).
+  int ManualClientAtStart = 0;
+  bool ManualClientByNetMode = false;
+  // Builds the family's manual-operation page on the form (owned by it); none: the window has none.
+  std::function<void(TInfoNumberForm& form)> ManualPage;
+
+  // The parameter file's dialect.
+  TInfoParamFileStyle ParamFile;
+  // The parameter page's reading, mirrors and writes.
+  TInfoParamStyle Parameters;
+  // The "Init All" block pass.
+  TBlockPassPlan BlockPass;
+  // The statistics tab's readings.
+  TInfoStatisticsStyle Statistics;
+  // The service report: the test-bench, KLS and power-module sections after the pages' (else the hardware
+  // page's captions count for the width), and the power-module counters' caption (empty: its tab's).
+  struct {
+    bool ModuleSections = false;
+    QString PowerCaption;
+  } Report;
+};
+
+class TInfoFamilies {
+ public:
+  // Takes the entry when it names itself and its form, has a data key, a
+  // config, write policies, parameter rules and a window, and its model and form name are
+  // new; otherwise false with "<family>: <what is missing>" in errors.
+  bool Add(TInfoFamily family, QStringList* errors);
+  const TInfoFamily* Find(TInfoModel model) const;
+  const TInfoFamily* FindForm(const QString& formName) const;
+  // The entries stay where they are while the table grows: windows keep them by reference.
+  const std::deque<TInfoFamily>& All() const { return m_families; }
+  // Enters each entry's window under its form name.
+  void RegisterWindows(TWindowRegistry& registry) const;
+
+ private:
+  std::deque<TInfoFamily> m_families;
+};
+
+// The program's table, holding every family folder's entries (built on the
+// first call; a refused entry is warned then). Tests may add families of
+// their own.
+TInfoFamilies& InfoFamilies();
+// The model's entry; the program's families are all in the table, so a
+// model without one is a fault of the caller.
+const TInfoFamily& InfoFamily(TInfoModel model);

@@ -1,0 +1,176 @@
+#pragma once
+// The info-number window. One form, built from the model's layout, shows
+// and forwards; the work is its TInfoWindowCore (jobs, routing, failures,
+// access, poll, read gate) plus the model's tables and rules: lists and
+// layout (infolisttables.h, pagelayout.h), the config of the core (the
+// family entry, infofamily.h), the variant and the control rules.
+//
+// Opening online (the ident is not "Sim" and a ChipCom protocol is open): the
+// hardware list is read 20 ms after creation with the page control disabled
+// until the read ends (however it ends); its completion builds the variant
+// caption and the identity the read gate compares. Offline the window asks
+// (HLD 500) for the firmware and (both) for the hardware type and sends
+// nothing.
+
+#include <QHash>
+#include <functional>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+#include <memory>
+
+#include "devices/infonumber/core/infodata.h"
+#include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/core/infolisttables.h"
+#include "devices/infonumber/core/infowindowcore.h"
+#include "devices/infonumber/core/modulejobs.h"
+#include "devices/infonumber/core/paramfiles.h"
+#include "devices/infonumber/core/pagelayout.h"
+#include "devices/infonumber/core/servicecommands.h"
+#include "devices/infonumber/core/statisticsjobs.h"
+#include "devices/infonumber/core/writesequence.h"
+
+class QTabWidget;
+class TProcessPage;
+class TParameterPage;
+class TStatisticsPage;
+struct TDeviceEntry;
+class TWindowContext;
+
+// The mode SetButtonsForAccessLevel takes for an offline window.
+inline constexpr int OfflineButtons = 99;
+inline constexpr int OnlineButtons = 4;
+
+class TInfoNumberForm : public QWidget, public IInfoWindowView {
+  Q_OBJECT
+ public:
+  // Delays of the opening (ms); tests may shorten them.
+  static inline int HWReadDelayMs = 20;
+  static inline int WarningBlockDelayMs = 10;
+  static inline int PollStartDelayMs = 100;
+  static inline int GatedReadDelayMs = 100;
+
+  // The family's entry is kept by reference: it outlives every window (the program's table does).
+  TInfoNumberForm(const TInfoFamily& family, const TWindowContext& context, QWidget* parent = nullptr);
+  ~TInfoNumberForm() override;
+
+  TInfoModel Model() const { return m_model; }
+  // The family's entry: what the form asks of its device family.
+  const TInfoFamily& Family() const { return m_family; }
+  TInfoWindowCore& Core() { return *m_core; }
+  TInfoLists& Lists() { return m_lists; }
+  QWidget* Control(const QString& name, int part = -1) const;
+  const TControlSet& Controls() const { return m_controls; }
+  QTabWidget* Pages() const;
+
+  // ---- IInfoWindowView ----
+  void EnableControl(const QString& name, bool enabled) override;
+  void ShowControl(const QString& name, bool visible) override;
+  void Message(const QString& text) override;
+  int ActivePage() const override;
+
+  // ---- the form's handlers ----
+  void FormShow();
+  void FormActivate();
+  void FormPaint();
+  void FormClose();
+  void PageControlChange();
+  void BtnHWReadClick();
+  void BtnReadNetworkSettingsClick();
+  // The parameter (*.EPK) and hardware parameter (*.EPB) files.
+  void BtnParasSaveClick();
+  void BtnParasLoadClick();
+  void BtnHWSaveClick();
+  void BtnHWLoadClick();
+  // What the files need of the window.
+  TParamFileWindow FileWindow() const;
+  // A list job's write button: the controls' values, checked against their
+  // limits, go through the protected write sequence.
+  void WriteClick(int job);
+  TWriteSequence& Writes() { return *m_writes; }
+  // The test-bench, module-id, device-name and network pages.
+  ModuleJobs& Modules() { return *m_modules; }
+  // The process page (image, polls, watchdog).
+  TProcessPage& Process() { return *m_process; }
+  // The K8 group's device service commands.
+  TServiceCommands& Service() { return *m_service; }
+  // The statistics tab's jobs.
+  TStatisticsJobs& Statistics() { return *m_stats; }
+  // The statistics sub-page shown changed (also on every showing of the statistics tab).
+  void PgeCtrlStatChange();
+  // The statistics sub-page shown (TStatPage order); -1 without one.
+  int StatisticsSubPage() const;
+  // TimerTest: offline the standard parameters once after opening; HLD 500 "Auto-Refresh".
+  QTimer& TimerTest() { return m_timerTest; }
+  void TimerTestTimer();
+  void ChkBxAutoRefreshClick();
+  void SetButtonsForAccessLevel(int mode);
+  void BuildVariantCaption();
+  // The program's language changed (a TLanguage): the variant and the buttons again.
+  void LanguageChanged(int language);
+
+  // ---- hooks of the pages built later ----
+  // After the variant caption: the parameter pages' change handlers.
+  std::function<void()> VariantChangeHandlers;
+  // With the buttons: the warning rows of the statistics pages.
+  std::function<void(bool online)> WarningRows;
+  // Asked before the window closes: true keeps it open for now (it closes itself later).
+  std::function<bool()> CloseGuard;
+  // Before a list job's write goes out (values within limits, changed): false stops it.
+  std::function<bool(int job)> WriteRules;
+  TParameterPage& ParameterPage() { return *m_params; }
+  // The statistics tab's diagnosis display and service report.
+  TStatisticsPage& StatisticsPage() { return *m_statistics; }
+
+  // ---- state ----
+  QString Caption() const { return windowTitle(); }
+  QString WindowIdent;
+  int FirmwareGen = 0;
+  QString SimHardwareText;
+  QString DeviceTypeName;
+  int Language = 0;  // the window's language (a TLanguage)
+  bool Offline() const { return WindowIdent == QLatin1String("Sim"); }
+  bool Online() const { return !Offline() && m_core->ProtocolReady(); }
+  // Pages read once since the window opened (entries 0..7; 5..7 the statistics sub-pages).
+  bool PageRead[8] = {};
+  quint8 ManualSequence = 1;
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void arrange();
+  void fitValueBoxes();
+  void InitModulePages();
+  void applyRules(const QString& set, bool online);
+  void fillVariantCombos();
+  void jobEnded(int job, TInfoAction action, bool ok);
+  void listReadComplete(int job);
+  void hwReadComplete();
+  void clickEntry(const QString& name);
+  void updateProtocolSave();
+  void initStatistics();
+  void closeWindow();
+
+  TInfoModel m_model;
+  const TInfoFamily& m_family;
+  TDeviceEntry* m_entry = nullptr;
+  TPageLayout m_layout;
+  TControlSet m_controls;
+  TInfoLists m_lists;
+  std::unique_ptr<TInfoWindowCore> m_core;
+  std::unique_ptr<TWriteSequence> m_writes;
+  std::unique_ptr<IModulePageView> m_moduleView;
+  std::unique_ptr<ModuleJobs> m_modules;
+  TProcessPage* m_process = nullptr;
+  std::unique_ptr<TServiceCommands> m_service;
+  std::unique_ptr<IStatisticsView> m_statView;
+  std::unique_ptr<TStatisticsJobs> m_stats;
+  QTimer m_timerTest;
+  std::unique_ptr<TParameterPage> m_params;
+  TStatisticsPage* m_statistics = nullptr;
+  bool m_closed = false;
+  bool m_shown = false;
+};

@@ -1,0 +1,22 @@
+#include "devices/infonumber/infonumberwindows.h"
+
+#include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/vtk570hld500/vtk570hld500family.h"
+#include "shell/windowregistry.h"
+
+// A new family adds its entries here, from its own folder.
+TInfoFamilies& InfoFamilies() {
+  static TInfoFamilies table = [] {
+    TInfoFamilies t;
+    QStringList errors;
+    AddVtk570Hld500Families(t, &errors);
+    for (const QString& e : errors) qWarning("%s", qPrintable(e));
+    return t;
+  }();
+  return table;
+}
+
+void RegisterInfoNumberWindows(TWindowRegistry& registry) {
+  InitInfoNumberResources();
+  InfoFamilies().RegisterWindows(registry);
+}

@@ -1,0 +1,277 @@
+#include "devices/infonumber/vtk570hld500/processpicture.h"
+
+#include "core/formatfixed.h"
+
+namespace {
+
+using F = TProcessField;
+
+QString S(const char* text) { return QString::fromLatin1(text); }
+
+// The item a value selects in a list: 255 the last one; -1 when the list has none.
+int ItemOf(const QStringList& items, int value, bool lastFor255) {
+  if (lastFor255 && value == 255) return int(items.size()) - 1;
+  return value >= 0 && value < items.size() ? value : -1;
+}
+
+QString ItemText(const QStringList& items, int index) { return index >= 0 ? items.at(index) : QString(); }
+
+QString Char(std::optional<int> v) { return v ? QString(QChar(char16_t(*v & 0xFF))) : QString(); }
+
+// Floor division and remainder (remainder 0..9 for 10).
+int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+}  // namespace
+
+int TemperatureFromRaw(int raw) {
+  const int d = raw - 2732;  // tenths of a degree, exact
+  return d / 10 + (d % 10 >= 5 ? 1 : 0);
+}
+
+int LimitFromRaw(int raw) {
+  const int d = raw - 2732;
+  const int q = FloorDiv(d, 10);
+  const int r = d - 10 * q;
+  if (r > 5) return q + 1;
+  if (r < 5) return q;
+  return q % 2 == 0 ? q : q + 1;
+}
+
+int HldTemperature(const QString& caption, int gen, int p20Mode, int p24, int p25, std::optional<int> rawTemp1,
+                   std::optional<int> rawTemp2) {
+  if (!caption.contains(S("H1")) || gen < 2) return NoTemperature;
+  std::optional<int> t;
+  const auto temp = [](std::optional<int> raw) -> std::optional<int> {
+    return raw ? std::optional<int>(TemperatureFromRaw(*raw)) : std::nullopt;
+  };
+  switch (p20Mode) {
+    case 0:
+      return NoTemperature;
+    case 2:
+      t = temp(rawTemp1);
+      break;
+    case 3: {
+      const std::optional<int> t1 = temp(rawTemp1), t2 = temp(rawTemp2);
+      if (!t1 || !t2) return NoTemperature;
+      const int mean = (*t1 + *t2) / 2;
+      const int middle = p24 + (p25 - p24) / 2;
+      t = mean < middle ? t2 : t1;
+      break;
+    }
+    default:
+      t = temp(rawTemp2);
+      break;
+  }
+  return t && *t > 0 ? *t : NoTemperature;
+}
+
+TControlStates ManualControls(const TManualInputs& in) {
+  TControlStates c;
+  const bool vtk = in.Model == TInfoModel::VTK570;
+  const bool step4 = in.Step == 4;
+  const bool manual = in.Mode > 2;
+  // The input boxes: the picture's enabled and shown, the LED view's shown, at step 4 only.
+  QStringList picture{S("ChkBxHbStart"), S("ChkBxHBFE"), S("ChkBxHBVentilieren")};
+  QStringList ledView{S("ChkBxStart"), S("ChkbxVentilieren"), S("ChkBxFE")};
+  if (vtk) {
+    picture << S("ChkBxHBOpen") << S("ChkBxHBClose");
+    ledView << S("ChkBxOpen") << S("ChkBxClose");
+  } else if (in.Gen >= 3) {
+    picture << S("ChkBxHBOpen") << S("ChkBxHBClose") << S("ChkBxHBSPS");
+  }
+  for (const QString& box : picture) {
+    c.Enabled[box] = step4;
+    c.Visible[box] = step4;
+  }
+  for (const QString& box : ledView) c.Visible[box] = step4;
+
+  c.Enabled[S("BtnActivateHB")] = in.Mode == 0;
+  c.Enabled[S("BtnDeactivateHB")] = manual;
+  c.Visible[S("GrpBxHBButtons")] = manual;
+  bool function = in.FunctionEnabled;
+  if (!manual) function = true;
+  if (vtk) {
+    function = in.Step == 0;
+    c.FunctionItem1 = in.FlapAvailable;
+  }
+  if (vtk || !manual) c.Enabled[S("RGrpHBFunktion")] = function;
+  c.Visible[S("CbBxKlappeJust")] = in.Step >= 10 && in.Step <= 23;
+  c.Enabled[S("CbBxKlappeJust")] = in.Step == 10 && !function;
+
+  if (!vtk) {
+    const bool from3 = in.Mode >= 3;
+    c.Enabled[S("BtnOperationSim")] = from3 && in.SimInputsTag == 0;
+    c.Enabled[S("BtnSimInputs")] = from3 && in.OperationSimTag == 0;
+    c.Enabled[S("BtnRQ20Flap")] =
+        from3 && !in.Caption.contains(S("F0")) && in.SimInputsTag == 0 && in.OperationSimTag == 0;
+    c.Enabled[S("BtnStandbyHB")] = from3 && !step4;
+    const bool both = in.FlapAvailable && in.OperatingFlag;
+    c.Enabled[S("TbUp")] = both;
+    c.Enabled[S("TbDown")] = both;
+    return c;
+  }
+  // VTK 570: the flap buttons; the "Verfahren" tags free both, else one locks the other.
+  const bool tags = in.UpTag == 1 || in.DownTag == 1;
+  bool up = in.UpPressed, down = in.DownPressed;
+  if (in.OperatingFlag && in.FlapAvailable) {
+    up = tags || !in.DownPressed;
+    down = tags || !in.UpPressed;
+  } else if (in.FlapAvailable && tags) {
+    up = !in.DownPressed;
+    down = !in.UpPressed;
+  }
+  c.Enabled[S("TbUp")] = up;
+  c.Enabled[S("TbDown")] = down;
+  return c;
+}
+
+TProcessView ProcessDisplay(const TProcessImage& image, const TProcessLayout& layout, const TProcessTexts& texts,
+                            const TProcessInputs& in) {
+  TProcessView v;
+  const bool vtk = in.Model == TInfoModel::VTK570;
+  const bool picture = !in.RawData;
+  const auto bit = [&](F field, int b) {
+    const std::optional<int> value = image[field];
+    return value && ((*value >> b) & 1);
+  };
+  const std::optional<int> mode = image[F::Mode], step = image[F::Step];
+
+  // Picture LEDs (the HLD 500 draws them in the picture view only, the VTK 570 too).
+  if (picture)
+    for (const TProcessLed& led : layout.Leds) v.Leds[led.Led] = bit(led.Field, led.Bit);
+  // In manual mode some LEDs show the input boxes instead of the device's inputs.
+  if (picture && mode && *mode > 2) {
+    QList<std::pair<const char*, const char*>> shown{
+        {"LEDStart", "ChkBxHbStart"}, {"LEDVentilieren", "ChkBxHBVentilieren"}, {"LEDReset", "ChkBxHBFE"}};
+    if (!vtk && in.Gen >= 3)
+      shown << std::pair{"LEDBusOpen", "ChkBxHBOpen"} << std::pair{"LEDBusClose", "ChkBxHBClose"}
+            << std::pair{"LEDBusSPS", "ChkBxHBSPS"} << std::pair{"LEDBusStart", "ChkBxHbStart"}
+            << std::pair{"LEDBusVentilieren", "ChkBxHBVentilieren"} << std::pair{"LEDBusReset", "ChkBxHBFE"};
+    for (const auto& [led, box] : shown) v.Leds[S(led)] = in.InputBoxes.value(S(box));
+  }
+  // Raw-data view: groups and rows (the HLD 500 fills them in both views).
+  if (!vtk || !picture) {
+    for (const TProcessGroup& g : layout.Groups) v.Groups[g.Group] = quint32(image[g.Field].value_or(0));
+    for (const std::optional<int>& b : image.Rest) v.RawRows << (b ? QString::number(*b) : QString());
+    for (const TProcessRow& r : layout.Rows) {
+      const std::optional<int> value = image[r.Field];
+      if (!value)
+        v.RawRows << QString();
+      else if (r.Field == F::FlameCurrent)
+        v.RawRows << FormatFixed(*value / 1000.0, 4, 2);
+      else
+        v.RawRows << QString::number(*value);
+    }
+  }
+
+  // Fault and warning texts: the VTK 570 and the HLD 500 below generation 3 by the fault lookup.
+  const auto codeText = [&](F field) {
+    const std::optional<int> code = image[field];
+    if (!code) return QString();
+    const auto& lookup = vtk || in.Gen < 3 ? texts.FaultText : texts.WarningText;
+    return lookup ? lookup(quint32(*code)) : QString::number(*code);
+  };
+  const QString fault = codeText(F::FaultCode), warning = codeText(F::WarningCode);
+  v.Texts[S("EdtFCodeStr")] = fault;
+  v.Texts[S("EdtWCodeStr")] = warning;
+  if (vtk || picture) {
+    v.Texts[S("EdtFCodeStr2")] = fault;
+    v.Texts[S("EdtWCodeStr2")] = warning;
+  }
+
+  // Manual step and mode.
+  const int stepItem = step ? ItemOf(texts.ManualSteps, *step, true) : -1;
+  const int modeItem = mode ? ItemOf(texts.ManualModes, *mode, false) : -1;
+  v.Combos[S("CbbxHB_Step")] = stepItem;
+  v.Combos[S("CbbxHB_Modus")] = modeItem;
+  v.Texts[S("EdtHB_Step")] = ItemText(texts.ManualSteps, stepItem);
+  v.Texts[S("EdtHB_Modus")] = ItemText(texts.ManualModes, modeItem);
+
+  // Digits and blinking: the VTK 570 blinks the picture's pair, the HLD 500 the raw view's.
+  const QString tens = Char(image[F::Tens]), ones = Char(image[F::Ones]);
+  v.Texts[S("LEDZehner")] = tens;
+  v.Texts[S("LEDEiner")] = ones;
+  if (vtk || picture) {
+    v.Texts[S("LEDZehner2")] = tens;
+    v.Texts[S("LEDEiner2")] = ones;
+  }
+  v.BlinkPhase = image[F::DisplayMode] == 2 ? !in.BlinkPhase : false;
+  if (v.BlinkPhase) {
+    v.Texts[vtk ? S("LEDZehner2") : S("LEDZehner")] = QString();
+    v.Texts[vtk ? S("LEDEiner2") : S("LEDEiner")] = QString();
+  }
+
+  // Remaining time in 0.1 s.
+  const std::optional<int> remaining = image[F::RemainingTime];
+  const QString remainingText = remaining ? FormatFixed(*remaining / 10.0, 4, 1) : QString();
+  v.Texts[S("EdtRestlaufzeit")] = remainingText;
+  if (vtk) v.Texts[S("EdtRestlaufzeitGfa")] = remainingText;
+
+  // Device status; programming mode shows a backslash and a slash as the digits.
+  const std::optional<int> device = image[F::DeviceStatus];
+  const int deviceItem = device ? ItemOf(texts.DeviceStatus, *device, false) : -1;
+  v.Combos[S("CbbxGeraeteStatus")] = deviceItem;
+  v.Texts[S("EdtGeraeteStatus")] = ItemText(texts.DeviceStatus, deviceItem);
+  if (vtk || picture) v.Texts[S("EdtGeraeteStatus2")] = ItemText(texts.DeviceStatus, deviceItem);
+  if (deviceItem == 6 || deviceItem == 8) {
+    if (vtk) {
+      v.Texts[S("LEDZehner")] = S("\\");
+      v.Texts[S("LEDEiner")] = S("/");
+    }
+    if (vtk || picture) {
+      v.Texts[S("LEDZehner2")] = S("\\");
+      v.Texts[S("LEDEiner2")] = S("/");
+    }
+  }
+
+  // Operating status and the flags it sets.
+  const std::optional<int> operating = image[F::OperatingStatus];
+  const int operatingItem = operating ? ItemOf(texts.OperatingStatus, *operating, false) : -1;
+  v.Combos[S("cbBxBetriebsStatus")] = operatingItem;
+  v.Texts[S("EdtBetriebsStatus")] = ItemText(texts.OperatingStatus, operatingItem);
+  if (vtk || picture) v.Texts[S("EdtBetriebsStatus2")] = ItemText(texts.OperatingStatus, operatingItem);
+  const bool running = operatingItem == 5 || operatingItem == 11 || operatingItem == 15;
+  v.OperatingFlag23 = vtk ? operatingItem == 11 : running;
+  v.OperatingFlag24 = vtk && running;
+
+  // The manual controls.
+  if (mode && step) {
+    TManualInputs m = in.Manual;
+    m.Model = in.Model;
+    m.Gen = in.Gen;
+    m.Caption = in.Caption;
+    m.Mode = *mode;
+    m.Step = *step;
+    m.OperatingFlag = v.OperatingFlag23;
+    v.Controls = ManualControls(m);
+  }
+
+  // VTK 570: the flame current in 1/1000 µA.
+  if (vtk) {
+    const std::optional<int> flame = image[F::FlameCurrent];
+    v.Texts[S("EdtFlamecurrent")] = flame ? QString::number(*flame / 1000) : QString();
+    if (flame) v.FlamePilot = std::pair{*flame / 1000, (*flame % 1000) / 100};
+  }
+  // HLD 500 picture: the temperature display and its two LEDs.
+  if (!vtk && picture) {
+    v.Temperature =
+        HldTemperature(in.Caption, in.Gen, in.P20Mode, in.P24, in.P25, image[F::Temp1], image[F::Temp2]);
+    v.Leds[S("LEDSTW")] = in.P20Mode == 1 || in.P20Mode == 3;
+    v.Leds[S("LEDSTB")] = in.P20Mode == 2 || in.P20Mode == 3;
+  }
+  return v;
+}
+
+TProcessView ProcessBlank(const TProcessLayout& layout) {
+  TProcessView v;
+  for (const TProcessLed& led : layout.Leds) v.Leds[led.Led] = false;
+  for (const TProcessBlank& b : layout.Blank) {
+    if (b.Action == QLatin1String("off"))
+      v.Leds[b.Control] = false;
+    else if (b.Action == QLatin1String("zero"))
+      v.Temperature = 0;
+    else
+      v.Texts[b.Control] = b.Action == QLatin1String("space") ? S(" ") : QString();
+  }
+  return v;
+}

@@ -1,0 +1,293 @@
+// TfrmVTK as the program opens it: the real scan finds a simulated VTK 460 of
+// firmware 11 over a pseudo-terminal and the dispatch opens the window through
+// the registry. The service and fail-safe writes with their identity items,
+// checksums and verification, the write of an unchanged block, the statistics
+// and the calibration, each checked in the simulator's memory.
+
+#include "tests/devices/eeprom/vtkrig.h"
+
+using namespace vtktest;
+
+namespace {
+
+const QString Service = u"TbShtService"_s;
+const QString Failsafe = u"TbShtFailSafe"_s;
+const QString Statistics = u"TbShtStatistik"_s;
+
+void Click(TEepromWindow& window, const QString& button) {
+  QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+}
+
+}  // namespace
+
+class TestVtkWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpTestCase(); }
+  void init() { SetUpTest(); }
+
+  // The scan names the device, the dispatch opens this window online with the
+  // variant of its caption.
+  void scanOpensWindow() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QCOMPARE(DeviceTable().Entry(1)->FormName, u"frmVTK"_s);
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(qobject_cast<Vtk::TfrmVTK*>(window));
+    QCOMPARE(window->Caption(), DeviceTable().Entry(1)->Name);
+    QCOMPARE(window->Variant().Firmware, 11);
+    QVERIFY(window->Variant().Has(u"plain460"_s));
+    QCOMPARE(window->Level(), TEepromWindow::LevelOnline);
+    QVERIFY2(window->MissingSymbols().isEmpty(), qPrintable(window->MissingSymbols().join(u", ")));
+    // a plain 460 has no air-valve group; P32 is not bound below firmware 10 only
+    QVERIFY(!window->Form().Control(u"RGrpP30"_s)->Visible);
+    QVERIFY(!window->Form().Control(u"RGrpP16"_s)->Visible);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // A language switch keeps the window's own caption and variant, and reads its pages again when shown.
+  void languageSwitchKeepsCaption() {
+    auto rig = StartedRig(u"vtk460l-fw12"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Service);
+    QVERIFY(window);
+    const QString caption = window->Caption();
+    QVERIFY(caption.contains(u"460L"_s));
+    QVERIFY(window->Form().Control(u"RGrpP30"_s)->Visible);
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QCOMPARE(window->Caption(), caption);
+    QVERIFY(window->Variant().Has(u"460L"_s));
+    QVERIFY(window->Form().Control(u"RGrpP30"_s)->Visible);
+    QVERIFY(!window->PageReadOnce(Service));
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Statistics));
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Service));
+    QVERIFY(PageDone(*window, Service));
+  }
+
+  // P12 changed and written: the copy read, the ten identity items, the
+  // changed byte and the checksum, the closing item, the RAM checksum
+  // verified, the block read again; the simulator holds it and the page shows it.
+  void serviceWrite() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Service);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    auto* p12 = window->findChild<RadioGroup*>(u"RGrpP12"_s);
+    QCOMPARE(p12->ItemIndex(), 1);
+    QCOMPARE(window->Form().Control(u"EGrpP1x/0"_s)->Text, u"5.0"_s);
+    sim.ClearRadi2Items();
+    p12->SetItemIndex(0);
+    const int first = dev.EepromAddress(u"EEAEPVANF"_s), crc = dev.EepromAddress(u"EEAEPVCRC"_s);
+    const int ramCrc = rig->Memory().PlaceOf(u"EPBVARCRC"_s)->Address;
+    const int span = crc - first + 1;
+    Click(*window, u"BtnServiceWrite"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.Radi2Items().size() >= span + 10 + 2 + 1 + 1 + span && !window->PageBusy(Service),
+                             JobWaitMs);
+    // the checksum the device computes now, over what it took
+    QStringList expected = Items(u"R"_s, first, crc) + Items(u"C"_s, 239, 248);
+    expected << u"W%1=0"_s.arg(first) << u"W%1=%2"_s.arg(crc).arg(dev.ComputedChecksum(1)) << u"S0=0"_s
+             << u"D%1"_s.arg(ramCrc) << Items(u"R"_s, first, crc);
+    QCOMPARE(Wire(sim).mid(0, expected.size()), expected);
+    QCOMPARE(rig->Memory().Read('R', first), 0);
+    QCOMPARE(dev.StoredChecksum(1), dev.ComputedChecksum(1));
+    QCOMPARE(dev.RamChecksum(1), dev.ComputedChecksum(1));
+    QCOMPARE(p12->ItemIndex(), 0);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // P22 written: the fail-safe block from address 1 with the ignition time
+  // P22 sets; address 0 is read, never written, and outside the checksum.
+  void failsafeWrite() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Failsafe);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    auto* p22 = window->findChild<RadioGroup*>(u"RGrpSZAZB"_s);
+    QCOMPARE(p22->ItemIndex(), 1);
+    QCOMPARE(window->Form().Control(u"EGrpZuendzeit/0"_s)->Text, u"3.0"_s);
+    sim.ClearRadi2Items();
+    p22->SetItemIndex(0);
+    QCOMPARE(window->Form().Control(u"EGrpZuendzeit/0"_s)->Text, u"1.8"_s);
+    const int crc = dev.EepromAddress(u"EEA_CONST_CRC"_s);
+    const int ramCrc = rig->Memory().PlaceOf(u"EE_CONST_CRC"_s)->Address;
+    Click(*window, u"BtnFSWrite"_s);
+    const qsizetype items = (crc + 1) + 10 + 3 + 1 + 1 + (crc + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.Radi2Items().size() >= items && !window->PageBusy(Failsafe), JobWaitMs);
+    QStringList expected = Items(u"R"_s, 0, crc) + Items(u"C"_s, 239, 248);
+    expected << u"W2=30"_s << u"W4=18"_s << u"W%1=%2"_s.arg(crc).arg(dev.ComputedChecksum(0)) << u"S0=0"_s
+             << u"D%1"_s.arg(ramCrc) << Items(u"R"_s, 0, crc);
+    QCOMPARE(Wire(sim).mid(0, expected.size()), expected);
+    QCOMPARE(rig->Memory().Read('R', 0), 0x5A);
+    QCOMPARE(rig->Memory().Read('R', 2), 30);
+    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
+    QCOMPARE(dev.RamChecksum(0), dev.ComputedChecksum(0));
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The order-type page shows what the other pages read, each time it is shown.
+  void orderTypePage() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Failsafe);
+    QVERIFY(window);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtParas"_s));
+    QCOMPARE(window->findChild<QComboBox*>(u"CBxVTKTyp"_s)->currentText(), u"VTK 460"_s);
+    QCOMPARE(window->Form().Control(u"EGrpFSParas/0"_s)->Text, u"5 s"_s);
+    QCOMPARE(window->Form().Control(u"EGrpFSParas/2"_s)->Text, u"2"_s);
+    QCOMPARE(window->Form().Control(u"EGrpFSParas/1"_s)->Text, u"--"_s);
+    QCOMPARE(window->Form().Control(u"EGrpNFSParas/2"_s)->Text, u"--"_s);  // the adjustable page not read
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Service));
+    QVERIFY(PageDone(*window, Service));
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtParas"_s));
+    QCOMPARE(window->Form().Control(u"EGrpNFSParas/2"_s)->Text, u"1"_s);
+    QCOMPARE(window->Form().Control(u"EGrpNFSParas/0"_s)->Text, u"5.0"_s);
+  }
+
+  // A write with nothing changed: the service page offers to write the whole
+  // block, the fixed page only says so.
+  void unchangedWrite_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("written");
+    QTest::newRow("service, Yes") << Service << u"BtnServiceWrite"_s << u"Transfer all data?"_s << int(PbYes) << 7;
+    QTest::newRow("service, No") << Service << u"BtnServiceWrite"_s << u"Transfer all data?"_s << int(PbNo) << 0;
+    QTest::newRow("fixed") << Failsafe << u"BtnFSWrite"_s << u"No data changed."_s << int(PbOk) << 0;
+  }
+  void unchangedWrite() {
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    QFETCH(int, answer);
+    QFETCH(int, written);
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    rig->Sim()->ClearRadi2Items();
+    rig->Prompts.ExpectMessage(message, answer);
+    Click(*window, button);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(page), JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Sim()->Radi2LineQuiet(), JobWaitMs);
+    QStringList writes;
+    for (const QString& item : Wire(*rig->Sim()))
+      if (item.startsWith(u'W')) writes << item;
+    QCOMPARE(writes.size(), written);
+    if (written) QCOMPARE(writes.first(), u"W16=8"_s);
+  }
+
+  // The statistics read shows the counters; the clear zeroes the fault
+  // counters in the device and leaves the operating counters shown.
+  void statisticsReadAndClear() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Statistics);
+    QVERIFY(window);
+    QCOMPARE(window->Form().Control(u"EGrpStatZB/0"_s)->Text, u"3"_s);
+    QCOMPARE(window->Form().Control(u"EGrpStatistic/0"_s)->Text, u"1000"_s);
+    QCOMPARE(window->Form().Control(u"EGrpStatistic/1"_s)->Text, u"12345"_s);
+    rig->Prompts.ExpectMessage(u"Reset statistics?"_s, PbYes);
+    Click(*window, u"BtnStatisticClear"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(Statistics), JobWaitMs);
+    const int fc01 = rig->Eeprom()->EepromAddress(u"EEA_FC_01"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->Memory().Read('R', fc01), 0, JobWaitMs);
+    QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_N_PON"_s)), 0xE8);
+    QCOMPARE(window->Form().Control(u"EGrpStatistic/0"_s)->Text, u"1000"_s);
+  }
+
+  // The report: the three pages in their order, one column for all; a radio
+  // group nobody chose reports its first item and stays unselected.
+  void report() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Service);
+    QVERIFY(window);
+    auto* report = window->findChild<QPushButton*>(u"btnSaveAll"_s);
+    QVERIFY(!report->isEnabled());
+    for (const QString& page : {Failsafe, Statistics}) {
+      window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+      QVERIFY(PageDone(*window, page));
+    }
+    QVERIFY(report->isEnabled());
+    window->Form().SetIndex(u"RGrpHTbetrieb"_s, -1, TChangeSource::User);
+    int width = 0;
+    const QStringList lines = window->ReportLines(&width);
+    QCOMPARE(width, int(u"03: Flame failure during stabilization time"_s.size()));
+    const QStringList captions{QString(), u"Adjustable parameters"_s};
+    QCOMPARE(lines.mid(0, 2), captions);
+    QVERIFY(lines.contains(u"Burner/pilot burner (P12) "_s.leftJustified(width + 1) + u" = Restart (1)"_s));
+    QVERIFY(lines.contains(u"on start-up burner/pilot burner (P22) "_s.leftJustified(width + 1) + u" = 5 s"_s));
+    QVERIFY(lines.contains(u"High temperature operation (P33) "_s.leftJustified(width + 1) + u" = Not active (0)"_s));
+    QVERIFY(lines.contains(u"01: Flame simulation"_s.leftJustified(width + 1) + u" = 3"_s));
+    QCOMPARE(window->Form().Control(u"RGrpHTbetrieb"_s)->Index, -1);
+    // every value stands in one column; the three sections in the pages' order
+    for (const QString& line : lines)
+      if (line.contains(u" = "_s)) QCOMPARE(line.indexOf(u" = "_s), width + 1);
+    QCOMPARE(lines.indexOf(u"Fixed parameters"_s), 7);  // after P12, P15, P04 and P23
+    QVERIFY(lines.indexOf(u"Statistic"_s) > lines.indexOf(u"Fixed parameters"_s));
+    QVERIFY(!lines.join(u'\n').contains(u"(P16)"_s));  // one burner: no P16
+  }
+
+  // The process page: the program step and fault code decoded, purge while its input is on.
+  void processStatus_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("bits");  // the process byte with Z_FL, SK1 and ePP (bit 7)
+    QTest::addColumn<int>("program");
+    QTest::addColumn<int>("fault");
+    QTest::newRow("operation") << u"vtk460-fw11"_s << 4 << 0x03 << 4 << 0;
+    QTest::newRow("A2 without purge input") << u"vtk460l-fw12"_s << 66 << 0x03 << 11 << 0;
+    QTest::newRow("A2 with purge input") << u"vtk460l-fw12"_s << 66 << 0x83 << 18 << 0;
+    QTest::newRow("MRQ warning 52") << u"mrq798-fw12"_s << 130 << 0x03 << 21 << 26;
+  }
+  void processStatus() {
+    QFETCH(QString, profile);
+    QFETCH(int, step);
+    QFETCH(int, bits);
+    QFETCH(int, program);
+    QFETCH(int, fault);
+    TProcessPoller::PeriodMs = 20;
+    auto rig = StartedRig(profile);
+    QVERIFY(rig);
+    QVERIFY(rig->Memory().SetSymbol(u"S5Step"_s, QByteArray(1, char(step))));
+    QVERIFY(rig->Memory().SetSymbol(u"ProcessBits"_s, QByteArray(1, char(bits))));
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    auto* programBox = window->findChild<QComboBox*>(u"CbBxBetriebsart"_s);
+    auto* faultBox = window->findChild<QComboBox*>(u"CbBxFCode"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(programBox->currentIndex(), program, JobWaitMs);
+    QCOMPARE(faultBox->currentIndex(), fault);
+    QVERIFY(window->findChild<QCheckBox*>(u"ChkGrpInlets_0"_s)->isChecked());
+  }
+
+  // The calibration reads the flame amplifier's offset and test value and
+  // writes them with the fixed block, without a further question.
+  void calibration() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Failsafe);
+    QVERIFY(window);
+    QVERIFY(rig->Memory().SetSymbol(u"Ion_Tst_0"_s, QByteArray(1, char(25))));
+    QVERIFY(rig->Memory().SetSymbol(u"Z_Ion"_s, QByteArray(1, char(48))));
+    rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s);
+    auto* calib = window->findChild<QPushButton*>(u"btnCalib"_s);
+    QVERIFY(calib && calib->isEnabled());
+    Click(*window, u"btnCalib"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(Failsafe), JobWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->Memory().Read('R', 6), 25, JobWaitMs);
+    QCOMPARE(rig->Memory().Read('R', 5), 48);
+    QCOMPARE(rig->Eeprom()->StoredChecksum(0), rig->Eeprom()->ComputedChecksum(0));
+  }
+};
+
+QTEST_MAIN(TestVtkWindow)
+#include "tst_vtkwindow.moc"

@@ -1,0 +1,156 @@
+// The network parameter tool's write when it fails at each of its steps,
+// in the running program against the simulator: the step's message, the
+// busy flag cleared, programming mode off exactly when the job had reached
+// it. One window serves every row.
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/langtexts.h"
+#include "core/widgets/editgroup.h"
+#include "tools/toolwindows.h"
+#include "tools/ccom/network.h"
+#include "shell/windowregistry.h"
+#include "tests/tools/toolwindowrig.h"
+#include "tests/shell/accessrig.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+constexpr int WaitMs = 30000;
+}  // namespace
+
+class TestNetworkFailures : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    RegisterToolWindows(TWindowRegistry::Instance());
+    TLangTexts::Instance().SetLanguage(LangGerman);
+  }
+  void cleanupTestCase() {
+    m_tool = nullptr;
+    m_rig.reset();
+  }
+
+  // The window closed while its write has programming mode on: off still reaches the device.
+  void closeDuringWrite() {
+    QVERIFY(ready());
+    Simulator& sim = m_rig->Sim();
+    m_tool->Core().SettleMs = 60000;  // the write waits after its name block
+    sim.ClearBlockWrites();
+    sim.ClearRequests();
+    m_tool->BtnGetMode->click();
+    QVERIFY(QTest::qWaitFor([&] { return sim.BlockWrites().size() == 3; }, WaitMs));
+    QVERIFY(sim.ProgrammingMode());
+    const QObject* owner = m_tool;
+    QVERIFY(CComHourglassCount(owner) > 0);
+    ToolFrames(*m_rig->Form, u"frmNetwork"_s).value(0)->close();
+    m_tool = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return !sim.ProgrammingMode(); }, WaitMs));
+    QCOMPARE(sim.Requests().constLast(), Framed("03 10 00"));
+    QCOMPARE(CComHourglassCount(owner), 0);
+    QVERIFY(!QGuiApplication::overrideCursor());
+  }
+
+  // Each way a write fails: the message, programming mode off exactly when the
+  // job had reached it, the buttons live again.
+  void failures_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("busyPolls");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("off");
+    const QString comm = u"No communication"_s, transfer = u"Error during data transfer"_s;
+    QTest::newRow("GetMode refused") << u"nak@0211"_s << 2 << -1 << u"Nack bei GetMode!!"_s << false;
+    QTest::newRow("GetMode silent") << u"silence:20@0211"_s << 2 << -1 << comm << false;
+    QTest::newRow("programming mode on silent") << u"silence:20@0310FF"_s << 2 << -1 << comm << false;
+    QTest::newRow("block write refused, access refused") << u"nak@17A1"_s << 2 << -1 << QString() << true;
+    QTest::newRow("block write denied, access refused") << u"denied@17A1"_s << 2 << -1 << QString() << true;
+    QTest::newRow("block write silent") << u"silence:20@17A1"_s << 2 << -1 << comm << true;
+    QTest::newRow("K6 refused") << u"nak@0A62"_s << 2 << -1 << transfer << true;
+    QTest::newRow("K6 inverted CRC") << u"invcrc:20@0A62"_s << 2 << -1 << comm << true;
+    QTest::newRow("0x8004 refused") << u"nak@068480040C00"_s << 2 << -1 << transfer << true;
+    QTest::newRow("0x8004 short") << u"short@068480040C00"_s << 0 << -1 << u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s << true;
+    QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << transfer << true;
+    QTest::newRow("0x8004 busy for ever") << QString() << 1000000 << -1 << comm << true;
+    QTest::newRow("4205 refused") << u"nak@0661106D"_s << 2 << -1 << transfer << true;
+    QTest::newRow("0x8006 refused") << u"nak@068480060C00"_s << 2 << -1 << transfer << true;
+    QTest::newRow("disconnect at GetMode") << u"disconnect=2000@0211"_s << 2 << -1 << comm << false;
+  }
+  void failures() {
+    QFETCH(QString, fault);
+    QFETCH(int, busyPolls);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(bool, off);
+    QVERIFY(ready());
+    Simulator& sim = m_rig->Sim();
+    ScriptedPrompts& prompts = m_rig->Prompts;
+    TfrmNetwork* tool = m_tool;
+    TNetworkCore& core = tool->Core();
+    sim.SetBlockBusyPolls(busyPolls);
+    sim.SetBlockServiceStatus(status);
+    sim.ClearRequests();
+    if (!fault.isEmpty()) QVERIFY(sim.InjectFault(fault));
+    if (!message.isEmpty()) prompts.ExpectMessage(message);
+    QSignalSpy ended(&core, &TNetworkCore::JobEnded);
+    tool->BtnGetMode->click();
+    QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
+    QCOMPARE(ended.takeFirst().value(0).toBool(), false);
+    QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u'|')));
+    QVERIFY(!core.Busy());
+    QVERIFY(tool->BtnGetMode->isEnabled() && tool->BtnReadNetwork->isEnabled());
+    QCOMPARE(IndexOf(sim.Requests(), Framed("03 10 00")) >= 0, off);
+    if (off) QVERIFY(!sim.ProgrammingMode());
+  }
+
+ private:
+  // The main window, and the tool's window open with short waits.
+  bool ensure() {
+    if (!m_rig) {
+      m_rig = std::make_unique<TToolWindowRig>();
+      if (!m_rig->Start()) return false;
+      m_rig->Form->Access->SetAccessRunner([](AccessLevelSession* s) { s->Close(); });
+    }
+    if (!m_tool) {
+      m_tool = m_rig->Open<TfrmNetwork>(u"frmNetwork"_s);
+      if (!m_tool) return false;
+      m_tool->Core().SettleMs = 50;
+      m_tool->Core().Confirm()->DeadlineMs = 800;
+    }
+    return true;
+  }
+
+  // The window open, its block infos read, valid input in its edits; the device at level FF with
+  // programming mode off and no fault waiting.
+  bool ready() {
+    if (!ensure()) return false;
+    Simulator& sim = m_rig->Sim();
+    sim.ClearFaults();
+    sim.SetBlockServiceStatus(-1);
+    sim.SetBlockBusyPolls(2);
+    sim.SetProgrammingMode(false);
+    sim.SetAccessLevel(255);
+    if (!QTest::qWaitFor([&] { return sim.IsConnected() && ActiveProtocol && ActiveProtocol->IsOpen(); }, WaitMs))
+      return false;
+    if (!QTest::qWaitFor([&] { return !m_tool->EGrpK10_0->GetEditText(0).isEmpty() && !m_tool->Core().Busy(); },
+                         WaitMs))
+      return false;
+    m_tool->EdtName->setText(u"N"_s);
+    m_tool->EdtIPAdr->setText(u"192.0.2.20"_s);
+    m_tool->EdtSubNetAdr->setText(u"255.255.255.0"_s);
+    m_tool->EdtGatewayAdr->setText(u"192.0.2.1"_s);
+    return true;
+  }
+
+  std::unique_ptr<TToolWindowRig> m_rig;
+  TfrmNetwork* m_tool = nullptr;
+};
+
+QTEST_MAIN(TestNetworkFailures)
+#include "tst_networkfailures.moc"

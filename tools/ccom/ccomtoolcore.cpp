@@ -1,0 +1,157 @@
+#include "tools/ccom/ccomtoolcore.h"
+
+#include "core/langtexts.h"
+#include "core/prompt.h"
+#include "shell/windowcontext.h"
+
+QString CComToolTransferError() {
+  return LangText(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!"));
+}
+
+QString CComToolNoCommunication() {
+  return LangText(QStringLiteral("IDS_4"), QStringLiteral("No communication to device!"));
+}
+
+QString CComToolOutOfLimits() { return LangText(QStringLiteral("IDS_7"), QStringLiteral(" Value out of limits!")); }
+
+TCComToolCore::TCComToolCore(QObject* requester, IAccessRequests* access, const QString& textKeys, QObject* parent)
+    : QObject(parent), m_requester(requester), m_access(access), m_textKeys(textKeys) {
+  m_mode = new TCComModeChain(requester, this);
+  m_confirm = new TCComBlockConfirm(requester, this);
+  connect(m_mode, &TCComModeChain::Ready, this, [this] {
+    if (!m_inMode) return;
+    m_inMode = false;
+    modeReady();
+  });
+  connect(m_mode, &TCComModeChain::Failed, this, &TCComToolCore::onModeFailed);
+  connect(m_mode, &TCComModeChain::AccessNeeded, this, [this] {
+    if (m_access) m_access->RequestAccess(m_requester);
+    else m_mode->AccessResult(false);
+  });
+  connect(m_mode, &TCComModeChain::Off, this, [this](bool) {
+    if (m_switchingOff) endJob(!m_failed);
+  });
+}
+
+TCComToolCore::~TCComToolCore() = default;
+
+QString TCComToolCore::text(const char* key, const char* german) const {
+  return LangText(m_textKeys + QLatin1String(key), QString::fromUtf8(german));
+}
+
+void TCComToolCore::beginJob() {
+  m_busy = true;
+  m_failed = false;
+  m_switchingOff = false;
+  m_inMode = false;
+  m_awaitingAccess = false;
+  if (!m_hourglass && m_requester) {
+    CComHourglassAcquire(m_requester);
+    m_hourglass = true;
+  }
+  emit Changed();
+}
+
+void TCComToolCore::startMode() {
+  m_inMode = true;
+  m_mode->Start();
+}
+
+void TCComToolCore::onModeFailed(TCComModeChain::TFailure why, const QString&) {
+  if (!m_inMode) return;
+  m_inMode = false;
+  switch (why) {
+    case TCComModeChain::Nack:
+      return failJob(text("NackGetMode", "Nack bei GetMode!!"));
+    case TCComModeChain::CommFailed:
+      return failComm();
+    case TCComModeChain::AccessRefused:
+      return failJob(QString());
+  }
+}
+
+void TCComToolCore::finishJob() {
+  if (!m_busy || m_switchingOff) return;
+  if (m_mode->SwitchOff()) m_switchingOff = true;
+  else endJob(true);
+}
+
+void TCComToolCore::endJob(bool ok) {
+  if (!m_busy) return;
+  m_busy = false;
+  m_switchingOff = false;
+  m_inMode = false;
+  m_awaitingAccess = false;
+  if (m_hourglass) {
+    CComHourglassRelease(m_requester);
+    m_hourglass = false;
+  }
+  emit Changed();
+  emit JobEnded(ok);
+}
+
+void TCComToolCore::failJob(const QString& message) {
+  if (!m_busy || m_switchingOff) return;
+  m_failed = true;
+  m_inMode = false;
+  m_awaitingAccess = false;
+  stopWork();
+  m_confirm->Abort();
+  const bool off = m_mode->SwitchOff();
+  if (off) m_switchingOff = true;  // busy until the device answered
+  else m_mode->Abort();
+  if (!message.isEmpty()) {
+    ShowMessage(message);
+    if (m_closed) return;
+  }
+  if (!off) endJob(false);
+}
+
+void TCComToolCore::failComm() { failJob(CComToolNoCommunication()); }
+
+void TCComToolCore::failReply(TCComOutcome outcome) {
+  if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return failJob(CComToolTransferError());
+  failComm();
+}
+
+void TCComToolCore::askAccess() {
+  m_awaitingAccess = true;
+  if (m_access) m_access->RequestAccess(m_requester);
+  else AccessResult(false);
+}
+
+void TCComToolCore::AccessResult(bool granted) {
+  if (m_closed) return;
+  if (m_mode->WaitingForAccess()) {
+    m_mode->AccessResult(granted);
+    return;
+  }
+  if (!m_awaitingAccess) return;
+  m_awaitingAccess = false;
+  accessAnswered(granted);
+}
+
+void TCComToolCore::accessAnswered(bool granted) {
+  if (!granted) failJob(QString());
+}
+
+bool TCComToolCore::startOn(TCComJob& job, const QByteArray& telegram, qint32 replyKind, int delayMs) {
+  if (!job.Prepare(telegram, replyKind) || CComStartTransfer(job, delayMs) != TCComStart::Queued) {
+    failComm();
+    return false;
+  }
+  return true;
+}
+
+void TCComToolCore::Close() {
+  if (m_closed) return;
+  m_closed = true;
+  stopWork();
+  m_confirm->Abort();
+  m_mode->Abort();
+  m_busy = false;
+  if (m_hourglass) {
+    CComHourglassRelease(m_requester);
+    m_hourglass = false;
+  }
+}

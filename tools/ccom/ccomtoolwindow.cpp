@@ -1,0 +1,32 @@
+#include "tools/ccom/ccomtoolwindow.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiSubWindow>
+
+#include "core/messages.h"
+#include "tools/ccom/ccomtoolcore.h"
+
+void ShowToolTitle(QWidget* window, const QString& title) {
+  window->setWindowTitle(title);
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+    frame->setWindowTitle(window->windowTitle());
+}
+
+void SetToolCaption(QWidget* window, const char* name, const QString& text) {
+  QObject* o = window->findChild<QObject*>(QLatin1String(name));
+  if (auto* b = qobject_cast<QAbstractButton*>(o))
+    b->setText(text);
+  else if (auto* l = qobject_cast<QLabel*>(o))
+    l->setText(text);
+  else if (auto* g = qobject_cast<QGroupBox*>(o))
+    g->setTitle(text);
+}
+
+bool TakeToolMessage(QEvent* e, TCComToolCore& core) {
+  TWinMessage* m = AsWinMessage(e);
+  if (!m) return false;
+  if (m->Msg == WM_ACCESS_RESULT) core.AccessResult(m->WParam == 1);
+  return true;
+}

@@ -1,0 +1,37 @@
+#include "tools/toolwindows.h"
+
+#include <QDir>
+
+#include "shell/langtables.h"
+#include "shell/windowregistry.h"
+#include "tools/ccom/macadr.h"
+#include "tools/ccom/network.h"
+#include "tools/ccom/rwinfonummer.h"
+#include "tools/editor/eepromdyn.h"
+
+static void InitToolResources() { Q_INIT_RESOURCE(toolslang); }
+
+QStringList ToolLangTableFiles() {
+  InitToolResources();
+  QStringList files;
+  const QDir dir(QStringLiteral(":/lang/tools"));
+  for (const QString& name : dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+    files << dir.filePath(name);
+  return files;
+}
+
+void RegisterToolWindows(TWindowRegistry& registry) {
+  // The program-wide tables load once; this library's come in here.
+  for (const QString& fileName : ToolLangTableFiles()) {
+    TLangTable table;
+    if (ReadLangTable(fileName, table)) AddLangTable(table);
+  }
+  registry.Register(QStringLiteral("frmRWInfonummer"),
+                    [](const TWindowContext& context) { return new TFrmRWInfonummer(context); });
+  registry.Register(QStringLiteral("frmMacAdr"),
+                    [](const TWindowContext& context) { return new TfrmMacAdr(context); });
+  registry.Register(QStringLiteral("frmNetwork"),
+                    [](const TWindowContext& context) { return new TfrmNetwork(context); });
+  registry.Register(QString::fromLatin1(TfrmEEpromDyn::FormName),
+                    [](const TWindowContext& context) { return new TfrmEEpromDyn(context); });
+}

@@ -6,7 +6,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QLineSeries>
 #include <QPainter>
 #include <QFile>
 #include <QTextStream>
@@ -122,8 +121,7 @@ void benchLoggerChart(QTextStream& out) {
   out << "BENCH logger_paint_whole_median " << QString::number(paintWhole.Median, 'f', 1) << " ms\n";
   out << "BENCH logger_paint_whole_max " << QString::number(paintWhole.Max, 'f', 1) << " ms\n";
   size_t shown = 0;
-  for (int l = 0; l < model.Count(); ++l)
-    if (const QLineSeries* s = chart.Series(l)) shown = std::max(shown, size_t(s->count()));
+  for (int l = 0; l < model.Count(); ++l) shown = std::max(shown, size_t(chart.Points(l).size()));
   out << "BENCH logger_paint_points_per_column " << QString::number(double(shown) / chart.Columns(), 'f', 2)
       << " points\n";
   out.flush();

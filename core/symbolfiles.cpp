@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -74,6 +75,44 @@ std::vector<QByteArrayView> splitLines(const QByteArray& bytes) {
   }
   return lines;
 }
+
+// The lines of a text one after the other, as splitLines cuts them, without
+// keeping them: a large map's entries are read once, front to back.
+class TLineCursor {
+ public:
+  explicit TLineCursor(QByteArrayView text) : m_text(text) {}
+  // The next line; false after the last.
+  bool Next(QByteArrayView& line) {
+    const qsizetype size = m_text.size();
+    if (m_start >= size) return false;
+    const char* data = m_text.data();
+    const char* lf = static_cast<const char*>(memchr(data + m_start, '\n', size_t(size - m_start)));
+    const qsizetype end = lf ? lf - data : size;
+    qsizetype stop = end;
+    if (stop > m_start && data[stop - 1] == '\r') --stop;
+    line = QByteArrayView(data + m_start, stop - m_start);
+    m_start = end + 1;
+    ++m_number;
+    return true;
+  }
+  // The number of the line Next gave last (1 for the first).
+  int Number() const { return m_number; }
+  // The lines from here to the end.
+  size_t Remaining() const {
+    if (m_start >= m_text.size()) return 0;
+    const char* data = m_text.data();
+    const char* end = data + m_text.size();
+    size_t count = 1;
+    for (const char* p = data + m_start; (p = static_cast<const char*>(memchr(p, '\n', size_t(end - p))));)
+      if (++p < end) ++count;
+    return count;
+  }
+
+ private:
+  QByteArrayView m_text;
+  qsizetype m_start = 0;
+  int m_number = 0;
+};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -564,16 +603,13 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
   lists.SfrList.Add(QStringLiteral("_A_IF0H"), 225);
   lists.SfrList.Add(QStringLiteral("_A_IF1H"), 227);
 
-  const auto lines = splitLines(bytes);
-
   // Processor and XRAM page: the first line naming the default XRAM page;
   // an RL78 core line counts only before it.
   bool rl78 = false;
   int page = kDefaultXramPage;
   bool pageFound = false;
-  size_t scan = 0;
-  for (; scan < lines.size(); ++scan) {
-    const QByteArrayView line = lines[scan];
+  TLineCursor scan(bytes);
+  for (QByteArrayView line; scan.Next(line);) {
     if (line.contains("xram_page_default") || line.contains("XRAM_PAGE_DEFAULT")) {
       pageFound = true;
       const qsizetype from = line.indexOf("00");
@@ -584,7 +620,7 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
         page = int(v);
       else
         report.Warning(
-            int(scan) + 1,
+            scan.Number(),
             QStringLiteral("XRAM page not hexadecimal, page %1 used").arg(kDefaultXramPage, 0, 16).toUpper());
       break;
     }
@@ -604,23 +640,15 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
   const int addressDigits = rl78 ? 8 : 4;
 
   // The symbol table header gives the name column.
+  // The entries follow it.
   qsizetype nameColumn = -1;
-  size_t header = 0;
-  for (size_t i = 0; i < lines.size() && nameColumn < 0; ++i) {
-    const QByteArrayView line = lines[i];
+  TLineCursor entries(bytes);
+  for (QByteArrayView line; nameColumn < 0 && entries.Next(line);) {
     const qsizetype entry = line.indexOf("ENTRY");
-    if (entry >= 0 && (line.contains("ADDRESS") || line.contains("REF BY"))) {
-      nameColumn = entry;
-      header = i;
-    }
+    if (entry >= 0 && (line.contains("ADDRESS") || line.contains("REF BY"))) nameColumn = entry;
   }
-  for (size_t i = 0; i < lines.size() && nameColumn < 0; ++i) {
-    const qsizetype local = lines[i].indexOf("LOCAL");
-    if (local >= 0) {
-      nameColumn = local;
-      header = i;
-    }
-  }
+  if (nameColumn < 0) entries = TLineCursor(bytes);
+  for (QByteArrayView line; nameColumn < 0 && entries.Next(line);) nameColumn = line.indexOf("LOCAL");
   if (nameColumn < 0) {
     report.Error(0, QStringLiteral("no symbol table header found"));
     return result;
@@ -629,35 +657,33 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
   // Room for every entry line in each list: only what is used is ever
   // touched, and a large map's lists are not copied as they grow.
   for (TSymbsColl* list : {&lists.RamList, &lists.XramList, &lists.SfrList, &lists.ConstList})
-    list->Reserve(int(lines.size() - header));
+    list->Reserve(int(std::min<size_t>(entries.Remaining(), INT_MAX)));
 
   // A line holding "res_cycl" is examined with " !" appended.
   QByteArray markedLine, markedNext;
-  auto examined = [&](size_t i, QByteArray& buffer) -> QByteArrayView {
-    const QByteArrayView line = lines[i];
+  auto examined = [](QByteArrayView line, QByteArray& buffer) -> QByteArrayView {
     if (!line.contains("res_cycl")) return line;
     buffer = line.toByteArray() + " !";
     return buffer;
   };
   auto isNameStart = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
 
-  for (size_t i = header + 1; i < lines.size(); ++i) {
-    const QByteArrayView line = examined(i, markedLine);
+  for (QByteArrayView raw; entries.Next(raw);) {
+    const QByteArrayView line = examined(raw, markedLine);
     if (line.size() <= nameColumn || !isNameStart(line[nameColumn])) continue;
     if (nameColumn > 0 && !isBlank(line[nameColumn - 1])) continue;
     qsizetype nameEnd = nameColumn;
     while (nameEnd < line.size() && !isBlank(line[nameEnd])) ++nameEnd;
     const QByteArrayView nameBytes = line.sliced(nameColumn, nameEnd - nameColumn);
-    const int entryLine = int(i) + 1;
+    const int entryLine = entries.Number();
 
     // A name with no address after it, or with a type suffix, continues on
     // the next line, whose last token is the address.
     QByteArrayView token;
     QByteArrayView next;
     if (hasTypeSuffix(nameBytes) || line.sliced(nameEnd).trimmed().isEmpty()) {
-      if (i + 1 < lines.size()) {
-        ++i;
-        next = examined(i, markedNext);
+      if (QByteArrayView following; entries.Next(following)) {
+        next = examined(following, markedNext);
         token = lastToken(next);
       }
     } else {
@@ -672,19 +698,22 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
       continue;
     }
 
-    const QString name = decode(nameBytes);
+    QString name = decode(nameBytes);
     const qint64 a = address;
     if (a >= sfrStart) {
-      lists.SfrList.Add(name, quint16(a - ramStart));
+      lists.SfrList.Add(std::move(name), quint16(a - ramStart));
     } else if (a >= ramStart && a <= ramEnd) {
-      lists.RamList.Add(name, quint16(a - ramStart));
+      lists.RamList.Add(std::move(name), quint16(a - ramStart));
     } else if (a < xramStart) {
-      lists.ConstList.Add(name, quint16(a));
+      lists.ConstList.Add(std::move(name), quint16(a));
     } else {
+      // Each byte decodes to one unit and ASCII to itself: the raw name tells.
+      const int bits = nameBytes.contains("_un16") ? 16 : nameBytes.contains("_un8") ? 8 : 0;
+      if (bits == 0) {
+        lists.XramList.Add(std::move(name), quint16(a));
+        continue;
+      }
       lists.XramList.Add(name, quint16(a));
-      const int bits = name.contains(QLatin1StringView("_un16"))  ? 16
-                       : name.contains(QLatin1StringView("_un8")) ? 8
-                                                                  : 0;
       for (int b = 0; b < bits; ++b)
         lists.XramList.Add(name + QLatin1StringView("_b") + QString::number(b), quint16(a));
     }

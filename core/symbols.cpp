@@ -37,6 +37,26 @@ quint32 foldedHash(QStringView name) {
 
 bool sameName(const QString& a, QStringView b) { return QStringView(a).compare(b, Qt::CaseInsensitive) == 0; }
 
+// The first six UTF-16 units of a name, missing ones as 0, in two integers
+// whose order is the names' ordinal order as far as those units decide it;
+// sixteen bytes with the symbol's position.
+struct TNameKey {
+  quint64 High = 0;  // units 0..3
+  quint32 Low = 0;   // units 4..5
+  quint32 Pos = 0;   // the symbol's position before sorting
+};
+
+TNameKey NameKey(const QString& name, size_t pos) {
+  TNameKey key;
+  key.Pos = quint32(pos);
+  const qsizetype n = name.size();
+  const QChar* c = name.constData();
+  auto unit = [&](qsizetype i) -> quint32 { return i < n ? c[i].unicode() : 0; };
+  key.High = (quint64(unit(0)) << 48) | (quint64(unit(1)) << 32) | (quint64(unit(2)) << 16) | unit(3);
+  key.Low = (unit(4) << 16) | unit(5);
+  return key;
+}
+
 }  // namespace
 
 QString SymbolListTitle(char kind) {
@@ -48,6 +68,7 @@ QString SymbolListTitle(char kind) {
 TSymbsColl::TSymbsColl(char kind) : Title(SymbolListTitle(kind)), Kind(kind) {}
 
 void TSymbsColl::Add(const QString& name, quint16 value) { m_items.emplace_back(name, value); }
+void TSymbsColl::Add(QString&& name, quint16 value) { m_items.emplace_back(std::move(name), value); }
 
 void TSymbsColl::Clear() {
   m_items.clear();
@@ -125,9 +146,22 @@ void TSymbsColl::SortBy(char letter) {
                      [](const TSymbs& a, const TSymbs& b) { return a.Value < b.Value; });
     SortOrder = 'A';
   } else {
-    std::stable_sort(m_items.begin(), m_items.end(), [](const TSymbs& a, const TSymbs& b) {
-      return QString::compare(a.Name, b.Name, Qt::CaseSensitive) < 0;
+    // Sorted as keys that hold each name's first units, so that most
+    // comparisons touch neither the names nor the symbols; names that share
+    // those units are compared whole, equal names keep their order.
+    std::vector<TNameKey> keys;
+    keys.reserve(m_items.size());
+    for (size_t i = 0; i < m_items.size(); ++i) keys.push_back(NameKey(m_items[i].Name, i));
+    std::sort(keys.begin(), keys.end(), [this](const TNameKey& a, const TNameKey& b) {
+      if (a.High != b.High) return a.High < b.High;
+      if (a.Low != b.Low) return a.Low < b.Low;
+      const int c = QString::compare(m_items[a.Pos].Name, m_items[b.Pos].Name, Qt::CaseSensitive);
+      return c != 0 ? c < 0 : a.Pos < b.Pos;
     });
+    std::vector<TSymbs> sorted;
+    sorted.reserve(m_items.size());
+    for (const TNameKey& k : keys) sorted.push_back(std::move(m_items[k.Pos]));
+    m_items = std::move(sorted);
     SortOrder = 'N';
   }
   dropIndex();

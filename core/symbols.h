@@ -45,6 +45,7 @@ class TSymbsColl {
   std::vector<TSymbs>::const_iterator end() const { return m_items.end(); }
 
   void Add(const QString& name, quint16 value);
+  void Add(QString&& name, quint16 value);
   void Clear();
   // Keeps room for n symbols (readers that know their count).
   void Reserve(int n) { m_items.reserve(size_t(n)); }

@@ -1,6 +1,9 @@
 // libFuzzer entry for one reader, chosen when the target is built. The symbol
 // and list readers take bytes only; the ini reader takes a file, so its
-// target writes the bytes to a temporary folder first.
+// target writes the bytes to a temporary folder first. The info-number
+// parameter files are read against a window's controls, which need a
+// (widget-less, offscreen) application.
+#include <QApplication>
 #include <QByteArray>
 #include <QFile>
 #include <QRegularExpression>
@@ -8,14 +11,20 @@
 #include <QTemporaryDir>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "core/inifile.h"
+#include "core/langtexts.h"
 #include "core/symbolfiles.h"
 #include "core/textcodec.h"
 #include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/eepromform.h"
 #include "logger/dlini.h"
 #include "logger/loggerfiles.h"
+#if defined(VARNIK_FUZZ_EPK)  // only that target links the info-number library
+#include "devices/infonumber/core/pagelayout.h"
+#include "devices/infonumber/core/paramfiles.h"
+#endif
 
 namespace {
 
@@ -55,6 +64,44 @@ namespace {
   }();
   return form;
 }
+
+#if defined(VARNIK_FUZZ_EPK)
+// The controls of a model's window as its layout builds them, and what a
+// parameter file needs of that window; one per model, made on first use.
+const TParameterFile& InfoParamFile(TInfoModel model) {
+  struct TWindow {
+    explicit TWindow(TInfoModel model) {
+      QStringList errors;
+      Layout.Load(model, &errors);
+      const bool vtk = model == TInfoModel::VTK570;
+      Controls = BuildControlSet(Layout, &Parent, vtk ? 2 : 3, LangGerman);
+      TParamFileWindow w;
+      w.Model = model;
+      w.Find = [this](const QString& name) { return Controls.Control(name); };
+      w.Caption = vtk ? QStringLiteral("VTK 570 W C1 F1 Fw02") : QStringLiteral("HLD 500 W C1 F1 H1 Fw03");
+      w.Language = LangGerman;
+      w.PageShown = [](const QString&) { return true; };
+      File = std::make_unique<TParameterFile>(w);
+    }
+    QWidget Parent;
+    TPageLayout Layout;
+    TControlSet Controls;
+    std::unique_ptr<TParameterFile> File;
+  };
+  if (!QCoreApplication::instance()) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char program[] = "fuzz";
+    static char* argv[] = {program, nullptr};
+    // Never torn down: at exit Qt's per-thread font caches would outlive their
+    // storage and be reported as leaks of the reader.
+    static QApplication* app = new QApplication(argc, argv);
+    Q_UNUSED(app);
+  }
+  static TWindow vtk(TInfoModel::VTK570), hld(TInfoModel::HLD500);
+  return *(model == TInfoModel::VTK570 ? vtk : hld).File;
+}
+#endif
 
 }  // namespace
 
@@ -102,6 +149,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   ReadDataLoggerSettings(ini);
+#elif defined(VARNIK_FUZZ_EPK)
+  // The first byte chooses model and file: "0" VTK 570 *.EPK, "1" VTK 570 *.EPB, "2" HLD 500 *.EPK,
+  // "3" HLD 500 *.EPB. A file the first pass accepts is applied to the controls as well.
+  if (size == 0) return 0;
+  const unsigned choice = uint8_t(data[0] - uint8_t('0')) % 4;
+  const TParameterFile& file = InfoParamFile(choice < 2 ? TInfoModel::VTK570 : TInfoModel::HLD500);
+  const QStringList lines = TextLines(bytes.mid(1));
+  if (choice % 2 == 0) {
+    const TParamFileRead read = file.ReadEpk(name, lines);
+    if (read.Ok) file.ApplyEpk(read);
+  } else {
+    const TParamFileRead read = file.ReadEpb(name, lines);
+    if (read.Ok) file.ApplyEpb(read);
+  }
 #elif defined(VARNIK_FUZZ_EEPROM)
   // The first byte chooses the layout read: "0" complete, "1" one section, "2" single
   // page, "3" keyed, "4" statistics.

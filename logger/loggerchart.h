@@ -1,11 +1,20 @@
 #pragma once
 // The data logger's chart: shows the lines of a TLineModel over a date-time
-// axis and owns no data of its own. Each line becomes a series that holds
-// only what the current range needs: the points inside it (and one on each
-// side), reduced per pixel column to its lowest and highest point, and for a
-// two-state line the corner points of its steps. A redraw replaces every
-// series' points at once (one QList handed over as it is); it runs when the
-// range changes and on the sampling tick, never per sample.
+// axis and owns no data of its own. Each line keeps only what the current
+// range needs: the points inside it (and one on each side), reduced per pixel
+// column to its lowest and highest point, and for a two-state line the corner
+// points of its steps. A redraw replaces every line's points at once; it runs
+// when the range changes and on the sampling tick, never per sample.
+//
+// Each line has a series in the chart for its name, pen, visibility, legend
+// marker and axis, but the series holds no points: the chart's own line items
+// outline every stroke for hit-testing whenever points or axes change, which
+// costs more than the painting. The chart paints the reduced points itself,
+// one layer above the grid where the series would be: on a raster device at
+// one pixel per unit, a solid opaque line one pixel wide becomes per pixel
+// column the run of rows its polyline covers, written straight into an image;
+// any other line, device or transform (wider or dashed pens, printing,
+// high-density screens) is stroked as a polyline with its pen.
 //
 // The right axis always spans 60 times the left one.
 
@@ -17,6 +26,7 @@
 #include "logger/loggerlines.h"
 
 class QDateTimeAxis;
+class QGraphicsItem;
 class QLineSeries;
 class QValueAxis;
 
@@ -58,8 +68,12 @@ class TLoggerChart : public QChartView {
   // it keeps its design format.
   void UseLocaleTimeFormat();
 
-  // The series of line i (null for the design lines); for tests.
+  // The series of line i (null for the design lines): name, pen, visibility
+  // and legend marker, no points.
   QLineSeries* Series(int line) const;
+  // The points line i shows in the current range (x ms since the epoch);
+  // empty for the design lines.
+  QList<QPointF> Points(int line) const;
   QValueAxis* LeftAxis() const { return m_left; }
   QValueAxis* RightAxis() const { return m_right; }
   QDateTimeAxis* BottomAxis() const { return m_bottom; }
@@ -69,8 +83,11 @@ class TLoggerChart : public QChartView {
   int RedrawCount() const { return m_redraws; }
 
  private:
+  friend class TChartLayer;
   const TLineModel* m_model = nullptr;
   std::vector<QLineSeries*> m_series;  // by line; null for lines without a pen series
+  std::vector<QList<QPointF>> m_points;  // by line, what Redraw reduced
+  QGraphicsItem* m_layer = nullptr;     // paints m_points over the plot area
   QDateTimeAxis* m_bottom = nullptr;
   QValueAxis* m_left = nullptr;
   QValueAxis* m_right = nullptr;

@@ -27,7 +27,7 @@
 #include "devices/infonumber/core/infodata.h"
 
 class TInfoWindowCore;
-struct TXChgBytes_CCom;
+class TXChgBytes_CCom;
 
 // The manual telegram without its CRC.
 QByteArray ManualTelegram(quint8 device, quint8 client, quint8 sequence, quint8 request, quint8 data);

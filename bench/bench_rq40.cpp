@@ -31,14 +31,7 @@ constexpr int kBitsPerByte = 10;
 
 void benchRq40(QTextStream& out) {
   TEepromBenchRig rig(QString::fromLatin1(kProfile), kBaud, kPort, QStringLiteral("rq40"));
-  if (!rig.Start()) {
-    out << "BENCH rq40 failed: " << rig.Error() << "\n";
-    return;
-  }
-  if (!rig.Open()) {
-    out << "BENCH rq40 failed: port not opened\n";
-    return;
-  }
+  if (!rig.StartAndOpen(out, "rq40")) return;
   TEepromJobEngine::ReadDelayMs = 0;
   const int savedDelay = Rq40::TTimings::PageDelayMs;
   Rq40::TTimings::PageDelayMs = 0;

@@ -31,14 +31,7 @@ QString Ms(const QElapsedTimer& t) { return QString::number(double(t.nsecsElapse
 
 void benchVtk(QTextStream& out) {
   TEepromBenchRig rig(QString::fromLatin1(kProfile), kBaud, kPort, QStringLiteral("vtkold"));
-  if (!rig.Start()) {
-    out << "BENCH vtk failed: " << rig.Error() << "\n";
-    return;
-  }
-  if (!rig.Open()) {
-    out << "BENCH vtk failed: port not opened\n";
-    return;
-  }
+  if (!rig.StartAndOpen(out, "vtk")) return;
   TEepromJobEngine::ReadDelayMs = 0;
   TEepromJobEngine::VerifyDelayMs = 0;
   const QString failsafe = Vtk::FailsafePage;

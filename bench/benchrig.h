@@ -10,6 +10,7 @@
 #include <QString>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextStream>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -181,6 +182,18 @@ class TEepromBenchRig {
     return true;
   }
   bool Open() { return m_line && m_line->Open(); }
+  // Start and Open; false after a "BENCH <name> failed: ..." line on out.
+  bool StartAndOpen(QTextStream& out, const char* name) {
+    if (!Start()) {
+      out << "BENCH " << name << " failed: " << Error() << "\n";
+      return false;
+    }
+    if (!Open()) {
+      out << "BENCH " << name << " failed: port not opened\n";
+      return false;
+    }
+    return true;
+  }
 
   const QString& Error() const { return m_error; }
   const SimEepromProfile& Profile() const { return *m_profile; }

@@ -16,6 +16,10 @@
 #include "shell/windowregistry.h"
 #include "tests/tools/editorfixtures.h"
 #include "tests/tools/toolwindowrig.h"
+#include "devices/eeprom/core/eepromjobs.h"
+#include "sim/eepromdevice.h"
+#include "tests/support/radi2wire.h"
+#include "tools/editor/editorcore.h"
 #include "tools/editor/eepromdyn.h"
 #include "tools/toolwindows.h"
 
@@ -72,6 +76,61 @@ class TstEepromDyn : public QObject {
     QCOMPARE(DeviceTable().DeviceCount(), 1);
     QCOMPARE(DeviceWindowForm(entry.FormName, entry.Ident), FormName);
     QVERIFY(rig.Prompts.AllAnswered());
+  }
+
+  // RAdi2 on a pseudo-terminal, the laboratory device scanned first: the
+  // editor's own entry after it, page 0 shown twice reads once and shows the
+  // device's bytes, pages 1 and 2 read once; dispatch on the entry finds the
+  // editor.
+  void readsTheScannedDevice() {
+    TEepromJobEngine::ReadDelayMs = 0;
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim(SimDeviceKind::Radi2, false, u"editor-lab"_s));
+    QString error;
+    const auto profile = SimEepromProfile::Named(u"editor-lab"_s, &error);
+    QVERIFY2(profile, qPrintable(error));
+    QVERIFY(!WriteEepromSymbolFile(rig.Dir(), *profile).isEmpty());
+    rig.WriteIni("Protocol=SCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", QByteArray(), 1);
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    rig.TicksToStatus();
+    QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000));
+    const QString ident = DeviceTable().Entry(1)->Ident;
+    prompts.ExpectMessage(u"Lade %1.syc aus Arbeitsverzeichnis?"_s.arg(ident), PbYes);
+    form.Item(u"mnuTool_"_s + FormName)->trigger();
+    const QList<QMdiSubWindow*> frames = ToolFrames(form, FormName);
+    QCOMPARE(frames.size(), 1);
+    auto* window = qobject_cast<TfrmEEpromDyn*>(frames.first()->widget());
+    QVERIFY(window && window->Core());
+    QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u'\n')));
+    QCOMPARE(DeviceTable().DeviceCount(), 2);
+    QCOMPARE(DeviceTable().Entry(2)->FormName, u"frmEEPromDyn"_s);
+
+    TEditorCore& core = *window->Core();
+    rig.Sim->ClearRadi2Items();
+    window->PgCtrlDyn->setCurrentIndex(EpFS);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, 20000));
+    window->PgCtrlDyn->setCurrentIndex(EpFunc);
+    window->PgCtrlDyn->setCurrentIndex(EpFS);
+    QVERIFY(!core.FSBusy());
+    const int fsItems = profile->Table.PlaceOf(u"EEA_CONST_CRC"_s)->Address -
+                        profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address + 1;
+    QCOMPARE(Radi2Wire(*rig.Sim).size(), fsItems);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpFS/0"_s)->text(), u"20"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpFS/2"_s)->text(), u"4660"_s);
+    window->PgCtrlDyn->setCurrentIndex(EpNFS);
+    QVERIFY(WaitUntil([&] { return !core.NFSBusy(); }, 20000));
+    window->PgCtrlDyn->setCurrentIndex(EpStat);
+    QVERIFY(WaitUntil([&] { return !core.StatBusy(); }, 20000));
+    window->PgCtrlDyn->setCurrentIndex(EpNFS);
+    window->PgCtrlDyn->setCurrentIndex(EpStat);
+    QVERIFY(!core.NFSBusy() && !core.StatBusy());
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpNFS/0"_s)->text(), u"1"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpCounter/3"_s)->text(), u"12345"_s);
+    QCOMPARE(Radi2Wire(*rig.Sim).size(), fsItems + 8 + 21);
+    QCOMPARE(DeviceWindowForm(DeviceTable().Entry(2)->FormName, DeviceTable().Entry(2)->Ident), FormName);
+    QVERIFY(prompts.AllAnswered());
+    form.close();
   }
 
   void inertWithoutFile() {

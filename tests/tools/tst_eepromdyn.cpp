@@ -3,7 +3,10 @@
 // editor's device, shows the rows built from the file and opens on
 // "Funktionen"; a second press brings the same window forward; dispatch finds
 // the editor by its entry; without a file the window stays inert.
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -105,6 +108,14 @@ class TstEepromDyn : public QObject {
     QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u'\n')));
     QCOMPARE(DeviceTable().DeviceCount(), 2);
     QCOMPARE(DeviceTable().Entry(2)->FormName, u"frmEEPromDyn"_s);
+
+    // The choices at creation: the RAM symbols listed, no bus address on the serial byte protocol, the presets.
+    QCOMPARE(window->RGrpLists->buttons().size(), 4);
+    QVERIFY(!window->LstBxVar->findItems(u"iraEpkAnf/80"_s, Qt::MatchExactly).isEmpty());
+    QVERIFY(window->RGrpAdrBox->isHidden());
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpMemAdrs/1"_s)->text(), u"255"_s);
+    window->RGrpLists->button(1)->click();
+    QVERIFY(!window->LstBxVar->findItems(u"optRestart/0"_s, Qt::MatchExactly).isEmpty());
 
     TEditorCore& core = *window->Core();
     rig.Sim->ClearRadi2Items();

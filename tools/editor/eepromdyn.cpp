@@ -1,6 +1,10 @@
 #include "tools/editor/eepromdyn.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QRadioButton>
 #include <QCloseEvent>
 #include <QPushButton>
 #include <QEvent>
@@ -11,12 +15,14 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "bus/busprot.h"
 #include "core/busdevice.h"
 #include "core/func.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "core/workdir.h"
 #include "tools/common/toolcore.h"
+#include "tools/editor/editorchoices.h"
 #include "tools/editor/editorcore.h"
 
 using namespace Qt::StringLiterals;
@@ -104,10 +110,12 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
     m_tool->Adopt(m_frame->Device());
     m_core = std::make_unique<TEditorCore>(*m_tool, *m_frame);
     connect(m_core.get(), &TEditorCore::PageChanged, this, [this](int index) { showPage(index); });
+    m_choices = std::make_unique<TEditorChoices>(m_frame->Device(), ActiveProtocol ? ActiveProtocol->Name : QString());
   }
   const QString caption = m_frame->Caption().isEmpty() ? context.DeviceName() : m_frame->Caption();
   setWindowTitle(caption);
   for (int i : {int(EpFS), int(EpNFS), int(EpStat), int(EpMR)}) buildPage(i);
+  if (m_choices) buildChoices();
   PgCtrlDyn->setCurrentIndex(EditorStartPage);
   PgCtrlDyn->setEnabled(!m_frame->Inert());
   if (m_core) {
@@ -126,6 +134,78 @@ void TfrmEEpromDyn::closeEvent(QCloseEvent* e) {
   m_closing = true;
   if (m_core) m_core->Close();
   QWidget::closeEvent(e);
+}
+
+namespace {
+
+// A radio group of items in a titled box; the button ids are the item indexes.
+QButtonGroup* RadioGroup(QWidget* page, const QString& name, const QString& caption, const QStringList& items,
+                         int checked, QWidget** box = nullptr) {
+  auto* frame = new QGroupBox(caption, page);
+  frame->setObjectName(name);
+  auto* layout = new QGridLayout(frame);
+  auto* group = new QButtonGroup(frame);
+  for (int i = 0; i < items.size(); ++i) {
+    auto* button = new QRadioButton(items[i], frame);
+    group->addButton(button, i);
+    layout->addWidget(button, i / 5, i % 5);
+    button->setChecked(i == checked);
+  }
+  page->layout()->addWidget(frame);
+  if (box) *box = frame;
+  return group;
+}
+
+QStringList AddressItems() {
+  QStringList items;
+  for (quint8 a : EditorBusAddresses) items << QStringLiteral("%1H").arg(a, 2, 16, QLatin1Char('0')).toUpper();
+  return items;
+}
+
+}  // namespace
+
+void TfrmEEpromDyn::buildChoices() {
+  TEditorChoices& c = *m_choices;
+  QWidget* func = Sheets[EpFunc];
+  new QVBoxLayout(func);
+  RGrpAdr = RadioGroup(func, u"RGrpAdr"_s, QString(), AddressItems(), c.AddressIndex(), &RGrpAdrBox);
+  RGrpAdrBox->setVisible(c.AddressShown());
+  connect(RGrpAdr, &QButtonGroup::idClicked, this, [this](int id) { m_choices->ChooseAddress(id); });
+  func->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
+
+  QWidget* pvars = Sheets[EpPVars];
+  new QVBoxLayout(pvars);
+  LstBxVar = new QListWidget(pvars);
+  LstBxVar->setObjectName(u"LstBxVar"_s);
+  pvars->layout()->addWidget(LstBxVar);
+  LstBxVar->addItems(c.VarLines());
+  RGrpLists = RadioGroup(pvars, u"RGrpLists"_s, u"Aktuelle Liste:"_s, c.Lists(), c.ListIndex());
+  connect(RGrpLists, &QButtonGroup::idClicked, this, [this](int id) {
+    m_choices->ChooseList(id);
+    LstBxVar->clear();
+    LstBxVar->addItems(m_choices->VarLines());
+  });
+
+  QWidget* memory = Sheets[EpMemory];
+  new QVBoxLayout(memory);
+  RGrpSpeicher = RadioGroup(memory, u"RGrpSpeicher"_s, u"Speicherbereich"_s, c.MemoryAreas(), 1);
+  const auto rows = [](const QStringList& labels) {
+    QList<TBuiltRow> r;
+    for (const QString& l : labels) r << TBuiltRow{l};
+    return r;
+  };
+  QList<QLineEdit*> mem, crc;
+  memory->layout()->addWidget(RowGrid(rows({u"StartAdr"_s, u"ZielAdr"_s}), 1, u"EGrpMemAdrs"_s, mem));
+  memory->layout()->addWidget(
+      RowGrid(rows({u"StartAdr"_s, u"ZielAdr (CRC-Adr)"_s, u"CRC"_s}), 1, u"EGrpCRCAdrs"_s, crc));
+  for (int i = 0; i < mem.size(); ++i) {
+    mem[i]->setReadOnly(false);
+    mem[i]->setText(c.MemoryRows().value(i));
+  }
+  for (int i = 0; i < crc.size(); ++i) {
+    crc[i]->setReadOnly(false);
+    crc[i]->setText(c.CrcRows().value(i));
+  }
 }
 
 void TfrmEEpromDyn::showPage(int index) {

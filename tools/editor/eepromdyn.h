@@ -15,6 +15,9 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
+class QButtonGroup;
+class QListWidget;
+class TEditorChoices;
 class TEditorCore;
 class TToolCore;
 class TWindowContext;
@@ -40,6 +43,13 @@ class TfrmEEpromDyn : public QWidget {
   QPushButton* BtnFSRead = nullptr;
   QPushButton* BtnNFSRead = nullptr;
   QPushButton* BtnStatRead = nullptr;
+  // The choices (lists, symbols, memory areas, bus address); null while inert.
+  TEditorChoices* Choices() { return m_choices.get(); }
+  QButtonGroup* RGrpLists = nullptr;
+  QListWidget* LstBxVar = nullptr;
+  QButtonGroup* RGrpAdr = nullptr;
+  QWidget* RGrpAdrBox = nullptr;
+  QButtonGroup* RGrpSpeicher = nullptr;
 
   // FormActivate: the editor's entry becomes the current device.
   void FormActivate();
@@ -50,10 +60,12 @@ class TfrmEEpromDyn : public QWidget {
  private:
   void buildPage(int index);
   void showPage(int index);
+  void buildChoices();
 
   std::unique_ptr<TEditorFrame> m_frame;
   std::unique_ptr<TToolCore> m_tool;
   std::unique_ptr<TEditorCore> m_core;
+  std::unique_ptr<TEditorChoices> m_choices;
   // The edits of the rows by page index (statistics: the fault rows), the counters, the first bit groups.
   std::array<QList<QLineEdit*>, EditorPageCount> m_edits;
   QList<QLineEdit*> m_counterEdits;

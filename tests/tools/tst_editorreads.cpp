@@ -128,6 +128,23 @@ class TstEditorReads : public QObject {
     QVERIFY(!rig.Editor->Read(EpFS));
   }
 
+  // The answer to an access request drops a pending read: busy cleared, the
+  // buffer off the line; the next read works.
+  void accessAnswerDropsTheRead() {
+    TEditorLabRig rig(2400);
+    QVERIFY(rig.Start());
+    QVERIFY(rig.Editor->Read(EpNFS));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Wire().size() >= 2; }, TEditorLabRig::JobWaitMs));
+    rig.Editor->AccessResult();
+    QVERIFY(!rig.Editor->NFSBusy());
+    const int sent = int(rig.Wire().size());
+    QTest::qWait(300);
+    QVERIFY(rig.Wire().size() <= sent + 1);
+    QVERIFY(rig.Editor->Read(EpNFS));
+    QVERIFY(rig.WaitIdle(EpNFS));
+    QCOMPARE(rig.Editor->RowTexts(EpNFS).first(), u"1"_s);
+  }
+
   // No protocol: the offline text, nothing sent; a closed one sends nothing either.
   void offline() {
     TEditorLabRig rig;

@@ -21,6 +21,7 @@
 #include "sim/simulator.h"
 #include "tests/support/radi2wire.h"
 #include "tests/support/scriptedprompts.h"
+#include "tests/tools/editorfixtures.h"
 #include "tools/common/toolcore.h"
 #include "tools/editor/editorcore.h"
 
@@ -53,9 +54,7 @@ class TEditorLabRig {
     QString error;
     WorkDir = Dir.path();
     DeviceTable().Reset();
-    const auto profile = SimEepromProfile::Named(QStringLiteral("editor-lab"), &error);
-    if (!profile) return fail(error);
-    const QString path = WriteEepromSymbolFile(Dir.path(), *profile);
+    const QString path = WriteEditorLabSymbols(Dir.path());
     if (path.isEmpty()) return fail(QStringLiteral("no symbol file"));
     if (!Sim->Start(&error)) return fail(error);
     TPortMap::SetLocation(Port, Sim->DeviceLink());

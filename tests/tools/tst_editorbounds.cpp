@@ -7,7 +7,7 @@
 
 #include "core/busdevice.h"
 #include "devices/eeprom/core/eepromsymbols.h"
-#include "sim/eepromdevice.h"
+#include "tests/tools/editorfixtures.h"
 #include "tools/editor/editorbounds.h"
 
 using namespace Qt::StringLiterals;
@@ -22,10 +22,7 @@ class TstEditorBounds : public QObject {
 
  private slots:
   void initTestCase() {
-    QString error;
-    const auto profile = SimEepromProfile::Named(u"editor-lab"_s, &error);
-    QVERIFY2(profile, qPrintable(error));
-    m_file = WriteEepromSymbolFile(m_dir.path(), *profile);
+    m_file = WriteEditorLabSymbols(m_dir.path());
     QVERIFY(!m_file.isEmpty());
   }
 

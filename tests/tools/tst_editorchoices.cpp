@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "core/busdevice.h"
-#include "sim/eepromdevice.h"
+#include "tests/tools/editorfixtures.h"
 #include "tools/editor/editorchoices.h"
 
 using namespace Qt::StringLiterals;
@@ -26,10 +26,7 @@ class TstEditorChoices : public QObject {
 
  private slots:
   void initTestCase() {
-    QString error;
-    const auto profile = SimEepromProfile::Named(u"editor-lab"_s, &error);
-    QVERIFY2(profile, qPrintable(error));
-    m_file = WriteEepromSymbolFile(m_dir.path(), *profile);
+    m_file = WriteEditorLabSymbols(m_dir.path());
     QVERIFY(!m_file.isEmpty());
   }
 

@@ -1,40 +1,22 @@
 // The EEPROM editor's FS read over the simulated eBUS with the program's own
 // eBUS driver: the laboratory device as an eBUS slave, the rows from its bytes.
 
-#include <QEventLoop>
 #include <QTest>
-#include <QTimer>
 
 #include "bus/busprot.h"
 #include "core/busdevice.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "sim/eepromdevice.h"
-#include "tests/support/devicewindowrig.h"
+#include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/tools/editorfixtures.h"
 #include "tests/support/scriptedprompts.h"
 #include "tools/common/toolcore.h"
 #include "tools/editor/editorcore.h"
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-constexpr int JobWaitMs = 30000;
-
-// The eBUS protocol is served only while the loop goes idle.
-bool WaitInLoop(const std::function<bool()>& done) {
-  QEventLoop loop;
-  QTimer check;
-  QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-    if (done()) loop.quit();
-  });
-  check.start(10);
-  QTimer::singleShot(JobWaitMs, &loop, &QEventLoop::quit);
-  if (!done()) loop.exec();
-  return done();
-}
-
-}  // namespace
+using eepromwindowtest::WaitInLoop;
 
 class TstEditorEBus : public QObject {
   Q_OBJECT
@@ -49,9 +31,7 @@ class TstEditorEBus : public QObject {
     profile.EBusDriverDir = QStringLiteral(VARNIK_EBUS32_DIR);
     DeviceWindowRig rig(profile);
     QString error;
-    const auto lab = SimEepromProfile::Named(profile.EepromDevice, &error);
-    QVERIFY2(lab, qPrintable(error));
-    const QString file = WriteEepromSymbolFile(rig.WorkDirectory(), *lab);
+    const QString file = WriteEditorLabSymbols(rig.WorkDirectory());
     QVERIFY(!file.isEmpty());
     QVERIFY2(rig.Start(&error), qPrintable(error));
 

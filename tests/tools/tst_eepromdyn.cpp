@@ -141,6 +141,19 @@ class TstEepromDyn : public QObject {
     QCOMPARE(Radi2Wire(*rig.Sim).size(), fsItems + 8 + 21);
     QCOMPARE(DeviceWindowForm(DeviceTable().Entry(2)->FormName, DeviceTable().Entry(2)->Ident), FormName);
     QVERIFY(prompts.AllAnswered());
+
+    // Closed mid-read: nothing more goes on the wire; the entry stays.
+    rig.Sim->ClearRadi2Items();
+    window->BtnStatRead->click();
+    QVERIFY(core.StatBusy());
+    QVERIFY(WaitUntil([&] { return Radi2Wire(*rig.Sim).size() >= 1; }, 20000));
+    frames.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qsizetype sent = Radi2Wire(*rig.Sim).size();
+    QTest::qWait(300);
+    QVERIFY(Radi2Wire(*rig.Sim).size() <= sent + 1);  // the item on the line when it closed
+    QVERIFY(Radi2Wire(*rig.Sim).size() < 21);
+    QCOMPARE(DeviceTable().DeviceCount(), 2);
     form.close();
   }
 

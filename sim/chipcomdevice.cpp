@@ -51,6 +51,19 @@ void SimChipComState::RegisterService(quint8 service, SimServiceHandler handler)
   m_handlers.insert(service, std::move(handler));
 }
 
+void SimChipComState::AnswerBlockCrcQuery(quint8 service, quint16 code, quint8 block) {
+  RegisterServiceCode(service, code, [this, block](SimServiceContext& ctx) {
+    if (ctx.Request.size() != 7 || quint8(ctx.Request[0]) != 6) return SimReply::Nak();
+    if (!ProgrammingMode()) return SimReply::Nak();
+    const quint16 crc = BlockChecksumOf(block);
+    WideBlockCrc = crc > 0xFF;
+    QByteArray data;
+    data.append(char(crc >> 8));
+    data.append(char(crc & 0xFF));
+    return SimReply::Of(data);
+  });
+}
+
 void SimChipComState::RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler) {
   m_codeHandlers.insert(static_cast<quint32>(service) << 16 | code, std::move(handler));
 }

@@ -56,6 +56,15 @@ struct TInfoFamily {
   // Not empty: offline the window first asks for the firmware ("Choose Fw:") and shows this text with the
   // answer as its caption.
   QString OfflineFirmwareCaption;
+  // The window's page control, and the read buttons its pages click when first shown (by page index; empty:
+  // the VTK 570 / HLD 500 pages); pages from ReadAgainFrom to ReadAgainTo read again at every change.
+  QString PageControl = QStringLiteral("PgeCtrlVTK");
+  QList<QStringList> PageReads;
+  int ReadAgainFrom = 0, ReadAgainTo = -1;
+  // The window has the test-bench, module-id and device-name lists (lists_modules.txt).
+  bool ModuleLists = true;
+  // The HW list read at opening, due this many ms after creation (-1: the form's HWReadDelayMs).
+  int OpeningHWReadMs = -1;
   // The first firmware generation with the warning block (read at opening) and the bus-module page.
   int WarningBlockFrom = 0;
   // The texts of the statistics rows' warning and fault codes in a language (a TLanguage).

@@ -214,9 +214,10 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
 
   if (Online()) {
     // The hardware list fixes the variant: the pages wait for it.
-    EnableControl(QStringLiteral("PgeCtrlVTK"), false);
-    if (!m_core->StartListRead(infojob::HW, HWReadDelayMs, false))
-      EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+    EnableControl(m_family.PageControl, false);
+    const int due = m_family.OpeningHWReadMs >= 0 ? m_family.OpeningHWReadMs : HWReadDelayMs;
+    if (!m_core->StartListRead(infojob::HW, due, false))
+      EnableControl(m_family.PageControl, true);
     if (FirmwareGen >= m_family.WarningBlockFrom) m_stats->StartWarningList(WarningBlockDelayMs);
   }
   // Offline the standard parameters come one tick after opening.
@@ -266,7 +267,7 @@ void TInfoNumberForm::fitValueBoxes() {
 
 QWidget* TInfoNumberForm::Control(const QString& name, int part) const { return m_controls.Find(name, part); }
 
-QTabWidget* TInfoNumberForm::Pages() const { return qobject_cast<QTabWidget*>(Control(QStringLiteral("PgeCtrlVTK"))); }
+QTabWidget* TInfoNumberForm::Pages() const { return qobject_cast<QTabWidget*>(Control(m_family.PageControl)); }
 
 // A page is a tab of its page control: it is shown, hidden and enabled as a tab.
 static QTabWidget* TabOwner(QWidget* page, int* index) {
@@ -362,6 +363,10 @@ void TInfoNumberForm::PageControlChange() {
   if (Offline() || !pages || pages->currentIndex() < 0 || !m_core->ProtocolReady() || m_closed) return;
   int index = pages->currentIndex();
   if (index < 0 || index > 8) index = 0;
+  if (!m_family.PageReads.isEmpty()) {
+    familyPageChange(index);
+    return;
+  }
   if (index == 0) {
     // The process page reads itself.
     m_core->StartPoll(PollStartDelayMs);
@@ -389,7 +394,25 @@ void TInfoNumberForm::PageControlChange() {
   updateProtocolSave();
 }
 
+void TInfoNumberForm::familyPageChange(int index) {
+  QTabWidget* pages = Pages();
+  if (index == 0) m_core->StartPoll(PollStartDelayMs);
+  const bool again = index >= m_family.ReadAgainFrom && index <= m_family.ReadAgainTo;
+  if (index > 0 && index < m_family.PageReads.size() && (!PageRead[index] || again)) {
+    PageRead[index] = true;
+    for (const QString& entry : m_family.PageReads.at(index)) clickEntry(entry);
+  }
+  for (int i = 1; i < pages->count() && i < m_family.PageReads.size(); ++i)
+    if (!pages->isTabVisible(i)) PageRead[i] = true;
+  if (m_statistics) {
+    bool all = true;
+    for (int i = 1; i < m_family.PageReads.size(); ++i) all = all && PageRead[i];
+    m_statistics->SetReportReady(all);
+  }
+}
+
 void TInfoNumberForm::updateProtocolSave() {
+  if (!m_family.PageReads.isEmpty()) return;
   // The report shows every page: each must have been read since the window
   // opened, and every statistics sub-page read must have succeeded (or the
   // sub-page be hidden), so that the report never shows blanks as values.
@@ -534,16 +557,17 @@ void TInfoNumberForm::hwReadComplete() {
   const bool busModule = m_lists.HWList.GetValue(3957) > 0;
   BuildVariantCaption();
   if (m_closed) return;
-  EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+  EnableControl(m_family.PageControl, true);
   if (FirmwareGen >= m_family.WarningBlockFrom) ShowControl(QStringLiteral("TbShtBusmodul"), busModule);
 }
 
 void TInfoNumberForm::jobEnded(int job, TInfoAction action, bool ok) {
   // However the HW read ends, the pages are free again.
-  if (job == infojob::HW) EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+  if (job == infojob::HW) EnableControl(m_family.PageControl, true);
   // A confirmed hardware write changes the variant.
   if (ok && action == TInfoAction::Write && job == infojob::HW) BuildVariantCaption();
-  if (!ok || action != TInfoAction::Read) return;
+  // A family that names its pages' reads counts a page read when it is first shown.
+  if (!ok || action != TInfoAction::Read || !m_family.PageReads.isEmpty()) return;
   if (job == infojob::Parameters) PageRead[1] = true;
   if (job == infojob::HW) PageRead[3] = true;
   if (job == infojob::TestBench) PageRead[4] = true;
@@ -581,7 +605,8 @@ void TInfoNumberForm::BuildVariantCaption() {
   }
   m_core->VariantIdentity = v.Identity;
   DeviceTypeName = v.DeviceTypeName;
-  setWindowTitle(v.Caption);
+  // A family whose variant names no caption keeps the scan's name.
+  if (!v.Caption.isEmpty()) setWindowTitle(v.Caption);
   fillVariantCombos();
   applyRules(QStringLiteral("variant"), Online());
   if (VariantChangeHandlers) VariantChangeHandlers();

@@ -1,0 +1,182 @@
+// The MRQ 7xx window as the program opens it: the simulated MRQ 780 scanned over a pseudo-terminal, the
+// window opened by the dispatch, the HW list read at once with the pages held until it ends, and the
+// variant identity taken from it.
+
+#include <QPushButton>
+#include <QTest>
+
+#include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
+#include "core/widgets/editgroup.h"
+#include "devices/infonumber/mrq/mrqfamily.h"
+#include "devices/infonumber/mrq/mrqwindow.h"
+#include "tests/shell/accessrig.h"
+#include "tests/devices/infonumber/openedwindowrig.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int WaitMs = 20000;
+
+QList<quint16> Numbers(quint16 first, quint16 last) {
+  QList<quint16> out;
+  for (quint16 n = first; n <= last; ++n) out << n;
+  return out;
+}
+
+QByteArray Crc(const char* hex) {
+  QByteArray t = QByteArray::fromHex(hex);
+  ChipComAppendCrc(nullptr, t);
+  return t;
+}
+
+// Opened on the simulated MRQ 780, the HW list read and the pages free.
+struct TOpenedMrq : TOpenedInfoWindow {
+  TOpenedMrq() : TOpenedInfoWindow(u"mrq780"_s, 1, {}) {}
+  bool Ready() {
+    return Open() && QTest::qWaitFor([&] {
+      return !Form || (Form->Pages()->isEnabled() && !Form->Core().Running(infojob::HW));
+    }, WaitMs) && Form;
+  }
+  void Click(const char* name) {
+    if (auto* b = qobject_cast<QPushButton*>(Form->Control(QLatin1String(name)))) b->click();
+  }
+  TEditGroup* HWRows() const { return qobject_cast<TEditGroup*>(Form->Control(u"EGrpHWParas"_s)); }
+  // The device's requests without the process image and the access dialog's own telegrams.
+  QList<QByteArray> Requests() const {
+    QList<QByteArray> out = Rig->Sim()->Requests();
+    out.removeIf([](const QByteArray& t) {
+      const quint8 service = t.size() > 1 ? quint8(t[1]) : 0;
+      return service == 0x40 || service == 0x11 || service == 0x12 || service == 0x13;
+    });
+    return out;
+  }
+};
+
+}  // namespace
+
+class TestMrqWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpInfoWindowTests(); }
+
+  void opensByDispatchAndReadsHW() {
+    TOpenedInfoWindow w(u"mrq780"_s, 1, {});
+    QVERIFY(w.Open());
+    QVERIFY(qobject_cast<TfrmVTK_MRQ700*>(w.Form.data()));
+    QCOMPARE(w.Form->objectName(), u"frmVTK_MRQ700"_s);
+    QCOMPARE(w.Form->Caption(), u"MRQ 780 Fw 01"_s);
+    QTabWidget* pages = w.Form->Pages();
+    QVERIFY(pages);
+    QCOMPARE(pages->objectName(), u"PgeCtrlZIR"_s);
+    // The pages wait for the HW list.
+    const bool reading = w.Form->Core().Running(infojob::HW);
+    QVERIFY(!reading || !pages->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !w.Form || (pages->isEnabled() && !w.Form->Core().Running(infojob::HW)); },
+                            WaitMs));
+    QVERIFY(w.Form);
+
+    // Fifteen numbers per telegram, the first due 2 ms after opening, the rest of the list 10 ms after each reply.
+    const QList<TInfoStartRecord> hw = w.Starts(w.Role(inforole::HW));
+    QCOMPARE(hw.size(), 2);
+    QCOMPARE(hw[0].Telegram, CComRead(Numbers(3160, 3174)));
+    QCOMPARE(hw[0].DelayMs, 2);
+    QCOMPARE(hw[1].Telegram, CComRead(QList<quint16>{3176}));
+    QCOMPARE(hw[1].DelayMs, 10);
+    // The identity the variant check compares: 3162 = 1, 3165 = 1, 3167 = 81, each as the device sends it.
+    QCOMPARE(w.Form->Core().VariantIdentity, QByteArray::fromHex("0001000000000001000000510000"));
+    auto* rows = qobject_cast<TEditGroup*>(w.Form->Control(u"EGrpHWParas"_s));
+    QVERIFY(rows);
+    QCOMPARE(rows->GetEditText(0).trimmed(), u"81"_s);
+    QCOMPARE(w.Form->Core().BusyCount(), 0);
+  }
+
+  // A HW write at level 0: the variant check passes, programming mode on is refused, the user gives the PIN,
+  // the grant clicks the write again: the check, programming mode on after it, the write, the block CRC by
+  // the family's code, its check value into 3175, programming mode off. The device holds the value and a
+  // matching cell, and a new read shows it.
+  void hwWriteThroughTheAccessRoad() {
+    TOpenedMrq w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(0);
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
+    w.HWRows()->SetEditText(5, u"7"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click("BtnHWWrite");
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 2, WaitMs);
+    QCOMPARE(finished.at(0).first().toBool(), false);  // the access road
+    QCOMPARE(finished.at(1).first().toBool(), true);
+    QCOMPARE(seen.Dialogs, 1);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3172), quint16(7));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, mrq::HWCell);
+    QVERIFY(cells.first().Matches);
+
+    const QByteArray check = CComRead(mrq::VariantNumbers);
+    const TCComInfoValue cell[] = {{mrq::HWCell, cells.first().Value}};
+    const QList<QByteArray> expected{check,
+                                     Crc("0310FF"),
+                                     check,
+                                     Crc("0310FF"),
+                                     Crc("06610C640007"),
+                                     Crc("06843AC30000"),
+                                     CComWrite(cell),
+                                     Crc("031000")};
+    QCOMPARE(w.Requests(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
+
+    w.HWRows()->SetEditText(5, u" "_s);
+    w.Click("BtnHWRead");
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Core().Running(infojob::HW), WaitMs);
+    QCOMPARE(w.HWRows()->GetEditText(5).trimmed(), u"7"_s);
+  }
+
+  // A HW read that fails ends with the message: no job pending, the cursor back, no access asked.
+  void hwReadFails_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addRow("silent") << u"silence:20@205F0C58"_s;
+    QTest::addRow("short") << u"short@205F0C58"_s;
+    QTest::addRow("inverted CRC") << u"invcrc:20@205F0C58"_s;
+    QTest::addRow("disconnect") << u"disconnect=300@205F0C58"_s;
+  }
+  void hwReadFails() {
+    QFETCH(QString, fault);
+    TOpenedMrq w;
+    QVERIFY(w.Ready());
+    QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    w.Rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    w.Click("BtnHWRead");
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().State(infojob::HW) == TInfoJobState::Idle, WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
+    QCOMPARE(w.Rig->AccessDialogs, 0);
+    QVERIFY(w.Form->Pages()->isEnabled());
+  }
+
+  // A HW read the device refuses waits for access; the grant reads again, and never writes.
+  void hwReadRefusedWaitsForAccess() {
+    TOpenedMrq w;
+    QVERIFY(w.Ready());
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
+    QVERIFY(w.Rig->Sim()->InjectFault(u"nak@205F0C58"_s));
+    const int before = int(w.Starts(w.Role(inforole::HW)).size());
+    w.Click("BtnHWRead");
+    QTRY_COMPARE_WITH_TIMEOUT(seen.Dialogs, 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().State(infojob::HW) == TInfoJobState::Idle, WaitMs);
+    // The refused read and the whole repeated one.
+    QCOMPARE(w.Starts(w.Role(inforole::HW)).size(), before + 3);
+    QVERIFY(!w.Rig->Sim()->Requests().contains(Crc("0310FF")));
+    QCOMPARE(w.HWRows()->GetEditText(0).trimmed(), u"81"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
+  }
+};
+
+QTEST_MAIN(TestMrqWindow)
+#include "tst_mrqwindow.moc"

@@ -61,6 +61,14 @@ struct TInfoFamily {
   QString PageControl = QStringLiteral("PgeCtrlVTK");
   QList<QStringList> PageReads;
   int ReadAgainFrom = 0, ReadAgainTo = -1;
+  // A list job's write button (the HW page's): at the first row out of its limits its control takes the focus
+  // (a disabled one: strcDisabledParameterOutOfLimits); nothing changed asks strcDatenAendern and Yes writes
+  // every row; a combo without a selection is left out (the device keeps its value).
+  struct {
+    bool FocusOutOfLimits = false;
+    bool AskWhenUnchanged = false;
+    bool SkipUnselectedCombos = false;
+  } ListWrites;
   // The window has the test-bench, module-id and device-name lists (lists_modules.txt).
   bool ModuleLists = true;
   // The HW list read at opening, due this many ms after creation (-1: the form's HWReadDelayMs).

@@ -541,8 +541,31 @@ void TInfoNumberForm::WriteClick(int job) {
   if (!list || m_core->State(job) != TInfoJobState::Idle || !Online()) return;
   list->ReadControls();
   // Nothing goes out unless every value is within its limits.
-  for (int i = 0; i < list->Count(); ++i)
-    if ((*list)[i] && !(*list)[i]->CheckLimits()) return;
+  for (int i = 0; i < list->Count(); ++i) {
+    const TViewItemCCom* item = (*list)[i];
+    if (!item || item->CheckLimits()) continue;
+    if (m_family.ListWrites.FocusOutOfLimits) {
+      QWidget* control = item->Control;
+      if (control && control->isEnabled() && control->isVisibleTo(this))
+        control->setFocus();
+      else
+        Message(LangText(QStringLiteral("strcDisabledParameterOutOfLimits"),
+                         QStringLiteral("Disabled parameter out of limits!")));
+    }
+    return;
+  }
+  if (!list->HasChanges()) {
+    if (!m_family.ListWrites.AskWhenUnchanged ||
+        !AskYesNo(LangText(QStringLiteral("strcDatenAendern"), QStringLiteral("No data changed. Transfer all data?"))))
+      return;
+    list->MarkAllChanged();
+  }
+  if (m_family.ListWrites.SkipUnselectedCombos)
+    for (int i = 0; i < list->Count(); ++i) {
+      const TViewItemCCom* item = (*list)[i];
+      if (auto* combo = qobject_cast<QComboBox*>(item ? item->Control : nullptr); combo && combo->currentIndex() < 0)
+        list->SetChanged(item->InfoNr, false);
+    }
   if (!list->HasChanges()) return;
   if (WriteRules && !WriteRules(job)) return;
   // The K8 group keeps off the access road while the write runs.

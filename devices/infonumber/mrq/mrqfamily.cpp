@@ -167,6 +167,9 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.ReadAgainTo = 5;
   f.OpeningHWReadMs = 2;
   f.ModuleLists = false;
+  f.ListWrites.FocusOutOfLimits = true;
+  f.ListWrites.AskWhenUnchanged = true;
+  f.ListWrites.SkipUnselectedCombos = true;
   // No warning block, no bus-module page.
   f.WarningBlockFrom = 100;
   return table.Add(std::move(f), errors);

@@ -2,11 +2,13 @@
 // window opened by the dispatch, the HW list read at once with the pages held until it ends, and the
 // variant identity taken from it.
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTest>
 
 #include "bus/chipcomcrc.h"
 #include "bus/chipcomservices.h"
+#include "core/prompt.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
@@ -135,6 +137,84 @@ class TestMrqWindow : public QObject {
     w.Click("BtnHWRead");
     QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Core().Running(infojob::HW), WaitMs);
     QCOMPARE(w.HWRows()->GetEditText(5).trimmed(), u"7"_s);
+  }
+
+  // The HW write's own outcomes at level 10 (the device takes programming mode at once): another variant and
+  // a short check reply end it before programming mode; a row out of its limits takes the focus and nothing
+  // is sent; nothing changed asks, Yes writes every row, No nothing; a market without a selection is left out.
+  void hwWriteRows_data() {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<bool>("modeOn");
+    QTest::addColumn<QList<QByteArray>>("writes");
+    const QByteArray lock = Crc("06610C640007");
+    QTest::addRow("another variant") << u"variant"_s << QStringList{u"Different device! Scan,please"_s} << false
+                                     << false << QList<QByteArray>{};
+    QTest::addRow("short check reply") << u"short"_s << QStringList{u"Error during data transfer!"_s} << false
+                                       << false << QList<QByteArray>{};
+    QTest::addRow("programming mode on unanswered") << u"silentOn"_s
+                                                    << QStringList{u"Error during data transfer!"_s} << false
+                                                    << true << QList<QByteArray>{};
+    QTest::addRow("out of limits") << u"limits"_s << QStringList{u"48...81 Value out of limits!"_s} << false
+                                   << false << QList<QByteArray>{};
+    QTest::addRow("nothing changed, No") << u"no"_s << QStringList{u"No data changed. Transfer all data?"_s}
+                                         << false << false << QList<QByteArray>{};
+    QTest::addRow("nothing changed, Yes")
+        << u"yes"_s << QStringList{u"No data changed. Transfer all data?"_s} << true << true
+        << QList<QByteArray>{Crc("1E670C5800000C5900000C5A00010C5B00000C5C00000C5D00010C5E0000"),
+                             Crc("1E670C5F00510C6000340C61002A0C6200340C63002A0C6400030C650005"),
+                             Crc("0A620C66000A0C680000")};
+    QTest::addRow("market without a selection") << u"market"_s << QStringList{} << true << true
+                                                << QList<QByteArray>{lock};
+  }
+  void hwWriteRows() {
+    QFETCH(QString, setup);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, ok);
+    QFETCH(bool, modeOn);
+    QFETCH(QList<QByteArray>, writes);
+    TOpenedMrq w;
+    QVERIFY(w.Ready());
+    w.Form->Pages()->setCurrentIndex(6);  // the HW page, read once shown
+    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().State(infojob::HW) == TInfoJobState::Idle, WaitMs);
+    w.Rig->Sim()->SetAccessLevel(10);
+    if (setup == u"variant"_s) w.Rig->Sim()->SetInfoValue(3162, 0);
+    if (setup == u"short"_s) QVERIFY(w.Rig->Sim()->InjectFault(u"short@10570C5A"_s));
+    if (setup == u"silentOn"_s) QVERIFY(w.Rig->Sim()->InjectFault(u"silence:9@0310FF"_s));
+    if (setup == u"variant"_s || setup == u"short"_s || setup == u"market"_s || setup == u"silentOn"_s)
+      w.HWRows()->SetEditText(5, u"7"_s);
+    if (setup == u"market"_s) qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s))->setCurrentIndex(-1);
+    if (setup == u"limits"_s) w.HWRows()->SetEditText(0, u"90"_s);
+    for (const QString& m : messages)
+      w.Rig->Prompts.ExpectMessage(m, setup == u"yes"_s ? PbYes : setup == u"no"_s ? PbNo : PbOk);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click("BtnHWWrite");
+    if (setup == u"limits"_s || setup == u"no"_s) {
+      QVERIFY(w.Rig->Prompts.AllAnswered());
+      QVERIFY(finished.isEmpty());
+      QTest::qWait(200);  // anything still coming would go out now
+      QVERIFY(w.Requests().isEmpty());
+      if (setup == u"limits"_s) QCOMPARE(w.Form->window()->focusWidget(), static_cast<QWidget*>(w.HWRows()->GetEdit(0)));
+      QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
+      return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
+    QCOMPARE(finished.first().first().toBool(), ok);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    const QList<QByteArray> all = w.Requests();
+    QCOMPARE(all.first(), CComRead(mrq::VariantNumbers));
+    QCOMPARE(all.contains(Crc("0310FF")), modeOn);
+    QList<QByteArray> sent;
+    for (const QByteArray& t : all)
+      if (t.size() > 2 && (quint8(t[1]) & 0xF0) == 0x60 && !t.startsWith(QByteArray::fromHex("06610C67"))) sent << t;
+    QCOMPARE(sent, writes);
+    // Programming mode off follows whenever on was asked.
+    QCOMPARE(all.contains(Crc("031000")), modeOn);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
+    QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
   }
 
   // A HW read that fails ends with the message: no job pending, the cursor back, no access asked.

@@ -303,6 +303,7 @@ void TInfoWindowCore::WatchdogFired() {
   m_watchdog.stop();
   if (m_closing || !m_view || m_view->ActivePage() != 0) return;
   if (BlankProcess) BlankProcess();
+  if (!m_config.Poll.WatchdogRestarts) return m_watchdog.start(m_config.Poll.WatchdogMs);
   if (StopK1) return;
   // The next look is WatchdogMs after the request is due: a watchdog shorter than the restart delay would
   // otherwise queue the request anew before it is ever sent, and the poll would never come back.

@@ -131,6 +131,9 @@ struct TInfoPollSpec {
   int ComAccessByte = 22;
   // Another page shown: the slow polls are withdrawn with the process buffer.
   bool WithdrawValuePolls = true;
+  // A watchdog tick blanks the display and asks again (RestartMs later); false: it only blanks, at every
+  // WatchdogMs, until a reply stops it.
+  bool WatchdogRestarts = true;
 };
 
 // The identity chain a gated read runs first.

@@ -61,6 +61,7 @@ TInfoWindowConfig MrqWindowConfig() {
   c.Poll.WatchdogMs = 1000;
   c.Poll.FailureRestartMs = 200;
   c.Poll.MinLength = 14;
+  c.Poll.WatchdogRestarts = false;
   // The variant check: the seven variant numbers in one telegram, compared as the device sends them.
   c.Gate.Role = identity;
   c.Gate.Steps = {mrq::VariantNumbers};

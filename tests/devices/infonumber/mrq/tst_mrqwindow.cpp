@@ -20,6 +20,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 constexpr int WaitMs = 20000;
+// Long enough for several polls to go out if the poll still ran.
+constexpr int QuietMs = 400;
 
 QList<quint16> Numbers(quint16 first, quint16 last) {
   QList<quint16> out;
@@ -215,6 +217,32 @@ class TestMrqWindow : public QObject {
     QVERIFY(!w.Rig->Sim()->ProgrammingMode());
     QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
     QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
+  }
+
+  // The process image is asked for again after every reply of at least 14 bytes; a 13-byte reply stops the
+  // poll, and the watchdog then only blanks the display, asking nothing.
+  void shortImageStopsThePoll() {
+    TOpenedMrq w;
+    QVERIFY(w.Ready());
+    const int process = w.Role(inforole::Process);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Starts(process).size() >= 3, WaitMs);
+    QCOMPARE(w.Starts(process).first().Telegram, Crc("04400100"));
+    QCOMPARE(w.Starts(process).last().DelayMs, 50);
+    w.Rig->Sim()->SetProcessImage(0x40, 1, 0, QByteArray(11, '\0'));
+    const qsizetype before = w.Starts(process).size();
+    // The next reply is the short one: the poll stops after at most the request already queued.
+    QTest::qWait(QuietMs);
+    const qsizetype stopped = w.Starts(process).size();
+    QVERIFY(stopped <= before + 1);
+    QTest::qWait(QuietMs);
+    QCOMPARE(w.Starts(process).size(), stopped);
+    int blanks = 0;
+    w.Form->Core().BlankProcess = [&blanks] { ++blanks; };
+    w.Form->Core().WatchdogFired();
+    QCOMPARE(blanks, 1);
+    QVERIFY(w.Form->Core().Watchdog().isActive());
+    QTest::qWait(QuietMs);
+    QCOMPARE(w.Starts(process).size(), stopped);
   }
 
   // A HW read that fails ends with the message: no job pending, the cursor back, no access asked.

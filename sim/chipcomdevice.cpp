@@ -21,6 +21,7 @@ constexpr quint16 kNoValue = 0x8000;
 SimChipComState::SimChipComState(const SimProfile& profile)
     : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
   ShortBlockStatus = profile.ShortBlockStatus;
+  for (const SimProfile::CrcQuery& q : profile.CrcQueries) AnswerBlockCrcQuery(q.Service, q.Code, q.Block);
   RegisterSimServiceCommands(*this);
   RegisterSimStatisticsClears(*this);
 }

@@ -982,7 +982,6 @@ Simulator::Simulator(const SimOptions& options) : d(std::make_unique<Private>(op
     profile = SimProfile();
   d->Device = std::make_unique<SimChipComState>(profile);
   if (chipcom && options.ShortBlockStatus) d->Device->ShortBlockStatus = true;
-  for (const SimProfile::CrcQuery& q : profile.CrcQueries) d->Device->AnswerBlockCrcQuery(q.Service, q.Code, q.Block);
   if (!chipcom) {
     const QString memoryProfile =
         options.ProfilePath.isEmpty() ? SimRadi2Memory::DefaultProfilePath() : options.ProfilePath;

@@ -12,6 +12,7 @@
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
+#include "shell/devicetable.h"
 #include "tests/shell/accessrig.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
 
@@ -65,6 +66,31 @@ class TestMrqWindow : public QObject {
 
  private slots:
   void initTestCase() { SetUpInfoWindowTests(); }
+
+  // The scan names the simulated devices by their identity and picks the window form of the entry.
+  void scannedNames_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("form");
+    QTest::addRow("MRQ 748") << u"mrq748"_s << u"MRQ 748 Fw 01"_s << u"frmVTK_MRQ700"_s;
+    QTest::addRow("MRQ 760") << u"mrq760"_s << u"MRQ 760 Fw 01"_s << u"frmVTK_MRQ700"_s;
+    QTest::addRow("MRQ 780") << u"mrq780"_s << u"MRQ 780 Fw 01"_s << u"frmVTK_MRQ700"_s;
+    QTest::addRow("MRZ 700") << u"mrz700"_s << u"MRZ 700 Fw 01"_s << u"frmMRZ"_s;
+    QTest::addRow("MRZ 710") << u"mrz710"_s << u"MRZ 710 Fw 01"_s << u"frmMRZ"_s;
+    QTest::addRow("UKP 244") << u"ukp244"_s << u"UKP 244 Fw 01"_s << u"frmUKN2xx"_s;
+    QTest::addRow("JNP 121") << u"jnp121"_s << u"JNP 121 Fw 01"_s << u"frmJNP121"_s;
+  }
+  void scannedNames() {
+    QFETCH(QString, device);
+    QFETCH(QString, name);
+    QFETCH(QString, form);
+    TOpenedInfoWindow w(device, -1, {});
+    QString error;
+    QVERIFY2(w.Rig->Start(&error), qPrintable(error));
+    QVERIFY(w.Rig->Scan());
+    QCOMPARE(DeviceTable().Current().Name, name);
+    QCOMPARE(DeviceTable().Current().FormName, form);
+  }
 
   void opensByDispatchAndReadsHW() {
     TOpenedInfoWindow w(u"mrq780"_s, 1, {});

@@ -51,6 +51,8 @@ struct TInfoFamily {
   // Offline the window asks "Insert Type:" with this default, turns the answer into hardware list values
   // (number, value) and builds its caption with the simulated ident of its generation.
   QString OfflineHardware;
+  // False: offline the window asks nothing; its caption (the offline entry's name) is the type text.
+  bool OfflineAsksHardware = true;
   std::function<QList<std::pair<int, int>>(const QString& text)> SimulatedHardware;
   std::function<QString(int gen)> SimulatedIdent;
   // Not empty: offline the window first asks for the firmware ("Choose Fw:") and shows this text with the

@@ -204,9 +204,11 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
   m_params = std::make_unique<TParameterPage>(*this);
 
   if (Offline()) {
-    SimHardwareText = m_family.OfflineHardware;
+    SimHardwareText = m_family.OfflineAsksHardware ? m_family.OfflineHardware : windowTitle();
     QString text = SimHardwareText;
-    if (Prompt().InputText(QStringLiteral("Hardware"), QStringLiteral("Insert Type:"), text)) SimHardwareText = text;
+    if (m_family.OfflineAsksHardware &&
+        Prompt().InputText(QStringLiteral("Hardware"), QStringLiteral("Insert Type:"), text))
+      SimHardwareText = text;
     SetButtonsForAccessLevel(OfflineButtons);
   }
   if (!m_core->ProtocolReady()) SetButtonsForAccessLevel(OfflineButtons);

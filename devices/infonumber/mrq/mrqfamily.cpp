@@ -148,9 +148,9 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
     return new TfrmVTK_MRQ700(context);
   };
   f.Variant = [](const std::function<double(int)>& value, const QString&) { return MrqVariant(value); };
-  // Offline the HW list holds an MRQ 780 (an MRQ 760 when the type text names it) with air valve and high
-  // temperature.
-  f.OfflineHardware = u"780"_s;
+  // Offline the HW list holds an MRQ 780 (an MRQ 760 when the offline entry's name says so) with air valve and
+  // high temperature; nothing is asked.
+  f.OfflineAsksHardware = false;
   f.SimulatedHardware = [](const QString& text) -> QList<std::pair<int, int>> {
     return {{3162, 1}, {3163, 0}, {3164, 0}, {3165, 1}, {3166, 0},
             {3167, text.contains(QLatin1String("760")) ? 60 : 80}, {3176, 0}};

@@ -13,6 +13,7 @@
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
 #include "shell/devicetable.h"
+#include "shell/dispatch.h"
 #include "tests/shell/accessrig.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
 
@@ -269,6 +270,38 @@ class TestMrqWindow : public QObject {
     QVERIFY(w.Form->Core().Watchdog().isActive());
     QTest::qWait(QuietMs);
     QCOMPARE(w.Starts(process).size(), stopped);
+  }
+
+  // Offline from the model menu: nothing asked, nothing sent, no device button; the HW list holds the
+  // simulated type of the item.
+  void offlineWindows_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("type");
+    QTest::addRow("MRQ 760") << u"mnuMRQ760"_s << u"MRQ760 Fw01"_s << u"60"_s;
+    QTest::addRow("MRQ 780") << u"mnuMRQ780"_s << u"MRQ780 Fw01"_s << u"80"_s;
+  }
+  void offlineWindows() {
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QString, type);
+    TOpenedMrq w;
+    QString error;
+    QVERIFY(w.Rig->Start(&error));
+    w.Rig->Prompts.ExpectMessage(u"No communication to device!"_s);
+    w.Rig->Area().show();
+    QVERIFY(TDeviceDispatch(&w.Rig->Area(), w.Rig->Registry, w.Rig->Services()).OpenOfflineItem(item));
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    auto* f = qobject_cast<TfrmVTK_MRQ700*>(w.Rig->Area().subWindowList().value(0)->widget());
+    QVERIFY(f);
+    QCOMPARE(f->windowTitle(), caption);
+    QVERIFY(f->Core().StartLog().isEmpty());
+    for (const char* b : {"BtnHWRead", "BtnHWWrite", "BtnCalib", "BtnHistRead", "BtnStatisticPelmClear"})
+      QVERIFY2(!f->Control(QLatin1String(b))->isEnabled(), b);
+    QVERIFY(f->Control(u"BtnHWSave"_s)->isEnabled());
+    QCOMPARE(qobject_cast<TEditGroup*>(f->Control(u"EGrpHWParas"_s))->GetEditText(0).trimmed(), type);
+    QTest::qWait(QuietMs);
+    QCOMPARE(w.Rig->Sim()->RequestCount(), 0);
   }
 
   // A HW read that fails ends with the message: no job pending, the cursor back, no access asked.

@@ -6,6 +6,7 @@
 // need on the line (10 bits a byte).
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <memory>
 
 #include "bench/benchrig.h"
 #include "core/widgets/editgroup.h"
@@ -13,48 +14,46 @@
 #include "devices/infonumber/mrq/mrqwindow.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 
-void benchInfoWindow(QTextStream& out) {
-  TVtk570BenchRig rig(22);
+namespace {
+
+// Opens the model's window on the started rig and reports its opening as "infowindow_open_<model>"; null (the
+// failure reported) when the rig or the opening failed.
+template <class TWindow>
+std::unique_ptr<TWindow> BenchOpening(TVtk570BenchRig& rig, const char* model, QTextStream& out) {
   const QString failed = rig.Start();
   if (!failed.isEmpty()) {
-    out << "BENCH infowindow_open_vtk570_19200bd failed: " << failed << "\n";
-    return;
+    out << "BENCH infowindow_open_" << model << "_19200bd failed: " << failed << "\n";
+    return nullptr;
   }
   rig.Sim().ClearRequests();
   QElapsedTimer timer;
   timer.start();
-  TfrmVTK500 window(rig.Context());
-  const bool released = TVtk570BenchRig::WaitReleased(window);
+  auto window = std::make_unique<TWindow>(rig.Context());
+  const bool released = TVtk570BenchRig::WaitReleased(*window);
   const qint64 ms = timer.elapsed();
-  const int telegrams = rig.Sim().RequestCount();
-  window.FormClose();
   if (!released) {
-    out << "BENCH infowindow_open_vtk570_19200bd failed: the pages stayed disabled\n";
-  } else {
-    out << "BENCH infowindow_open_vtk570_19200bd " << ms << " ms\n";
-    out << "BENCH infowindow_open_vtk570_telegrams " << telegrams << " telegrams\n";
+    out << "BENCH infowindow_open_" << model << "_19200bd failed: the pages stayed disabled\n";
+    window->FormClose();
+    return nullptr;
   }
+  out << "BENCH infowindow_open_" << model << "_19200bd " << ms << " ms\n";
+  out << "BENCH infowindow_open_" << model << "_telegrams " << rig.Sim().RequestCount() << " telegrams\n";
+  return window;
+}
+
+}  // namespace
+
+void benchInfoWindow(QTextStream& out) {
+  TVtk570BenchRig rig(22);
+  if (auto window = BenchOpening<TfrmVTK500>(rig, "vtk570", out)) window->FormClose();
 }
 
 void benchMrqWindow(QTextStream& out) {
   TVtk570BenchRig rig(22, {QStringLiteral("mrq780"), 1, QStringLiteral("MRQ 780 Fw 01"), QStringLiteral("0101AA700AQ"),
                            QStringLiteral("frmVTK_MRQ700")});
-  const QString failed = rig.Start();
-  if (!failed.isEmpty()) {
-    out << "BENCH infowindow_open_mrq780_19200bd failed: " << failed << "\n";
-    return;
-  }
-  rig.Sim().ClearRequests();
-  QElapsedTimer timer;
-  timer.start();
-  TfrmVTK_MRQ700 window(rig.Context());
-  if (!TVtk570BenchRig::WaitReleased(window)) {
-    out << "BENCH infowindow_open_mrq780_19200bd failed: the pages stayed disabled\n";
-    window.FormClose();
-    return;
-  }
-  out << "BENCH infowindow_open_mrq780_19200bd " << timer.elapsed() << " ms\n";
-  out << "BENCH infowindow_open_mrq780_telegrams " << rig.Sim().RequestCount() << " telegrams\n";
+  const std::unique_ptr<TfrmVTK_MRQ700> opened = BenchOpening<TfrmVTK_MRQ700>(rig, "mrq780", out);
+  if (!opened) return;
+  TfrmVTK_MRQ700& window = *opened;
 
   // One ignition-lock row changed and written at level 10 (no access road).
   rig.Sim().SetAccessLevel(10);
@@ -72,7 +71,8 @@ void benchMrqWindow(QTextStream& out) {
     ok = good;
   });
   rig.Sim().ClearRequests();
-  timer.restart();
+  QElapsedTimer timer;
+  timer.start();
   window.WriteClick(infojob::HW);
   const bool done = BenchWaitUntil([&] { return ended > 0; }, 20000);
   const qint64 ms = timer.elapsed();

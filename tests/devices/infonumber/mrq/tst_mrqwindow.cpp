@@ -273,18 +273,20 @@ class TestMrqWindow : public QObject {
   }
 
   // Offline from the model menu: nothing asked, nothing sent, no device button; the HW list holds the
-  // simulated type of the item.
+  // simulated hardware of the item (air valve, high temperature, the type by the item's name).
   void offlineWindows_data() {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("caption");
-    QTest::addColumn<QString>("type");
-    QTest::addRow("MRQ 760") << u"mnuMRQ760"_s << u"MRQ760 Fw01"_s << u"60"_s;
-    QTest::addRow("MRQ 780") << u"mnuMRQ780"_s << u"MRQ780 Fw01"_s << u"80"_s;
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addRow("MRQ 760") << u"mnuMRQ760"_s << u"MRQ760 Fw01"_s
+                             << QByteArray::fromHex("00010000000000010000003C0000");
+    QTest::addRow("MRQ 780") << u"mnuMRQ780"_s << u"MRQ780 Fw01"_s
+                             << QByteArray::fromHex("0001000000000001000000500000");
   }
   void offlineWindows() {
     QFETCH(QString, item);
     QFETCH(QString, caption);
-    QFETCH(QString, type);
+    QFETCH(QByteArray, identity);
     TOpenedMrq w;
     QString error;
     QVERIFY(w.Rig->Start(&error));
@@ -299,7 +301,7 @@ class TestMrqWindow : public QObject {
     for (const char* b : {"BtnHWRead", "BtnHWWrite", "BtnCalib", "BtnHistRead", "BtnStatisticPelmClear"})
       QVERIFY2(!f->Control(QLatin1String(b))->isEnabled(), b);
     QVERIFY(f->Control(u"BtnHWSave"_s)->isEnabled());
-    QCOMPARE(qobject_cast<TEditGroup*>(f->Control(u"EGrpHWParas"_s))->GetEditText(0).trimmed(), type);
+    QCOMPARE(f->Core().VariantIdentity, identity);
     QTest::qWait(QuietMs);
     QCOMPARE(w.Rig->Sim()->RequestCount(), 0);
   }

@@ -375,6 +375,7 @@ void benchRq40(QTextStream& out);       // bench_rq40.cpp
 void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
+void benchMrqWindow(QTextStream& out);   // bench_infowindow.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchWriteSequence(QTextStream& out);  // bench_writesequence.cpp
@@ -430,6 +431,7 @@ int main(int argc, char** argv) {
   run("benchFlameUnits", [&] { benchFlameUnits(out); });
   run("benchRq20Ovrex", [&] { benchRq20Ovrex(out); });
   run("benchInfoWindow", [&] { benchInfoWindow(out); });
+  run("benchMrqWindow", [&] { benchMrqWindow(out); });
   run("benchProcessView", [&] { benchProcessView(out); });
   run("benchParamPage", [&] { benchParamPage(out); });
   run("benchWriteSequence", [&] { benchWriteSequence(out); });

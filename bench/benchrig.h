@@ -110,14 +110,24 @@ class TBenchSComLine final : public TBenchLine {
 
 // The simulated VTK 570 (firmware 2) on a ChipCom line at 19200 Bd, and the
 // device table entry the scan makes for it, for benchmarks of its window.
+// A simulated info-number device at 19200 Bd on a ChipCom line and its device-table entry: a VTK 570 of
+// firmware 02 unless another device is named.
+struct TInfoBenchDevice {
+  QString Profile = QStringLiteral("vtk570");
+  int Firmware = 2;
+  QString Name = QStringLiteral("VTK 570 Fw 02");
+  QString Ident = QStringLiteral("0102AA570A");
+  QString Form = QStringLiteral("frmVTK500");
+};
+
 class TVtk570BenchRig {
  public:
-  explicit TVtk570BenchRig(int port) : m_port(port) {
+  explicit TVtk570BenchRig(int port, TInfoBenchDevice device = {}) : m_port(port), m_device(std::move(device)) {
     SimOptions options;
     options.Baud = 19200;
     options.LinkPath = m_dir.filePath(QStringLiteral("chipcom"));
-    options.DeviceProfile = QStringLiteral("vtk570");
-    options.Firmware = 2;
+    options.DeviceProfile = m_device.Profile;
+    options.Firmware = m_device.Firmware;
     m_sim = std::make_unique<Simulator>(options);
   }
 
@@ -127,24 +137,25 @@ class TVtk570BenchRig {
     m_line.emplace(m_port, m_sim->DeviceLink());
     if (!m_line->Open()) return QStringLiteral("protocol");
     m_index = m_table.AddDevice();
-    m_table.Entry(m_index)->Name = QStringLiteral("VTK 570 Fw 02");
-    m_table.Entry(m_index)->Ident = QStringLiteral("0102AA570A");
-    m_table.Entry(m_index)->FormName = QStringLiteral("frmVTK500");
+    m_table.Entry(m_index)->Name = m_device.Name;
+    m_table.Entry(m_index)->Ident = m_device.Ident;
+    m_table.Entry(m_index)->FormName = m_device.Form;
     return {};
   }
 
   Simulator& Sim() { return *m_sim; }
-  TWindowContext Context() { return TWindowContext::ForDevice(m_table, m_index, QStringLiteral("frmVTK500"), {}); }
+  TWindowContext Context() { return TWindowContext::ForDevice(m_table, m_index, m_device.Form, {}); }
 
   // The window has released its pages: the opening hardware read has ended.
-  static bool Released(TfrmVTK500& window) { return window.Pages()->isEnabled() && !window.Core().AnyJobActive(); }
-  static bool WaitReleased(TfrmVTK500& window) {
+  static bool Released(TInfoNumberForm& window) { return window.Pages()->isEnabled() && !window.Core().AnyJobActive(); }
+  static bool WaitReleased(TInfoNumberForm& window) {
     return BenchWaitUntil([&] { return Released(window); }, 20000);
   }
 
  private:
   QTemporaryDir m_dir;
   int m_port;
+  TInfoBenchDevice m_device;
   std::unique_ptr<Simulator> m_sim;
   std::optional<TBenchChipComLine> m_line;
   TDeviceTable m_table;

@@ -21,6 +21,7 @@ constexpr quint16 kNoValue = 0x8000;
 SimChipComState::SimChipComState(const SimProfile& profile)
     : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
   ShortBlockStatus = profile.ShortBlockStatus;
+  for (const SimProfile::CrcQuery& q : profile.CrcQueries) AnswerBlockCrcQuery(q.Service, q.Code, q.Block);
   RegisterSimServiceCommands(*this);
   RegisterSimStatisticsClears(*this);
 }
@@ -49,6 +50,19 @@ int SimChipComState::WriteLevel(quint16 number) const {
 
 void SimChipComState::RegisterService(quint8 service, SimServiceHandler handler) {
   m_handlers.insert(service, std::move(handler));
+}
+
+void SimChipComState::AnswerBlockCrcQuery(quint8 service, quint16 code, quint8 block) {
+  RegisterServiceCode(service, code, [this, block](SimServiceContext& ctx) {
+    if (ctx.Request.size() != 7 || quint8(ctx.Request[0]) != 6) return SimReply::Nak();
+    if (!ProgrammingMode()) return SimReply::Nak();
+    const quint16 crc = BlockChecksumOf(block);
+    WideBlockCrc = crc > 0xFF;
+    QByteArray data;
+    data.append(char(crc >> 8));
+    data.append(char(crc & 0xFF));
+    return SimReply::Of(data);
+  });
 }
 
 void SimChipComState::RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler) {

@@ -58,6 +58,10 @@ class SimChipComState : public SimChipComDevice {
 
   void RegisterService(quint8 service, SimServiceHandler handler);
   void RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler);
+  // [06][service][code hi][code lo][00][00] answers the block's 16-bit checksum alone, [03][hi][lo]
+  // (refused outside programming mode); the block's check cell is then compared at the width the value
+  // needs (8 bits when it fits into 8 bits).
+  void AnswerBlockCrcQuery(quint8 service, quint16 code, quint8 block);
 
   // SimChipComDevice
   int AccessLevel() const override { return m_level; }

@@ -37,7 +37,11 @@ QString SimProfile::DefaultPath() {
   return QStringLiteral(":/sim/chipcom_profile.txt");
 }
 
-QStringList SimProfile::BuiltinDevices() { return {QStringLiteral("vtk570"), QStringLiteral("hld500")}; }
+QStringList SimProfile::BuiltinDevices() {
+  return {QStringLiteral("vtk570"), QStringLiteral("hld500"), QStringLiteral("mrq748"), QStringLiteral("mrq760"),
+          QStringLiteral("mrq780"), QStringLiteral("mrz700"), QStringLiteral("mrz710"), QStringLiteral("ukp244"),
+          QStringLiteral("jnp121")};
+}
 
 QString SimProfile::BuiltinPath(const QString& device) {
   EnsureSimResources();
@@ -59,6 +63,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   QMap<int, SimDataBlock> blocks;
   QMap<quint32, QByteArray> images;
   bool shortStatus = false;
+  QList<CrcQuery> crcQueries;
   const QList<QByteArray> lines = text.split('\n');
   for (int i = 0; i < lines.size(); ++i) {
     const QByteArray line = lines[i].simplified();
@@ -87,6 +92,14 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
     if (f[0] == "blockstatus") {
       if (f.size() != 2 || (f[1] != "short" && f[1] != "long")) return fail(QStringLiteral("expected blockstatus short|long"));
       shortStatus = f[1] == "short";
+      continue;
+    }
+    if (f[0] == "crcquery") {
+      int service = 0, code = 0, block = 0;
+      if (f.size() != 4 || !ParseNumber(f[1], 255, &service) || !ParseNumber(f[2], 0xFFFF, &code) ||
+          !ParseNumber(f[3], 255, &block))
+        return fail(QStringLiteral("expected crcquery SERVICE CODE BLOCK"));
+      crcQueries.append({quint8(service), quint16(code), quint8(block)});
       continue;
     }
     if (f[0] == "block") {
@@ -149,6 +162,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   Blocks = blocks;
   Images = images;
   ShortBlockStatus = shortStatus;
+  CrcQueries = crcQueries;
   m_values.clear();
   Resolve();
   return true;

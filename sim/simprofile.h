@@ -15,6 +15,9 @@
 //   image SERVICE DEVICE LAYOUT HEX...
 // sets the process image the services 0x40 ([04][40][01][00]) and 0x41 ([04][41][DEVICE][LAYOUT]) answer
 // with (at most 250 data bytes; a later line of the same key replaces it).
+//   crcquery SERVICE CODE BLOCK
+// the device answers [06][SERVICE][CODE hi][CODE lo][00][00] with block BLOCK's 16-bit checksum alone (as
+// Simulator::AnswerBlockCrcQuery); SERVICE and CODE decimal or 0x-hexadecimal.
 //   blockstatus short|long
 // the form of the block services' status answers (sim/chipcomdevice.h): short answers busy [02][01] and a
 // done copy [02][00]; long (the default) [03][01][00] and [03][00][crc].
@@ -67,7 +70,8 @@ class SimProfile {
   // The profile compiled into the simulator.
   // The built-in profile; registers the simulator's resources first.
   static QString DefaultPath();
-  // The built-in device profiles (--device): "vtk570", "hld500".
+  // The built-in device profiles (--device): "vtk570", "hld500", "mrq748", "mrq760", "mrq780", "mrz700",
+  // "mrz710", "ukp244", "jnp121".
   static QStringList BuiltinDevices();
   // ":/sim/<device>.txt"; empty for a device that has no built-in profile.
   static QString BuiltinPath(const QString& device);
@@ -95,6 +99,13 @@ class SimProfile {
   QMap<quint32, QByteArray> Images;
   QList<SimProfileRow> Rows;
   bool ShortBlockStatus = false;  // line "blockstatus short"
+  // Lines "crcquery SERVICE CODE BLOCK", in file order.
+  struct CrcQuery {
+    quint8 Service = 0;
+    quint16 Code = 0;
+    quint8 Block = 0;
+  };
+  QList<CrcQuery> CrcQueries;
 
  private:
   void Resolve();

@@ -1202,17 +1202,7 @@ void Simulator::SetShortBlockStatus(bool on) {
 }
 void Simulator::AnswerBlockCrcQuery(quint8 service, quint16 code, quint8 block) {
   SIM_LOCKED;
-  SimChipComState* device = d->Device.get();
-  device->RegisterServiceCode(service, code, [device, block](SimServiceContext& ctx) {
-    if (ctx.Request.size() != 7 || quint8(ctx.Request[0]) != 6) return SimReply::Nak();
-    if (!device->ProgrammingMode()) return SimReply::Nak();
-    const quint16 crc = device->BlockChecksumOf(block);
-    device->WideBlockCrc = crc > 0xFF;
-    QByteArray data;
-    data.append(char(crc >> 8));
-    data.append(char(crc & 0xFF));
-    return SimReply::Of(data);
-  });
+  d->Device->AnswerBlockCrcQuery(service, code, block);
 }
 void Simulator::SetBlockServiceStatus(int status) {
   SIM_LOCKED;

@@ -66,7 +66,7 @@ struct SimOptions {
   QString LinkPath;      // when set, a symlink to the device port (adapter: LinkPath + "-bt") is kept here
   QString ProfilePath;   // info-number profile; empty: the built-in profile (":/sim/chipcom_profile.txt");
                          // RAdi2: the memory profile (sim/radi2memory.h), built-in ":/sim/radi2_profile.txt"
-  // ChipCom: a built-in device profile instead ("vtk570", "hld500"; empty: ProfilePath or the default), the
+  // ChipCom: a built-in device profile instead (SimProfile::BuiltinDevices; empty: ProfilePath or the default), the
   // firmware digits of its ident (characters 3-4, which pick the profile's rows of that generation; -1 keeps
   // the profile's) and values set over the profile's (number, value).
   QString DeviceProfile;

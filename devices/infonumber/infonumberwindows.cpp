@@ -1,6 +1,7 @@
 #include "devices/infonumber/infonumberwindows.h"
 
 #include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/vtk570hld500/vtk570hld500family.h"
 #include "shell/windowregistry.h"
 
@@ -10,6 +11,7 @@ TInfoFamilies& InfoFamilies() {
     TInfoFamilies t;
     QStringList errors;
     AddVtk570Hld500Families(t, &errors);
+    AddMrq700Family(t, &errors);
     for (const QString& e : errors) qWarning("%s", qPrintable(e));
     return t;
   }();

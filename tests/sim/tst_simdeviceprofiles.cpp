@@ -108,6 +108,69 @@ class TestSimDeviceProfiles : public QObject {
     QCOMPARE(p.Blocks.contains(4), device == QLatin1String("hld500"));
   }
 
+  // The MRQ 7xx profiles: the device type the scan names them by, the HW and parameter blocks with their
+  // cells, and the block CRCs asked by the family's codes, answered only in programming mode.
+  void mrqProfiles_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<quint16>("type");
+    QTest::newRow("MRQ 748") << "mrq748" << quint16(48);
+    QTest::newRow("MRQ 760") << "mrq760" << quint16(60);
+    QTest::newRow("MRQ 780") << "mrq780" << quint16(81);
+  }
+  void mrqProfiles() {
+    QFETCH(QString, device);
+    QFETCH(quint16, type);
+    const SimProfile p = Builtin(device);
+    QCOMPARE(p.Generation(), 1);
+    QCOMPARE(p.Numbers.value(3167).Value, type);
+    QCOMPARE(p.Numbers.value(3154).Value, quint16(1234));
+    for (quint16 n = 3160; n <= 3180; ++n) QCOMPARE(p.Numbers.value(n).Block, 1);
+    QVERIFY(p.Numbers.value(3175).Cell);
+    QCOMPARE(p.Numbers.value(3172).WriteLevel, 10);
+    QVERIFY(p.Numbers.value(3153).Cell);
+    QCOMPARE(p.Numbers.value(3153).Block, 3);
+    for (quint16 n : {555, 573, 3200, 3314, 3456, 3483, 3501, 3783}) QVERIFY2(p.Numbers.contains(n), qPrintable(QString::number(n)));
+    QCOMPARE(p.Images.value(SimImageKey(0x40, 1, 0)).size(), 13);
+    SimChipComState d(p);
+    const QByteArray hw = Hex("06843AC30000"), para = Hex("068236220000");
+    QCOMPARE(Ask(d, hw), QByteArray(1, char(0x82)));
+    d.SetProgrammingMode(true);
+    for (const auto& [query, block] : {std::pair{hw, 1}, std::pair{para, 3}}) {
+      const quint16 crc = d.BlockChecksumOf(block);
+      QByteArray data;
+      data.append(char(crc >> 8));
+      data.append(char(crc & 0xFF));
+      QCOMPARE(Ask(d, query), simwire::ReplyTelegram(data));
+    }
+  }
+
+  // The further identities: the ident characters and the device type the scan reads, and a process image.
+  void identityProfiles_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QByteArray>("ident");
+    QTest::addColumn<quint16>("type");
+    QTest::addColumn<quint32>("image");
+    QTest::newRow("MRZ 700") << "mrz700" << QByteArray("0101AA710A") << quint16(0) << SimImageKey(0x41, 2, 1);
+    QTest::newRow("MRZ 710") << "mrz710" << QByteArray("0101AA710A") << quint16(10) << SimImageKey(0x41, 2, 1);
+    QTest::newRow("UKP 244") << "ukp244" << QByteArray("0101AA200A") << quint16(44) << SimImageKey(0x41, 1, 1);
+    QTest::newRow("JNP 121") << "jnp121" << QByteArray("0101AA121A") << quint16(0) << SimImageKey(0x41, 1, 1);
+  }
+  void identityProfiles() {
+    QFETCH(QString, device);
+    QFETCH(QByteArray, ident);
+    QFETCH(quint16, type);
+    QFETCH(quint32, image);
+    const SimProfile p = Builtin(device);
+    QByteArray text;
+    for (quint16 n = 537; n <= 541; ++n) {
+      text.append(char(p.Numbers.value(n).Value >> 8));
+      text.append(char(p.Numbers.value(n).Value & 0xFF));
+    }
+    QCOMPARE(text, ident);
+    QCOMPARE(p.Numbers.value(3167).Value, type);
+    QVERIFY(p.Images.contains(image));
+  }
+
   void unknownDevice() {
     SimProfile p;
     QString error;

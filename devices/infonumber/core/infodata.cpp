@@ -9,6 +9,7 @@
 static void InitInfoNumberResource() {
   Q_INIT_RESOURCE(infonumbercore);
   Q_INIT_RESOURCE(infonumber);
+  Q_INIT_RESOURCE(mrq);
 }
 
 QString InfoModelKey(TInfoModel model) { return InfoFamily(model).DataKey; }

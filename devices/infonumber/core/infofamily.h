@@ -51,11 +51,30 @@ struct TInfoFamily {
   // Offline the window asks "Insert Type:" with this default, turns the answer into hardware list values
   // (number, value) and builds its caption with the simulated ident of its generation.
   QString OfflineHardware;
+  // False: offline the window asks nothing; its caption (the offline entry's name) is the type text.
+  bool OfflineAsksHardware = true;
   std::function<QList<std::pair<int, int>>(const QString& text)> SimulatedHardware;
   std::function<QString(int gen)> SimulatedIdent;
   // Not empty: offline the window first asks for the firmware ("Choose Fw:") and shows this text with the
   // answer as its caption.
   QString OfflineFirmwareCaption;
+  // The window's page control, and the read buttons its pages click when first shown (by page index; empty:
+  // the VTK 570 / HLD 500 pages); pages from ReadAgainFrom to ReadAgainTo read again at every change.
+  QString PageControl = QStringLiteral("PgeCtrlVTK");
+  QList<QStringList> PageReads;
+  int ReadAgainFrom = 0, ReadAgainTo = -1;
+  // A list job's write button (the HW page's): at the first row out of its limits its control takes the focus
+  // (a disabled one: strcDisabledParameterOutOfLimits); nothing changed asks strcDatenAendern and Yes writes
+  // every row; a combo without a selection is left out (the device keeps its value).
+  struct {
+    bool FocusOutOfLimits = false;
+    bool AskWhenUnchanged = false;
+    bool SkipUnselectedCombos = false;
+  } ListWrites;
+  // The window has the test-bench, module-id and device-name lists (lists_modules.txt).
+  bool ModuleLists = true;
+  // The HW list read at opening, due this many ms after creation (-1: the form's HWReadDelayMs).
+  int OpeningHWReadMs = -1;
   // The first firmware generation with the warning block (read at opening) and the bus-module page.
   int WarningBlockFrom = 0;
   // The texts of the statistics rows' warning and fault codes in a language (a TLanguage).

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <cmath>
 
+#include "devices/infonumber/core/infofamily.h"
+
 namespace {
 
 const QHash<QString, quint8>& ValueKinds() {
@@ -210,8 +212,9 @@ bool TInfoListTables::Load(TInfoModel model, QStringList* errors) {
   Model = model;
   Rows.clear();
   bool good = true;
-  for (const QString& name :
-       {QStringLiteral("lists_%1.txt").arg(InfoModelKey(model)), QStringLiteral("lists_modules.txt")}) {
+  QStringList names{QStringLiteral("lists_%1.txt").arg(InfoModelKey(model))};
+  if (InfoFamily(model).ModuleLists) names << QStringLiteral("lists_modules.txt");
+  for (const QString& name : names) {
     QString content, error;
     if (!ReadInfoData(name, &content, &error)) {
       if (errors) errors->append(error);

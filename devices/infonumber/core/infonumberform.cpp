@@ -204,9 +204,11 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
   m_params = std::make_unique<TParameterPage>(*this);
 
   if (Offline()) {
-    SimHardwareText = m_family.OfflineHardware;
+    SimHardwareText = m_family.OfflineAsksHardware ? m_family.OfflineHardware : windowTitle();
     QString text = SimHardwareText;
-    if (Prompt().InputText(QStringLiteral("Hardware"), QStringLiteral("Insert Type:"), text)) SimHardwareText = text;
+    if (m_family.OfflineAsksHardware &&
+        Prompt().InputText(QStringLiteral("Hardware"), QStringLiteral("Insert Type:"), text))
+      SimHardwareText = text;
     SetButtonsForAccessLevel(OfflineButtons);
   }
   if (!m_core->ProtocolReady()) SetButtonsForAccessLevel(OfflineButtons);
@@ -214,9 +216,10 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
 
   if (Online()) {
     // The hardware list fixes the variant: the pages wait for it.
-    EnableControl(QStringLiteral("PgeCtrlVTK"), false);
-    if (!m_core->StartListRead(infojob::HW, HWReadDelayMs, false))
-      EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+    EnableControl(m_family.PageControl, false);
+    const int due = m_family.OpeningHWReadMs >= 0 ? m_family.OpeningHWReadMs : HWReadDelayMs;
+    if (!m_core->StartListRead(infojob::HW, due, false))
+      EnableControl(m_family.PageControl, true);
     if (FirmwareGen >= m_family.WarningBlockFrom) m_stats->StartWarningList(WarningBlockDelayMs);
   }
   // Offline the standard parameters come one tick after opening.
@@ -266,7 +269,7 @@ void TInfoNumberForm::fitValueBoxes() {
 
 QWidget* TInfoNumberForm::Control(const QString& name, int part) const { return m_controls.Find(name, part); }
 
-QTabWidget* TInfoNumberForm::Pages() const { return qobject_cast<QTabWidget*>(Control(QStringLiteral("PgeCtrlVTK"))); }
+QTabWidget* TInfoNumberForm::Pages() const { return qobject_cast<QTabWidget*>(Control(m_family.PageControl)); }
 
 // A page is a tab of its page control: it is shown, hidden and enabled as a tab.
 static QTabWidget* TabOwner(QWidget* page, int* index) {
@@ -362,6 +365,10 @@ void TInfoNumberForm::PageControlChange() {
   if (Offline() || !pages || pages->currentIndex() < 0 || !m_core->ProtocolReady() || m_closed) return;
   int index = pages->currentIndex();
   if (index < 0 || index > 8) index = 0;
+  if (!m_family.PageReads.isEmpty()) {
+    familyPageChange(index);
+    return;
+  }
   if (index == 0) {
     // The process page reads itself.
     m_core->StartPoll(PollStartDelayMs);
@@ -389,7 +396,25 @@ void TInfoNumberForm::PageControlChange() {
   updateProtocolSave();
 }
 
+void TInfoNumberForm::familyPageChange(int index) {
+  QTabWidget* pages = Pages();
+  if (index == 0) m_core->StartPoll(PollStartDelayMs);
+  const bool again = index >= m_family.ReadAgainFrom && index <= m_family.ReadAgainTo;
+  if (index > 0 && index < m_family.PageReads.size() && (!PageRead[index] || again)) {
+    PageRead[index] = true;
+    for (const QString& entry : m_family.PageReads.at(index)) clickEntry(entry);
+  }
+  for (int i = 1; i < pages->count() && i < m_family.PageReads.size(); ++i)
+    if (!pages->isTabVisible(i)) PageRead[i] = true;
+  if (m_statistics) {
+    bool all = true;
+    for (int i = 1; i < m_family.PageReads.size(); ++i) all = all && PageRead[i];
+    m_statistics->SetReportReady(all);
+  }
+}
+
 void TInfoNumberForm::updateProtocolSave() {
+  if (!m_family.PageReads.isEmpty()) return;
   // The report shows every page: each must have been read since the window
   // opened, and every statistics sub-page read must have succeeded (or the
   // sub-page be hidden), so that the report never shows blanks as values.
@@ -518,8 +543,31 @@ void TInfoNumberForm::WriteClick(int job) {
   if (!list || m_core->State(job) != TInfoJobState::Idle || !Online()) return;
   list->ReadControls();
   // Nothing goes out unless every value is within its limits.
-  for (int i = 0; i < list->Count(); ++i)
-    if ((*list)[i] && !(*list)[i]->CheckLimits()) return;
+  for (int i = 0; i < list->Count(); ++i) {
+    const TViewItemCCom* item = (*list)[i];
+    if (!item || item->CheckLimits()) continue;
+    if (m_family.ListWrites.FocusOutOfLimits) {
+      QWidget* control = item->Control;
+      if (control && control->isEnabled() && control->isVisibleTo(this))
+        control->setFocus();
+      else
+        Message(LangText(QStringLiteral("strcDisabledParameterOutOfLimits"),
+                         QStringLiteral("Disabled parameter out of limits!")));
+    }
+    return;
+  }
+  if (!list->HasChanges()) {
+    if (!m_family.ListWrites.AskWhenUnchanged ||
+        !AskYesNo(LangText(QStringLiteral("strcDatenAendern"), QStringLiteral("No data changed. Transfer all data?"))))
+      return;
+    list->MarkAllChanged();
+  }
+  if (m_family.ListWrites.SkipUnselectedCombos)
+    for (int i = 0; i < list->Count(); ++i) {
+      const TViewItemCCom* item = (*list)[i];
+      if (auto* combo = qobject_cast<QComboBox*>(item ? item->Control : nullptr); combo && combo->currentIndex() < 0)
+        list->SetChanged(item->InfoNr, false);
+    }
   if (!list->HasChanges()) return;
   if (WriteRules && !WriteRules(job)) return;
   // The K8 group keeps off the access road while the write runs.
@@ -534,16 +582,17 @@ void TInfoNumberForm::hwReadComplete() {
   const bool busModule = m_lists.HWList.GetValue(3957) > 0;
   BuildVariantCaption();
   if (m_closed) return;
-  EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+  EnableControl(m_family.PageControl, true);
   if (FirmwareGen >= m_family.WarningBlockFrom) ShowControl(QStringLiteral("TbShtBusmodul"), busModule);
 }
 
 void TInfoNumberForm::jobEnded(int job, TInfoAction action, bool ok) {
   // However the HW read ends, the pages are free again.
-  if (job == infojob::HW) EnableControl(QStringLiteral("PgeCtrlVTK"), true);
+  if (job == infojob::HW) EnableControl(m_family.PageControl, true);
   // A confirmed hardware write changes the variant.
   if (ok && action == TInfoAction::Write && job == infojob::HW) BuildVariantCaption();
-  if (!ok || action != TInfoAction::Read) return;
+  // A family that names its pages' reads counts a page read when it is first shown.
+  if (!ok || action != TInfoAction::Read || !m_family.PageReads.isEmpty()) return;
   if (job == infojob::Parameters) PageRead[1] = true;
   if (job == infojob::HW) PageRead[3] = true;
   if (job == infojob::TestBench) PageRead[4] = true;
@@ -581,7 +630,8 @@ void TInfoNumberForm::BuildVariantCaption() {
   }
   m_core->VariantIdentity = v.Identity;
   DeviceTypeName = v.DeviceTypeName;
-  setWindowTitle(v.Caption);
+  // A family whose variant names no caption keeps the scan's name.
+  if (!v.Caption.isEmpty()) setWindowTitle(v.Caption);
   fillVariantCombos();
   applyRules(QStringLiteral("variant"), Online());
   if (VariantChangeHandlers) VariantChangeHandlers();

@@ -151,6 +151,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void hwReadComplete();
   void clickEntry(const QString& name);
   void updateProtocolSave();
+  // The page change of a family that names its pages' reads.
+  void familyPageChange(int index);
   void initStatistics();
   void closeWindow();
 

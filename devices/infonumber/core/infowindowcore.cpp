@@ -218,7 +218,7 @@ void TInfoWindowCore::EndJob(int number, bool ok) {
   if (JobEnded) JobEnded(number, action, ok);
 }
 
-void TInfoWindowCore::WaitForAccess(int number, TInfoAction action, int level) {
+void TInfoWindowCore::WaitForAccess(int number, TInfoAction action, int level, bool deferred) {
   TJob* j = job(number);
   if (!j || m_closing) return;
   j->State = TInfoJobState::WaitingAccess;
@@ -230,7 +230,14 @@ void TInfoWindowCore::WaitForAccess(int number, TInfoAction action, int level) {
     j->Cursor = false;
     m_cursor.Release();
   }
-  if (m_access) m_access->RequestAccess(this);
+  if (!m_access) return;
+  if (!deferred) return m_access->RequestAccess(this);
+  QMetaObject::invokeMethod(
+      this,
+      [this, number] {
+        if (!m_closing && State(number) == TInfoJobState::WaitingAccess) m_access->RequestAccess(this);
+      },
+      Qt::QueuedConnection);
 }
 
 bool TInfoWindowCore::StartListRead(int number, int delayMs, bool viaGate) {
@@ -296,6 +303,7 @@ void TInfoWindowCore::WatchdogFired() {
   m_watchdog.stop();
   if (m_closing || !m_view || m_view->ActivePage() != 0) return;
   if (BlankProcess) BlankProcess();
+  if (!m_config.Poll.WatchdogRestarts) return m_watchdog.start(m_config.Poll.WatchdogMs);
   if (StopK1) return;
   // The next look is WatchdogMs after the request is due: a watchdog shorter than the restart delay would
   // otherwise queue the request anew before it is ever sent, and the poll would never come back.
@@ -494,7 +502,11 @@ void TInfoWindowCore::onFailed(int role, TInfoEvent event) {
       row = &r;
       break;
     }
-  const int fallback = m_config.JobOfRole(role) ? AnyJobRole : AnyRole;
+  const TInfoJobSpec* spec = m_config.JobOfRole(role);
+  // Only reads and clears wait for access: a write refused midway takes the job rows, so that its sequence
+  // ends it (programming mode off) and no grant restarts half a write.
+  if (row && (row->Reaction & irAccess) && spec && PendingWrite(spec->Job)) row = nullptr;
+  const int fallback = spec ? AnyJobRole : AnyRole;
   if (fallback == AnyJobRole && JobFailure && !m_closing && JobFailure(role, event)) return;
   if (!row)
     for (const TInfoFailureRow& r : m_config.Failures)
@@ -560,7 +572,8 @@ void TInfoWindowCore::react(int role, TInfoEvent event, const TInfoFailureRow& r
   }
   if (gateRole && m_gateStep >= 0 && (r & (irEndJob | irEndGated))) endGated(false);
   if (spec && (r & irEndJob) && State(spec->Job) != TInfoJobState::Idle) EndJob(spec->Job, false);
-  if (r & irAccess && spec) WaitForAccess(spec->Job, Action(spec->Job), spec->RequiredLevel);
+  if (r & irAccess && spec && State(spec->Job) != TInfoJobState::Idle)
+    WaitForAccess(spec->Job, Action(spec->Job), spec->RequiredLevel, true);
   if ((r & irButtons) && Buttons) Buttons();
   if (r & irClose) QMetaObject::invokeMethod(this, [this] { if (CloseWindow) CloseWindow(); }, Qt::QueuedConnection);
 }

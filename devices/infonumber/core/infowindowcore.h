@@ -98,7 +98,8 @@ enum TInfoReaction : unsigned {
   irRequeue = 1u << 5,       // queued again RequeueMs later, no cursor
   irStopPoll = 1u << 6,      // the process poll and its watchdog stop
   irClose = 1u << 7,         // the window closes itself after the handler
-  irAccess = 1u << 8,        // the job waits for access and the road is asked
+  irAccess = 1u << 8,        // a read or clear waits for access (the road is asked); a write takes
+                             // the job rows instead
   irPutBackIdentity = 1u << 9,  // the identity buffer gets its first telegram back
   irKeep = 1u << 10,         // the job stays Running (the protocol repeats)
   irEndGated = 1u << 11,     // every job waiting at the read gate ends
@@ -130,6 +131,9 @@ struct TInfoPollSpec {
   int ComAccessByte = 22;
   // Another page shown: the slow polls are withdrawn with the process buffer.
   bool WithdrawValuePolls = true;
+  // A watchdog tick blanks the display and asks again (RestartMs later); false: it only blanks, at every
+  // WatchdogMs, until a reply stops it.
+  bool WatchdogRestarts = true;
 };
 
 // The identity chain a gated read runs first.
@@ -227,8 +231,10 @@ class TInfoWindowCore : public QObject {
   bool BeginJob(int job, TInfoAction action);
   // The job ends; ok false for a failure. The completion hook runs.
   void EndJob(int job, bool ok);
-  // The job waits for access to carry out action at level; the road is asked.
-  void WaitForAccess(int job, TInfoAction action, int level);
+  // The job waits for access to carry out action at level; the road is asked (on the next turn of the
+  // event loop when deferred: a failure reaches the window inside the protocol's own call, and the access
+  // dialog talks over that protocol).
+  void WaitForAccess(int job, TInfoAction action, int level, bool deferred = false);
   int WaitingLevel(int job) const;
 
   // ---- identity ------------------------------------------------------------------------------

@@ -179,7 +179,21 @@ void TWriteSequence::onModeFailed(TCComModeChain::TFailure why, const QString&) 
   // A refused or unusable answer to the mode query: the access road decides.
   const bool unusable = m_mode->Answered() && m_mode->LastStep() == TCComModeStep::Invalid;
   if (why == TCComModeChain::Nack || unusable) return accessRoad();
+  if (why == TCComModeChain::CommFailed && m_mode->LastRequest().startsWith(QByteArray::fromHex("0310FF")))
+    return offAfterSilence();
   finish(false, {TransferErrorText()});
+}
+
+void TWriteSequence::offAfterSilence() {
+  // Programming mode on went unanswered: the device may have taken it, so off goes out all the same; the
+  // write ends with the transfer error however off is answered.
+  m_phase = Off;
+  m_endOk = false;
+  m_endTexts = {TransferErrorText()};
+  m_offAfterSilence = true;
+  if (!m_chain->Send(CComProgMode(false), ReplyKindAck, m_spec.ConfirmDelayMs,
+                     [this](const QByteArray&, const QByteArray&) { finish(false, m_endTexts); }))
+    finish(false, m_endTexts);
 }
 
 void TWriteSequence::accessRoad() {
@@ -333,6 +347,7 @@ void TWriteSequence::abort(const QString& text) {
 }
 
 void TWriteSequence::onChainEnded(const TCComChainResult& result) {
+  if (m_phase == Off && m_offAfterSilence && !result.Ok()) return finish(false, m_endTexts);
   if (m_phase != Confirming || result.Ok()) return;
   // The check cell or the copy service failed.
   QString text;
@@ -366,6 +381,7 @@ void TWriteSequence::onOff(bool acked) {
 void TWriteSequence::finish(bool ok, const QStringList& texts) {
   if (m_phase == Idle) return;
   m_phase = Idle;
+  m_offAfterSilence = false;
   const QList<int> jobs = m_pending;
   m_pending.clear();
   m_written.clear();

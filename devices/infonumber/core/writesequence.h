@@ -13,7 +13,9 @@
 //     others end); programming mode on with enough level goes straight on.
 //     A family without the mode query switches programming mode on at once.
 //  2. Programming mode on, ProgOnDelayMs later; anything but the
-//     acknowledgement goes down the access road as too low a level does.
+//     acknowledgement goes down the access road as too low a level does;
+//     no answer at all ends the jobs with the transfer error, and
+//     programming mode off goes out all the same.
 //  3. The writes: each pending job writes its changed numbers on its own
 //     buffer, the first AckPauseMs + FirstWriteDelayMs after the
 //     acknowledgement (FirstWriteDelayMs when it was on already), each
@@ -156,6 +158,7 @@ class TWriteSequence : public QObject {
   void updateModeTable();
   void onModeReady();
   void onModeFailed(TCComModeChain::TFailure why, const QString& error);
+  void offAfterSilence();
   void accessRoad();
   void startWrites(int pauseMs);
   void onWriteComplete(int job);
@@ -188,5 +191,6 @@ class TWriteSequence : public QObject {
   bool m_starting = false;
   bool m_copying = false;  // the block service running is the copy (no CRC)
   bool m_endOk = false;
+  bool m_offAfterSilence = false;  // off sent after an unanswered programming mode on
   QStringList m_endTexts;
 };

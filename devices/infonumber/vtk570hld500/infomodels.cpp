@@ -163,6 +163,13 @@ TInfoWindowConfig InfoWindowConfig(TInfoModel model, int gen) {
       // The manual chains stop with a word to the user; the controls follow the next image.
       {c.RoleIndex(QLatin1String(inforole::Manual)), E::TimeOut, irWithdraw | irMessage, {}, manualLost, 0},
       {c.RoleIndex(QLatin1String(inforole::ManualAccess)), E::TimeOut, irWithdraw | irMessage, {}, manualLost, 0},
+      // A read the device refuses for access on the test-bench, statistics and history buffers waits for it;
+      // a grant repeats the read (never a clear).
+      {c.RoleIndex(QLatin1String(inforole::TestBench)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::OperatorStat)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::History)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::PowerModCounter)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {},
+       0},
       // Every job's buffer.
       {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
       {AnyJobRole, E::Refusal, endJob | irNumberMessage, {}, {}, 0},

@@ -326,11 +326,30 @@ class TestStatisticsJobs : public QObject {
     QVERIFY(w.Rig.Prompts.AllAnswered());
   }
 
-  // A history read that fails ends with its message: no access dialog, no clear ever, one message only.
+  // A history read the device refuses waits for access; the grant repeats the read, never a clear.
+  void historyReadRefusedThenGranted() {
+    TOpened w(u"vtk570"_s, 2, {});
+    QVERIFY(w.Open());
+    QVERIFY(Settled(w));
+    w.ProductionUser();
+    w.Rig.Prompts.ExpectMessage(u"OK"_s);  // the dialog's answer to the granted level
+    QVERIFY(w.Rig.Sim()->InjectFault(u"nak@0652022B"_s));
+    w.Click(u"BtnHistRead"_s);
+    QVERIFY(QTest::qWaitFor([&] { return w.Dialogs == 1; }, WaitMs));
+    QVERIFY(Settled(w));
+    QVERIFY(QTest::qWaitFor([&] { return w.Form->Statistics().ReadSucceeded(TStatPage::History); }, WaitMs));
+    QCOMPARE(ReadStarts(w, RoleOf(w, TStatPage::History)).size(), 2);
+    QVERIFY(w.Rig.Sim()->StatisticsClearTelegrams().isEmpty());
+    QCOMPARE(w.Rig.Sim()->StatisticsClearsDone(), 0);
+    QCOMPARE(w.Form->Core().State(infojob::History), TInfoJobState::Idle);
+    QVERIFY(w.Rig.Prompts.AllAnswered());
+  }
+
+  // A history read that fails otherwise ends with its message: no access dialog, no clear ever, one message
+  // only.
   void historyReadFails_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("text");
-    QTest::addRow("refused") << u"nak@0652022B"_s << u"Error Infonumber: 555"_s;
     QTest::addRow("silent") << u"silence:50@0652022B"_s << u"Error during data transfer!"_s;
     QTest::addRow("rejected") << u"invcrc:50@0652022B"_s << u"Inverse CRC! Service not supported by device."_s;
   }

@@ -8,6 +8,7 @@
 #include "bus/chipcomchain.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/paramrules.h"
+#include "devices/infonumber/mrq/mrqfamily.h"
 #include "tests/devices/infonumber/writerig.h"
 
 namespace {
@@ -78,10 +79,11 @@ TInfoFamily StandInFamily(const TStandInPolicies& p) {
     spec.ComAccessCheck = false;
     spec.ModeQuery = p.ModeQuery;
     if (p.FamilyCrc) {
-      spec.ConfirmWithStatus = false;
-      spec.OneByteCrc = false;
-      spec.Blocks = {{infojob::Parameters, 0, 3153, false, 10, K8_SERVICE_82, 0x3622},
-                     {infojob::HW, 0, 3175, false, 10, K8_SERVICE, 0x3AC3}};
+      // The MRQ 7xx family's confirmation: its CRC codes, answered without a status.
+      const TWriteSequenceSpec mrq = MrqWriteSequenceSpec();
+      spec.ConfirmWithStatus = mrq.ConfirmWithStatus;
+      spec.OneByteCrc = mrq.OneByteCrc;
+      spec.Blocks = mrq.Blocks;
     }
     return spec;
   };

@@ -394,9 +394,9 @@ class TstStatisticsReport : public QObject {
     QVERIFY(w.Rig.Prompts.AllAnswered());
   }
 
-  // HLD 500 generation 3: a refused history read (its list, or a diagnosis
-  // record) never frees the report, however the other reads went; the next
-  // successful read of the history does.
+  // HLD 500 generation 3: a refused history read (its list, which waits for
+  // access that is not given, or a diagnosis record) never frees the report,
+  // however the other reads went; the next successful read of the history does.
   void refusedHistoryReadKeepsReportClosed_data() {
     QTest::addColumn<bool>("record");
     QTest::addRow("history list refused") << false;
@@ -426,12 +426,13 @@ class TstStatisticsReport : public QObject {
     const QByteArray first = list.BuildReadTelegram(list.FirstId());
     QVERIFY(first.size() >= 4);
     QVERIFY(w.Rig.Sim()->InjectFault(u"nak@"_s + QString::fromLatin1((record ? QByteArray("\x07\x91\x00\x04", 4) : first.left(4)).toHex().toUpper())));
-    w.Rig.Prompts.ExpectMessage(record ? u"Error K9.1"_s : u"Error Infonumber: "_s + QString::number(list.FirstId()));
+    // A refused list waits for access (the dialog here gives none); a refused record ends with its message.
+    w.Rig.Prompts.ExpectMessage(record ? u"Error K9.1"_s : u"No Access"_s);
     ShowSubPage(w.Form, int(TStatPage::History));
     QVERIFY(WaitUntil([&] { return w.Rig.Prompts.AllAnswered() && Quiet(w.Form); }, WaitMs));
     QVERIFY(!w.Form->Statistics().ReadSucceeded(TStatPage::History));
     QVERIFY(!save->isEnabled());
-    QCOMPARE(w.Rig.AccessDialogs, 0);
+    QCOMPARE(w.Rig.AccessDialogs, record ? 0 : 1);
     QVERIFY(w.Rig.Sim()->StatisticsClearTelegrams().isEmpty());
     // Other sub-pages read again: still closed.
     ShowSubPage(w.Form, int(TStatPage::Operator));

@@ -1,0 +1,177 @@
+#include "devices/infonumber/mrq/mrqfamily.h"
+
+#include <cmath>
+
+#include "bus/chipcomservices.h"
+#include "core/chipcomcodes.h"
+#include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/infolisttables.h"
+#include "devices/infonumber/core/paramrules.h"
+#include "devices/infonumber/mrq/mrqparamrules.h"
+#include "devices/infonumber/mrq/mrqwindow.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The buffers of the window, one per kind of job.
+const char* const kRoles[] = {inforole::Process,  inforole::Access,    inforole::Parameter,
+                              inforole::HW,       "calibration",       inforole::Identity,
+                              "statistics",       inforole::MakerStat, inforole::OperatorStat,
+                              inforole::History};
+
+}  // namespace
+
+TInfoWindowConfig MrqWindowConfig() {
+  TInfoWindowConfig c;
+  for (const char* name : kRoles) {
+    TInfoRoleSpec role{QString::fromLatin1(name), {}, ReplyKindData};
+    if (role.Name == QLatin1String(inforole::Process)) role.Telegram = QByteArray::fromHex("04400100");
+    c.Roles.append(role);
+  }
+  const auto job = [&c](int number, const char* role, TInfoList list, int level, const char* read,
+                        const char* write, const char* clear, bool gated) {
+    TInfoJobSpec s;
+    s.Job = number;
+    s.Role = c.RoleIndex(QLatin1String(role));
+    s.List = int(list);
+    s.RequiredLevel = level;
+    s.ReadEntry = QString::fromLatin1(read);
+    s.WriteEntry = QString::fromLatin1(write);
+    s.ClearEntry = QString::fromLatin1(clear);
+    s.WriteDelayMs = 10;
+    s.Gated = gated;
+    c.Jobs.append(s);
+  };
+  job(infojob::Parameters, inforole::Parameter, TInfoList::Parameter, 10, "BtnParasRead", "BtnParasWrite", "", true);
+  job(infojob::HW, inforole::HW, TInfoList::HW, 40, "BtnHWRead", "BtnHWWrite", "", true);
+  // A grant resumes the parameter write, the HW job, the maker statistics, the operator statistics and the
+  // history, in that order.
+  c.ResumeOrder = {infojob::Parameters, infojob::HW, infojob::MakerStatistics, infojob::OperatorStatistics,
+                   infojob::History};
+  c.IdsPerRead = 15;
+  c.IdsPerWrite = 7;
+  c.ListReadDelayMs = 10;
+
+  const int process = c.RoleIndex(QLatin1String(inforole::Process));
+  const int identity = c.RoleIndex(QLatin1String(inforole::Identity));
+  c.Poll.ProcessRole = process;
+  c.Poll.RequeueMs = 50;
+  c.Poll.WatchdogMs = 1000;
+  c.Poll.FailureRestartMs = 200;
+  c.Poll.MinLength = 14;
+  c.Poll.WatchdogRestarts = false;
+  // The variant check: the seven variant numbers in one telegram, compared as the device sends them.
+  c.Gate.Role = identity;
+  c.Gate.Steps = {mrq::VariantNumbers};
+  c.Gate.WideNumbers = mrq::VariantNumbers;
+  c.Gate.StepDelayMs = 100;
+  c.Gate.JobDelayMs = 100;
+
+  const QString errKey = u"strcErrorDuringTranslation"_s;
+  const QString errText = u"Error during data transfer!"_s;
+  const QString other = u"Different protocol! Please scan."_s;
+  using E = TInfoEvent;
+  const unsigned endJob = irWithdraw | irEndJob | irButtons;
+  // A read refused for access waits where the device's answer asks for it (HW, maker and operator
+  // statistics, history); a grant repeats that read. Every other failure of a job ends it with the message,
+  // a time-out always.
+  const unsigned waits = irWithdraw | irAccess | irButtons;
+  c.Failures = {
+      {process, E::TimeOut, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
+      {process, E::Refusal, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
+      {process, E::OtherProtocol, irWithdraw | irStopPoll | irMessage, {}, other, 0},
+      // A failed variant check ends every job that waits for it.
+      {identity, E::TimeOut, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::Refusal, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {c.RoleIndex(QLatin1String(inforole::HW)), E::Refusal, waits, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::MakerStat)), E::Refusal, waits, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::OperatorStat)), E::Refusal, waits, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::History)), E::Refusal, waits, {}, {}, 0},
+      {identity, E::Rejected, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::Denied, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::WrongVersion, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::Refusal, endJob | irMessage, errKey, errText, 0},
+      // The protocol's other reports end the job the same way: nothing is left pending.
+      {AnyJobRole, E::Rejected, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::Denied, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::WrongVersion, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::OtherProtocol, irMessage, {}, other, 0},
+      {AnyRole, E::TimeOut, irWithdraw, {}, {}, 0},
+      {AnyRole, E::Refusal, irWithdraw, {}, {}, 0},
+      {AnyRole, E::OtherProtocol, irMessage, {}, other, 0},
+  };
+  return c;
+}
+
+TWriteSequenceSpec MrqWriteSequenceSpec() {
+  TWriteSequenceSpec s;
+  // The block CRC is asked by the family's own codes and answered without a status; the check value goes
+  // into the block's cell by value.
+  s.Blocks = {{infojob::Parameters, 0, mrq::ParameterCell, false, 10, K8_SERVICE_82, 0x3622},
+              {infojob::HW, 0, mrq::HWCell, false, 10, K8_SERVICE, 0x3AC3}};
+  s.DefaultGateDelayMs = 50;
+  s.ComAccessCheck = false;
+  s.ModeQuery = false;
+  // Programming mode on follows the passed variant check by 950 ms.
+  s.ModeDelayMs = 950;
+  s.FirstWriteDelayMs = 10;
+  s.WriteStaggerMs = 10;
+  s.ConfirmDelayMs = 10;
+  s.ConfirmWithStatus = false;
+  s.OneByteCrc = false;
+  return s;
+}
+
+TInfoVariant MrqVariant(const std::function<double(int)>& value) {
+  TInfoVariant out;
+  QList<quint16> values;
+  for (quint16 n : mrq::VariantNumbers) values.append(quint16(std::lround(value(n))));
+  out.Identity = InfoIdentityBytes(mrq::VariantNumbers, values, mrq::VariantNumbers);
+  return out;
+}
+
+bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
+  TInfoFamily f;
+  f.Model = TInfoModel::MRQ700;
+  f.Name = u"MRQ 7xx"_s;
+  f.FormName = u"frmVTK_MRQ700"_s;
+  f.DataKey = u"mrq700"_s;
+  f.Config = [](int) { return MrqWindowConfig(); };
+  f.WriteSpec = [](int) { return MrqWriteSequenceSpec(); };
+  f.ParamRules = [](IParamForm& form) -> std::unique_ptr<TParamRules> {
+    return std::make_unique<TMrqParamRules>(form);
+  };
+  f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* {
+    return new TfrmVTK_MRQ700(context);
+  };
+  f.Variant = [](const std::function<double(int)>& value, const QString&) { return MrqVariant(value); };
+  // Offline the HW list holds an MRQ 780 (an MRQ 760 when the offline entry's name says so) with air valve and
+  // high temperature; nothing is asked.
+  f.OfflineAsksHardware = false;
+  f.SimulatedHardware = [](const QString& text) -> QList<std::pair<int, int>> {
+    return {{3162, 1}, {3163, 0}, {3164, 0}, {3165, 1}, {3166, 0},
+            {3167, text.contains(QLatin1String("760")) ? 60 : 80}, {3176, 0}};
+  };
+  f.SimulatedIdent = [](int) { return u"KS01"_s; };
+  f.PageControl = u"PgeCtrlZIR"_s;
+  f.PageReads = {{},
+                 {u"BtnParasRead"_s},
+                 {u"BtnStatisticRead"_s},
+                 {u"BtnStatisticCustomRead"_s},
+                 {u"BtnHistRead"_s},
+                 {u"BtnStatisticPelmRead"_s},
+                 {u"BtnHWRead"_s}};
+  f.ReadAgainFrom = 2;
+  f.ReadAgainTo = 5;
+  f.OpeningHWReadMs = 2;
+  f.ModuleLists = false;
+  f.ListWrites.FocusOutOfLimits = true;
+  f.ListWrites.AskWhenUnchanged = true;
+  f.ListWrites.SkipUnselectedCombos = true;
+  // No warning block, no bus-module page.
+  f.WarningBlockFrom = 100;
+  return table.Add(std::move(f), errors);
+}

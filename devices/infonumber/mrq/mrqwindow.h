@@ -1,0 +1,11 @@
+#pragma once
+// The MRQ 7xx window: the info-number form with the MRQ 7xx entry.
+
+#include "devices/infonumber/core/infonumberform.h"
+
+class TfrmVTK_MRQ700 final : public TInfoNumberForm {
+  Q_OBJECT
+ public:
+  explicit TfrmVTK_MRQ700(const TWindowContext& context, QWidget* parent = nullptr)
+      : TInfoNumberForm(InfoFamily(TInfoModel::MRQ700), context, parent) {}
+};

@@ -719,6 +719,9 @@ bool TEepromWindow::ReadPage(const QString& page) {
   const int ep = enginePage(page);
   const TPageBinding* pb = m_bindings.Page(page);
   if (!m_engine || ep < 0 || !pb || m_engine->Busy(ep)) return false;
+  // The check may pump events: the window may have closed or started the job meanwhile.
+  if (m_kind.BeforeRead && (!m_kind.BeforeRead(*this, page) || !m_engine || m_engine->Closed() || m_engine->Busy(ep)))
+    return false;
   // The page's controls are emptied; the answers fill them again.
   for (const TBoundRow& b : m_bindings.Bound())
     if (pb->Lists.contains(b.Row.List)) m_form.Clear(b.Row.Control);
@@ -830,4 +833,5 @@ void TEepromWindow::jobEnded(int page, TEepromJob job, bool ok) {
   }
   m_binder.ShowAll();
   ApplyLevel();
+  if (m_kind.JobEnded) m_kind.JobEnded(*this, name, job, ok);
 }

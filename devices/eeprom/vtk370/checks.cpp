@@ -1,6 +1,7 @@
 #include "devices/eeprom/vtk370/checks.h"
 
 #include "core/func.h"
+#include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/core/eepromimage.h"
 
 namespace Vtk370 {
@@ -202,9 +203,6 @@ QString FormatDeviceDate(quint8 monthYear, quint8 day, QChar separator) {
   return two(day) + separator + two(month) + separator + QLatin1Char('0') + QString::number(monthYear & 0x0F);
 }
 
-std::pair<quint8, quint8> EncodeDeviceDate(const QDate& date) {
-  const int year = ((date.year() - 2000) % 16 + 16) % 16;
-  return {quint8((date.month() << 4) | year), quint8(date.day())};
-}
+std::pair<quint8, quint8> EncodeDeviceDate(const QDate& date) { return {PackedMonthYear(date), quint8(date.day())}; }
 
 }  // namespace Vtk370

@@ -1,0 +1,351 @@
+#include "devices/eeprom/vtk370/vtk370.h"
+
+#include <QLocale>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include "bus/busprot.h"
+#include "core/langtexts.h"
+#include "core/prompt.h"
+#include "core/busdevice.h"
+#include "core/ticks.h"
+#include "core/widgets/binding.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/vtk370/checks.h"
+#include "devices/eeprom/vtk370/decoders.h"
+#include "devices/eeprom/vtk370/rules.h"
+#include "shell/accessleveldlg.h"
+
+namespace Vtk370 {
+
+namespace {
+
+// What the window found at creation, kept on the window itself (the kind's
+// hooks run while it is being made).
+const char* const FlagsProperty = "vtk370VariantFlags";
+const char* const FmCsaProperty = "vtk370FmCsa";
+
+QString FormText(const QString& key, const QString& fallback) {
+  return LangText(FormName + QLatin1Char('.') + key, fallback);
+}
+QString Text(const char* key, const char* fallback) {
+  return LangText(QString::fromLatin1(key), QString::fromLatin1(fallback));
+}
+
+int Ram(const TEepromWindow& w, const char* name) {
+  const TEepromSymbols& s = const_cast<TEepromWindow&>(w).Symbols();
+  return s.RamAddress(QString::fromLatin1(name)).value_or(-1);
+}
+int Eeprom(const TEepromWindow& w, const char* name) {
+  const TEepromSymbols& s = const_cast<TEepromWindow&>(w).Symbols();
+  return s.EepromAddress(QString::fromLatin1(name)).value_or(-1);
+}
+// The fail-safe block's RAM copy lies this far above the block.
+int MirrorDistance(const TEepromWindow& w) {
+  const int mirror = Ram(w, "MB_0003"), block = Eeprom(w, "EEA_CONST_ANF");
+  return mirror >= 0 && block >= 0 ? mirror - block : 0;
+}
+
+// One byte over the active protocol, outside the queue; -1 without an open line.
+int TelRead(char cmd, int address) {
+  if (!ActiveProtocol || !ActiveProtocol->IsOpen() || address < 0 || address > 0xFFFF) return -1;
+  return ActiveProtocol->TelXchg(cmd, quint16(address), nullptr, 0);
+}
+void Wait(int ms) { DelayMs(quint32(qMax(0, ms))); }
+
+TConfigAddresses ConfigOf(const TEepromWindow& w) {
+  TConfigAddresses at;
+  at.VarVtk = Ram(w, "VAR_VTK");
+  at.FCode = Ram(w, "F_Code");
+  at.VarVtkEeprom = at.VarVtk >= 0 ? at.VarVtk - MirrorDistance(w) : -1;
+  const int second = Eeprom(w, "EEA_CONST_ANF2"), first = Eeprom(w, "EEA_CONST_ANF");
+  at.SecondCopyOffset = second >= 0 && first >= 0 ? second - first : 0;
+  at.FremdlOnDmueA = Ram(w, "EP_FREMDL_ONDMUEA");
+  return at;
+}
+
+TVariantBits BitsOf(const TEepromWindow& w) {
+  return {w.property(FlagsProperty).toInt(), w.property(FmCsaProperty).toBool()};
+}
+
+// The window goes once its handler returned; its buffers are withdrawn now.
+void CloseWindow(TEepromWindow& w, const QString& message) {
+  if (TEepromJobEngine* engine = w.Engine()) engine->Close();
+  if (TProcessPoller* poller = w.Poller()) poller->Close();
+  ShowError(message);
+  QTimer::singleShot(0, &w, [window = QPointer<TEepromWindow>(&w)] {
+    if (!window) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+      sub->close();
+    else
+      window->close();
+  });
+}
+
+QString DifferentConfiguration() {
+  return Text("strcDifferentConfiguration", "Different configuration!\r\nPlease scan.");
+}
+
+bool ConfigurationHolds(TEepromWindow& w) {
+  Wait(TWaits::ConfigurationMs);
+  return CheckConfiguration(TelRead, Wait, ConfigOf(w), w.Variant().Firmware, BitsOf(w));
+}
+
+TSymbolLookup LookupOf(TEepromWindow& w) {
+  TSymbolLookup l;
+  l.Find = [&w](const QString& name) { return w.Symbols().IndexValue(name); };
+  l.NameByAddr = [&w](int ram) -> QString {
+    const auto& device = w.Symbols().Device();
+    return device ? device->RamList.NameByAddr(ram) : QString();
+  };
+  return l;
+}
+
+// The block's bytes of one image copied into the other.
+void CopyBlock(const TEepromImage& from, TEepromImage& to, const TEepromWindow& w) {
+  const int first = Eeprom(w, "EEA_CONST_ANF"), last = Eeprom(w, "EEA_CONST_CRC");
+  for (int a = first; a >= 0 && a <= last; ++a) to.Set(a, from.At(a).value_or(0));
+}
+
+bool BeforeRead(TEepromWindow& w, const QString& page) {
+  if (page != BurnerPage && page != AirPage) return true;
+  if (ConfigurationHolds(w)) return true;
+  CloseWindow(w, DifferentConfiguration());
+  return false;
+}
+
+bool BeforeWrite(TEepromWindow& w, const QString& page) {
+  if (page != BurnerPage && page != AirPage) return true;
+  if (!ConfigurationHolds(w) || !CheckIdentity(TelRead, Wait, w.Ident())) {
+    CloseWindow(w, DifferentConfiguration());
+    return false;
+  }
+  TEepromForm& form = w.Form();
+  if (page == AirPage) {
+    form.SetChecked(QStringLiteral("chkBxVSP11_250"), true, TChangeSource::Read);
+    const TFormControl* p24 = form.Control(QStringLiteral("RGrpP24"));
+    form.SetIndex(QStringLiteral("RGrpMB0004"), FieldOfP24Item(p24 ? p24->Index : -1), TChangeSource::Read);
+  }
+  w.Binder().ShowAll();
+  return true;
+}
+
+// The device's PIN from the user, as the PIN entry takes it: "****" when
+// cancelled or not four digits. Never logged.
+QString AskDevicePin() {
+  QString value;
+  if (!Prompt().InputText(QStringLiteral("PIN VTK"), QStringLiteral("PIN"), value)) return PinEntrySession::NoPin();
+  PinEntrySession session;
+  session.SetPinEntryMode();
+  return session.Confirm(value) ? session.PinText() : PinEntrySession::NoPin();
+}
+
+// The device's own rules, then its PIN: the last check before anything goes out.
+bool BeforeSend(TEepromWindow& w) {
+  TEepromImagePair& images = w.Images();
+  const TPlausibility p = CheckPlausibility(images.EditImage, LookupOf(w));
+  for (const QString& m : p.Messages) ShowWarning(m);
+  TPinCheck pin = TPinCheck::Refused;
+  if (p.Ok) {
+    pin = CheckDevicePin(TelRead, Wait, Eeprom(w, "EEA_Password"), images.DeviceImage, [] {
+      return AskDevicePin();
+    });
+    if (pin == TPinCheck::RecordInvalid)
+      ShowError(FormText(QStringLiteral("strcPasswordCRCInvalid"), QStringLiteral("Password CRC in VTK invalid!")));
+    else if (pin == TPinCheck::Refused)
+      ShowError(Text("strcInvalidPin", "Invalid PIN!"));
+  }
+  if (pin == TPinCheck::Accepted) return true;
+  images.EditImage = images.DeviceImage;
+  return false;
+}
+
+// Raw bytes of the edit image the device would refuse: P14 and P32 of 0 are stored as 1.
+std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QString& page) {
+  TEepromImagePair& images = w.Images();
+  CopyBlock(images.DeviceImage, images.EditImage, w);
+  const QString list = page == AirPage ? QStringLiteral("AirList") : QStringLiteral("FSList");
+  if (auto r = w.Bindings().FormToImage(list, w.Form(), images.EditImage, true)) {
+    CopyBlock(images.DeviceImage, images.EditImage, w);
+    return r;
+  }
+  const int d = MirrorDistance(w);
+  for (const char* raised : {"tcSZA_HB", "ep_LKZUVAR"}) {
+    if (qstrcmp(raised, "ep_LKZUVAR") == 0 && w.Variant().Firmware <= 2) continue;
+    const int ram = Ram(w, raised);
+    if (ram >= 0 && images.EditImage.At(ram - d) == quint8(0)) images.EditImage.Set(ram - d, 1);
+  }
+  return std::nullopt;
+}
+
+void ShowDates(TEepromWindow& w) {
+  const int a = Eeprom(w, "EEA_Password");
+  const TEepromImage& image = w.Images().DeviceImage;
+  const QString date = FormatDeviceDate(image.At(a + 6).value_or(0), image.At(a + 7).value_or(0),
+                                        QLocale().dateFormat(QLocale::ShortFormat).contains(QLatin1Char('/'))
+                                            ? QLatin1Char('/')
+                                            : QLatin1Char('.'));
+  for (const char* row : {"EGrpModDate/0", "EGrpModDate1/0"}) w.Form().SetText(QString::fromLatin1(row), date);
+}
+
+// What a read of the block shows beyond its rows: dates, P26 and P24 found
+// back, the block's checksum and the device's own rules.
+void AfterBlockRead(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  ShowDates(w);
+  TTcTimes t;
+  auto raw = [&](const char* row) {
+    const TFormControl* c = form.Control(QString::fromLatin1(row));
+    return c ? qRound(NumberOfText(c->Text).value_or(0)) : 0;
+  };
+  t.Waiting = raw("EGrpTC/0");
+  t.Testing = raw("EGrpTC/1");
+  t.Opening = raw("EGrpTC/2");
+  form.SetIndex(QStringLiteral("CbBxTCPruefzeit"), TcItemOfTimes(t), TChangeSource::Read);
+  const TFormControl* field = form.Control(QStringLiteral("RGrpMB0004"));
+  form.SetIndex(QStringLiteral("RGrpP24"), P24ItemOfField(field ? field->Index : 0), TChangeSource::Read);
+  const TEepromImage& device = w.Images().DeviceImage;
+  const int first = Eeprom(w, "EEA_CONST_ANF"), crc = Eeprom(w, "EEA_CONST_CRC");
+  for (int a = first; a >= 0 && a <= crc; ++a)
+    if (device.At(a) != w.Images().EditImage.At(a)) {
+      ShowWarning(QStringLiteral("Fehlerhafte Daten. Bitte neu einlesen!\n\rErrorneous data. Please read out data again!"));
+      break;
+    }
+  for (const QString& m : CheckPlausibility(device, LookupOf(w)).Messages) ShowWarning(m);
+  w.Binder().ShowAll();
+}
+
+void JobEnded(TEepromWindow& w, const QString& page, TEepromJob job, bool ok) {
+  if (page != BurnerPage && page != AirPage) return;
+  if (job == TEepromJob::Read && ok) AfterBlockRead(w);
+  if (job == TEepromJob::Write && ok)
+    QTimer::singleShot(TWaits::ReReadAfterWriteMs, &w, [window = QPointer<TEepromWindow>(&w), page] {
+      if (window) window->ReadPage(page);
+    });
+}
+
+QString AdjustCaption(TEepromWindow& w, const QString& caption) {
+  const TVariantRead r = ReadVariant(TelRead, Wait, ConfigOf(w), w.Variant().Firmware);
+  if (!r.Flags) {
+    ShowError(Text("strcErrorDuringTranslation", "Error during data transfer!"));
+    return caption;
+  }
+  w.setProperty(FlagsProperty, *r.Flags);
+  w.setProperty(FmCsaProperty, r.FmCsa);
+  if (!r.Trusted) return caption;
+  return caption + CaptionSuffix(*r.Flags, w.Variant().Firmware, r.FmCsa);
+}
+
+QStringList AdjustItems(const TEepromWindow&, const TFormControl& c, QStringList items) {
+  // The one fault text whose quotation marks a quoted item list cannot carry.
+  constexpr int QuotedFault = 86;
+  if (c.Name == QLatin1String("CbBxFCode") && items.size() > QuotedFault)
+    items[QuotedFault] = FormText(QStringLiteral("strcFCode86"), items.at(QuotedFault));
+  return items;
+}
+
+void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource source) {
+  TEepromForm& form = w.Form();
+  auto index = [&](const char* name) {
+    const TFormControl* c = form.Control(QString::fromLatin1(name));
+    return c ? c->Index : -1;
+  };
+  auto enable = [&](const char* name, bool on) {
+    if (TFormControl* c = form.Control(QString::fromLatin1(name))) c->Enabled = on;
+  };
+  if (control == QLatin1String("RGrpP4")) {
+    const bool on = index("RGrpP4") == 1;
+    if (!on && source == TChangeSource::User) form.SetIndex(QStringLiteral("RGrpP5"), 0, source);
+    enable("RGrpP5", on);
+  } else if (control == QLatin1String("RGrpP6") || control == QLatin1String("RGRpP25")) {
+    enable("RGrpP28", index("RGrpP6") != 1 && index("RGRpP25") == 1);
+    enable("ChkBxP31", index("RGRpP25") == 1);
+    enable("RGrpP32", index("RGRpP25") == 1);
+  } else if (control == QLatin1String("RGrpP24")) {
+    enable("CbBxTCPruefzeit", index("RGrpP24") == P24TcItem);
+  } else if (control == QLatin1String("CbBxTCPruefzeit") && source != TChangeSource::Read && index("CbBxTCPruefzeit") >= 0) {
+    const TTcTimes t = TcTimesOfItem(index("CbBxTCPruefzeit"));
+    form.SetText(QStringLiteral("EGrpTC/0"), QString::number(t.Waiting));
+    form.SetText(QStringLiteral("EGrpTC/1"), QString::number(t.Testing));
+    form.SetText(QStringLiteral("EGrpTC/2"), QString::number(t.Opening));
+  }
+  w.Binder().ShowAll();
+}
+
+void ProcessAnswered(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  auto number = [&](const char* name) {
+    const TFormControl* c = form.Control(QString::fromLatin1(name));
+    return c ? qRound(NumberOfText(c->Text).value_or(0)) : 0;
+  };
+  const TSevenSegment s = SevenSegmentDigits(number("LED_Zehner"), number("LED_Einer"));
+  form.SetText(QStringLiteral("LEDZehner"), s.Tens + s.TensDot + s.Units + s.UnitsDot);
+  const TFormControl* fault = form.Control(QStringLiteral("CbBxFCode"));
+  const TFormControl* start = form.Control(QStringLiteral("LEDGrpInputs1_0"));
+  const TFormControl* air = form.Control(QStringLiteral("LEDGrpInputs1_2"));
+  const int step = number("S5Step");
+  // The controlled air flow of the purge step, without a start-up signal.
+  constexpr int PurgeStep = 4, VentilatingItem = 15;
+  int item = step;
+  if (fault && fault->Index > 0)
+    item = -1;
+  else if (step == PurgeStep && start && !start->Checked && air && air->Checked)
+    item = VentilatingItem;
+  form.SetIndex(QStringLiteral("cbBxStatus"), item, TChangeSource::Read);
+  w.Binder().ShowAll();
+}
+
+void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TComposerPolicy& policy) {
+  if (page != BurnerPage && page != AirPage) return;
+  policy.Identity = TIdentityItems::None;
+  spec.Verify = false;
+  if (w.Variant().Firmware == 1) {
+    policy.Tail = TWriteTail::Closing;
+  } else {
+    constexpr quint8 StoreArgument = 199, StoreCode = 1;
+    policy.Tail = TWriteTail::PackedDateOrder;
+    policy.DateAddress = Eeprom(w, "EEA_Password") + 6;
+    policy.OrderAddress = Ram(w, "init_order_byte");
+    policy.OrderArgument = StoreArgument;
+    policy.OrderValue = StoreCode;
+  }
+  spec.BeforeSend = [&w](int) { return BeforeSend(w); };
+}
+
+}  // namespace
+
+TVariant VariantOfCaption(const QString& caption, const QString& ident) {
+  TVariant v = VariantOf(caption, ident, TFirmwareDigits::Chars3To4);
+  if (caption.contains(QLatin1String(" TC"))) v.Flags.insert(QStringLiteral("TC"));
+  if (caption.contains(QLatin1String("FM/CSA"))) v.Flags.insert(QStringLiteral("FMCSA"));
+  return v;
+}
+
+TEepromWindowKind WindowKind() {
+  TEepromWindowKind kind;
+  kind.FormName = FormName;
+  kind.DescriptionName = QStringLiteral("VTK300");
+  kind.Digits = TFirmwareDigits::Chars3To4;
+  kind.WriteReadsFirst = false;
+  kind.TransferAllPages = {BurnerPage, AirPage};
+  kind.VariantOfCaption = VariantOfCaption;
+  kind.AdjustCaption = AdjustCaption;
+  kind.AdjustItems = AdjustItems;
+  kind.PageSetup = PageSetup;
+  kind.BeforeRead = BeforeRead;
+  kind.BeforeWrite = BeforeWrite;
+  kind.FormToImage = FormToImage;
+  kind.JobEnded = JobEnded;
+  kind.SelectionChanged = SelectionChanged;
+  kind.ProcessAnswered = ProcessAnswered;
+  kind.SaveButton.clear();
+  kind.LoadButton.clear();
+  kind.ReportButton = QStringLiteral("BtnStatisticSave");
+  return kind;
+}
+
+TfrmVTK300KS::TfrmVTK300KS(const TWindowContext& context, QWidget* parent)
+    : TEepromWindow(context, WindowKind(), parent) {}
+
+}  // namespace Vtk370

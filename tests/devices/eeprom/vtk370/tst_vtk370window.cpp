@@ -1,0 +1,155 @@
+// TfrmVTK300KS as the program opens it: the real scan finds a simulated VTK
+// 370 over a pseudo-terminal, the dispatch opens the window through the
+// registry, the variant read extends the caption; the air-control read fills
+// both parameter pages; a write with the device's PIN ends with the date and
+// the parameter-store order, and the page is read again; a wrong PIN sends
+// nothing.
+
+#include <QDate>
+
+#include "devices/eeprom/core/eepromcomposer.h"
+#include "devices/eeprom/vtk370/checks.h"
+#include "devices/eeprom/vtk370/vtk370.h"
+#include "tests/devices/eeprom/vtkfw12rig.h"
+
+using namespace vtkfw12test;
+
+namespace {
+
+constexpr char Profile[] = "vtk370-fw03";
+
+TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QString& page) {
+  if (!rig.Scan()) return nullptr;
+  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
+  if (!window) return nullptr;
+  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+  if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && !window->PageBusy(page); }, JobWaitMs))
+    return nullptr;
+  return window;
+}
+
+QString TextOf(TEepromWindow& w, const QString& control) {
+  const TFormControl* c = w.Form().Control(control);
+  return c ? c->Text : u"(none)"_s;
+}
+int IndexOf(TEepromWindow& w, const QString& control) {
+  const TFormControl* c = w.Form().Control(control);
+  return c ? c->Index : -2;
+}
+
+}  // namespace
+
+class TestVtk370Window : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    SetUpTestCase();
+    Vtk370::TRetry::Tries = 1;
+    Vtk370::TRetry::WaitMs = 0;
+    Vtk370::TWaits::ConfigurationMs = 0;
+    Vtk370::TWaits::ReReadAfterWriteMs = 0;
+  }
+  void init() { SetUpTest(); }
+
+  // The scan names the device; the window reads its variant and extends the caption.
+  void opensWithVariantCaption() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QCOMPARE(DeviceTable().Entry(1)->FormName, Vtk370::FormName);
+    const QString scanned = DeviceTable().Entry(1)->Name;
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(qobject_cast<Vtk370::TfrmVTK300KS*>(window));
+    QCOMPARE(window->Caption(), scanned + u" TC Pb FM/CSA"_s);
+    QCOMPARE(window->Variant().Firmware, 3);
+    QVERIFY(window->SymbolsUsable());
+    QCOMPARE(window->Level(), int(TEepromWindow::LevelOnline));
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // One read of the block fills the air-control and the burner page.
+  void airReadFillsBothPages() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::AirPage);
+    QVERIFY(window);
+    QVERIFY(window->PageReadOnce(Vtk370::BurnerPage));
+    QCOMPARE(TextOf(*window, u"EGRpVSP/0"_s), u"30"_s);        // P18
+    QCOMPARE(TextOf(*window, u"EgrpGeblVlz/0"_s), u"1"_s);     // P20: stored 11
+    QCOMPARE(IndexOf(*window, u"RGrpP24"_s), 3);               // MB_0004 field 2: TC
+    QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), 1);       // 8 + 8 + 3 s: "20 s"
+    QCOMPARE(IndexOf(*window, u"RGrpP4"_s), 1);
+    QCOMPARE(TextOf(*window, u"EGrpModDate1/0"_s), u"12.03.09"_s);
+    QCOMPARE(TextOf(*window, u"EGrpP11/0"_s), u"10"_s);        // P11 on the burner page
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // P11 written with the PIN: the changed byte and the checksum, the date,
+  // the store order; the device holds them and the page is read again.
+  void writeWithPin() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    sim.ClearRadi2Items();
+    window->Form().SetText(u"EGrpP11/0"_s, u"20"_s);
+    window->Binder().ShowAll();
+    rig->Prompts.ExpectInput(u"PIN"_s, u"1234"_s);
+    QCOMPARE(window->WritePage(Vtk370::BurnerPage), TWriteStart::Started);
+    const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s), crc = dev.EepromAddress(u"EEA_CONST_CRC"_s);
+    const int password = dev.EepromAddress(u"EEA_Password"_s);
+    const int p11 = first + 17;
+    QTRY_VERIFY_WITH_TIMEOUT(Wire(sim).contains(u"S90=1"_s) && !window->PageBusy(Vtk370::BurnerPage), JobWaitMs);
+    // the re-read follows
+    QTRY_VERIFY2_WITH_TIMEOUT(Wire(sim).count(u"R%1"_s.arg(first)) >= 1 && !window->PageBusy(Vtk370::BurnerPage),
+                              qPrintable(Wire(sim).join(u' ') + rig->Prompts.Shown().join(u'|')), JobWaitMs);
+    const QDate today = QDate::currentDate();
+    const QStringList expected{u"W%1=20"_s.arg(p11), u"W%1=%2"_s.arg(crc).arg(dev.ComputedChecksum(0)),
+                               u"W%1=%2"_s.arg(password + 6).arg(PackedMonthYear(today)),
+                               u"W%1=%2"_s.arg(password + 7).arg(today.day()), u"S91=199"_s, u"S90=1"_s};
+    QStringList writes;
+    for (const QString& item : Wire(sim))
+      if (item.contains(u'=')) writes << item;
+    QCOMPARE(writes, expected);
+    QCOMPARE(rig->Memory().Read('R', p11), 20);
+    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
+    QCOMPARE(dev.RamChecksum(0), dev.ComputedChecksum(0));  // the store order renewed the RAM copy
+    QCOMPARE(rig->Memory().Read('D', 0x28 + 17), 20);  // its RAM copy (MB_0003 at 0x28)
+    QCOMPARE(TextOf(*window, u"EGrpP11/0"_s), u"20"_s);
+    QCOMPARE(TextOf(*window, u"EGrpModDate/0"_s),
+             Vtk370::FormatDeviceDate(PackedMonthYear(today), quint8(today.day()), u'.'));
+    // the PIN itself went to no message
+    for (const QString& shown : rig->Prompts.Shown()) QVERIFY(!shown.contains(u"1234"_s));
+  }
+
+  // A wrong or cancelled PIN: "Invalid PIN!", not one byte written, the edit image as the device's.
+  void wrongPinSendsNothing_data() {
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("wrong") << u"4321"_s << true;
+    QTest::newRow("cancelled") << u"1234"_s << false;
+  }
+  void wrongPinSendsNothing() {
+    QFETCH(QString, entered);
+    QFETCH(bool, ok);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    sim.ClearRadi2Items();
+    window->Form().SetText(u"EGrpP11/0"_s, u"20"_s);
+    rig->Prompts.ExpectInput(u"PIN"_s, entered, ok).ExpectMessage(u"Invalid PIN!"_s);
+    QCOMPARE(window->WritePage(Vtk370::BurnerPage), TWriteStart::Refused);
+    for (const QString& item : Wire(sim)) QVERIFY2(!item.contains(u'='), qPrintable(item));
+    QVERIFY(rig->Prompts.AllAnswered());
+    QVERIFY(std::ranges::equal(window->Images().EditImage.Bytes(), window->Images().DeviceImage.Bytes()));
+    QVERIFY(!window->PageBusy(Vtk370::BurnerPage));
+  }
+};
+
+QTEST_MAIN(TestVtk370Window)
+#include "tst_vtk370window.moc"

@@ -25,6 +25,9 @@ namespace {
 // hooks run while it is being made).
 const char* const FlagsProperty = "vtk370VariantFlags";
 const char* const FmCsaProperty = "vtk370FmCsa";
+const char* const PollCountProperty = "vtk370ProcessPollCount";
+// The process poll proves the identity every this many answers.
+constexpr int IdentityEveryAnswers = 10;
 
 QString FormText(const QString& key, const QString& fallback) {
   return LangText(FormName + QLatin1Char('.') + key, fallback);
@@ -238,11 +241,7 @@ QString AdjustCaption(TEepromWindow& w, const QString& caption) {
 }
 
 QStringList AdjustItems(const TEepromWindow&, const TFormControl& c, QStringList items) {
-  // The one fault text whose quotation marks a quoted item list cannot carry.
-  constexpr int QuotedFault = 86;
-  if (c.Name == QLatin1String("CbBxFCode") && items.size() > QuotedFault)
-    items[QuotedFault] = FormText(QStringLiteral("strcFCode86"), items.at(QuotedFault));
-  return items;
+  return c.Name == QLatin1String("CbBxFCode") ? FaultItems(std::move(items)) : items;
 }
 
 void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource source) {
@@ -271,6 +270,21 @@ void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource so
     form.SetText(QStringLiteral("EGrpTC/2"), QString::number(t.Opening));
   }
   w.Binder().ShowAll();
+}
+
+// Every tenth answer of the process poll proves the device is still the one.
+void PollRefreshed(TEepromWindow& w) {
+  const int count = w.property(PollCountProperty).toInt() + 1;
+  w.setProperty(PollCountProperty, count % IdentityEveryAnswers);
+  if (count == IdentityEveryAnswers && !CheckIdentity(TelRead, Wait, w.Ident()))
+    CloseWindow(w, Text("strcDifferentDevicePleaseScan", "Different Device!\r\nPlease scan."));
+}
+
+void Built(TEepromWindow& w) {
+  TProcessPoller* poller = w.Poller();
+  if (!poller) return;
+  poller->SetFailureDelay(0);  // a failed poll goes out again at once
+  QObject::connect(poller, &TProcessPoller::Refreshed, &w, [&w] { PollRefreshed(w); });
 }
 
 void ProcessAnswered(TEepromWindow& w) {
@@ -315,6 +329,13 @@ void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TCo
 
 }  // namespace
 
+QStringList FaultItems(QStringList items) {
+  // The one fault text whose quotation marks a quoted item list cannot carry.
+  constexpr int QuotedFault = 86;
+  if (items.size() > QuotedFault) items[QuotedFault] = FormText(QStringLiteral("strcFCode86"), items.at(QuotedFault));
+  return items;
+}
+
 TVariant VariantOfCaption(const QString& caption, const QString& ident) {
   TVariant v = VariantOf(caption, ident, TFirmwareDigits::Chars3To4);
   if (caption.contains(QLatin1String(" TC"))) v.Flags.insert(QStringLiteral("TC"));
@@ -339,6 +360,7 @@ TEepromWindowKind WindowKind() {
   kind.JobEnded = JobEnded;
   kind.SelectionChanged = SelectionChanged;
   kind.ProcessAnswered = ProcessAnswered;
+  kind.Built = Built;
   kind.SaveButton.clear();
   kind.LoadButton.clear();
   kind.ReportButton = QStringLiteral("BtnStatisticSave");

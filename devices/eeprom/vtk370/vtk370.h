@@ -28,6 +28,9 @@ struct TWaits {
 };
 
 TVariant VariantOfCaption(const QString& caption, const QString& ident);
+// The fault texts as shown: the table's items with the one text whose
+// quotation marks an item list cannot carry.
+QStringList FaultItems(QStringList items);
 
 // The window kind: data files, firmware digits, guards and rules.
 TEepromWindowKind WindowKind();

@@ -65,6 +65,12 @@ struct TEepromWindowKind {
   // A job of a page ended (after the window showed it); ok false for refused,
   // failed and cancelled jobs.
   std::function<void(TEepromWindow& window, const QString& page, TEepromJob job, bool ok)> JobEnded;
+  // A statistics page's clear asks "Reset statistics?" first.
+  bool ClearAsks = true;
+  // Before a statistics page's clear: false refuses it (the hook told the
+  // user why); items it fills are the clear's own items in place of 'W' 0
+  // over the page's write span.
+  std::function<bool(TEepromWindow& window, const QString& page, QList<TComposedItem>& items)> BeforeClear;
   // The rules before a page's write; false stops the write (the hook told the user why).
   std::function<bool(TEepromWindow& window, const QString& page)> BeforeWrite;
   // A page's read ended well (the statistics page decodes its ident number).

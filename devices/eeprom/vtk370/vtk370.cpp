@@ -1,13 +1,16 @@
 #include "devices/eeprom/vtk370/vtk370.h"
 
 #include <QLocale>
+#include <QLayout>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTimer>
 
 #include "bus/busprot.h"
 #include "core/langtexts.h"
 #include "core/prompt.h"
 #include "core/busdevice.h"
+#include "core/func.h"
 #include "core/ticks.h"
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/processpoller.h"
@@ -25,6 +28,7 @@ namespace {
 // hooks run while it is being made).
 const char* const FlagsProperty = "vtk370VariantFlags";
 const char* const FmCsaProperty = "vtk370FmCsa";
+const QString CalibrationButton = QStringLiteral("BtnCalib");
 const char* const PollCountProperty = "vtk370ProcessPollCount";
 // The process poll proves the identity every this many answers.
 constexpr int IdentityEveryAnswers = 10;
@@ -219,7 +223,112 @@ void AfterBlockRead(TEepromWindow& w) {
   w.Binder().ShowAll();
 }
 
+QString DifferentDevice() { return Text("strcDifferentDevicePleaseScan", "Different Device!\r\nPlease scan."); }
+
+// The clears ask nothing; each proves the device first. The device's own
+// clears are orders; the additional history is zeroed with its pointer at
+// the ring's end.
+bool BeforeClear(TEepromWindow& w, const QString& page, QList<TComposedItem>& items) {
+  if (!CheckIdentity(TelRead, Wait, w.Ident())) {
+    CloseWindow(w, DifferentDevice());
+    return false;
+  }
+  constexpr quint8 ClearCode = 11, HistoryClear = 109, OperatorClear = 82;
+  constexpr int OperatorSteps = 4, CycleCountLimit = 20;
+  const int order = Ram(w, "init_order_byte");
+  auto give = [&](quint8 argument) {
+    items << TComposedItem{'S', quint16(order + 1), argument, true} << TComposedItem{'S', quint16(order), ClearCode, true};
+  };
+  auto zero = [&](int first, int last) {
+    for (int a = first; a >= 0 && a <= last; ++a) items << TComposedItem{'W', quint16(a), 0, true};
+  };
+  if (page == OperatorPage) {
+    for (int i = 0; i < OperatorSteps; ++i) Wait(TWaits::OperatorStepMs);
+    if (ReadByteWithRetry(TelRead, Wait, 'D', Ram(w, "RES_CYCL_CNT")) <= CycleCountLimit) Wait(TWaits::OperatorCycleMs);
+    give(OperatorClear);
+  } else if (page == HistoryPage) {
+    give(HistoryClear);
+  } else if (page == PelmHistoryPage) {
+    const int end = Eeprom(w, "EEA_ERRORREC_END");
+    zero(Eeprom(w, "EEA_ERRORREC_ANF"), end);
+    items << TComposedItem{'W', quint16(Eeprom(w, "EEA_ERRORREC_PTR_HIGH")), quint8(end >> 8), true}
+          << TComposedItem{'W', quint16(Eeprom(w, "EEA_ERRORREC_PTR_LOW")), quint8(end & 0xFF), true};
+    const int counters = Eeprom(w, "EEA_N_PBReset");
+    zero(counters, Eeprom(w, "EEA_N_V24CErr") + 2);
+  }
+  return true;
+}
+
+// The fault groups' sums in their hidden row 0 and their combos.
+void ShowSums(TEepromWindow& w, bool operatorPage) {
+  TEepromForm& form = w.Form();
+  struct TSum {
+    const char* Device;
+    const char* Operator;
+    const char* Combo;
+    const char* OperatorCombo;
+  };
+  static constexpr TSum Sums[] = {{"EgrpDLFehler", "EGrpDLFehlerKunde", "CbBxDL", "CbBxDLKunde"},
+                                  {"EgrpDGFehler", "EGrpDGFehlerKunde", "CbBxDG", "CbBxDGKunde"},
+                                  {"EgrpDGMaxFehler", "EGrpDGMaxFehlerKunde", "CbBxDGMax", "CbBxDGmaxKunde"}};
+  constexpr int Rows = 11;
+  for (const TSum& sum : Sums) {
+    const QString group = QString::fromLatin1(operatorPage ? sum.Operator : sum.Device);
+    QStringList texts;
+    for (int r = 1; r < Rows; ++r)
+      if (const TFormControl* c = form.Control(group + u'/' + QString::number(r))) texts << c->Text;
+    form.SetText(group + QStringLiteral("/0"), QString::number(RowSum(texts)));
+    form.SetIndex(QString::fromLatin1(operatorPage ? sum.OperatorCombo : sum.Combo), 0, TChangeSource::Read);
+  }
+  w.Binder().ShowAll();
+}
+
+// A history page's rows from the ring just read; a pointer outside the
+// ring's records shows nothing and says so.
+void ShowHistory(TEepromWindow& w, bool additional) {
+  TEepromForm& form = w.Form();
+  const TEepromImage& image = w.Images().DeviceImage;
+  const QString hist = QLatin1String(additional ? "EGrpPelmHist" : "EGrpHist");
+  const QString errors = QLatin1String(additional ? "EGrpPelmHist_error" : "EgrpHist_error");
+  const QString hours = QLatin1String(additional ? "EGrpPelmBetrStd" : "EgrpBetriebsstd");
+  form.SetText(hist + QStringLiteral("/0"), QString::number(CounterAt(image, Eeprom(w, "EEA_H_PON"), 3)));
+  const THistoryRing ring = additional
+      ? THistoryRing{Eeprom(w, "EEA_ERRORREC_ANF"), Eeprom(w, "EEA_ERRORREC_END"), Eeprom(w, "EEA_ERRORREC_PTR_HIGH"),
+                     Eeprom(w, "EEA_ERRORREC_PTR_LOW")}
+      : THistoryRing{Eeprom(w, "EEA_F_HIST_ANF"), Eeprom(w, "EEA_F_HIST_END"), Eeprom(w, "EEA_F_HIST_PTR_HIGH"),
+                     Eeprom(w, "EEA_F_HIST_PTR_LOW")};
+  const std::optional<QList<THistoryRecord>> rows = DecodeHistoryRing(image, ring);
+  QStringList faults;
+  if (const TFormControl* c = form.Control(QStringLiteral("CbBxFCode"))) faults = w.ItemsOf(*c);
+  for (int r = 0; r < HistoryRows; ++r) {
+    const THistoryRecord rec = rows ? rows->value(r) : THistoryRecord{};
+    const bool none = rec.Code == 0;
+    const QString code = additional ? QString::number(rec.Code) : faults.value(rec.Code, QString::number(rec.Code));
+    form.SetText(errors + u'/' + QString::number(r), none ? QStringLiteral("--") : code);
+    form.SetText(hours + u'/' + QString::number(r), none ? QStringLiteral("--") : QString::number(rec.Hours));
+  }
+  if (additional) {
+    const char* counters[] = {"EEA_N_PBReset", "EEA_N_V24WAdr", "EEA_N_V24CErr"};
+    for (int i = 0; i < 3; ++i)
+      form.SetText(QStringLiteral("EGrpPelmHistCounter/%1").arg(i),
+                   QString::number(CounterAt(image, Eeprom(w, counters[i]), 3)));
+  }
+  if (!rows) ShowWarning(Text("strcHistoryPointerInvalid", "The fault history's pointer lies outside its records."));
+  w.Binder().ShowAll();
+}
+
 void JobEnded(TEepromWindow& w, const QString& page, TEepromJob job, bool ok) {
+  if (!ok) return;
+  // A clear is followed by a read of its page.
+  if (job == TEepromJob::Clear) {
+    w.ReadPage(page);
+    return;
+  }
+  if (job == TEepromJob::Statistics) {
+    if (page == StatisticsPage || page == OperatorPage) ShowSums(w, page == OperatorPage);
+    if (page == HistoryPage || page == PelmHistoryPage) ShowHistory(w, page == PelmHistoryPage);
+    return;
+  }
   if (page != BurnerPage && page != AirPage) return;
   if (job == TEepromJob::Read && ok) AfterBlockRead(w);
   if (job == TEepromJob::Write && ok)
@@ -272,15 +381,106 @@ void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource so
   w.Binder().ShowAll();
 }
 
+// The flame amplifier's calibration: the device proven first, then the block
+// compared with its RAM copy, the live offset and test value taken into the
+// block, each changed byte written and checked, the block read back. Any
+// failure ends it with its reason; nothing is written after one.
+void Calibrate(TEepromWindow& w) {
+  if (!ConfigurationHolds(w) || !CheckIdentity(TelRead, Wait, w.Ident())) {
+    CloseWindow(w, DifferentConfiguration());
+    return;
+  }
+  ShowMessage(FormText(QStringLiteral("strcKalibrieren"), QStringLiteral("For calibration disconnect Io-input!")));
+  const QString transferError = Text("strcErrorDuringTranslation", "Error during data transfer!");
+  const int first = Eeprom(w, "EEA_CONST_ANF"), crc = Eeprom(w, "EEA_CONST_CRC"), d = MirrorDistance(w);
+  TEepromImagePair& images = w.Images();
+  auto sealed = [&](const TEepromImage& image) {
+    const int sum = BlockChecksum(image.Data(), TEepromImage::Size, first, crc, false);
+    return sum >= 0 && image.At(crc) == quint8(sum);
+  };
+  if (first < 0 || crc < first || !sealed(images.DeviceImage)) {
+    ShowMessage(Text("strcCRCError", "CRC-Error!"));
+    return;
+  }
+  // The RAM copy, byte by byte, at the block's EEPROM addresses.
+  TEepromImage ram;
+  for (int a = first; a <= crc; ++a) {
+    const int v = TelRead('D', a + d);
+    if (v < 0) {
+      ShowError(transferError);
+      return;
+    }
+    ram.Set(a, quint8(v));
+  }
+  if (!sealed(ram)) {
+    ShowError(QStringLiteral("ERROR: RAM-CRC!"));
+    return;
+  }
+  for (int a = first; a <= crc; ++a)
+    if (ram.At(a) != images.DeviceImage.At(a)) {
+      ShowError(QStringLiteral("ERROR: RAM-Data <> EE-Data!"));
+      return;
+    }
+  const int offset = TelRead('D', Ram(w, "Z_Ion")), test = TelRead('D', Ram(w, "Ion_Tst_0"));
+  if (offset < 0 || test < 0) {
+    ShowError(transferError);
+    return;
+  }
+  TEepromImage edit = images.DeviceImage;
+  edit.Set(Ram(w, "epIonNull") - d, quint8(offset));
+  edit.Set(Ram(w, "epIonTst0") - d, quint8(test));
+  w.Form().SetText(QStringLiteral("EGrpFlParas/1"), QString::number(offset));
+  w.Form().SetText(QStringLiteral("EGrpFlParas/2"), QString::number(test));
+  w.Binder().ShowAll();
+  edit.Set(crc, quint8(BlockChecksum(edit.Data(), TEepromImage::Size, first, crc, false)));
+  bool changed = false;
+  for (int a = first; a <= crc; ++a) {
+    if (edit.At(a) == images.DeviceImage.At(a)) continue;
+    changed = true;
+    if (!ActiveProtocol || !ActiveProtocol->IsOpen() ||
+        ActiveProtocol->TelXchg('W', quint16(a), nullptr, edit.At(a).value_or(0)) < 0) {
+      ShowError(transferError);
+      return;
+    }
+  }
+  if (!changed) {
+    ShowMessage(Text("strcKeineDatenGeaendert", "No data changed."));
+    return;
+  }
+  // What the device holds now: the block read back.
+  for (int a = first; a <= crc; ++a) {
+    const int v = TelRead('R', a);
+    if (v < 0 || quint8(v) != edit.At(a)) {
+      ShowError(transferError);
+      return;
+    }
+  }
+  ShowMessage(FormText(QStringLiteral("strcGeraetAusschalten"), QStringLiteral("Switch off device!")));
+}
+
 // Every tenth answer of the process poll proves the device is still the one.
 void PollRefreshed(TEepromWindow& w) {
   const int count = w.property(PollCountProperty).toInt() + 1;
   w.setProperty(PollCountProperty, count % IdentityEveryAnswers);
   if (count == IdentityEveryAnswers && !CheckIdentity(TelRead, Wait, w.Ident()))
-    CloseWindow(w, Text("strcDifferentDevicePleaseScan", "Different Device!\r\nPlease scan."));
+    CloseWindow(w, DifferentDevice());
+}
+
+void LevelApplied(TEepromWindow& w) {
+  if (QPushButton* calib = w.Button(CalibrationButton))
+    calib->setEnabled(w.Level() == TEepromWindow::LevelOnline && !w.PageBusy(BurnerPage));
 }
 
 void Built(TEepromWindow& w) {
+  // The calibration beside the burner page's buttons, at the online level only.
+  if (QPushButton* read = w.Button(QStringLiteral("BtnFSRead")); read && read->parentWidget()) {
+    auto* calib = new QPushButton(read->parentWidget());
+    calib->setObjectName(CalibrationButton);
+    calib->setText(FormText(CalibrationButton, QStringLiteral("Calibration")));
+    if (auto* row = read->parentWidget()->layout()) row->addWidget(calib);
+    w.AddButton(CalibrationButton, calib);
+    QObject::connect(calib, &QPushButton::clicked, &w, [&w] { Calibrate(w); });
+  }
   TProcessPoller* poller = w.Poller();
   if (!poller) return;
   poller->SetFailureDelay(0);  // a failed poll goes out again at once
@@ -311,8 +511,9 @@ void ProcessAnswered(TEepromWindow& w) {
 }
 
 void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TComposerPolicy& policy) {
-  if (page != BurnerPage && page != AirPage) return;
+  // The window proves the device itself before every job.
   policy.Identity = TIdentityItems::None;
+  if (page != BurnerPage && page != AirPage) return;
   spec.Verify = false;
   if (w.Variant().Firmware == 1) {
     policy.Tail = TWriteTail::Closing;
@@ -358,9 +559,12 @@ TEepromWindowKind WindowKind() {
   kind.BeforeWrite = BeforeWrite;
   kind.FormToImage = FormToImage;
   kind.JobEnded = JobEnded;
+  kind.ClearAsks = false;
+  kind.BeforeClear = BeforeClear;
   kind.SelectionChanged = SelectionChanged;
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
+  kind.LevelApplied = LevelApplied;
   kind.SaveButton.clear();
   kind.LoadButton.clear();
   kind.ReportButton = QStringLiteral("BtnStatisticSave");

@@ -20,11 +20,19 @@ namespace Vtk370 {
 inline const QString FormName = QStringLiteral("frmVTK300KS");
 inline const QString BurnerPage = QStringLiteral("TbShtFailSafe");
 inline const QString AirPage = QStringLiteral("TBShtAir");
+inline const QString StatisticsPage = QStringLiteral("TbShtStatistik");
+inline const QString OperatorPage = QStringLiteral("TBShtStatKunde");
+inline const QString HistoryPage = QStringLiteral("TbShtHistory");
+inline const QString PelmHistoryPage = QStringLiteral("TbShtPelmHist");
 
 // Waits the window takes; tests may shorten them.
 struct TWaits {
   static inline int ReReadAfterWriteMs = 500;  // a written page is read again
   static inline int ConfigurationMs = 150;     // before the configuration is read
+  // Before the operator statistics are cleared: four short waits, and a long
+  // one while the device's reset-cycle count (RES_CYCL_CNT) is at most 20.
+  static inline int OperatorStepMs = 150;
+  static inline int OperatorCycleMs = 2100;
 };
 
 TVariant VariantOfCaption(const QString& caption, const QString& ident);

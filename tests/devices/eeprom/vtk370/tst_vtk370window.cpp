@@ -7,6 +7,7 @@
 
 #include <QDate>
 
+#include "core/func.h"
 #include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
@@ -148,6 +149,56 @@ class TestVtk370Window : public QObject {
     QVERIFY(rig->Prompts.AllAnswered());
     QVERIFY(std::ranges::equal(window->Images().EditImage.Bytes(), window->Images().DeviceImage.Bytes()));
     QVERIFY(!window->PageBusy(Vtk370::BurnerPage));
+  }
+
+  // The calibration takes the live offset and test value into the block,
+  // proven by the device's identity and configuration first.
+  void calibration() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s);
+    rig->Sim()->ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s).ExpectMessage(u"Switch off device!"_s);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnCalib"_s), Qt::LeftButton);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(rig->Memory().Read('R', first + 10), 52);  // epIonNull := Z_Ion
+    QCOMPARE(rig->Memory().Read('R', first + 11), 41);  // epIonTst0 := Ion_Tst_0
+    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
+    QCOMPARE(TextOf(*window, u"EGrpFlParas/1"_s), u"52"_s);
+    const QStringList wire = Wire(*rig->Sim());
+    QVERIFY(wire.indexOf(u"C247"_s) < wire.indexOf(u"W%1=52"_s.arg(first + 10)));
+  }
+
+  // A RAM copy that does not agree with the block: nothing written.
+  void calibrationRefused_data() {
+    QTest::addColumn<bool>("resealed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("RAM copy damaged") << false << u"ERROR: RAM-CRC!"_s;
+    QTest::newRow("RAM copy differs") << true << u"ERROR: RAM-Data <> EE-Data!"_s;
+  }
+  void calibrationRefused() {
+    QFETCH(bool, resealed);
+    QFETCH(QString, message);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    constexpr int Mirror = 0x28, Length = 27;  // MB_0003 and the block's bytes before its checksum
+    QByteArray ram;
+    for (int a = Mirror; a < Mirror + Length; ++a) ram += char(rig->Memory().Read('D', a));
+    ram[5] = char(99);  // TCNSP
+    rig->Memory().SetBytes(SimRadi2Memory::Ram, Mirror, ram);
+    if (resealed)
+      rig->Memory().SetByte(SimRadi2Memory::Ram, Mirror + Length,
+                            quint8(BlockChecksum(reinterpret_cast<const quint8*>(ram.constData()), Length, 0, Length, false)));
+    rig->Sim()->ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"For calibration"_s).ExpectMessage(message);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnCalib"_s), Qt::LeftButton);
+    QVERIFY(rig->Prompts.AllAnswered());
+    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.contains(u'='), qPrintable(item));
   }
 };
 

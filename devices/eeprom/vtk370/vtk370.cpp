@@ -122,6 +122,75 @@ bool BeforeRead(TEepromWindow& w, const QString& page) {
   return false;
 }
 
+// A row's value as a number (nullopt: none).
+std::optional<double> ValueOf(const TEepromForm& form, const QString& row) {
+  const TFormControl* c = form.Control(row);
+  return c ? NumberOfText(c->Text) : std::nullopt;
+}
+
+// A row the device would refuse: set to what it takes, focused; the write stops.
+bool Refuse(TEepromWindow& w, const QString& row, const QString& replacement) {
+  w.Form().SetText(row, replacement);
+  w.Binder().ShowAll();
+  w.Binder().Focus(row);
+  return false;
+}
+
+// A time in tenths plus one (P20, P21): below 0.5 s its minimum; whole seconds only.
+bool WholeSeconds(TEepromWindow& w, const QString& row) {
+  const std::optional<double> v = ValueOf(w.Form(), row);
+  if (!v || *v < 0.5) {
+    w.Form().SetText(row, QStringLiteral("0"));
+    return true;
+  }
+  if (qRound(*v * 10) % 10 != 0) return Refuse(w, row, QStringLiteral("0"));
+  return true;
+}
+
+// The page's own rules before a write: false when a row was set back and focused (or the TC message shown).
+bool PageRulesHold(TEepromWindow& w, const QString& page) {
+  TEepromForm& form = w.Form();
+  auto index = [&](const char* name) {
+    const TFormControl* c = form.Control(QString::fromLatin1(name));
+    return c ? c->Index : -1;
+  };
+  if (page == AirPage) {
+    if (!WholeSeconds(w, QStringLiteral("EgrpGeblVlz/0"))) return false;
+    const int tc = index("CbBxTCPruefzeit");
+    if (index("RGrpP24") == P24TcItem && tc >= 0) {
+      // Pre-purge (and without pre-purge the post-purge) at least the TC test period.
+      QStringList rows{QStringLiteral("EGRpVSP/0")};
+      if (index("RGrpP6") == 0) rows << QStringLiteral("EGRpNSP/0");
+      for (const QString& row : rows) {
+        const std::optional<double> v = ValueOf(form, row);
+        if (qRound(v.value_or(0)) >= 10 * (tc + 1)) continue;
+        const TFormControl* c = form.Control(row);
+        ShowWarning(LangText(c ? c->CaptionKey : QString()).mid(2) + QStringLiteral(" < ") +
+                    FormText(QStringLiteral("CbBxTCPruefzeit"), QStringLiteral("P26: TC test period")));
+        w.Binder().Focus(row);
+        return false;
+      }
+    }
+    return true;
+  }
+  if (w.Variant().Firmware > 2 && w.Variant().Has(QStringLiteral("FMCSA")))
+    form.SetText(QStringLiteral("EGrpPRestFS/0"), QStringLiteral("1"));
+  const QString p21 = QStringLiteral("EGrpPRestFS/2");
+  if (!WholeSeconds(w, p21)) return false;
+  for (int row = 3; row <= 6; ++row) {
+    const QString name = QStringLiteral("EGrpPRestFS/%1").arg(row);
+    if (const std::optional<QString> r = BurnerRowReplacement(row, ValueOf(form, name).value_or(-1))) return Refuse(w, name, *r);
+  }
+  const QString p29 = QStringLiteral("EGrpPRestFS/7");
+  if (const std::optional<int> r = P29Replacement(qRound(ValueOf(form, p29).value_or(0))))
+    return Refuse(w, p29, QString::number(*r));
+  form.SetText(QStringLiteral("EGrpPRestFS/9"),
+               QString::number(CycleTime(ValueOf(form, p21).value_or(0), ValueOf(form, QStringLiteral("EGrpPRestFS/3")).value_or(0),
+                                         w.property(FlagsProperty).toInt())));
+  w.Binder().ShowAll();
+  return true;
+}
+
 bool BeforeWrite(TEepromWindow& w, const QString& page) {
   if (page != BurnerPage && page != AirPage) return true;
   if (!ConfigurationHolds(w) || !CheckIdentity(TelRead, Wait, w.Ident())) {
@@ -129,6 +198,7 @@ bool BeforeWrite(TEepromWindow& w, const QString& page) {
     return false;
   }
   TEepromForm& form = w.Form();
+  if (!PageRulesHold(w, page)) return false;
   if (page == AirPage) {
     form.SetChecked(QStringLiteral("chkBxVSP11_250"), true, TChangeSource::Read);
     const TFormControl* p24 = form.Control(QStringLiteral("RGrpP24"));
@@ -367,6 +437,10 @@ void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource so
     if (!on && source == TChangeSource::User) form.SetIndex(QStringLiteral("RGrpP5"), 0, source);
     enable("RGrpP5", on);
   } else if (control == QLatin1String("RGrpP6") || control == QLatin1String("RGRpP25")) {
+    if (control == QLatin1String("RGRpP25") && w.Variant().Has(QStringLiteral("FMCSA"))) {
+      if (index("RGrpP6") != 1) form.SetIndex(QStringLiteral("RGrpP6"), 1, source);
+      enable("RGrpP6", false);
+    }
     enable("RGrpP28", index("RGrpP6") != 1 && index("RGRpP25") == 1);
     enable("ChkBxP31", index("RGRpP25") == 1);
     enable("RGrpP32", index("RGRpP25") == 1);

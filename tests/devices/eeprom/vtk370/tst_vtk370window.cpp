@@ -151,6 +151,40 @@ class TestVtk370Window : public QObject {
     QVERIFY(!window->PageBusy(Vtk370::BurnerPage));
   }
 
+  // Rows the device would refuse are set to what it takes and focused; nothing is sent.
+  void rulesStopWrite_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("P29 17") << Vtk370::BurnerPage << u"EGrpPRestFS/7"_s << u"17"_s << u"20"_s << QString();
+    QTest::newRow("P29 14") << Vtk370::BurnerPage << u"EGrpPRestFS/7"_s << u"14"_s << u"10"_s << QString();
+    QTest::newRow("P12 4") << Vtk370::BurnerPage << u"EGrpPRestFS/3"_s << u"4"_s << u"2"_s << QString();
+    QTest::newRow("P21 2.5") << Vtk370::BurnerPage << u"EGrpPRestFS/2"_s << u"2.5"_s << u"0"_s << QString();
+    // TC with P26 "20 s": the pre-purge time below it
+    QTest::newRow("P18 below P26") << Vtk370::AirPage << u"EGRpVSP/0"_s << u"10"_s << u"10"_s
+                                   << u"P18: Pre-purge time < P26: TC test period"_s;
+  }
+  void rulesStopWrite() {
+    QFETCH(QString, page);
+    QFETCH(QString, row);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    rig->Sim()->ClearRadi2Items();
+    window->Form().SetText(row, value);
+    if (!message.isEmpty()) rig->Prompts.ExpectMessage(message);
+    QCOMPARE(window->WritePage(page), TWriteStart::Refused);
+    QTEST(TextOf(*window, row), "after");
+    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.contains(u'='), qPrintable(item));
+    QVERIFY(rig->Prompts.AllAnswered());
+    QVERIFY(!window->PageBusy(page));
+  }
+
   // The calibration takes the live offset and test value into the block,
   // proven by the device's identity and configuration first.
   void calibration() {

@@ -7,33 +7,13 @@
 
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
-#include "tests/devices/eeprom/vtkfw12rig.h"
+#include "tests/devices/eeprom/vtk370/vtk370rig.h"
 
-using namespace vtkfw12test;
+using namespace vtk370test;
 
 namespace {
 
-constexpr char Profile[] = "vtk370-fw03";
 constexpr int P11Offset = 17;  // tcMinBrOff in the block
-
-TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QString& page) {
-  if (!rig.Scan()) return nullptr;
-  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
-  if (!window) return nullptr;
-  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
-  if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && !window->PageBusy(page); }, JobWaitMs))
-    return nullptr;
-  return window;
-}
-
-bool Closed(const QPointer<TEepromWindow>& w) { return w.isNull() || !w->isVisible(); }
-
-QStringList Writes(const Simulator& sim) {
-  QStringList out;
-  for (const QString& item : Wire(sim))
-    if (item.contains(u'=')) out << item;
-  return out;
-}
 
 }  // namespace
 
@@ -41,13 +21,7 @@ class TestVtk370Faults : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    SetUpTestCase();
-    Vtk370::TRetry::Tries = 1;
-    Vtk370::TRetry::WaitMs = 0;
-    Vtk370::TWaits::ConfigurationMs = 0;
-    Vtk370::TWaits::ReReadAfterWriteMs = 0;
-  }
+  void initTestCase() { SetUpVtk370Tests(); }
   void init() { SetUpTest(); }
 
   // Another device before a write: the message, nothing written, the window gone.

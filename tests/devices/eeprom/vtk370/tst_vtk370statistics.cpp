@@ -6,34 +6,18 @@
 
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
-#include "tests/devices/eeprom/vtkfw12rig.h"
+#include "tests/devices/eeprom/vtk370/vtk370rig.h"
 
-using namespace vtkfw12test;
+using namespace vtk370test;
 
 namespace {
-
-TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QString& page) {
-  if (!rig.Scan()) return nullptr;
-  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
-  if (!window) return nullptr;
-  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
-  if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && !window->PageBusy(page); }, JobWaitMs))
-    return nullptr;
-  return window;
-}
-
-QString TextOf(TEepromWindow& w, const QString& control) {
-  const TFormControl* c = w.Form().Control(control);
-  return c ? c->Text : u"(none)"_s;
-}
 
 // A clear, then its page read again.
 bool ClearAndReread(DeviceWindowRig& rig, TEepromWindow& w, const QString& page) {
   rig.Sim()->ClearRadi2Items();
   if (w.WritePage(page) != TWriteStart::Started) return false;
-  return QTest::qWaitFor([&] {
-    return !w.PageBusy(page) && Wire(*rig.Sim()).filter(u"R"_s).size() > 0 && !w.PageBusy(page);
-  }, JobWaitMs) && QTest::qWaitFor([&] { return !w.PageBusy(page); }, JobWaitMs);
+  // The read starts as the clear ends: its first item on the wire, then the page free.
+  return QTest::qWaitFor([&] { return !Wire(*rig.Sim()).filter(u"R"_s).isEmpty() && !w.PageBusy(page); }, JobWaitMs);
 }
 
 }  // namespace
@@ -42,15 +26,7 @@ class TestVtk370Statistics : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    SetUpTestCase();
-    Vtk370::TRetry::Tries = 1;
-    Vtk370::TRetry::WaitMs = 0;
-    Vtk370::TWaits::ConfigurationMs = 0;
-    Vtk370::TWaits::ReReadAfterWriteMs = 0;
-    Vtk370::TWaits::OperatorStepMs = 0;
-    Vtk370::TWaits::OperatorCycleMs = 0;
-  }
+  void initTestCase() { SetUpVtk370Tests(); }
   void init() { SetUpTest(); }
 
   // The history: newest first, the texts of the codes, the current hours; the

@@ -11,28 +11,12 @@
 #include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
-#include "tests/devices/eeprom/vtkfw12rig.h"
+#include "tests/devices/eeprom/vtk370/vtk370rig.h"
 
-using namespace vtkfw12test;
+using namespace vtk370test;
 
 namespace {
 
-constexpr char Profile[] = "vtk370-fw03";
-
-TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QString& page) {
-  if (!rig.Scan()) return nullptr;
-  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
-  if (!window) return nullptr;
-  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
-  if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && !window->PageBusy(page); }, JobWaitMs))
-    return nullptr;
-  return window;
-}
-
-QString TextOf(TEepromWindow& w, const QString& control) {
-  const TFormControl* c = w.Form().Control(control);
-  return c ? c->Text : u"(none)"_s;
-}
 int IndexOf(TEepromWindow& w, const QString& control) {
   const TFormControl* c = w.Form().Control(control);
   return c ? c->Index : -2;
@@ -44,13 +28,7 @@ class TestVtk370Window : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() {
-    SetUpTestCase();
-    Vtk370::TRetry::Tries = 1;
-    Vtk370::TRetry::WaitMs = 0;
-    Vtk370::TWaits::ConfigurationMs = 0;
-    Vtk370::TWaits::ReReadAfterWriteMs = 0;
-  }
+  void initTestCase() { SetUpVtk370Tests(); }
   void init() { SetUpTest(); }
 
   // The scan names the device; the window reads its variant and extends the caption.

@@ -6,6 +6,8 @@
 // nothing.
 
 #include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include "core/func.h"
 #include "devices/eeprom/core/eepromcomposer.h"
@@ -161,6 +163,48 @@ class TestVtk370Window : public QObject {
     for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.contains(u'='), qPrintable(item));
     QVERIFY(rig->Prompts.AllAnswered());
     QVERIFY(!window->PageBusy(page));
+  }
+
+  // Each parameter page's file: the page caption and the window caption, its
+  // rows; loaded back it restores a changed row; a file of another device
+  // changes nothing.
+  void pageFiles_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("burner *.EPB") << u"GrpBxFSFile"_s << Vtk370::BurnerPage << u"EGrpP11/0"_s;
+    QTest::newRow("air control *.EPK") << u"GrpBxAirFile"_s << Vtk370::AirPage << u"EGRpVSP/0"_s;
+  }
+  void pageFiles() {
+    QFETCH(QString, group);
+    QFETCH(QString, page);
+    QFETCH(QString, row);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"p.txt"_s);
+    const QString saved = TextOf(*window, row);
+    QVERIFY(window->SavePageFile(group, file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString first = QString::fromLatin1(f.readLine()).trimmed();
+    f.close();
+    QVERIFY2(first.endsWith(u' ' + window->Caption()), qPrintable(first));
+    window->Form().SetText(row, u"99"_s);
+    QVERIFY(window->LoadPageFile(group, file));
+    QCOMPARE(TextOf(*window, row), saved);
+    // the same file from another device
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray text = f.readAll().replace("VTK 370", "VTK 300");
+    f.resize(0);
+    f.write(text);
+    f.close();
+    window->Form().SetText(row, u"99"_s);
+    rig->Prompts.ExpectMessage(u"Different device"_s);
+    QVERIFY(!window->LoadPageFile(group, file));
+    QCOMPARE(TextOf(*window, row), u"99"_s);
   }
 
   // The calibration takes the live offset and test value into the block,

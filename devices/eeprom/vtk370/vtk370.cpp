@@ -29,6 +29,7 @@ namespace {
 const char* const FlagsProperty = "vtk370VariantFlags";
 const char* const FmCsaProperty = "vtk370FmCsa";
 const QString CalibrationButton = QStringLiteral("BtnCalib");
+const char* const VariantUnreadProperty = "vtk370VariantUnread";
 const char* const PollCountProperty = "vtk370ProcessPollCount";
 // The process poll proves the identity every this many answers.
 constexpr int IdentityEveryAnswers = 10;
@@ -116,6 +117,7 @@ void CopyBlock(const TEepromImage& from, TEepromImage& to, const TEepromWindow& 
 }
 
 bool BeforeRead(TEepromWindow& w, const QString& page) {
+  if (w.property(VariantUnreadProperty).toBool()) return false;
   if (page != BurnerPage && page != AirPage) return true;
   if (ConfigurationHolds(w)) return true;
   CloseWindow(w, DifferentConfiguration());
@@ -192,6 +194,7 @@ bool PageRulesHold(TEepromWindow& w, const QString& page) {
 }
 
 bool BeforeWrite(TEepromWindow& w, const QString& page) {
+  if (w.property(VariantUnreadProperty).toBool()) return false;
   if (page != BurnerPage && page != AirPage) return true;
   if (!ConfigurationHolds(w) || !CheckIdentity(TelRead, Wait, w.Ident())) {
     CloseWindow(w, DifferentConfiguration());
@@ -299,6 +302,7 @@ QString DifferentDevice() { return Text("strcDifferentDevicePleaseScan", "Differ
 // clears are orders; the additional history is zeroed with its pointer at
 // the ring's end.
 bool BeforeClear(TEepromWindow& w, const QString& page, QList<TComposedItem>& items) {
+  if (w.property(VariantUnreadProperty).toBool()) return false;
   if (!CheckIdentity(TelRead, Wait, w.Ident())) {
     CloseWindow(w, DifferentDevice());
     return false;
@@ -410,6 +414,8 @@ void JobEnded(TEepromWindow& w, const QString& page, TEepromJob job, bool ok) {
 QString AdjustCaption(TEepromWindow& w, const QString& caption) {
   const TVariantRead r = ReadVariant(TelRead, Wait, ConfigOf(w), w.Variant().Firmware);
   if (!r.Flags) {
+    // No variant known: nothing may be read or written as if it were.
+    w.setProperty(VariantUnreadProperty, true);
     ShowError(Text("strcErrorDuringTranslation", "Error during data transfer!"));
     return caption;
   }
@@ -541,8 +547,13 @@ void PollRefreshed(TEepromWindow& w) {
 }
 
 void LevelApplied(TEepromWindow& w) {
+  const bool unread = w.property(VariantUnreadProperty).toBool();
   if (QPushButton* calib = w.Button(CalibrationButton))
-    calib->setEnabled(w.Level() == TEepromWindow::LevelOnline && !w.PageBusy(BurnerPage));
+    calib->setEnabled(w.Level() == TEepromWindow::LevelOnline && !unread && !w.PageBusy(BurnerPage));
+  if (!unread) return;
+  for (const TPageBinding& pb : w.Bindings().Pages())
+    for (const QString& name : {pb.ReadButton, pb.WriteButton})
+      if (QPushButton* b = w.Button(name)) b->setEnabled(false);
 }
 
 void Built(TEepromWindow& w) {

@@ -95,6 +95,26 @@ class TestVtk370Faults : public QObject {
     QVERIFY(rig->Prompts.AllAnswered());
   }
 
+  // The variant byte unanswered at creation: a transfer error, no suffixes,
+  // and no page read or written as if the variant were known.
+  void variantUnanswered() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    const QString scanned = DeviceTable().Entry(1)->Name;
+    QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
+    rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(window->Caption(), scanned);
+    rig->Sim()->ClearFaults();
+    QVERIFY(!window->findChild<QPushButton*>(u"BtnFSRead"_s)->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(u"BtnCalib"_s)->isEnabled());
+    QVERIFY(!window->ReadPage(Vtk370::BurnerPage));
+    QVERIFY(Writes(*rig->Sim()).isEmpty());
+  }
+
   // The first PIN record damaged: its copy's PIN is the one asked for.
   void pinCopyFallback() {
     auto rig = StartedRig(QString::fromLatin1(Profile));

@@ -1,6 +1,7 @@
 #include "devices/eeprom/vtk370/vtk370.h"
 
 #include <QLocale>
+#include <QComboBox>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -345,14 +346,28 @@ void ShowSums(TEepromWindow& w, bool operatorPage) {
   static constexpr TSum Sums[] = {{"EgrpDLFehler", "EGrpDLFehlerKunde", "CbBxDL", "CbBxDLKunde"},
                                   {"EgrpDGFehler", "EGrpDGFehlerKunde", "CbBxDG", "CbBxDGKunde"},
                                   {"EgrpDGMaxFehler", "EGrpDGMaxFehlerKunde", "CbBxDGMax", "CbBxDGmaxKunde"}};
-  constexpr int Rows = 11;
+  constexpr int Rows = 11, SumEditLength = 8;
   for (const TSum& sum : Sums) {
     const QString group = QString::fromLatin1(operatorPage ? sum.Operator : sum.Device);
     QStringList texts;
     for (int r = 1; r < Rows; ++r)
       if (const TFormControl* c = form.Control(group + u'/' + QString::number(r))) texts << c->Text;
     form.SetText(group + QStringLiteral("/0"), QString::number(RowSum(texts)));
-    form.SetIndex(QString::fromLatin1(operatorPage ? sum.OperatorCombo : sum.Combo), 0, TChangeSource::Read);
+    // The combo shows the hidden group: each row's value and caption, the sum first.
+    QStringList values, captions;
+    for (int r = 0; r < Rows; ++r)
+      if (const TFormControl* c = form.Control(group + u'/' + QString::number(r))) {
+        values << c->Text;
+        captions << LangText(c->CaptionKey);
+      }
+    const QString combo = QString::fromLatin1(operatorPage ? sum.OperatorCombo : sum.Combo);
+    w.Binder().ShowAll();
+    if (auto* box = qobject_cast<QComboBox*>(w.Binder().Widget(combo))) {
+      const QSignalBlocker block(box);
+      box->clear();
+      box->addItems(SumComboItems(values, captions, SumEditLength));
+    }
+    form.SetIndex(combo, 0, TChangeSource::Read);
   }
   w.Binder().ShowAll();
 }

@@ -61,6 +61,10 @@ class TestVtk370Statistics : public QObject {
     QVERIFY(window);
     QCOMPARE(TextOf(*window, u"EGrpStatKundeBrenner/5"_s), u"1"_s);
     QCOMPARE(TextOf(*window, u"EGrpDLFehlerKunde/0"_s), u"0"_s);
+    auto* dl = window->findChild<QComboBox*>(u"CbBxDLKunde"_s);
+    QVERIFY(dl);
+    QCOMPARE(dl->count(), 11);
+    QCOMPARE(dl->itemText(0), u"0        Sum DL"_s);
     QVERIFY(ClearAndReread(*rig, *window, Vtk370::OperatorPage));
     QVERIFY(Wire(*rig->Sim()).contains(u"S91=82"_s));
     QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_FC_08"_s) - 256), 0);

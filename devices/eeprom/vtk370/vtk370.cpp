@@ -413,7 +413,8 @@ void JobEnded(TEepromWindow& w, const QString& page, TEepromJob job, bool ok) {
     w.ReadPage(page);
     return;
   }
-  if (job == TEepromJob::Statistics) {
+  const bool read = job == TEepromJob::Read || job == TEepromJob::Statistics;
+  if (read && page != BurnerPage && page != AirPage) {
     if (page == StatisticsPage || page == OperatorPage) ShowSums(w, page == OperatorPage);
     if (page == HistoryPage || page == PelmHistoryPage) ShowHistory(w, page == PelmHistoryPage);
     return;

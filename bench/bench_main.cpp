@@ -372,6 +372,7 @@ void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
 void benchVtk(QTextStream& out);        // bench_vtk.cpp
 void benchRq40(QTextStream& out);       // bench_rq40.cpp
+void benchVtk370(QTextStream& out);     // bench_vtk370.cpp
 void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
@@ -428,6 +429,7 @@ int main(int argc, char** argv) {
   run("benchVtkfw12", [&] { benchVtkfw12(out); });
   run("benchVtk", [&] { benchVtk(out); });
   run("benchRq40", [&] { benchRq40(out); });
+  run("benchVtk370", [&] { benchVtk370(out); });
   run("benchFlameUnits", [&] { benchFlameUnits(out); });
   run("benchRq20Ovrex", [&] { benchRq20Ovrex(out); });
   run("benchInfoWindow", [&] { benchInfoWindow(out); });

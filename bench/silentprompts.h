@@ -17,13 +17,19 @@ class TSilentPrompts final : public IPromptService {
       if (buttons & b) return b;
     return PbOk;
   }
-  bool InputText(const QString&, const QString&, QString&) override { return false; }
+  // An input box takes InputAnswer when one is set (a device PIN), else it is cancelled.
+  bool InputText(const QString&, const QString&, QString& value) override {
+    if (InputAnswer.isEmpty()) return false;
+    value = InputAnswer;
+    return true;
+  }
   QString OpenFileName(const FileDialogRequest&) override { return {}; }
   QString SaveFileName(const FileDialogRequest&) override { return {}; }
   bool PrintDialog(QPrinter*) override { return false; }
   bool PrinterSetupDialog(QPrinter*) override { return false; }
 
   QStringList Texts;
+  QString InputAnswer;
 
  private:
   IPromptService* m_previous = nullptr;

@@ -34,6 +34,8 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
           // the RQ 40 with its analog input (the factory flag byte's bit 2)
           QStringLiteral("rq40a-fw02"),
+          // the VTK 370 with its order byte (sim/vtk370orders.h)
+          QStringLiteral("vtk370-fw03"), QStringLiteral("vtk370-fw01"), QStringLiteral("vtk370-fw99"),
           // the EEPROM editor's laboratory device: every block and symbol its pages name
           QStringLiteral("editor-lab")};
 }

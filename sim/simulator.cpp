@@ -26,6 +26,7 @@
 #include "sim/simprofile.h"
 #include "sim/simpty.h"
 #include "sim/simwire.h"
+#include "sim/vtk370orders.h"
 
 // Resources of a static library must be registered by name from outside any namespace.
 
@@ -139,6 +140,7 @@ class Simulator::Private {
   std::unique_ptr<SimRadi2Memory> Radi2Mem = std::make_unique<SimRadi2Memory>();
   std::unique_ptr<SimEepromDevice> Eeprom;  // after the memory it hooks, so it goes first
   std::shared_ptr<SimCommandScripts> Scripts;  // on the device's hooks
+  std::shared_ptr<SimVtk370Orders> Orders;     // on the device's hooks (VTK 370)
   std::unique_ptr<SimRadi2Device> Radi2Wired;
   std::unique_ptr<SimRadi2Device> Radi2Behind;  // the adapter's line to the device
   QList<SimRadi2Item> Radi2Items;
@@ -993,6 +995,9 @@ Simulator::Simulator(const SimOptions& options) : d(std::make_unique<Private>(op
         if (SimCommandScripts::AppliesTo(*p)) {
           d->Scripts = std::make_shared<SimCommandScripts>(*d->Radi2Mem, *d->Eeprom, options.Scripts);
           d->Eeprom->SetHooks(d->Scripts);
+        } else if (SimVtk370Orders::AppliesTo(*p)) {
+          d->Orders = std::make_shared<SimVtk370Orders>(*d->Radi2Mem, *d->Eeprom);
+          d->Eeprom->SetHooks(d->Orders);
         }
       }
     } else {

@@ -260,7 +260,8 @@ std::optional<std::pair<int, int>> TEepromBindings::SpanRange(const QString& nam
 }
 
 std::optional<int> TEepromBindings::ListBase(const TListSpec& l, const TEepromSymbols& symbols) const {
-  if (l.Mirror.isEmpty()) return 0;
+  // No mirror: a base given as a number (the operator counters lie 256 below the device's).
+  if (l.Mirror.isEmpty()) return -l.Minus;
   // A copy in data RAM, or in external RAM (the analog blocks of the actuators).
   std::optional<int> mirror = symbols.RamAddress(l.Mirror);
   if (!mirror) mirror = symbols.XramAddress(l.Mirror);

@@ -14,7 +14,7 @@
 //   list    NAME MIRROR EEPROM MINUS BLOCK [PRECISION]
 //                                           base = MIRROR - EEPROM - MINUS
 //                                           (MIRROR a RAM or else XRAM symbol);
-//                                           MIRROR "-": base 0; BLOCK "-": any
+//                                           MIRROR "-": base -MINUS; BLOCK "-": any
 //                                           EEPROM address; PRECISION of the
 //                                           shown numbers (default 4)
 //   bind    LIST CONTROL SYMBOL KIND MIN MAX FACTOR OFFSET DECIMALS RANGETEXT TYPE MASK CONDITION

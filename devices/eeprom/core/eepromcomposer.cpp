@@ -12,6 +12,10 @@ QList<quint16> IdentityAddresses(TIdentityItems identity) {
   return {};
 }
 
+quint8 PackedMonthYear(const QDate& date) {
+  return quint8((date.month() << 4) | (((date.year() - 2000) % 16 + 16) % 16));
+}
+
 TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last, bool all,
                             const TComposerPolicy& policy, const QDate& today) {
   return ComposeWrite(images, QList<TWriteSpan>{{first, last, policy.Target, policy.TargetOffset}}, all, policy,
@@ -51,6 +55,16 @@ TComposedWrite ComposeWrite(const TEepromImagePair& images, const QList<TWriteSp
         out.Items.append({'W', quint16(policy.DateAddress + 2), quint8(today.year() % 100), true});
       }
       if (policy.OrderAddress >= 0) out.Items.append({'S', quint16(policy.OrderAddress), policy.OrderValue, true});
+      break;
+    case TWriteTail::PackedDateOrder:
+      if (policy.DateAddress >= 0) {
+        out.Items.append({'W', quint16(policy.DateAddress), PackedMonthYear(today), true});
+        out.Items.append({'W', quint16(policy.DateAddress + 1), quint8(today.day()), true});
+      }
+      if (policy.OrderAddress >= 0) {
+        out.Items.append({'S', quint16(policy.OrderAddress + 1), policy.OrderArgument, true});
+        out.Items.append({'S', quint16(policy.OrderAddress), policy.OrderValue, true});
+      }
       break;
     case TWriteTail::FunctionCode:
       if (policy.FunctionAddress >= 0) {

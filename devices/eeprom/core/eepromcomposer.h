@@ -10,7 +10,9 @@
 //   target     'W' into the EEPROM, or 'S'/'Y' into a RAM/XRAM copy (the
 //              address moved by a fixed offset); a write of several spans
 //              (blocks) names the target of each
-//   tail       the closing item 'S' 0 at 0; date and order bytes; a
+//   tail       the closing item 'S' 0 at 0; date and order bytes (day, month,
+//              year; or the packed month/year then the day, and an order given
+//              as argument then code); a
 //              function-code pair whose check byte a policy computes; none
 //
 // Pure: no messages, no buffers. The job engine puts the items into a buffer.
@@ -32,7 +34,7 @@ struct TComposedItem {
 
 enum class TIdentityItems { Full, Partial, None };
 enum class TWriteTarget { Eeprom, RamCopy, XramCopy };
-enum class TWriteTail { Closing, DateOrder, FunctionCode, None };
+enum class TWriteTail { Closing, DateOrder, PackedDateOrder, FunctionCode, None };
 
 struct TComposerPolicy {
   TIdentityItems Identity = TIdentityItems::Full;
@@ -44,6 +46,9 @@ struct TComposerPolicy {
   int DateAddress = -1;
   int OrderAddress = -1;
   quint8 OrderValue = 0;
+  // PackedDateOrder: DateAddress the month/year byte, the day behind it; the
+  // order's argument goes to OrderAddress + 1 before its code (OrderValue).
+  quint8 OrderArgument = 0;
   // FunctionCode: address of the code and of its check byte (-1: the byte
   // behind the code), the code, and the check byte's rule (the family's;
   // unset: the complement).
@@ -52,6 +57,10 @@ struct TComposerPolicy {
   quint8 FunctionCode = 0;
   std::function<quint8(quint8 code)> FunctionCheck;
 };
+
+// The month in the high nibble, (year - 2000) mod 16 in the low one: a later
+// year never overwrites the month.
+quint8 PackedMonthYear(const QDate& date);
 
 // The identity addresses of a policy, in sending order.
 QList<quint16> IdentityAddresses(TIdentityItems identity);

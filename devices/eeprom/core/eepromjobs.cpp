@@ -193,6 +193,11 @@ TWriteStart TEepromJobEngine::compose(int page) {
     p.Job = TEepromJob::None;
     return TWriteStart::NothingChanged;
   }
+  // The check may pump events: the engine may be closed meanwhile.
+  if (p.Spec.BeforeSend && (!p.Spec.BeforeSend(page) || m_closed)) {
+    p.Job = TEepromJob::None;
+    return TWriteStart::Refused;
+  }
   p.Changed.clear();
   for (int b : p.Spec.Blocks) {
     const TBlockSpec& bs = m_blocks.at(b);

@@ -70,6 +70,9 @@ struct TEepromPageSpec {
   // Called once the identity of a write fitted, before its body; the write
   // waits until Proceed or Halt answers it.
   std::function<void(int page)> Hold{};
+  // Called once a write is composed, before its first item goes out (a
+  // device PIN asked last); false refuses the write: nothing is sent.
+  std::function<bool(int page)> BeforeSend{};
 };
 
 enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear, Items };

@@ -719,6 +719,9 @@ bool TEepromWindow::ReadPage(const QString& page) {
   const int ep = enginePage(page);
   const TPageBinding* pb = m_bindings.Page(page);
   if (!m_engine || ep < 0 || !pb || m_engine->Busy(ep)) return false;
+  // The check may pump events: the window may have closed or started the job meanwhile.
+  if (m_kind.BeforeRead && (!m_kind.BeforeRead(*this, page) || !m_engine || m_engine->Closed() || m_engine->Busy(ep)))
+    return false;
   // The page's controls are emptied; the answers fill them again.
   for (const TBoundRow& b : m_bindings.Bound())
     if (pb->Lists.contains(b.Row.List)) m_form.Clear(b.Row.Control);
@@ -778,12 +781,23 @@ TWriteStart TEepromWindow::nothingChanged(const QString& page) {
 }
 
 TWriteStart TEepromWindow::clearPage(const QString& page, const TPageBinding& pb) {
-  if (!AskYesNo(LangText(QStringLiteral("strcStatistikRuecksetzen"), QStringLiteral("Reset statistics?"))))
+  if (m_kind.ClearAsks &&
+      !AskYesNo(LangText(QStringLiteral("strcStatistikRuecksetzen"), QStringLiteral("Reset statistics?"))))
     return TWriteStart::Refused;
-  // A question pumps events: the window may have gone offline or started a job meanwhile.
+  QList<TComposedItem> items;
+  if (m_kind.BeforeClear && !m_kind.BeforeClear(*this, page, items)) return TWriteStart::Refused;
+  // A question or a check pumps events: the window may have gone offline or started a job meanwhile.
   const int ep = enginePage(page);
   if (!m_engine || m_engine->Closed() || !TEepromJobEngine::ProtocolOpen()) return TWriteStart::Offline;
   if (m_engine->Busy(ep)) return TWriteStart::Busy;
+  if (!items.isEmpty()) {
+    for (const TBoundRow& b : m_bindings.Bound())
+      if (pb.Lists.contains(b.Row.List)) m_form.Clear(b.Row.Control);
+    m_binder.ShowAll();
+    const bool started = m_engine->Clear(ep, m_policies.value(page, m_kind.Policy).Identity, items);
+    ApplyLevel();
+    return started ? TWriteStart::Started : TWriteStart::Refused;
+  }
   const auto span = m_bindings.SpanRange(pb.WriteSpan, m_symbols);
   if (!span) return TWriteStart::Refused;
   // The counters the clear covers show blank until their zeros are answered.
@@ -830,4 +844,5 @@ void TEepromWindow::jobEnded(int page, TEepromJob job, bool ok) {
   }
   m_binder.ShowAll();
   ApplyLevel();
+  if (m_kind.JobEnded) m_kind.JobEnded(*this, name, job, ok);
 }

@@ -59,6 +59,18 @@ struct TEepromWindowKind {
       PageSetup;
   // A selection changed (by the user, a read or a file).
   std::function<void(TEepromWindow& window, const QString& control, TChangeSource source)> SelectionChanged;
+  // Before a page's read (and before its controls are emptied); false stops
+  // the read (the hook told the user why).
+  std::function<bool(TEepromWindow& window, const QString& page)> BeforeRead;
+  // A job of a page ended (after the window showed it); ok false for refused,
+  // failed and cancelled jobs.
+  std::function<void(TEepromWindow& window, const QString& page, TEepromJob job, bool ok)> JobEnded;
+  // A statistics page's clear asks "Reset statistics?" first.
+  bool ClearAsks = true;
+  // Before a statistics page's clear: false refuses it (the hook told the
+  // user why); items it fills are the clear's own items in place of 'W' 0
+  // over the page's write span.
+  std::function<bool(TEepromWindow& window, const QString& page, QList<TComposedItem>& items)> BeforeClear;
   // The rules before a page's write; false stops the write (the hook told the user why).
   std::function<bool(TEepromWindow& window, const QString& page)> BeforeWrite;
   // A page's read ended well (the statistics page decodes its ident number).
@@ -115,6 +127,8 @@ class TEepromWindow : public QWidget {
   QString Caption() const { return m_caption; }
   // The caption as the window was opened, before Opening renamed it.
   QString TypeText() const { return m_typeText; }
+  // The device's ident as the window opened it.
+  QString Ident() const { return m_ident; }
   const TVariant& Variant() const { return m_variant; }
   int Level() const { return m_level; }
   // Symbols loaded and every required one present.

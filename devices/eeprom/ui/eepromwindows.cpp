@@ -6,6 +6,7 @@
 #include "devices/eeprom/rq40/rq40.h"
 #include "devices/eeprom/ui/compactwindow.h"
 #include "devices/eeprom/vtk/vtk.h"
+#include "devices/eeprom/vtk370/vtk370.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
@@ -43,6 +44,8 @@ const TOwnWindow OwnWindows[] = {
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtkfw12::TfrmVTKFW12(context); }},
     {Rq40::FormName, Rq40::WindowKind,
      [](const TWindowContext& context) -> TEepromWindow* { return new Rq40::TfrmRQ40_neu(context); }},
+    {Vtk370::FormName, Vtk370::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Vtk370::TfrmVTK300KS(context); }},
 };
 
 const TOwnWindow* OwnWindow(const QString& formName) {

@@ -1,0 +1,110 @@
+// The VTK 370's statistics and histories over the pseudo-terminal: the reads
+// decode the sums and the rings, the clears ask nothing, prove the device and
+// run the device's own orders, each followed by a read of its page.
+
+#include <QPointer>
+
+#include "devices/eeprom/vtk370/checks.h"
+#include "devices/eeprom/vtk370/vtk370.h"
+#include "tests/devices/eeprom/vtk370/vtk370rig.h"
+
+using namespace vtk370test;
+
+namespace {
+
+// A clear, then its page read again.
+bool ClearAndReread(DeviceWindowRig& rig, TEepromWindow& w, const QString& page) {
+  rig.Sim()->ClearRadi2Items();
+  if (w.WritePage(page) != TWriteStart::Started) return false;
+  // The read starts as the clear ends: its first item on the wire, then the page free.
+  return QTest::qWaitFor([&] { return !Wire(*rig.Sim()).filter(u"R"_s).isEmpty() && !w.PageBusy(page); }, JobWaitMs);
+}
+
+}  // namespace
+
+class TestVtk370Statistics : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpVtk370Tests(); }
+  void init() { SetUpTest(); }
+
+  // The history: newest first, the texts of the codes, the current hours; the
+  // clear is the device's order and leaves the ring empty.
+  void historyReadAndClear() {
+    auto rig = StartedRig(u"vtk370-fw03"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::HistoryPage);
+    QVERIFY(window);
+    QCOMPARE(TextOf(*window, u"EGrpHist/0"_s), u"5"_s);
+    QCOMPARE(TextOf(*window, u"EgrpHist_error/0"_s), u"30: CRC- Festeingestellte Parameter"_s);
+    QCOMPARE(TextOf(*window, u"EgrpBetriebsstd/0"_s), u"5"_s);
+    QCOMPARE(TextOf(*window, u"EgrpHist_error/1"_s), u"08: Flammenausfall im Betrieb"_s);
+    QCOMPARE(TextOf(*window, u"EgrpHist_error/2"_s), u"--"_s);
+    QVERIFY(ClearAndReread(*rig, *window, Vtk370::HistoryPage));
+    const QStringList wire = Wire(*rig->Sim());
+    QVERIFY2(wire.contains(u"S91=109"_s) && wire.contains(u"S90=11"_s), qPrintable(wire.join(u' ')));
+    QVERIFY(wire.indexOf(u"S91=109"_s) > wire.indexOf(u"C247"_s));  // the identity first
+    const int ptr = rig->Eeprom()->EepromAddress(u"EEA_F_HIST_PTR_HIGH"_s);
+    QCOMPARE(rig->Memory().Read('R', ptr), 0xFF);
+    QCOMPARE(rig->Memory().Read('R', ptr + 1), 0xFF);
+    QCOMPARE(TextOf(*window, u"EgrpHist_error/0"_s), u"--"_s);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The operator statistics: read 256 below the device's, the sums shown, the
+  // clear order zeroes them.
+  void operatorStatistics() {
+    auto rig = StartedRig(u"vtk370-fw03"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::OperatorPage);
+    QVERIFY(window);
+    QCOMPARE(TextOf(*window, u"EGrpStatKundeBrenner/5"_s), u"1"_s);
+    QCOMPARE(TextOf(*window, u"EGrpDLFehlerKunde/0"_s), u"0"_s);
+    auto* dl = window->findChild<QComboBox*>(u"CbBxDLKunde"_s);
+    QVERIFY(dl);
+    QCOMPARE(dl->count(), 11);
+    QCOMPARE(dl->itemText(0), u"0        Sum DL"_s);
+    QVERIFY(ClearAndReread(*rig, *window, Vtk370::OperatorPage));
+    QVERIFY(Wire(*rig->Sim()).contains(u"S91=82"_s));
+    QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_FC_08"_s) - 256), 0);
+    QCOMPARE(TextOf(*window, u"EGrpStatKundeBrenner/5"_s), u"0"_s);
+    // the device's own counters stay
+    QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_FC_08"_s)), 3);
+  }
+
+  // The additional history of firmware 99: codes as numbers; its reset zeroes
+  // the ring with the pointer at its end.
+  void additionalHistory() {
+    auto rig = StartedRig(u"vtk370-fw99"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::PelmHistoryPage);
+    QVERIFY(window);
+    QVERIFY(window->Form().PageVisible(Vtk370::PelmHistoryPage));
+    QCOMPARE(TextOf(*window, u"EGrpPelmHist_error/0"_s), u"58"_s);
+    QCOMPARE(TextOf(*window, u"EGrpPelmBetrStd/0"_s), u"7"_s);
+    QVERIFY(ClearAndReread(*rig, *window, Vtk370::PelmHistoryPage));
+    const int end = rig->Eeprom()->EepromAddress(u"EEA_ERRORREC_END"_s);
+    QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_ERRORREC_ANF"_s)), 0);
+    QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_ERRORREC_PTR_HIGH"_s)), end >> 8);
+    QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_ERRORREC_PTR_LOW"_s)), end & 0xFF);
+    QCOMPARE(TextOf(*window, u"EGrpPelmHist_error/0"_s), u"--"_s);
+  }
+
+  // A different device: the clear sends nothing and the window goes.
+  void clearOfOtherDevice() {
+    auto rig = StartedRig(u"vtk370-fw03"_s);
+    QVERIFY(rig);
+    QPointer<TEepromWindow> window = OpenAndRead(*rig, Vtk370::HistoryPage);
+    QVERIFY(window);
+    rig->Sim()->ClearRadi2Items();
+    QVERIFY(rig->Sim()->InjectFault(u"otherident"_s));
+    rig->Prompts.ExpectMessage(u"Different Device!"_s);
+    QCOMPARE(window->WritePage(Vtk370::HistoryPage), TWriteStart::Refused);
+    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.contains(u'='), qPrintable(item));
+    QTRY_VERIFY_WITH_TIMEOUT(window.isNull() || !window->isVisible(), JobWaitMs);
+  }
+};
+
+QTEST_MAIN(TestVtk370Statistics)
+#include "tst_vtk370statistics.moc"

@@ -1,0 +1,262 @@
+// TfrmVTK300KS as the program opens it: the real scan finds a simulated VTK
+// 370 over a pseudo-terminal, the dispatch opens the window through the
+// registry, the variant read extends the caption; the air-control read fills
+// both parameter pages; a write with the device's PIN ends with the date and
+// the parameter-store order, and the page is read again; a wrong PIN sends
+// nothing.
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/func.h"
+#include "devices/eeprom/core/eepromcomposer.h"
+#include "devices/eeprom/vtk370/checks.h"
+#include "devices/eeprom/vtk370/vtk370.h"
+#include "tests/devices/eeprom/vtk370/vtk370rig.h"
+
+using namespace vtk370test;
+
+namespace {
+
+int IndexOf(TEepromWindow& w, const QString& control) {
+  const TFormControl* c = w.Form().Control(control);
+  return c ? c->Index : -2;
+}
+
+}  // namespace
+
+class TestVtk370Window : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpVtk370Tests(); }
+  void init() { SetUpTest(); }
+
+  // The scan names the device; the window reads its variant and extends the caption.
+  void opensWithVariantCaption() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QCOMPARE(DeviceTable().Entry(1)->FormName, Vtk370::FormName);
+    const QString scanned = DeviceTable().Entry(1)->Name;
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(qobject_cast<Vtk370::TfrmVTK300KS*>(window));
+    QCOMPARE(window->Caption(), scanned + u" TC Pb FM/CSA"_s);
+    QCOMPARE(window->Variant().Firmware, 3);
+    QVERIFY(window->SymbolsUsable());
+    QCOMPARE(window->Level(), int(TEepromWindow::LevelOnline));
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // One read of the block fills the air-control and the burner page.
+  void airReadFillsBothPages() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::AirPage);
+    QVERIFY(window);
+    QVERIFY(window->PageReadOnce(Vtk370::BurnerPage));
+    QCOMPARE(TextOf(*window, u"EGRpVSP/0"_s), u"30"_s);        // P18
+    QCOMPARE(TextOf(*window, u"EgrpGeblVlz/0"_s), u"1"_s);     // P20: stored 11
+    QCOMPARE(IndexOf(*window, u"RGrpP24"_s), 3);               // MB_0004 field 2: TC
+    QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), 1);       // 8 + 8 + 3 s: "20 s"
+    QCOMPARE(IndexOf(*window, u"RGrpP4"_s), 1);
+    QCOMPARE(TextOf(*window, u"EGrpModDate1/0"_s), u"12.03.09"_s);
+    QCOMPARE(TextOf(*window, u"EGrpP11/0"_s), u"10"_s);        // P11 on the burner page
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // P11 written with the PIN: the changed byte and the checksum, the date,
+  // the store order; the device holds them and the page is read again.
+  void writeWithPin() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    sim.ClearRadi2Items();
+    window->Form().SetText(u"EGrpP11/0"_s, u"20"_s);
+    window->Binder().ShowAll();
+    rig->Prompts.ExpectInput(u"PIN"_s, u"1234"_s);
+    QCOMPARE(window->WritePage(Vtk370::BurnerPage), TWriteStart::Started);
+    const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s), crc = dev.EepromAddress(u"EEA_CONST_CRC"_s);
+    const int password = dev.EepromAddress(u"EEA_Password"_s);
+    const int p11 = first + 17;
+    QTRY_VERIFY_WITH_TIMEOUT(Wire(sim).contains(u"S90=1"_s) && !window->PageBusy(Vtk370::BurnerPage), JobWaitMs);
+    // the re-read follows
+    QTRY_VERIFY2_WITH_TIMEOUT(Wire(sim).count(u"R%1"_s.arg(first)) >= 1 && !window->PageBusy(Vtk370::BurnerPage),
+                              qPrintable(Wire(sim).join(u' ') + rig->Prompts.Shown().join(u'|')), JobWaitMs);
+    const QDate today = QDate::currentDate();
+    const QStringList expected{u"W%1=20"_s.arg(p11), u"W%1=%2"_s.arg(crc).arg(dev.ComputedChecksum(0)),
+                               u"W%1=%2"_s.arg(password + 6).arg(PackedMonthYear(today)),
+                               u"W%1=%2"_s.arg(password + 7).arg(today.day()), u"S91=199"_s, u"S90=1"_s};
+    QStringList writes;
+    for (const QString& item : Wire(sim))
+      if (item.contains(u'=')) writes << item;
+    QCOMPARE(writes, expected);
+    QCOMPARE(rig->Memory().Read('R', p11), 20);
+    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
+    QCOMPARE(dev.RamChecksum(0), dev.ComputedChecksum(0));  // the store order renewed the RAM copy
+    QCOMPARE(rig->Memory().Read('D', 0x28 + 17), 20);  // its RAM copy (MB_0003 at 0x28)
+    QCOMPARE(TextOf(*window, u"EGrpP11/0"_s), u"20"_s);
+    QCOMPARE(TextOf(*window, u"EGrpModDate/0"_s),
+             Vtk370::FormatDeviceDate(PackedMonthYear(today), quint8(today.day()), u'.'));
+    // the PIN itself went to no message
+    for (const QString& shown : rig->Prompts.Shown()) QVERIFY(!shown.contains(u"1234"_s));
+  }
+
+  // A wrong or cancelled PIN: "Invalid PIN!", not one byte written, the edit image as the device's.
+  void wrongPinSendsNothing_data() {
+    QTest::addColumn<QString>("entered");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("wrong") << u"4321"_s << true;
+    QTest::newRow("cancelled") << u"1234"_s << false;
+  }
+  void wrongPinSendsNothing() {
+    QFETCH(QString, entered);
+    QFETCH(bool, ok);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    sim.ClearRadi2Items();
+    window->Form().SetText(u"EGrpP11/0"_s, u"20"_s);
+    rig->Prompts.ExpectInput(u"PIN"_s, entered, ok).ExpectMessage(u"Invalid PIN!"_s);
+    QCOMPARE(window->WritePage(Vtk370::BurnerPage), TWriteStart::Refused);
+    for (const QString& item : Wire(sim)) QVERIFY2(!item.contains(u'='), qPrintable(item));
+    QVERIFY(rig->Prompts.AllAnswered());
+    QVERIFY(std::ranges::equal(window->Images().EditImage.Bytes(), window->Images().DeviceImage.Bytes()));
+    QVERIFY(!window->PageBusy(Vtk370::BurnerPage));
+  }
+
+  // Rows the device would refuse are set to what it takes and focused; nothing is sent.
+  void rulesStopWrite_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("P29 17") << Vtk370::BurnerPage << u"EGrpPRestFS/7"_s << u"17"_s << u"20"_s << QString();
+    QTest::newRow("P29 14") << Vtk370::BurnerPage << u"EGrpPRestFS/7"_s << u"14"_s << u"10"_s << QString();
+    QTest::newRow("P12 4") << Vtk370::BurnerPage << u"EGrpPRestFS/3"_s << u"4"_s << u"2"_s << QString();
+    QTest::newRow("P21 2.5") << Vtk370::BurnerPage << u"EGrpPRestFS/2"_s << u"2.5"_s << u"0"_s << QString();
+    // TC with P26 "20 s": the pre-purge time below it
+    QTest::newRow("P18 below P26") << Vtk370::AirPage << u"EGRpVSP/0"_s << u"10"_s << u"10"_s
+                                   << u"P18: Pre-purge time < P26: TC test period"_s;
+  }
+  void rulesStopWrite() {
+    QFETCH(QString, page);
+    QFETCH(QString, row);
+    QFETCH(QString, value);
+    QFETCH(QString, message);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    rig->Sim()->ClearRadi2Items();
+    window->Form().SetText(row, value);
+    if (!message.isEmpty()) rig->Prompts.ExpectMessage(message);
+    QCOMPARE(window->WritePage(page), TWriteStart::Refused);
+    QTEST(TextOf(*window, row), "after");
+    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.contains(u'='), qPrintable(item));
+    QVERIFY(rig->Prompts.AllAnswered());
+    QVERIFY(!window->PageBusy(page));
+  }
+
+  // Each parameter page's file: the page caption and the window caption, its
+  // rows; loaded back it restores a changed row; a file of another device
+  // changes nothing.
+  void pageFiles_data() {
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("burner *.EPB") << u"GrpBxFSFile"_s << Vtk370::BurnerPage << u"EGrpP11/0"_s;
+    QTest::newRow("air control *.EPK") << u"GrpBxAirFile"_s << Vtk370::AirPage << u"EGRpVSP/0"_s;
+  }
+  void pageFiles() {
+    QFETCH(QString, group);
+    QFETCH(QString, page);
+    QFETCH(QString, row);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"p.txt"_s);
+    const QString saved = TextOf(*window, row);
+    QVERIFY(window->SavePageFile(group, file));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QString first = QString::fromLatin1(f.readLine()).trimmed();
+    f.close();
+    QVERIFY2(first.endsWith(u' ' + window->Caption()), qPrintable(first));
+    window->Form().SetText(row, u"99"_s);
+    QVERIFY(window->LoadPageFile(group, file));
+    QCOMPARE(TextOf(*window, row), saved);
+    // the same file from another device
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QByteArray text = f.readAll().replace("VTK 370", "VTK 300");
+    f.resize(0);
+    f.write(text);
+    f.close();
+    window->Form().SetText(row, u"99"_s);
+    rig->Prompts.ExpectMessage(u"Different device"_s);
+    QVERIFY(!window->LoadPageFile(group, file));
+    QCOMPARE(TextOf(*window, row), u"99"_s);
+  }
+
+  // The calibration takes the live offset and test value into the block,
+  // proven by the device's identity and configuration first.
+  void calibration() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s);
+    rig->Sim()->ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s).ExpectMessage(u"Switch off device!"_s);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnCalib"_s), Qt::LeftButton);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(rig->Memory().Read('R', first + 10), 52);  // epIonNull := Z_Ion
+    QCOMPARE(rig->Memory().Read('R', first + 11), 41);  // epIonTst0 := Ion_Tst_0
+    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
+    QCOMPARE(TextOf(*window, u"EGrpFlParas/1"_s), u"52"_s);
+    const QStringList wire = Wire(*rig->Sim());
+    QVERIFY(wire.indexOf(u"C247"_s) < wire.indexOf(u"W%1=52"_s.arg(first + 10)));
+  }
+
+  // A RAM copy that does not agree with the block: nothing written.
+  void calibrationRefused_data() {
+    QTest::addColumn<bool>("resealed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("RAM copy damaged") << false << u"ERROR: RAM-CRC!"_s;
+    QTest::newRow("RAM copy differs") << true << u"ERROR: RAM-Data <> EE-Data!"_s;
+  }
+  void calibrationRefused() {
+    QFETCH(bool, resealed);
+    QFETCH(QString, message);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    constexpr int Mirror = 0x28, Length = 27;  // MB_0003 and the block's bytes before its checksum
+    QByteArray ram;
+    for (int a = Mirror; a < Mirror + Length; ++a) ram += char(rig->Memory().Read('D', a));
+    ram[5] = char(99);  // TCNSP
+    rig->Memory().SetBytes(SimRadi2Memory::Ram, Mirror, ram);
+    if (resealed)
+      rig->Memory().SetByte(SimRadi2Memory::Ram, Mirror + Length,
+                            quint8(BlockChecksum(reinterpret_cast<const quint8*>(ram.constData()), Length, 0, Length, false)));
+    rig->Sim()->ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"For calibration"_s).ExpectMessage(message);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnCalib"_s), Qt::LeftButton);
+    QVERIFY(rig->Prompts.AllAnswered());
+    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.contains(u'='), qPrintable(item));
+  }
+};
+
+QTEST_MAIN(TestVtk370Window)
+#include "tst_vtk370window.moc"

@@ -1,7 +1,10 @@
 #include "devices/eeprom/rq40/rq40.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include "core/langtexts.h"
 #include "core/messages.h"
@@ -42,6 +45,7 @@ constexpr int BitAreaStart = 32;
 // The motor stop's polls of the Motor_Stopp bit.
 constexpr int MotorStopPolls = 3;
 const char* const StateName = "rq40State";
+const QString ManualButton = QStringLiteral("BtnHB");
 
 QString FormText(const QString& key, const QString& fallback) {
   return LangText(FormName + QLatin1Char('.') + key, fallback);
@@ -425,8 +429,24 @@ void ProcessAnswered(TEepromWindow& w) {
   w.Binder().ShowAll();
 }
 
+void LanguageSwitched(TEepromWindow& w) {
+  if (QPushButton* hb = w.Button(ManualButton)) hb->setText(FormText(ManualButton, QStringLiteral("&Handbetrieb")));
+}
+
+// The manual-operation window is the main window's: it opens it or brings it to the front.
+void AddManualButton(TEepromWindow& w) {
+  QBoxLayout* column = w.PageColumn(ProcessPage);
+  auto* hb = new QPushButton(w.Pages()->findChild<QWidget*>(ProcessPage));
+  hb->setObjectName(ManualButton);
+  if (column) column->addWidget(hb);
+  w.AddButton(ManualButton, hb);
+  QObject::connect(hb, &QPushButton::clicked, &w, [] { SendMessage(MainWindowHandle, WM_OPEN_RQ40_MANUAL); });
+  LanguageSwitched(w);
+}
+
 void Built(TEepromWindow& w) {
   RQ40WindowHandle = &w;
+  AddManualButton(w);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
   TState& s = StateOf(w);
@@ -468,6 +488,7 @@ TEepromWindowKind WindowKind() {
   kind.AdjustItems = AdjustItems;
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
+  kind.LanguageSwitched = LanguageSwitched;
   // The parameter files, presets and the report belong to the window's file functions.
   kind.SaveButton.clear();
   kind.LoadButton.clear();

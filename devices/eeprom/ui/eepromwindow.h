@@ -115,6 +115,8 @@ class TEepromWindow : public QWidget {
   QString Caption() const { return m_caption; }
   // The caption as the window was opened, before Opening renamed it.
   QString TypeText() const { return m_typeText; }
+  // The ident the scan read when the window was made (the identity items are checked against it).
+  QString ExpectedIdent() const { return m_expectedIdent; }
   const TVariant& Variant() const { return m_variant; }
   int Level() const { return m_level; }
   // Symbols loaded and every required one present.

@@ -410,8 +410,12 @@ class TestRq40Window : public QObject {
     TEepromWindow* window = OpenAndRead(*rig, ModePage);
     QVERIFY(window);
     Simulator& sim = *rig->Sim();
+    // One status poll only, so the wire below holds the commands alone.
+    Rq40::TRq40Manual::StatusPeriodMs = 3600 * 1000;
     Rq40::TRq40Manual manual(window->Symbols(), DeviceTable().LastIdent, window->Symbols().Device()->BusAddr);
     QVERIFY(manual.Open());
+    QSignalSpy status(&manual, &Rq40::TRq40Manual::StatusRead);
+    QTRY_VERIFY_WITH_TIMEOUT(!manual.Busy() && status.size() == 1, JobWaitMs);
     QCOMPARE(manual.FullTravel(), std::optional<int>(2400));
     QVERIFY(manual.Analog());
     QCOMPARE(manual.ManualState(), 0);

@@ -28,6 +28,7 @@ namespace Rq40 {
 namespace {
 
 constexpr int PositionRows = 3;
+constexpr int PositionDigits = 6;  // "100.00"
 constexpr int DegreesItem = 1;
 // The rows after an invalid check: open 100, intermediate and low 0.
 const QStringList ResetRows{QStringLiteral("100"), QStringLiteral("0"), QStringLiteral("0")};
@@ -153,6 +154,10 @@ void TFrmRQ40HB::build() {
   auto* para = new QGridLayout(m_paraPos);
   m_rows = new TEditGroup(m_paraPos);
   m_rows->setObjectName(QStringLiteral("EGrpParas"));
+  // Wide enough for its labels and "100.00", as high as its rows.
+  m_rows->SetFitDigits(PositionDigits);
+  m_rows->SetMaxLength(PositionDigits);
+  m_rows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   // Filled by the buttons and by reading the device only.
   m_rows->setEnabled(false);
   para->addWidget(m_rows, 0, 0, PositionRows, 1);

@@ -188,27 +188,22 @@ void TFrmRQ40HB::build() {
   m_analog->setObjectName(QStringLiteral("GrpBxAnalog"));
   inLayout->addWidget(m_analog);
   auto* ana = new QHBoxLayout(m_analog);
+  // The milliampere buttons, down left of the edit, up right of it.
   const struct {
     const char* Name;
     const char* Caption;
     Rq::TAnalogButton Step;
-  } mA[] = {{"BtnMinus1mA", "<<", Rq::TAnalogButton::Down1}, {"BtnMinus01mA", "<", Rq::TAnalogButton::Down01}};
-  for (const auto& m : mA) {
-    QPushButton* b = Button(QString::fromLatin1(m.Name), m_analog, QString::fromLatin1(m.Caption));
-    ana->addWidget(b);
-    connect(b, &QPushButton::clicked, this, [this, step = m.Step] { AnalogStep(step); });
-    m_operatingControls << b;
-  }
+  } mA[] = {{"BtnMinus1mA", "<<", Rq::TAnalogButton::Down1},
+            {"BtnMinus01mA", "<", Rq::TAnalogButton::Down01},
+            {"BtnPlus01mA", ">", Rq::TAnalogButton::Up01},
+            {"BtnPlus1mA", ">>", Rq::TAnalogButton::Up1}};
   m_analogEdit = new QLineEdit(QStringLiteral("4"), m_analog);
   m_analogEdit->setObjectName(QStringLiteral("edtAnaSoll"));
-  ana->addWidget(m_analogEdit);
-  ana->addWidget(new QLabel(QStringLiteral("mA"), m_analog));
-  const struct {
-    const char* Name;
-    const char* Caption;
-    Rq::TAnalogButton Step;
-  } mAUp[] = {{"BtnPlus01mA", ">", Rq::TAnalogButton::Up01}, {"BtnPlus1mA", ">>", Rq::TAnalogButton::Up1}};
-  for (const auto& m : mAUp) {
+  for (const auto& m : mA) {
+    if (m.Step == Rq::TAnalogButton::Up01) {
+      ana->addWidget(m_analogEdit);
+      ana->addWidget(new QLabel(QStringLiteral("mA"), m_analog));
+    }
     QPushButton* b = Button(QString::fromLatin1(m.Name), m_analog, QString::fromLatin1(m.Caption));
     ana->addWidget(b);
     connect(b, &QPushButton::clicked, this, [this, step = m.Step] { AnalogStep(step); });

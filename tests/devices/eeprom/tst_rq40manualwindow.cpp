@@ -109,8 +109,7 @@ class TestRq40ManualWindow : public QObject {
 
  private slots:
   void initTestCase() {
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-    TEepromJobEngine::ReadDelayMs = 0;
+    eepromwindowtest::SetUpEepromWindowTests();
     Rq40::TTimings::PageDelayMs = 0;
     TSyncReader::Retries = 0;
   }

@@ -2,13 +2,17 @@
 // input at 2400 Bd: from the bus scan until the window's page buttons are
 // enabled (with the telegrams it took), and the mode write of every analog
 // byte ("Yes, all" after nothing changed) with its motor stop until the page
-// is read again, beside the wire's lower bound for the telegrams it sent.
+// is read again, beside the wire's lower bound for the telegrams it sent;
+// then the manual window's position transfer (code 12 and the block read, the
+// positions written and taken over, read back), against its wire bound too.
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTextStream>
 
 #include "bench/benchrig.h"
+#include "core/widgets/editgroup.h"
 #include "devices/eeprom/rq40/rq40.h"
+#include "devices/eeprom/rq40/rq40manualwindow.h"
 #include "shell/devicetable.h"
 #include "shell/scancontroller.h"
 #include "shell/windowcontext.h"
@@ -26,6 +30,41 @@ constexpr int kWaitMs = 120000;
 // device byte each: 8 bytes of 10 bits (start, eight data bits, stop).
 constexpr int kBytesPerItem = 8;
 constexpr int kBitsPerByte = 10;
+
+}  // namespace
+
+namespace {
+
+// The wire's lower bound of the items the device took since they were cleared.
+QString WireBound(TEepromBenchRig& rig, qsizetype* items) {
+  *items = rig.Sim().Radi2Items().size();
+  return QString::number(double(*items) * kBytesPerItem * kBitsPerByte * 1000 / kBaud, 'f', 0);
+}
+
+// With the RQ 40 window open: the manual window's transfer of three positions, until they are read back.
+void benchManualTransfer(QTextStream& out, TEepromBenchRig& rig) {
+  Rq40::TFrmRQ40HB manual(TWindowContext::ForTool(Rq40::ManualFormName, QStringLiteral("RQ 40"), {}));
+  if (!BenchWaitUntil([&] { return !manual.Manual().Busy(); }, kWaitMs)) {
+    out << "BENCH rq40_manual_transfer_2400bd failed: the opening reads did not end\n";
+    return;
+  }
+  auto* rows = manual.findChild<TEditGroup*>(QStringLiteral("EGrpParas"));
+  const QStringList positions{QStringLiteral("100"), QStringLiteral("50"), QStringLiteral("10")};
+  for (int row = 0; rows && row < positions.size(); ++row) rows->SetEditText(row, positions.at(row));
+  rig.Sim().ClearRadi2Items();
+  QElapsedTimer timer;
+  timer.start();
+  manual.TransferPositions();
+  if (!manual.Manual().Busy() || !BenchWaitUntil([&] { return !manual.Manual().Busy(); }, kWaitMs)) {
+    out << "BENCH rq40_manual_transfer_2400bd failed: the transfer did not run to its end\n";
+    return;
+  }
+  const QString ms = BenchMs(timer);
+  qsizetype items = 0;
+  const QString bound = WireBound(rig, &items);
+  out << "BENCH rq40_manual_transfer_2400bd " << ms << " ms (wire lower bound " << bound << " ms, " << items
+      << " items)\n";
+}
 
 }  // namespace
 
@@ -69,12 +108,14 @@ void benchRq40(QTextStream& out) {
     if (!ended) {
       out << "BENCH rq40_mode_write_2400bd failed: the write did not end\n";
     } else {
-      const qsizetype items = rig.Sim().Radi2Items().size();
-      const double bound = double(items) * kBytesPerItem * kBitsPerByte * 1000 / kBaud;
-      out << "BENCH rq40_mode_write_2400bd " << BenchMs(timer) << " ms (wire lower bound " << QString::number(bound, 'f', 0)
-          << " ms, " << items << " items)\n";
+      const QString ms = BenchMs(timer);
+      qsizetype items = 0;
+      const QString bound = WireBound(rig, &items);
+      out << "BENCH rq40_mode_write_2400bd " << ms << " ms (wire lower bound " << bound << " ms, " << items
+          << " items)\n";
     }
   }
+  benchManualTransfer(out, rig);
   Rq40::TTimings::PageDelayMs = savedDelay;
   window.close();
   DeviceTable().Reset();

@@ -217,6 +217,23 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
         if (!known) return QStringLiteral("unknown list \"%1\"").arg(l);
       }
       next.m_pages << pg;
+    } else if (key == QLatin1String("poll")) {
+      if (f.size() != 7) return QStringLiteral("poll needs NAME PAGE LISTS PERIOD FIRST FAILURE");
+      TPollSpec poll;
+      poll.Name = f.at(1);
+      poll.Page = f.at(2);
+      poll.Lists = f.at(3).split(QLatin1Char(','), Qt::SkipEmptyParts);
+      const TPageBinding* page = next.Page(poll.Page);
+      if (!page || !page->Process) return QStringLiteral("\"%1\" is no process page").arg(poll.Page);
+      for (const QString& l : poll.Lists)
+        if (!page->Lists.contains(l)) return QStringLiteral("list \"%1\" is not the page's").arg(l);
+      const std::optional<double> period = Num(f.at(4)), first = Num(f.at(5)), failure = Num(f.at(6));
+      if (poll.Lists.isEmpty() || !period || !first || !failure || *period < 1 || *first < 0 || *failure < 0)
+        return QStringLiteral("malformed poll");
+      poll.PeriodMs = int(*period);
+      poll.FirstDelayMs = int(*first);
+      poll.FailureDelayMs = int(*failure);
+      next.m_polls << poll;
     } else {
       return QStringLiteral("unknown entry \"%1\"").arg(key);
     }
@@ -304,6 +321,9 @@ void TEepromBindings::Bind(const TEepromSymbols& symbols, const TVariant& varian
     b.Index = b.Var.Addr - *base;
     if (b.Var.ReadCmd == xcReadXram) b.Index += symbols.Device()->XramPage * 256;
     int lo = 0, hi = DeviceEepromSize - 1;
+    // A polled value is kept by its RAM or external-RAM address.
+    for (const TPageBinding& pg : m_pages)
+      if (pg.Process && pg.Lists.contains(r.List)) hi = 0xFFFF;
     const int block = list->Block.isEmpty() ? -1 : BlockIndex(list->Block);
     if (block >= 0) {
       const TBlockSpec& bs = m_blocks.at(block);
@@ -324,11 +344,16 @@ void TEepromBindings::Bind(const TEepromSymbols& symbols, const TVariant& varian
 
 QStringList TEepromBindings::ShowAnswered(int address, const TEepromImage& image, TEepromForm& form,
                                           TChangeSource source, const QStringList& lists) const {
+  return ShowAnswered(address, [&image](int index) { return image.At(index); }, form, source, lists);
+}
+
+QStringList TEepromBindings::ShowAnswered(int address, const std::function<std::optional<quint8>(int)>& byteAt,
+                                          TEepromForm& form, TChangeSource source, const QStringList& lists) const {
   QStringList shown;
   for (const TBoundRow& b : m_bound) {
     if (b.Last() != address || (!lists.isEmpty() && !lists.contains(b.Row.List))) continue;
     std::array<quint8, 4> bytes{};
-    for (int i = 0; i < b.Bytes; ++i) bytes[size_t(i)] = image.At(b.Index + i).value_or(0);
+    for (int i = 0; i < b.Bytes; ++i) bytes[size_t(i)] = byteAt(b.Index + i).value_or(0);
     const double v = b.Var.DecodeValue(std::span<const quint8>(bytes.data(), size_t(b.Bytes)));
     TFormControl* c = form.Control(b.Row.Control);
     if (!c) continue;

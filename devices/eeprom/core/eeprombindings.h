@@ -25,6 +25,15 @@
 //                                           (its lists' bytes polled); READ and
 //                                           BLOCKS and LISTS comma-separated;
 //                                           "-" for none
+//   poll    NAME PAGE LISTS PERIOD FIRST FAILURE
+//                                           one of several polls of a process
+//                                           page: the bytes of LISTS, every
+//                                           PERIOD ms, the first FIRST ms after
+//                                           the page shows, a failed one again
+//                                           after FAILURE ms; silence blanks
+//                                           nothing. A process page without
+//                                           poll lines has one poll over its
+//                                           lists that blanks on silence.
 // KIND: edit, radio, combo, check, led. TYPE: byte, schar, bit, mask, u16,
 // u24 (low byte first) or uint (two bytes, high byte first).
 // MASK: 0x.. for the mask type. RANGETEXT replaces " <min>...<max> ".
@@ -32,7 +41,9 @@
 // Each bound row becomes a TmueC_Var resolved against the window's symbols;
 // its image index is its address minus its list's base. A row whose symbol
 // is missing is left out (and logged); a row whose image index falls outside
-// its list's block is refused the same way.
+// its list's block is refused the same way. Rows of a process page's lists
+// are polled, never stored in the EEPROM images: their index may be any RAM
+// or external-RAM address.
 //
 // Values between image and form follow the one control binder's value rules
 // (core/widgets/binding.h): a radio group shows trunc(v), a combo box, check
@@ -45,6 +56,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -103,6 +115,16 @@ struct TPageBinding {
   QString WriteButton;
 };
 
+// One poll of a process page.
+struct TPollSpec {
+  QString Name;
+  QString Page;
+  QStringList Lists;
+  int PeriodMs = 0;
+  int FirstDelayMs = 0;
+  int FailureDelayMs = 0;
+};
+
 // One row bound to its variable.
 struct TBoundRow {
   TBindingRow Row;
@@ -139,6 +161,7 @@ class TEepromBindings {
   const QList<TBindingRow>& Rows() const { return m_rows; }
   const QList<TPageBinding>& Pages() const { return m_pages; }
   const TPageBinding* Page(const QString& page) const;
+  const QList<TPollSpec>& Polls() const { return m_polls; }
 
   // Every required name: the listed ones and those of the blocks.
   QStringList AllRequired() const;
@@ -161,6 +184,9 @@ class TEepromBindings {
   // shown.
   QStringList ShowAnswered(int address, const TEepromImage& image, TEepromForm& form, TChangeSource source,
                            const QStringList& lists = {}) const;
+  // The same over bytes kept elsewhere (a poll's answers by image index).
+  QStringList ShowAnswered(int address, const std::function<std::optional<quint8>(int)>& byteAt, TEepromForm& form,
+                           TChangeSource source, const QStringList& lists = {}) const;
   QStringList ShowAll(const TEepromImage& image, TEepromForm& form, TChangeSource source,
                       const QStringList& lists = {}) const;
   // Form to image for the rows of a list (only enabled controls when asked);
@@ -182,5 +208,6 @@ class TEepromBindings {
   QList<TListSpec> m_lists;
   QList<TBindingRow> m_rows;
   QList<TPageBinding> m_pages;
+  QList<TPollSpec> m_polls;
   std::vector<TBoundRow> m_bound;
 };

@@ -1,13 +1,19 @@
 #include "devices/eeprom/rq40/rq40.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
 
 #include "core/langtexts.h"
 #include "core/messages.h"
 #include "core/prompt.h"
 #include "core/windowhandles.h"
 #include "core/widgets/binding.h"
+#include "core/widgets/led.h"
+#include "core/widgets/ledgroup.h"
 #include "devices/eeprom/core/eepromjobs.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq/funccode.h"
@@ -42,6 +48,10 @@ constexpr int BitAreaStart = 32;
 // The motor stop's polls of the Motor_Stopp bit.
 constexpr int MotorStopPolls = 3;
 const char* const StateName = "rq40State";
+const QString ManualButton = QStringLiteral("BtnHB");
+// The process page's LED groups: DI1 and DI2, relays RO1 and RO2.
+const QStringList LedGroups{QStringLiteral("LEDGrpInlets"), QStringLiteral("LEDGrpOutlets")};
+constexpr int LedsPerGroup = 2;
 
 QString FormText(const QString& key, const QString& fallback) {
   return LangText(FormName + QLatin1Char('.') + key, fallback);
@@ -59,6 +69,7 @@ class TState : public QObject {
   bool Stopped = false;     // the motor reported its stop
   int Mismatches = 0;       // the engine's identity mismatches when the last write started
   bool RestartAsked = false;
+  TParaRecord Current;
 };
 
 TState& StateOf(QObject& w) {
@@ -106,6 +117,11 @@ void ApplyModeRows(TEepromWindow& w) {
     if (TFormControl* c = form.Control(Row(CurveGroups.at(1), r)))
       c->Visible = index >= 0 && groups == Rq::TAnalogGroups::Curves1And2;
   }
+  // The curve frames go with their rows; the first moves up into the place of
+  // the priority and run times when those are hidden (the page's column).
+  if (auto* curve1 = w.findChild<QGroupBox*>(QStringLiteral("GrpBxKennlinie1"))) curve1->setVisible(index >= 0);
+  if (auto* curve2 = w.findChild<QGroupBox*>(QStringLiteral("GrpBxKennlinie2")))
+    curve2->setVisible(index >= 0 && groups == Rq::TAnalogGroups::Curves1And2);
 }
 
 // The relay groups: minimum and maximum only for the free switching position,
@@ -391,8 +407,10 @@ void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource) {
     ApplyModeRows(w);
   else if (control == QLatin1String("CbBxA1out") || control == QLatin1String("CbBxA2out"))
     ApplyRelays(w);
-  else
+  else if (control != QLatin1String("CbBxA1Comp") && control != QLatin1String("CbBxA2Comp") &&
+           !control.startsWith(QLatin1String("ChkGrpAnzeige_")))
     return;
+  StoreParaRecord(w, &StateOf(w).Current);
   w.Binder().ShowAll();
 }
 
@@ -427,8 +445,77 @@ void ProcessAnswered(TEepromWindow& w) {
   w.Binder().ShowAll();
 }
 
+void ShowLedCaptions(TEepromWindow& w);
+
+void LanguageSwitched(TEepromWindow& w) {
+  ShowLedCaptions(w);
+  if (QPushButton* hb = w.Button(ManualButton)) hb->setText(FormText(ManualButton, QStringLiteral("&Handbetrieb")));
+}
+
+// The manual-operation window is the main window's: it opens it or brings it to the front.
+void AddManualButton(TEepromWindow& w) {
+  QBoxLayout* column = w.PageColumn(ProcessPage);
+  auto* hb = new QPushButton(w.Pages()->findChild<QWidget*>(ProcessPage));
+  hb->setObjectName(ManualButton);
+  if (column) column->addWidget(hb);
+  w.AddButton(ManualButton, hb);
+  QObject::connect(hb, &QPushButton::clicked, &w, [] { SendMessage(MainWindowHandle, WM_OPEN_RQ40_MANUAL); });
+  LanguageSwitched(w);
+}
+
+// The inputs' and the relays' LEDs in a group each, in place of the plain LEDs.
+void BuildLedGroups(TEepromWindow& w) {
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(ProcessPage) : nullptr;
+  QBoxLayout* column = sheet ? w.PageColumn(ProcessPage) : nullptr;
+  if (!column) return;
+  auto* row = new QHBoxLayout;
+  column->insertLayout(0, row);
+  for (const QString& name : LedGroups) {
+    auto* group = new LedGroup(LedsPerGroup, sheet);
+    group->setObjectName(name);
+    group->setEnabled(false);  // display only
+    row->addWidget(group);
+    for (int i = 0; i < LedsPerGroup; ++i) {
+      const QString led = name + QLatin1Char('_') + QString::number(i);
+      QWidget* plain = w.Binder().Widget(led);
+      w.Binder().Attach(led, group->LedAt(i));
+      delete plain;
+    }
+  }
+  row->addStretch(1);
+  w.Binder().ShowAll();
+}
+
+void ShowLedCaptions(TEepromWindow& w) {
+  for (const QString& name : LedGroups) {
+    auto* group = w.findChild<LedGroup*>(name);
+    if (!group) continue;
+    group->setTitle(FormText(name, name));
+    for (int i = 0; i < LedsPerGroup; ++i)
+      if (const TFormControl* c = w.Form().Control(name + QLatin1Char('_') + QString::number(i)))
+        group->SetCaption(i, LangText(c->CaptionKey, c->Name));
+  }
+}
+
+// After every level change (creation, activation, a job's start and end):
+// the manual operation stays open to the user (it says itself when it
+// cannot talk), and the hourglass shows while a job of the window runs.
+void LevelApplied(TEepromWindow& w) {
+  if (QPushButton* hb = w.Button(ManualButton)) hb->setEnabled(true);
+  const TEepromJobEngine* engine = w.Engine();
+  bool busy = false;
+  for (int page = 0; engine && page < engine->PageCount(); ++page) busy = busy || engine->Busy(page);
+  if (busy)
+    w.setCursor(Qt::WaitCursor);
+  else
+    w.unsetCursor();
+}
+
 void Built(TEepromWindow& w) {
   RQ40WindowHandle = &w;
+  AddManualButton(w);
+  BuildLedGroups(w);
+  ShowLedCaptions(w);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
   TState& s = StateOf(w);
@@ -470,6 +557,8 @@ TEepromWindowKind WindowKind() {
   kind.AdjustItems = AdjustItems;
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
+  kind.LanguageSwitched = LanguageSwitched;
+  kind.LevelApplied = LevelApplied;
   // The parameter files, presets and the report belong to the window's file functions.
   kind.SaveButton.clear();
   kind.LoadButton.clear();
@@ -499,6 +588,38 @@ bool TakePositionByte(TEepromWindow& w, qintptr address, qintptr value) {
   }
   return true;
 }
+
+void StoreParaRecord(const TEepromWindow& w, TParaRecord* record) {
+  if (!record) return;
+  const TEepromForm& form = w.Form();
+  auto index = [&](const QString& name) {
+    const TFormControl* c = form.Control(name);
+    return c ? c->Index : -1;
+  };
+  auto padded = [&](const QString& name) {
+    const TFormControl* c = form.Control(name);
+    return c ? c->Text.leftJustified(qMax(0, c->Length), QLatin1Char(' ')) : QStringLiteral("--");
+  };
+  auto checked = [&](const QString& name) {
+    const TFormControl* c = form.Control(name);
+    return c && c->Checked;
+  };
+  record->OpModeIndex = index(ModeBox);
+  record->Rows.clear();
+  for (int r = 0; r < ModeRowCount; ++r) record->Rows << padded(Row(ModeRows, r));
+  record->A1Function = index(QStringLiteral("CbBxA1out"));
+  record->A1Compare = index(QStringLiteral("CbBxA1Comp"));
+  record->A1Min = padded(QStringLiteral("EGrpMinMaxA1/0"));
+  record->A1Max = padded(QStringLiteral("EGrpMinMaxA1/1"));
+  record->WarnPositioning = checked(PositioningBox);
+  record->A2Function = index(QStringLiteral("CbBxA2out"));
+  record->A2Compare = index(QStringLiteral("CbBxA2Comp"));
+  record->A2Min = padded(QStringLiteral("EGrpMinMaxA2/0"));
+  record->A2Max = padded(QStringLiteral("EGrpMinMaxA2/1"));
+  record->WarnTemperature = checked(QStringLiteral("ChkGrpAnzeige_1"));
+}
+
+const TParaRecord& CurrentSet(const TEepromWindow& w) { return StateOf(const_cast<TEepromWindow&>(w)).Current; }
 
 bool CloseAllowed(TEepromWindow& w) {
   const std::optional<int> handAuto = w.Symbols().XramAddress(QStringLiteral("HAND_AUTO"));

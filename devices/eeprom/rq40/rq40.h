@@ -23,6 +23,7 @@
 // refuse a write while the other one or the motor stop runs.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "devices/eeprom/core/eepromvariants.h"
@@ -55,6 +56,31 @@ TEepromWindowKind WindowKind();
 // above the block's start) shows the position again in its row. False for
 // an address outside the block.
 bool TakePositionByte(TEepromWindow& window, qintptr address, qintptr value);
+
+// A snapshot of the mode and relay controls, compared with a preset's.
+struct TParaRecord {
+  bool Loaded = false;
+  int PresetIndex = -1;
+  int OpModeIndex = -1;
+  QStringList Rows;  // the nine position and time rows, padded to their length
+  int A1Function = -1;
+  int A1Compare = -1;
+  QString A1Min;
+  QString A1Max;
+  bool WarnPositioning = false;
+  int A2Function = -1;
+  int A2Compare = -1;
+  QString A2Min;
+  QString A2Max;
+  bool WarnTemperature = false;
+  bool operator==(const TParaRecord&) const = default;
+};
+
+// Fills record from the controls (Loaded and PresetIndex stay); nothing for null.
+void StoreParaRecord(const TEepromWindow& window, TParaRecord* record);
+// The snapshot the window keeps of its controls, taken at every change of
+// the mode, a relay or a message box.
+const TParaRecord& CurrentSet(const TEepromWindow& window);
 
 // Whether the window may close: with the device in manual mode ("HAND_AUTO"
 // above 0, read at once) only after the user confirms. Offline: yes.

@@ -4,6 +4,7 @@
 
 #include "core/messages.h"
 #include "core/windowhandles.h"
+#include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq/funccode.h"
 #include "devices/eeprom/rq/rqfamily.h"
@@ -21,7 +22,7 @@ constexpr int PositionBytes = 6;
 
 TRq40Manual::TRq40Manual(const TEepromSymbols& symbols, const QString& expectedIdent, TBusAddrPtr link,
                          QObject* parent)
-    : QObject(parent), m_symbols(symbols) {
+    : QObject(parent), m_symbols(symbols), m_link(link) {
   TBlockSpec params;
   params.Name = QStringLiteral("params");
   params.First = QStringLiteral("EEAEPVANF");
@@ -45,9 +46,23 @@ TRq40Manual::TRq40Manual(const TEepromSymbols& symbols, const QString& expectedI
   connect(m_engine.get(), &TEepromJobEngine::JobEnded, this, &TRq40Manual::onEnded);
 }
 
-TRq40Manual::~TRq40Manual() { m_engine->Close(); }
+TRq40Manual::~TRq40Manual() {
+  if (m_status) m_status->Close();
+  m_engine->Close();
+}
 
-bool TRq40Manual::Busy() const { return m_engine->Busy(m_job) || m_engine->Busy(m_positionsPage); }
+bool TRq40Manual::Busy() const { return CommandBusy() || m_engine->Busy(m_positionsPage); }
+
+bool TRq40Manual::CommandBusy() const { return m_engine->Busy(m_job); }
+
+std::optional<quint8> TRq40Manual::RunningInputs() const {
+  const std::optional<int> at = m_symbols.XramAddress(QStringLiteral("EB00Varnik"));
+  const TXChgBytes* buffer = m_engine->Buffer(m_job);
+  if (!at || !CommandBusy() || !buffer) return std::nullopt;
+  for (int i = 0; i < buffer->Count(); ++i)
+    if (buffer->GetCmd(i) == 'Y') return buffer->GetAddr(i) == *at ? std::optional<quint8>(quint8(buffer->GetValue(i))) : std::nullopt;
+  return std::nullopt;
+}
 
 bool TRq40Manual::Open() {
   if (!m_symbols.Loaded()) {
@@ -74,7 +89,53 @@ bool TRq40Manual::Open() {
     const std::optional<quint8> low = high && alive ? reader.Read('D', quint16(*at + 1)) : std::nullopt;
     if (high && low) m_position = *high * 256 + *low;
   }
-  return alive;
+  if (!alive) return false;
+  startStatusPoll();
+  readPositions();
+  return true;
+}
+
+void TRq40Manual::startStatusPoll() {
+  const std::optional<int> status = m_symbols.XramAddress(QStringLiteral("InfoXIst"));
+  const std::optional<int> io = m_symbols.XramAddress(QStringLiteral("InfoIO"));
+  if (!status || !io || m_status) return;
+  // The window shows the status as long as it is open; silence blanks nothing.
+  m_status = new TProcessPoller([] { return true; }, this);
+  m_status->SetPeriod(StatusPeriodMs);
+  m_status->SetFailureDelay(StatusPeriodMs);
+  m_status->Buffer().Add('X', quint16(*status), 0, m_link);
+  m_status->Buffer().Add('X', quint16(*io), 0, m_link);
+  connect(m_status, &TProcessPoller::Refreshed, this, &TRq40Manual::statusAnswered);
+  m_status->Show();
+}
+
+void TRq40Manual::statusAnswered() {
+  const TXChgBytes& b = m_status->Buffer();
+  const int status = b.GetValue(0), io = b.GetValue(1);
+  if (status < 0 || io < 0) return;
+  emit StatusRead(status >= ManualStatus, io & 1, io & 2);
+}
+
+std::optional<QList<int>> TRq40Manual::positionAddresses() const {
+  const std::optional<int> appl = m_symbols.RamAddress(QStringLiteral("APPL_ANF"));
+  const std::optional<int> first = m_symbols.EepromAddress(QStringLiteral("EEAEPVANF"));
+  if (!appl || !first) return std::nullopt;
+  QList<int> out;
+  for (const QString& name : PositionSymbols) {
+    const std::optional<int> ram = m_symbols.RamAddress(name);
+    if (!ram) return std::nullopt;
+    out << *ram - (*appl - *first);
+  }
+  return out;
+}
+
+bool TRq40Manual::readPositions() {
+  const std::optional<QList<int>> positions = positionAddresses();
+  if (!positions) return false;
+  m_transfer = 3;
+  if (m_engine->ReadSpan(m_positionsPage, positions->first(), positions->first() + PositionBytes - 1)) return true;
+  m_transfer = 0;
+  return false;
 }
 
 QList<TComposedItem> TRq40Manual::functionCode(quint8 code) const {
@@ -84,7 +145,7 @@ QList<TComposedItem> TRq40Manual::functionCode(quint8 code) const {
 }
 
 bool TRq40Manual::command(QList<TComposedItem> items, bool identity) {
-  if (items.isEmpty() || Busy()) return false;
+  if (items.isEmpty() || CommandBusy()) return false;
   return m_engine->Clear(m_job, identity ? TIdentityItems::Partial : TIdentityItems::None, items);
 }
 
@@ -164,6 +225,14 @@ void TRq40Manual::onEnded(int page, TEepromJob, bool ok) {
   if (page != m_positionsPage) return;
   const int step = m_transfer;
   m_transfer = 0;
+  const std::optional<QList<int>> positions = positionAddresses();
+  if (ok && step == 3 && positions) {
+    QList<quint8> bytes;
+    for (int a = positions->first(); a < positions->first() + PositionBytes; ++a)
+      bytes << m_images.DeviceImage.At(a).value_or(0);
+    const Rq::TPositionTexts t = Rq::PositionsOfBytes(bytes);
+    emit PositionsRead(t.Open, t.Intermediate, t.Low);
+  }
   if (!ok || step == 3 || step == 0) {
     emit JobEnded(ok);
     return;
@@ -171,30 +240,22 @@ void TRq40Manual::onEnded(int page, TEepromJob, bool ok) {
   const std::optional<int> appl = m_symbols.RamAddress(QStringLiteral("APPL_ANF"));
   const std::optional<int> first = m_symbols.EepromAddress(QStringLiteral("EEAEPVANF"));
   const std::optional<int> crc = m_symbols.EepromAddress(QStringLiteral("EEAEPVCRC"));
-  if (!appl || !first || !crc) {
+  if (!appl || !first || !crc || !positions) {
     emit JobEnded(false);
     return;
   }
   const int base = *appl - *first;
-  QList<int> positions;
-  for (const QString& name : PositionSymbols) {
-    const std::optional<int> ram = m_symbols.RamAddress(name);
-    if (!ram) {
-      emit JobEnded(false);
-      return;
-    }
-    positions << *ram - base;
-  }
   if (step == 1) {
     // The block as the device holds it, the three positions in it, sealed; into the RAM copy, then code 1.
     TEepromImage& edit = m_images.EditImage;
     QList<TComposedItem> items;
-    for (int i = 0; i < positions.size(); ++i) {
+    for (int i = 0; i < positions->size(); ++i) {
+      const int at = positions->at(i);
       const int v = qBound(0, m_hundredths.value(i), 0xFFFF);
-      edit.Set(positions.at(i), quint8(v >> 8));
-      edit.Set(positions.at(i) + 1, quint8(v & 0xFF));
-      items << TComposedItem{'S', quint16(positions.at(i) + base), quint8(v >> 8), true}
-            << TComposedItem{'S', quint16(positions.at(i) + base + 1), quint8(v & 0xFF), true};
+      edit.Set(at, quint8(v >> 8));
+      edit.Set(at + 1, quint8(v & 0xFF));
+      items << TComposedItem{'S', quint16(at + base), quint8(v >> 8), true}
+            << TComposedItem{'S', quint16(at + base + 1), quint8(v & 0xFF), true};
     }
     m_blocks.first().Seal(edit);
     items << TComposedItem{'S', quint16(*crc + base), edit.At(*crc).value_or(0), true};
@@ -207,11 +268,7 @@ void TRq40Manual::onEnded(int page, TEepromJob, bool ok) {
     return;
   }
   // step 2: the positions read back and handed to the RQ 40 window.
-  m_transfer = 3;
-  if (!m_engine->ReadSpan(m_positionsPage, positions.first(), positions.first() + PositionBytes - 1)) {
-    m_transfer = 0;
-    emit JobEnded(false);
-  }
+  if (!readPositions()) emit JobEnded(false);
 }
 
 }  // namespace Rq40

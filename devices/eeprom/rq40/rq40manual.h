@@ -22,6 +22,11 @@
 // The full travel (steps for 100 %) is read at opening; it counts only from
 // two answered reads and within 1..5000. Without it the set point shows "--"
 // and the commands that need it are refused.
+//
+// Once open and online it reads the three stored positions (posted to the
+// RQ 40 window as well) and polls the status (InfoXIst, InfoIO) every
+// StatusPeriodMs, a failed poll again after the same time; silence blanks
+// nothing.
 
 #include <QList>
 #include <QObject>
@@ -34,6 +39,8 @@
 #include "devices/eeprom/core/eepromjobs.h"
 #include "devices/eeprom/core/eepromsymbols.h"
 
+class TProcessPoller;
+
 namespace Rq40 {
 
 class TRq40Manual : public QObject {
@@ -44,9 +51,17 @@ class TRq40Manual : public QObject {
               QObject* parent = nullptr);
   ~TRq40Manual() override;
 
+  // The status poll's period (ms); tests may shorten it.
+  static inline int StatusPeriodMs = 2000;
+  // InfoXIst from this value on: the external inputs are off (manual operation).
+  static constexpr int ManualStatus = 128;
+
   // The blocking reads at opening: the analog flag, the full travel, the
-  // manual state and the position. False when offline (nothing read).
+  // manual state and the position; then the stored positions are read and
+  // the status poll starts. False when offline (nothing read).
   bool Open();
+  // Whether the RQ 40 window's symbols are there (false: offline for good).
+  bool HasSymbols() const { return m_symbols.Loaded(); }
 
   std::optional<int> FullTravel() const { return m_fullTravel; }
   bool Analog() const { return m_analog; }
@@ -54,7 +69,12 @@ class TRq40Manual : public QObject {
   int ManualState() const { return m_manual; }
   // The position in steps as last read; nullopt until read.
   std::optional<int> Position() const { return m_position; }
+  // A command or a positions job runs.
   bool Busy() const;
+  // A command (activation, drive, inputs, analog input) runs.
+  bool CommandBusy() const;
+  // The inputs value of the running command when it is the inputs one.
+  std::optional<quint8> RunningInputs() const;
 
   bool Activate(bool positions);
   bool Deactivate();
@@ -70,6 +90,10 @@ class TRq40Manual : public QObject {
   void JobEnded(bool ok);
   // The position was read back.
   void PositionRead(int steps);
+  // The stored positions were read (opening, end of a transfer) as the rows show them.
+  void PositionsRead(const QString& open, const QString& intermediate, const QString& low);
+  // A status poll was answered: InfoXIst >= ManualStatus, the two inputs of InfoIO.
+  void StatusRead(bool manual, bool di1, bool di2);
 
  private:
   bool command(QList<TComposedItem> items, bool identity);
@@ -78,11 +102,17 @@ class TRq40Manual : public QObject {
   void onEnded(int page, TEepromJob job, bool ok);
   std::optional<TComposedItem> functionItem(bool check, quint8 code) const;
   QList<TComposedItem> functionCode(quint8 code) const;
+  std::optional<QList<int>> positionAddresses() const;
+  bool readPositions();
+  void startStatusPoll();
+  void statusAnswered();
 
   TEepromSymbols m_symbols;  // a copy: the RQ 40 window may close first
   TEepromImagePair m_images;
   QList<TBlockSpec> m_blocks;
   std::unique_ptr<TEepromJobEngine> m_engine;
+  TBusAddrPtr m_link;
+  TProcessPoller* m_status = nullptr;
   int m_job = -1;
   int m_positionsPage = -1;
   std::optional<int> m_fullTravel;

@@ -66,7 +66,7 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
 }
 
 TEepromWindow::~TEepromWindow() {
-  if (m_poller) m_poller->Close();
+  for (const TWindowPoll& p : m_polls) p.Poller->Close();
   if (m_engine) m_engine->Close();
 }
 
@@ -160,31 +160,58 @@ void TEepromWindow::setupPoller(const TBusAddrPtr& link) {
   for (const TPageBinding& pb : m_bindings.Pages()) {
     if (!pb.Process) continue;
     m_processPage = pb.Page;
-    m_poller = new TProcessPoller([this] { return isVisible() && m_tabs && m_tabs->currentWidget() &&
-                                                 m_tabs->currentWidget()->objectName() == m_processPage; },
-                                  this);
-    // One item per byte of each variable, each byte once.
-    QSet<int> taken;
-    for (const TBoundRow& b : m_bindings.Bound()) {
-      if (!pb.Lists.contains(b.Row.List)) continue;
-      for (int i = 0; i < b.Bytes; ++i)
-        if (!taken.contains(b.Var.Addr + i)) {
-          taken.insert(b.Var.Addr + i);
-          m_poller->Buffer().Add(b.Var.ReadCmd, quint16(b.Var.Addr + i), 0, link);
-        }
-    }
-    connect(m_poller, &TProcessPoller::ItemAnswered, this, &TEepromWindow::pollAnswered);
-    connect(m_poller, &TProcessPoller::Blank, this, &TEepromWindow::pollBlank);
+    for (const TPollSpec& p : m_bindings.Polls())
+      if (p.Page == pb.Page)
+        addPoll(link, p.Name, p.Lists, p.PeriodMs, p.FirstDelayMs, p.FailureDelayMs, /*blank=*/false);
+    // Without poll lines: one poll over the page's lists, blank on silence.
+    if (m_polls.empty())
+      addPoll(link, pb.Page, pb.Lists, -1, 0, TProcessPoller::DefaultFailureDelayMs, /*blank=*/true);
     return;
   }
 }
 
-void TEepromWindow::pollAnswered(int item) {
-  const TXChgByte* it = m_poller->Buffer().Items(item);
-  const TPageBinding* pb = m_bindings.Page(m_processPage);
-  if (!it || !pb) return;
-  m_processImage.Set(it->Addr, it->Value);
-  m_binder.Show(m_bindings.ShowAnswered(it->Addr, m_processImage, m_form, TChangeSource::Read, pb->Lists));
+void TEepromWindow::addPoll(const TBusAddrPtr& link, const QString& name, const QStringList& lists, int period,
+                            int firstDelay, int failureDelay, bool blank) {
+  TWindowPoll poll{name, lists, firstDelay, new TProcessPoller([this] { return processShown(); }, this), {}};
+  poll.Poller->SetPeriod(period);
+  poll.Poller->SetFailureDelay(failureDelay);
+  // One item per byte of each variable, each byte once.
+  QSet<int> taken;
+  for (const TBoundRow& b : m_bindings.Bound()) {
+    if (!lists.contains(b.Row.List)) continue;
+    for (int i = 0; i < b.Bytes; ++i)
+      if (!taken.contains(b.Index + i)) {
+        taken.insert(b.Index + i);
+        poll.Poller->Buffer().Add(b.Var.ReadCmd, quint16(b.Var.Addr + i), 0, link);
+        poll.Index << b.Index + i;
+      }
+  }
+  const size_t at = m_polls.size();
+  connect(poll.Poller, &TProcessPoller::ItemAnswered, this, [this, at](int item) { pollAnswered(m_polls.at(at), item); });
+  if (blank) connect(poll.Poller, &TProcessPoller::Blank, this, &TEepromWindow::pollBlank);
+  m_polls.push_back(poll);
+}
+
+TProcessPoller* TEepromWindow::Poller(const QString& name) const {
+  for (const TWindowPoll& p : m_polls)
+    if (p.Name == name) return p.Poller;
+  return nullptr;
+}
+
+bool TEepromWindow::processShown() const {
+  return isVisible() && m_tabs && m_tabs->currentWidget() && m_tabs->currentWidget()->objectName() == m_processPage;
+}
+
+void TEepromWindow::pollAnswered(const TWindowPoll& poll, int item) {
+  const TXChgByte* it = poll.Poller->Buffer().Items(item);
+  if (!it || item >= poll.Index.size()) return;
+  const int index = poll.Index.at(item);
+  m_processValues.insert(index, it->Value);
+  const auto byteAt = [this](int i) -> std::optional<quint8> {
+    const auto v = m_processValues.constFind(i);
+    return v == m_processValues.constEnd() ? std::nullopt : std::optional<quint8>(*v);
+  };
+  m_binder.Show(m_bindings.ShowAnswered(index, byteAt, m_form, TChangeSource::Read, poll.Lists));
   if (m_kind.ProcessAnswered) m_kind.ProcessAnswered(*this);
 }
 
@@ -196,12 +223,13 @@ void TEepromWindow::pollBlank() {
 }
 
 void TEepromWindow::followPoll() {
-  if (!m_poller) return;
-  const bool shown = isVisible() && m_tabs->currentWidget() && m_tabs->currentWidget()->objectName() == m_processPage;
-  if (!shown)
-    m_poller->Hide();
-  else if (!m_poller->Queued())
-    m_poller->Show();
+  const bool shown = processShown();
+  for (const TWindowPoll& p : m_polls) {
+    if (!shown)
+      p.Poller->Hide();
+    else if (!p.Poller->Queued())
+      p.Poller->Show(p.FirstDelayMs);
+  }
 }
 
 QList<std::pair<int, int>> TEepromWindow::readRanges(const TPageBinding& pb) const {
@@ -684,7 +712,7 @@ void TEepromWindow::showEvent(QShowEvent* e) {
       connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
         ApplyLevel();
         // Activation starts a poll that stopped (another protocol answered, say).
-        if (m_poller) m_poller->Restart();
+        for (const TWindowPoll& p : m_polls) p.Poller->Restart();
       });
     }
   ApplyLevel();
@@ -693,11 +721,11 @@ void TEepromWindow::showEvent(QShowEvent* e) {
 
 void TEepromWindow::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
-  if (m_poller) m_poller->Hide();
+  for (const TWindowPoll& p : m_polls) p.Poller->Hide();
 }
 
 void TEepromWindow::closeEvent(QCloseEvent* e) {
-  if (m_poller) m_poller->Close();
+  for (const TWindowPoll& p : m_polls) p.Poller->Close();
   if (m_engine) m_engine->Close();
   QWidget::closeEvent(e);
 }

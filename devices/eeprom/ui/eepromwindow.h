@@ -129,6 +129,8 @@ class TEepromWindow : public QWidget {
   QString TypeText() const { return m_typeText; }
   // The device's ident as the window opened it.
   QString Ident() const { return m_ident; }
+  // The ident the scan read when the window was made (the identity items are checked against it).
+  QString ExpectedIdent() const { return m_expectedIdent; }
   const TVariant& Variant() const { return m_variant; }
   int Level() const { return m_level; }
   // Symbols loaded and every required one present.
@@ -147,8 +149,10 @@ class TEepromWindow : public QWidget {
   QTabWidget* Pages() const { return m_tabs; }
   // The column a page's rows stand in (inside its scroll area); null for no such page.
   QBoxLayout* PageColumn(const QString& page) const;
-  // The poll of the process page; null without one (or offline).
-  TProcessPoller* Poller() const { return m_poller; }
+  // The (first) poll of the process page; null without one (or offline).
+  TProcessPoller* Poller() const { return m_polls.empty() ? nullptr : m_polls.front().Poller; }
+  // A poll by its name in the binding file; null for none.
+  TProcessPoller* Poller(const QString& name) const;
 
   // The page buttons (what the read and write buttons do). The write button
   // of a statistics page clears its counters after a question.
@@ -239,12 +243,22 @@ class TEepromWindow : public QWidget {
   QTabWidget* m_tabs = nullptr;
   QHash<QString, QPushButton*> m_buttons;
   bool m_activationHooked = false;
-  TProcessPoller* m_poller = nullptr;
+  struct TWindowPoll {
+    QString Name;
+    QStringList Lists;
+    int FirstDelayMs = 0;
+    TProcessPoller* Poller = nullptr;
+    QList<int> Index;  // the image index of each item
+  };
+  std::vector<TWindowPoll> m_polls;
   QString m_processPage;
-  TEepromImage m_processImage;  // the RAM bytes the poll answered
+  QHash<int, quint8> m_processValues;  // the polled bytes by image index
   void setupPoller(const TBusAddrPtr& link);
-  void pollAnswered(int item);
+  void addPoll(const TBusAddrPtr& link, const QString& name, const QStringList& lists, int period, int firstDelay,
+               int failureDelay, bool blank);
+  void pollAnswered(const TWindowPoll& poll, int item);
   void pollBlank();
+  bool processShown() const;
   void followPoll();
   IReportRoad* m_reports = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromfiles.h"
 #include "devices/eeprom/rq40/rq40.h"
+#include "devices/eeprom/rq40/rq40manualwindow.h"
 #include "devices/eeprom/ui/compactwindow.h"
 #include "devices/eeprom/vtk/vtk.h"
 #include "devices/eeprom/vtk370/vtk370.h"
@@ -78,5 +79,8 @@ void RegisterEepromWindows(TWindowRegistry& registry) {
       return new TEepromWindow(context, kind);
     });
   }
+  // The RQ 40 manual operation works on the RQ 40 window open at the time.
+  registry.Register(Rq40::ManualFormName,
+                    [](const TWindowContext& context) -> QWidget* { return new Rq40::TFrmRQ40HB(context); });
   RegisterCompactWindows(registry);
 }

@@ -17,6 +17,8 @@
 #include "core/langtexts.h"
 #include "core/messages.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/led.h"
+#include "core/widgets/ledgroup.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq40/rq40.h"
@@ -169,6 +171,68 @@ class TestRq40Window : public QObject {
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
+  // The analog groups a mode uses: priority and run times, one or two curves.
+  void analogGroups_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("priority");
+    QTest::addColumn<bool>("curve1");
+    QTest::addColumn<bool>("curve2");
+    QTest::newRow("none selected") << -1 << false << false << false;
+    QTest::newRow("mode 1") << 0 << true << true << false;
+    QTest::newRow("mode 21") << 12 << false << true << false;
+    QTest::newRow("mode 25") << 16 << false << true << true;
+    QTest::newRow("mode 27") << 18 << false << true << false;
+  }
+  void analogGroups() {
+    QFETCH(int, mode);
+    QFETCH(bool, priority);
+    QFETCH(bool, curve1);
+    QFETCH(bool, curve2);
+    auto rig = StartedRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, ModePage);
+    QVERIFY(window);
+    window->Form().SetIndex(u"CbBxOpMode"_s, mode, TChangeSource::User);
+    for (const auto& [name, shown] : {std::pair{u"RgrpPrio"_s, priority}, std::pair{u"EgrpAnalogTime"_s, priority},
+                                      std::pair{u"GrpBxKennlinie1"_s, curve1}, std::pair{u"GrpBxKennlinie2"_s, curve2},
+                                      std::pair{u"EgrpAnalog2"_s, curve2}}) {
+      QWidget* w = window->findChild<QWidget*>(name);
+      QVERIFY2(w, qPrintable(name));
+      // A group box goes as a whole; an edit group's rows go one by one.
+      auto* rows = qobject_cast<TEditGroup*>(w);
+      const bool visible = rows ? !rows->GetEdit(0)->isHidden() : !w->isHidden();
+      QVERIFY2(visible == shown, qPrintable(name));
+    }
+  }
+
+  // The snapshot of the mode and relay controls follows the read and the user's changes.
+  void paraRecord() {
+    auto rig = StartedRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, ModePage);
+    QVERIFY(window);
+    const Rq40::TParaRecord& r = Rq40::CurrentSet(*window);
+    QVERIFY(!r.Loaded);
+    QCOMPARE(r.OpModeIndex, 0);
+    QCOMPARE(r.Rows.size(), 9);
+    QCOMPARE(r.Rows.at(0), u"24.00 "_s);  // padded to the row's length
+    QCOMPARE(r.Rows.at(3), u"1.0 "_s);
+    QCOMPARE(r.A1Function, 1);
+    QCOMPARE(r.A1Compare, 1);
+    QVERIFY(r.WarnPositioning);
+    // The free switching position: no comparison any more.
+    window->Form().SetIndex(u"CbBxA1out"_s, 5, TChangeSource::User);
+    QCOMPARE(r.A1Function, 5);
+    QCOMPARE(r.A1Compare, 0);
+    window->Form().SetIndex(u"CbBxOpMode"_s, 13, TChangeSource::User);
+    QCOMPARE(r.OpModeIndex, 13);
+    // The hourglass while the page is read again.
+    QVERIFY(window->ReadPage(ModePage));
+    QCOMPARE(window->cursor().shape(), Qt::WaitCursor);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), JobWaitMs);
+    QCOMPARE(window->cursor().shape(), Qt::ArrowCursor);
+  }
+
   // A ZVN caption (no such device in the simulator: the scanned entry renamed):
   // positions in steps, no reference-switch rows, the analog mark behind "ZVN".
   void zvnCaption_data() {
@@ -208,6 +272,25 @@ class TestRq40Window : public QObject {
     QVERIFY(rig->Memory().SetSymbol(u"XIST"_s, QByteArray("\x09\x60", 2)));
     QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpValues/2"_s), u"100.00"_s, JobWaitMs);
     QCOMPARE(Text(window, u"EGrpValues/3"_s), u"90.00"_s);
+    // The external-RAM values of both polls: the inputs, manual mode and the position state.
+    QVERIFY(rig->Memory().SetSymbol(u"InfoIO"_s, QByteArray(1, char(0x21))));
+    QVERIFY(rig->Memory().SetSymbol(u"InfoXIst"_s, QByteArray(1, char(0x83))));
+    const TEepromForm& form = window->Form();
+    QTRY_VERIFY_WITH_TIMEOUT(form.Control(u"LEDGrpInlets_0"_s)->Checked, JobWaitMs);
+    QVERIFY(form.Control(u"LEDGrpOutlets_1"_s)->Checked);
+    auto* inlets = window->findChild<LedGroup*>(u"LEDGrpInlets"_s);
+    QVERIFY(inlets && inlets->LedAt(0)->IsLit() && !inlets->LedAt(1)->IsLit());
+    QVERIFY(window->findChild<LedGroup*>(u"LEDGrpOutlets"_s)->LedAt(1)->IsLit());
+    QVERIFY(!form.Control(u"LEDGrpInlets_1"_s)->Checked);
+    // Bit 7 clear: the digital inputs have priority.
+    QVERIFY(form.Control(u"ChkBxPrioDI"_s)->Checked);
+    QVERIFY(!form.Control(u"ChkBxPrioAI"_s)->Checked);
+    QTRY_VERIFY_WITH_TIMEOUT(form.Control(u"LEDHB"_s)->Checked, JobWaitMs);
+    QCOMPARE(form.Control(u"CbBxStep"_s)->Index, 3);
+    QVERIFY(rig->Memory().SetSymbol(u"InfoIO"_s, QByteArray(1, char(0x80))));
+    QTRY_VERIFY_WITH_TIMEOUT(form.Control(u"ChkBxPrioAI"_s)->Checked, JobWaitMs);
+    QVERIFY(!form.Control(u"ChkBxPrioDI"_s)->Checked);
+    QVERIFY(!form.Control(u"LEDGrpInlets_0"_s)->Checked);
   }
 
   // "&Write" on the mode page after the open position changed: the identity,
@@ -410,8 +493,12 @@ class TestRq40Window : public QObject {
     TEepromWindow* window = OpenAndRead(*rig, ModePage);
     QVERIFY(window);
     Simulator& sim = *rig->Sim();
+    // One status poll only, so the wire below holds the commands alone.
+    Rq40::TRq40Manual::StatusPeriodMs = 3600 * 1000;
     Rq40::TRq40Manual manual(window->Symbols(), DeviceTable().LastIdent, window->Symbols().Device()->BusAddr);
     QVERIFY(manual.Open());
+    QSignalSpy status(&manual, &Rq40::TRq40Manual::StatusRead);
+    QTRY_VERIFY_WITH_TIMEOUT(!manual.Busy() && status.size() == 1, JobWaitMs);
     QCOMPARE(manual.FullTravel(), std::optional<int>(2400));
     QVERIFY(manual.Analog());
     QCOMPARE(manual.ManualState(), 0);

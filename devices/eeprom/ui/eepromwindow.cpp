@@ -403,6 +403,7 @@ QString TEepromWindow::fileDialogTitle(const TFormFileGroup& g, bool save) const
 bool TEepromWindow::SavePageFile(const QString& group, const QString& fileName) {
   const TFormFileGroup* g = m_form.FileGroup(group);
   if (!g) return false;
+  if (m_kind.SaveGroupFile) return m_kind.SaveGroupFile(*this, group, fileName);
   QStringList lines;
   if (g->Kind == TFileGroupKind::Statistics) {
     const QString now = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
@@ -418,7 +419,9 @@ bool TEepromWindow::SavePageFile(const QString& group, const QString& fileName) 
 
 bool TEepromWindow::LoadPageFile(const QString& group, const QString& fileName) {
   const TFormFileGroup* g = m_form.FileGroup(group);
-  if (!g || !OpenTextFileRead(fileName)) return false;
+  if (!g) return false;
+  if (m_kind.LoadGroupFile) return m_kind.LoadGroupFile(*this, group, fileName);
+  if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
   QString line;
   while (SharedTextFile().ReadLine(line)) lines << line;

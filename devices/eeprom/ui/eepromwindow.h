@@ -91,6 +91,10 @@ struct TEepromWindowKind {
   std::function<bool(TEepromWindow& window, const QString& fileName)> SaveFile;
   std::function<bool(TEepromWindow& window, const QString& fileName)> LoadFile;
   std::function<QStringList(const TEepromWindow& window, int* width)> Report;
+  // The file of a layout's file group in a layout of the window's own; empty:
+  // the machine's (SavePageFile, LoadPageFile). False with the user told why.
+  std::function<bool(TEepromWindow& window, const QString& group, const QString& fileName)> SaveGroupFile;
+  std::function<bool(TEepromWindow& window, const QString& group, const QString& fileName)> LoadGroupFile;
   // The load dialog's filter and default extension; empty: FileFilter and FileExt.
   QString LoadFileFilter;
   QString LoadFileExt;

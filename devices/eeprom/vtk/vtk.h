@@ -23,6 +23,7 @@
 
 #include "devices/eeprom/core/eepromvariants.h"
 #include "devices/eeprom/ui/eepromwindow.h"
+#include "devices/eeprom/vtk4/olderfiles.h"
 #include "devices/eeprom/vtk4/rules.h"
 
 namespace Vtk {
@@ -46,6 +47,9 @@ const Vtk4::TRuleNames& RuleNames();
 // The values forced before a fail-safe write: a hidden P26 unticked, P14 at
 // "1 s" on KTV devices, P10 and P11 at one start-up attempt on T devices.
 void BeforeFailsafeWrite(TEepromForm& form, const TVariant& variant);
+
+// The rows of the window's service, fail-safe and statistics files (and its report).
+const Vtk4::TOlderFiles& Files();
 
 // The window kind: data files, firmware digits, rule hooks.
 TEepromWindowKind WindowKind();

@@ -4,6 +4,7 @@
 // checksums and verification, the write of an unchanged block, the statistics
 // and the calibration, each checked in the simulator's memory.
 
+#include "core/textfile.h"
 #include "tests/devices/eeprom/vtkrig.h"
 
 using namespace vtktest;
@@ -234,6 +235,41 @@ class TestVtkWindow : public QObject {
     QCOMPARE(lines.indexOf(u"Fixed parameters"_s), 7);  // after P12, P15, P04 and P23
     QVERIFY(lines.indexOf(u"Statistic"_s) > lines.indexOf(u"Fixed parameters"_s));
     QVERIFY(!lines.join(u'\n').contains(u"(P16)"_s));  // one burner: no P16
+  }
+
+  // Each page's file through its buttons: the service file saved after a read
+  // and loaded back over a changed choice; a file of another model refused
+  // with its name and line, nothing changed.
+  void pageFiles() {
+    auto rig = StartedRig(u"vtk460l-fw12"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Service);
+    QVERIFY(window);
+    const QString file = QDir(rig->WorkDirectory()).filePath(u"service.EPK"_s);
+    rig->Prompts.ExpectSaveFile(file);
+    Click(*window, u"BtnServiceSave"_s);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QStringList lines;
+    QVERIFY(OpenTextFileRead(file));
+    for (QString line; SharedTextFile().ReadLine(line);) lines << line;
+    CloseTextFile();
+    QCOMPARE(lines.value(0), u"Service Parameters "_s + window->Caption());
+    QCOMPARE(lines.filter(u"(P30)"_s).size(), 1);
+    QVERIFY(lines.filter(u"(P30)"_s).first().endsWith(u" = opens with V1 (1)"_s));
+    auto* p30 = window->findChild<RadioGroup*>(u"RGrpP30"_s);
+    p30->SetItemIndex(2);
+    rig->Prompts.ExpectOpenFile(file);
+    Click(*window, u"BtnServiceLoad"_s);
+    QCOMPARE(p30->ItemIndex(), 1);
+    // the same file is no fail-safe file
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Failsafe));
+    QVERIFY(PageDone(*window, Failsafe));
+    const int p22 = window->Form().Control(u"RGrpSZAZB"_s)->Index;
+    rig->Prompts.ExpectOpenFile(file).ExpectMessage(u"service.EPK:1: Wrong format of file"_s);
+    Click(*window, u"BtnFSLoad"_s);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QVERIFY(rig->Prompts.Shown().last().contains(u"service.EPK:1: Wrong format of file"_s));
+    QCOMPARE(window->Form().Control(u"RGrpSZAZB"_s)->Index, p22);
   }
 
   // The process page: the program step and fault code decoded, purge while its input is on.

@@ -580,19 +580,11 @@ void TEepromWindow::SaveReport() {
   SendMessage(MainWindowHandle.data(), WM_SAVE_REPORT, width, this);
 }
 
-void TEepromWindow::retranslate() {
-  const auto known = [](const QString& key) { return LangText(key, QString()); };
-  for (int i = 0; i < m_tabs->count(); ++i) {
-    const QString page = m_tabs->widget(i)->objectName();
-    // A page without a caption of its own is titled from its controls.
-    QString title = LangText(m_form.PageCaptionKey(page), QString());
-    if (title.isEmpty()) title = DerivedPageTitle(m_form, page, QString(), known);
-    m_tabs->setTabText(i, title);
-  }
+void TEepromWindow::ShowCaptions() {
   for (const TFormControl& c : m_form.Controls()) {
     QWidget* w = m_binder.Widget(c.Name);
     if (!w) continue;
-    const QString caption = LangText(c.CaptionKey, c.Name);
+    const QString caption = c.CaptionText.isEmpty() ? LangText(c.CaptionKey, c.Name) : c.CaptionText;
     const QStringList items = itemsOf(c);
     const auto [groupName, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) {
@@ -614,6 +606,18 @@ void TEepromWindow::retranslate() {
       box->setText(caption);
     }
   }
+}
+
+void TEepromWindow::retranslate() {
+  const auto known = [](const QString& key) { return LangText(key, QString()); };
+  for (int i = 0; i < m_tabs->count(); ++i) {
+    const QString page = m_tabs->widget(i)->objectName();
+    // A page without a caption of its own is titled from its controls.
+    QString title = LangText(m_form.PageCaptionKey(page), QString());
+    if (title.isEmpty()) title = DerivedPageTitle(m_form, page, QString(), known);
+    m_tabs->setTabText(i, title);
+  }
+  ShowCaptions();
   auto fileButton = [this](const QString& name) -> QString {
     for (const TFormFileGroup& g : m_form.FileGroups()) {
       if (g.SaveButton == name) return QStringLiteral("Save");
@@ -722,9 +726,17 @@ bool TEepromWindow::ReadPage(const QString& page) {
   const int ep = enginePage(page);
   const TPageBinding* pb = m_bindings.Page(page);
   if (!m_engine || ep < 0 || !pb || m_engine->Busy(ep)) return false;
-  // The page's controls are emptied; the answers fill them again.
+  // The page's controls are emptied; the answers fill them again. Captions a
+  // file gave are the key's again.
   for (const TBoundRow& b : m_bindings.Bound())
     if (pb->Lists.contains(b.Row.List)) m_form.Clear(b.Row.Control);
+  bool relabelled = false;
+  for (const TFormControl& c : m_form.Controls())
+    if (c.Page == page && !c.CaptionText.isEmpty()) {
+      m_form.SetCaptionText(c.Name, QString());
+      relabelled = true;
+    }
+  if (relabelled) ShowCaptions();
   m_binder.ShowAll();
   const bool started = m_engine->Read(ep);
   ApplyLevel();

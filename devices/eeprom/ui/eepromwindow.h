@@ -177,6 +177,9 @@ class TEepromWindow : public QWidget {
   // Applies the level as the window computes it (creation, activation, end
   // of every job, language switch).
   void ApplyLevel();
+  // Shows each control's caption in the current language, or the caption a
+  // file gave it (TFormControl::CaptionText).
+  void ShowCaptions();
   // A button the window made (page buttons, file and report buttons, a kind's own).
   QPushButton* Button(const QString& name) const { return m_buttons.value(name); }
   void AddButton(const QString& name, QPushButton* button) { m_buttons.insert(name, button); }

@@ -80,6 +80,7 @@ std::optional<TParamRowValue> ParseRow(const TFormControl& c, const TOlderRow& r
 struct TStatisticsValue {
   QString Control;
   QString Text;
+  QString Label;
 };
 
 // A statistics line: the value before the first "x" (its blanks kept), the
@@ -97,7 +98,7 @@ std::optional<TStatisticsValue> ParseStatisticsLine(const TFormControl& c, const
     *why = QStringLiteral("\"%1\" is no count for %2").arg(value.trimmed(), c.Name);
     return std::nullopt;
   }
-  return TStatisticsValue{c.Name, value};
+  return TStatisticsValue{c.Name, value, line.mid(x + 2)};
 }
 
 std::optional<QString> LoadStatisticsRows(TEepromForm& form, const QList<TOlderRow>& rows, const QStringList& lines,
@@ -113,7 +114,10 @@ std::optional<QString> LoadStatisticsRows(TEepromForm& form, const QList<TOlderR
     values << *v;
     ++i;
   }
-  for (const TStatisticsValue& v : values) form.SetText(v.Control, v.Text);
+  for (const TStatisticsValue& v : values) {
+    form.SetText(v.Control, v.Text);
+    form.SetCaptionText(v.Control, v.Label);
+  }
   return std::nullopt;
 }
 
@@ -184,7 +188,7 @@ std::optional<QString> LoadParamRows(TEepromForm& form, const QList<TOlderRow>& 
 }  // namespace
 
 QString OlderCaption(const TFormControl& c, const TParamFileTexts& t) {
-  QString caption = t.Caption(c.CaptionKey);
+  QString caption = c.CaptionText.isEmpty() ? t.Caption(c.CaptionKey) : c.CaptionText;
   if (c.Kind == TFormKind::Edit) return caption.trimmed();
   if (caption.startsWith(QLatin1Char(' '))) caption.remove(0, 1);
   return caption;
@@ -319,6 +323,7 @@ bool LoadOlderFile(TEepromWindow& w, const TOlderFiles& files, TOlderFileKind ki
   const THeaderFacts facts = OlderHeaderFacts(kind, w.Caption(), w.TypeText(), w.Variant().Firmware);
   const std::optional<QString> refused = LoadOlderFile(w.Form(), files, kind, lines, QFileInfo(fileName).fileName(),
                                                        facts, THeaderMessages::Current(), w.FileTexts());
+  w.ShowCaptions();
   w.Binder().ShowAll();
   if (refused) {
     ShowWarning(*refused);

@@ -355,6 +355,11 @@ class TestVtkFiles : public QObject {
     QCOMPARE(Load(*form, TOlderFileKind::Statistics, lines, u"s.STA"_s, u"VTK 460 -Fw11"_s), std::nullopt);
     QCOMPARE(form->Control(u"EGrpStatZB/2"_s)->Text, u"12      "_s);
     QCOMPARE(form->Control(u"EGrpStatistic/1"_s)->Text, u"12345   "_s);
+    // the labels are the file's: a German file in an English window shows German labels
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QCOMPARE(Vtk4::OlderCaption(*form->Control(u"EGrpStatZB/0"_s), ParamFileTextsIn(LangEnglish, u"frmVTK"_s, nullptr)),
+             u"01: Fremdlicht"_s);
+    TLangTexts::Instance().SetLanguage(LangGerman);
     const QStringList written =
         Vtk4::WriteStatisticLines(*form, Vtk::Files(), u"VTK 460 -Fw11"_s, u"15.12.26 10:30"_s, German());
     QCOMPARE(written, lines);

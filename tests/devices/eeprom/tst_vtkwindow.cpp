@@ -272,6 +272,37 @@ class TestVtkWindow : public QObject {
     QCOMPARE(window->Form().Control(u"RGrpSZAZB"_s)->Index, p22);
   }
 
+  // A statistics file gives the counters and their labels; the labels stand
+  // until the page is read again.
+  void statisticsFileLabels() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Statistics);
+    QVERIFY(window);
+    const QString file = QDir(rig->WorkDirectory()).filePath(u"counters.STA"_s);
+    rig->Prompts.ExpectSaveFile(file);
+    Click(*window, u"BtnStatisticSave"_s);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    QVERIFY(text.startsWith("Statistic Data VTK 460 -Fw11 "));
+    QVERIFY(text.contains("\r\n3        x 01: Flame simulation\r\n"));
+    text.replace("3        x 01: Flame simulation", "44       x 01: Flame simulation of 2025");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    rig->Prompts.ExpectOpenFile(file);
+    Click(*window, u"BtnStatisticLoad"_s);
+    auto* group = window->findChild<TEditGroup*>(u"EGrpStatZB"_s);
+    QCOMPARE(group->GetLabelText(0), u"01: Flame simulation of 2025"_s);
+    QCOMPARE(window->Form().Control(u"EGrpStatZB/0"_s)->Text.trimmed(), u"44"_s);
+    Click(*window, u"BtnStatisticRead"_s);
+    QVERIFY(PageDone(*window, Statistics));
+    QCOMPARE(group->GetLabelText(0), u"01: Flame simulation"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"EGrpStatZB/0"_s)->Text, u"3"_s, JobWaitMs);
+  }
+
   // The process page: the program step and fault code decoded, purge while its input is on.
   void processStatus_data() {
     QTest::addColumn<QString>("profile");

@@ -54,14 +54,29 @@ constexpr Vtk4::TOrderRow OrderRows[] = {
     {"EGrpNFSParas/11", "RGrpPxx", TOrderValue::Item, true},
 };
 
-// The order-type page, filled from the window's own controls each time it is shown.
+// The type rule's marks: the rows a type has no parameter for ("VTK 440"; "VTK 460",
+// "VTK 460 KTV"; "VTK 460 Pb", "VTK 460L").
+const QList<Vtk4::TTypeMark> TypeMarks = {
+    {0, 0,
+     "EGrpFSParas/1 EGrpFSParas/2 EGrpFSParas/3 EGrpFSParas/5 EGrpNFSParas/1 EGrpNFSParas/3 EGrpNFSParas/4 "
+     "EGrpNFSParas/5 EGrpNFSParas/6 EGrpNFSParas/7 EGrpNFSParas/8 EGrpNFSParas/9 EGrpNFSParas/10"},
+    {1, 2,
+     "EGrpFSParas/1 EGrpFSParas/3 EGrpNFSParas/1 EGrpNFSParas/3 EGrpNFSParas/5 EGrpNFSParas/7 EGrpNFSParas/8 "
+     "EGrpNFSParas/9 EGrpNFSParas/10"},
+    {3, 4, "EGrpFSParas/1 EGrpFSParas/3 EGrpNFSParas/1 EGrpNFSParas/3 EGrpNFSParas/5 EGrpNFSParas/7"},
+};
+
+// The order-type page, filled from the window's own controls each time it is
+// shown: the type chosen and its rule run, then every row filled.
 void PageShown(TEepromWindow& w, const QString& page) {
   if (page != OrderTypePage) return;
   TEepromForm& form = w.Form();
   const QString type = QStringLiteral("CBxVTKTyp");
   QStringList shown{type};
-  if (const TFormControl* c = form.Control(type))
+  if (const TFormControl* c = form.Control(type)) {
     form.SetIndex(type, Vtk4::OrderTypeItem(w.ItemsOf(*c), Vtk4::OrderTypeText(w.Caption())), TChangeSource::Read);
+    for (const QString& row : Vtk4::TypeMarkedRows(TypeMarks, c->Index)) form.SetText(row, Vtk4::NoOrderValue);
+  }
   auto itemsOf = [&w](const TFormControl& c) { return w.ItemsOf(c); };
   for (const Vtk4::TOrderRow& row : OrderRows) {
     const QString name = QString::fromLatin1(row.Row);

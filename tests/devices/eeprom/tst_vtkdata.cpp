@@ -76,6 +76,7 @@ class TestVtkData : public QObject {
     QTest::newRow("vtk480-ktv-fw12") << u"vtk480-ktv-fw12"_s << u"VTK 480 KTV -Fw12"_s;
     QTest::newRow("vtk440-fw09") << u"vtk440-fw09"_s << u"VTK 440 -Fw09"_s;
     QTest::newRow("mrq798-fw12") << u"mrq798-fw12"_s << u"MRQ 798 -Fw12"_s;
+    QTest::newRow("vtk460-z-pb-fw12") << u"vtk460-z-pb-fw12"_s << u"VTK 460L Pb Z0001 -Fw12"_s;
   }
   void profilesBindEveryRow() {
     QFETCH(QString, profile);

@@ -1,5 +1,6 @@
 #include "devices/eeprom/vtk/vtk.h"
 
+#include <QBoxLayout>
 #include <QPushButton>
 
 #include "core/langtexts.h"
@@ -149,10 +150,33 @@ void ProcessAnswered(TEepromWindow& w) {
   w.Binder().Show(QStringList{ProgramBox, FaultBox});
 }
 
+// The line recorder's buttons, in its page's button row, captioned by their keys.
+constexpr const char* RecorderButtons[] = {"BtnGraphicChose", "BtnGraphicStartStop", "BtnDataSave", "BtnGraphicSave"};
+
+void AddRecorderButtons(TEepromWindow& w) {
+  QBoxLayout* column = w.PageColumn(RecorderPage);
+  QLayoutItem* last = column && column->count() ? column->itemAt(column->count() - 1) : nullptr;
+  auto* row = last ? qobject_cast<QBoxLayout*>(last->layout()) : nullptr;
+  if (!row) return;
+  for (const char* name : RecorderButtons) {
+    const QString key = QString::fromLatin1(name);
+    auto* button = new QPushButton(column->parentWidget());
+    button->setObjectName(key);
+    button->setText(LangText(FormName + QLatin1Char('.') + key, key));
+    row->addWidget(button);
+    w.AddButton(key, button);
+  }
+  // No recording yet: nothing to save as a picture.
+  w.Button(QStringLiteral("BtnGraphicSave"))->setEnabled(false);
+}
+
 // The calibration while the fixed page is free; the report once the
-// adjustable, fixed and statistics pages were read (offline at once).
+// adjustable, fixed and statistics pages were read (offline at once); the
+// recorder's start and data buttons with a device.
 void LevelApplied(TEepromWindow& w) {
   const bool online = w.Level() == TEepromWindow::LevelOnline;
+  for (const char* name : {"BtnGraphicStartStop", "BtnDataSave"})
+    if (QPushButton* b = w.Button(QString::fromLatin1(name))) b->setEnabled(online);
   if (QPushButton* calib = w.Button(QStringLiteral("btnCalib")))
     calib->setEnabled(online && !w.PageBusy(FailsafePage) && w.PageReadOnce(FailsafePage));
   if (QPushButton* report = w.Button(w.Kind().ReportButton))
@@ -162,6 +186,7 @@ void LevelApplied(TEepromWindow& w) {
 
 void Built(TEepromWindow& w) {
   Vtk4::AddCalibrationButton(w, QStringLiteral("BtnFSRead"), Calibration());
+  AddRecorderButtons(w);
   LevelApplied(w);
 }
 

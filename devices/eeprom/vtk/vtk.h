@@ -32,6 +32,7 @@ inline const QString FormName = QStringLiteral("frmVTK");
 inline const QString ServicePage = QStringLiteral("TbShtService");
 inline const QString FailsafePage = QStringLiteral("TbShtFailSafe");
 inline const QString StatisticsPage = QStringLiteral("TbShtStatistik");
+inline const QString RecorderPage = QStringLiteral("TbShtGraphic");
 inline const QString OrderTypePage = QStringLiteral("TbShtParas");
 
 // The window's variant of a caption and ident.

@@ -386,6 +386,9 @@ class TestVtkWindow : public QObject {
     }
     QCOMPARE(window->findChild<QPushButton*>(u"BtnFSWrite"_s)->isEnabled(), online);
     QCOMPARE(window->findChild<QPushButton*>(u"btnSaveAll"_s)->isEnabled(), !online);
+    // the line recorder starts and saves its data only with a device
+    for (const QString& name : {u"BtnGraphicStartStop"_s, u"BtnDataSave"_s})
+      QCOMPARE(window->findChild<QPushButton*>(name)->isEnabled(), online);
     window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtParas"_s));
     QVERIFY(!window->findChild<QComboBox*>(u"CBxVTKTyp"_s)->isEnabledTo(window));
   }

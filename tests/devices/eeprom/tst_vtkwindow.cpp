@@ -19,6 +19,14 @@ void Click(TEepromWindow& window, const QString& button) {
   QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
 }
 
+// A page's file saved through its button into the rig's folder; its path.
+QString SavedFile(DeviceWindowRig& rig, TEepromWindow& window, const QString& button, const QString& name) {
+  const QString file = QDir(rig.WorkDirectory()).filePath(name);
+  rig.Prompts.ExpectSaveFile(file);
+  Click(window, button);
+  return file;
+}
+
 }  // namespace
 
 class TestVtkWindow : public QObject {
@@ -245,9 +253,7 @@ class TestVtkWindow : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig, Service);
     QVERIFY(window);
-    const QString file = QDir(rig->WorkDirectory()).filePath(u"service.EPK"_s);
-    rig->Prompts.ExpectSaveFile(file);
-    Click(*window, u"BtnServiceSave"_s);
+    const QString file = SavedFile(*rig, *window, u"BtnServiceSave"_s, u"service.EPK"_s);
     QVERIFY(rig->Prompts.AllAnswered());
     QStringList lines;
     QVERIFY(OpenTextFileRead(file));
@@ -279,9 +285,7 @@ class TestVtkWindow : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig, Statistics);
     QVERIFY(window);
-    const QString file = QDir(rig->WorkDirectory()).filePath(u"counters.STA"_s);
-    rig->Prompts.ExpectSaveFile(file);
-    Click(*window, u"BtnStatisticSave"_s);
+    const QString file = SavedFile(*rig, *window, u"BtnStatisticSave"_s, u"counters.STA"_s);
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QByteArray text = f.readAll();

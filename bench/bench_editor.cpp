@@ -1,15 +1,25 @@
 // The EEPROM editor opening a symbol file: the description read and the
 // pages built, for the shared fixture table (.SYC) and for a generated .MAP
 // with 5,000 EEPROM symbols in an FS block, fault codes and counters. Best of
-// five runs.
+// five runs. And the read of the FS page from the simulated laboratory device
+// at 2400 Bd, with its telegrams and the wire's lower bound (each read item is
+// a four-step handshake of a master byte and a device byte each: 8 bytes of
+// 10 bits).
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <limits>
 
+#include "bench/benchrig.h"
 #include "bench/silentprompts.h"
 #include "core/busdevice.h"
+#include "shell/devicetable.h"
+#include "shell/windowcontext.h"
+#include "sim/eepromdevice.h"
+#include "sim/simulator.h"
 #include "sim/symbolfixtures.h"
+#include "tools/common/toolcore.h"
+#include "tools/editor/editorcore.h"
 #include "tools/editor/pagebuilders.h"
 
 namespace {
@@ -56,4 +66,39 @@ void benchOpen(QTextStream& out, const QString& name, const SimSymbolTable& tabl
 void benchEditorOpen(QTextStream& out) {
   benchOpen(out, QStringLiteral("editor_open_syc"), StandardSymbolTable(), SimSymbolFormat::Syc, false);
   benchOpen(out, QStringLiteral("editor_open_map5000"), LargeMapTable(), SimSymbolFormat::Map78K0, true);
+}
+
+void benchEditorFsRead(QTextStream& out) {
+  const char* bench = "editor_fs_read_2400bd";
+  constexpr int kBaud = 2400;
+  constexpr int kPort = 18;
+  constexpr int kBytesPerReadItem = 8;
+  TEepromBenchRig rig(QStringLiteral("editor-lab"), kBaud, kPort, QStringLiteral("lab"));
+  if (!rig.StartAndOpen(out, bench)) return;
+  const QString file = WriteEepromSymbolFile(WorkDir, rig.Profile());
+  TSilentPrompts prompts;
+  TDeviceTable table;
+  TEditorFrame frame(table, WorkDir);
+  if (file.isEmpty() || !frame.Open(TBusDevice::Create(QStringLiteral("Entwicklung"), file))) {
+    out << "BENCH " << bench << " failed: no description\n";
+    return;
+  }
+  TToolCore tool(TWindowContext::ForTool(QStringLiteral("frmEEpromDyn"), QString(), {}));
+  tool.Adopt(frame.Device());
+  TEepromJobEngine::ReadDelayMs = 0;
+  TEditorCore editor(tool, frame);
+  rig.Sim().ClearRadi2Items();
+  QElapsedTimer timer;
+  timer.start();
+  editor.PageShown(EpFS);
+  const bool read = editor.FSBusy() && BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000) &&
+                    editor.WriteEnabled(EpFS);
+  const double ms = double(timer.nsecsElapsed()) / 1e6;
+  const int items = int(rig.Sim().Radi2Items().size());
+  const double bound = double(items) * kBytesPerReadItem * 10 * 1000 / kBaud;
+  if (read)
+    out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (" << items
+        << " telegrams, wire lower bound " << QString::number(bound, 'f', 0) << " ms)\n";
+  else
+    out << "BENCH " << bench << " failed: the read did not end well\n";
 }

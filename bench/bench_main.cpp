@@ -382,6 +382,7 @@ void benchLoggerChart(QTextStream& out);  // bench_logger.cpp
 void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
 void benchEditorOpen(QTextStream& out);    // bench_editor.cpp
+void benchEditorFsRead(QTextStream& out);  // bench_editor.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
 
@@ -436,6 +437,7 @@ int main(int argc, char** argv) {
   run("benchLoggerFiles", [&] { benchLoggerFiles(out); });
   run("benchNetworkWrite", [&] { benchNetworkWrite(out); });
   run("benchEditorOpen", [&] { benchEditorOpen(out); });
+  run("benchEditorFsRead", [&] { benchEditorFsRead(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
   return 0;
 }

@@ -51,6 +51,17 @@ bool readWholeFile(const QString& path, QByteArray& bytes, int* error, bool* too
   return false;
 }
 
+// Opens a file that is read a piece at a time, as readWholeFile refuses it.
+bool openSymbolFile(const QString& path, QFile& file, bool* tooLarge) {
+  QString reason;
+  if (OpenRegularFile(path, file, &reason, MaxSymbolFileBytes)) return true;
+  if (IsTooLargeReason(reason)) {
+    ShowError(QLatin1Char('"') + path + QStringLiteral("\": ") + reason);
+    if (tooLarge) *tooLarge = true;
+  }
+  return false;
+}
+
 QString shownText(QStringList lines) {
   const qsizetype more = lines.size() - kShownFindings;
   if (more > 0) {
@@ -201,9 +212,13 @@ void TBusDevice::load(const QString& f) {
       }
     }
 
+    // A map can run to tens of megabytes: it is read a piece at a time.
     QByteArray bytes;
+    QFile mapFile;
     bool tooLarge = false;
-    bool opened = type != TSymbolFileType::Unknown && readWholeFile(path, bytes, nullptr, &tooLarge);
+    bool opened = type != TSymbolFileType::Unknown &&
+                  (type == TSymbolFileType::Map ? openSymbolFile(path, mapFile, &tooLarge)
+                                                : readWholeFile(path, bytes, nullptr, &tooLarge));
     if (type != TSymbolFileType::Unknown && !opened && !tooLarge) {
       switch (type) {
         case TSymbolFileType::M51:
@@ -235,12 +250,13 @@ void TBusDevice::load(const QString& f) {
           result = ReadM51File(bytes, path, lists);
           break;
         case TSymbolFileType::Map:
-          result = ReadMapFile(bytes, path, lists, structBytes);
+          result = ReadMapFile(mapFile, path, lists, structBytes);
           break;
         case TSymbolFileType::Unknown:
           break;
       }
       bytes.clear();
+      mapFile.close();
       hourglass.Restore();
       reportFindings(result, Diagnostics);
       Found = result.Answer && !result.Refused;

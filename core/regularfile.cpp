@@ -80,10 +80,8 @@ bool CheckRegularFile(const QString& path, QString* reason) {
   return refuse(path, kind, reason);
 }
 
-bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason, qint64 maxBytes) {
-  bytes.clear();
+bool OpenRegularFile(const QString& path, QFile& file, QString* reason, qint64 maxBytes) {
   if (!CheckRegularFile(path, reason)) return false;
-  QFile file;
   if (isResource(path)) {
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -110,12 +108,20 @@ bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason, qi
       return false;
     }
   }
-  // Checked on the open file before reading, and again after it for a file
-  // that grew meanwhile.
+  // Checked on the open file before reading; a reader checks again for a
+  // file that grows meanwhile.
   if (file.size() > maxBytes) {
     if (reason) *reason = TooLargeText(maxBytes);
+    file.close();
     return false;
   }
+  return true;
+}
+
+bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason, qint64 maxBytes) {
+  bytes.clear();
+  QFile file;
+  if (!OpenRegularFile(path, file, reason, maxBytes)) return false;
   bytes = file.readAll();
   if (bytes.size() > maxBytes) {
     if (reason) *reason = TooLargeText(maxBytes);

@@ -9,6 +9,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QFile;
+
 // The largest file a reader takes. Real files are below 10 MB; anything far
 // beyond is a wrong file (a disk image, a log of years) that would only fill
 // the memory. Such a file is refused before a byte is read.
@@ -36,6 +38,11 @@ bool CheckRegularFile(const QString& path, QString* reason = nullptr);
 // is missing, not a regular file (warned as above, never opened), larger than
 // maxBytes (TooLargeText, nothing read) or cannot be read.
 bool ReadRegularFile(const QString& path, QByteArray& bytes, QString* reason = nullptr,
+                     qint64 maxBytes = MaxUserFileBytes);
+// Opens the regular file path for reading as ReadRegularFile does (never a
+// FIFO, device or directory, nothing over maxBytes) but reads nothing, for
+// readers that take a large file a piece at a time. False with the reason.
+bool OpenRegularFile(const QString& path, QFile& file, QString* reason = nullptr,
                      qint64 maxBytes = MaxUserFileBytes);
 // "larger than 64 MB, more than such a file can be: not read".
 QString TooLargeText(qint64 maxBytes);

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <QIODevice>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -97,6 +98,13 @@ class TLineCursor {
   }
   // The number of the line Next gave last (1 for the first).
   int Number() const { return m_number; }
+  // Back to the first line.
+  void Rewind() {
+    m_start = 0;
+    m_number = 0;
+  }
+  // Bytes in memory are always read to the end.
+  QString Error() const { return QString(); }
   // The lines from here to the end.
   size_t Remaining() const {
     if (m_start >= m_text.size()) return 0;
@@ -112,6 +120,108 @@ class TLineCursor {
   QByteArrayView m_text;
   qsizetype m_start = 0;
   int m_number = 0;
+};
+
+// The lines of a device, cut as TLineCursor cuts them, read a piece at a time:
+// a map of tens of megabytes is never held whole, and the pieces land in one
+// buffer that stays in the cache. A line stays valid until the next call of
+// Next. A read error, or more than maxBytes, ends the lines with Error().
+class TChunkedLines {
+ public:
+  TChunkedLines(QIODevice& device, qint64 chunkBytes, qint64 maxBytes)
+      : m_device(device), m_chunk(std::max<qint64>(chunkBytes, 1)), m_max(maxBytes) {}
+
+  bool Next(QByteArrayView& line) {
+    for (;;) {
+      const char* data = m_buf.constData();
+      const char* lf =
+          m_start < m_end ? static_cast<const char*>(memchr(data + m_start, '\n', size_t(m_end - m_start))) : nullptr;
+      if (lf || (m_eof && m_start < m_end)) {
+        const qsizetype end = lf ? lf - data : m_end;
+        qsizetype stop = end;
+        if (stop > m_start && data[stop - 1] == '\r') --stop;
+        line = QByteArrayView(data + m_start, stop - m_start);
+        m_start = lf ? end + 1 : m_end;
+        ++m_number;
+        return true;
+      }
+      if (m_eof || !fill()) return false;
+    }
+  }
+  int Number() const { return m_number; }
+  void Rewind() {
+    m_start = m_end = 0;
+    m_read = 0;
+    m_number = 0;
+    m_eof = false;
+    if (!m_device.seek(0)) stop(m_device.errorString());
+  }
+  // Why the lines ended before the device's end; empty when they did not.
+  QString Error() const { return m_error; }
+  // The lines from here to the end, counted in a scratch piece; the device
+  // is put back where it was.
+  size_t Remaining() {
+    size_t breaks = 0;
+    bool any = false;
+    bool lastIsBreak = false;
+    auto count = [&](const char* from, qsizetype n) {
+      if (n <= 0) return;
+      any = true;
+      lastIsBreak = from[n - 1] == '\n';
+      for (const char* p = from; (p = static_cast<const char*>(memchr(p, '\n', size_t(from + n - p)))); ++p)
+        ++breaks;
+    };
+    count(m_buf.constData() + m_start, m_end - m_start);
+    if (!m_eof) {
+      const qint64 pos = m_device.pos();
+      QByteArray scratch(qsizetype(m_chunk), Qt::Uninitialized);
+      for (qint64 total = m_read, n; (n = m_device.read(scratch.data(), m_chunk)) > 0 && total <= m_max;) {
+        total += n;
+        count(scratch.constData(), qsizetype(n));
+      }
+      if (!m_device.seek(pos)) stop(m_device.errorString());
+    }
+    return any ? breaks + (lastIsBreak ? 0 : 1) : 0;
+  }
+
+ private:
+  // Reads the next piece behind the start of a line not yet whole.
+  bool fill() {
+    if (m_start > 0) {
+      char* data = m_buf.data();
+      memmove(data, data + m_start, size_t(m_end - m_start));
+      m_end -= m_start;
+      m_start = 0;
+    }
+    if (m_buf.size() < m_end + m_chunk) m_buf.resize(m_end + qsizetype(m_chunk));
+    const qint64 n = m_device.read(m_buf.data() + m_end, m_chunk);
+    if (n < 0) return stop(m_device.errorString());
+    if (n == 0) {
+      m_eof = true;
+      return true;
+    }
+    m_read += n;
+    if (m_read > m_max) return stop(TooLargeText(m_max));
+    m_end += qsizetype(n);
+    return true;
+  }
+  bool stop(const QString& why) {
+    m_error = why;
+    m_eof = true;
+    m_start = m_end;
+    return false;
+  }
+
+  QIODevice& m_device;
+  const qint64 m_chunk;
+  const qint64 m_max;
+  QByteArray m_buf;
+  qsizetype m_start = 0;  // where the next line begins
+  qsizetype m_end = 0;    // the end of what is held
+  qint64 m_read = 0;
+  int m_number = 0;
+  bool m_eof = false;
+  QString m_error;
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -553,13 +663,19 @@ bool pageFromStructFile(const QByteArray& structBytes, int& page) {
 void expandMapStructures(TSymbolLists& lists) {
   const TSymbsColl& consts = lists.ConstList;
   QHash<quint16, QString> typeByNumber;
-  std::vector<int> byName;  // constant positions sorted by name, for prefix lookups
-  byName.reserve(size_t(consts.Count()));
+  // Positions of the constants naming a type or a member, sorted by name for
+  // prefix lookups. A member's name begins with its type's, so it holds
+  // "type__" too; the map's other constants, often most of them, are left out.
+  std::vector<int> byName;
+  // The "var__" constants in file order: looked up as in the whole list (no
+  // other name equals "var__..." ignoring case), without indexing all of it.
+  TSymbsColl varNumbers(skConst);
   for (int i = 0; i < consts.Count(); ++i) {
-    byName.push_back(i);
     const TSymbs& c = consts[i];
-    if (c.Name.contains(QLatin1StringView("type__")) && !typeByNumber.contains(c.Value))
-      typeByNumber.insert(c.Value, c.Name);
+    if (c.Name.startsWith(QLatin1StringView("var__"), Qt::CaseInsensitive)) varNumbers.Add(c.Name, c.Value);
+    if (!c.Name.contains(QLatin1StringView("type__"))) continue;
+    byName.push_back(i);
+    if (!typeByNumber.contains(c.Value)) typeByNumber.insert(c.Value, c.Name);
   }
   std::stable_sort(byName.begin(), byName.end(),
                    [&](int a, int b) { return QString::compare(consts[a].Name, consts[b].Name) < 0; });
@@ -584,7 +700,7 @@ void expandMapStructures(TSymbolLists& lists) {
   for (int i = 0; i < count; ++i) {
     const TSymbs var = lists.XramList[i];
     if (!var.Name.endsWith(QLatin1StringView("_st"))) continue;
-    const quint16 number = consts.Find(QLatin1StringView("var__") + var.Name);
+    const quint16 number = varNumbers.Find(QLatin1StringView("var__") + var.Name);
     if (number == 0) continue;
     const auto type = typeByNumber.constFind(number);
     if (type == typeByNumber.cend()) continue;
@@ -593,12 +709,19 @@ void expandMapStructures(TSymbolLists& lists) {
   }
 }
 
-}  // namespace
-
-TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSymbolLists& lists,
-                        const QByteArray& structBytes) {
+// The map's lines from a source of the shape of TLineCursor; each pass
+// starts again from the first line.
+template <class Lines>
+TReadResult readMap(Lines& lines, const QString& displayName, TSymbolLists& lists, const QByteArray& structBytes) {
   TReadResult result;
   Reporter report(result, displayName);
+  // A file that could not be read to its end is not taken at all.
+  auto readToEnd = [&] {
+    if (lines.Error().isEmpty()) return true;
+    report.Error(lines.Number(), lines.Error());
+    result.Refused = true;
+    return false;
+  };
   lists.ConstList.Add(QStringLiteral("NEC"), 78);
   lists.SfrList.Add(QStringLiteral("_A_IF0H"), 225);
   lists.SfrList.Add(QStringLiteral("_A_IF1H"), 227);
@@ -608,8 +731,7 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
   bool rl78 = false;
   int page = kDefaultXramPage;
   bool pageFound = false;
-  TLineCursor scan(bytes);
-  for (QByteArrayView line; scan.Next(line);) {
+  for (QByteArrayView line; lines.Next(line);) {
     if (line.contains("xram_page_default") || line.contains("XRAM_PAGE_DEFAULT")) {
       pageFound = true;
       const qsizetype from = line.indexOf("00");
@@ -620,12 +742,13 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
         page = int(v);
       else
         report.Warning(
-            scan.Number(),
+            lines.Number(),
             QStringLiteral("XRAM page not hexadecimal, page %1 used").arg(kDefaultXramPage, 0, 16).toUpper());
       break;
     }
     if (line.contains("__core") && (line.contains("rl78_1") || line.contains("rl78_2"))) rl78 = true;
   }
+  if (!readToEnd()) return result;
   if (!pageFound) {
     int structPage = 0;
     if (pageFromStructFile(structBytes, structPage)) page = structPage;
@@ -642,13 +765,15 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
   // The symbol table header gives the name column.
   // The entries follow it.
   qsizetype nameColumn = -1;
-  TLineCursor entries(bytes);
+  Lines& entries = lines;
+  entries.Rewind();
   for (QByteArrayView line; nameColumn < 0 && entries.Next(line);) {
     const qsizetype entry = line.indexOf("ENTRY");
     if (entry >= 0 && (line.contains("ADDRESS") || line.contains("REF BY"))) nameColumn = entry;
   }
-  if (nameColumn < 0) entries = TLineCursor(bytes);
+  if (nameColumn < 0 && readToEnd()) entries.Rewind();
   for (QByteArrayView line; nameColumn < 0 && entries.Next(line);) nameColumn = line.indexOf("LOCAL");
+  if (!readToEnd()) return result;
   if (nameColumn < 0) {
     report.Error(0, QStringLiteral("no symbol table header found"));
     return result;
@@ -656,8 +781,9 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
 
   // Room for every entry line in each list: only what is used is ever
   // touched, and a large map's lists are not copied as they grow.
+  const int remaining = int(std::min<size_t>(entries.Remaining(), INT_MAX));
   for (TSymbsColl* list : {&lists.RamList, &lists.XramList, &lists.SfrList, &lists.ConstList})
-    list->Reserve(int(std::min<size_t>(entries.Remaining(), INT_MAX)));
+    list->Reserve(remaining);
 
   // A line holding "res_cycl" is examined with " !" appended.
   QByteArray markedLine, markedNext;
@@ -668,13 +794,14 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
   };
   auto isNameStart = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
 
+  QByteArray held;  // an entry's first line while the next one is read
   for (QByteArrayView raw; entries.Next(raw);) {
-    const QByteArrayView line = examined(raw, markedLine);
+    QByteArrayView line = examined(raw, markedLine);
     if (line.size() <= nameColumn || !isNameStart(line[nameColumn])) continue;
     if (nameColumn > 0 && !isBlank(line[nameColumn - 1])) continue;
     qsizetype nameEnd = nameColumn;
     while (nameEnd < line.size() && !isBlank(line[nameEnd])) ++nameEnd;
-    const QByteArrayView nameBytes = line.sliced(nameColumn, nameEnd - nameColumn);
+    QByteArrayView nameBytes = line.sliced(nameColumn, nameEnd - nameColumn);
     const int entryLine = entries.Number();
 
     // A name with no address after it, or with a type suffix, continues on
@@ -682,6 +809,13 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
     QByteArrayView token;
     QByteArrayView next;
     if (hasTypeSuffix(nameBytes) || line.sliced(nameEnd).trimmed().isEmpty()) {
+      // Reading the next line may move the piece of the file this one is in.
+      if (line.data() != markedLine.constData()) {
+        held.resize(0);
+        held.append(line.data(), line.size());
+        line = held;
+        nameBytes = line.sliced(nameColumn, nameEnd - nameColumn);
+      }
       if (QByteArrayView following; entries.Next(following)) {
         next = examined(following, markedNext);
         token = lastToken(next);
@@ -719,9 +853,25 @@ TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSy
     }
   }
 
+  if (!readToEnd()) return result;
+
   expandMapStructures(lists);
   result.Answer = !lists.RamList.IsEmpty();
   return result;
+}
+
+}  // namespace
+
+TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSymbolLists& lists,
+                        const QByteArray& structBytes) {
+  TLineCursor lines(bytes);
+  return readMap(lines, displayName, lists, structBytes);
+}
+
+TReadResult ReadMapFile(QIODevice& device, const QString& displayName, TSymbolLists& lists,
+                        const QByteArray& structBytes, qint64 chunkBytes, qint64 maxBytes) {
+  TChunkedLines lines(device, chunkBytes, maxBytes);
+  return readMap(lines, displayName, lists, structBytes);
 }
 
 // ==================================================================== structure file

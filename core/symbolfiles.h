@@ -14,7 +14,10 @@
 #include <QStringList>
 #include <memory>
 
+class QIODevice;
+
 #include "core/busdevice.h"
+#include "core/regularfile.h"
 #include "core/symbols.h"
 
 // The symbol lists a symbol-file reader fills.
@@ -76,6 +79,12 @@ TReadResult ReadM51File(const QByteArray& bytes, const QString& displayName, TSy
 // answers false with an error.
 TReadResult ReadMapFile(const QByteArray& bytes, const QString& displayName, TSymbolLists& lists,
                         const QByteArray& structBytes = QByteArray());
+// The same from an open device read a piece of chunkBytes at a time, so a
+// large map is never held whole. A read error, or a device that holds more
+// than maxBytes, refuses the file with the reason.
+TReadResult ReadMapFile(QIODevice& device, const QString& displayName, TSymbolLists& lists,
+                        const QByteArray& structBytes = QByteArray(), qint64 chunkBytes = qint64(1) << 20,
+                        qint64 maxBytes = MaxSymbolFileBytes);
 // Structure file "<base>_z.str": expands structured RAM and XRAM variables
 // into member symbols and adds [ROM-KONSTANTEN] to the constants.
 TReadResult ReadStructFile(const QByteArray& bytes, const QString& displayName, TSymbolLists& lists);

@@ -158,10 +158,24 @@ void TSymbsColl::SortBy(char letter) {
       const int c = QString::compare(m_items[a.Pos].Name, m_items[b.Pos].Name, Qt::CaseSensitive);
       return c != 0 ? c < 0 : a.Pos < b.Pos;
     });
-    std::vector<TSymbs> sorted;
-    sorted.reserve(m_items.size());
-    for (const TNameKey& k : keys) sorted.push_back(std::move(m_items[k.Pos]));
-    m_items = std::move(sorted);
+    // The symbols are put in that order where they are, cycle by cycle: a
+    // second list as long as this one would be fresh memory, and touching
+    // fresh memory costs more than the moves.
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i].Pos == i) continue;
+      TSymbs held = std::move(m_items[i]);
+      size_t to = i;
+      for (;;) {
+        const size_t from = keys[to].Pos;
+        keys[to].Pos = quint32(to);  // placed
+        if (from == i) {
+          m_items[to] = std::move(held);
+          break;
+        }
+        m_items[to] = std::move(m_items[from]);
+        to = from;
+      }
+    }
     SortOrder = 'N';
   }
   dropIndex();

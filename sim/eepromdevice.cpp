@@ -33,7 +33,9 @@ QStringList SimEepromProfile::Names() {
           // the compact windows' actuators and valve controls
           QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
           // the RQ 40 with its analog input (the factory flag byte's bit 2)
-          QStringLiteral("rq40a-fw02")};
+          QStringLiteral("rq40a-fw02"),
+          // the EEPROM editor's laboratory device: every block and symbol its pages name
+          QStringLiteral("editor-lab")};
 }
 
 namespace {

@@ -247,7 +247,12 @@ int main(int argc, char** argv) {
       QStringLiteral("write-syc"),
       QStringLiteral("With an EEPROM --device: write the device's symbol file (the ident's digits + .SYC, or .SLW where the profile says so) into DIR first."),
       QStringLiteral("DIR"));
-  parser.addOptions({writeSyc});
+  const QCommandLineOption writeSymbols(
+      QStringLiteral("write-symbols"),
+      QStringLiteral("With an EEPROM --device: write the device's symbols into DIR first, in the format that "
+                     "follows DIR: syc, sym, slw, m51a, m51b, map78k0 or maprl78 (--write-symbols DIR FORMAT)."),
+      QStringLiteral("DIR"));
+  parser.addOptions({writeSyc, writeSymbols});
   // The command scripts of an RQ actuator (an EEPROM --device that takes function codes, with --radi2).
   const QCommandLineOption motorStopPolls(
       QStringLiteral("motor-stop-polls"),
@@ -327,6 +332,16 @@ int main(int argc, char** argv) {
   if (parser.isSet(writeSyc) && !eepromProfile) {
     err << "varnik-sim: --write-syc needs an EEPROM --device with --radi2 or --ebus\n";
     return 2;
+  }
+  std::optional<SimSymbolFormat> symbolFormat;
+  if (parser.isSet(writeSymbols)) {
+    const QStringList rest = parser.positionalArguments();
+    symbolFormat = rest.size() == 1 ? SymbolFormatNamed(rest.first()) : std::nullopt;
+    if (!eepromProfile || !symbolFormat) {
+      err << "varnik-sim: --write-symbols DIR FORMAT needs an EEPROM --device and one of the formats "
+          << SymbolFormatNames().join(QStringLiteral(", ")) << "\n";
+      return 2;
+    }
   }
   SimScriptOptions scripts;
   const bool scriptOptions =
@@ -434,6 +449,14 @@ int main(int argc, char** argv) {
       const QString path = WriteEepromSymbolFile(parser.value(writeSyc), *p);
       if (path.isEmpty()) {
         err << "varnik-sim: --write-syc: cannot write into \"" << parser.value(writeSyc) << "\"\n";
+        return 1;
+      }
+      out << "symbol file: " << path << "\n";
+    }
+    if (symbolFormat) {
+      const QString path = WriteSymbolFixtureFile(parser.value(writeSymbols), p->Table, *symbolFormat);
+      if (path.isEmpty()) {
+        err << "varnik-sim: --write-symbols: cannot write into \"" << parser.value(writeSymbols) << "\"\n";
         return 1;
       }
       out << "symbol file: " << path << "\n";

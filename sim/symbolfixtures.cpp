@@ -260,3 +260,29 @@ QString WriteSymbolFixtureFile(const QString& dir, const SimSymbolTable& table, 
   const QString path = QDir(dir).filePath(SymbolFixtureFileName(table, format));
   return SaveFileWhole(path, WriteSymbolFixture(table, format)) ? path : QString();
 }
+
+namespace {
+
+struct SimFormatName {
+  const char* Name;
+  SimSymbolFormat Format;
+};
+constexpr SimFormatName FormatNames[] = {
+    {"syc", SimSymbolFormat::Syc},   {"sym", SimSymbolFormat::Sym},         {"slw", SimSymbolFormat::Slw},
+    {"m51a", SimSymbolFormat::M51A}, {"m51b", SimSymbolFormat::M51B},       {"map78k0", SimSymbolFormat::Map78K0},
+    {"maprl78", SimSymbolFormat::MapRl78},
+};
+
+}  // namespace
+
+std::optional<SimSymbolFormat> SymbolFormatNamed(const QString& name) {
+  for (const SimFormatName& f : FormatNames)
+    if (name.compare(QLatin1String(f.Name), Qt::CaseInsensitive) == 0) return f.Format;
+  return std::nullopt;
+}
+
+QStringList SymbolFormatNames() {
+  QStringList names;
+  for (const SimFormatName& f : FormatNames) names << QString::fromLatin1(f.Name);
+  return names;
+}

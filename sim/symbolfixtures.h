@@ -57,6 +57,10 @@ enum class SimSymbolFormat {
   MapRl78,  // as Map78K0 with RL78 addresses
 };
 const QList<SimSymbolFormat>& AllSymbolFormats();
+// The formats by their command-line names ("syc", "sym", "slw", "m51a", "m51b", "map78k0", "maprl78"; case
+// ignored); nullopt for another name.
+std::optional<SimSymbolFormat> SymbolFormatNamed(const QString& name);
+QStringList SymbolFormatNames();
 
 // The file name of a format: BaseName + ".SYC", ".SYM", ".SLW", ".M51" or ".MAP".
 QString SymbolFixtureFileName(const SimSymbolTable& table, SimSymbolFormat format);

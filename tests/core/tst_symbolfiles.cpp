@@ -1,5 +1,6 @@
 // Readers of the symbol and list files, fed with bytes: what each format
 // yields, and how malformed files are refused or reported.
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -48,6 +49,36 @@ QStringList dump(const TSymbsColl& list) {
   for (const TSymbs& s : list) out << s.Name + QLatin1Char('=') + QString::number(s.Value, 16);
   return out;
 }
+
+// Bytes that give a read error from offset failAt on.
+class TFailingDevice : public QIODevice {
+ public:
+  TFailingDevice(QByteArray bytes, qint64 failAt) : m_bytes(std::move(bytes)), m_failAt(failAt) {}
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return m_bytes.size(); }
+  bool seek(qint64 pos) override {
+    m_at = pos;
+    return QIODevice::seek(pos);
+  }
+
+ protected:
+  qint64 readData(char* data, qint64 maxSize) override {
+    if (m_at >= m_failAt) {
+      setErrorString(QStringLiteral("Input/output error"));
+      return -1;
+    }
+    const qint64 n = std::min({maxSize, m_failAt - m_at, qint64(m_bytes.size()) - m_at});
+    memcpy(data, m_bytes.constData() + m_at, size_t(n));
+    m_at += n;
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QByteArray m_bytes;
+  qint64 m_failAt;
+  qint64 m_at = 0;
+};
 
 QStringList errors(const TReadResult& r) { return r.Messages(TFileDiag::Error); }
 QStringList warnings(const TReadResult& r) { return r.Messages(TFileDiag::Warning); }
@@ -365,6 +396,77 @@ class TestSymbolFiles : public QObject {
     const TReadResult r = ReadMapFile("  TVIST   FE40\n", QStringLiteral("f.MAP"), lists);
     QVERIFY(!r.Answer);
     QCOMPARE(errors(r), QStringList({"f.MAP: no symbol table header found"}));
+  }
+
+  // A map read from a device a piece at a time yields what its bytes yield
+  // read at once, wherever the pieces end: inside a CR LF, between the two
+  // lines of an entry, in a "res_cycl" line, before a last line without an end.
+  void mapReadInPieces_data() {
+    QTest::addColumn<QByteArray>("map");
+    QTest::addColumn<QByteArray>("structure");
+    QTest::addColumn<int>("chunk");
+    const QByteArray mixed =
+        "xram_page_default 00FB\r\n"
+        "      ENTRY      ADDRESS\r\n"
+        "      TEMP_UI\r\n"
+        "                 FB30\r\n"
+        "      LONELY\n"
+        "      res_cycl   FB40\r\n"
+        "      NOHEX      FQ12\r\n"
+        "      RAMVAR     FE10\r\n"
+        "      LAST       FE12";
+    for (int chunk : {1, 2, 3, 7, 64, 1 << 20}) {
+      QTest::addRow("78K0 map, pieces of %d", chunk) << fixture("nec78k0.map") << QByteArray() << chunk;
+      QTest::addRow("RL78 map with its structure file, pieces of %d", chunk)
+          << fixture("rl78.map") << fixture("fixture_z.str") << chunk;
+      QTest::addRow("entries over two lines, pieces of %d", chunk) << mixed << QByteArray() << chunk;
+      QTest::addRow("no header, pieces of %d", chunk) << QByteArray("  TVIST   FE40\n") << QByteArray() << chunk;
+    }
+    QTest::newRow("empty") << QByteArray() << QByteArray() << 16;
+  }
+  void mapReadInPieces() {
+    QFETCH(QByteArray, map);
+    QFETCH(QByteArray, structure);
+    QFETCH(int, chunk);
+    TSymbolLists whole, pieces;
+    const TReadResult expected = ReadMapFile(map, QStringLiteral("f.MAP"), whole, structure);
+    QBuffer device(&map);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    const TReadResult r = ReadMapFile(device, QStringLiteral("f.MAP"), pieces, structure, chunk);
+    QCOMPARE(r.Answer, expected.Answer);
+    QCOMPARE(r.Refused, expected.Refused);
+    for (auto level : {TFileDiag::Note, TFileDiag::Warning, TFileDiag::Error})
+      QCOMPARE(r.Messages(level), expected.Messages(level));
+    QCOMPARE(dump(pieces.RamList), dump(whole.RamList));
+    QCOMPARE(dump(pieces.XramList), dump(whole.XramList));
+    QCOMPARE(dump(pieces.SfrList), dump(whole.SfrList));
+    QCOMPARE(dump(pieces.ConstList), dump(whole.ConstList));
+  }
+
+  // A map that cannot be read to its end is refused with the reason, never
+  // taken in part.
+  void mapDeviceThatStops_data() {
+    QTest::addColumn<qint64>("failAt");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<QString>("reason");
+    const qint64 size = fixture("nec78k0.map").size();
+    QTest::newRow("read error in the header") << qint64(40) << size << QStringLiteral("Input/output error");
+    QTest::newRow("read error among the entries") << size - 100 << size << QStringLiteral("Input/output error");
+    QTest::newRow("grown past the limit") << size + 1 << size - 1 << TooLargeText(size - 1);
+  }
+  void mapDeviceThatStops() {
+    QFETCH(qint64, failAt);
+    QFETCH(qint64, maxBytes);
+    QFETCH(QString, reason);
+    TFailingDevice device(fixture("nec78k0.map"), failAt);
+    QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    TSymbolLists lists;
+    const TReadResult r = ReadMapFile(device, QStringLiteral("f.MAP"), lists, QByteArray(), 64, maxBytes);
+    QVERIFY(r.Refused);
+    const QStringList messages = errors(r);
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages[0].startsWith(QStringLiteral("f.MAP:")) && messages[0].endsWith(QStringLiteral(": ") + reason),
+             qPrintable(messages[0]));
   }
 
   // ------------------------------------------------------------ structure file

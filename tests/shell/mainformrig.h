@@ -91,11 +91,14 @@ class TWorkDirRig {
   QString Link() const { return m_dir.filePath(QStringLiteral("sim-port")); }
   QString AdapterLink() const { return Link() + QStringLiteral("-bt"); }
 
-  // Starts the simulator (a ChipCom device unless told otherwise) with a link in the directory.
-  bool StartSim(SimDeviceKind device = SimDeviceKind::ChipCom, bool adapter = false) {
+  // Starts the simulator (a ChipCom device unless told otherwise) with a link in the directory;
+  // eepromDevice: the profile of an EEPROM device it serves (sim/data/eeprom/).
+  bool StartSim(SimDeviceKind device = SimDeviceKind::ChipCom, bool adapter = false,
+                const QString& eepromDevice = QString()) {
     SimOptions options;
     options.Device = device;
     options.Adapter = adapter;
+    options.EepromDevice = eepromDevice;
     options.Baud = 19200;
     options.LinkPath = Link();
     Sim = std::make_unique<Simulator>(options);

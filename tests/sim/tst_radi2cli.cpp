@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "core/busdevice.h"
+
 #include "sim/simwire.h"
 #include "tests/sim/rawport.h"
 #include "tests/support/simprocess.h"
@@ -113,6 +115,31 @@ class TestRadi2Cli : public QObject {
     QCOMPARE(p.exitCode(), 0);
   }
 
+  // The laboratory device's symbols in a format chosen by name; the program's
+  // reader takes the file back.
+  void writesTheSymbolsInAnyFormat_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("syc") << "syc" << "0001999.SYC";
+    QTest::newRow("m51a") << "m51a" << "0001999.M51";
+    QTest::newRow("map, upper case") << "MAP78K0" << "0001999.MAP";
+  }
+  void writesTheSymbolsInAnyFormat() {
+    QFETCH(QString, format);
+    QFETCH(QString, file);
+    QProcess p;
+    const QString banner =
+        StartSim(p, QStringList{"--radi2", "--device", "editor-lab", "--write-symbols", m_dir.path(), format, "--link",
+                                m_dir.filePath(QStringLiteral("sym-link"))});
+    QCOMPARE(BannerValue(banner, QStringLiteral("symbol file")), m_dir.filePath(file));
+    StopSim(p);
+    QCOMPARE(p.exitCode(), 0);
+    const auto device = TBusDevice::Create(QStringLiteral("Entwicklung"), m_dir.filePath(file));
+    QVERIFY(device);
+    QCOMPARE(device->ConstList.IndexValue(QStringLiteral("EEA_CONST_ANF")), 0x010);
+    QCOMPARE(device->RamList.IndexValue(QStringLiteral("iraEpkAnf")), 0x50);
+  }
+
   void refusesBadArguments_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -140,6 +167,12 @@ class TestRadi2Cli : public QObject {
         << QStringList{"--radi2", "--device", "rq40-fw02", "--kali-analog", "300"} << 2 << "--kali-analog";
     QTest::newRow("profile missing") << QStringList{"--radi2", "--profile", "nowhere.txt"} << 1
                                      << "nowhere.txt";
+    QTest::newRow("symbols without a format")
+        << QStringList{"--radi2", "--device", "editor-lab", "--write-symbols", "."} << 2 << "--write-symbols";
+    QTest::newRow("symbols in an unknown format")
+        << QStringList{"--radi2", "--device", "editor-lab", "--write-symbols", ".", "abc"} << 2 << "maprl78";
+    QTest::newRow("symbols without an EEPROM device")
+        << QStringList{"--radi2", "--write-symbols", ".", "syc"} << 2 << "--write-symbols";
   }
   void refusesBadArguments() {
     QFETCH(QStringList, args);

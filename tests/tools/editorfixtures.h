@@ -2,6 +2,7 @@
 // The symbol table of the editor's tests: the shared fixture table with an FS
 // block behind the bit byte MB_0003, mirrored from EE_CONST_ANF.
 
+#include "sim/eepromdevice.h"
 #include "sim/symbolfixtures.h"
 
 inline SimSymbolTable EditorLabTable() {
@@ -11,4 +12,16 @@ inline SimSymbolTable EditorLabTable() {
   table.Ram << SimSymbol{u"MB_0003"_s, 0x20} << SimSymbol{u"EE_CONST_ANF"_s, 0x60} << SimSymbol{u"fsPara1"_s, 0x61}
             << SimSymbol{u"fsPara2"_s, 0x62} << SimSymbol{u"fsPara2_H"_s, 0x63} << SimSymbol{u"fsCrc"_s, 0x64};
   return table;
+}
+
+// The laboratory device's symbol file (editor-lab) written into dir; its path, empty (with the reason
+// warned) when it could not be written.
+inline QString WriteEditorLabSymbols(const QString& dir) {
+  QString error;
+  const auto profile = SimEepromProfile::Named(QStringLiteral("editor-lab"), &error);
+  if (!profile) {
+    qWarning("%s", qPrintable(error));
+    return {};
+  }
+  return WriteEepromSymbolFile(dir, *profile);
 }

@@ -3,7 +3,10 @@
 // editor's device, shows the rows built from the file and opens on
 // "Funktionen"; a second press brings the same window forward; dispatch finds
 // the editor by its entry; without a file the window stays inert.
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -16,6 +19,10 @@
 #include "shell/windowregistry.h"
 #include "tests/tools/editorfixtures.h"
 #include "tests/tools/toolwindowrig.h"
+#include "devices/eeprom/core/eepromjobs.h"
+#include "sim/eepromdevice.h"
+#include "tests/support/radi2wire.h"
+#include "tools/editor/editorcore.h"
 #include "tools/editor/eepromdyn.h"
 #include "tools/toolwindows.h"
 
@@ -72,6 +79,82 @@ class TstEepromDyn : public QObject {
     QCOMPARE(DeviceTable().DeviceCount(), 1);
     QCOMPARE(DeviceWindowForm(entry.FormName, entry.Ident), FormName);
     QVERIFY(rig.Prompts.AllAnswered());
+  }
+
+  // RAdi2 on a pseudo-terminal, the laboratory device scanned first: the
+  // editor's own entry after it, page 0 shown twice reads once and shows the
+  // device's bytes, pages 1 and 2 read once; dispatch on the entry finds the
+  // editor.
+  void readsTheScannedDevice() {
+    TEepromJobEngine::ReadDelayMs = 0;
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim(SimDeviceKind::Radi2, false, u"editor-lab"_s));
+    QString error;
+    const auto profile = SimEepromProfile::Named(u"editor-lab"_s, &error);
+    QVERIFY2(profile, qPrintable(error));
+    QVERIFY(!WriteEepromSymbolFile(rig.Dir(), *profile).isEmpty());
+    rig.WriteIni("Protocol=SCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", QByteArray(), 1);
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    rig.TicksToStatus();
+    QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000));
+    const QString ident = DeviceTable().Entry(1)->Ident;
+    prompts.ExpectMessage(u"Lade %1.syc aus Arbeitsverzeichnis?"_s.arg(ident), PbYes);
+    form.Item(u"mnuTool_"_s + FormName)->trigger();
+    const QList<QMdiSubWindow*> frames = ToolFrames(form, FormName);
+    QCOMPARE(frames.size(), 1);
+    auto* window = qobject_cast<TfrmEEpromDyn*>(frames.first()->widget());
+    QVERIFY(window && window->Core());
+    QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u'\n')));
+    QCOMPARE(DeviceTable().DeviceCount(), 2);
+    QCOMPARE(DeviceTable().Entry(2)->FormName, u"frmEEPromDyn"_s);
+
+    // The choices at creation: the RAM symbols listed, no bus address on the serial byte protocol, the presets.
+    QCOMPARE(window->RGrpLists->buttons().size(), 4);
+    QVERIFY(!window->LstBxVar->findItems(u"iraEpkAnf/80"_s, Qt::MatchExactly).isEmpty());
+    QVERIFY(window->RGrpAdrBox->isHidden());
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpMemAdrs/1"_s)->text(), u"255"_s);
+    window->RGrpLists->button(1)->click();
+    QVERIFY(!window->LstBxVar->findItems(u"optRestart/0"_s, Qt::MatchExactly).isEmpty());
+
+    TEditorCore& core = *window->Core();
+    rig.Sim->ClearRadi2Items();
+    window->PgCtrlDyn->setCurrentIndex(EpFS);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, 20000));
+    window->PgCtrlDyn->setCurrentIndex(EpFunc);
+    window->PgCtrlDyn->setCurrentIndex(EpFS);
+    QVERIFY(!core.FSBusy());
+    const int fsItems = profile->Table.PlaceOf(u"EEA_CONST_CRC"_s)->Address -
+                        profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address + 1;
+    QCOMPARE(Radi2Wire(*rig.Sim).size(), fsItems);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpFS/0"_s)->text(), u"20"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpFS/2"_s)->text(), u"4660"_s);
+    window->PgCtrlDyn->setCurrentIndex(EpNFS);
+    QVERIFY(WaitUntil([&] { return !core.NFSBusy(); }, 20000));
+    window->PgCtrlDyn->setCurrentIndex(EpStat);
+    QVERIFY(WaitUntil([&] { return !core.StatBusy(); }, 20000));
+    window->PgCtrlDyn->setCurrentIndex(EpNFS);
+    window->PgCtrlDyn->setCurrentIndex(EpStat);
+    QVERIFY(!core.NFSBusy() && !core.StatBusy());
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpNFS/0"_s)->text(), u"1"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpCounter/3"_s)->text(), u"12345"_s);
+    QCOMPARE(Radi2Wire(*rig.Sim).size(), fsItems + 8 + 21);
+    QCOMPARE(DeviceWindowForm(DeviceTable().Entry(2)->FormName, DeviceTable().Entry(2)->Ident), FormName);
+    QVERIFY(prompts.AllAnswered());
+
+    // Closed mid-read: nothing more goes on the wire; the entry stays.
+    rig.Sim->ClearRadi2Items();
+    window->BtnStatRead->click();
+    QVERIFY(core.StatBusy());
+    QVERIFY(WaitUntil([&] { return Radi2Wire(*rig.Sim).size() >= 1; }, 20000));
+    frames.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qsizetype sent = Radi2Wire(*rig.Sim).size();
+    QTest::qWait(300);
+    QVERIFY(Radi2Wire(*rig.Sim).size() <= sent + 1);  // the item on the line when it closed
+    QVERIFY(Radi2Wire(*rig.Sim).size() < 21);
+    QCOMPARE(DeviceTable().DeviceCount(), 2);
+    form.close();
   }
 
   void inertWithoutFile() {

@@ -7,6 +7,9 @@
 
 namespace {
 
+// Letters that change the device (every letter but the reads).
+bool IsWriteLetter(char cmd) { return cmd != 'C' && cmd != 'D' && cmd != 'R' && cmd != 'X' && cmd != 'G'; }
+
 QString Text(const char* key, const char* fallback) {
   return LangText(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
@@ -67,7 +70,7 @@ void TEepromJobEngine::fail(int page) {
   p.Buffer->Cancel();
   if (ActiveProtocol) ActiveProtocol->RemoveService(p.Buffer.get());
   // What the device holds of these blocks is unknown now.
-  if (p.Job != TEepromJob::Statistics && p.Job != TEepromJob::Clear)
+  if (p.Job != TEepromJob::Statistics && p.Job != TEepromJob::Clear && p.Job != TEepromJob::Items)
     for (int b : p.Spec.Blocks) m_images.SetBlockValid(b, false);
   end(page, false);
   ShowMessage(m_failureText.isEmpty() ? text("strcErrorDuringTranslation", "Error during data transfer!")
@@ -97,6 +100,27 @@ bool TEepromJobEngine::ReadSpan(int page, int first, int last) {
     return false;
   }
   return true;
+}
+
+bool TEepromJobEngine::SetSpan(int page, int first, int last, const QList<int>& blocks) {
+  if (page < 0 || page >= PageCount() || Busy(page) || first < 0 || last < first || last >= TEepromImage::Size)
+    return false;
+  for (int b : blocks)
+    if (b < 0 || b >= m_blocks.size()) return false;
+  TEepromPageSpec& spec = m_pages[size_t(page)].Spec;
+  spec.ReadFirst = spec.WriteFirst = first;
+  spec.ReadLast = spec.WriteLast = last;
+  spec.Blocks = blocks;
+  return true;
+}
+
+bool TEepromJobEngine::Items(int page, const QList<TComposedItem>& items) {
+  if (page < 0 || page >= PageCount() || Busy(page) || m_closed || items.isEmpty()) return false;
+  TPage& p = m_pages[size_t(page)];
+  p.Body = items;
+  p.BodyWrites = 0;
+  p.AnsweredWrites = 0;
+  return sendBody(page, TEepromJob::Items);
 }
 
 bool TEepromJobEngine::Clear(int page, TIdentityItems identity) {
@@ -209,7 +233,7 @@ bool TEepromJobEngine::sendBody(int page, TEepromJob job) {
   p.Buffer->Clear();
   for (const TComposedItem& it : p.Body) {
     p.Buffer->Add(it.Cmd, it.Addr, it.Value, it.Linked ? m_link : nullptr);
-    if (it.Cmd != 'C' && it.Cmd != 'D' && it.Cmd != 'R' && it.Cmd != 'X' && it.Cmd != 'G') ++p.BodyWrites;
+    if (IsWriteLetter(it.Cmd)) ++p.BodyWrites;
   }
   p.Body.clear();
   if (!start(p, job, delay(p, WriteDelayMs))) {
@@ -221,6 +245,8 @@ bool TEepromJobEngine::sendBody(int page, TEepromJob job) {
 
 void TEepromJobEngine::verify(int page) {
   TPage& p = m_pages[size_t(page)];
+  // A block the device keeps no checksum of cannot be asked for one.
+  p.Changed.removeIf([this](int b) { return m_blocks.at(b).RamCrcAddr < 0; });
   if (p.Changed.isEmpty()) {
     // Only bytes outside the sealed blocks changed: nothing to confirm.
     end(page, true);
@@ -278,6 +304,11 @@ void TEepromJobEngine::onItem(int page, int i) {
   TPage& p = m_pages[size_t(page)];
   const TXChgByte* item = p.Buffer->Items(i);
   if (!item || p.Job == TEepromJob::None) return;
+  if (p.Job == TEepromJob::Items) {
+    if (IsWriteLetter(item->Cmd)) ++p.AnsweredWrites;
+    emit ValueAnswered(page, item->Cmd, item->Addr, item->Value);
+    return;
+  }
   switch (item->Cmd) {
     case 'S':
     case 'Y':
@@ -333,6 +364,13 @@ void TEepromJobEngine::onDone(int page) {
       return;
     }
     case TEepromJob::Statistics:
+      end(page, true);
+      return;
+    case TEepromJob::Items:
+      if (p.AnsweredWrites < p.BodyWrites) {
+        fail(page);
+        return;
+      }
       end(page, true);
       return;
     case TEepromJob::Clear:

@@ -23,6 +23,13 @@
 //           "Write not confirmed!" and the page is read again
 //   stats   'R' of a span, or the identity items and 'W' 0 over the write
 //           span (a clear)
+//   items   the window's own items, any letters, as they are (no identity,
+//           no images): each answer's byte reported; a write letter left
+//           unanswered fails the job
+// A block whose device keeps no checksum in RAM (no RamCrc) takes no part in
+// the verification: such a window checks the echo of its write itself.
+// A window whose bounds follow a choice (the redundant copy of a block) sets
+// a page's span and blocks anew before each job (SetSpan).
 // A refused Send ends the job with the window's failure text. A failed buffer
 // ends its job with that text and makes the blocks of its span invalid.
 // WM_XCHG_OTHER_PROTOCOL shows "Different protocol" and the different-device
@@ -65,7 +72,7 @@ struct TEepromPageSpec {
   std::function<void(int page)> Hold{};
 };
 
-enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear };
+enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear, Items };
 
 enum class TWriteStart { Started, NothingChanged, Busy, Refused, Offline };
 
@@ -116,6 +123,15 @@ class TEepromJobEngine : public QObject {
   bool Clear(int page, TIdentityItems identity);
   // The same with the window's own write items in place of 'W' 0 over the span.
   bool Clear(int page, TIdentityItems identity, const QList<TComposedItem>& items);
+  // The page's read and write spans become first..last and its blocks these
+  // (indexes into the block list, whose addresses the window may have set
+  // anew). False, and nothing changed, while a job of the page runs or for a
+  // span that is empty or outside the image.
+  bool SetSpan(int page, int first, int last, const QList<int>& blocks);
+  // Sends items as they are (the page's delay); ValueAnswered reports each
+  // answer. False for no items, a running job or a closed engine; a refused
+  // Send ends the job failed.
+  bool Items(int page, const QList<TComposedItem>& items);
   // Ends a running job of the page (the user closed something): withdrawn, not failed.
   void Abort(int page);
   // The answers to a write's hold: send the body, or end the write failed
@@ -139,7 +155,8 @@ class TEepromJobEngine : public QObject {
   // An answered item took its byte into the images ('R', 'W') - the window
   // shows it. Not for the copy re-read, whose bytes only reach the images.
   void ItemAnswered(int page, char cmd, int address);
-  // A 'D' or 'X' item was answered (a command job's polls): the byte read.
+  // A 'D' or 'X' item was answered (a command job's polls), or any item of
+  // an items job: the byte answered.
   void ValueAnswered(int page, char cmd, int address, quint8 value);
   // A job ended; ok false for refused, failed and cancelled jobs.
   void JobEnded(int page, TEepromJob job, bool ok);

@@ -56,7 +56,7 @@ std::optional<int> TEepromSymbols::EepromAddress(const QString& name) const {
   bool number = false;
   const int fixed = name.toInt(&number, 10);
   const int v = number ? fixed : m_device->ConstList.IndexValue(name);
-  if (v < 0 || v >= DeviceEepromSize) return std::nullopt;
+  if (v < 0 || v >= m_eepromSize) return std::nullopt;
   return v;
 }
 
@@ -77,9 +77,12 @@ std::optional<int> TEepromSymbols::XramAddress(const QString& name) const {
 QStringList TEepromSymbols::MissingSymbols(const QStringList& required) const {
   QStringList missing;
   for (const QString& r : required) {
-    const bool ram = r.startsWith(QLatin1String("RAM:"));
+    const QString kind = r.section(QLatin1Char(':'), 0, 0);
     const QString name = r.section(QLatin1Char(':'), 1);
-    if (!(ram ? RamAddress(name) : EepromAddress(name))) missing << name;
+    const std::optional<int> at = kind == QLatin1String("RAM")    ? RamAddress(name)
+                                  : kind == QLatin1String("XRAM") ? XramAddress(name)
+                                                                  : EepromAddress(name);
+    if (!at) missing << name;
   }
   return missing;
 }

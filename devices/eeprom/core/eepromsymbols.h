@@ -41,21 +41,27 @@ class TEepromSymbols {
   // The value of a symbol in any list (constants, RAM, bits, SFR, XRAM, in
   // this order); nullopt when no list has it.
   std::optional<int> IndexValue(const QString& name) const;
-  // An EEPROM address: a constant within 0..DeviceEepromSize-1, or a
-  // decimal number in that range ("0", "1").
+  // The EEPROM the addresses must lie in: DeviceEepromSize unless set (the
+  // developer tools take the whole image, whatever device they face).
+  void SetEepromSize(int bytes) { m_eepromSize = bytes; }
+  int EepromSize() const { return m_eepromSize; }
+
+  // An EEPROM address: a constant within 0..EepromSize()-1, or a decimal
+  // number in that range ("0", "1").
   std::optional<int> EepromAddress(const QString& name) const;
   // A data-RAM address (RAM list).
   std::optional<int> RamAddress(const QString& name) const;
   // An external-RAM address (XRAM list).
   std::optional<int> XramAddress(const QString& name) const;
 
-  // The names (of required, each "EEPROM:" or "RAM:" prefixed by its kind)
+  // The names (of required, each "EEPROM:", "RAM:" or "XRAM:" prefixed by its kind)
   // that are missing or out of range. Empty: all present.
   QStringList MissingSymbols(const QStringList& required) const;
 
  private:
   std::shared_ptr<TBusDevice> m_device;
   bool m_fileFound = false;
+  int m_eepromSize = DeviceEepromSize;
 };
 
 struct TBlockSpec {
@@ -63,7 +69,8 @@ struct TBlockSpec {
   QString First;         // EEPROM symbol of the block's first byte
   QString Crc;           // EEPROM symbol of its checksum byte
   QString RamCrc;        // RAM symbol of the checksum the device keeps; empty: none
-                         // (the block's writes are confirmed by reading it again)
+                         // (RamCrcAddr -1; the engine's verification passes the
+                         // block over: its writes are confirmed by their echo)
   QString ReadFrom;      // where a read of the block starts; empty: First
   QString ChecksumFrom;  // where the checksum starts; empty: First
 

@@ -3,7 +3,7 @@
 #include "bus/busprot.h"
 #include "core/ticks.h"
 
-std::optional<quint8> TSyncReader::Read(char cmd, quint16 addr) {
+std::optional<quint8> TSyncReader::Exchange(char cmd, quint16 addr, quint8 value) {
   m_calls = 0;
   if (m_busy) return std::nullopt;
   m_busy = true;
@@ -15,7 +15,7 @@ std::optional<quint8> TSyncReader::Read(char cmd, quint16 addr) {
     if ((m_closing && m_closing()) || !ActiveProtocol || !ActiveProtocol->IsOpen()) break;
     if (attempt > 0 && TickCount() >= deadline) break;
     ++m_calls;
-    const qint32 v = ActiveProtocol->TelXchg(cmd, addr, nullptr, 0);
+    const qint32 v = ActiveProtocol->TelXchg(cmd, addr, nullptr, value);
     if (v >= 0) {
       result = quint8(v & 0xFF);
       break;

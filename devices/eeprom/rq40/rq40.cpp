@@ -414,8 +414,10 @@ void ProcessAnswered(TEepromWindow& w) {
       form.SetText(degrees, QString());
       continue;
     }
-    form.SetText(percent, Rq::PercentOfSteps(qRound(*v), steps));
-    form.SetText(degrees, zvn ? c->Text : Rq::DegreesOfSteps(qRound(*v), steps));
+    // value_or: gcc's optimiser takes *v for a read of an unset value here.
+    const int position = qRound(v.value_or(0.0));
+    form.SetText(percent, Rq::PercentOfSteps(position, steps));
+    form.SetText(degrees, zvn ? c->Text : Rq::DegreesOfSteps(position, steps));
   }
   // Modes 5 and 10 have no set point.
   const TFormControl* mode = form.Control(StatusModeBox);

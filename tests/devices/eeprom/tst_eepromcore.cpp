@@ -24,6 +24,9 @@ class TestEepromCore : public QObject {
   void resolver_data();
   void resolver();
   void requiredSymbolsNameTheMissing();
+  void eepromSize_data();
+  void eepromSize();
+  void blockWithoutRamChecksumResolves();
   void blockChecksumFrom_data();
   void blockChecksumFrom();
   void imageAccessIsChecked();
@@ -72,6 +75,47 @@ void TestEepromCore::requiredSymbolsNameTheMissing() {
   QCOMPARE(f.Symbols.MissingSymbols({QStringLiteral("EEPROM:EEA_GONE"), QStringLiteral("RAM:MB_0003"),
                                       QStringLiteral("EEPROM:EPBVARCRC")}),
            QStringList({QStringLiteral("EEA_GONE"), QStringLiteral("EPBVARCRC")}));
+}
+
+// The developer tools face devices of any EEPROM size and take the image's
+// whole 16 KiB; the device windows keep theirs.
+void TestEepromCore::eepromSize_data() {
+  QTest::addColumn<int>("size");
+  QTest::addColumn<int>("address");
+  QTest::addColumn<bool>("inside");
+  QTest::newRow("device windows: last byte") << 0 << DeviceEepromSize - 1 << true;
+  QTest::newRow("device windows: beyond") << 0 << DeviceEepromSize << false;
+  QTest::newRow("tools: beyond the device's") << TEepromImage::Size << 3000 << true;
+  QTest::newRow("tools: beyond the image") << TEepromImage::Size << TEepromImage::Size << false;
+}
+
+void TestEepromCore::eepromSize() {
+  QFETCH(int, size);
+  QFETCH(int, address);
+  QFETCH(bool, inside);
+  TEepromFixture f;
+  QVERIFY(f.Setup());
+  if (size > 0) f.Symbols.SetEepromSize(size);
+  f.Symbols.Device()->ConstList.Add(QStringLiteral("EEA_FAR"), address);
+  QCOMPARE(f.Symbols.EepromAddress(QStringLiteral("EEA_FAR")).has_value(), inside);
+  QCOMPARE(f.Symbols.MissingSymbols({QStringLiteral("EEPROM:EEA_FAR")}).isEmpty(), inside);
+}
+
+// A block the device keeps no checksum of in RAM resolves all the same, with
+// no RAM address; XRAM names are asked for as such.
+void TestEepromCore::blockWithoutRamChecksumResolves() {
+  TEepromFixture f;
+  QVERIFY(f.Setup());
+  TBlockSpec b;
+  b.First = QStringLiteral("EEA_CONST_ANF");
+  b.Crc = QStringLiteral("EEA_CONST_CRC");
+  QVERIFY(b.Resolve(f.Symbols));
+  QCOMPARE(b.RamCrcAddr, -1);
+  QCOMPARE(b.FirstAddr, 0x40);
+  f.Symbols.Device()->XramList.Add(QStringLiteral("em_ee_redund"), 0x120);
+  QCOMPARE(f.Symbols.XramAddress(QStringLiteral("em_ee_redund")), std::optional<int>(0x120));
+  QCOMPARE(f.Symbols.MissingSymbols({QStringLiteral("XRAM:em_ee_redund"), QStringLiteral("XRAM:MB_0003")}),
+           QStringList{QStringLiteral("MB_0003")});
 }
 
 void TestEepromCore::blockChecksumFrom_data() {

@@ -118,6 +118,10 @@ class TestEepromProcess : public QObject {
     TSyncReader reader([&] { return closing; });
     QCOMPARE(reader.Read('D', inputs), std::optional<quint8>(5));
     QCOMPARE(reader.Calls(), 1);
+    // A blocking write of any letter: the device holds the byte afterwards.
+    const quint16 p04 = quint16(rig.Ee("EEAEPVANF") + 2);
+    QCOMPARE(reader.Exchange('W', p04, 77), std::optional<quint8>(77));
+    QCOMPARE(rig.Sim->Radi2Memory().Read('R', p04), 77);
 
     QVERIFY(rig.Sim->InjectFault(QStringLiteral("silence:100000")));
     QCOMPARE(reader.Read('D', inputs), std::nullopt);

@@ -24,6 +24,9 @@ class TestEepromWrite : public QObject {
   void badBlockReportsCrcError();
   void writeBeforeReadReadsFirst();
   void closedEngineSendsNothing();
+  void spanSetAnew();
+  void itemsJobReportsEachAnswer();
+  void blockWithoutRamChecksumIsNotVerified();
 };
 
 void TestEepromWrite::readFillsImagesAndForm() {
@@ -194,6 +197,95 @@ void TestEepromWrite::closedEngineSendsNothing() {
   QTest::qWait(400);
   QVERIFY(rig.Wire().isEmpty());
   QVERIFY(!rig.Engine->Read(rig.Burner));
+}
+
+// A page whose bounds follow a choice: the span and blocks set before a job
+// are what the job reads; refused while a job runs.
+void TestEepromWrite::spanSetAnew() {
+  TEepromRig rig;
+  QVERIFY(rig.Start());
+  const int first = rig.Ee("EEAEPVANF"), crc = rig.Ee("EEAEPVCRC");
+  QVERIFY(rig.Engine->SetSpan(rig.Burner, first, crc, {1}));
+  QVERIFY(!rig.Engine->SetSpan(rig.Burner, crc, first, {1}));
+  QVERIFY(!rig.Engine->SetSpan(rig.Burner, first, crc, {7}));
+  QVERIFY(rig.Engine->Read(rig.Burner));
+  QVERIFY(!rig.Engine->SetSpan(rig.Burner, 0, 3, {}));
+  QVERIFY(rig.WaitIdle(rig.Burner));
+  const QStringList wire = rig.Wire();
+  QCOMPARE(wire.size(), crc - first + 1);
+  QCOMPARE(wire.first(), QStringLiteral("R%1").arg(first));
+  QVERIFY(rig.Images.IsBlockValid(1));
+  QVERIFY(!rig.Images.IsBlockValid(0));  // no longer on the page: untouched
+}
+
+// Items of any letters go out as they are, without identity items; each
+// answer is reported and the images stay as they were.
+void TestEepromWrite::itemsJobReportsEachAnswer() {
+  TEepromRig rig;
+  QVERIFY(rig.Start());
+  const quint16 p04 = quint16(rig.Ee("EEAEPVANF") + 2);
+  const quint16 inputs = quint16(*rig.Symbols.RamAddress(QStringLiteral("Inputs")));
+  QSignalSpy values(rig.Engine.get(), &TEepromJobEngine::ValueAnswered);
+  QSignalSpy ended(rig.Engine.get(), &TEepromJobEngine::JobEnded);
+  QVERIFY(!rig.Engine->Items(rig.Burner, {}));
+  QVERIFY(rig.Engine->Items(rig.Burner, {{'W', p04, 61, false}, {'D', inputs, 0, false}}));
+  QVERIFY(rig.WaitIdle(rig.Burner));
+  QCOMPARE(rig.Wire(), QStringList({QStringLiteral("W%1=61").arg(p04), QStringLiteral("D%1").arg(inputs)}));
+  QCOMPARE(values.size(), 2);
+  QCOMPARE(values.at(0).at(1).value<char>(), 'W');
+  QCOMPARE(values.at(0).at(3).value<quint8>(), quint8(61));
+  QCOMPARE(values.at(1).at(3).value<quint8>(), quint8(5));
+  QCOMPARE(ended.size(), 1);
+  QCOMPARE(ended.at(0).at(1).value<TEepromJob>(), TEepromJob::Items);
+  QVERIFY(ended.at(0).at(2).toBool());
+  QCOMPARE(rig.Sim->Radi2Memory().Read('R', p04), 61);
+  QCOMPARE(*rig.Images.DeviceImage.At(p04), quint8(0));
+
+  // A write item the device leaves unanswered fails the job.
+  QVERIFY(rig.Sim->InjectFault(QStringLiteral("refuse:1")));
+  rig.Prompts.ExpectMessage(QStringLiteral("Error during data transfer!"));
+  QVERIFY(rig.Engine->Items(rig.Burner, {{'W', p04, 62, false}}));
+  QVERIFY(rig.WaitIdle(rig.Burner));
+  QVERIFY(rig.Prompts.AllAnswered());
+  QVERIFY(!ended.last().at(2).toBool());
+  rig.Sim->ClearFaults();
+}
+
+// A block without a RAM checksum: its write ends when the echo is in, no
+// checksum is asked for.
+void TestEepromWrite::blockWithoutRamChecksumIsNotVerified() {
+  TEepromRig rig;
+  QVERIFY(rig.Start());
+  TBlockSpec service;
+  service.Name = QStringLiteral("service");
+  service.First = QStringLiteral("EEAEPVANF");
+  service.Crc = QStringLiteral("EEAEPVCRC");
+  QVERIFY(service.Resolve(rig.Symbols));
+  const QList<TBlockSpec> blocks{service};
+  TEepromImagePair images;
+  images.SetBlockCount(1);
+  TEepromJobEngine engine(images, blocks);
+  engine.SetExpectedIdent(QString::fromLatin1(TEepromRig::Ident));
+  engine.SetLink(rig.Symbols.Device()->BusAddr);
+  const int page = engine.AddPage({QStringLiteral("service"), service.FirstAddr, service.CrcAddr, service.FirstAddr,
+                                   service.CrcAddr, {0}, {}});
+  QVERIFY(engine.Read(page));
+  QVERIFY(QTest::qWaitFor([&] { return !engine.Busy(page); }, TEepromRig::JobWaitMs));
+  rig.Sim->ClearRadi2Items();
+  const int p04 = service.FirstAddr + 2;
+  QSignalSpy ended(&engine, &TEepromJobEngine::JobEnded);
+  const auto prepare = [&] {
+    images.EditImage.Set(p04, 63);
+    service.Seal(images.EditImage);
+    return true;
+  };
+  QCOMPARE(engine.Write(page, false, TComposerPolicy{}, prepare), TWriteStart::Started);
+  QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, TEepromRig::JobWaitMs));
+  QVERIFY(ended.first().at(2).toBool());
+  for (const QString& item : rig.Wire()) QVERIFY2(!item.startsWith(QLatin1Char('D')), qPrintable(item));
+  QCOMPARE(rig.Sim->Radi2Memory().Read('R', p04), 63);
+  QCOMPARE(rig.Sim->Eeprom()->StoredChecksum(1), rig.Sim->Eeprom()->ComputedChecksum(1));
+  QVERIFY(QTest::qWaitFor([&] { return !engine.Busy(page); }, TEepromRig::JobWaitMs));
 }
 
 QTEST_MAIN(TestEepromWrite)

@@ -1,0 +1,104 @@
+#pragma once
+// The EEPROM editor's jobs without widgets: its buffers as pages of the
+// tool's job engine, the reads of the FS, NFS and statistics pages with their
+// busy flags, the rows' texts as the answers come in, and the first read of
+// pages 0..2 when they are first shown.
+//
+// Reads: the block's bounds follow the page's "Redund" box and the bounds
+// table; the edits show a single space from the start of a read until their
+// bytes are answered; the end checks the block's checksum ("CRC-Error!") and
+// keeps the computed one in the image. Statistics answers stay out of the
+// image. A failed read clears the busy flag and leaves the rows as they are.
+// Offline (no protocol) a read says so and sends nothing.
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+#include "devices/eeprom/core/eepromimage.h"
+#include "devices/eeprom/core/eepromjobs.h"
+#include "tools/editor/editorframe.h"
+#include "tools/editor/editorvariant.h"
+
+class TToolCore;
+
+// The editor's buffers, in the order of its engine pages.
+enum class TEditorBuffer { FS, NFS, Stat, Send, MR, Id, Sys, Mem, TestCmd, Ion };
+inline constexpr int EditorBufferCount = 10;
+
+class TEditorCore : public QObject {
+  Q_OBJECT
+ public:
+  TEditorCore(TToolCore& tool, TEditorFrame& frame, const TEditorVariant& variant = EepromEditorVariant(),
+              QObject* parent = nullptr);
+  ~TEditorCore() override;
+
+  // The read button of page index (EpFS, EpNFS, EpStat). False when nothing
+  // was started (busy, offline, no valid block).
+  bool Read(int pageIndex);
+  bool FSBusy() const { return m_busy[0]; }
+  bool NFSBusy() const { return m_busy[1]; }
+  bool StatBusy() const { return m_busy[2]; }
+  bool Busy(int pageIndex) const;
+
+  // A page came to the front: its first read, when due.
+  void PageShown(int pageIndex);
+  // The "Redund" box of the FS, NFS or MR page.
+  void SetRedund(int pageIndex, bool checked);
+  bool Redund(int pageIndex) const;
+
+  // The edits of a page's rows (statistics: the fault rows) and the counters.
+  const QStringList& RowTexts(int pageIndex) const;
+  const QStringList& CounterTexts() const { return m_counterTexts; }
+  // The checked boxes of a page's first bit group, as a mask; and the byte row beside it.
+  quint8 BitMask(int pageIndex) const;
+  const QString& ByteText(int pageIndex) const;
+  // Whether a page's read button and its write buttons (statistics: the
+  // reset buttons) are enabled. A page without a valid block has neither; a
+  // read disables the write until it ends well.
+  bool ReadEnabled(int pageIndex) const;
+  bool WriteEnabled(int pageIndex) const;
+
+  // An answer to an access request: the pending FS, NFS and statistics jobs dropped.
+  void AccessResult();
+  // Closing: every buffer withdrawn; nothing is sent afterwards.
+  void Close();
+
+  // The engine page of a buffer (tests).
+  int EnginePage(TEditorBuffer buffer) const { return int(buffer); }
+
+ signals:
+  // Texts, boxes or buttons of a page changed.
+  void PageChanged(int pageIndex);
+
+ private:
+  struct TReadPage {
+    int Delta = 0;  // the block read minus the block the rows were built over
+    int Block = -1;
+    QStringList Texts;
+    quint8 Mask = 0;
+    QString ByteText;
+    bool Valid = false;
+    bool WriteEnabled = false;
+    bool Redund = false;
+  };
+  TReadPage* readPage(int pageIndex);
+  const TReadPage* readPage(int pageIndex) const;
+  bool readBlock(int pageIndex);
+  bool readStatistics();
+  void onItem(int enginePage, char cmd, int address);
+  void onValue(int enginePage, char cmd, int address, quint8 value);
+  void onEnded(int enginePage, TEepromJob job, bool ok);
+  void showAnswer(int pageIndex, int address, const TEepromImage& image);
+
+  TToolCore& m_tool;
+  TEditorFrame& m_frame;
+  const TEditorVariant& m_variant;
+  std::array<TReadPage, 3> m_pages;
+  std::array<bool, 3> m_busy{};
+  QStringList m_counterTexts;
+  TEepromImage m_statBytes;  // the statistics answers: not part of the device image
+  bool m_closed = false;
+};

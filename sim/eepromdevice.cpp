@@ -29,7 +29,7 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("vtk460-ktv-fw13"), QStringLiteral("vtk480-fw16"), QStringLiteral("mrq798-fw13"),
           // the older-generation VTK 4xx family, address 0 before the fail-safe block
           QStringLiteral("vtk460-fw11"), QStringLiteral("vtk460l-fw12"), QStringLiteral("vtk480-ktv-fw12"),
-          QStringLiteral("vtk440-fw09"), QStringLiteral("mrq798-fw12"),
+          QStringLiteral("vtk440-fw09"), QStringLiteral("mrq798-fw12"), QStringLiteral("vtk460-z-pb-fw12"),
           // the compact windows' actuators and valve controls
           QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
           // the RQ 40 with its analog input (the factory flag byte's bit 2)

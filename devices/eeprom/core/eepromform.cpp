@@ -243,6 +243,10 @@ void TEepromForm::Clear(const QString& name) {
   c->Checked = false;
 }
 
+void TEepromForm::SetCaptionText(const QString& name, const QString& caption) {
+  if (TFormControl* c = Control(name)) c->CaptionText = caption;
+}
+
 void TEepromForm::ApplyRules(const TVariant& variant) {
   for (TFormControl& c : m_controls) {
     c.Visible = true;

@@ -55,6 +55,9 @@ struct TFormControl {
   bool Visible = true;
   int Index = -1;  // radio, combo: the item; -1 none
   QString Text;    // edit, label
+  // A caption loaded from a file (a statistics file's label): shown instead
+  // of CaptionKey's text until the page is read again. Empty: none.
+  QString CaptionText;
   bool Checked = false;
   QSet<int> HiddenItems;    // radio items the variant hides
   QSet<int> DisabledItems;  // and the ones it shows disabled
@@ -120,6 +123,8 @@ class TEepromForm {
   void SetChecked(const QString& name, bool on, TChangeSource source);
   // Empties a control: no selection, blank text, unchecked.
   void Clear(const QString& name);
+  // A caption of the control's own (empty: its key's text again).
+  void SetCaptionText(const QString& name, const QString& caption);
 
   // Applies the layout's rules for a variant (again on a language switch):
   // visibility and enabling from the rule order; takes=... hides the other.

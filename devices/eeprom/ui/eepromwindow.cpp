@@ -431,6 +431,7 @@ QString TEepromWindow::fileDialogTitle(const TFormFileGroup& g, bool save) const
 bool TEepromWindow::SavePageFile(const QString& group, const QString& fileName) {
   const TFormFileGroup* g = m_form.FileGroup(group);
   if (!g) return false;
+  if (m_kind.SaveGroupFile) return m_kind.SaveGroupFile(*this, group, fileName);
   QStringList lines;
   if (g->Kind == TFileGroupKind::Statistics) {
     const QString now = QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
@@ -446,7 +447,9 @@ bool TEepromWindow::SavePageFile(const QString& group, const QString& fileName) 
 
 bool TEepromWindow::LoadPageFile(const QString& group, const QString& fileName) {
   const TFormFileGroup* g = m_form.FileGroup(group);
-  if (!g || !OpenTextFileRead(fileName)) return false;
+  if (!g) return false;
+  if (m_kind.LoadGroupFile) return m_kind.LoadGroupFile(*this, group, fileName);
+  if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
   QString line;
   while (SharedTextFile().ReadLine(line)) lines << line;
@@ -605,19 +608,11 @@ void TEepromWindow::SaveReport() {
   SendMessage(MainWindowHandle.data(), WM_SAVE_REPORT, width, this);
 }
 
-void TEepromWindow::retranslate() {
-  const auto known = [](const QString& key) { return LangText(key, QString()); };
-  for (int i = 0; i < m_tabs->count(); ++i) {
-    const QString page = m_tabs->widget(i)->objectName();
-    // A page without a caption of its own is titled from its controls.
-    QString title = LangText(m_form.PageCaptionKey(page), QString());
-    if (title.isEmpty()) title = DerivedPageTitle(m_form, page, QString(), known);
-    m_tabs->setTabText(i, title);
-  }
+void TEepromWindow::ShowCaptions() {
   for (const TFormControl& c : m_form.Controls()) {
     QWidget* w = m_binder.Widget(c.Name);
     if (!w) continue;
-    const QString caption = LangText(c.CaptionKey, c.Name);
+    const QString caption = c.CaptionText.isEmpty() ? LangText(c.CaptionKey, c.Name) : c.CaptionText;
     const QStringList items = itemsOf(c);
     const auto [groupName, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) {
@@ -639,6 +634,18 @@ void TEepromWindow::retranslate() {
       box->setText(caption);
     }
   }
+}
+
+void TEepromWindow::retranslate() {
+  const auto known = [](const QString& key) { return LangText(key, QString()); };
+  for (int i = 0; i < m_tabs->count(); ++i) {
+    const QString page = m_tabs->widget(i)->objectName();
+    // A page without a caption of its own is titled from its controls.
+    QString title = LangText(m_form.PageCaptionKey(page), QString());
+    if (title.isEmpty()) title = DerivedPageTitle(m_form, page, QString(), known);
+    m_tabs->setTabText(i, title);
+  }
+  ShowCaptions();
   auto fileButton = [this](const QString& name) -> QString {
     for (const TFormFileGroup& g : m_form.FileGroups()) {
       if (g.SaveButton == name) return QStringLiteral("Save");
@@ -750,9 +757,17 @@ bool TEepromWindow::ReadPage(const QString& page) {
   // The check may pump events: the window may have closed or started the job meanwhile.
   if (m_kind.BeforeRead && (!m_kind.BeforeRead(*this, page) || !m_engine || m_engine->Closed() || m_engine->Busy(ep)))
     return false;
-  // The page's controls are emptied; the answers fill them again.
+  // The page's controls are emptied; the answers fill them again. Captions a
+  // file gave are the key's again.
   for (const TBoundRow& b : m_bindings.Bound())
     if (pb->Lists.contains(b.Row.List)) m_form.Clear(b.Row.Control);
+  bool relabelled = false;
+  for (const TFormControl& c : m_form.Controls())
+    if (c.Page == page && !c.CaptionText.isEmpty()) {
+      m_form.SetCaptionText(c.Name, QString());
+      relabelled = true;
+    }
+  if (relabelled) ShowCaptions();
   m_binder.ShowAll();
   const bool started = m_engine->Read(ep);
   ApplyLevel();

@@ -103,6 +103,10 @@ struct TEepromWindowKind {
   std::function<bool(TEepromWindow& window, const QString& fileName)> SaveFile;
   std::function<bool(TEepromWindow& window, const QString& fileName)> LoadFile;
   std::function<QStringList(const TEepromWindow& window, int* width)> Report;
+  // The file of a layout's file group in a layout of the window's own; empty:
+  // the machine's (SavePageFile, LoadPageFile). False with the user told why.
+  std::function<bool(TEepromWindow& window, const QString& group, const QString& fileName)> SaveGroupFile;
+  std::function<bool(TEepromWindow& window, const QString& group, const QString& fileName)> LoadGroupFile;
   // The load dialog's filter and default extension; empty: FileFilter and FileExt.
   QString LoadFileFilter;
   QString LoadFileExt;
@@ -191,6 +195,9 @@ class TEepromWindow : public QWidget {
   // Applies the level as the window computes it (creation, activation, end
   // of every job, language switch).
   void ApplyLevel();
+  // Shows each control's caption in the current language, or the caption a
+  // file gave it (TFormControl::CaptionText).
+  void ShowCaptions();
   // A button the window made (page buttons, file and report buttons, a kind's own).
   QPushButton* Button(const QString& name) const { return m_buttons.value(name); }
   void AddButton(const QString& name, QPushButton* button) { m_buttons.insert(name, button); }

@@ -1,5 +1,6 @@
 #include "devices/eeprom/vtk/vtk.h"
 
+#include <QBoxLayout>
 #include <QPushButton>
 
 #include "core/langtexts.h"
@@ -7,6 +8,7 @@
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/vtk4/calibration.h"
+#include "devices/eeprom/vtk4/olderfiles.h"
 #include "devices/eeprom/vtk4/ordertype.h"
 #include "devices/eeprom/vtk4/status.h"
 
@@ -53,14 +55,29 @@ constexpr Vtk4::TOrderRow OrderRows[] = {
     {"EGrpNFSParas/11", "RGrpPxx", TOrderValue::Item, true},
 };
 
-// The order-type page, filled from the window's own controls each time it is shown.
+// The type rule's marks: the rows a type has no parameter for ("VTK 440"; "VTK 460",
+// "VTK 460 KTV"; "VTK 460 Pb", "VTK 460L").
+const QList<Vtk4::TTypeMark> TypeMarks = {
+    {0, 0,
+     "EGrpFSParas/1 EGrpFSParas/2 EGrpFSParas/3 EGrpFSParas/5 EGrpNFSParas/1 EGrpNFSParas/3 EGrpNFSParas/4 "
+     "EGrpNFSParas/5 EGrpNFSParas/6 EGrpNFSParas/7 EGrpNFSParas/8 EGrpNFSParas/9 EGrpNFSParas/10"},
+    {1, 2,
+     "EGrpFSParas/1 EGrpFSParas/3 EGrpNFSParas/1 EGrpNFSParas/3 EGrpNFSParas/5 EGrpNFSParas/7 EGrpNFSParas/8 "
+     "EGrpNFSParas/9 EGrpNFSParas/10"},
+    {3, 4, "EGrpFSParas/1 EGrpFSParas/3 EGrpNFSParas/1 EGrpNFSParas/3 EGrpNFSParas/5 EGrpNFSParas/7"},
+};
+
+// The order-type page, filled from the window's own controls each time it is
+// shown: the type chosen and its rule run, then every row filled.
 void PageShown(TEepromWindow& w, const QString& page) {
   if (page != OrderTypePage) return;
   TEepromForm& form = w.Form();
   const QString type = QStringLiteral("CBxVTKTyp");
   QStringList shown{type};
-  if (const TFormControl* c = form.Control(type))
+  if (const TFormControl* c = form.Control(type)) {
     form.SetIndex(type, Vtk4::OrderTypeItem(w.ItemsOf(*c), Vtk4::OrderTypeText(w.Caption())), TChangeSource::Read);
+    for (const QString& row : Vtk4::TypeMarkedRows(TypeMarks, c->Index)) form.SetText(row, Vtk4::NoOrderValue);
+  }
   auto itemsOf = [&w](const TFormControl& c) { return w.ItemsOf(c); };
   for (const Vtk4::TOrderRow& row : OrderRows) {
     const QString name = QString::fromLatin1(row.Row);
@@ -70,89 +87,23 @@ void PageShown(TEepromWindow& w, const QString& page) {
   w.Binder().Show(shown);
 }
 
-// The report: the adjustable, fixed and statistics pages in their order, one
-// width for all. A row goes in always or only while shown.
-struct TReportRow {
-  const char* Control;
-  bool WhenVisible;
-  bool CountsForWidth;
-};
-constexpr TReportRow ServiceReport[] = {
-    {"RGrpP16", true, true},   {"RGrpP12", false, true},  {"RGrpP13", true, true},     {"RGrpP15", false, true},
-    {"RGrpP31", true, true},   {"RGrpP30", true, true},   {"RGrpP32", true, true},     {"RGrpPxx", true, true},
-    {"EGrpP1x/0", true, true}, {"EGrpP1x/1", true, true}, {"EGrpP1x/2", true, true},   {"EGrpP1x/3", true, true},
-};
-constexpr TReportRow FailsafeReport[] = {
-    {"RGrpAnlaufZB", false, true},    {"RGrpAnlaufHB", true, true},     {"RGrpHTbetrieb", true, true},
-    {"RGrpSZAZB", false, true},       {"RGrpSZAHB", true, true},        {"RGrpSZB", false, true},
-    {"EGrpZuendzeit/0", false, true}, {"EGrpZuendzeit/1", false, true}, {"EGrpZuendzeit/2", false, true},
-    {"EGrpZuendzeit/3", false, true}, {"ChkBxV2mTh2", true, false},
-};
-
-QString ReportCaption(const TFormControl& c) {
-  QString caption = LangText(c.CaptionKey, c.Name);
-  if (caption.startsWith(QLatin1Char(' '))) caption.remove(0, 1);
-  return c.Kind == TFormKind::Edit ? caption.trimmed() : caption;
-}
-
-// A radio group nobody chose reports its first item; the window keeps it unselected.
-QString ReportValue(const TEepromWindow& w, const TFormControl& c) {
-  switch (c.Kind) {
-    case TFormKind::Radio:
-    case TFormKind::Combo:
-      return w.ItemsOf(c).value(qMax(c.Index, 0));
-    case TFormKind::Check:
-    case TFormKind::Led:
-      return c.Checked ? QStringLiteral("1") : QStringLiteral("0");
-    case TFormKind::Edit:
-    case TFormKind::Label:
-      return c.Unit.isEmpty() ? c.Text : c.Text + QLatin1Char(' ') + c.Unit;
-  }
-  return {};
-}
-
-template <size_t N>
-QList<const TFormControl*> ReportControls(const TEepromForm& form, const TReportRow (&rows)[N], bool forWidth) {
-  QList<const TFormControl*> out;
-  for (const TReportRow& r : rows) {
-    const TFormControl* c = form.Control(QString::fromLatin1(r.Control));
-    if (c && (!r.WhenVisible || c->Visible) && (!forWidth || r.CountsForWidth)) out << c;
-  }
-  return out;
-}
-
-QList<const TFormControl*> StatisticsControls(const TEepromForm& form) {
-  QList<const TFormControl*> out;
-  for (const TFormControl& c : form.Controls()) {
-    if (c.Page != StatisticsPage) continue;
-    // the fault counters of the burner always, the rest while shown
-    if (c.Name.startsWith(QLatin1String("EGrpStatZB/")) || c.Visible) out << &c;
-  }
-  return out;
-}
-
-int WidthOf(const QList<const TFormControl*>& controls) {
-  int width = 0;
-  for (const TFormControl* c : controls) width = qMax(width, int(ReportCaption(*c).size()));
-  return width;
-}
-
+// The report: the adjustable, fixed and statistics pages in their order, the
+// rows of their files, one width for all: the widest of the two parameter
+// files' widths and the longest statistics label.
 QStringList Report(const TEepromWindow& w, int* widthOut) {
   const TEepromForm& form = w.Form();
-  const QList<const TFormControl*> service = ReportControls(form, ServiceReport, false);
-  const QList<const TFormControl*> failsafe = ReportControls(form, FailsafeReport, false);
-  const QList<const TFormControl*> statistics = StatisticsControls(form);
-  const int width = qMax(qMax(WidthOf(ReportControls(form, ServiceReport, true)) + 1,
-                              WidthOf(ReportControls(form, FailsafeReport, true)) + 1),
-                         WidthOf(statistics));
+  const Vtk4::TOlderFiles& files = Files();
+  const TParamFileTexts t = w.FileTexts();
+  const int width = qMax(qMax(Vtk4::ServiceLabelWidth(form, files, t), Vtk4::FSLabelWidth(form, files, t)),
+                         Vtk4::OlderCaptionWidth(form, files.Statistics, t));
   QStringList lines;
-  auto section = [&](const QString& page, const QList<const TFormControl*>& controls) {
-    lines << QString() << LangText(form.PageCaptionKey(page), page);
-    for (const TFormControl* c : controls) lines << LabelValueLine(ReportCaption(*c), width, ReportValue(w, *c));
+  auto section = [&](const QString& page, const QList<Vtk4::TOlderRow>& rows) {
+    lines << QString() << t.Caption(form.PageCaptionKey(page));
+    lines << Vtk4::OlderParamLines(form, rows, width, t);
   };
-  section(ServicePage, service);
-  section(FailsafePage, failsafe);
-  section(StatisticsPage, statistics);
+  section(ServicePage, files.Service);
+  section(FailsafePage, files.Failsafe);
+  section(StatisticsPage, files.Statistics);
   if (widthOut) *widthOut = width;
   return lines;
 }
@@ -199,10 +150,33 @@ void ProcessAnswered(TEepromWindow& w) {
   w.Binder().Show(QStringList{ProgramBox, FaultBox});
 }
 
+// The line recorder's buttons, in its page's button row, captioned by their keys.
+constexpr const char* RecorderButtons[] = {"BtnGraphicChose", "BtnGraphicStartStop", "BtnDataSave", "BtnGraphicSave"};
+
+void AddRecorderButtons(TEepromWindow& w) {
+  QBoxLayout* column = w.PageColumn(RecorderPage);
+  QLayoutItem* last = column && column->count() ? column->itemAt(column->count() - 1) : nullptr;
+  auto* row = last ? qobject_cast<QBoxLayout*>(last->layout()) : nullptr;
+  if (!row) return;
+  for (const char* name : RecorderButtons) {
+    const QString key = QString::fromLatin1(name);
+    auto* button = new QPushButton(column->parentWidget());
+    button->setObjectName(key);
+    button->setText(LangText(FormName + QLatin1Char('.') + key, key));
+    row->addWidget(button);
+    w.AddButton(key, button);
+  }
+  // No recording yet: nothing to save as a picture.
+  w.Button(QStringLiteral("BtnGraphicSave"))->setEnabled(false);
+}
+
 // The calibration while the fixed page is free; the report once the
-// adjustable, fixed and statistics pages were read (offline at once).
+// adjustable, fixed and statistics pages were read (offline at once); the
+// recorder's start and data buttons with a device.
 void LevelApplied(TEepromWindow& w) {
   const bool online = w.Level() == TEepromWindow::LevelOnline;
+  for (const char* name : {"BtnGraphicStartStop", "BtnDataSave"})
+    if (QPushButton* b = w.Button(QString::fromLatin1(name))) b->setEnabled(online);
   if (QPushButton* calib = w.Button(QStringLiteral("btnCalib")))
     calib->setEnabled(online && !w.PageBusy(FailsafePage) && w.PageReadOnce(FailsafePage));
   if (QPushButton* report = w.Button(w.Kind().ReportButton))
@@ -212,10 +186,55 @@ void LevelApplied(TEepromWindow& w) {
 
 void Built(TEepromWindow& w) {
   Vtk4::AddCalibrationButton(w, QStringLiteral("BtnFSRead"), Calibration());
+  AddRecorderButtons(w);
   LevelApplied(w);
 }
 
 }  // namespace
+
+// The files of the three pages, line by line.
+const Vtk4::TOlderFiles& Files() {
+  using Vtk4::TOlderRow;
+  using enum Vtk4::TOlderShown;
+  static const Vtk4::TOlderFiles files = [] {
+    Vtk4::TOlderFiles f;
+    f.ServicePage = ServicePage;
+    f.FailsafePage = FailsafePage;
+    f.StatisticsPage = StatisticsPage;
+    // The air-valve rows while their group is shown; every P04..P25 label counts for the width.
+    f.Service = {{.Control = "RGrpP16", .Shown = Visible}, {.Control = "RGrpP12"},
+                 {.Control = "RGrpP13", .Shown = Visible}, {.Control = "RGrpP15"},
+                 {.Control = "RGrpP31", .Shown = FrameVisible}, {.Control = "RGrpP30", .Shown = FrameVisible},
+                 {.Control = "RGrpP32", .Shown = FrameVisible}, {.Control = "RGrpPxx", .Shown = Visible}};
+    for (const char* name : {"EGrpP1x/0", "EGrpP1x/1", "EGrpP1x/2", "EGrpP1x/3"})
+      f.Service << TOlderRow{.Control = name, .Shown = Visible, .Width = Vtk4::TOlderWidth::Always};
+    // The ignition time follows P22 and the offset and test value are measured: read, not applied.
+    // The file may end after the ignition time.
+    f.Failsafe = {{.Control = "RGrpAnlaufZB"},
+                  {.Control = "RGrpAnlaufHB", .Shown = Visible},
+                  {.Control = "RGrpHTbetrieb", .Shown = Visible},
+                  {.Control = "RGrpSZAZB"},
+                  {.Control = "RGrpSZAHB", .Shown = Visible},
+                  {.Control = "RGrpSZB"},
+                  {.Control = "EGrpZuendzeit/0", .Applied = false, .EndMayFollow = true},
+                  {.Control = "EGrpZuendzeit/1"},
+                  {.Control = "EGrpZuendzeit/2", .Applied = false},
+                  {.Control = "EGrpZuendzeit/3", .Applied = false},
+                  {.Control = "ChkBxV2mTh2", .Shown = Visible, .Width = Vtk4::TOlderWidth::Never}};
+    // The burner's fault counters always, the rest while shown; every label but the main
+    // burner's hidden ones counts for the report's width.
+    for (const char* name : {"EGrpStatZB/0", "EGrpStatZB/1", "EGrpStatZB/2", "EGrpStatZB/3"})
+      f.Statistics << TOlderRow{.Control = name, .Width = Vtk4::TOlderWidth::Always};
+    for (const char* name : {"EGrpStatHB/0", "EGrpStatHB/1", "EGrpStatHB/2", "EGrpStatHB/3"})
+      f.Statistics << TOlderRow{.Control = name, .Shown = Visible};
+    for (const char* name : {"EGrpStatF5x/0", "EGrpStatF5x/1", "EGrpStatF5x/2", "EGrpStatF5x/3", "EGrpStatistic/0",
+                             "EGrpStatistic/1", "EGrpStatistic/2", "EGrpStatistic/3", "EGrpStatistic/4",
+                             "EGrpStatistic/5", "EGrpStatistic/6"})
+      f.Statistics << TOlderRow{.Control = name, .Shown = Visible, .Width = Vtk4::TOlderWidth::Always};
+    return f;
+  }();
+  return files;
+}
 
 TVariant VariantOfCaption(const QString& caption, const QString& ident) {
   TVariant v = VariantOf(caption, ident, TFirmwareDigits::First4);
@@ -283,8 +302,10 @@ TEepromWindowKind WindowKind() {
   kind.VariantOfCaption = VariantOfCaption;
   kind.Opening = Opening;
   kind.TransferAllPages = {ServicePage};
-  kind.SaveButton = QStringLiteral("BtnDataSave");
-  kind.LoadButton = QStringLiteral("BtnDataLoad");
+  // No complete parameter file: a file per page.
+  kind.SaveButton.clear();
+  kind.LoadButton.clear();
+  Vtk4::UseOlderFiles(kind, Files());
   kind.FormToImage = FormToImage;
   kind.BeforeWrite = BeforeWrite;
   kind.AfterRead = AfterRead;

@@ -23,6 +23,7 @@
 
 #include "devices/eeprom/core/eepromvariants.h"
 #include "devices/eeprom/ui/eepromwindow.h"
+#include "devices/eeprom/vtk4/olderfiles.h"
 #include "devices/eeprom/vtk4/rules.h"
 
 namespace Vtk {
@@ -31,6 +32,7 @@ inline const QString FormName = QStringLiteral("frmVTK");
 inline const QString ServicePage = QStringLiteral("TbShtService");
 inline const QString FailsafePage = QStringLiteral("TbShtFailSafe");
 inline const QString StatisticsPage = QStringLiteral("TbShtStatistik");
+inline const QString RecorderPage = QStringLiteral("TbShtGraphic");
 inline const QString OrderTypePage = QStringLiteral("TbShtParas");
 
 // The window's variant of a caption and ident.
@@ -46,6 +48,9 @@ const Vtk4::TRuleNames& RuleNames();
 // The values forced before a fail-safe write: a hidden P26 unticked, P14 at
 // "1 s" on KTV devices, P10 and P11 at one start-up attempt on T devices.
 void BeforeFailsafeWrite(TEepromForm& form, const TVariant& variant);
+
+// The rows of the window's service, fail-safe and statistics files (and its report).
+const Vtk4::TOlderFiles& Files();
 
 // The window kind: data files, firmware digits, rule hooks.
 TEepromWindowKind WindowKind();

@@ -15,6 +15,12 @@ int OrderTypeItem(const QStringList& items, const QString& typeText) {
   return -1;
 }
 
+QStringList TypeMarkedRows(const QList<TTypeMark>& marks, int item) {
+  for (const TTypeMark& m : marks)
+    if (item >= m.First && item <= m.Last) return QString::fromLatin1(m.Rows).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  return {};
+}
+
 QString OrderRowText(const TEepromForm& form, const TOrderRow& row,
                      const std::function<QStringList(const TFormControl&)>& itemsOf) {
   const TFormControl* c = form.Control(QString::fromLatin1(row.Source));

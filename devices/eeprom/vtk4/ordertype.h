@@ -10,6 +10,7 @@
 // and holds one: an item's text, the item number, or the number plus one; an
 // edit's text unless it is blank.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -30,10 +31,21 @@ struct TOrderRow {
 
 inline const QString NoOrderValue = QStringLiteral("--");
 
+// The type rule (the combo's change): the rows it marks "--" while a type
+// item of First..Last is chosen, blank-separated. It runs before the rows are
+// filled, so the filled values stand over its marks.
+struct TTypeMark {
+  int First;
+  int Last;
+  const char* Rows;
+};
+
 // The type text of a caption: up to the character before " -Fw".
 QString OrderTypeText(const QString& caption);
 // The first item that contains the whole type text; -1 for none.
 int OrderTypeItem(const QStringList& items, const QString& typeText);
+// The rows the type rule marks for a chosen item (none for -1).
+QStringList TypeMarkedRows(const QList<TTypeMark>& marks, int item);
 // The text a row shows; itemsOf gives a radio group's item texts.
 QString OrderRowText(const TEepromForm& form, const TOrderRow& row,
                      const std::function<QStringList(const TFormControl&)>& itemsOf);

@@ -58,7 +58,8 @@ class TestVtkData : public QObject {
     QVERIFY2(bindings.Load(EepromDataFile(u"frmVTK.bind"_s), u"b"_s, &error), qPrintable(error));
     for (const char* key : {"IDS_2", "IDS_13", "IDS_14", "IDS_18", "IDS_19", "IDS_20", "IDS_21", "IDS_44", "btnCalib",
                             "btnSaveAll", "BtnServiceRead", "BtnServiceWrite", "BtnFSRead", "BtnFSWrite",
-                            "BtnStatisticRead", "BtnStatisticClear"})
+                            "BtnStatisticRead", "BtnStatisticClear", "IDS_22", "IDS_157", "IDS_163",
+                            "BtnGraphicChose", "BtnGraphicStartStop", "BtnDataSave", "BtnGraphicSave"})
       QVERIFY2(table.Find(Form + u'.' + QLatin1String(key)), key);
     // the lists carry the window's own names
     QStringList lists;
@@ -76,6 +77,7 @@ class TestVtkData : public QObject {
     QTest::newRow("vtk480-ktv-fw12") << u"vtk480-ktv-fw12"_s << u"VTK 480 KTV -Fw12"_s;
     QTest::newRow("vtk440-fw09") << u"vtk440-fw09"_s << u"VTK 440 -Fw09"_s;
     QTest::newRow("mrq798-fw12") << u"mrq798-fw12"_s << u"MRQ 798 -Fw12"_s;
+    QTest::newRow("vtk460-z-pb-fw12") << u"vtk460-z-pb-fw12"_s << u"VTK 460L Pb Z0001 -Fw12"_s;
   }
   void profilesBindEveryRow() {
     QFETCH(QString, profile);
@@ -190,6 +192,44 @@ class TestVtkData : public QObject {
     QVERIFY(c);
     QCOMPARE(c->Visible, shown);
     QCOMPARE(c->CaptionKey, captionKey);
+  }
+
+  // The line recorder's channel boxes each model shows, and the ones it relabels.
+  void recorderBoxes_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QList<int>>("shown");
+    QTest::addColumn<QStringList>("relabelled");
+    QTest::newRow("plain 460") << u"VTK 460 -Fw11"_s << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 12}
+                               << QStringList{u"5=IDS_22"_s, u"6=IDS_14"_s, u"7=IDS_13"_s};
+    QTest::newRow("460L Pb Z") << u"VTK 460L Pb Z0001 -Fw12"_s
+                               << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15}
+                               << QStringList{u"5=IDS_22"_s, u"6=IDS_19"_s, u"7=IDS_13"_s, u"14=IDS_20"_s,
+                                              u"15=IDS_18"_s};
+    QTest::newRow("440") << u"VTK 440 -Fw09"_s << QList<int>{0, 1, 2, 3, 4, 5, 6}
+                         << QStringList{u"5=IDS_22"_s, u"6=IDS_14"_s, u"7=IDS_13"_s};
+    QTest::newRow("480: no standby") << u"VTK 480 -Fw11"_s
+                                     << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}
+                                     << QStringList();
+    QTest::newRow("MRQ 798: every box") << u"MRQ 798 -Fw12"_s
+                                        << QList<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}
+                                        << QStringList();
+  }
+  void recorderBoxes() {
+    QFETCH(QString, caption);
+    QFETCH(QList<int>, shown);
+    QFETCH(QStringList, relabelled);
+    const TEepromForm form = FormFor(caption, u"00"_s + caption.right(2));
+    QList<int> boxes;
+    QStringList keys;
+    for (int i = 0; i < 17; ++i) {
+      const TFormControl* c = form.Control(u"ChkGrpData_%1"_s.arg(i));
+      QVERIFY(c);
+      if (c->Visible) boxes << i;
+      if (c->CaptionKey != u"frmVTK.ChkGrpData_%1"_s.arg(i))
+        keys << u"%1=%2"_s.arg(i).arg(c->CaptionKey.section(u'.', 1));
+    }
+    QCOMPARE(boxes, shown);
+    QCOMPARE(keys, relabelled);
   }
 
   // The radio items a variant hides or disables.

@@ -4,6 +4,7 @@
 // checksums and verification, the write of an unchanged block, the statistics
 // and the calibration, each checked in the simulator's memory.
 
+#include "core/textfile.h"
 #include "tests/devices/eeprom/vtkrig.h"
 
 using namespace vtktest;
@@ -16,6 +17,14 @@ const QString Statistics = u"TbShtStatistik"_s;
 
 void Click(TEepromWindow& window, const QString& button) {
   QTest::mouseClick(window.findChild<QPushButton*>(button), Qt::LeftButton);
+}
+
+// A page's file saved through its button into the rig's folder; its path.
+QString SavedFile(DeviceWindowRig& rig, TEepromWindow& window, const QString& button, const QString& name) {
+  const QString file = QDir(rig.WorkDirectory()).filePath(name);
+  rig.Prompts.ExpectSaveFile(file);
+  Click(window, button);
+  return file;
 }
 
 }  // namespace
@@ -234,6 +243,192 @@ class TestVtkWindow : public QObject {
     QCOMPARE(lines.indexOf(u"Fixed parameters"_s), 7);  // after P12, P15, P04 and P23
     QVERIFY(lines.indexOf(u"Statistic"_s) > lines.indexOf(u"Fixed parameters"_s));
     QVERIFY(!lines.join(u'\n').contains(u"(P16)"_s));  // one burner: no P16
+  }
+
+  // Each page's file through its buttons: the service file saved after a read
+  // and loaded back over a changed choice; a file of another model refused
+  // with its name and line, nothing changed.
+  void pageFiles() {
+    auto rig = StartedRig(u"vtk460l-fw12"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Service);
+    QVERIFY(window);
+    const QString file = SavedFile(*rig, *window, u"BtnServiceSave"_s, u"service.EPK"_s);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QStringList lines;
+    QVERIFY(OpenTextFileRead(file));
+    for (QString line; SharedTextFile().ReadLine(line);) lines << line;
+    CloseTextFile();
+    QCOMPARE(lines.value(0), u"Service Parameters "_s + window->Caption());
+    QCOMPARE(lines.filter(u"(P30)"_s).size(), 1);
+    QVERIFY(lines.filter(u"(P30)"_s).first().endsWith(u" = opens with V1 (1)"_s));
+    auto* p30 = window->findChild<RadioGroup*>(u"RGrpP30"_s);
+    p30->SetItemIndex(2);
+    rig->Prompts.ExpectOpenFile(file);
+    Click(*window, u"BtnServiceLoad"_s);
+    QCOMPARE(p30->ItemIndex(), 1);
+    // the same file is no fail-safe file
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Failsafe));
+    QVERIFY(PageDone(*window, Failsafe));
+    const int p22 = window->Form().Control(u"RGrpSZAZB"_s)->Index;
+    rig->Prompts.ExpectOpenFile(file).ExpectMessage(u"service.EPK:1: Wrong format of file"_s);
+    Click(*window, u"BtnFSLoad"_s);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QVERIFY(rig->Prompts.Shown().last().contains(u"service.EPK:1: Wrong format of file"_s));
+    QCOMPARE(window->Form().Control(u"RGrpSZAZB"_s)->Index, p22);
+  }
+
+  // A statistics file gives the counters and their labels; the labels stand
+  // until the page is read again.
+  void statisticsFileLabels() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Statistics);
+    QVERIFY(window);
+    const QString file = SavedFile(*rig, *window, u"BtnStatisticSave"_s, u"counters.STA"_s);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    QVERIFY(text.startsWith("Statistic Data VTK 460 -Fw11 "));
+    QVERIFY(text.contains("\r\n3        x 01: Flame simulation\r\n"));
+    text.replace("3        x 01: Flame simulation", "44       x 01: Flame simulation of 2025");
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+    rig->Prompts.ExpectOpenFile(file);
+    Click(*window, u"BtnStatisticLoad"_s);
+    auto* group = window->findChild<TEditGroup*>(u"EGrpStatZB"_s);
+    QCOMPARE(group->GetLabelText(0), u"01: Flame simulation of 2025"_s);
+    QCOMPARE(window->Form().Control(u"EGrpStatZB/0"_s)->Text.trimmed(), u"44"_s);
+    Click(*window, u"BtnStatisticRead"_s);
+    QVERIFY(PageDone(*window, Statistics));
+    QCOMPARE(group->GetLabelText(0), u"01: Flame simulation"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"EGrpStatZB/0"_s)->Text, u"3"_s, JobWaitMs);
+  }
+
+  // A VTK 460L Pb Z: its caption from the scan, P26 read and shown, the
+  // Profibus counters, step 2 and the purge on the process page.
+  void zPbDevice() {
+    TProcessPoller::PeriodMs = 20;
+    auto rig = StartedRig(u"vtk460-z-pb-fw12"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Failsafe);
+    QVERIFY(window);
+    QCOMPARE(window->Caption(), u"VTK 460L Pb Z0001 -Fw12"_s);
+    QVERIFY(window->Variant().Has(u"Z"_s) && window->Variant().Has(u"Pb"_s));
+    auto* p26 = window->findChild<QCheckBox*>(u"ChkBxV2mTh2"_s);
+    QVERIFY(p26->isVisibleTo(window) && p26->isChecked());
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Statistics));
+    QVERIFY(PageDone(*window, Statistics));
+    const QStringList rows{u"EGrpStatF5x/3"_s, u"EGrpStatistic/4"_s, u"EGrpStatistic/5"_s, u"EGrpStatistic/6"_s};
+    QStringList counts;
+    for (const QString& r : rows) counts << window->Form().Control(r)->Text;
+    QCOMPARE(counts, (QStringList{u"2"_s, u"300"_s, u"200"_s, u"9"_s}));
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtBurner"_s));
+    auto* step2 = window->findChild<QCheckBox*>(u"ChkGrpInlets_9"_s);
+    QCOMPARE(step2->text(), u"Burner step 2 On"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(step2->isChecked(), JobWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->findChild<QComboBox*>(u"CbBxBetriebsart"_s)->currentText(), u"P0: Purge"_s,
+                              JobWaitMs);
+  }
+
+  // Offline the order page shows a loaded fail-safe file; the type rule's
+  // marks ("VTK 440" has no start-up attempts row) stand under the filled values.
+  void offlineOrderPage() {
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    rig->EnterDevice(u"VTK 440"_s, u"frmVTK"_s, u"VTK440"_s, QString());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QCOMPARE(window->Level(), TEepromWindow::LevelOffline);
+    const QString file = QDir(rig->WorkDirectory()).filePath(u"offline.EPB"_s);
+    QVERIFY(OpenTextFileWrite(file));
+    for (const QString& line :
+         {u"Failsafe Parameters VTK 440"_s, QString(), u"Burner/pilot burner (P10)              = 3"_s,
+          u"on start-up burner/pilot burner (P22)  = 10 s"_s, u"during operation (P14)                 = 2 s"_s,
+          u"s Ignition time                        = 6.0"_s, u"s Ignition lock                        = 25"_s})
+      SharedTextFile().WriteLine(line);
+    QVERIFY(CloseTextFile());
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Failsafe));
+    rig->Prompts.ExpectOpenFile(file);
+    Click(*window, u"BtnFSLoad"_s);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(window->Form().Control(u"EGrpZuendzeit/1"_s)->Text, u"25"_s);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtParas"_s));
+    QCOMPARE(window->findChild<QComboBox*>(u"CBxVTKTyp"_s)->currentText(), u"VTK 440"_s);
+    QStringList rows;
+    for (int r = 0; r < 6; ++r) rows << window->Form().Control(u"EGrpFSParas/%1"_s.arg(r))->Text;
+    QCOMPARE(rows, (QStringList{u"10 s"_s, u"--"_s, u"3"_s, u"--"_s, u"2"_s, u"--"_s}));
+  }
+
+  // The fixed parameters and P33 can be set at either level (offline to be
+  // saved); the order type is never the user's to change.
+  void levelEnabling_data() {
+    QTest::addColumn<bool>("online");
+    QTest::newRow("online") << true;
+    QTest::newRow("offline") << false;
+  }
+  void levelEnabling() {
+    QFETCH(bool, online);
+    auto rig = StartedRig(u"vtk480-ktv-fw12"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = nullptr;
+    if (online) {
+      window = OpenAndRead(*rig, Failsafe);
+    } else {
+      rig->EnterDevice(u"VTK 480"_s, u"frmVTK"_s, u"VTK480"_s, QString());
+      window = WindowOf(rig->OpenDeviceWindow());
+      window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Failsafe));
+    }
+    QVERIFY(window);
+    QCOMPARE(window->Level(), online ? TEepromWindow::LevelOnline : TEepromWindow::LevelOffline);
+    for (const QString& name : {u"RGrpAnlaufZB"_s, u"RGrpAnlaufHB"_s, u"RGrpHTbetrieb"_s, u"RGrpSZAZB"_s,
+                                u"RGrpSZAHB"_s, u"RGrpSZB"_s}) {
+      QWidget* w = window->findChild<RadioGroup*>(name);
+      QVERIFY2(w && w->isVisibleTo(window) && w->isEnabledTo(window), qPrintable(name));
+    }
+    QCOMPARE(window->findChild<QPushButton*>(u"BtnFSWrite"_s)->isEnabled(), online);
+    QCOMPARE(window->findChild<QPushButton*>(u"btnSaveAll"_s)->isEnabled(), !online);
+    // the line recorder starts and saves its data only with a device
+    for (const QString& name : {u"BtnGraphicStartStop"_s, u"BtnDataSave"_s})
+      QCOMPARE(window->findChild<QPushButton*>(name)->isEnabled(), online);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtParas"_s));
+    QVERIFY(!window->findChild<QComboBox*>(u"CBxVTKTyp"_s)->isEnabledTo(window));
+  }
+
+  // After a write whose verification reads another checksum, the closing
+  // item goes out once more; with the checksum then confirmed the page is read again.
+  void closingItemAgain_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("ramChecksum");
+    QTest::newRow("service") << Service << u"BtnServiceWrite"_s << u"RGrpP12"_s << u"EPBVARCRC"_s;
+    QTest::newRow("fixed") << Failsafe << u"BtnFSWrite"_s << u"RGrpSZAZB"_s << u"EE_CONST_CRC"_s;
+  }
+  void closingItemAgain() {
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, control);
+    QFETCH(QString, ramChecksum);
+    auto rig = StartedRig(u"vtk460-fw11"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    QVERIFY(rig->Sim()->InjectFault(u"stalecrc"_s));
+    rig->Sim()->ClearRadi2Items();
+    window->findChild<RadioGroup*>(control)->SetItemIndex(0);
+    Click(*window, button);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page) && window->PageReadOnce(page), JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Sim()->Radi2LineQuiet(), JobWaitMs);
+    const QString verify = u"D%1"_s.arg(rig->Memory().PlaceOf(ramChecksum)->Address);
+    const QStringList wire = Wire(*rig->Sim());
+    const qsizetype closing = wire.indexOf(u"S0=0"_s);
+    QCOMPARE(wire.mid(closing, 4), (QStringList{u"S0=0"_s, verify, u"S0=0"_s, verify}));
+    QVERIFY(wire.value(closing + 4).startsWith(u'R'));
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+    QCOMPARE(rig->Eeprom()->RamChecksum(page == Service ? 1 : 0), rig->Eeprom()->ComputedChecksum(page == Service ? 1 : 0));
   }
 
   // The process page: the program step and fault code decoded, purge while its input is on.

@@ -1,6 +1,7 @@
 // The editor's choices after creation: the symbol lists of the laboratory
 // device and the lines and data type of each, the memory areas and presets,
-// and the bus address choice by protocol and master address.
+// the test-bench command list, and the bus address choice by protocol and
+// master address.
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -56,6 +57,31 @@ class TstEditorChoices : public QObject {
     QVERIFY2(choices.VarLines().contains(line), qPrintable(choices.VarLines().join(u' ')));
     QCOMPARE(choices.DataType(), type);
     QCOMPARE(choices.DataTypeEnabled(), typeEnabled);
+  }
+
+  // The test-bench command list: item 0 at creation with its code in the
+  // rows "HighAdr" and "LowAdr"; another choice splits its code; a choice
+  // outside the list keeps what stands.
+  void testCommands_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("preset") << -1 << u"Kaltstart;01C7"_s << QStringList{u"01"_s, u"C7"_s, QString(), QString()};
+    QTest::newRow("microcontroller B") << 16 << u"zykl. Reset µCB;3191"_s
+                                       << QStringList{u"31"_s, u"91"_s, QString(), QString()};
+    QTest::newRow("last") << 24 << u"Reset DHW Config;3B3B"_s << QStringList{u"3B"_s, u"3B"_s, QString(), QString()};
+    QTest::newRow("outside") << 25 << u"Kaltstart;01C7"_s << QStringList{u"01"_s, u"C7"_s, QString(), QString()};
+  }
+  void testCommands() {
+    QFETCH(int, item);
+    QFETCH(QString, text);
+    QFETCH(QStringList, rows);
+    TEditorChoices choices(Lab(), u"SCom"_s);
+    QCOMPARE(choices.TestCommands().size(), 25);
+    QCOMPARE(choices.TestCommandIndex(), 0);
+    if (item >= 0) choices.ChooseTestCommand(item);
+    QCOMPARE(choices.TestCommands().value(choices.TestCommandIndex()), text);
+    QCOMPARE(choices.TestCommandRows(), rows);
   }
 
   void address_data() {

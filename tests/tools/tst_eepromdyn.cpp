@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 
@@ -71,6 +73,12 @@ class TstEepromDyn : public QObject {
       if (label->buddy() == field) caption = label->text();
     QCOMPARE(caption, u"2B fsPara2"_s);
     QVERIFY(!window->ChkBxRedundFS->isEnabled());
+    // The test-bench command list on its first command, its code split into the first rows.
+    QCOMPARE(window->CbBxPruefbefehl->currentText(), u"Kaltstart;01C7"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpPruefData/0"_s)->text(), u"01"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpPruefData/1"_s)->text(), u"C7"_s);
+    window->CbBxPruefbefehl->setCurrentIndex(1);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpPruefData/1"_s)->text(), u"F8"_s);
 
     // The same window again; dispatch opens the editor for its entry.
     QAction* item = rig.Form->Item(u"mnuTool_"_s + FormName);
@@ -79,6 +87,41 @@ class TstEepromDyn : public QObject {
     QCOMPARE(DeviceTable().DeviceCount(), 1);
     QCOMPARE(DeviceWindowForm(entry.FormName, entry.Ident), FormName);
     QVERIFY(rig.Prompts.AllAnswered());
+  }
+
+  // The same symbols as a symbol file and as a linker map: only the former
+  // fills the master-reset page and enables the "Redund" boxes of the blocks
+  // that have a copy; the map leaves the page empty and every box disabled.
+  void mapFile_data() {
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("mrRows");
+    QTest::addColumn<bool>("redund");
+    QTest::newRow("symbol file") << int(SimSymbolFormat::Syc) << 3 << true;
+    QTest::newRow("linker map") << int(SimSymbolFormat::Map78K0) << 0 << false;
+  }
+  void mapFile() {
+    QFETCH(int, format);
+    QFETCH(int, mrRows);
+    QFETCH(bool, redund);
+    TToolWindowRig rig;
+    QVERIFY(rig.Start());
+    SimSymbolTable table = EditorLabTable();
+    table.Const << SimSymbol{u"EEA_CONST_ANF2"_s, 0x0210} << SimSymbol{u"EEAEPDEFANF"_s, 0x0300}
+                << SimSymbol{u"EEAEPDEFCRC"_s, 0x0303} << SimSymbol{u"EEAEPDEFANF2"_s, 0x0310};
+    table.Ram << SimSymbol{u"iraEpkDefEEAnf"_s, 0x70} << SimSymbol{u"mrPara1"_s, 0x71}
+              << SimSymbol{u"mrPara2"_s, 0x72};
+    const QString file = WriteSymbolFixtureFile(rig.Rig.Dir(), table, SimSymbolFormat(format));
+    QVERIFY(!file.isEmpty());
+    rig.Prompts.ExpectOpenFile(file).ExpectMessage(u"Symbole fehlen"_s);
+    auto* window = rig.Open<TfrmEEpromDyn>(FormName);
+    QVERIFY(window);
+    QVERIFY2(rig.Prompts.AllAnswered(), qPrintable(rig.Prompts.Shown().join(u'\n')));
+    QVERIFY(window->PgCtrlDyn->isEnabled());
+    QCOMPARE(window->findChildren<QLineEdit*>(QRegularExpression(u"^EGrpMR/"_s)).size(), mrRows);
+    QCOMPARE(window->ChkBxRedundFS->isEnabled(), redund);
+    QCOMPARE(window->ChkBxRedundMR->isEnabled(), redund);
+    QVERIFY(!window->ChkBxRedundNFS->isEnabled());  // the service block has no copy in either
+    QVERIFY(window->findChild<QLineEdit*>(u"EGrpFS/0"_s));
   }
 
   // RAdi2 on a pseudo-terminal, the laboratory device scanned first: the

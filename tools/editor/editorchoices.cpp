@@ -1,6 +1,7 @@
 #include "tools/editor/editorchoices.h"
 
 #include "core/busdevice.h"
+#include "tools/editor/editortables.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ TEditorChoices::TEditorChoices(std::shared_ptr<TBusDevice> device, const QString
   }
   if (d.SfrList.Count() > 0) m_lists << QStringLiteral("SFRList");
   ChooseList(0);
+  ChooseTestCommand(0);
   m_addressShown = !protocolName.isEmpty() && protocolName.toUpper() != QLatin1String("SCOM");
   if (m_addressShown && d.BusAddr) {
     const quint8 master = d.BusAddr->Bytes[1];
@@ -53,4 +55,18 @@ void TEditorChoices::ChooseAddress(int item) {
   m_address = item;
   m_device->BusAddr->Bytes[1] = EditorBusAddresses[item];
   m_device->BusAddr->Bytes[2] = quint8(EditorBusAddresses[item] + 5);
+}
+
+QStringList TEditorChoices::TestCommands() const {
+  QStringList texts;
+  for (const TTestCommand& c : EditorTestCommands()) texts << c.Text;
+  return texts;
+}
+
+void TEditorChoices::ChooseTestCommand(int item) {
+  const QList<TTestCommand>& commands = EditorTestCommands();
+  if (item < 0 || item >= commands.size()) return;
+  m_testCommand = item;
+  m_testRows[0] = commands[item].Code.left(2);
+  m_testRows[1] = commands[item].Code.mid(2, 2);
 }

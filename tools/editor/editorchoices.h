@@ -3,7 +3,7 @@
 // as they stand after creation, without widgets: the symbol lists the
 // description has ("Aktuelle Liste:") and the lines of the chosen one, the
 // data type the choice selects, the memory areas, the presets of the memory
-// and CRC rows, and the bus address choice, shown only on a protocol that
+// and CRC rows, the test-bench command chosen, and the bus address choice, shown only on a protocol that
 // addresses devices (not the serial byte protocol) and preselected from the
 // description's master address. Choosing an address sets the description's
 // master address and its slave address (master + 5).
@@ -38,6 +38,15 @@ class TEditorChoices {
   QStringList MemoryRows() const { return {QStringLiteral("0"), QStringLiteral("255")}; }
   QStringList CrcRows() const { return {QStringLiteral("0"), QStringLiteral("0")}; }
 
+  // CbBxPruefbefehl: the test-bench commands' lines; item 0 chosen at creation.
+  QStringList TestCommands() const;
+  int TestCommandIndex() const { return m_testCommand; }
+  // Choosing a command splits its code into the rows "HighAdr" and "LowAdr"
+  // of EGrpPruefData; "HighByte" and "LowByte" keep their text.
+  void ChooseTestCommand(int item);
+  // EGrpPruefData's rows: "HighAdr", "LowAdr", "HighByte", "LowByte".
+  const QStringList& TestCommandRows() const { return m_testRows; }
+
   // RGrpAdr: shown, and its item (from the master address; item 0 for another address).
   bool AddressShown() const { return m_addressShown; }
   int AddressIndex() const { return m_address; }
@@ -54,4 +63,6 @@ class TEditorChoices {
   bool m_typeEnabled = true;
   bool m_addressShown = false;
   int m_address = 0;
+  int m_testCommand = -1;
+  QStringList m_testRows{QString(), QString(), QString(), QString()};
 };

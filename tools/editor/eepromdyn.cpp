@@ -6,6 +6,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QPushButton>
 #include <QEvent>
 #include <QGridLayout>
@@ -206,6 +207,26 @@ void TfrmEEpromDyn::buildChoices() {
     crc[i]->setReadOnly(false);
     crc[i]->setText(c.CrcRows().value(i));
   }
+
+  auto* bench = new QGroupBox(u"Prüfstandsbefehle"_s, memory);
+  bench->setObjectName(u"GroupBox6"_s);
+  auto* benchLayout = new QVBoxLayout(bench);
+  CbBxPruefbefehl = new QComboBox(bench);
+  CbBxPruefbefehl->setObjectName(u"CbBxPruefbefehl"_s);
+  CbBxPruefbefehl->addItems(c.TestCommands());
+  CbBxPruefbefehl->setCurrentIndex(c.TestCommandIndex());
+  benchLayout->addWidget(CbBxPruefbefehl);
+  benchLayout->addWidget(RowGrid(rows({u"HighAdr"_s, u"LowAdr"_s, u"HighByte"_s, u"LowByte"_s}), 2,
+                                 u"EGrpPruefData"_s, m_testEdits));
+  const auto showTestRows = [this] {
+    for (int i = 0; i < m_testEdits.size(); ++i) m_testEdits[i]->setText(m_choices->TestCommandRows().value(i));
+  };
+  showTestRows();
+  connect(CbBxPruefbefehl, &QComboBox::currentIndexChanged, this, [this, showTestRows](int item) {
+    m_choices->ChooseTestCommand(item);
+    showTestRows();
+  });
+  memory->layout()->addWidget(bench);
 }
 
 void TfrmEEpromDyn::showPage(int index) {

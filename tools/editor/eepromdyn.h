@@ -12,6 +12,7 @@
 #include "tools/editor/editorframe.h"
 
 class QCheckBox;
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -50,6 +51,7 @@ class TfrmEEpromDyn : public QWidget {
   QButtonGroup* RGrpAdr = nullptr;
   QWidget* RGrpAdrBox = nullptr;
   QButtonGroup* RGrpSpeicher = nullptr;
+  QComboBox* CbBxPruefbefehl = nullptr;
 
   // FormActivate: the editor's entry becomes the current device.
   void FormActivate();
@@ -69,6 +71,7 @@ class TfrmEEpromDyn : public QWidget {
   // The edits of the rows by page index (statistics: the fault rows), the counters, the first bit groups.
   std::array<QList<QLineEdit*>, EditorPageCount> m_edits;
   QList<QLineEdit*> m_counterEdits;
+  QList<QLineEdit*> m_testEdits;  // EGrpPruefData
   std::array<QList<QCheckBox*>, EditorPageCount> m_boxes;
   bool m_closing = false;
 };

@@ -5,34 +5,32 @@
 #include <optional>
 
 #include "core/busdevice.h"
+#include "tools/editor/editortables.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// The type suffixes the .MAP builders expect (upper-cased, last two characters).
+// How a .MAP builder judges a name's suffix; the suffix lists are the data file's.
 struct TSuffixRule {
-  QStringList TwoByte;  // a 2-byte variable
-  QStringList OneByte;  // a 1-byte variable
+  TSuffixBuilder Builder;
   bool AllowB8;         // a 1-byte name may contain "b8" instead
   bool WithSuffix;      // the warning names the suffix
   QString TwoByteText;  // the warning of a 2-byte variable
   QString OneByteText;  // the warning of a 1-byte variable
+  const QStringList& TwoByte() const { return EditorSuffixes().Of(Builder, TSuffixWidth::TwoByte); }
+  const QStringList& OneByte() const { return EditorSuffixes().Of(Builder, TSuffixWidth::OneByte); }
 };
 
 const TSuffixRule& FsSuffixes() {
-  static const TSuffixRule rule{{u"UI"_s, u"SI"_s, u"16"_s, u"ST"_s},
-                                {u"UC"_s, u"SC"_s, u"U8"_s, u"S8"_s},
-                                true,
-                                true,
-                                u": 2B-Datentyp fehlerhaft "_s,
+  static const TSuffixRule rule{TSuffixBuilder::FS, true, true, u": 2B-Datentyp fehlerhaft "_s,
                                 u": Datentyp fehlerhaft "_s};
   return rule;
 }
 
 const TSuffixRule& NfsSuffixes() {
-  static const TSuffixRule rule{
-      {u"UI"_s, u"SI"_s}, {u"UC"_s, u"SC"_s}, false, false, u": Datentyp fehlerhaft"_s, u": Datentyp fehlerhaft"_s};
+  static const TSuffixRule rule{TSuffixBuilder::NFS, false, false, u": Datentyp fehlerhaft"_s,
+                                u": Datentyp fehlerhaft"_s};
   return rule;
 }
 
@@ -110,12 +108,12 @@ void WalkMap(TBuiltPage& page, const TSymbsColl& list, int first, int last, int 
     const bool word = a < last && list.NameByAddr(a + 1 + offset).isEmpty();
     if (word) {
       page.Rows << WordRow(u"2B "_s + name, a, TRowType::U2Byte);
-      if (!rule.TwoByte.contains(suffix) && !upper.contains(u"EEA"_s))
+      if (!rule.TwoByte().contains(suffix) && !upper.contains(u"EEA"_s))
         page.Warnings << name + rule.TwoByteText + (rule.WithSuffix ? suffix : QString());
       continue;
     }
     page.Rows << ByteRow(name, a);
-    const bool fits = rule.OneByte.contains(suffix) || name.contains(u"_A"_s) ||
+    const bool fits = rule.OneByte().contains(suffix) || name.contains(u"_A"_s) ||
                       (rule.AllowB8 && name.contains(u"b8"_s)) || upper.contains(u"CRC"_s) ||
                       upper.contains(u"EEA"_s);
     if (!fits) page.Warnings << name + rule.OneByteText + (rule.WithSuffix ? suffix : QString());

@@ -1,0 +1,117 @@
+#include "tools/editor/editortables.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+static void InitEditorTableData() { Q_INIT_RESOURCE(toolsdata); }
+
+namespace {
+
+// Calls take(line) for each line that is not blank or a '#' comment; take
+// answers why it refuses the line, empty when it takes it. False with
+// "file:line: why" in *error at the first refusal or when the file cannot be read.
+bool ForEachLine(const QString& fileName, QString* error, const std::function<QString(const QString&)>& take) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly)) {
+    if (error) *error = fileName + u": "_s + file.errorString();
+    return false;
+  }
+  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+  for (int i = 0; i < lines.size(); ++i) {
+    QString line = lines[i];
+    if (line.endsWith(u'\r')) line.chop(1);
+    if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
+    const QString why = take(line);
+    if (!why.isEmpty()) {
+      if (error) *error = u"%1:%2: %3"_s.arg(fileName).arg(i + 1).arg(why);
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+const QStringList& TEditorSuffixes::Of(TSuffixBuilder b, TSuffixWidth w) const {
+  static const QStringList none;
+  const auto it = Lists.constFind(Key(b, w));
+  return it == Lists.cend() ? none : *it;
+}
+
+std::optional<TEditorSuffixes> LoadEditorSuffixes(const QString& fileName, QString* error) {
+  static const QHash<QString, TSuffixBuilder> builders{{u"FS"_s, TSuffixBuilder::FS},
+                                                       {u"NFS"_s, TSuffixBuilder::NFS}};
+  static const QHash<QString, TSuffixWidth> widths{{u"2B"_s, TSuffixWidth::TwoByte},
+                                                   {u"1B"_s, TSuffixWidth::OneByte}};
+  static const QRegularExpression suffixForm(u"^[A-Z0-9]{2}$"_s);
+  TEditorSuffixes table;
+  const bool ok = ForEachLine(fileName, error, [&](const QString& line) -> QString {
+    const QStringList fields = line.split(u' ');
+    if (fields.size() < 3) return u"builder, width and at least one suffix expected"_s;
+    if (!builders.contains(fields[0])) return u"unknown builder \"%1\""_s.arg(fields[0]);
+    if (!widths.contains(fields[1])) return u"unknown width \"%1\""_s.arg(fields[1]);
+    const int key = TEditorSuffixes::Key(builders[fields[0]], widths[fields[1]]);
+    if (table.Lists.contains(key)) return u"list %1 %2 given twice"_s.arg(fields[0], fields[1]);
+    QStringList& list = table.Lists[key];
+    for (const QString& suffix : fields.mid(2)) {
+      if (!suffixForm.match(suffix).hasMatch())
+        return u"suffix \"%1\" is not two upper-case letters or digits"_s.arg(suffix);
+      if (list.contains(suffix)) return u"suffix %1 given twice"_s.arg(suffix);
+      list << suffix;
+    }
+    return {};
+  });
+  if (!ok) return std::nullopt;
+  for (const auto& [bname, b] : builders.asKeyValueRange())
+    for (const auto& [wname, w] : widths.asKeyValueRange())
+      if (!table.Lists.contains(TEditorSuffixes::Key(b, w))) {
+        if (error) *error = u"%1: no list %2 %3"_s.arg(fileName, bname, wname);
+        return std::nullopt;
+      }
+  return table;
+}
+
+const TEditorSuffixes& EditorSuffixes() {
+  static const TEditorSuffixes table = [] {
+    InitEditorTableData();
+    return LoadEditorSuffixes(u":/tools/editorsuffixes.txt"_s).value_or(TEditorSuffixes{});
+  }();
+  return table;
+}
+
+std::optional<QList<TTestCommand>> LoadEditorTestCommands(const QString& fileName, QString* error) {
+  static const QRegularExpression codeForm(u"^[0-9A-F]{4}$"_s);
+  QList<TTestCommand> list;
+  QSet<QString> names, codes;
+  const bool ok = ForEachLine(fileName, error, [&](const QString& line) -> QString {
+    const qsizetype semi = line.lastIndexOf(u';');
+    if (semi <= 0) return u"\"<name>;<code>\" expected"_s;
+    const QString name = line.left(semi);
+    const QString code = line.mid(semi + 1);
+    if (!codeForm.match(code).hasMatch()) return u"code \"%1\" is not four upper-case hex digits"_s.arg(code);
+    if (names.contains(name)) return u"command \"%1\" given twice"_s.arg(name);
+    if (codes.contains(code)) return u"code %1 given twice"_s.arg(code);
+    names << name;
+    codes << code;
+    list << TTestCommand{line, code};
+    return {};
+  });
+  if (!ok) return std::nullopt;
+  if (list.isEmpty()) {
+    if (error) *error = fileName + u": no commands"_s;
+    return std::nullopt;
+  }
+  return list;
+}
+
+const QList<TTestCommand>& EditorTestCommands() {
+  static const QList<TTestCommand> list = [] {
+    InitEditorTableData();
+    return LoadEditorTestCommands(u":/tools/editortestcmds.txt"_s).value_or(QList<TTestCommand>{});
+  }();
+  return list;
+}

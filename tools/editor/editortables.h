@@ -1,0 +1,39 @@
+#pragma once
+// The EEPROM editor's data tables, each read from its data file of the
+// program (tools/data/), once:
+// - the type suffixes the linker-map page builders expect: for each builder
+//   and width the endings (upper-cased, two characters) a name should have.
+//   A name without one still gets its row; only a warning is shown.
+// - the test-bench commands of the memory page: "<name>;<code>", the code the
+//   device's 16-bit command word as four upper-case hex digits.
+// A loader refuses a file it cannot take whole with "file:line: why".
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class TSuffixBuilder { FS, NFS };
+enum class TSuffixWidth { TwoByte, OneByte };
+
+struct TEditorSuffixes {
+  QHash<int, QStringList> Lists;  // by Key(builder, width)
+  static int Key(TSuffixBuilder b, TSuffixWidth w) { return int(b) * 2 + int(w); }
+  const QStringList& Of(TSuffixBuilder b, TSuffixWidth w) const;
+};
+
+// Refused: an unknown builder or width, a suffix that is not two upper-case
+// letters or digits, a suffix or list given twice, a list missing.
+std::optional<TEditorSuffixes> LoadEditorSuffixes(const QString& fileName, QString* error = nullptr);
+// The program's table (empty lists if its data file were broken, so every name warns rather than none).
+const TEditorSuffixes& EditorSuffixes();
+
+struct TTestCommand {
+  QString Text;  // the list's line, "<name>;<code>"
+  QString Code;  // four upper-case hex digits
+};
+// Refused: a line without ";" and name, a code that is not four upper-case
+// hex digits, a name or code given twice, no command at all.
+std::optional<QList<TTestCommand>> LoadEditorTestCommands(const QString& fileName, QString* error = nullptr);
+// The program's list (empty if its data file were broken).
+const QList<TTestCommand>& EditorTestCommands();

@@ -87,14 +87,7 @@ void benchRq40(QTextStream& out) {
   Rq40::TfrmRQ40_neu window(
       TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), Rq40::FormName, {}));
   window.show();
-  if (!scanned)
-    out << "BENCH rq40_scan_to_enabled_pages_2400bd failed: the scan identified no device\n";
-  else if (BenchWaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs)) {
-    out << "BENCH rq40_scan_to_enabled_pages_2400bd " << BenchMs(timer) << " ms\n";
-    out << "BENCH rq40_scan_to_enabled_pages_telegrams " << rig.Sim().Radi2Items().size() << " telegrams\n";
-  } else {
-    out << "BENCH rq40_scan_to_enabled_pages_2400bd failed: the window stayed offline\n";
-  }
+  rig.ReportScanToEnabledPages(out, QStringLiteral("rq40"), scanned, window, timer, kWaitMs);
 
   window.Pages()->setCurrentWidget(window.Pages()->findChild<QWidget*>(mode));
   if (!BenchWaitUntil([&] { return window.PageReadOnce(mode) && !window.PageBusy(mode); }, kWaitMs)) {

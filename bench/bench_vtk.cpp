@@ -25,8 +25,6 @@ constexpr int kWaitMs = 60000;
 // Ten bits a byte on the line (start, eight data, stop).
 constexpr int kBitsPerByte = 10;
 
-QString Ms(const QElapsedTimer& t) { return QString::number(double(t.nsecsElapsed()) / 1e6, 'f', 0); }
-
 }  // namespace
 
 void benchVtk(QTextStream& out) {
@@ -47,14 +45,7 @@ void benchVtk(QTextStream& out) {
       BenchWaitUntil([] { return !DeviceTable().ScanActive; }, kWaitMs) && DeviceTable().DeviceCount() == 1;
   Vtk::TfrmVTK window(TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), Vtk::FormName, {}));
   window.show();
-  if (!scanned)
-    out << "BENCH vtk_scan_to_enabled_pages_2400bd failed: the scan identified no device\n";
-  else if (BenchWaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs)) {
-    out << "BENCH vtk_scan_to_enabled_pages_2400bd " << Ms(timer) << " ms\n";
-    out << "BENCH vtk_scan_to_enabled_pages_telegrams " << rig.Sim().Radi2Items().size() << " telegrams\n";
-  } else {
-    out << "BENCH vtk_scan_to_enabled_pages_2400bd failed: the window stayed offline\n";
-  }
+  rig.ReportScanToEnabledPages(out, QStringLiteral("vtk"), scanned, window, timer, kWaitMs);
 
   window.Pages()->setCurrentWidget(window.Pages()->findChild<QWidget*>(failsafe));
   if (!BenchWaitUntil([&] { return window.PageReadOnce(failsafe) && !window.PageBusy(failsafe); }, kWaitMs)) {
@@ -67,7 +58,7 @@ void benchVtk(QTextStream& out) {
     if (started && BenchWaitUntil([&] { return !window.PageBusy(failsafe); }, kWaitMs)) {
       // The bytes the program sent alone take this long on the wire.
       const qsizetype bytes = rig.Sim().ReceivedBytes().size();
-      out << "BENCH vtk_failsafe_write_to_reread_2400bd " << Ms(timer) << " ms\n";
+      out << "BENCH vtk_failsafe_write_to_reread_2400bd " << BenchMs(timer) << " ms\n";
       out << "BENCH vtk_failsafe_write_wire_lower_bound_2400bd "
           << QString::number(double(bytes) * kBitsPerByte * 1000.0 / kBaud, 'f', 0) << " ms\n";
     } else {

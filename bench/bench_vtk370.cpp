@@ -51,14 +51,7 @@ void benchVtk370(QTextStream& out) {
   Vtk370::TfrmVTK300KS window(
       TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), Vtk370::FormName, {}));
   window.show();
-  if (!scanned)
-    out << "BENCH vtk370_scan_to_enabled_pages_2400bd failed: the scan identified no device\n";
-  else if (BenchWaitUntil([&] { return window.Level() == TEepromWindow::LevelOnline; }, kWaitMs)) {
-    out << "BENCH vtk370_scan_to_enabled_pages_2400bd " << BenchMs(timer) << " ms\n";
-    out << "BENCH vtk370_scan_to_enabled_pages_telegrams " << rig.Sim().Radi2Items().size() << " telegrams\n";
-  } else {
-    out << "BENCH vtk370_scan_to_enabled_pages_2400bd failed: the window stayed offline\n";
-  }
+  rig.ReportScanToEnabledPages(out, QStringLiteral("vtk370"), scanned, window, timer, kWaitMs);
 
   const QString page = Vtk370::BurnerPage;
   window.Pages()->setCurrentWidget(window.Pages()->findChild<QWidget*>(page));

@@ -206,6 +206,26 @@ class TEepromBenchRig {
     return true;
   }
 
+  // Waits until window is online after a scan started at timer and reports
+  // "<name>_scan_to_enabled_pages_2400bd" with the telegrams it took, or why
+  // it failed. True when the window came online.
+  template <class Window>
+  bool ReportScanToEnabledPages(QTextStream& out, const QString& name, bool scanned, const Window& window,
+                                const QElapsedTimer& timer, int waitMs) {
+    const QString figure = name + QStringLiteral("_scan_to_enabled_pages_2400bd");
+    if (!scanned) {
+      out << "BENCH " << figure << " failed: the scan identified no device\n";
+      return false;
+    }
+    if (!BenchWaitUntil([&] { return window.Level() == Window::LevelOnline; }, waitMs)) {
+      out << "BENCH " << figure << " failed: the window stayed offline\n";
+      return false;
+    }
+    out << "BENCH " << figure << " " << BenchMs(timer) << " ms\n";
+    out << "BENCH " << name << "_scan_to_enabled_pages_telegrams " << m_sim->Radi2Items().size() << " telegrams\n";
+    return true;
+  }
+
   const QString& Error() const { return m_error; }
   const SimEepromProfile& Profile() const { return *m_profile; }
   Simulator& Sim() { return *m_sim; }

@@ -21,7 +21,8 @@ constexpr quint16 kNoValue = 0x8000;
 SimChipComState::SimChipComState(const SimProfile& profile)
     : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
   ShortBlockStatus = profile.ShortBlockStatus;
-  for (const SimProfile::CrcQuery& q : profile.CrcQueries) AnswerBlockCrcQuery(q.Service, q.Code, q.Block);
+  for (const SimProfile::CrcQuery& q : profile.CrcQueries)
+    q.Reseal ? AnswerReseal(q.Service, q.Code, q.Block) : AnswerBlockCrcQuery(q.Service, q.Code, q.Block);
   RegisterSimServiceCommands(*this);
   RegisterSimStatisticsClears(*this);
 }
@@ -61,6 +62,21 @@ void SimChipComState::AnswerBlockCrcQuery(quint8 service, quint16 code, quint8 b
     QByteArray data;
     data.append(char(crc >> 8));
     data.append(char(crc & 0xFF));
+    return SimReply::Of(data);
+  });
+}
+
+void SimChipComState::AnswerReseal(quint8 service, quint16 code, quint8 block) {
+  RegisterServiceCode(service, code, [this, block](SimServiceContext& ctx) {
+    ServiceCommands.Telegrams.append(ctx.Request);
+    if (ctx.Request.size() != 9 || quint8(ctx.Request[0]) != 8) return SimReply::Nak();
+    if (!ProgrammingMode()) return SimReply::Nak();
+    const quint16 crc = BlockChecksumOf(block);
+    WideBlockCrc = crc > 0xFF;
+    QByteArray data;
+    data.append(char(crc >> 8));
+    data.append(char(crc & 0xFF));
+    data.append('\0');
     return SimReply::Of(data);
   });
 }

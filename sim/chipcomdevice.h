@@ -62,6 +62,9 @@ class SimChipComState : public SimChipComDevice {
   // (refused outside programming mode); the block's check cell is then compared at the width the value
   // needs (8 bits when it fits into 8 bits).
   void AnswerBlockCrcQuery(quint8 service, quint16 code, quint8 block);
+  // [08][service][code hi][code lo][4 bytes] re-seals the block: [04][crc hi][crc lo][00] in programming mode,
+  // refused outside it; recorded with the service commands. The check cell is then compared as above.
+  void AnswerReseal(quint8 service, quint16 code, quint8 block);
 
   // SimChipComDevice
   int AccessLevel() const override { return m_level; }

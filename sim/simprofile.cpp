@@ -94,12 +94,12 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
       shortStatus = f[1] == "short";
       continue;
     }
-    if (f[0] == "crcquery") {
+    if (f[0] == "crcquery" || f[0] == "reseal") {
       int service = 0, code = 0, block = 0;
       if (f.size() != 4 || !ParseNumber(f[1], 255, &service) || !ParseNumber(f[2], 0xFFFF, &code) ||
           !ParseNumber(f[3], 255, &block))
-        return fail(QStringLiteral("expected crcquery SERVICE CODE BLOCK"));
-      crcQueries.append({quint8(service), quint16(code), quint8(block)});
+        return fail(QStringLiteral("expected %1 SERVICE CODE BLOCK").arg(QString::fromLatin1(f[0])));
+      crcQueries.append({quint8(service), quint16(code), quint8(block), f[0] == "reseal"});
       continue;
     }
     if (f[0] == "block") {

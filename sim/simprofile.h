@@ -18,6 +18,10 @@
 //   crcquery SERVICE CODE BLOCK
 // the device answers [06][SERVICE][CODE hi][CODE lo][00][00] with block BLOCK's 16-bit checksum alone (as
 // Simulator::AnswerBlockCrcQuery); SERVICE and CODE decimal or 0x-hexadecimal.
+//   reseal SERVICE CODE BLOCK
+// the device re-seals block BLOCK on the 8-byte K8 telegram [08][SERVICE][CODE hi][CODE lo][4 bytes] and
+// answers its 16-bit checksum, [04][hi][lo][00], in programming mode (refused, 0x82, outside it); the
+// telegram is recorded with the service commands.
 //   blockstatus short|long
 // the form of the block services' status answers (sim/chipcomdevice.h): short answers busy [02][01] and a
 // done copy [02][00]; long (the default) [03][01][00] and [03][00][crc].
@@ -99,11 +103,12 @@ class SimProfile {
   QMap<quint32, QByteArray> Images;
   QList<SimProfileRow> Rows;
   bool ShortBlockStatus = false;  // line "blockstatus short"
-  // Lines "crcquery SERVICE CODE BLOCK", in file order.
+  // Lines "crcquery SERVICE CODE BLOCK" and "reseal SERVICE CODE BLOCK", in file order.
   struct CrcQuery {
     quint8 Service = 0;
     quint16 Code = 0;
     quint8 Block = 0;
+    bool Reseal = false;  // a "reseal" line
   };
   QList<CrcQuery> CrcQueries;
 

@@ -21,6 +21,7 @@
 #include "devices/infonumber/core/parameterjobs.h"
 #include "devices/infonumber/core/paramfiles.h"
 #include "devices/infonumber/core/processdisplay.h"
+#include "devices/infonumber/core/servicecommands.h"
 #include "devices/infonumber/core/statisticsjobs.h"
 #include "devices/infonumber/core/writesequence.h"
 
@@ -87,6 +88,8 @@ struct TInfoFamily {
   bool VariantAroundParameterLoad = false;
   // The K8 group's output check boxes, in bit order.
   QStringList ServiceOutputs;
+  // The K8 group's commands (a static table); empty: the VTK 570 / HLD 500 table.
+  std::span<const TServiceCommandRow> ServiceRows;
   // The process layout a firmware generation shows (process_<key>.txt); none: layout 1.
   std::function<int(int gen)> ProcessLayout;
   // A module page's write asks for the process image (its Com-Access byte) before the identity.

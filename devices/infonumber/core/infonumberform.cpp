@@ -170,6 +170,7 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
   if (m_family.ManualPage) m_family.ManualPage(*this);
   m_service = std::make_unique<TServiceCommands>(m_core.get(), [this](const QString& text) { Message(text); });
   m_service->AccessHeld = [this] { return m_writes->Active(); };
+  if (!m_family.ServiceRows.empty()) m_service->SetRows(m_family.ServiceRows);
   BindServiceGroup(m_controls, model, FirmwareGen, *m_service);
   connect(m_writes.get(), &TWriteSequence::Finished, this, [this] { EnableControl(QStringLiteral("GrpBxK8"), true); });
 

@@ -6,6 +6,7 @@
 #include "bus/chipcomchain.h"
 #include "bus/chipcomservices.h"
 #include "core/accesskeys.h"
+#include "core/blockconfirm.h"
 #include "core/langtexts.h"
 #include "devices/infonumber/core/blockpass.h"
 
@@ -41,8 +42,8 @@ constexpr TServiceCommandRow kRows[] = {
 
 std::span<const TServiceCommandRow> ServiceCommandTable() { return kRows; }
 
-const TServiceCommandRow* ServiceCommandRow(TServiceButton button) {
-  for (const TServiceCommandRow& r : kRows)
+const TServiceCommandRow* ServiceCommandRow(TServiceButton button, std::span<const TServiceCommandRow> rows) {
+  for (const TServiceCommandRow& r : rows)
     if (r.Button == button) return &r;
   return nullptr;
 }
@@ -85,8 +86,14 @@ QString TServiceCommands::SwitchAddressText(quint16 value) {
   return hex;
 }
 
-QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 b, quint8 c) {
-  const TServiceCommandRow* row = ServiceCommandRow(button);
+quint16 TServiceCommands::CheckValueOf(quint16 crc) { return BlockConfirmValue(crc); }
+
+QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 b, quint8 c,
+                                      std::span<const TServiceCommandRow> rows) {
+  const TServiceCommandRow* row = ServiceCommandRow(button, rows);
+  if (!row) return {};
+  // A re-seal by one K8 service: its 8-byte form with empty parameters.
+  if (row->Follow == TServiceFollow::CheckValue) return CComK8(row->Type, row->Code, QByteArray(4, '\0'));
   switch (button) {
     case TServiceButton::ReadInfoNr:
       return CComRead(std::array<quint16, 1>{a});
@@ -115,6 +122,7 @@ QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 
     }
     case TServiceButton::InitAll:
     case TServiceButton::InitHW:
+    case TServiceButton::InitFS:
       return CComBlockService(CComBlockPass, 1, false);
     case TServiceButton::ColdStart:
     case TServiceButton::WarmStart:
@@ -128,17 +136,39 @@ bool TServiceCommands::Busy() const {
 }
 
 bool TServiceCommands::InitAll(TInfoModel model, int gen, bool copy) {
-  if (!begin(TServiceButton::InitAll)) return false;
+  if (!ServiceCommandRow(TServiceButton::InitAll, m_rows) || !begin(TServiceButton::InitAll)) return false;
   if (m_pass->Start({model, gen, copy, false})) return true;
   end(false);
   return false;
 }
 
 bool TServiceCommands::InitHW(TInfoModel model, int gen) {
+  if (const TServiceCommandRow* row = ServiceCommandRow(TServiceButton::InitHW, m_rows);
+      row && row->Follow == TServiceFollow::CheckValue)
+    return reseal(TServiceButton::InitHW);
   if (!begin(TServiceButton::InitHW)) return false;
   if (m_pass->Start({model, gen, false, true})) return true;
   end(false);
   return false;
+}
+
+bool TServiceCommands::InitFS() { return reseal(TServiceButton::InitFS); }
+
+bool TServiceCommands::reseal(TServiceButton button) {
+  const TServiceCommandRow* row = ServiceCommandRow(button, m_rows);
+  if (!row || row->Follow != TServiceFollow::CheckValue) return false;
+  if (!begin(button)) return false;
+  const quint16 cell = row->CheckCell;
+  const bool sent = send(Telegram(button, 0, 0, 0, m_rows), ReplyKindData, SendDelayMs, [this, cell](const QByteArray& reply) {
+    const TCComParsed<quint16> crc = ParseK8Result(reply);
+    // A refusal writes nothing; an answer without the CRC cannot be confirmed.
+    if (!crc.Ok()) return m_chain->Fail(crc.Fault == TCComFault::Refused ? m_failText : TransferErrorText());
+    const TCComInfoValue v[] = {{cell, CheckValueOf(crc.Value)}};
+    // The cell write's acknowledgement is evaluated like every other step's.
+    send(CComWrite(v), ReplyKindAck, SendDelayMs, nullptr);
+  });
+  if (!sent) end(false);
+  return sent;
 }
 
 bool TServiceCommands::begin(TServiceButton button) {
@@ -163,8 +193,9 @@ bool TServiceCommands::send(const QByteArray& telegram, qint32 kind, int delayMs
 }
 
 bool TServiceCommands::k8(TServiceButton button, QByteArray telegram) {
-  if (!begin(button)) return false;
-  if (telegram.isEmpty()) telegram = Telegram(button);
+  // A button the family has no row for sends nothing.
+  if (telegram.isEmpty()) telegram = Telegram(button, 0, 0, 0, m_rows);
+  if (telegram.isEmpty() || !begin(button)) return false;
   if (!send(telegram, ReplyKindAck, SendDelayMs, nullptr)) {
     end(false);
     return false;
@@ -178,7 +209,7 @@ bool TServiceCommands::DisplayTest(bool on) {
 
 bool TServiceCommands::SetOutputs(quint16 mask, int type) {
   const TServiceButton button = mask == 0 ? TServiceButton::ResetOutputs : TServiceButton::SetOutputs;
-  return k8(button, Telegram(button, mask, 0, quint8(type < 0 ? 0xFF : type)));
+  return k8(button, Telegram(button, mask, 0, quint8(type < 0 ? 0xFF : type), m_rows));
 }
 
 bool TServiceCommands::ReadInfoNr(const QString& number) {
@@ -209,8 +240,16 @@ bool TServiceCommands::WriteInfoNr(const QString& number, const QString& value) 
   }
   if (!begin(TServiceButton::WriteInfoNr)) return false;
   m_number = *n;
-  m_failText = OnFailed;
   const quint16 nr = *n, val = *v;
+  const TServiceCommandRow* row = ServiceCommandRow(TServiceButton::WriteInfoNr, m_rows);
+  if (row && !row->ProgModeFirst) {
+    // The family writes straight away; the acknowledgement is evaluated, programming mode left alone.
+    m_failText = QStringLiteral("Error Infonumber: ") + QString::number(nr);
+    const bool sent = send(Telegram(TServiceButton::WriteInfoNr, nr, val), ReplyKindAck, SendDelayMs, nullptr);
+    if (!sent) end(false);
+    return sent;
+  }
+  m_failText = OnFailed;
   const bool sent = send(CComProgMode(true), ReplyKindAck, SendDelayMs, [this, nr, val](const QByteArray&) {
     // Chained on the acknowledgement, not on a fixed wait.
     emit ProgModeShown(true);
@@ -237,7 +276,7 @@ bool TServiceCommands::ProgMode(bool on) {
 }
 
 bool TServiceCommands::TestMode() {
-  if (!begin(TServiceButton::TestMode)) return false;
+  if (!ServiceCommandRow(TServiceButton::TestMode, m_rows) || !begin(TServiceButton::TestMode)) return false;
   const bool sent = send(Telegram(TServiceButton::TestMode, TAccessKeys::Instance().TestModeCode()), ReplyKindAck,
                          SendDelayMs, [this](const QByteArray&) {
                            // Only an acknowledged write lets the device start in test mode.

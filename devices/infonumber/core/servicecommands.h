@@ -16,7 +16,12 @@
 //  - Test mode: 4021 := the key file's test-mode code, 4022 := 2; only
 //    after that write is acknowledged, WarmStartDelayMs later, the warm start.
 //  - Init All and InitHW run the block-CRC pass (blockpass.h), which ends
-//    with programming mode off.
+//    with programming mode off. A family whose device re-seals a block by one
+//    K8 service (CheckValue rows) gets the block's CRC in the reply and the
+//    check value goes into the block's cell by one evaluated write; the
+//    programming mode stays as the user set it.
+//  - A family's rows (SetRows) replace the table: another code, a single
+//    write without programming mode, another follow.
 //  - A command is refused (nothing sent) while another one runs or while the
 //    window's write sequence holds the access road (AccessHeld).
 //
@@ -43,7 +48,7 @@ class QTimer;
 
 enum class TServiceButton {
   ColdStart, InitAll, InitHW, DisplayOn, DisplayOff, ReadInfoNr, WriteInfoNr, ProgModeOn, ProgModeOff,
-  TestMode, WarmStart, SetOutputs, ResetOutputs,
+  TestMode, WarmStart, SetOutputs, ResetOutputs, InitFS,
 };
 
 // What follows a button's reply.
@@ -53,6 +58,7 @@ enum class TServiceFollow {
   ProgMode,   // programming mode shown on or off
   WarmStart,  // the warm start, WarmStartDelayMs after the acknowledgement
   BlockPass,  // the block-CRC pass (blockpass.h): every block, or block 1 only
+  CheckValue, // the reply's block CRC (data bytes 1 and 2): its check value into CheckCell
 };
 
 struct TServiceCommandRow {
@@ -62,10 +68,13 @@ struct TServiceCommandRow {
   quint16 Code = 0;         // K8 code
   bool ProgModeFirst = false;
   TServiceFollow Follow = TServiceFollow::None;
+  quint16 CheckCell = 0;    // CheckValue: the info number of the block's check cell
 };
 
+// The table of the VTK 570 / HLD 500 group; a family may bring its own rows.
 std::span<const TServiceCommandRow> ServiceCommandTable();
-const TServiceCommandRow* ServiceCommandRow(TServiceButton button);
+const TServiceCommandRow* ServiceCommandRow(TServiceButton button,
+                                            std::span<const TServiceCommandRow> rows = ServiceCommandTable());
 
 // The info number whose value the bus-module page also shows in hex.
 inline constexpr quint16 SwitchAddressInfoNr = 3958;
@@ -83,6 +92,9 @@ class TServiceCommands : public QObject {
 
   // True while the window's write sequence holds the access road.
   std::function<bool()> AccessHeld;
+  // The family's rows instead of the table (kept by reference: a static table).
+  void SetRows(std::span<const TServiceCommandRow> rows) { m_rows = rows; }
+  std::span<const TServiceCommandRow> Rows() const { return m_rows; }
 
   // Each answers false when nothing was sent (busy, bad number, no protocol).
   bool ColdStart() { return k8(TServiceButton::ColdStart, {}); }
@@ -98,6 +110,8 @@ class TServiceCommands : public QObject {
   // The block-CRC pass over every block (copy: chkBxCopy2KLS), or over block 1 only.
   bool InitAll(TInfoModel model, int gen, bool copy);
   bool InitHW(TInfoModel model, int gen);
+  // A CheckValue row's re-seal of the parameter block.
+  bool InitFS();
 
   bool Busy() const;
   // A whole number in 0..65535, or nothing.
@@ -105,7 +119,11 @@ class TServiceCommands : public QObject {
   // 0x00A5 -> "0A5": four upper-case hex digits, one leading "0" dropped.
   static QString SwitchAddressText(quint16 value);
   // The telegram of a button (CRC included); data: the K8 data or the read/write numbers.
-  static QByteArray Telegram(TServiceButton button, quint16 a = 0, quint16 b = 0, quint8 c = 0);
+  static QByteArray Telegram(TServiceButton button, quint16 a = 0, quint16 b = 0, quint8 c = 0,
+                             std::span<const TServiceCommandRow> rows = ServiceCommandTable());
+  // The value a block's cell takes for the CRC a re-seal reported: its complement within 8 bits when it fits
+  // into 8 bits, else within 16.
+  static quint16 CheckValueOf(quint16 crc);
 
  signals:
   // A single read's value; switchAddress is set for SwitchAddressInfoNr.
@@ -116,6 +134,8 @@ class TServiceCommands : public QObject {
 
  private:
   bool k8(TServiceButton button, QByteArray data);
+  // A CheckValue row: the K8 service, then the cell write of its check value.
+  bool reseal(TServiceButton button);
   bool begin(TServiceButton button);
   bool send(const QByteArray& telegram, qint32 kind, int delayMs,
             std::function<void(const QByteArray&)> onReply);
@@ -123,6 +143,7 @@ class TServiceCommands : public QObject {
   void end(bool ok, const QString& text = {});
 
   std::function<void(const QString&)> m_message;
+  std::span<const TServiceCommandRow> m_rows = ServiceCommandTable();
   std::unique_ptr<TCComChain> m_chain;
   std::unique_ptr<QTimer> m_warmStart;
   std::unique_ptr<TBlockPass> m_pass;

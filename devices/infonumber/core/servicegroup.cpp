@@ -26,6 +26,7 @@ constexpr TCaption kCaptions[] = {
     {"BtnKaltstart", "Kaltstart"},
     {"BtnInitAll", "Init All"},
     {"BtnInitHW", "InitHW"},
+    {"BtnInitFs", "InitFS"},
     {"BtnDisplayON", "Display ON"},
     {"BtnDisplayOFF", "Display OFF"},
     {"LblKxInfoNr", "InfoNr"},
@@ -78,6 +79,7 @@ void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TS
   QPointer<QCheckBox> copy = Get<QCheckBox>(controls, "chkBxCopy2KLS");
   click("BtnInitAll", [c, model, gen, copy] { c->InitAll(model, gen, copy && copy->isEnabled() && copy->isChecked()); });
   click("BtnInitHW", [c, model, gen] { c->InitHW(model, gen); });
+  click("BtnInitFs", [c] { c->InitFS(); });
   click("BtnDisplayON", [c] { c->DisplayTest(true); });
   click("BtnDisplayOFF", [c] { c->DisplayTest(false); });
   click("BtnReadINr", [c, number] { if (number) c->ReadInfoNr(number->text()); });

@@ -8,7 +8,10 @@
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/paramrules.h"
+#include "devices/infonumber/mrq/mrqcodes.h"
 #include "devices/infonumber/mrq/mrqparamrules.h"
+#include "devices/infonumber/mrq/mrqservice.h"
+#include "devices/infonumber/mrq/mrqvariant.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
 
 using namespace Qt::StringLiterals;
@@ -125,8 +128,9 @@ TWriteSequenceSpec MrqWriteSequenceSpec() {
   return s;
 }
 
-TInfoVariant MrqVariant(const std::function<double(int)>& value) {
+TInfoVariant MrqVariant(const std::function<double(int)>& value, const QString& windowIdent) {
   TInfoVariant out;
+  out.Caption = MrqVariantCaption(value, windowIdent);
   QList<quint16> values;
   for (quint16 n : mrq::VariantNumbers) values.append(quint16(std::lround(value(n))));
   out.Identity = InfoIdentityBytes(mrq::VariantNumbers, values, mrq::VariantNumbers);
@@ -147,7 +151,7 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* {
     return new TfrmVTK_MRQ700(context);
   };
-  f.Variant = [](const std::function<double(int)>& value, const QString&) { return MrqVariant(value); };
+  f.Variant = MrqVariant;
   // Offline the HW list holds an MRQ 780 (an MRQ 760 when the offline entry's name says so) with air valve and
   // high temperature; nothing is asked.
   f.OfflineAsksHardware = false;
@@ -171,6 +175,10 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.ListWrites.FocusOutOfLimits = true;
   f.ListWrites.AskWhenUnchanged = true;
   f.ListWrites.SkipUnselectedCombos = true;
+  f.ServiceRows = MrqServiceRows();
+  // One code byte for faults and warnings alike.
+  f.FaultText = MrqFCodeToError;
+  f.WarningText = MrqFCodeToError;
   // No warning block, no bus-module page.
   f.WarningBlockFrom = 100;
   return table.Add(std::move(f), errors);

@@ -27,9 +27,9 @@ TInfoWindowConfig MrqWindowConfig();
 // mode query, and the block CRCs asked by the family's own codes.
 TWriteSequenceSpec MrqWriteSequenceSpec();
 // The variant from the HW list's values: the identity the check compares
-// (each number's two bytes as the device sends them). The caption stays the
-// scan's name until the variant caption is built from the HW options.
-TInfoVariant MrqVariant(const std::function<double(int)>& value);
+// (each number's two bytes as the device sends them) and the variant caption
+// (mrqvariant.h; windowIdent gives the firmware digits).
+TInfoVariant MrqVariant(const std::function<double(int)>& value, const QString& windowIdent);
 
 // Adds the MRQ 7xx; false when the table refused it (why is in errors).
 bool AddMrq700Family(TInfoFamilies& table, QStringList* errors);

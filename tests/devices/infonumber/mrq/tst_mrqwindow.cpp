@@ -98,7 +98,6 @@ class TestMrqWindow : public QObject {
     QVERIFY(w.Open());
     QVERIFY(qobject_cast<TfrmVTK_MRQ700*>(w.Form.data()));
     QCOMPARE(w.Form->objectName(), u"frmVTK_MRQ700"_s);
-    QCOMPARE(w.Form->Caption(), u"MRQ 780 Fw 01"_s);
     QTabWidget* pages = w.Form->Pages();
     QVERIFY(pages);
     QCOMPARE(pages->objectName(), u"PgeCtrlZIR"_s);
@@ -108,6 +107,8 @@ class TestMrqWindow : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return !w.Form || (pages->isEnabled() && !w.Form->Core().Running(infojob::HW)); },
                             WaitMs));
     QVERIFY(w.Form);
+    // The variant caption replaces the scan's name.
+    QCOMPARE(w.Form->Caption(), u"MRQ 780 L Fw01"_s);
 
     // Fifteen numbers per telegram, the first due 2 ms after opening, the rest of the list 10 ms after each reply.
     const QList<TInfoStartRecord> hw = w.Starts(w.Role(inforole::HW));
@@ -278,9 +279,9 @@ class TestMrqWindow : public QObject {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QByteArray>("identity");
-    QTest::addRow("MRQ 760") << u"mnuMRQ760"_s << u"MRQ760 Fw01"_s
+    QTest::addRow("MRQ 760") << u"mnuMRQ760"_s << u"MRQ 760 L Fw01 K2"_s
                              << QByteArray::fromHex("00010000000000010000003C0000");
-    QTest::addRow("MRQ 780") << u"mnuMRQ780"_s << u"MRQ780 Fw01"_s
+    QTest::addRow("MRQ 780") << u"mnuMRQ780"_s << u"MRQ 780 L Fw01 K2"_s
                              << QByteArray::fromHex("0001000000000001000000500000");
   }
   void offlineWindows() {

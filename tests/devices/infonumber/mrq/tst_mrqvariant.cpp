@@ -1,0 +1,146 @@
+// The MRQ 7xx's variant caption and fault-code texts: the caption and the identity from the HW values, the
+// caption without its firmware, the code byte's text in both languages; and the window on the simulated
+// MRQ 748, 760 and 780, whose pages, groups and counter rows follow the variant once the HW list is read.
+
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/langtexts.h"
+#include "core/widgets/editgroup.h"
+#include "devices/infonumber/mrq/mrqcodes.h"
+#include "devices/infonumber/mrq/mrqfamily.h"
+#include "devices/infonumber/mrq/mrqvariant.h"
+#include "devices/infonumber/mrq/mrqwindow.h"
+#include "tests/devices/infonumber/openedwindowrig.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int WaitMs = 20000;
+
+using TValues = QMap<int, int>;
+
+// A page's tab is shown.
+bool TabShown(TInfoNumberForm& f, const QString& page) {
+  QWidget* p = f.Control(page);
+  for (QWidget* up = p ? p->parentWidget() : nullptr; up; up = up->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(up); tabs && tabs->indexOf(p) >= 0)
+      return tabs->isTabVisible(tabs->indexOf(p));
+  return false;
+}
+
+}  // namespace
+
+class TestMrqVariant : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpInfoWindowTests(); }
+
+  void caption_data() {
+    QTest::addColumn<TValues>("values");  // 3162, 3163, 3164, 3165, 3166, 3167, 3176 over zeros
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("withoutFw");
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addRow("MRQ 780 with air and high temperature")
+        << TValues{{3162, 1}, {3165, 1}, {3167, 80}} << u"MRQ 780 L Fw01 K2"_s << u"MRQ 780 L  K2"_s
+        << QByteArray::fromHex("0001000000000001000000500000");
+    QTest::addRow("type 81") << TValues{{3162, 1}, {3165, 1}, {3167, 81}} << u"MRQ 780 L Fw01"_s
+                             << u"MRQ 780 L "_s << QByteArray::fromHex("0001000000000001000000510000");
+    QTest::addRow("customer-specific type 61") << TValues{{3166, 1}, {3167, 61}} << u"MRQ 760 Fw01 Z0001"_s
+                                               << u"MRQ 760  Z0001"_s
+                                               << QByteArray::fromHex("00000000000000000001003D0000");
+    QTest::addRow("replacement on type 48") << TValues{{3163, 1}, {3167, 48}} << u"MRQ 748 Fw01 K1"_s
+                                            << u"MRQ 748  K1"_s << QByteArray::fromHex("0000000100000000000000300000");
+    QTest::addRow("market T") << TValues{{3167, 60}, {3176, 2}} << u"MRQ 760 Fw01 K2 FM/CSA"_s
+                              << u"MRQ 760  K2 FM/CSA"_s << QByteArray::fromHex("00000000000000000000003C0002");
+    QTest::addRow("another type") << TValues{{3167, 55}} << u"MRQ 755 Fw01"_s << u"MRQ 755 "_s
+                                  << QByteArray::fromHex("0000000000000000000000370000");
+  }
+  void caption() {
+    QFETCH(TValues, values);
+    QFETCH(QString, caption);
+    QFETCH(QString, withoutFw);
+    QFETCH(QByteArray, identity);
+    const auto value = [&values](int number) { return double(values.value(number, 0)); };
+    const TInfoVariant v = MrqVariant(value, u"0101700"_s);
+    QCOMPARE(v.Caption, caption);
+    QCOMPARE(v.Identity, identity);
+    QCOMPARE(MrqCaptionWithoutFw(v.Caption), withoutFw);
+  }
+
+  // FCodeToError: 0 "--", a code without an item an empty text, every listed code its item in the language
+  // (the German text where the table has no English one).
+  void faultCodeTexts_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("0") << 0 << int(LangGerman) << u"--"_s;
+    QTest::addRow("9 has no item") << 9 << int(LangEnglish) << QString();
+    QTest::addRow("200 has no item") << 200 << int(LangGerman) << QString();
+    QTest::addRow("1 German") << 1 << int(LangGerman) << u"01: Fremdlicht Brenner 1"_s;
+    QTest::addRow("1 English") << 1 << int(LangEnglish) << u"01: Flame simulation burner 1"_s;
+    QTest::addRow("51 warning") << 51 << int(LangGerman) << u"51: Sicherheitsabschaltung (51)"_s;
+    QTest::addRow("82 bare key") << 82 << int(LangGerman) << u"82"_s;
+    QTest::addRow("A8") << 108 << int(LangGerman) << u"A8: Flammenausfall im Betrieb 2"_s;
+    QTest::addRow("F4") << 114 << int(LangGerman) << u"F4: Mehrflammenfehler im Betrieb"_s;
+    QTest::addRow("P1") << 121 << int(LangGerman) << u"P1: Fremdlicht beim Spülen"_s;
+    QTest::addRow("P5 English") << 125 << int(LangEnglish) << u"P5: Flame simulation burner 2 during purge"_s;
+    QTest::addRow("2 English falls back") << 2 << int(LangEnglish) << u"02: Flammenausfall in der Sicherheitszeit 1"_s;
+  }
+  void faultCodeTexts() {
+    QFETCH(int, code);
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    QCOMPARE(MrqFCodeToError(quint32(code), language), text);
+    QCOMPARE(InfoFamily(TInfoModel::MRQ700).FaultText(quint32(code), language), text);
+  }
+
+  // The window after its HW read: the caption, and the pages, groups and counter rows of the variant.
+  void windowFollowsTheVariant_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<bool>("air");
+    QTest::addColumn<bool>("burner2");
+    QTest::addColumn<bool>("multiFlame");
+    QTest::addColumn<bool>("highTemperature");  // counter row 9
+    QTest::addColumn<bool>("valveV2");          // counter row 10
+    QTest::addRow("MRQ 748") << u"mrq748"_s << u"MRQ 748 Fw01"_s << false << false << false << false << false;
+    QTest::addRow("MRQ 760") << u"mrq760"_s << u"MRQ 760 L Fw01 K2"_s << true << false << true << false << false;
+    QTest::addRow("MRQ 780") << u"mrq780"_s << u"MRQ 780 L Fw01"_s << true << true << false << true << true;
+  }
+  void windowFollowsTheVariant() {
+    QFETCH(QString, device);
+    QFETCH(QString, caption);
+    QFETCH(bool, air);
+    QFETCH(bool, burner2);
+    QFETCH(bool, multiFlame);
+    QFETCH(bool, highTemperature);
+    QFETCH(bool, valveV2);
+    TOpenedInfoWindow w(device, 1, {});
+    QVERIFY(w.Open());
+    QVERIFY(QTest::qWaitFor([&] { return !w.Form || w.Form->Caption() == caption; }, WaitMs));
+    QVERIFY(w.Form);
+    auto* f = qobject_cast<TfrmVTK_MRQ700*>(w.Form.data());
+    QVERIFY(f);
+    QCOMPARE(f->CaptionWithoutFw(), MrqCaptionWithoutFw(caption));
+    QCOMPARE(TabShown(*f, u"TbShtParaLuft"_s), air);
+    QCOMPARE(TabShown(*f, u"TbShtParaHB"_s), burner2);
+    for (const char* group : {"GrpBxErrorsHB", "GrpBxCustomErrorsHB"})
+      QCOMPARE(!f->Control(QLatin1String(group))->isHidden(), burner2);
+    for (const char* group : {"GrpBxErrorsMFUE", "GrpBxCustomMFUE"})
+      QCOMPARE(!f->Control(QLatin1String(group))->isHidden(), multiFlame);
+    for (const char* name : {"EgrpCounter", "EGrpCustomCounter"}) {
+      auto* rows = qobject_cast<TEditGroup*>(f->Control(QLatin1String(name)));
+      QVERIFY(rows);
+      QCOMPARE(rows->IsRowVisible(9), highTemperature);
+      QCOMPARE(rows->IsRowVisible(10), valveV2);
+      for (int row = 11; row < 14; ++row) QCOMPARE(rows->IsRowVisible(row), burner2);
+      QVERIFY(rows->IsRowVisible(0));
+    }
+  }
+};
+
+QTEST_MAIN(TestMrqVariant)
+#include "tst_mrqvariant.moc"

@@ -55,30 +55,26 @@ void SimChipComState::RegisterService(quint8 service, SimServiceHandler handler)
 
 void SimChipComState::AnswerBlockCrcQuery(quint8 service, quint16 code, quint8 block) {
   RegisterServiceCode(service, code, [this, block](SimServiceContext& ctx) {
-    if (ctx.Request.size() != 7 || quint8(ctx.Request[0]) != 6) return SimReply::Nak();
-    if (!ProgrammingMode()) return SimReply::Nak();
-    const quint16 crc = BlockChecksumOf(block);
-    WideBlockCrc = crc > 0xFF;
-    QByteArray data;
-    data.append(char(crc >> 8));
-    data.append(char(crc & 0xFF));
-    return SimReply::Of(data);
+    return BlockCrcAnswer(ctx.Request, 6, block, QByteArray());
   });
 }
 
 void SimChipComState::AnswerReseal(quint8 service, quint16 code, quint8 block) {
   RegisterServiceCode(service, code, [this, block](SimServiceContext& ctx) {
     ServiceCommands.Telegrams.append(ctx.Request);
-    if (ctx.Request.size() != 9 || quint8(ctx.Request[0]) != 8) return SimReply::Nak();
-    if (!ProgrammingMode()) return SimReply::Nak();
-    const quint16 crc = BlockChecksumOf(block);
-    WideBlockCrc = crc > 0xFF;
-    QByteArray data;
-    data.append(char(crc >> 8));
-    data.append(char(crc & 0xFF));
-    data.append('\0');
-    return SimReply::Of(data);
+    return BlockCrcAnswer(ctx.Request, 8, block, QByteArray(1, '\0'));
   });
+}
+
+SimReply SimChipComState::BlockCrcAnswer(const QByteArray& request, int length, quint8 block, const QByteArray& tail) {
+  // The request's length byte, the telegram whole (its CRC included), and programming mode.
+  if (request.size() != length + 1 || quint8(request[0]) != length || !ProgrammingMode()) return SimReply::Nak();
+  const quint16 crc = BlockChecksumOf(block);
+  WideBlockCrc = crc > 0xFF;
+  QByteArray data;
+  data.append(char(crc >> 8));
+  data.append(char(crc & 0xFF));
+  return SimReply::Of(data + tail);
 }
 
 void SimChipComState::RegisterServiceCode(quint8 service, quint16 code, SimServiceHandler handler) {

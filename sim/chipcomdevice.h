@@ -107,6 +107,8 @@ class SimChipComState : public SimChipComDevice {
   QList<SimCheckCellWrite> CheckCellWrites;
 
  private:
+  // The block's 16-bit checksum (then tail) to a request of that length byte, in programming mode.
+  SimReply BlockCrcAnswer(const QByteArray& request, int length, quint8 block, const QByteArray& tail);
   SimReply ProgrammingModeService(const QByteArray& t);
   SimReply GetModeService(const QByteArray& t);
   SimReply RequestAccessService(const QByteArray& t);

@@ -8,7 +8,6 @@ constexpr quint16 kMaker = 0x0AAA;
 constexpr quint16 kOperator = 0x0B52;
 constexpr quint16 kHistory = 0x0B6D;
 constexpr quint16 kPowerModule = 0x8007;
-constexpr quint16 kCollectiveFault = 3200;
 
 quint8 At(const QByteArray& t, int i) { return i < t.size() ? static_cast<quint8>(t.at(i)) : 0; }
 
@@ -16,19 +15,8 @@ void AddRange(QList<quint16>& numbers, int first, int last) {
   for (int n = first; n <= last; ++n) numbers.append(quint16(n));
 }
 
-// The 8-byte reset: at once, or refused below its level.
-SimReply Reset(SimChipComState& d, quint16 code) {
-  if (d.AccessLevel() < SimResetLevel(code)) return SimReply::Nak();
-  for (quint16 n : SimStatisticsClearNumbers(code))
-    if (d.HasInfoNumber(n)) d.SetInfoValue(n, 0);
-  if (code == kMaker && d.HasInfoNumber(kCollectiveFault)) d.SetInfoValue(kCollectiveFault, 0);
-  ++d.StatisticsClears.Done;
-  return SimReply::Ack();
-}
-
 SimReply Clear(SimChipComState& d, quint16 code, const QByteArray& t) {
   d.StatisticsClears.Telegrams.append(t);
-  if (At(t, 0) == 8) return Reset(d, code);
   if (At(t, 0) != 6) return SimReply::Nak();
   const bool poll = At(t, 5) == 1;
   if (!poll || !d.StatisticsClears.Remaining.contains(code))
@@ -46,8 +34,6 @@ SimReply Clear(SimChipComState& d, quint16 code, const QByteArray& t) {
 }
 
 }  // namespace
-
-int SimResetLevel(quint16 code) { return code == kMaker ? 40 : 10; }
 
 QList<quint16> SimStatisticsClearNumbers(quint16 code) {
   QList<quint16> numbers;

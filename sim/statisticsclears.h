@@ -8,11 +8,6 @@
 // then status 0, when the counters the clear covers are set to 0. Every
 // telegram is recorded whole. Refusals, short answers and inverted CRCs
 // come from the simulator's aimed faults.
-//
-// The same codes in the 8-byte form [08][type][code hi][code lo][4 bytes]
-// (the MRQ 7xx's resets) clear at once and answer CCOM_ACK, or refuse (0x82)
-// below the level of the clear (SimResetLevel); they also zero the MRQ 7xx's
-// collective-fault counter 3200 with the maker statistics.
 
 #include <QByteArray>
 #include <QHash>
@@ -26,9 +21,6 @@ struct SimStatisticsClears {
   int Done = 0;                  // clears carried out
   QHash<quint16, int> Remaining; // code -> busy answers still to give for the clear running
 };
-
-// The level an 8-byte reset needs: the maker statistics the maker's, the others the service's.
-int SimResetLevel(quint16 code);
 
 // The info numbers a clear sets to 0 (the counters of its page), by code.
 QList<quint16> SimStatisticsClearNumbers(quint16 code);

@@ -149,7 +149,10 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
     return std::make_unique<TMrqParamRules>(form);
   };
   f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* {
-    return new TfrmVTK_MRQ700(context);
+    auto* window = new TfrmVTK_MRQ700(context);
+    // The variant's rows beyond its caption rules, each time the caption is built.
+    window->VariantChangeHandlers = [window] { MrqVariantControls(*window); };
+    return window;
   };
   f.Variant = MrqVariant;
   // Offline the HW list holds an MRQ 780 (an MRQ 760 when the offline entry's name says so) with air valve and

@@ -11,7 +11,7 @@
 #include "core/langtexts.h"
 #include "devices/infonumber/core/servicecommands.h"
 #include "tests/bus/bustesttools.h"
-#include "tests/support/devicewindowrig.h"
+#include "tests/devices/infonumber/servicerig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -25,30 +25,9 @@ QByteArray Crc(const char* hex) {
   return t;
 }
 
-class TK8Rig {
- public:
-  explicit TK8Rig(int level) : Rig(ChipComDevice(u"vtk570"_s, 2, {{SwitchAddressInfoNr, 0x00A5}})) {
-    QString error;
-    Started = Rig.Start(&error);
-    if (!Started) qWarning("%s", qPrintable(error));
-    Commands = std::make_unique<TServiceCommands>(&Owner, [this](const QString& t) { Messages << t; });
-    if (Started) Rig.Sim()->SetAccessLevel(level);
-  }
-  // Runs a command to its end; false when it was not started or did not end.
-  bool Run(const std::function<bool()>& command, bool* ok = nullptr) {
-    QSignalSpy finished(Commands.get(), &TServiceCommands::Finished);
-    if (!command()) return false;
-    if (finished.isEmpty() && !finished.wait(WaitMs)) return false;
-    if (ok) *ok = finished.first().at(1).toBool();
-    return true;
-  }
-  QList<QByteArray> Requests() const { return Rig.Sim()->Requests(); }
-
-  DeviceWindowRig Rig;
-  bool Started = false;
-  QObject Owner;
-  QStringList Messages;
-  std::unique_ptr<TServiceCommands> Commands;
+// The commands on the simulated VTK 570, the switch address set.
+struct TK8Rig : TServiceRig {
+  explicit TK8Rig(int level) : TServiceRig(ChipComDevice(u"vtk570"_s, 2, {{SwitchAddressInfoNr, 0x00A5}}), level) {}
 };
 
 }  // namespace

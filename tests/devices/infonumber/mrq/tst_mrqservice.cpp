@@ -1,8 +1,7 @@
 // The MRQ 7xx's K8 group against the simulated MRQ 780 over the real ChipCom protocol: the 8-byte telegram
 // of every button, the re-seal of InitFS and InitHW whose check value goes into the block's cell (its width
 // by the value, nothing written after a refusal, programming mode left as it was), the single write without
-// programming mode, the number checks, every answer evaluated; the simulated device's 8-byte resets; and the
-// group as the window shows it.
+// programming mode, the number checks, every answer evaluated; and the group as the window shows it.
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -14,10 +13,8 @@
 #include "core/langtexts.h"
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrq/mrqservice.h"
-#include "sim/chipcomdevice.h"
-#include "sim/simwire.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
-#include "tests/support/devicewindowrig.h"
+#include "tests/devices/infonumber/servicerig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -32,37 +29,14 @@ QByteArray Crc(const char* hex) {
 }
 
 // The group's commands with the MRQ 7xx rows on the simulated MRQ 780 at a device level.
-class TMrqK8Rig {
- public:
-  explicit TMrqK8Rig(int level) : Rig(ChipComDevice(u"mrq780"_s, 1, {})) {
-    QString error;
-    Started = Rig.Start(&error);
-    if (!Started) qWarning("%s", qPrintable(error));
-    Commands = std::make_unique<TServiceCommands>(&Owner, [this](const QString& t) { Messages << t; });
-    Commands->SetRows(MrqServiceRows());
-    if (Started) Rig.Sim()->SetAccessLevel(level);
-  }
-  // Runs a command to its end; false when it was not started or did not end.
-  bool Run(const std::function<bool()>& command, bool* ok = nullptr) {
-    QSignalSpy finished(Commands.get(), &TServiceCommands::Finished);
-    if (!command()) return false;
-    if (finished.isEmpty() && !finished.wait(WaitMs)) return false;
-    if (ok) *ok = finished.first().at(1).toBool();
-    return true;
-  }
-  // The device answers the re-seal of code with this reply (data bytes), recorded.
+struct TMrqK8Rig : TServiceRig {
+  explicit TMrqK8Rig(int level) : TServiceRig(ChipComDevice(u"mrq780"_s, 1, {}), level, MrqServiceRows()) {}
+  // The device answers the re-seal of code with this reply (data bytes), or refuses it.
   void AnswerReseal(quint16 code, const QByteArray& data, bool nak = false) {
     Rig.Sim()->RegisterServiceCode(0x84, code, [data, nak](SimServiceContext&) {
       return nak ? SimReply::Nak() : SimReply::Of(data);
     });
   }
-  QList<QByteArray> Requests() const { return Rig.Sim()->Requests(); }
-
-  DeviceWindowRig Rig;
-  bool Started = false;
-  QObject Owner;
-  QStringList Messages;
-  std::unique_ptr<TServiceCommands> Commands;
 };
 
 }  // namespace
@@ -232,39 +206,6 @@ class TestMrqService : public QObject {
     QCOMPARE(r.Requests().size(), before);
     QVERIFY(!r.Messages.isEmpty());
     for (const QString& m : r.Messages) QCOMPARE(m, u" Value out of limits!"_s);
-  }
-
-  // The simulated device's 8-byte resets: acknowledged and the page's counters zeroed at once, refused (0x82)
-  // below their level with nothing zeroed; every telegram recorded.
-  void simulatedResets_data() {
-    QTest::addColumn<QByteArray>("telegram");
-    QTest::addColumn<int>("level");
-    QTest::addColumn<bool>("taken");
-    QTest::addColumn<QList<quint16>>("numbers");
-    const QList<quint16> op{3501, 3553, 3756, 3783}, hist{555, 573}, maker{3200, 3201, 3314, 3456, 3483};
-    QTest::addRow("operator") << QByteArray::fromHex("08800B5200000000") << 10 << true << op;
-    QTest::addRow("operator below its level") << QByteArray::fromHex("08800B5200000000") << 5 << false << op;
-    QTest::addRow("history") << QByteArray::fromHex("08800B6D00000000") << 10 << true << hist;
-    QTest::addRow("maker") << QByteArray::fromHex("08840AAA00000000") << 40 << true << maker;
-    QTest::addRow("maker below its level") << QByteArray::fromHex("08840AAA00000000") << 10 << false << maker;
-  }
-  void simulatedResets() {
-    QFETCH(QByteArray, telegram);
-    QFETCH(int, level);
-    QFETCH(bool, taken);
-    QFETCH(QList<quint16>, numbers);
-    SimProfile profile;
-    QString error;
-    QVERIFY2(SimProfile::Prepare(u"mrq780"_s, {}, -1, {}, &profile, &error), qPrintable(error));
-    SimChipComState d(profile);
-    d.SetAccessLevel(level);
-    for (quint16 n : numbers) d.SetInfoValue(n, 7);
-    const SimReply reply = d.Handle(simwire::WithCrc(telegram));
-    QCOMPARE(reply.Type, SimReply::Status);
-    QCOMPARE(reply.StatusByte, quint8(taken ? 0x81 : 0x82));
-    for (quint16 n : numbers) QCOMPARE(d.InfoValue(n), quint16(taken ? 0 : 7));
-    QCOMPARE(d.StatisticsClears.Telegrams, QList<QByteArray>{simwire::WithCrc(telegram)});
-    QCOMPARE(d.StatisticsClears.Done, taken ? 1 : 0);
   }
 
   // The window: the group sits on the HW page with the family's captions; its buttons send the family's

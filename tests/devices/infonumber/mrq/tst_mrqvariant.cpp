@@ -124,7 +124,7 @@ class TestMrqVariant : public QObject {
     QVERIFY(w.Form);
     auto* f = qobject_cast<TfrmVTK_MRQ700*>(w.Form.data());
     QVERIFY(f);
-    QCOMPARE(f->CaptionWithoutFw(), MrqCaptionWithoutFw(caption));
+    QCOMPARE(MrqCaptionWithoutFw(f->Caption()), MrqCaptionWithoutFw(caption));
     QCOMPARE(TabShown(*f, u"TbShtParaLuft"_s), air);
     QCOMPARE(TabShown(*f, u"TbShtParaHB"_s), burner2);
     for (const char* group : {"GrpBxErrorsHB", "GrpBxCustomErrorsHB"})

@@ -4,6 +4,7 @@
 // programming mode, the number checks, every answer evaluated; and the group as the window shows it.
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -80,24 +81,54 @@ class TestMrqService : public QObject {
     QVERIFY(!r.Commands->SetOutputs(1, 0));
   }
 
-  // The cold start and the display test refused or unanswered: shown, the command ended.
-  void plainButtonFailuresShown_data() {
+  // The K8 answers refused, unanswered, short, with an inverted CRC or lost with the line: shown, the command
+  // ended, the cursor back, programming mode as it was (on). The command's owner going mid-chain sends nothing
+  // more and shows nothing.
+  void failuresShown_data() {
+    QTest::addColumn<bool>("initFs");
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
-    QTest::addRow("refused") << u"nak@088001C7"_s << u"Service can not be executed!"_s;
-    QTest::addRow("silent") << u"silence:9@088001C7"_s << u"Error during data transfer!"_s;
+    QTest::addRow("cold start refused") << false << u"nak@088001C7"_s << u"Service can not be executed!"_s;
+    QTest::addRow("cold start silent") << false << u"silence:9@088001C7"_s << u"Error during data transfer!"_s;
+    QTest::addRow("cold start inverted CRC") << false << u"invcrc:9@088001C7"_s << u"Service unknown!"_s;
+    QTest::addRow("InitFS refused") << true << u"nak@0884078C"_s << u"Service can not be executed!"_s;
+    QTest::addRow("InitFS silent") << true << u"silence:9@0884078C"_s << u"Error during data transfer!"_s;
+    QTest::addRow("InitFS short") << true << u"short@0884078C"_s << u"Error during data transfer!"_s;
+    QTest::addRow("InitFS disconnect") << true << u"disconnect=300@0884078C"_s << u"Error during data transfer!"_s;
+    QTest::addRow("cell write refused") << true << u"nak@06610C51"_s << u"Service can not be executed!"_s;
+    QTest::addRow("closed mid-chain") << true << u"silence:9@0884078C"_s << QString();
   }
-  void plainButtonFailuresShown() {
+  void failuresShown() {
+    QFETCH(bool, initFs);
     QFETCH(QString, fault);
     QFETCH(QString, message);
-    TMrqK8Rig r(0);
+    TMrqK8Rig r(10);
     QVERIFY(r.Started);
+    QVERIFY(r.Run([&] { return r.Commands->ProgMode(true); }));
     QVERIFY(r.Rig.Sim()->InjectFault(fault));
+    r.Rig.Sim()->ClearRequests();
+    if (message.isEmpty()) {
+      // The owner goes while the re-seal waits for its answer.
+      QVERIFY(r.Commands->InitFS());
+      QTRY_VERIFY_WITH_TIMEOUT(!r.Requests().isEmpty(), WaitMs);
+      r.Commands.reset();
+      QTest::qWait(500);
+      // Only the re-seal (and the protocol's repeats of it) went out.
+      for (const QByteArray& t : r.Requests()) QCOMPARE(t, Crc("0884078C00000000"));
+      QVERIFY(r.Messages.isEmpty());
+      QVERIFY(!QGuiApplication::overrideCursor());
+      return;
+    }
     bool ok = true;
-    QVERIFY(r.Run([&] { return r.Commands->ColdStart(); }, &ok));
+    QVERIFY(r.Run([&] { return initFs ? r.Commands->InitFS() : r.Commands->ColdStart(); }, &ok));
     QVERIFY(!ok);
     QCOMPARE(r.Messages, QStringList{message});
     QVERIFY(!r.Commands->Busy());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY(!r.Requests().contains(Crc("031000")));
+    if (fault.startsWith(u"disconnect"_s)) return;  // the device is gone with the line
+    QVERIFY(r.Rig.Sim()->ProgrammingMode());
+    if (initFs && !fault.contains(u"06610C51"_s)) QVERIFY(r.Rig.Sim()->CheckCellWrites().isEmpty());
   }
 
   // InitFS and InitHW: the re-seal, then the check value of the CRC it answered into 3153 / 3175, 8 bits wide

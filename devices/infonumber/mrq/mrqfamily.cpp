@@ -9,9 +9,9 @@
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/paramrules.h"
 #include "devices/infonumber/mrq/mrqcodes.h"
-#include "devices/infonumber/mrq/mrqparamrules.h"
 #include "devices/infonumber/mrq/mrqservice.h"
 #include "devices/infonumber/mrq/mrqvariant.h"
+#include "devices/infonumber/mrq/mrqparamrules.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
 
 using namespace Qt::StringLiterals;

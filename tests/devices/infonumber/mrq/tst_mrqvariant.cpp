@@ -11,6 +11,7 @@
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrq/mrqvariant.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
+#include "shell/dispatch.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -139,6 +140,37 @@ class TestMrqVariant : public QObject {
       for (int row = 11; row < 14; ++row) QCOMPARE(rows->IsRowVisible(row), burner2);
       QVERIFY(rows->IsRowVisible(0));
     }
+  }
+
+  // Offline the variant's rules for the HW option boxes stand: the caption of the simulated hardware, boxes 2
+  // and 3 not on type 60, 4 and 5 without K1, 6 only on type 61; the pages as online.
+  void offlineBoxes_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QList<bool>>("boxes");
+    QTest::addRow("MRQ 760") << u"mnuMRQ760"_s << u"MRQ 760 L Fw01 K2"_s
+                             << QList<bool>{true, true, false, false, true, true, false};
+    QTest::addRow("MRQ 780") << u"mnuMRQ780"_s << u"MRQ 780 L Fw01 K2"_s
+                             << QList<bool>{true, true, true, true, true, true, false};
+  }
+  void offlineBoxes() {
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QList<bool>, boxes);
+    TOpenedInfoWindow w(u"mrq780"_s, 1, {});
+    QString error;
+    QVERIFY(w.Rig->Start(&error));
+    w.Rig->Prompts.ExpectMessage(u"No communication to device!"_s);
+    w.Rig->Area().show();
+    QVERIFY(TDeviceDispatch(&w.Rig->Area(), w.Rig->Registry, w.Rig->Services()).OpenOfflineItem(item));
+    auto* f = qobject_cast<TfrmVTK_MRQ700*>(w.Rig->Area().subWindowList().value(0)->widget());
+    QVERIFY(f);
+    QCOMPARE(f->Caption(), caption);
+    for (int box = 0; box < boxes.size(); ++box)
+      QVERIFY2(f->Control(u"ChkGrpMB0003"_s, box)->isEnabled() == boxes[box], qPrintable(QString::number(box)));
+    QVERIFY(TabShown(*f, u"TbShtParaLuft"_s));
+    QCOMPARE(TabShown(*f, u"TbShtParaHB"_s), caption.contains(u"780"_s));
+    QCOMPARE(!f->Control(u"GrpBxErrorsMFUE"_s)->isHidden(), caption.contains(u"760"_s));
   }
 };
 

@@ -167,7 +167,7 @@ class TestMrqVariant : public QObject {
     QVERIFY(f);
     QCOMPARE(f->Caption(), caption);
     for (int box = 0; box < boxes.size(); ++box)
-      QVERIFY2(f->Control(u"ChkGrpMB0003"_s, box)->isEnabled() == boxes[box], qPrintable(QString::number(box)));
+      QVERIFY2(!f->Control(u"ChkGrpMB0003"_s, box)->testAttribute(Qt::WA_ForceDisabled) == boxes[box], qPrintable(QString::number(box)));
     QVERIFY(TabShown(*f, u"TbShtParaLuft"_s));
     QCOMPARE(TabShown(*f, u"TbShtParaHB"_s), caption.contains(u"780"_s));
     QCOMPARE(!f->Control(u"GrpBxErrorsMFUE"_s)->isHidden(), caption.contains(u"760"_s));

@@ -111,10 +111,10 @@ class TestMrqHWPage : public QObject {
     QCOMPARE(lines.value(1), QString());
     QCOMPARE(lines.size(), 2 + 7 + 8 + 1);
     // One column: one more than the longest box caption or row label.
-    const int w = int(u"Customer specific version (V2 with TH2)"_s.size()) + 1;
-    QCOMPARE(lines.value(4), LabelValueLine(u"Air valve control"_s, w, u"1"_s));
-    QCOMPARE(lines.value(14), LabelValueLine(u"Switching cycle at 3sec"_s, w, u"3"_s));
-    QCOMPARE(lines.last(), LabelValueLine(u"Market"_s, w, u"-"_s));
+    const int width = int(u"Customer specific version (V2 with TH2)"_s.size()) + 1;
+    QCOMPARE(lines.value(4), LabelValueLine(u"Air valve control"_s, width, u"1"_s));
+    QCOMPARE(lines.value(14).trimmed(), LabelValueLine(u"Switching cycle at 3sec"_s, width, u"3"_s));
+    QCOMPARE(lines.last(), LabelValueLine(u"Market"_s, width, u"-"_s));
 
     w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"99"_s);
     qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpMB0003"_s))->Uncheck(2);

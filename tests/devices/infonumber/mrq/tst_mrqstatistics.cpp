@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "bus/chipcomservices.h"
+#include "core/paramlines.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/pagelayout.h"
 #include "tests/devices/infonumber/mrq/mrqrig.h"
@@ -191,6 +192,31 @@ class TestMrqStatistics : public QObject {
     QVERIFY(w.Idle());
     QCOMPARE(w.Row(u"EGrpHist"_s, 0), u"33"_s);
     QVERIFY(w.Rig->Sim()->StatisticsClearTelegrams().isEmpty());
+  }
+
+  // The report button is free once every page has been shown (and read); its body holds the pages read.
+  void reportOnceEveryPageRead() {
+    TMrqWindow w(u"mrq780"_s, {{3456, 5}, {3457, 1}});
+    QVERIFY(w.Ready());
+    QWidget* save = w.Form->Control(u"BtnProtocolSave"_s);
+    QVERIFY(save);
+    QTabWidget* pages = w.Form->Pages();
+    for (int i = 1; i <= 6; ++i) {
+      QVERIFY(!save->isEnabled());
+      pages->setCurrentIndex(i);
+      QVERIFY(w.Idle());
+    }
+    QVERIFY(save->isEnabled());
+    w.Click(u"BtnProtocolSave"_s);
+    QCOMPARE(w.Rig->Reports.Saved.size(), 1);
+    const QStringList lines = w.Rig->Reports.Saved.first().Lines;
+    QCOMPARE(lines.mid(0, 2), (QStringList{QString(), u"Parameters"_s}));
+    QVERIFY(lines.contains(u"Statistics"_s));
+    QVERIFY(lines.contains(u"Operator statistics"_s));
+    QVERIFY(lines.contains(u"HW parameters"_s));
+    QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.contains(u"= 65541"_s); }));
+    const int width = w.Rig->Reports.Saved.first().CaptionWidth;
+    QVERIFY(lines.contains(LabelValueLine(u"Air valve control"_s, width, u"1"_s)));
   }
 
   // The history keeps its codes until the device acknowledges the reset: an unanswered reset ends with the

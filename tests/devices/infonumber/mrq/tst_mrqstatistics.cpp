@@ -194,6 +194,42 @@ class TestMrqStatistics : public QObject {
     QVERIFY(w.Rig->Sim()->StatisticsClearTelegrams().isEmpty());
   }
 
+  // A HW write and a history reset both wait for access: the grant runs the HW write only (the history
+  // reset is not sent again); a refused dialog ends both and sends nothing more.
+  void grantWithTwoWaiting_data() {
+    QTest::addColumn<bool>("grant");
+    QTest::addRow("granted") << true;
+    QTest::addRow("refused") << false;
+  }
+  void grantWithTwoWaiting() {
+    QFETCH(bool, grant);
+    TMrqWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(0);
+    TAccessSeen seen;
+    const TAccessRoad::TAccessRunner user = ScriptedAccessUser({2, u"1234"_s, 0, !grant}, seen);
+    // While the dialog of the write's refusal is open, the history reset is refused too.
+    w.Rig->Access.SetAccessRunner([&w, user](AccessLevelSession* s) {
+      w.Click(u"BtnHistClear"_s);
+      (void)QTest::qWaitFor(
+          [&] { return w.Form->Core().State(infojob::History) == TInfoJobState::WaitingAccess; }, WaitMs);
+      user(s);
+    });
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    if (!grant) w.Rig->Prompts.ExpectMessage(u"No Access"_s);
+    w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"8"_s);
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.Dialogs, 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().State(infojob::HW) == TInfoJobState::Idle, WaitMs);
+    QTest::qWait(300);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3172), quint16(grant ? 8 : 3));
+    QCOMPARE(w.Rig->Sim()->StatisticsClearTelegrams().size(), 1);
+    QCOMPARE(w.Form->Core().State(infojob::History),
+             grant ? TInfoJobState::WaitingAccess : TInfoJobState::Idle);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+  }
+
   // The report button is free once every page has been shown (and read); its body holds the pages read.
   void reportOnceEveryPageRead() {
     TMrqWindow w(u"mrq780"_s, {{3456, 5}, {3457, 1}});

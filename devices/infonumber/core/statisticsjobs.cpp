@@ -30,7 +30,6 @@ const TStatPageSpec& RowOf(TStatPage page) {
   return rows[int(page)];
 }
 
-
 const QString kInverseCrc = QStringLiteral("Inverse CRC! Service not supported by device.");
 
 }  // namespace
@@ -178,10 +177,7 @@ bool TStatisticsJobs::onJobFailure(int role, TInfoEvent event) {
   if (m_core->State(spec->Job) == TInfoJobState::Idle) return false;
   const bool clear = m_core->Action(spec->Job) == TInfoAction::Clear;
   if (clear && event == TInfoEvent::Refusal) {
-    // A refused clear waits for access; the grant clicks the clear again.
-    m_core->Withdraw(role);
-    m_core->WaitForAccess(spec->Job, TInfoAction::Clear, spec->RequiredLevel);
-    if (m_core->Buttons) m_core->Buttons();
+    clearRefused(spec->Job);
     return true;
   }
   // A job waiting at the diagnosis read or the warning list: the list buffer is idle, nothing to take.
@@ -400,6 +396,14 @@ bool TStatisticsJobs::Clear(TStatPage page) {
   return true;
 }
 
+void TStatisticsJobs::clearRefused(int job) {
+  // A refused clear waits for access; the grant clicks the clear again.
+  const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
+  m_core->Withdraw(spec->Role);
+  m_core->WaitForAccess(job, TInfoAction::Clear, spec->RequiredLevel);
+  if (m_core->Buttons) m_core->Buttons();
+}
+
 void TStatisticsJobs::clearDone(TStatPage page) {
   for (const auto& [group, text] : Page(page).Cleared) m_view->SetRowsText(group, text);
 }
@@ -407,12 +411,7 @@ void TStatisticsJobs::clearDone(TStatPage page) {
 void TStatisticsJobs::resetReply(int job, TXChgBytes_CCom& buffer) {
   const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
   const TCComReply r = ParseCComReply(buffer.Reply);
-  if (r.Kind == TCComReply::Nak) {
-    m_core->Withdraw(spec->Role);
-    m_core->WaitForAccess(job, TInfoAction::Clear, spec->RequiredLevel);
-    if (m_core->Buttons) m_core->Buttons();
-    return;
-  }
+  if (r.Kind == TCComReply::Nak) return clearRefused(job);
   // The rows show the cleared values only once the device has confirmed the reset.
   if (r.Kind != TCComReply::Ack) {
     m_core->Withdraw(spec->Role);
@@ -432,10 +431,7 @@ void TStatisticsJobs::clearReply(int job, TXChgBytes_CCom& buffer) {
   const TClearReply r = ClassifyClearReply(row.Clear, buffer.Reply);
   switch (r.Outcome) {
     case TClearOutcome::Refused:
-      m_core->Withdraw(spec->Role);
-      m_core->WaitForAccess(job, TInfoAction::Clear, spec->RequiredLevel);
-      if (m_core->Buttons) m_core->Buttons();
-      return;
+      return clearRefused(job);
     case TClearOutcome::Done:
       clearDone(page);
       m_core->EndJob(job, true);

@@ -179,6 +179,7 @@ class TStatisticsJobs : public QObject {
   void clearReply(int job, TXChgBytes_CCom& buffer);
   void resetReply(int job, TXChgBytes_CCom& buffer);
   void clearDone(TStatPage page);
+  void clearRefused(int job);
   void historyTexts();
   bool startDiagnosis();
   void diagnosisReply(const QByteArray& reply);

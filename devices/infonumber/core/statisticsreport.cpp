@@ -59,13 +59,13 @@ class TBody {
     if (!g.Caption.isEmpty()) m_lines << g.Caption;
     Rows(g.Rows, false);
   }
-  void Statistics(const TReportStatistics& s) {
+  void Statistics(const TReportStatistics& s, bool visibleCountersOnly) {
     Section(s.Caption);
     for (const TReportGroup& g : s.Errors) Group(g);
     m_lines << s.WarningsCaption;
     Rows(s.Warnings, false);
     m_lines << s.CounterCaption;
-    Rows(s.Counter, s.VisibleCountersOnly);
+    Rows(s.Counter, visibleCountersOnly);
   }
   QStringList& Lines() { return m_lines; }
 
@@ -84,8 +84,8 @@ QStringList ReportBody(const TReportInput& in) {
     body.Section(s.Caption);
     body.Rows(s.Rows, false);
   }
-  body.Statistics(in.Maker);
-  body.Statistics(in.Operator);
+  body.Statistics(in.Maker, in.Maker.VisibleCountersOnly);
+  body.Statistics(in.Operator, true);
   body.Section(in.HistoryCaption);
   for (qsizetype i = 0; i < in.History.size(); ++i) {
     const TReportRow& r = in.History[i];

@@ -43,14 +43,15 @@ struct TReportGroup {
 
 // A statistics page: its caption, the error groups (captions and rows; hidden
 // groups are not passed), the warnings group's caption and rows, the counter
-// group's caption and rows (only the shown ones when VisibleCountersOnly).
+// group's caption and rows (only the shown ones when VisibleCountersOnly; the
+// operator page's always).
 struct TReportStatistics {
   QString Caption;
   QString WarningsCaption;
   QList<TReportRow> Warnings;
   QString CounterCaption;
   QList<TReportRow> Counter;
-  QList<TReportGroup> Errors;
+  QList<TReportGroup> Errors = {};
   bool VisibleCountersOnly = false;
 };
 

@@ -36,7 +36,7 @@ TReportInput TStatisticsReportAction::Collect() const {
   in.Maker = {caption("TbShtStat"), caption("GrpBxWarnings"), rows("EGrpWarnings"), caption("GrpBxCounter"),
               rows("EgrpCounter"), {}, false};
   in.Operator = {caption("TbShtStatCustom"), caption("GrpBxCustomWarnings"), rows("EGrpCustomWarnings"),
-                 caption("GrpBxCustomCounter"), rows("EGrpCustomCounter"), {}, true};
+                 caption("GrpBxCustomCounter"), rows("EGrpCustomCounter"), {}, false};
   in.HistoryCaption = caption("TbShtStatHist");
   in.History = rows("EGrpHistStr");
   in.HistoryHours = s.EditTexts(QStringLiteral("EgrpBetriebsstd"));

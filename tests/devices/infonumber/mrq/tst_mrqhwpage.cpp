@@ -38,6 +38,14 @@ bool WriteLines(const QString& path, const QStringList& lines) {
   return out.Close();
 }
 
+// The window opened and its HW page saved to path.
+bool SavedHWFile(TMrqWindow& w, const QString& path) {
+  if (!w.Ready()) return false;
+  w.Rig->Prompts.ExpectSaveFile(path);
+  w.Click(u"BtnHWSave"_s);
+  return w.Rig->Prompts.AllAnswered() && QFile::exists(path);
+}
+
 }  // namespace
 
 class TestMrqHWPage : public QObject {
@@ -100,12 +108,9 @@ class TestMrqHWPage : public QObject {
   // column; the load sets the enabled controls and sends nothing.
   void fileRoundTrip() {
     TMrqWindow w;
-    QVERIFY(w.Ready());
     QTemporaryDir dir;
     const QString path = dir.filePath(u"hw.EPB"_s);
-    w.Rig->Prompts.ExpectSaveFile(path);
-    w.Click(u"BtnHWSave"_s);
-    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QVERIFY(SavedHWFile(w, path));
     const QStringList lines = ReadLines(path);
     QCOMPARE(lines.value(0), u"HW parameters "_s + w.Form->Caption());
     QVERIFY(lines.value(0).contains(u"MRQ 780"_s));
@@ -153,11 +158,9 @@ class TestMrqHWPage : public QObject {
     QFETCH(QString, message);
     QFETCH(QString, row5);
     TMrqWindow w;
-    QVERIFY(w.Ready());
     QTemporaryDir dir;
     const QString path = dir.filePath(u"hw.EPB"_s);
-    w.Rig->Prompts.ExpectSaveFile(path);
-    w.Click(u"BtnHWSave"_s);
+    QVERIFY(SavedHWFile(w, path));
     QStringList lines = ReadLines(path);
     QCOMPARE(lines.size(), 18);
     // The scan's name writes "Fw 01", the variant caption "Fw01".

@@ -17,6 +17,14 @@ void AddRange(QList<quint16>& numbers, int first, int last) {
 
 SimReply Clear(SimChipComState& d, quint16 code, const QByteArray& t) {
   d.StatisticsClears.Telegrams.append(t);
+  if (At(t, 0) == 8) {
+    // The 8-byte form: carried out at once and acknowledged, refused below its level.
+    if (d.AccessLevel() < SimResetLevel) return SimReply::Nak();
+    for (quint16 n : SimStatisticsClearNumbers(code))
+      if (d.HasInfoNumber(n)) d.SetInfoValue(n, 0);
+    ++d.StatisticsClears.Done;
+    return SimReply::Ack();
+  }
   if (At(t, 0) != 6) return SimReply::Nak();
   const bool poll = At(t, 5) == 1;
   if (!poll || !d.StatisticsClears.Remaining.contains(code))

@@ -7,13 +7,17 @@
 // answer status 1 (busy) SimStatisticsClears::BusyAnswers times in a row,
 // then status 0, when the counters the clear covers are set to 0. Every
 // telegram is recorded whole. Refusals, short answers and inverted CRCs
-// come from the simulator's aimed faults.
+// come from the simulator's aimed faults. The same commands in the 8-byte
+// form ([08][type][code hi][code lo][00][00][00][00]) are carried out at once
+// and acknowledged, or refused (0x82) below SimResetLevel.
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 
 class SimChipComState;
+
+inline constexpr int SimResetLevel = 10;
 
 struct SimStatisticsClears {
   int BusyAnswers = 0;           // busy answers before a clear is done

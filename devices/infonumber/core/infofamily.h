@@ -23,9 +23,11 @@
 #include "devices/infonumber/core/processdisplay.h"
 #include "devices/infonumber/core/servicecommands.h"
 #include "devices/infonumber/core/statisticsjobs.h"
+#include "devices/infonumber/core/statisticsreport.h"
 #include "devices/infonumber/core/writesequence.h"
 
 class IParamForm;
+class IReportSource;
 class QWidget;
 class TInfoNumberForm;
 class TParamRules;
@@ -121,6 +123,9 @@ struct TInfoFamily {
   struct {
     bool ModuleSections = false;
     QString PowerCaption;
+    // The family's own report layout from what the window shows (sections: the parameter file's order);
+    // none: the VTK 570 / HLD 500 tab's.
+    std::function<TReportInput(IReportSource& source, const QList<TSection>& sections)> Collect;
   } Report;
 };
 

@@ -448,7 +448,7 @@ void TInfoNumberForm::initStatistics() {
   m_stats->DefaultParams = [this] { if (m_params) m_params->BtnDefaultParasClick(); };
   for (int p = 0; p < StatPageCount; ++p) {
     const TStatPage page = TStatPage(p);
-    if (auto* b = qobject_cast<QPushButton*>(Control(TStatisticsJobs::ReadButtonOf(page))))
+    if (auto* b = qobject_cast<QPushButton*>(Control(m_stats->ReadButton(page))))
       connect(b, &QPushButton::clicked, this, [this, page] { if (Online()) m_stats->Read(page); });
     if (auto* b = qobject_cast<QPushButton*>(Control(m_stats->ClearButtonOf(page))))
       connect(b, &QPushButton::clicked, this, [this, page] { if (Online()) m_stats->Clear(page); });

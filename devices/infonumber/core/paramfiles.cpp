@@ -107,8 +107,10 @@ QStringList TParameterFile::EpkLines() const {
 
 // The header and model tests of line 1: empty when both pass, else the message.
 QString TParameterFile::headerCheck(const QString& line1, const QString& pageKey) const {
+  const TInfoParamFileStyle& style = StyleOf(m_window.Model);
   bool header = false;
   for (int language : kFileLanguages) {
+    if (style.WindowLanguageOnly && language != m_window.Language) continue;
     const QString caption = Text(pageKey, language);
     header = header || (!caption.isEmpty() && line1.contains(caption));
   }
@@ -116,7 +118,15 @@ QString TParameterFile::headerCheck(const QString& line1, const QString& pageKey
   QString stripped = line1;
   const int fw = int(stripped.indexOf(QLatin1String("Fw")));
   if (fw >= 0) stripped.remove(fw, 4);
-  for (const QString& model : StyleOf(m_window.Model).ModelTexts)
+  if (style.CaptionIsModel) {
+    // The firmware may differ: "Fw" and its two digits (a blank between them as the scan writes it) go.
+    static const QRegularExpression firmware(QStringLiteral("Fw ?\\d\\d"));
+    QString model = m_window.Caption, file = line1;
+    model.remove(firmware);
+    file.remove(firmware);
+    if (!model.trimmed().isEmpty() && file.contains(model.trimmed())) return {};
+  }
+  for (const QString& model : style.ModelTexts)
     if (stripped.contains(model)) return {};
   return LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
 }
@@ -316,11 +326,17 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
     *line = lines[at++];
     return true;
   };
+  // A family whose older files are shorter takes what the file has.
+  const auto ended = [&] {
+    if (!StyleOf(m_window.Model).ShortHWFileLoads) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+    r.Ok = true;
+    return r;
+  };
   QString line;
   if (auto* boxes = qobject_cast<TCheckGroup*>(m_window.Find(QStringLiteral("ChkGrpMB0003"))))
     for (int i = 0; i < boxes->BoxCount(); ++i) {
       // A disabled box still takes its line.
-      if (!next(&line)) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+      if (!next(&line)) return ended();
       if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
       TFileValue v{QStringLiteral("ChkGrpMB0003"), i, line};
       v.Checked = LineValue(line) == QLatin1String("1");
@@ -329,13 +345,13 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
   if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
     for (int i = 0; i < rows->RowCount(); ++i) {
       if (!rows->IsRowVisible(i)) continue;
-      if (!next(&line)) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+      if (!next(&line)) return ended();
       if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
       TFileValue v{QStringLiteral("EGrpHWParas"), i, line};
       v.Label = true;
       r.Values << v;
     }
-  if (!next(&line)) return fail(int(lines.size()), QStringLiteral("a line is missing"));
+  if (!next(&line)) return ended();
   if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
   if (auto* market = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt")))) {
     TFileValue v{QStringLiteral("CbBxMarkt"), -1, line};

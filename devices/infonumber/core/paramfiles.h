@@ -39,6 +39,13 @@ struct TInfoParamFileStyle {
   // stand at the end of the temperature section, the thermocouple section may end early, P23 and P26 may
   // be missing (both 50), and a file of an older firmware adapts the controls to it.
   bool OlderFiles = false;
+  // The heading must hold the page caption of the window's language (else of either language).
+  bool WindowLanguageOnly = false;
+  // The heading, without "Fw" and its two digits, must hold the window caption without them (else one of
+  // ModelTexts).
+  bool CaptionIsModel = false;
+  // A hardware file that ends early sets the controls it has lines for (else it is refused).
+  bool ShortHWFileLoads = false;
 };
 
 // What a file needs of its window.

@@ -171,6 +171,11 @@ QByteArray StatisticsClearTelegram(TStatisticsClear which, bool poll) {
   return CComK8(cmd.Type, cmd.Code, QByteArrayView(data, 2));
 }
 
+QByteArray StatisticsResetTelegram(TStatisticsClear which) {
+  const TClearCommand cmd = CommandOf(which);
+  return CComK8(cmd.Type, cmd.Code, QByteArray(4, '\0'));
+}
+
 int StatisticsClearDelayMs(TStatisticsClear which) {
   return which == TStatisticsClear::Maker ? MakerClearDelayMs : OtherClearDelayMs;
 }

@@ -132,6 +132,9 @@ inline constexpr int AccessReleaseDelayMs = 50;
 // (last byte 01).
 QByteArray StatisticsClearTelegram(TStatisticsClear which, bool poll = false);
 int StatisticsClearDelayMs(TStatisticsClear which);
+// The same command in the 8-byte form ([08][type][code hi][code lo][00][00][00][00]) that the devices answering
+// with an acknowledgement take.
+QByteArray StatisticsResetTelegram(TStatisticsClear which);
 // K2_2_REQUEST_ACCESS with level 0 and code 0: the release after a clear.
 QByteArray AccessReleaseTelegram();
 

@@ -12,33 +12,23 @@
 
 namespace {
 
-struct TPageRow {
-  int Job;
-  TInfoList List;
-  TStatisticsClear Clear;
-  const char* Read;
-  const char* ClearButton;  // "#": the model's own
-  QList<const char*> Blanked;  // emptied by the read
-  QList<const char*> Cleared;  // emptied by a finished clear
-  const char* ClearedText;
-};
-
-const TPageRow& RowOf(TStatPage page) {
-  static const TPageRow rows[StatPageCount] = {
-      {infojob::OperatorStatistics, TInfoList::OperatorStat, TStatisticsClear::Operator, "BtnStatisticCustomRead",
-       "BtnStatisticCustomClear", {"EGrpCustomWarnings", "EGrpCustomCounter"},
-       {"EGrpCustomWarnings", "EGrpCustomCounter"}, "0"},
-      {infojob::MakerStatistics, TInfoList::TotalStat, TStatisticsClear::Maker, "BtnStatisticRead", "#",
-       {"EGrpWarnings", "EgrpCounter"}, {"EGrpWarnings", "EgrpCounter"}, "0"},
-      {infojob::History, TInfoList::History, TStatisticsClear::History, "BtnHistRead", "BtnHistClear",
-       {"EGrpHist", "EGrpHistStr", "EgrpBetriebsstd", "EGrpHistHoursAkt"}, {"EgrpBetriebsstd", "EGrpHistStr"}, " "},
-      {infojob::PowerModCounter, TInfoList::PowerModCounter, TStatisticsClear::PowerModule, "BtnPowerModulRead",
-       "BtnPowerModulClear", {"EGrpPowerModulCounter"}, {"EGrpPowerModulCounter"}, "0"},
+// The VTK 570 / HLD 500 tab's pages.
+const TStatPageSpec& RowOf(TStatPage page) {
+  using L = QLatin1StringView;
+  static const TStatPageSpec rows[StatPageCount] = {
+      {infojob::OperatorStatistics, TInfoList::OperatorStat, TStatisticsClear::Operator, L("BtnStatisticCustomRead"),
+       L("BtnStatisticCustomClear"), {L("EGrpCustomWarnings"), L("EGrpCustomCounter")},
+       {{L("EGrpCustomWarnings"), L("0")}, {L("EGrpCustomCounter"), L("0")}}},
+      {infojob::MakerStatistics, TInfoList::TotalStat, TStatisticsClear::Maker, L("BtnStatisticRead"), L("#"),
+       {L("EGrpWarnings"), L("EgrpCounter")}, {{L("EGrpWarnings"), L("0")}, {L("EgrpCounter"), L("0")}}},
+      {infojob::History, TInfoList::History, TStatisticsClear::History, L("BtnHistRead"), L("BtnHistClear"),
+       {L("EGrpHist"), L("EGrpHistStr"), L("EgrpBetriebsstd"), L("EGrpHistHoursAkt")},
+       {{L("EgrpBetriebsstd"), L(" ")}, {L("EGrpHistStr"), L(" ")}}},
+      {infojob::PowerModCounter, TInfoList::PowerModCounter, TStatisticsClear::PowerModule, L("BtnPowerModulRead"),
+       L("BtnPowerModulClear"), {L("EGrpPowerModulCounter")}, {{L("EGrpPowerModulCounter"), L("0")}}},
   };
   return rows[int(page)];
 }
-
-QString S(const char* s) { return QString::fromLatin1(s); }
 
 const QString kInverseCrc = QStringLiteral("Inverse CRC! Service not supported by device.");
 
@@ -94,16 +84,19 @@ TStatisticsJobs::TStatisticsJobs(TInfoModel model, int gen, TInfoWindowCore* cor
 TStatisticsJobs::~TStatisticsJobs() = default;
 
 int TStatisticsJobs::JobOf(TStatPage page) { return RowOf(page).Job; }
-QString TStatisticsJobs::ReadButtonOf(TStatPage page) { return S(RowOf(page).Read); }
+QString TStatisticsJobs::ReadButtonOf(TStatPage page) { return RowOf(page).Read; }
+const TStatPageSpec& TStatisticsJobs::Page(TStatPage page) const {
+  return m_style.Pages.size() == StatPageCount ? m_style.Pages.at(int(page)) : RowOf(page);
+}
 QString TStatisticsJobs::ClearButtonOf(TStatPage page) const {
-  const QString b = S(RowOf(page).ClearButton);
+  const QString& b = Page(page).ClearButton;
   if (b != QLatin1String("#")) return b;
   return m_style.PowerClearButton;
 }
 
 TStatPage TStatisticsJobs::pageOfJob(int job) const {
   for (int p = 0; p < StatPageCount; ++p)
-    if (RowOf(TStatPage(p)).Job == job) return TStatPage(p);
+    if (Page(TStatPage(p)).Job == job) return TStatPage(p);
   return TStatPage(-1);
 }
 
@@ -114,11 +107,11 @@ void TStatisticsJobs::message(const QString& text) {
 // ---- reads ----------------------------------------------------------------------------------------
 
 bool TStatisticsJobs::Read(TStatPage page) {
-  const TPageRow& row = RowOf(page);
+  const TStatPageSpec& row = Page(page);
   if (m_core->State(row.Job) != TInfoJobState::Idle || !m_core->ProtocolReady() || m_core->Closing()) return false;
   if (page != TStatPage::Maker || m_style.DisablesMakerClear)
     if (IInfoWindowView* v = m_core->View()) v->EnableControl(ClearButtonOf(page), false);
-  for (const char* group : row.Blanked) m_view->SetRowsText(S(group), QStringLiteral(" "));
+  for (const QString& group : row.Blanked) m_view->SetRowsText(group, QStringLiteral(" "));
   const bool statistics = page == TStatPage::Operator || page == TStatPage::Maker;
   // A family may read the warning list first (the HLD 500 from generation 3); so does a read while the list
   // of the opening is still coming. Its end rebuilds the rows and starts the list read.
@@ -184,10 +177,7 @@ bool TStatisticsJobs::onJobFailure(int role, TInfoEvent event) {
   if (m_core->State(spec->Job) == TInfoJobState::Idle) return false;
   const bool clear = m_core->Action(spec->Job) == TInfoAction::Clear;
   if (clear && event == TInfoEvent::Refusal) {
-    // A refused clear waits for access; the grant clicks the clear again.
-    m_core->Withdraw(role);
-    m_core->WaitForAccess(spec->Job, TInfoAction::Clear, spec->RequiredLevel);
-    if (m_core->Buttons) m_core->Buttons();
+    clearRefused(spec->Job);
     return true;
   }
   // A job waiting at the diagnosis read or the warning list: the list buffer is idle, nothing to take.
@@ -375,7 +365,7 @@ void TStatisticsJobs::buildWarningRows(TStatPage page, int columns, bool units) 
 }
 
 bool TStatisticsJobs::startListAfterWarnings(TStatPage page) {
-  const TPageRow& row = RowOf(page);
+  const TStatPageSpec& row = Page(page);
   const TInfoJobSpec* spec = m_core->Config().JobSpec(row.Job);
   TViewListCCom* list = m_core->List(int(row.List));
   if (!spec || !list || !list->IdList || list->IdList->empty()) return false;
@@ -386,13 +376,19 @@ bool TStatisticsJobs::startListAfterWarnings(TStatPage page) {
 // ---- clears ---------------------------------------------------------------------------------------
 
 bool TStatisticsJobs::Clear(TStatPage page) {
-  const TPageRow& row = RowOf(page);
+  const TStatPageSpec& row = Page(page);
   const TInfoJobSpec* spec = m_core->Config().JobSpec(row.Job);
-  if (!spec || m_core->State(row.Job) != TInfoJobState::Idle || !m_core->ProtocolReady()) return false;
+  if (!spec || row.ClearButton.isEmpty() || m_core->State(row.Job) != TInfoJobState::Idle ||
+      !m_core->ProtocolReady())
+    return false;
   if (!m_core->BeginJob(row.Job, TInfoAction::Clear)) return false;
   m_polls[int(page)] = 0;
-  m_core->SetRequest(spec->Role, StatisticsClearTelegram(row.Clear), ReplyKindData);
-  if (!m_core->StartTransfer(spec->Role, StatisticsClearDelayMs(row.Clear))) {
+  const bool k8 = m_style.ClearForm == TStatClearForm::K8Ack;
+  if (k8)
+    m_core->SetRequest(spec->Role, StatisticsResetTelegram(row.Clear), ReplyKindAck);
+  else
+    m_core->SetRequest(spec->Role, StatisticsClearTelegram(row.Clear), ReplyKindData);
+  if (!m_core->StartTransfer(spec->Role, k8 ? OtherClearDelayMs : StatisticsClearDelayMs(row.Clear))) {
     m_core->EndJob(row.Job, false);
     return false;
   }
@@ -400,19 +396,44 @@ bool TStatisticsJobs::Clear(TStatPage page) {
   return true;
 }
 
+void TStatisticsJobs::clearRefused(int job) {
+  // A refused clear waits for access; the grant clicks the clear again.
+  const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
+  m_core->Withdraw(spec->Role);
+  m_core->WaitForAccess(job, TInfoAction::Clear, spec->RequiredLevel);
+  if (m_core->Buttons) m_core->Buttons();
+}
+
+void TStatisticsJobs::clearDone(TStatPage page) {
+  for (const auto& [group, text] : Page(page).Cleared) m_view->SetRowsText(group, text);
+}
+
+void TStatisticsJobs::resetReply(int job, TXChgBytes_CCom& buffer) {
+  const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
+  const TCComReply r = ParseCComReply(buffer.Reply);
+  if (r.Kind == TCComReply::Nak) return clearRefused(job);
+  // The rows show the cleared values only once the device has confirmed the reset.
+  if (r.Kind != TCComReply::Ack) {
+    m_core->Withdraw(spec->Role);
+    m_core->EndJob(job, false);
+    message(TransferErrorText());
+    return;
+  }
+  clearDone(pageOfJob(job));
+  m_core->EndJob(job, true);
+}
+
 void TStatisticsJobs::clearReply(int job, TXChgBytes_CCom& buffer) {
+  if (m_style.ClearForm == TStatClearForm::K8Ack) return resetReply(job, buffer);
   const TStatPage page = pageOfJob(job);
-  const TPageRow& row = RowOf(page);
+  const TStatPageSpec& row = Page(page);
   const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
   const TClearReply r = ClassifyClearReply(row.Clear, buffer.Reply);
   switch (r.Outcome) {
     case TClearOutcome::Refused:
-      m_core->Withdraw(spec->Role);
-      m_core->WaitForAccess(job, TInfoAction::Clear, spec->RequiredLevel);
-      if (m_core->Buttons) m_core->Buttons();
-      return;
+      return clearRefused(job);
     case TClearOutcome::Done:
-      for (const char* group : row.Cleared) m_view->SetRowsText(S(group), S(row.ClearedText));
+      clearDone(page);
       m_core->EndJob(job, true);
       // The release never cuts into a write holding the access, nor into a telegram waiting on the buffer.
       if (m_accessRole >= 0 && !(AccessHeld && AccessHeld()) && m_core->Buffer(m_accessRole)->State == xsIdle) {

@@ -26,6 +26,7 @@
 #include <QObject>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <functional>
 #include <limits>
@@ -36,9 +37,32 @@
 #include "devices/infonumber/core/infowindowcore.h"
 #include "devices/infonumber/core/statisticsdata.h"
 
+// How a family clears a statistics page.
+enum class TStatClearForm {
+  // [06][type][code][00][00] answered by a status: busy polls, the access given back once done.
+  StatusPoll,
+  // The 8-byte K8 through the page's buffer, answered by an acknowledgement: no poll, no release.
+  K8Ack,
+};
+
+// One page of the statistics jobs: its job and list, its buttons, what a read
+// blanks and what a confirmed clear shows.
+struct TStatPageSpec {
+  int Job = 0;
+  TInfoList List = TInfoList::TotalStat;
+  TStatisticsClear Clear = TStatisticsClear::Maker;
+  QString Read;
+  QString ClearButton;  // "#": the style's PowerClearButton; empty: the page has no clear
+  QStringList Blanked;
+  QList<QPair<QString, QString>> Cleared;  // group, the text its rows show
+};
+
 // How a family's statistics tab reads and shows (the defaults: none of the
 // special readings).
 struct TInfoStatisticsStyle {
+  // The pages in TStatPage order; empty: the VTK 570 / HLD 500 tab's.
+  QList<TStatPageSpec> Pages;
+  TStatClearForm ClearForm = TStatClearForm::StatusPoll;
   // The power-module page's clear button when its page row names none.
   QString PowerClearButton = QStringLiteral("BtnStatisticPelmClear");
   // A maker-statistics read disables its page's clear button as the other pages' reads do.
@@ -99,8 +123,12 @@ class TStatisticsJobs : public QObject {
                   QObject* parent = nullptr);
   ~TStatisticsJobs() override;
 
+  // The VTK 570 / HLD 500 tab's job and read button of a page.
   static int JobOf(TStatPage page);
   static QString ReadButtonOf(TStatPage page);
+  // The family's page, its read and clear buttons.
+  const TStatPageSpec& Page(TStatPage page) const;
+  QString ReadButton(TStatPage page) const { return Page(page).Read; }
   QString ClearButtonOf(TStatPage page) const;
 
   // ---- jobs ----
@@ -149,6 +177,9 @@ class TStatisticsJobs : public QObject {
   void onRoleFailed(int role, TInfoEvent event);
   void onJobEnded(int job, TInfoAction action, bool ok);
   void clearReply(int job, TXChgBytes_CCom& buffer);
+  void resetReply(int job, TXChgBytes_CCom& buffer);
+  void clearDone(TStatPage page);
+  void clearRefused(int job);
   void historyTexts();
   bool startDiagnosis();
   void diagnosisReply(const QByteArray& reply);

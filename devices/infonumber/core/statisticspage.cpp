@@ -1,6 +1,7 @@
 #include "devices/infonumber/core/statisticspage.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -148,6 +149,20 @@ QStringList TStatisticsPage::ItemCaptions(const QString& name) const {
   if (auto* leds = qobject_cast<LedGroup*>(w))
     for (int i = 0; i < leds->Count(); ++i) captions << leds->Caption(i);
   return captions;
+}
+
+bool TStatisticsPage::ControlShown(const QString& control) const {
+  QWidget* w = m_form.Control(control);
+  return w && !w->isHidden();
+}
+
+QList<TReportRow> TStatisticsPage::CheckRows(const QString& name) const {
+  QList<TReportRow> rows;
+  if (auto* boxes = qobject_cast<TCheckGroup*>(m_form.Control(name)))
+    for (int i = 0; i < boxes->BoxCount(); ++i)
+      if (const QCheckBox* box = boxes->GetBox(i))
+        rows << TReportRow{box->text(), box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), true};
+  return rows;
 }
 
 QList<std::optional<TDiagnosisEntry>> TStatisticsPage::DiagnosisRecords() const { return m_display->Records(); }

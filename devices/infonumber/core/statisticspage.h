@@ -46,6 +46,8 @@ class TStatisticsPage final : public QObject, public IDiagnosisView, public IRep
   QList<TReportRow> GroupRows(const QString& group) const override;
   QStringList EditTexts(const QString& group) const override;
   QStringList ItemCaptions(const QString& control) const override;
+  QList<TReportRow> CheckRows(const QString& control) const override;
+  bool ControlShown(const QString& control) const override;
   QList<std::optional<TDiagnosisEntry>> DiagnosisRecords() const override;
 
  private:

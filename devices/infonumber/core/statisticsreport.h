@@ -35,20 +35,38 @@ struct TReportSection {
   QList<TReportRow> Rows;
 };
 
-// A statistics page: its caption, the warnings group's caption and rows, the
-// counter group's caption and rows.
+// A group of rows under its caption (an empty caption writes no line).
+struct TReportGroup {
+  QString Caption;
+  QList<TReportRow> Rows;
+};
+
+// A statistics page: its caption, the error groups (captions and rows; hidden
+// groups are not passed), the warnings group's caption and rows, the counter
+// group's caption and rows (only the shown ones when VisibleCountersOnly; the
+// operator page's always).
 struct TReportStatistics {
   QString Caption;
   QString WarningsCaption;
   QList<TReportRow> Warnings;
   QString CounterCaption;
   QList<TReportRow> Counter;
+  QList<TReportGroup> Errors = {};
+  bool VisibleCountersOnly = false;
+};
+
+// A page after the history: an empty line, its caption, its groups.
+struct TReportPage {
+  QString Caption;
+  QList<TReportGroup> Groups;
 };
 
 // The fault history rows are padded to this width, whatever W is.
 inline constexpr int ReportHistoryWidth = 15;
 
 struct TReportInput {
+  // An empty line and this line before the sections, the first of them directly after it (empty: neither).
+  QString Heading;
   // Parameter, device-name and (HLD 500) test-bench and module sections, in
   // order; hidden optional pages are not passed.
   QList<TReportSection> Sections;
@@ -58,17 +76,19 @@ struct TReportInput {
   TReportStatistics Operator;  // hidden counter rows are left out
   QString HistoryCaption;
   QList<TReportRow> History;   // value: the fault text as an edit-group row value
-  QStringList HistoryHours;    // the operating hours of each history row
+  QStringList HistoryHours;    // the operating hours of each history row (none: the rows end with the text)
   // HLD 500 from generation 3: the records read (index = history row); a
   // record whose module fault code is not 0 adds its lines after its row.
   QList<std::optional<TDiagnosisEntry>> Diagnosis;
   QStringList Inputs1Names;  // the eight input names of group 1
   QStringList Inputs2Names;  // the nine of group 2
-  QString PowerCaption;
+  QString PowerCaption;        // neither caption nor rows: no power-module section
   QList<TReportRow> Power;
+  // Pages after the history (MRQ 7xx: the maker statistics and the HW page); their rows count for W.
+  QList<TReportPage> After;
 };
 
-// W: 1 + the longest label of the four statistics groups and WidthLabels.
+// W: 1 + the longest label of the statistics groups, the pages after the history and WidthLabels.
 int ReportWidth(const TReportInput& in);
 // The eleven lines of one diagnosis record.
 QStringList DiagnosisReportLines(const TDiagnosisEntry& e, const QStringList& names1, const QStringList& names2);

@@ -13,6 +13,7 @@ TReportInput TStatisticsReportAction::Collect() const {
   if (!m_source) return in;
   IReportSource& s = *m_source;
   const auto& rule = InfoFamily(s.ReportModel()).Report;
+  if (rule.Collect) return rule.Collect(s, m_sections);
   const auto caption = [&](const char* control) { return s.Caption(QString::fromLatin1(control)); };
   const auto rows = [&](const char* group) { return s.GroupRows(QString::fromLatin1(group)); };
 
@@ -33,9 +34,9 @@ TReportInput TStatisticsReportAction::Collect() const {
   }
 
   in.Maker = {caption("TbShtStat"), caption("GrpBxWarnings"), rows("EGrpWarnings"), caption("GrpBxCounter"),
-              rows("EgrpCounter")};
+              rows("EgrpCounter"), {}, false};
   in.Operator = {caption("TbShtStatCustom"), caption("GrpBxCustomWarnings"), rows("EGrpCustomWarnings"),
-                 caption("GrpBxCustomCounter"), rows("EGrpCustomCounter")};
+                 caption("GrpBxCustomCounter"), rows("EGrpCustomCounter"), {}, false};
   in.HistoryCaption = caption("TbShtStatHist");
   in.History = rows("EGrpHistStr");
   in.HistoryHours = s.EditTexts(QStringLiteral("EgrpBetriebsstd"));

@@ -38,6 +38,16 @@ class IReportSource {
   virtual QStringList EditTexts(const QString& group) const = 0;
   // The captions of a check group's boxes or of a LED group's LEDs.
   virtual QStringList ItemCaptions(const QString& control) const = 0;
+  // A control (a group box) is not hidden by the variant (true by default).
+  virtual bool ControlShown(const QString& control) const {
+    (void)control;
+    return true;
+  }
+  // A check group's boxes: caption and "1" or "0" (none by default).
+  virtual QList<TReportRow> CheckRows(const QString& control) const {
+    (void)control;
+    return {};
+  }
   // The diagnosis records read (HLD 500 from generation 3), by history row.
   virtual QList<std::optional<TDiagnosisEntry>> DiagnosisRecords() const = 0;
 };

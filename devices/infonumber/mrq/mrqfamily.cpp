@@ -12,6 +12,8 @@
 #include "devices/infonumber/mrq/mrqservice.h"
 #include "devices/infonumber/mrq/mrqvariant.h"
 #include "devices/infonumber/mrq/mrqparamrules.h"
+#include "devices/infonumber/mrq/mrqreport.h"
+#include "devices/infonumber/mrq/mrqstatistics.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
 
 using namespace Qt::StringLiterals;
@@ -49,6 +51,7 @@ TInfoWindowConfig MrqWindowConfig() {
   };
   job(infojob::Parameters, inforole::Parameter, TInfoList::Parameter, 10, "BtnParasRead", "BtnParasWrite", "", true);
   job(infojob::HW, inforole::HW, TInfoList::HW, 40, "BtnHWRead", "BtnHWWrite", "", true);
+  AddMrqStatisticsJobs(c);
   // A grant resumes the parameter write, the HW job, the maker statistics, the operator statistics and the
   // history, in that order.
   c.ResumeOrder = {infojob::Parameters, infojob::HW, infojob::MakerStatistics, infojob::OperatorStatistics,
@@ -175,6 +178,13 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.ReadAgainTo = 5;
   f.OpeningHWReadMs = 2;
   f.ModuleLists = false;
+  f.Statistics = MrqStatisticsStyle();
+  f.Report.Collect = MrqReportInput;
+  // Files are read in the window's language and name the window's variant; an older, shorter HW file sets
+  // what it has.
+  f.ParamFile.WindowLanguageOnly = true;
+  f.ParamFile.CaptionIsModel = true;
+  f.ParamFile.ShortHWFileLoads = true;
   f.ListWrites.FocusOutOfLimits = true;
   f.ListWrites.AskWhenUnchanged = true;
   f.ListWrites.SkipUnselectedCombos = true;

@@ -237,6 +237,14 @@ QStringList OlderParamLines(const TEepromForm& form, const QList<TOlderRow>& row
   return lines;
 }
 
+QStringList OlderReportLines(const TEepromForm& form, const QList<TOlderSection>& sections, int width,
+                             const TParamFileTexts& t) {
+  QStringList lines;
+  for (const TOlderSection& s : sections)
+    lines << QString() << t.Caption(form.PageCaptionKey(s.Page)) << OlderParamLines(form, s.Rows, width, t);
+  return lines;
+}
+
 int ServiceLabelWidth(const TEepromForm& form, const TOlderFiles& files, const TParamFileTexts& t) {
   return OlderCaptionWidth(form, files.Service, t) + 1;
 }

@@ -90,6 +90,15 @@ int OlderCaptionWidth(const TEepromForm& form, const QList<TOlderRow>& rows, con
 QStringList OlderParamLines(const TEepromForm& form, const QList<TOlderRow>& rows, int width,
                             const TParamFileTexts& texts);
 
+// The report's sections: per page an empty line, the page's caption and one
+// parameter line per row of its table, all at one width.
+struct TOlderSection {
+  QString Page;
+  QList<TOlderRow> Rows;
+};
+QStringList OlderReportLines(const TEepromForm& form, const QList<TOlderSection>& sections, int width,
+                             const TParamFileTexts& texts);
+
 int ServiceLabelWidth(const TEepromForm& form, const TOlderFiles& files, const TParamFileTexts& texts);
 int FSLabelWidth(const TEepromForm& form, const TOlderFiles& files, const TParamFileTexts& texts);
 QStringList WriteServiceLines(const TEepromForm& form, const TOlderFiles& files, const QString& type,

@@ -123,8 +123,8 @@ class TestVtk2460Faults : public QObject {
   void writeOfUnreadPage() {
     auto rig = StartedRig(u"vtk2460"_s);
     QVERIFY(rig);
-    QVERIFY(rig->Sim()->InjectFault(u"silence:100000@52"_s));
     QVERIFY(rig->Scan());
+    QVERIFY(rig->Sim()->InjectFault(u"silence:100000@52"_s));
     TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
     QVERIFY(window);
     rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);

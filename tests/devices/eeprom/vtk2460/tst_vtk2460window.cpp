@@ -43,9 +43,10 @@ class TestVtk2460Window : public QObject {
     QVERIFY2(window->MissingSymbols().isEmpty(), qPrintable(window->MissingSymbols().join(u", ")));
     QCOMPARE(window->Pages()->count(), 3);
     QCOMPARE(window->findChild<QLabel*>(u"LblBetriebsart"_s)->isVisibleTo(window), is460);
-    QCOMPARE(window->findChild<QWidget*>(u"RGrpP15"_s)->isVisibleTo(window), is460);
     window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Failsafe));
     QVERIFY(PageDone(*window, Failsafe));
+    QCOMPARE(window->findChild<QWidget*>(u"RGrpP15"_s)->isVisibleTo(window), is460);
+    QCOMPARE(window->findChild<QWidget*>(u"RGrpHTbetrieb"_s)->isVisibleTo(window), is460);
     const TEepromForm& form = window->Form();
     QCOMPARE(form.Control(u"RGrpP12"_s)->Index, 1);
     QCOMPARE(form.Control(u"RGrpSZAZB"_s)->Index, 1);

@@ -11,6 +11,7 @@
 #include "bench/benchrig.h"
 #include "bench/quietscanhost.h"
 #include "bench/silentprompts.h"
+#include "devices/eeprom/ui/eepromwindow.h"
 #include "shell/devicetable.h"
 #include "shell/scancontroller.h"
 #include "shell/windowcontext.h"

@@ -161,20 +161,13 @@ TEepromWindowKind WindowKind() {
   kind.VariantOfCaption = VariantOfCaption;
   // German texts only: a language switch changes none of them, the pages stay read.
   kind.LanguageRereads = false;
-  // No complete parameter file: a file per page.
-  kind.SaveButton.clear();
-  kind.LoadButton.clear();
-  Vtk4::UseOlderFiles(kind, Files());
+  Vtk4::UseOlderWindow(kind, Files(), RuleNames());
   kind.FormToImage = FormToImage;
   kind.AfterRead = AfterRead;
   kind.ProcessAnswered = ProcessAnswered;
   kind.Report = Report;
   kind.Built = Built;
   kind.LevelApplied = LevelApplied;
-  kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {
-    Vtk4::SelectionChanged(w.Form(), control, RuleNames());
-    w.Binder().ShowAll();
-  };
   return kind;
 }
 

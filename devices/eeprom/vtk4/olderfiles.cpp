@@ -356,4 +356,15 @@ void UseOlderFiles(TEepromWindowKind& kind, const TOlderFiles& files) {
   });
 }
 
+void UseOlderWindow(TEepromWindowKind& kind, const TOlderFiles& files, const TRuleNames& names) {
+  kind.SaveButton.clear();
+  kind.LoadButton.clear();
+  UseOlderFiles(kind, files);
+  const TRuleNames* n = &names;
+  kind.SelectionChanged = [n](TEepromWindow& w, const QString& control, TChangeSource) {
+    SelectionChanged(w.Form(), control, *n);
+    w.Binder().ShowAll();
+  };
+}
+
 }  // namespace Vtk4

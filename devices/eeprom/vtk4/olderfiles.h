@@ -36,6 +36,7 @@
 
 #include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/eepromparamfile.h"
+#include "devices/eeprom/vtk4/rules.h"
 
 class TEepromWindow;
 struct TEepromWindowKind;
@@ -124,5 +125,9 @@ bool SaveOlderFile(TEepromWindow& window, const TOlderFiles& files, TOlderFileKi
 bool LoadOlderFile(TEepromWindow& window, const TOlderFiles& files, TOlderFileKind kind, const QString& fileName);
 // A window kind's file groups take these files: each group the file of its page.
 void UseOlderFiles(TEepromWindowKind& kind, const TOlderFiles& files);
+// An older-generation window kind: no complete parameter file but a file per
+// page (UseOlderFiles), and the shared parameter rules under the window's
+// names run on every selection change. names must outlive the kind.
+void UseOlderWindow(TEepromWindowKind& kind, const TOlderFiles& files, const TRuleNames& names);
 
 }  // namespace Vtk4

@@ -59,6 +59,30 @@ class TestVtk2460Window : public QObject {
     QCOMPARE(form.Control(u"RGrpHTbetrieb"_s)->Index, is460 ? 0 : -1);
     QVERIFY(!window->findChild<QWidget*>(u"EGrpZuendzeit"_s)->findChildren<QLineEdit*>().first()->isEnabledTo(window));
     QVERIFY(rig->Prompts.Shown().isEmpty());
+    // German texts only: a language switch leaves the pages read
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QVERIFY(window->PageReadOnce(Failsafe));
+    QCOMPARE(form.Control(u"RGrpP12"_s)->Index, 1);
+  }
+
+  // Offline (the model menu, no device): the fixed parameters can be set and
+  // saved, the report is there at once; no device button works.
+  void offline() {
+    auto rig = StartedRig(u"vtk2460"_s);
+    QVERIFY(rig);
+    rig->EnterDevice(u"VTK 460"_s, u"frmVTK2460"_s, u"VTK460"_s, QString());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QCOMPARE(window->Level(), TEepromWindow::LevelOffline);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Failsafe));
+    for (const QString& name : {u"RGrpP12"_s, u"RGrpSZAZB"_s, u"RGrpSZB"_s, u"RGrpHTbetrieb"_s})
+      QVERIFY2(window->findChild<QWidget*>(name)->isEnabledTo(window), qPrintable(name));
+    for (const QString& name : {u"BtnFSRead"_s, u"BtnFSWrite"_s, u"btnCalib"_s, u"BtnStatisticRead"_s,
+                                u"BtnStatisticClear"_s})
+      QVERIFY2(!window->findChild<QPushButton*>(name)->isEnabled(), qPrintable(name));
+    QVERIFY(window->findChild<QPushButton*>(u"btnSaveAll"_s)->isEnabled());
+    QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
   // The fail-safe write: the copy read, the ten identity items, the option

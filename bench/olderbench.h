@@ -30,7 +30,6 @@ template <class Window>
 void BenchOlderWindow(QTextStream& out, const TOlderBench& b) {
   constexpr int kBaud = 2400;
   constexpr int kWaitMs = 60000;
-  constexpr int kBitsPerByte = 10;  // start, eight data, stop
   const QString name = QString::fromLatin1(b.Name);
   TEepromBenchRig rig(QString::fromLatin1(b.Profile), kBaud, b.Port, QString::fromLatin1(b.Link));
   if (!rig.StartAndOpen(out, b.Name)) return;
@@ -65,7 +64,7 @@ void BenchOlderWindow(QTextStream& out, const TOlderBench& b) {
       const qsizetype bytes = rig.Sim().ReceivedBytes().size();
       out << "BENCH " << figure << " " << BenchMs(timer) << " ms\n";
       out << "BENCH " << name << "_failsafe_write_wire_lower_bound_2400bd "
-          << QString::number(double(bytes) * kBitsPerByte * 1000.0 / kBaud, 'f', 0) << " ms\n";
+          << WireMs(double(bytes), kBaud) << " ms\n";
     } else {
       out << "BENCH " << figure << " failed: the write did not end\n";
     }

@@ -30,6 +30,8 @@ QStringList SimEepromProfile::Names() {
           // the older-generation VTK 4xx family, address 0 before the fail-safe block
           QStringLiteral("vtk460-fw11"), QStringLiteral("vtk460l-fw12"), QStringLiteral("vtk480-ktv-fw12"),
           QStringLiteral("vtk440-fw09"), QStringLiteral("mrq798-fw12"), QStringLiteral("vtk460-z-pb-fw12"),
+          // the VTK 460 and 440 of the earliest firmware, every parameter in the fail-safe block
+          QStringLiteral("vtk2460"), QStringLiteral("vtk1440"),
           // the compact windows' actuators and valve controls
           QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
           // the RQ 40 with its analog input (the factory flag byte's bit 2)

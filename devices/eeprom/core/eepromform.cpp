@@ -120,6 +120,8 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
           c.Length = value.toInt(&ok);
         else if (key == QLatin1String("takes"))
           c.Takes = value;
+        else if (key == QLatin1String("label"))
+          c.LabelName = value;
         else if (key == QLatin1String("frame")) {
           const TFormFrame* frame = frameOf(value);
           if (!frame) return QStringLiteral("unknown frame \"%1\"").arg(value);

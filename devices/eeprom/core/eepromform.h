@@ -17,10 +17,12 @@
 //           name; POLICY names the header check (eepromheaders.h; captions
 //           when none is named)
 //   control NAME KIND PAGE [items=N] [caption=KEY] [unit=TEXT] [length=N] [takes=OTHER] [frame=FRAME] [file=no]
+//           [label=NAME]
 // KIND is edit, radio, combo, check, led or label. takes=OTHER: the control
 // takes OTHER's place (the other one is hidden). frame=FRAME: it stands in
 // that titled frame of its page (declared before it). file=no: the control
-// has no row in the parameter files (a window's option boxes).
+// has no row in the parameter files (a window's option boxes). label=NAME: the
+// object name of a combo box's caption label (default: the control's name and "Label").
 //   rule    CONDITION hide|show|enable|disable CONTROL
 //   rule    CONDITION relabel CONTROL KEY
 //   rule    CONDITION hide-item|disable-item CONTROL N   item N of a radio group
@@ -50,6 +52,7 @@ struct TFormControl {
   int Length = 0;  // edit length; 0: any
   QString Takes;   // the control whose place it takes
   QString Frame;   // the group frame it stands in; empty: the page itself
+  QString LabelName;  // a combo box's caption label, when the window names it
   bool FileRow = true;  // has a row in the parameter files (when shown)
   bool Enabled = true;
   bool Visible = true;
@@ -62,6 +65,11 @@ struct TFormControl {
   QSet<int> HiddenItems;    // radio items the variant hides
   QSet<int> DisabledItems;  // and the ones it shows disabled
 };
+
+// The object name of a combo box's caption label.
+inline QString ComboLabelName(const TFormControl& c) {
+  return c.LabelName.isEmpty() ? c.Name + QStringLiteral("Label") : c.LabelName;
+}
 
 // A titled frame on a page that holds the controls naming it; a disabled
 // one leaves its controls a display only.

@@ -56,8 +56,8 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
     if (m_kind.SelectionChanged) m_kind.SelectionChanged(*this, control, source);
   };
   connect(&TLangTexts::Instance(), &TLangTexts::LanguageChanged, this, [this] {
-    // Every page is read again when shown next; the variant stays.
-    m_readOnce.clear();
+    // Every page is read again when shown next (unless the window has no language of its own); the variant stays.
+    if (m_kind.LanguageRereads) m_readOnce.clear();
     retranslate();
     if (m_kind.LanguageSwitched) m_kind.LanguageSwitched(*this);
     ApplyLevel();
@@ -355,7 +355,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
       case TFormKind::Combo: {
         // The caption left of its combo; both are shown and hidden together.
         auto* label = new QLabel(owner);
-        label->setObjectName(c.Name + QStringLiteral("Label"));
+        label->setObjectName(ComboLabelName(c));
         auto* combo = new QComboBox(owner);
         combo->setObjectName(c.Name);
         grid.AddRow(c.Frame, label, combo);
@@ -624,7 +624,7 @@ void TEepromWindow::ShowCaptions() {
       radio->SetCaption(caption);
       if (radio->Items() != items) radio->SetItems(items);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      if (auto* label = findChild<QLabel*>(c.Name + QStringLiteral("Label"))) label->setText(caption);
+      if (auto* label = findChild<QLabel*>(ComboLabelName(c))) label->setText(caption);
       const QSignalBlocker block(combo);
       const int index = combo->currentIndex();
       combo->clear();

@@ -96,6 +96,9 @@ struct TEepromWindowKind {
   std::function<void(TEepromWindow& window)> ProcessAnswered;
   // The level was applied to the page buttons (the window's own buttons follow).
   std::function<void(TEepromWindow& window)> LevelApplied;
+  // A language switch reads every page again when it is shown next; false:
+  // the pages stay read (a window whose texts are one language only).
+  bool LanguageRereads = true;
   // The language was switched (after the texts and the layout rules).
   std::function<void(TEepromWindow& window)> LanguageSwitched;
   // The window's own parameter files and report body; empty: the machine's

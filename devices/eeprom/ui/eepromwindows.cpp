@@ -7,6 +7,7 @@
 #include "devices/eeprom/rq40/rq40manualwindow.h"
 #include "devices/eeprom/ui/compactwindow.h"
 #include "devices/eeprom/vtk/vtk.h"
+#include "devices/eeprom/vtk2460/vtk2460.h"
 #include "devices/eeprom/vtk370/vtk370.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
@@ -47,6 +48,8 @@ const TOwnWindow OwnWindows[] = {
      [](const TWindowContext& context) -> TEepromWindow* { return new Rq40::TfrmRQ40_neu(context); }},
     {Vtk370::FormName, Vtk370::WindowKind,
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk370::TfrmVTK300KS(context); }},
+    {Vtk2460::FormName, Vtk2460::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Vtk2460::TfrmVTK2460(context); }},
 };
 
 const TOwnWindow* OwnWindow(const QString& formName) {

@@ -237,6 +237,14 @@ QStringList OlderParamLines(const TEepromForm& form, const QList<TOlderRow>& row
   return lines;
 }
 
+QStringList OlderReportLines(const TEepromForm& form, const QList<TOlderSection>& sections, int width,
+                             const TParamFileTexts& t) {
+  QStringList lines;
+  for (const TOlderSection& s : sections)
+    lines << QString() << t.Caption(form.PageCaptionKey(s.Page)) << OlderParamLines(form, s.Rows, width, t);
+  return lines;
+}
+
 int ServiceLabelWidth(const TEepromForm& form, const TOlderFiles& files, const TParamFileTexts& t) {
   return OlderCaptionWidth(form, files.Service, t) + 1;
 }
@@ -346,6 +354,17 @@ void UseOlderFiles(TEepromWindowKind& kind, const TOlderFiles& files) {
   kind.LoadGroupFile = run([](TEepromWindow& w, const TOlderFiles& f, TOlderFileKind k, const QString& n) {
     return LoadOlderFile(w, f, k, n);
   });
+}
+
+void UseOlderWindow(TEepromWindowKind& kind, const TOlderFiles& files, const TRuleNames& names) {
+  kind.SaveButton.clear();
+  kind.LoadButton.clear();
+  UseOlderFiles(kind, files);
+  const TRuleNames* n = &names;
+  kind.SelectionChanged = [n](TEepromWindow& w, const QString& control, TChangeSource) {
+    SelectionChanged(w.Form(), control, *n);
+    w.Binder().ShowAll();
+  };
 }
 
 }  // namespace Vtk4

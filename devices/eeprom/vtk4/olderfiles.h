@@ -36,6 +36,7 @@
 
 #include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/eepromparamfile.h"
+#include "devices/eeprom/vtk4/rules.h"
 
 class TEepromWindow;
 struct TEepromWindowKind;
@@ -90,6 +91,15 @@ int OlderCaptionWidth(const TEepromForm& form, const QList<TOlderRow>& rows, con
 QStringList OlderParamLines(const TEepromForm& form, const QList<TOlderRow>& rows, int width,
                             const TParamFileTexts& texts);
 
+// The report's sections: per page an empty line, the page's caption and one
+// parameter line per row of its table, all at one width.
+struct TOlderSection {
+  QString Page;
+  QList<TOlderRow> Rows;
+};
+QStringList OlderReportLines(const TEepromForm& form, const QList<TOlderSection>& sections, int width,
+                             const TParamFileTexts& texts);
+
 int ServiceLabelWidth(const TEepromForm& form, const TOlderFiles& files, const TParamFileTexts& texts);
 int FSLabelWidth(const TEepromForm& form, const TOlderFiles& files, const TParamFileTexts& texts);
 QStringList WriteServiceLines(const TEepromForm& form, const TOlderFiles& files, const QString& type,
@@ -115,5 +125,9 @@ bool SaveOlderFile(TEepromWindow& window, const TOlderFiles& files, TOlderFileKi
 bool LoadOlderFile(TEepromWindow& window, const TOlderFiles& files, TOlderFileKind kind, const QString& fileName);
 // A window kind's file groups take these files: each group the file of its page.
 void UseOlderFiles(TEepromWindowKind& kind, const TOlderFiles& files);
+// An older-generation window kind: no complete parameter file but a file per
+// page (UseOlderFiles), and the shared parameter rules under the window's
+// names run on every selection change. names must outlive the kind.
+void UseOlderWindow(TEepromWindowKind& kind, const TOlderFiles& files, const TRuleNames& names);
 
 }  // namespace Vtk4

@@ -54,6 +54,9 @@ struct TFaultRange {
   int First, Last, FirstItem;
 };
 constexpr TFaultRange OlderFaultItems[] = {{0, 12, 0}, {30, 31, 22}, {50, 53, 24}, {64, 72, 13}};
+// The air-valve fault codes (A0..A8).
+constexpr int FirstAirValveCode = 64;
+constexpr int LastAirValveCode = 72;
 
 }  // namespace
 
@@ -72,6 +75,17 @@ int OlderFaultItemOf(int faultCode) {
   for (const TFaultRange& r : OlderFaultItems)
     if (faultCode >= r.First && faultCode <= r.Last) return r.FirstItem + faultCode - r.First;
   return -1;
+}
+
+int EarliestProgramItemOf(int step, int faultCode) {
+  if ((step >= 0 && step <= LastPlainStep) || step >= AlarmStep) return OlderProgramItemOf(step, faultCode, false);
+  return OlderUnchanged;
+}
+
+int EarliestFaultItemOf(int faultCode) {
+  // The air-valve codes came with the later firmware.
+  if (faultCode >= FirstAirValveCode && faultCode <= LastAirValveCode) return -1;
+  return OlderFaultItemOf(faultCode);
 }
 
 }  // namespace Vtk4

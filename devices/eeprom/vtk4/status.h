@@ -56,4 +56,14 @@ int OlderProgramItemOf(int step, int faultCode, bool purgeInput);
 // The fault item of a code; -1 for none.
 int OlderFaultItemOf(int faultCode);
 
+// --- the earliest firmware (VTK 440/460 firmware 01/02) --------------------
+// The older generation's decoder without purge and air-valve steps and codes:
+//   step 0..8            that item
+//   step >= 128          as the older generation (by the fault code)
+//   any other step       unchanged
+// Its fault box lists the codes 0..12, 30, 31 and 50..53 (items 0..12, 22,
+// 23, 24..27); any other code shows no item.
+int EarliestProgramItemOf(int step, int faultCode);
+int EarliestFaultItemOf(int faultCode);
+
 }  // namespace Vtk4

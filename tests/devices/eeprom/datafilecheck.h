@@ -15,8 +15,11 @@
 #include "shell/langtables.h"
 
 // noCaption: controls that need no caption text of their own (values the window decodes).
+// itemLanguages: the languages whose item lists must be complete (a German-only
+// table shows German in the others).
 inline QStringList DataFileFaults(const QString& formName, const TLangTable& table,
-                                  const QStringList& noCaption = {}) {
+                                  const QStringList& noCaption = {},
+                                  const QList<int>& itemLanguages = {LangGerman, LangEnglish, LangUsEnglish}) {
   QStringList faults = table.Errors;
   TEepromForm form;
   TEepromBindings bindings;
@@ -44,7 +47,7 @@ inline QStringList DataFileFaults(const QString& formName, const TLangTable& tab
       faults << QStringLiteral("no items: ") + c.Name;
       continue;
     }
-    for (int language : {LangGerman, LangEnglish, LangUsEnglish})
+    for (int language : itemLanguages)
       if (ItemListToStrings(items->Texts[language]).size() != c.Items)
         faults << QStringLiteral("item count: %1 in language %2").arg(c.Name).arg(language);
   }

@@ -59,6 +59,8 @@ struct TEepromPageSpec {
   int WriteLast = -1;
   QList<int> Blocks;  // indexes into the engine's block list
   QList<std::pair<int, int>> MoreReads;  // further spans a read takes, after the first
+  // Single bytes a read ends with: 'D' or 'X' and the address (ValueAnswered).
+  QList<std::pair<char, int>> ReadTail;
   // A write is confirmed by the RAM checksums and the page read again; a page
   // without it ends its write when every item was answered.
   bool Verify = true;

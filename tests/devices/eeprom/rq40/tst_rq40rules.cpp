@@ -59,7 +59,7 @@ class TestRq40Rules : public QObject {
     QTest::newRow("empty") << QStringList{"", "", "", "", ""} << false << 0 << QStringList{};
     QTest::newRow("first above 100") << QStringList{"", "120", "", "", "50"} << false << 1 << QStringList{};
     QTest::newRow("second above 100") << QStringList{"10", "", "", "", "150"} << false << 4 << QStringList{};
-    QTest::newRow("letters count as empty") << QStringList{"x", "0", "", "", "100"} << true << 0
+    QTest::newRow("letters count as empty") << QStringList{"0", "x", "", "", "100"} << true << 0
                                             << QStringList{"0.00", "25.00", "50.00", "75.00", "100.00"};
   }
   void linearizeCurve() {

@@ -20,6 +20,7 @@
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq40/rq40commissioning.h"
 #include "devices/eeprom/rq40/rq40commissioningpage.h"
+#include "devices/eeprom/rq40/rq40files.h"
 #include "devices/eeprom/rq40/rq40presets.h"
 #include "devices/eeprom/rq40/rq40statistics.h"
 
@@ -584,10 +585,14 @@ TEepromWindowKind WindowKind() {
   kind.Built = Built;
   kind.LanguageSwitched = LanguageSwitched;
   kind.LevelApplied = LevelApplied;
-  // The parameter files, presets and the report belong to the window's file functions.
-  kind.SaveButton.clear();
-  kind.LoadButton.clear();
-  kind.ReportButton.clear();
+  // The complete parameter file and the report are the window's own.
+  kind.SaveButton = QStringLiteral("BtnModeSave");
+  kind.LoadButton = QStringLiteral("BtnModeLoad");
+  kind.ReportButton = QStringLiteral("btnSaveAll");
+  kind.LoadFileFilter = QStringLiteral("Parameter (*.EPC)|*.EPC;");
+  kind.SaveFile = SaveFile;
+  kind.LoadFile = LoadFile;
+  kind.Report = ReportBody;
   return kind;
 }
 

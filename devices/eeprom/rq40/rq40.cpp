@@ -18,6 +18,7 @@
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq/funccode.h"
 #include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq40/rq40chart.h"
 #include "devices/eeprom/rq40/rq40commissioning.h"
 #include "devices/eeprom/rq40/rq40commissioningpage.h"
 #include "devices/eeprom/rq40/rq40files.h"
@@ -469,6 +470,7 @@ void LanguageSwitched(TEepromWindow& w) {
   ShowLedCaptions(w);
   StatisticsLanguage(w);
   CommissioningLanguage(w);
+  ChartLanguage(w);
   if (QPushButton* hb = w.Button(ManualButton)) hb->setText(FormText(ManualButton, QStringLiteral("&Handbetrieb")));
 }
 
@@ -540,6 +542,7 @@ void Built(TEepromWindow& w) {
   ShowLedCaptions(w);
   BuildStatistics(w);
   BuildPresets(w);
+  BuildChart(w);
   if (TRq40Commissioning* c = BuildCommissioningPage(w)) c->SelectValveGroup(-1);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;

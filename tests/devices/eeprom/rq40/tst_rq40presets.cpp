@@ -16,7 +16,9 @@
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq40/rq40.h"
+#include "devices/eeprom/rq40/rq40chart.h"
 #include "devices/eeprom/rq40/rq40presets.h"
+#include "devices/eeprom/ui/curvechart.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
 
 using namespace Qt::StringLiterals;
@@ -121,6 +123,33 @@ class TestRq40Presets : public QObject {
     QTest::mouseClick(window->Button(u"BtnModeRead"_s), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(ModePage) && combo->currentIndex() == -1, JobWaitMs);
     QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The chart in the picture's place; a linearisation refused changes nothing, one that fits rounds to steps.
+  void chart() {
+    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = Open(*rig);
+    QVERIFY(window);
+    auto* chart = window->findChild<TCurveChart*>(u"ChartPos"_s);
+    QVERIFY(chart && chart->isHidden());
+    Rq40::ShowCurve(*window);
+    QVERIFY(!chart->isHidden());
+    QVERIFY(window->findChild<QLabel*>(Rq40::ModePicture)->isHidden());
+    QCOMPARE(chart->Curve(0), (QList<QPointF>{{4, 0}, {8, 25}, {12, 50}, {16, 75}, {20, 100}}));
+    TEepromForm& form = window->Form();
+    const QStringList rows{u""_s, u"10"_s, u"40"_s, u""_s, u""_s};
+    for (int r = 0; r < 5; ++r) form.SetText(u"EgrpAnalog/%1"_s.arg(r), rows.at(r));
+    QVERIFY(!Rq40::Linearize(*window, u"EgrpAnalog"_s));
+    QCOMPARE(form.Control(u"EgrpAnalog/1"_s)->Text, u"10"_s);
+    QCOMPARE(form.Control(u"EgrpAnalog/0"_s)->Text, QString());
+    form.SetText(u"EgrpAnalog/1"_s, u"20"_s);
+    QVERIFY(Rq40::Linearize(*window, u"EgrpAnalog"_s));
+    QCOMPARE(form.Control(u"EgrpAnalog/0"_s)->Text, u"0.00"_s);
+    QCOMPARE(form.Control(u"EgrpAnalog/4"_s)->Text, u"80.00"_s);
+    QCOMPARE(chart->Curve(0).value(4), QPointF(20, 80));
+    Rq40::CurveView(*window);
+    QVERIFY(chart->isHidden());
   }
 
   // Without Paras.Ini the list is empty and nothing is applied.

@@ -593,6 +593,7 @@ TEepromWindowKind WindowKind() {
   kind.LoadButton = QStringLiteral("BtnModeLoad");
   kind.ReportButton = QStringLiteral("btnSaveAll");
   kind.LoadFileFilter = QStringLiteral("Parameter (*.EPC)|*.EPC;");
+  kind.LoadFileExt = QStringLiteral("*.EPC;*.EPB;*.EPA;*.EPK");
   kind.SaveFile = SaveFile;
   kind.LoadFile = LoadFile;
   kind.Report = ReportBody;

@@ -10,6 +10,7 @@
 #include "devices/eeprom/core/eepromparamfile.h"
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq40/rq40.h"
+#include "devices/eeprom/rq40/rq40presets.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 
 namespace Rq40 {
@@ -152,6 +153,7 @@ struct TValue {
   QString Text;
   int Index = -1;
   bool Checked = false;
+  bool OnlyUnchecked = false;  // a box set only when it is still unchecked
 };
 
 // The language whose caption of page the line holds; -1 none.
@@ -176,56 +178,95 @@ int FileWidth(const TEepromWindow& w) { return Width(w, WidthGroups); }
 
 QStringList CompleteFileLines(const TEepromWindow& w) { return Lines(w, FileWidth(w), 1, int(FileLines().size())); }
 
-std::optional<QString> LoadCompleteFile(TEepromWindow& w, const QStringList& lines, const QString& fileName) {
-  const THeaderMessages m = THeaderMessages::Current();
-  const QString name = QFileInfo(fileName).fileName();
-  auto error = [&name](int index, const QString& why) { return FileLineError(name, index, why); };
-  if (lines.isEmpty() || !lines.first().contains(CaptionWithoutFirmware(w.Caption()))) return m.DifferentDevice;
-  const QList<TFileLine>& spec = FileLines();
-  QList<TValue> values;
-  int language = -1;
-  for (int i = 1; i < spec.size(); ++i) {
-    const TFileLine& l = spec.at(i);
-    // Older files end after the factory rows: the parameter-set row is not read.
-    if (l.Name.startsWith(QLatin1String("EGrpParaOrg"))) break;
-    if (i >= lines.size()) return error(int(lines.size()) - 1, QStringLiteral("the file ends early"));
-    const QString line = lines.at(i);
-    if (l.Kind == TLine::Empty || l.Kind == TLine::Caption) continue;
-    if (l.Kind == TLine::Page) {
-      language = LanguageOfPage(line, l.Name);
-      if (language < 0) return error(i, m.WrongFormat);
-      continue;
+namespace {
+
+// The parse of a file's lines against a run of the layout: control lines
+// give values, page lines the language, empty lines are taken when the file
+// has them (older files left some out).
+struct TParse {
+  TEepromWindow& W;
+  const QStringList& Lines;
+  QString Name;
+  THeaderMessages M = THeaderMessages::Current();
+  int At = 1;  // the next line
+  int Language = -1;
+  QList<TValue> Values{};
+  std::optional<QString> Error{};
+
+  QString error(int index, const QString& why) { return FileLineError(Name, index, why); }
+
+  // One control line; false with Error set.
+  bool control(const QString& name, TLine kind, bool onlyUnchecked = false) {
+    if (At >= Lines.size()) {
+      Error = error(int(Lines.size()) - 1, QStringLiteral("the file ends early"));
+      return false;
     }
-    const TFormControl* c = w.Form().Control(l.Name);
-    if (!c) continue;
+    const QString line = Lines.at(At++);
+    const TFormControl* c = W.Form().Control(name);
+    if (!c) return true;
     const QString bare = line.startsWith(QLatin1Char('*')) ? line.mid(1) : line;
-    if (!bare.contains(QLatin1String(" = "))) return error(i, m.WrongFormat);
+    if (!bare.contains(QLatin1String(" = "))) {
+      Error = error(At - 1, M.WrongFormat);
+      return false;
+    }
     const QString value = LineValue(bare);
-    TValue v{l.Name, l.Kind, {}, -1, false};
-    switch (l.Kind) {
-      case TLine::Row:
-        v.Text = FixDecimalSeparator(value.section(QLatin1Char(' '), 0, 0));
-        break;
-      case TLine::Edit:
-        v.Text = FixDecimalSeparator(value.trimmed());
-        break;
-      case TLine::Check:
-        v.Checked = value.trimmed() == QLatin1String("1");
-        break;
+    TValue v{name, kind, {}, -1, false, onlyUnchecked};
+    switch (kind) {
+      case TLine::Row: v.Text = FixDecimalSeparator(value.section(QLatin1Char(' '), 0, 0)); break;
+      case TLine::Edit: v.Text = FixDecimalSeparator(value.trimmed()); break;
+      case TLine::Check: v.Checked = value.trimmed() == QLatin1String("1"); break;
       case TLine::Choice: {
         // Item texts may end with a blank the line's value lost.
-        const QStringList items = ItemsIn(w, *c, language);
+        const QStringList items = Language >= 0 ? ItemsIn(W, *c, Language) : W.ItemsOf(*c);
         for (int k = 0; k < items.size() && v.Index < 0; ++k)
           if (items.at(k).trimmed() == value.trimmed()) v.Index = k;
-        if (v.Index < 0) return error(i, m.WrongFormat);
+        if (v.Index < 0) {
+          Error = error(At - 1, M.WrongFormat);
+          return false;
+        }
         break;
       }
-      default:
-        break;
+      default: break;
     }
-    values << v;
+    Values << v;
+    return true;
   }
-  // Every line passed: the values go in, the mode's rows ruled by the mode first.
+
+  // Lines of the complete layout from..to (1-based).
+  bool run(int from, int to) {
+    const QList<TFileLine>& spec = FileLines();
+    for (int i = from - 1; i < to && i < spec.size(); ++i) {
+      const TFileLine& l = spec.at(i);
+      // Older files end after the factory rows: the parameter-set row is not read.
+      if (l.Name.startsWith(QLatin1String("EGrpParaOrg"))) break;
+      if (l.Kind == TLine::Caption) continue;
+      if (l.Kind == TLine::Empty) {
+        if (At < Lines.size() && Lines.at(At).trimmed().isEmpty()) ++At;
+        continue;
+      }
+      if (l.Kind == TLine::Page) {
+        if (At >= Lines.size()) {
+          Error = error(int(Lines.size()) - 1, QStringLiteral("the file ends early"));
+          return false;
+        }
+        Language = LanguageOfPage(Lines.at(At), l.Name);
+        if (Language < 0) {
+          Error = error(At, M.WrongFormat);
+          return false;
+        }
+        ++At;
+        continue;
+      }
+      if (!control(l.Name, l.Kind)) return false;
+    }
+    return true;
+  }
+
+  void skip(int n) { At += n; }
+};
+
+// The values into the window: only enabled controls (analog rows also only shown), in file order.
+void Apply(TEepromWindow& w, const QList<TValue>& values) {
   TEepromForm& form = w.Form();
   for (const TValue& v : values) {
     const TFormControl* c = form.Control(v.Control);
@@ -235,12 +276,104 @@ std::optional<QString> LoadCompleteFile(TEepromWindow& w, const QStringList& lin
     switch (v.Kind) {
       case TLine::Row:
       case TLine::Edit: form.SetText(v.Control, v.Text); break;
-      case TLine::Check: form.SetChecked(v.Control, v.Checked, TChangeSource::File); break;
+      case TLine::Check:
+        if (!v.OnlyUnchecked || !c->Checked) form.SetChecked(v.Control, v.Checked, TChangeSource::File);
+        break;
       case TLine::Choice: form.SetIndex(v.Control, v.Index, TChangeSource::File); break;
       default: break;
     }
   }
   w.Binder().ShowAll();
+}
+
+// The other window's relay function "fault message" (item 7) is this window's "fault and warnings" (6).
+constexpr int RqxFaultMessageItem = 7;
+constexpr int FaultAndWarningsItem = 6;
+
+bool RqxRelay(TParse& p, const QString& n, bool onlyUnchecked) {
+  const QString out = QStringLiteral("CbBxA%1out").arg(n), comp = QStringLiteral("CbBxA%1Comp").arg(n);
+  const QString rows = QStringLiteral("EGrpMinMaxA%1/").arg(n);
+  if (!p.control(out, TLine::Choice)) return false;
+  if (!p.Values.isEmpty() && p.Values.last().Index == RqxFaultMessageItem) p.Values.last().Index = FaultAndWarningsItem;
+  if (!p.control(comp, TLine::Choice) || !p.control(rows + QLatin1Char('0'), TLine::Row) ||
+      !p.control(rows + QLatin1Char('1'), TLine::Row))
+    return false;
+  p.skip(2);
+  for (const char* box : {"ChkGrpAnzeige_0", "ChkGrpAnzeige_1", "ChkGrpAnzeige_3"})
+    if (!p.control(QString::fromLatin1(box), TLine::Check, onlyUnchecked)) return false;
+  return true;
+}
+
+QString ChangedToo(const QString& page) {
+  return PageCaption(page) + QStringLiteral(": ") +
+         LangText(FormName + QStringLiteral(".strcParameterWerdenGeaendert"), QStringLiteral("Parameter werden auch geändert!"));
+}
+
+}  // namespace
+
+std::optional<QString> LoadCompleteFile(TEepromWindow& w, const QStringList& lines, const QString& fileName) {
+  TParse p{w, lines, QFileInfo(fileName).fileName()};
+  if (lines.isEmpty() || !lines.first().contains(CaptionWithoutFirmware(w.Caption()))) return p.M.DifferentDevice;
+  if (!p.run(2, int(FileLines().size()))) return p.Error;
+  Apply(w, p.Values);
+  return std::nullopt;
+}
+
+std::optional<QString> LoadOlderFile(TEepromWindow& w, const QStringList& lines, const QString& fileName) {
+  TParse p{w, lines, QFileInfo(fileName).fileName()};
+  const QString upper = p.Name.toUpper();
+  const bool analogFile = upper.contains(QLatin1String(".EPA"));
+  const bool factoryFile = !analogFile && upper.contains(QLatin1String(".EPB"));
+  const QString page = analogFile ? QStringLiteral("TbShtIOs") : factoryFile ? QStringLiteral("TbShtFailSafe")
+                                                                            : QStringLiteral("TbShtMode");
+  const QString rqx = analogFile ? QStringLiteral("Analog Parameters")
+                      : factoryFile ? QStringLiteral("Failsafe Parameters")
+                                    : QStringLiteral("Service Parameters");
+  THeaderFacts facts;
+  facts.Caption = w.Caption();
+  facts.TypeText = QStringLiteral("RQ40");
+  facts.KindText = rqx;
+  facts.Firmware = Rq::FwNumber(w.Caption()).value_or(0);
+  for (int n = 0; n < LanguageCount; ++n) facts.PageCaptions << PageCaption(page, n);
+  facts.CurrentLanguage = TLangTexts::Instance().Language();
+  const THeaderCheck check = CheckHeader(THeaderPolicy::RqOlder, lines.value(0), facts, p.M);
+  if (check.Refusal) return *check.Refusal;
+  QStringList notes;
+  if (!lines.value(0).contains(rqx)) {
+    // One section of this window, in the language of its caption.
+    p.Language = check.Language;
+    const bool ok = page == QLatin1String("TbShtMode") ? p.run(4, 27)
+                    : page == QLatin1String("TbShtIOs") ? p.run(30, 47)
+                                                        : p.run(50, 66);
+    if (!ok) return p.Error;
+  } else if (factoryFile) {
+    p.skip(5);
+    for (int r = 0; r < 8; ++r)
+      if (!p.control(QStringLiteral("EGrpFs/%1").arg(r), TLine::Row)) return p.Error;
+    for (int r = 0; r < 3; ++r)
+      if (!p.control(QStringLiteral("EGrpFsAnalog/%1").arg(r), TLine::Row)) return p.Error;
+  } else if (analogFile) {
+    p.skip(1);
+    if (!p.control(QStringLiteral("EdtFilt/0"), TLine::Edit) || !p.control(QStringLiteral("EdtHyst/0"), TLine::Edit) ||
+        !p.control(QStringLiteral("RgrpPrio"), TLine::Choice))
+      return p.Error;
+    for (const auto& [group, rows] : {std::pair{"EgrpAnalogTime", 2}, {"EgrpAnalog", 5}, {"EgrpAnalog2", 5}})
+      for (int r = 0; r < rows; ++r)
+        if (!p.control(QString::fromLatin1(group) + QLatin1Char('/') + QString::number(r), TLine::Row)) return p.Error;
+    notes << ChangedToo(QStringLiteral("TbShtMode"));
+  } else {
+    p.skip(1);
+    if (!p.control(QStringLiteral("CbBxOpMode"), TLine::Choice)) return p.Error;
+    for (int r = 0; r < 9; ++r)
+      if (!p.control(QStringLiteral("EGrpNFS/%1").arg(r), TLine::Row)) return p.Error;
+    if (!RqxRelay(p, QStringLiteral("1"), false)) return p.Error;
+    p.skip(2);
+    if (!RqxRelay(p, QStringLiteral("2"), true)) return p.Error;
+    notes << ChangedToo(QStringLiteral("TbShtIOs"));
+  }
+  for (const QString& note : notes) ShowMessage(note);
+  if (page == QLatin1String("TbShtMode")) ClearPresetSelection(w);
+  Apply(w, p.Values);
   return std::nullopt;
 }
 
@@ -282,7 +415,10 @@ bool LoadFile(TEepromWindow& w, const QString& fileName) {
   QString line;
   while (SharedTextFile().ReadLine(line)) lines << line;
   CloseTextFile();
-  if (const std::optional<QString> refused = LoadCompleteFile(w, lines, fileName)) {
+  // The name decides: the complete file, or one of the older single-page layouts.
+  const bool complete = QFileInfo(fileName).fileName().toUpper().contains(QLatin1String(".EPC"));
+  if (const std::optional<QString> refused =
+          complete ? LoadCompleteFile(w, lines, fileName) : LoadOlderFile(w, lines, fileName)) {
     ShowWarning(*refused);
     return false;
   }

@@ -37,6 +37,12 @@ int FileWidth(const TEepromWindow& window);
 QStringList CompleteFileLines(const TEepromWindow& window);
 // Reads a complete file into the window; nullopt when it loaded, else the message.
 std::optional<QString> LoadCompleteFile(TEepromWindow& window, const QStringList& lines, const QString& fileName);
+// Reads an older single-page file: by its name's extension (".EPA" the
+// inputs/outputs or the other window's analog file, ".EPB" the factory or its
+// fail-safe file, any other the mode or its service file); line 1 by the
+// "rq-older" header policy. The other window's files say which further page
+// they change; its relay function "fault message" becomes "fault and warnings".
+std::optional<QString> LoadOlderFile(TEepromWindow& window, const QStringList& lines, const QString& fileName);
 // The report body and its width.
 QStringList ReportBody(const TEepromWindow& window, int* width);
 

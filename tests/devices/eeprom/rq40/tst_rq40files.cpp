@@ -157,6 +157,66 @@ class TestRq40Files : public QObject {
       if (line.contains(u" = "_s)) QCOMPARE(line.indexOf(u" = "_s), report.CaptionWidth + 1);
   }
 
+  // The older single-page files: an own mode file in German, the other window's three files.
+  void olderFiles() {
+    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig);
+    QVERIFY(window);
+    TEepromForm& form = window->Form();
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    const QStringList german = Rq40::CompleteFileLines(*window);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QStringList mode{u"Betriebsverhalten RQ40 -Fw02"_s};
+    mode << german.mid(3, 24);
+    SetValue(mode, 3, u"55.00  "_s);  // EGrpNFS/0
+    QCOMPARE(Rq40::LoadOlderFile(*window, mode, u"m.EPK"_s).value_or(QString()), QString());
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"55.00"_s);
+    // The firmware after "-Fw" must be this one's.
+    mode[0] = u"Betriebsverhalten RQ40 -Fw12"_s;
+    QCOMPARE(Rq40::LoadOlderFile(*window, mode, u"m.EPK"_s).value_or(QString()), u"Different device! Scan,please"_s);
+
+    const QString row = u"Row                  = "_s;
+    QStringList service{u"Service Parameters RQ40"_s, QString(), u"Operating mode = Operating mode 2"_s};
+    for (int r = 0; r < 9; ++r) service << row + u"%1.00 "_s.arg(r + 1);
+    auto relay = [&](const QString& function) {
+      service << u"Relay = "_s + function << u"Compare = Below"_s << row + u"15.00"_s << row + u"85.00"_s
+              << u"-"_s << u"-"_s << u"W0 = 1"_s << u"W1 = 0"_s << u"W3 = 1"_s;
+    };
+    relay(u"Warning"_s);
+    service << u"-"_s << u"-"_s;
+    relay(u"OPEN position"_s);
+    service << u"-"_s;
+    rig->Prompts.ExpectMessage(u"Inputs/outputs: Parameters are changed too!"_s);
+    QCOMPARE(Rq40::LoadOlderFile(*window, service, u"s.EPK"_s).value_or(QString()), QString());
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 1);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"1.00"_s);
+    QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);  // the fault message: fault and warnings
+    QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 1);
+    QVERIFY(form.Control(u"ChkGrpAnzeige_3"_s)->Checked);
+
+    QStringList analog{u"Analog Parameters RQ40"_s, QString(), u"Filter = 0.3"_s, u"Hysteresis = 0.06"_s,
+                       u"Priority = Analog input 4-20 mA"_s};
+    for (int r = 0; r < 12; ++r) analog << row + u"%1.00 "_s.arg(r * 5);
+    rig->Prompts.ExpectMessage(u"Operating behaviour: Parameters are changed too!"_s);
+    QCOMPARE(Rq40::LoadOlderFile(*window, analog, u"a.EPA"_s).value_or(QString()), QString());
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(Text(window, u"EdtFilt/0"_s), u"0.3"_s);
+
+    QStringList failsafe{u"Failsafe Parameters RQ40"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s};
+    for (int r = 0; r < 11; ++r) failsafe << row + u"%1 "_s.arg(100 + r);
+    QCOMPARE(Rq40::LoadOlderFile(*window, failsafe, u"f.EPB"_s).value_or(QString()), QString());
+    QCOMPARE(Text(window, u"EGrpFs/1"_s), u"101"_s);
+    QCOMPARE(Text(window, u"EGrpFsAnalog/2"_s), u"110"_s);
+
+    // An item no list holds refuses the whole file.
+    service[3 + 9] = u"Relay = Nothing like it"_s;
+    form.SetText(u"EGrpNFS/0"_s, u"44"_s);
+    QCOMPARE(Rq40::LoadOlderFile(*window, service, u"s.EPK"_s).value_or(QString()), u"s.EPK:13: Wrong format of file"_s);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"44"_s);
+  }
+
   // The plain window takes the analog window's file.
   void plainTakesAnalog() {
     auto rig = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);

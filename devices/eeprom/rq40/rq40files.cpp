@@ -315,6 +315,7 @@ std::optional<QString> LoadCompleteFile(TEepromWindow& w, const QStringList& lin
   TParse p{w, lines, QFileInfo(fileName).fileName()};
   if (lines.isEmpty() || !lines.first().contains(CaptionWithoutFirmware(w.Caption()))) return p.M.DifferentDevice;
   if (!p.run(2, int(FileLines().size()))) return p.Error;
+  ClearPresetSelection(w);
   Apply(w, p.Values);
   return std::nullopt;
 }

@@ -44,6 +44,14 @@ QString WireBound(TEepromBenchRig& rig, qsizetype* items) {
   return QString::number(double(*items) * kBytesPerItem * kBitsPerByte * 1000 / kBaud, 'f', 0);
 }
 
+// One figure beside the wire's lower bound of the items it took.
+void ReportAgainstWire(QTextStream& out, const char* name, const QElapsedTimer& timer, TEepromBenchRig& rig) {
+  const QString ms = BenchMs(timer);
+  qsizetype items = 0;
+  const QString bound = WireBound(rig, &items);
+  out << "BENCH " << name << " " << ms << " ms (wire lower bound " << bound << " ms, " << items << " items)\n";
+}
+
 // With the RQ 40 window open: the manual window's transfer of three positions, until they are read back.
 void benchManualTransfer(QTextStream& out, TEepromBenchRig& rig) {
   Rq40::TFrmRQ40HB manual(TWindowContext::ForTool(Rq40::ManualFormName, QStringLiteral("RQ 40"), {}));
@@ -62,11 +70,7 @@ void benchManualTransfer(QTextStream& out, TEepromBenchRig& rig) {
     out << "BENCH rq40_manual_transfer_2400bd failed: the transfer did not run to its end\n";
     return;
   }
-  const QString ms = BenchMs(timer);
-  qsizetype items = 0;
-  const QString bound = WireBound(rig, &items);
-  out << "BENCH rq40_manual_transfer_2400bd " << ms << " ms (wire lower bound " << bound << " ms, " << items
-      << " items)\n";
+  ReportAgainstWire(out, "rq40_manual_transfer_2400bd", timer, rig);
 }
 
 // The factory statistics page read again: its counters and the four low bytes.
@@ -79,11 +83,7 @@ void benchStatistics(QTextStream& out, TEepromBenchRig& rig, Rq40::TfrmRQ40_neu&
     out << "BENCH rq40_statistics_read_2400bd failed: the read did not end\n";
     return;
   }
-  const QString ms = BenchMs(timer);
-  qsizetype items = 0;
-  const QString bound = WireBound(rig, &items);
-  out << "BENCH rq40_statistics_read_2400bd " << ms << " ms (wire lower bound " << bound << " ms, " << items
-      << " items)\n";
+  ReportAgainstWire(out, "rq40_statistics_read_2400bd", timer, rig);
 }
 
 // The milliampere display: the mean time between 50 answers.
@@ -147,11 +147,7 @@ void benchRq40(QTextStream& out) {
     if (!ended) {
       out << "BENCH rq40_mode_write_2400bd failed: the write did not end\n";
     } else {
-      const QString ms = BenchMs(timer);
-      qsizetype items = 0;
-      const QString bound = WireBound(rig, &items);
-      out << "BENCH rq40_mode_write_2400bd " << ms << " ms (wire lower bound " << bound << " ms, " << items
-          << " items)\n";
+      ReportAgainstWire(out, "rq40_mode_write_2400bd", timer, rig);
     }
   }
   benchManualTransfer(out, rig);

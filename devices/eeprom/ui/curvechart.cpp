@@ -11,7 +11,8 @@ constexpr double MinPercent = 0.0, MaxPercent = 100.0;
 }  // namespace
 
 TCurveChart::TCurveChart(QWidget* parent) : QChartView(parent) {
-  auto* chart = new QChart;
+  // The view's own chart: a chart set in its place would leave this one to nobody.
+  QChart* chart = this->chart();
   chart->legend()->hide();
   auto* x = new QValueAxis(chart);
   x->setRange(MinMilliAmps, MaxMilliAmps);
@@ -29,7 +30,6 @@ TCurveChart::TCurveChart(QWidget* parent) : QChartView(parent) {
     m_series[i]->attachAxis(x);
     m_series[i]->attachAxis(y);
   }
-  setChart(chart);
   setRenderHint(QPainter::Antialiasing);
 }
 

@@ -4,7 +4,9 @@
 // byte ("Yes, all" after nothing changed) with its motor stop until the page
 // is read again, beside the wire's lower bound for the telegrams it sent;
 // then the manual window's position transfer (code 12 and the block read, the
-// positions written and taken over, read back), against its wire bound too.
+// positions written and taken over, read back), against its wire bound too;
+// the factory statistics' read with its low bytes against the wire's bound,
+// and the mean period of the commissioning page's milliampere display.
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTextStream>
@@ -12,6 +14,7 @@
 #include "bench/benchrig.h"
 #include "core/widgets/editgroup.h"
 #include "devices/eeprom/rq40/rq40.h"
+#include "devices/eeprom/rq40/rq40commissioning.h"
 #include "devices/eeprom/rq40/rq40manualwindow.h"
 #include "shell/devicetable.h"
 #include "shell/scancontroller.h"
@@ -37,6 +40,14 @@ QString WireBound(TEepromBenchRig& rig, qsizetype* items) {
   return EepromItemsWireMs(*items, kBaud);
 }
 
+// One figure beside the wire's lower bound of the items it took.
+void ReportAgainstWire(QTextStream& out, const char* name, const QElapsedTimer& timer, TEepromBenchRig& rig) {
+  const QString ms = BenchMs(timer);
+  qsizetype items = 0;
+  const QString bound = WireBound(rig, &items);
+  out << "BENCH " << name << " " << ms << " ms (wire lower bound " << bound << " ms, " << items << " items)\n";
+}
+
 // With the RQ 40 window open: the manual window's transfer of three positions, until they are read back.
 void benchManualTransfer(QTextStream& out, TEepromBenchRig& rig) {
   Rq40::TFrmRQ40HB manual(TWindowContext::ForTool(Rq40::ManualFormName, QStringLiteral("RQ 40"), {}));
@@ -55,11 +66,46 @@ void benchManualTransfer(QTextStream& out, TEepromBenchRig& rig) {
     out << "BENCH rq40_manual_transfer_2400bd failed: the transfer did not run to its end\n";
     return;
   }
-  const QString ms = BenchMs(timer);
-  qsizetype items = 0;
-  const QString bound = WireBound(rig, &items);
-  out << "BENCH rq40_manual_transfer_2400bd " << ms << " ms (wire lower bound " << bound << " ms, " << items
-      << " items)\n";
+  ReportAgainstWire(out, "rq40_manual_transfer_2400bd", timer, rig);
+}
+
+// The factory statistics page read again: its counters and the four low bytes.
+void benchStatistics(QTextStream& out, TEepromBenchRig& rig, Rq40::TfrmRQ40_neu& window) {
+  const QString page = QStringLiteral("TbShtStatistik");
+  rig.Sim().ClearRadi2Items();
+  QElapsedTimer timer;
+  timer.start();
+  if (!window.ReadPage(page) || !BenchWaitUntil([&] { return !window.PageBusy(page); }, kWaitMs)) {
+    out << "BENCH rq40_statistics_read_2400bd failed: the read did not end\n";
+    return;
+  }
+  ReportAgainstWire(out, "rq40_statistics_read_2400bd", timer, rig);
+}
+
+// The milliampere display: the mean time between 50 answers.
+void benchMilliAmpDisplay(QTextStream& out, Rq40::TfrmRQ40_neu& window) {
+  constexpr int kReplies = 50;
+  auto* c = window.findChild<Rq40::TRq40Commissioning*>();
+  QList<qint64> at;
+  QElapsedTimer timer;
+  timer.start();
+  if (!c) {
+    out << "BENCH rq40_ma_display_period_ms failed: no commissioning page\n";
+    return;
+  }
+  const QMetaObject::Connection counting = QObject::connect(c, &Rq40::TRq40Commissioning::Changed, c, [&] {
+    if (c->State().ShowSignal && !c->State().MilliAmps.isEmpty()) at << timer.nsecsElapsed();
+  });
+  const bool answered = c->SetShowSignal(true) && BenchWaitUntil([&] { return at.size() > kReplies; }, kWaitMs);
+  c->SetShowSignal(false);
+  QObject::disconnect(counting);
+  if (!answered) {
+    out << "BENCH rq40_ma_display_period_ms failed: the display did not answer\n";
+    return;
+  }
+  const double mean = double(at.at(kReplies) - at.at(0)) / kReplies / 1e6;
+  out << "BENCH rq40_ma_display_period_ms " << QString::number(mean, 'f', 1) << " ms (period "
+      << Rq40::TCommissionTimings::MaDisplayMs << " ms)\n";
 }
 
 }  // namespace
@@ -97,14 +143,12 @@ void benchRq40(QTextStream& out) {
     if (!ended) {
       out << "BENCH rq40_mode_write_2400bd failed: the write did not end\n";
     } else {
-      const QString ms = BenchMs(timer);
-      qsizetype items = 0;
-      const QString bound = WireBound(rig, &items);
-      out << "BENCH rq40_mode_write_2400bd " << ms << " ms (wire lower bound " << bound << " ms, " << items
-          << " items)\n";
+      ReportAgainstWire(out, "rq40_mode_write_2400bd", timer, rig);
     }
   }
   benchManualTransfer(out, rig);
+  benchStatistics(out, rig, window);
+  benchMilliAmpDisplay(out, window);
   Rq40::TTimings::PageDelayMs = savedDelay;
   window.close();
   DeviceTable().Reset();

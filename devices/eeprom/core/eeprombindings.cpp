@@ -196,7 +196,15 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
         return QStringLiteral("KIND is params, stats or process");
       pg.Statistics = f.at(2) == QLatin1String("stats");
       pg.Process = f.at(2) == QLatin1String("process");
-      pg.ReadSpans = names(f.at(3));
+      for (const QString& r : names(f.at(3))) {
+        if (r.size() > 2 && r.at(1) == QLatin1Char(':')) {
+          const char cmd = r.at(0).toLatin1();
+          if (cmd != 'D' && cmd != 'X') return QStringLiteral("a single read is D:NAME or X:NAME, not \"%1\"").arg(r);
+          pg.ReadSingles << std::pair<char, QString>{cmd, r.mid(2)};
+        } else {
+          pg.ReadSpans << r;
+        }
+      }
       pg.WriteSpan = one(f.at(4));
       pg.Blocks = names(f.at(5));
       pg.Lists = names(f.at(6));

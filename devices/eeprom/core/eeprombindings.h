@@ -24,7 +24,10 @@
 //                                           write button clears WRITE) or process
 //                                           (its lists' bytes polled); READ and
 //                                           BLOCKS and LISTS comma-separated;
-//                                           "-" for none
+//                                           "-" for none; READ may end with
+//                                           single bytes "D:NAME" (data RAM)
+//                                           or "X:NAME" (external RAM), answered
+//                                           to the window, not to the images
 //   poll    NAME PAGE LISTS PERIOD FIRST FAILURE
 //                                           one of several polls of a process
 //                                           page: the bytes of LISTS, every
@@ -108,6 +111,10 @@ struct TPageBinding {
   bool Statistics = false;  // the write button clears WriteSpan
   bool Process = false;     // polled while shown: the bytes of its lists' variables
   QStringList ReadSpans;    // read in this order
+  // Single bytes of other memories a read ends with ("D:name", "X:name" in
+  // the read column): values the device keeps beside its EEPROM, answered
+  // to the window and not stored in the images.
+  QList<std::pair<char, QString>> ReadSingles;
   QString WriteSpan;
   QStringList Blocks;  // the sealed blocks the page's write and read cover
   QStringList Lists;   // the lists a write takes from the form, in order

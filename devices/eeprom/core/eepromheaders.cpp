@@ -13,7 +13,8 @@ constexpr TNamedPolicy Policies[] = {{"captions", THeaderPolicy::Captions},
                                      {"caption-before-fw", THeaderPolicy::CaptionBeforeFw},
                                      {"typetext", THeaderPolicy::TypeText},
                                      {"page-language", THeaderPolicy::PageLanguage},
-                                     {"vtk370", THeaderPolicy::Vtk370}};
+                                     {"vtk370", THeaderPolicy::Vtk370},
+                                     {"rq-older", THeaderPolicy::RqOlder}};
 
 // The firmware generation of the older windows: 01..09, 10 and 11, 12.
 bool FirmwareRefused(const QString& line, const THeaderFacts& f) {
@@ -29,6 +30,19 @@ bool FirmwareRefused(const QString& line, const THeaderFacts& f) {
   if (!lineFw) return typeFw && w < 12;
   if (!typeFw) return !fw12;
   return (w < 10 && fw1) || (w >= 10 && !fw1) || (w < 12 && fw12) || (w == 12 && !fw12);
+}
+
+// The firmware of an older RQ file: the number after "-Fw" must be the
+// window's; a line without "-Fw" only has to hold the number somewhere (the
+// oldest files wrote it bare).
+bool RqFirmwareHeld(const QString& line, int firmware) {
+  const int at = line.indexOf(QLatin1String("-Fw"));
+  if (at < 0) return line.contains(QString::number(firmware));
+  int end = at + 3;
+  while (end < line.size() && line.at(end).isDigit()) ++end;
+  bool ok = false;
+  const int number = line.mid(at + 3, end - at - 3).toInt(&ok);
+  return ok && number == firmware;
 }
 
 }  // namespace
@@ -94,6 +108,18 @@ THeaderCheck CheckHeader(THeaderPolicy policy, const QString& line, const THeade
       for (int n = 0; n < f.PageCaptions.size(); ++n) {
         if (!holds(f.PageCaptions.at(n))) continue;
         if (!holds(f.TypeText) || !holds(QString::number(f.Firmware))) return refuse(m.DifferentDevice);
+        return {std::nullopt, n};
+      }
+      return refuse(m.WrongFormat);
+    }
+    case THeaderPolicy::RqOlder: {
+      if (holds(f.KindText)) {
+        if (!holds(f.TypeText)) return refuse(m.DifferentDevice);
+        return {std::nullopt, f.CurrentLanguage};
+      }
+      for (int n = 0; n < f.PageCaptions.size(); ++n) {
+        if (!holds(f.PageCaptions.at(n))) continue;
+        if (!holds(f.TypeText) || !RqFirmwareHeld(line, f.Firmware)) return refuse(m.DifferentDevice);
         return {std::nullopt, n};
       }
       return refuse(m.WrongFormat);

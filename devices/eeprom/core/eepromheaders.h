@@ -21,12 +21,19 @@
 //                      must hold the type text and the firmware number; no
 //                      language's caption: wrong format
 //   vtk370             the page caption, then "VTK 370"
+//   rq-older           the older RQ layouts: a file of the other window (the
+//                      file kind's text, e.g. "Service Parameters") must hold
+//                      the type text; else the first language whose page
+//                      caption line 1 holds is the file's, and line 1 must
+//                      hold the type text and the firmware: the number after
+//                      "-Fw" equal to it, or (no "-Fw") its decimal text
+//                      anywhere; no language's caption: wrong format
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-enum class THeaderPolicy { Captions, CaptionBeforeFw, TypeText, PageLanguage, Vtk370 };
+enum class THeaderPolicy { Captions, CaptionBeforeFw, TypeText, PageLanguage, Vtk370, RqOlder };
 
 // The policy of a name as the data write it ("captions", ...); nullopt for another.
 std::optional<THeaderPolicy> HeaderPolicyNamed(const QString& name);
@@ -40,7 +47,7 @@ struct THeaderFacts {
   QString KindText;  // the file kind's text: a page caption, "Service Parameters", "Statistic Data"
   int Firmware = 0;
   THeaderFileKind FileKind = THeaderFileKind::Other;
-  // page-language: the page caption in each language (index = language) and the current one.
+  // page-language, rq-older: the page caption in each language (index = language) and the current one.
   QStringList PageCaptions;
   int CurrentLanguage = 0;
 };

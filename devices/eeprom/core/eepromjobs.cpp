@@ -83,6 +83,7 @@ bool TEepromJobEngine::Read(int page) {
   p.Buffer->Clear();
   p.Buffer->AddRange('R', quint16(p.Spec.ReadFirst), quint16(p.Spec.ReadLast), m_link);
   for (const auto& [first, last] : p.Spec.MoreReads) p.Buffer->AddRange('R', quint16(first), quint16(last), m_link);
+  for (const auto& [cmd, address] : p.Spec.ReadTail) p.Buffer->AddRange(cmd, quint16(address), quint16(address), m_link);
   if (!start(p, TEepromJob::Read, delay(p, ReadDelayMs))) {
     fail(page);
     return false;

@@ -59,6 +59,8 @@ struct TEepromPageSpec {
   int WriteLast = -1;
   QList<int> Blocks;  // indexes into the engine's block list
   QList<std::pair<int, int>> MoreReads;  // further spans a read takes, after the first
+  // Single bytes a read ends with: 'D' or 'X' and the address (ValueAnswered).
+  QList<std::pair<char, int>> ReadTail{};
   // A write is confirmed by the RAM checksums and the page read again; a page
   // without it ends its write when every item was answered.
   bool Verify = true;
@@ -97,6 +99,8 @@ class TEepromJobEngine : public QObject {
   void SetExpectedIdent(const QString& ident) { m_expectedIdent = ident; }
   // The device's bus address record every item but the identity items links to.
   void SetLink(TBusAddrPtr link) { m_link = std::move(link); }
+  // The device's bus address the items go to (a window's own polls use it too).
+  TBusAddrPtr Link() const { return m_link; }
   // The window's failure text (default strcErrorDuringTranslation).
   void SetFailureText(const QString& text) { m_failureText = text; }
   // A window whose texts do not follow the language ("strcDifferentDevice",

@@ -66,6 +66,12 @@ bool TProcessPoller::event(QEvent* e) {
         break;
       }
       emit Refreshed();
+      // The answer may have ended the poll (a calibration that finished).
+      if (m_closed || !(m_shown && m_shown())) {
+        withdraw();
+        m_blank.stop();
+        break;
+      }
       m_blank.start(BlankMs);
       send(Period());
       break;

@@ -6,7 +6,8 @@
 //   Hide()     the page went: the queued poll is withdrawn, nothing follows
 //   Restart()  the window was activated: a shown poll that stopped (after
 //              another protocol answered, say) goes out again
-// An answer re-queues the poll PeriodMs later while the page is shown, and is
+// An answer re-queues the poll PeriodMs later while the page is shown (asked
+// again after Refreshed, whose handler may end the poll), and is
 // dropped (the buffer withdrawn) when it is not; a failure re-queues it after
 // the failure delay (1000 ms, 0 for the devices that re-poll at once), again
 // only while the page is shown. Every answer restarts the blank timer: BlankMs

@@ -18,6 +18,12 @@
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq/funccode.h"
 #include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq40/rq40chart.h"
+#include "devices/eeprom/rq40/rq40commissioning.h"
+#include "devices/eeprom/rq40/rq40commissioningpage.h"
+#include "devices/eeprom/rq40/rq40files.h"
+#include "devices/eeprom/rq40/rq40presets.h"
+#include "devices/eeprom/rq40/rq40statistics.h"
 
 namespace Rq40 {
 
@@ -221,6 +227,8 @@ bool MinAboveMax(const TEepromForm& form, const QString& group) {
 
 bool BeforeWrite(TEepromWindow& w, const QString& page) {
   TState& s = StateOf(w);
+  // A calibration running: the factory parameters stay as they are.
+  if (const auto* c = w.findChild<TRq40Commissioning*>(); page == FactoryPage && c && c->State().Busy) return false;
   if (page == ModePage || page == IOPage) {
     // Both pages write the parameter block through one motor stop.
     if (SharesBlockBusy(w, page)) return false;
@@ -397,20 +405,31 @@ void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TCo
 }
 
 void AfterRead(TEepromWindow& w, const QString& page) {
-  if (page == ModePage || page == IOPage) ShowParameterBlock(w);
+  if (page == ModePage || page == IOPage) {
+    ShowParameterBlock(w);
+    ComparePresetRecord(w);
+  }
   if (page == FactoryPage) ShowParameterSet(w);
+  StatisticsRead(w, page);
   w.Binder().ShowAll();
 }
 
+bool BeforeRead(TEepromWindow& w, const QString& page) {
+  StatisticsReadStarts(w, page);
+  return true;
+}
+
 void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource) {
-  if (control == ModeBox)
+  if (control == ModeBox) {
     ApplyModeRows(w);
-  else if (control == QLatin1String("CbBxA1out") || control == QLatin1String("CbBxA2out"))
+    ShowModePicture(w);
+  } else if (control == QLatin1String("CbBxA1out") || control == QLatin1String("CbBxA2out"))
     ApplyRelays(w);
   else if (control != QLatin1String("CbBxA1Comp") && control != QLatin1String("CbBxA2Comp") &&
            !control.startsWith(QLatin1String("ChkGrpAnzeige_")))
     return;
   StoreParaRecord(w, &StateOf(w).Current);
+  ComparePresetRecord(w);
   w.Binder().ShowAll();
 }
 
@@ -449,6 +468,9 @@ void ShowLedCaptions(TEepromWindow& w);
 
 void LanguageSwitched(TEepromWindow& w) {
   ShowLedCaptions(w);
+  StatisticsLanguage(w);
+  CommissioningLanguage(w);
+  ChartLanguage(w);
   if (QPushButton* hb = w.Button(ManualButton)) hb->setText(FormText(ManualButton, QStringLiteral("&Handbetrieb")));
 }
 
@@ -502,6 +524,8 @@ void ShowLedCaptions(TEepromWindow& w) {
 // cannot talk), and the hourglass shows while a job of the window runs.
 void LevelApplied(TEepromWindow& w) {
   if (QPushButton* hb = w.Button(ManualButton)) hb->setEnabled(true);
+  ApplyStatisticsButtons(w);
+  if (auto* c = w.findChild<TRq40Commissioning*>()) emit c->Changed();
   const TEepromJobEngine* engine = w.Engine();
   bool busy = false;
   for (int page = 0; engine && page < engine->PageCount(); ++page) busy = busy || engine->Busy(page);
@@ -516,6 +540,10 @@ void Built(TEepromWindow& w) {
   AddManualButton(w);
   BuildLedGroups(w);
   ShowLedCaptions(w);
+  BuildStatistics(w);
+  BuildPresets(w);
+  BuildChart(w);
+  if (TRq40Commissioning* c = BuildCommissioningPage(w)) c->SelectValveGroup(-1);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
   TState& s = StateOf(w);
@@ -553,16 +581,22 @@ TEepromWindowKind WindowKind() {
   kind.FormToImage = FormToImage;
   kind.BeforeWrite = BeforeWrite;
   kind.AfterRead = AfterRead;
+  kind.BeforeRead = BeforeRead;
   kind.SelectionChanged = SelectionChanged;
   kind.AdjustItems = AdjustItems;
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
   kind.LanguageSwitched = LanguageSwitched;
   kind.LevelApplied = LevelApplied;
-  // The parameter files, presets and the report belong to the window's file functions.
-  kind.SaveButton.clear();
-  kind.LoadButton.clear();
-  kind.ReportButton.clear();
+  // The complete parameter file and the report are the window's own.
+  kind.SaveButton = QStringLiteral("BtnModeSave");
+  kind.LoadButton = QStringLiteral("BtnModeLoad");
+  kind.ReportButton = QStringLiteral("btnSaveAll");
+  kind.LoadFileFilter = QStringLiteral("Parameter (*.EPC)|*.EPC;");
+  kind.LoadFileExt = QStringLiteral("*.EPC;*.EPB;*.EPA;*.EPK");
+  kind.SaveFile = SaveFile;
+  kind.LoadFile = LoadFile;
+  kind.Report = ReportBody;
   return kind;
 }
 

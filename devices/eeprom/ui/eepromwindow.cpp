@@ -136,6 +136,10 @@ void TEepromWindow::loadData(const TWindowContext& context) {
     spec.ReadFirst = reads.first().first;
     spec.ReadLast = reads.first().second;
     spec.MoreReads = reads.mid(1);
+    for (const auto& [cmd, name] : pb.ReadSingles) {
+      const std::optional<int> a = cmd == 'X' ? m_symbols.XramAddress(name) : m_symbols.RamAddress(name);
+      if (a) spec.ReadTail << std::pair<char, int>{cmd, *a};
+    }
     if (const auto w = m_bindings.SpanRange(pb.WriteSpan, m_symbols)) {
       spec.WriteFirst = w->first;
       spec.WriteLast = w->second;

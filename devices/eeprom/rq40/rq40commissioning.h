@@ -1,0 +1,112 @@
+#pragma once
+// The RQ 40 window's commissioning, widget-free: the zero-position
+// calibration with its poll, the steps, take-over and cancel; the reference
+// switch, zero adjustment, init sequence and restart; the milliampere display
+// and the 4/20 mA calibration of the analog input. The page's widgets only
+// call these methods and show State() at every Changed().
+//
+// One-shot commands go out as command jobs (sent once; a failure says
+// "Error during data transfer!" once and frees the buttons). The calibration
+// poll (every CalibPollMs) and the milliampere display (every MaDisplayMs)
+// are process polls of their own:
+//   - the calibration poll reads "Info_Kali" and the byte of "PSZU_KALIB";
+//     the device's state decides by Rq::CalibrationReaction; a final state
+//     or a failed poll ends the calibration (a refusal and a failure with a
+//     message), the window free again;
+//   - the milliampere display reads "InfoAnalog" (tenths of mA) and runs only
+//     while its box is checked; it and the one-shot commands exclude each
+//     other: the box is refused while a command is in transfer, a command is
+//     refused while the display runs (a calibration start stops it first and
+//     goes on SignalStopMs later, when the window is still free).
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+class TEepromWindow;
+class TProcessPoller;
+
+namespace Rq40 {
+
+struct TCommissionTimings {
+  static inline int CalibPollMs = 500;
+  static inline int MaDisplayMs = 20;
+  static inline int SignalStopMs = 100;
+};
+
+struct TCommissionState {
+  bool Busy = false;              // a calibration or 4/20 mA calibration runs (FSBusy)
+  int ValveGroup = -1;            // RGrpAntrieb's item
+  bool GroupEnabled = true;       // RGrpAntrieb
+  bool CalibEnabled = false;      // "&Kalibration starten"
+  bool CancelEnabled = false;     // "Kalibration &abbrechen"
+  bool ZeroGroupVisible = false;  // GrpBxNullPos (valve group 1 only)
+  bool ZeroGroupEnabled = false;
+  bool TakeOverEnabled = true;    // "&Nullposition übernehmen"
+  bool RestartEnabled = true;
+  bool AnalogEnabled = true;      // the 4/20 mA buttons and the display box
+  bool CalibActive = false;       // the device's calibration bit
+  int Info = -1;                  // the last "Info_Kali" value; -1 none
+  bool ShowSignal = false;        // the mA display runs
+  QString MilliAmps;              // its value
+  QString Calibrated[2];          // reference switch: calibrated closing and opening points
+  QString Current[2];             // and the current ones
+};
+
+class TRq40Commissioning : public QObject {
+  Q_OBJECT
+ public:
+  explicit TRq40Commissioning(TEepromWindow& window);
+  ~TRq40Commissioning() override;
+
+  const TCommissionState& State() const { return m_state; }
+  // A command job or the 4/20 mA calibration is in transfer.
+  bool CommandBusy() const;
+
+  void SelectValveGroup(int item);
+  void StartCalibration();
+  void Step(int calibrationCode);  // 1..6
+  void TakeOverZero();
+  void CancelCalibration();
+  void ReadReferenceSwitch();
+  void ZeroAdjust();
+  void InitSequence();
+  void Restart();
+  // The display box clicked; false: refused, the box goes back.
+  bool SetShowSignal(bool on);
+  // The 4 mA (false) or 20 mA (true) calibration; asks first.
+  void CalibrateAnalog(bool at20mA);
+
+  // The text of a calibration state (the device's number for the states without one).
+  static QString InfoText(int state);
+
+ signals:
+  void Changed();
+
+ private:
+  void startCalibrationNow();
+  bool command(const QList<std::pair<char, QString>>& symbols, const QList<quint8>& values);
+  bool functionCode(quint8 code);
+  void startPoll();
+  void endPoll();
+  void pollAnswered();
+  void pollFailed();
+  void displayAnswered();
+  void valueAnswered(int page, char cmd, int address, quint8 value);
+  void jobEnded(int page, bool ok);
+  std::optional<int> address(char cmd, const QString& symbol) const;
+
+  TEepromWindow& m_window;
+  TCommissionState m_state;
+  int m_commandPage = -1;
+  int m_analogPage = -1;
+  bool m_polling = false;
+  std::optional<quint8> m_analogResult;
+  bool m_readingReference = false;
+  QHash<int, quint8> m_reference;  // the reference-switch bytes by address
+  TProcessPoller* m_poll = nullptr;
+  TProcessPoller* m_display = nullptr;
+};
+
+}  // namespace Rq40

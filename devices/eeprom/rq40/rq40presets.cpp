@@ -1,0 +1,130 @@
+#include "devices/eeprom/rq40/rq40presets.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+#include <QTabWidget>
+
+#include "core/langtexts.h"
+#include "core/workdir.h"
+#include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq/rqpresets.h"
+#include "devices/eeprom/rq40/rq40.h"
+#include "devices/eeprom/ui/eepromwindow.h"
+
+namespace Rq40 {
+
+namespace {
+
+const char* const StateName = "rq40Presets";
+const QString ModeBox = QStringLiteral("CbBxOpMode");
+const QString ModePage = QStringLiteral("TbShtMode");
+const QString ModeRows = QStringLiteral("EGrpNFS");
+const QString WarningBox = QStringLiteral("ChkGrpAnzeige_");
+constexpr int WarningBoxes = 4;
+
+class TPresetState : public QObject {
+ public:
+  explicit TPresetState(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(StateName)); }
+  TParaRecord PresetSet;
+  bool Applying = false;
+  int PictureIndex = -1;  // the mode whose picture was asked for last
+};
+
+TPresetState& StateOf(TEepromWindow& w) {
+  if (auto* s = w.findChild<TPresetState*>(QString::fromLatin1(StateName), Qt::FindDirectChildrenOnly)) return *s;
+  return *new TPresetState(&w);
+}
+
+QString Row(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
+
+void ApplyRelay(TEepromWindow& w, const Rq::TPresetRelay& r, const QString& out, const QString& comp,
+                const QString& minMax) {
+  TEepromForm& form = w.Form();
+  form.SetIndex(out, r.Function, TChangeSource::User);
+  form.SetIndex(comp, r.Compare, TChangeSource::User);
+  form.SetText(Row(minMax, 0), r.Min);
+  form.SetText(Row(minMax, 1), r.Max);
+}
+
+}  // namespace
+
+void BuildPresets(TEepromWindow& w) {
+  QBoxLayout* column = w.PageColumn(ModePage);
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(ModePage) : nullptr;
+  if (!column || !sheet) return;
+  auto* combo = new QComboBox(sheet);
+  combo->setObjectName(PresetCombo);
+  column->insertWidget(0, combo);
+  const Rq::TRqPresets presets(WorkDir, [](const QString& key) { return LangText(FormName + QLatin1Char('.') + key, key); });
+  combo->addItems(presets.Items());
+  combo->setCurrentIndex(-1);
+  combo->setEnabled(presets.Readable());
+  auto* picture = new QLabel(sheet);
+  picture->setObjectName(ModePicture);
+  picture->setScaledContents(true);
+  column->addWidget(picture);
+  QPointer<TEepromWindow> alive(&w);
+  QObject::connect(combo, &QComboBox::activated, &w, [alive](int item) {
+    if (alive) ApplyPreset(*alive, item);
+  });
+}
+
+void ApplyPreset(TEepromWindow& w, int item) {
+  auto* combo = w.findChild<QComboBox*>(PresetCombo);
+  if (!combo || item < 0 || item >= combo->count()) return;
+  TPresetState& s = StateOf(w);
+  const Rq::TRqPresets presets(WorkDir, {});
+  const Rq::TPreset p = presets.Preset(combo->itemText(item));
+  TEepromForm& form = w.Form();
+  s.Applying = true;
+  const TFormControl* box = form.Control(ModeBox);
+  form.SetIndex(ModeBox, box ? Rq::PresetModeIndex(w.ItemsOf(*box), p.Mode) : -1, TChangeSource::User);
+  for (int r = 0; r < p.Rows.size(); ++r) form.SetText(Row(ModeRows, r), p.Rows.at(r));
+  ApplyRelay(w, p.Relay1, QStringLiteral("CbBxA1out"), QStringLiteral("CbBxA1Comp"), QStringLiteral("EGrpMinMaxA1"));
+  ApplyRelay(w, p.Relay2, QStringLiteral("CbBxA2out"), QStringLiteral("CbBxA2Comp"), QStringLiteral("EGrpMinMaxA2"));
+  const int f = p.Fault();
+  if (f <= 0) {
+    for (int b = 0; b < WarningBoxes; ++b) form.SetChecked(WarningBox + QString::number(b), false, TChangeSource::User);
+    form.SetChecked(WarningBox + QLatin1Char('0'), true, TChangeSource::User);
+  } else {
+    form.SetChecked(WarningBox + QLatin1Char('0'), true, TChangeSource::User);
+    form.SetChecked(WarningBox + QLatin1Char('1'), true, TChangeSource::User);
+  }
+  s.Applying = false;
+  StoreParaRecord(w, &s.PresetSet);
+  s.PresetSet.Loaded = true;
+  s.PresetSet.PresetIndex = item;
+  combo->setCurrentIndex(item);
+  w.Binder().ShowAll();
+}
+
+void ComparePresetRecord(TEepromWindow& w) {
+  TPresetState& s = StateOf(w);
+  auto* combo = w.findChild<QComboBox*>(PresetCombo);
+  if (!combo || !s.PresetSet.Loaded || s.Applying) return;
+  TParaRecord current = s.PresetSet;
+  StoreParaRecord(w, &current);
+  combo->setCurrentIndex(current == s.PresetSet ? s.PresetSet.PresetIndex : -1);
+}
+
+void ClearPresetSelection(TEepromWindow& w) {
+  if (auto* combo = w.findChild<QComboBox*>(PresetCombo)) combo->setCurrentIndex(-1);
+}
+
+void ShowModePicture(TEepromWindow& w) {
+  TPresetState& s = StateOf(w);
+  const TFormControl* box = w.Form().Control(ModeBox);
+  const int index = box ? box->Index : -1;
+  if (index == s.PictureIndex) return;
+  s.PictureIndex = index;
+  const std::optional<int> code = Rq::ModeCodeOfIndex(index);
+  auto* picture = w.findChild<QLabel*>(ModePicture);
+  if (!code || !picture) return;
+  if (const std::optional<QImage> image = Rq::LoadModePicture(Rq::ModePictureFile(WorkDir, *code)))
+    picture->setPixmap(QPixmap::fromImage(*image));
+}
+
+}  // namespace Rq40

@@ -1,0 +1,233 @@
+// The RQ 40 window's complete parameter file and service report as the
+// program runs them: the real scan opens the window over a simulated RQ 40.
+// A file saved, changed and loaded back reaches the device through the mode
+// page's write; files of the other language and of the other variant; a file
+// refused whole; the report handed to the report road.
+
+#include <QFile>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextStream>
+
+#include "core/langtexts.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/rq40/rq40.h"
+#include "devices/eeprom/rq40/rq40files.h"
+#include "sim/radi2memory.h"
+#include "tests/devices/eeprom/windowrighelpers.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using eepromwindowtest::JobWaitMs;
+using eepromwindowtest::WindowOf;
+constexpr int ParamsFirst = 0x60;
+constexpr int FileLineCount = 67;
+
+TEepromWindow* OpenAndRead(DeviceWindowRig& rig) {
+  if (!rig.Scan()) return nullptr;
+  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
+  if (!window) return nullptr;
+  for (const QString& page : {u"TbShtMode"_s, u"TbShtFailSafe"_s, u"TbShtStatistik"_s, u"TbShtStatKunde"_s}) {
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+    if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && !window->PageBusy(page); }, JobWaitMs))
+      return nullptr;
+  }
+  return window;
+}
+
+QString Text(TEepromWindow* w, const QString& control) {
+  const TFormControl* c = w->Form().Control(control);
+  return c ? c->Text : u"<none>"_s;
+}
+
+QStringList ReadLines(const QString& name) {
+  QFile f(name);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
+  QStringList lines = QString::fromUtf8(f.readAll()).remove(u'\r').split(u'\n');
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  return lines;
+}
+
+// A line's value replaced.
+void SetValue(QStringList& lines, int index, const QString& value) {
+  const int at = int(lines[index].indexOf(u" = "_s));
+  lines[index] = lines[index].left(at + 3) + value;
+}
+
+}  // namespace
+
+class TestRq40Files : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    TEepromJobEngine::ReadDelayMs = 0;
+    Rq40::TTimings::PageDelayMs = 0;
+    TSyncReader::Retries = 0;
+    TProcessPoller::PeriodMs = 50;
+  }
+
+  // Saved, changed in the file, loaded, written: the device holds the file's value.
+  void saveLoadWrite() {
+    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig);
+    QVERIFY(window);
+    QTemporaryDir dir;
+    const QString name = dir.filePath(u"a.EPC"_s);
+    QVERIFY(window->SaveParameters(name));
+    QStringList lines = ReadLines(name);
+    QCOMPARE(lines.size(), FileLineCount);
+    QCOMPARE(lines.at(0), u"RQ40 4-20mA -Fw02"_s);
+    QCOMPARE(lines.at(2), u"Operating behaviour"_s);
+    QCOMPARE(lines.at(28), u"Inputs/outputs"_s);
+    QCOMPARE(lines.at(48), u"Factory parameters"_s);
+    // " = " in one column, starred lines included; the second curve is starred in the analog window.
+    const int w = Rq40::FileWidth(*window);
+    for (const QString& line : lines)
+      if (line.contains(u" = "_s)) QCOMPARE(line.indexOf(u" = "_s), w + 1);
+    for (int i = 22; i < 27; ++i) QVERIFY2(lines.at(i).startsWith(u'*'), qPrintable(lines.at(i)));
+    QVERIFY(!lines.at(5).startsWith(u'*'));
+
+    SetValue(lines, 5, u"60.00  "_s);  // EGrpNFS/0, the open position
+    const QString changed = dir.filePath(u"b.EPC"_s);
+    {
+      QFile f(changed);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(lines.join(u"\r\n"_s).toUtf8());
+    }
+    QVERIFY(window->LoadParameters(changed));
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"60.00"_s);
+    QCOMPARE(window->WritePage(u"TbShtMode"_s), TWriteStart::Started);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->Memory().Read('R', ParamsFirst + 1), 0x17, JobWaitMs);
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 2), 0x70);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(u"TbShtMode"_s) && !window->PageBusy(u"TbShtIOs"_s), JobWaitMs);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"60.00"_s);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // Language and variant: a German file reads in the English window; the
+  // analog window refuses a plain file; a section in no language refuses the
+  // whole file and changes nothing.
+  void languagesAndRefusals() {
+    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig);
+    QVERIFY(window);
+    TEepromForm& form = window->Form();
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    const QStringList german = Rq40::CompleteFileLines(*window);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QCOMPARE(german.at(2), u"Betriebsverhalten"_s);
+    const int a2 = form.Control(u"CbBxA2out"_s)->Index;
+    form.SetIndex(u"CbBxA2out"_s, a2 == 1 ? 2 : 1, TChangeSource::User);
+    form.SetText(u"EGrpFs/1"_s, u"99"_s);
+    QCOMPARE(Rq40::LoadCompleteFile(*window, german, u"g.EPC"_s).value_or(QString()), QString());
+    QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, a2);
+    QCOMPARE(Text(window, u"EGrpFs/1"_s), u"10"_s);
+
+    QStringList plain = german;
+    plain[0] = u"RQ40 -Fw02"_s;
+    QCOMPARE(Rq40::LoadCompleteFile(*window, plain, u"p.EPC"_s).value_or(QString()),
+             u"Different device! Scan,please"_s);
+
+    QStringList broken = Rq40::CompleteFileLines(*window);
+    broken[28] = u"Something else"_s;
+    form.SetText(u"EGrpNFS/1"_s, u"33"_s);
+    QCOMPARE(Rq40::LoadCompleteFile(*window, broken, u"x.EPC"_s).value_or(QString()),
+             u"x.EPC:29: Wrong format of file"_s);
+    QCOMPARE(Text(window, u"EGrpNFS/1"_s), u"33"_s);
+
+    // The report: header rows and the body at one width.
+    window->SaveReport();
+    QCOMPARE(rig->Reports.Saved.size(), 1);
+    const auto& report = rig->Reports.Saved.first();
+    QCOMPARE(report.Lines.value(0), QString());
+    QCOMPARE(report.Lines.value(1), u"Operating behaviour"_s);
+    QVERIFY(report.Lines.contains(u"Statistics"_s));
+    QVERIFY(report.Lines.contains(u"Customer statistics"_s));
+    QCOMPARE(report.Lines.size(), 1 + 24 + 19 + 19 + 21 + 25);
+    for (const QString& line : report.Lines)
+      if (line.contains(u" = "_s)) QCOMPARE(line.indexOf(u" = "_s), report.CaptionWidth + 1);
+  }
+
+  // The older single-page files: an own mode file in German, the other window's three files.
+  void olderFiles() {
+    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig);
+    QVERIFY(window);
+    TEepromForm& form = window->Form();
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    const QStringList german = Rq40::CompleteFileLines(*window);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QStringList mode{u"Betriebsverhalten RQ40 -Fw02"_s};
+    mode << german.mid(3, 24);
+    SetValue(mode, 3, u"55.00  "_s);  // EGrpNFS/0
+    QCOMPARE(Rq40::LoadOlderFile(*window, mode, u"m.EPK"_s).value_or(QString()), QString());
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"55.00"_s);
+    // The firmware after "-Fw" must be this one's.
+    mode[0] = u"Betriebsverhalten RQ40 -Fw12"_s;
+    QCOMPARE(Rq40::LoadOlderFile(*window, mode, u"m.EPK"_s).value_or(QString()), u"Different device! Scan,please"_s);
+
+    const QString row = u"Row                  = "_s;
+    QStringList service{u"Service Parameters RQ40"_s, QString(), u"Operating mode = Operating mode 2"_s};
+    for (int r = 0; r < 9; ++r) service << row + u"%1.00 "_s.arg(r + 1);
+    auto relay = [&](const QString& function) {
+      service << u"Relay = "_s + function << u"Compare = Below"_s << row + u"15.00"_s << row + u"85.00"_s
+              << u"-"_s << u"-"_s << u"W0 = 1"_s << u"W1 = 0"_s << u"W3 = 1"_s;
+    };
+    relay(u"Warning"_s);
+    service << u"-"_s << u"-"_s;
+    relay(u"OPEN position"_s);
+    service << u"-"_s;
+    rig->Prompts.ExpectMessage(u"Inputs/outputs: Parameters are changed too!"_s);
+    QCOMPARE(Rq40::LoadOlderFile(*window, service, u"s.EPK"_s).value_or(QString()), QString());
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 1);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"1.00"_s);
+    QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);  // the fault message: fault and warnings
+    QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 1);
+    QVERIFY(form.Control(u"ChkGrpAnzeige_3"_s)->Checked);
+
+    QStringList analog{u"Analog Parameters RQ40"_s, QString(), u"Filter = 0.3"_s, u"Hysteresis = 0.06"_s,
+                       u"Priority = Analog input 4-20 mA"_s};
+    for (int r = 0; r < 12; ++r) analog << row + u"%1.00 "_s.arg(r * 5);
+    rig->Prompts.ExpectMessage(u"Operating behaviour: Parameters are changed too!"_s);
+    QCOMPARE(Rq40::LoadOlderFile(*window, analog, u"a.EPA"_s).value_or(QString()), QString());
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(Text(window, u"EdtFilt/0"_s), u"0.3"_s);
+
+    QStringList failsafe{u"Failsafe Parameters RQ40"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s, u"-"_s};
+    for (int r = 0; r < 11; ++r) failsafe << row + u"%1 "_s.arg(100 + r);
+    QCOMPARE(Rq40::LoadOlderFile(*window, failsafe, u"f.EPB"_s).value_or(QString()), QString());
+    QCOMPARE(Text(window, u"EGrpFs/1"_s), u"101"_s);
+    QCOMPARE(Text(window, u"EGrpFsAnalog/2"_s), u"110"_s);
+
+    // An item no list holds refuses the whole file.
+    service[3 + 9] = u"Relay = Nothing like it"_s;
+    form.SetText(u"EGrpNFS/0"_s, u"44"_s);
+    QCOMPARE(Rq40::LoadOlderFile(*window, service, u"s.EPK"_s).value_or(QString()), u"s.EPK:13: Wrong format of file"_s);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"44"_s);
+  }
+
+  // The plain window takes the analog window's file.
+  void plainTakesAnalog() {
+    auto rig = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig);
+    QVERIFY(window);
+    QStringList lines = Rq40::CompleteFileLines(*window);
+    lines[0] = u"RQ40 4-20mA -Fw02"_s;
+    QCOMPARE(Rq40::LoadCompleteFile(*window, lines, u"a.EPC"_s).value_or(QString()), QString());
+  }
+};
+
+QTEST_MAIN(TestRq40Files)
+#include "tst_rq40files.moc"

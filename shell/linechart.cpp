@@ -321,6 +321,7 @@ void TLineChart::SetAxisTitles(const QString& left, const QString& right) {
 void TLineChart::SetRightVisible(bool visible) { m_right->setVisible(visible); }
 void TLineChart::SetLeftLabels(bool visible) { m_left->setLabelsVisible(visible); }
 void TLineChart::SetTitle(const QString& title) { chart()->setTitle(title); }
+void TLineChart::SetBackground(const QColor& colour) { chart()->setBackgroundBrush(colour); }
 
 void TLineChart::UseLocaleTimeFormat() {
   // The locale's long time without its time-zone name.

@@ -63,6 +63,8 @@ class TLineChart : public QChartView {
   void SetRightVisible(bool visible);
   void SetLeftLabels(bool visible);
   void SetTitle(const QString& title);
+  // The chart's background (the chart's own until set).
+  void SetBackground(const QColor& colour);
   // The bottom axis shows its times in the locale's date and long time (with
   // a four-digit year) once a recording starts or a file is read; until then
   // it keeps its design format.

@@ -3,7 +3,7 @@
 // chart's redraw of the whole day; and, against the simulated VTK 480 KTV at
 // 2400 Bd, the time one sample of every channel takes on the line (the
 // shortest sample period that could be kept) beside the wire's lower bound
-// for the bytes the program sent.
+// of its items.
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QTabWidget>
@@ -27,7 +27,6 @@ namespace {
 constexpr int kBaud = 2400;
 constexpr int kPort = 14;
 constexpr int kWaitMs = 60000;
-constexpr int kBitsPerByte = 10;
 constexpr int kSamples = 5;
 
 void benchRedraw(QTextStream& out) {
@@ -81,7 +80,6 @@ void benchSamplePeriod(QTextStream& out) {
     out << "BENCH recorder_sample_all_channels_2400bd failed: no sample\n";
     return;
   }
-  rig.Sim().ClearReceivedBytes();
   const int first = samples();
   QElapsedTimer timer;
   timer.start();
@@ -90,10 +88,9 @@ void benchSamplePeriod(QTextStream& out) {
     return;
   }
   const double perSample = double(timer.elapsed()) / kSamples - recorder.Period();
-  const qsizetype bytes = rig.Sim().ReceivedBytes().size();
   out << "BENCH recorder_sample_all_channels_2400bd " << QString::number(perSample, 'f', 0) << " ms\n";
   out << "BENCH recorder_sample_wire_lower_bound_2400bd "
-      << QString::number(double(bytes) / kSamples * kBitsPerByte * 1000.0 / kBaud, 'f', 0) << " ms\n";
+      << EepromItemsWireMs(recorder.Poller()->Buffer().Count(), kBaud) << " ms\n";
   page->Close();
   window.close();
   DeviceTable().Reset();

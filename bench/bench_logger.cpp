@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "logger/loggerchart.h"
-#include "logger/loggerlines.h"
+#include "shell/linechart.h"
+#include "shell/linemodel.h"
 
 namespace {
 
@@ -43,13 +43,13 @@ void benchLoggerChart(QTextStream& out) {
   const double before = ResidentMb();
   TLineModel model;
   {
-    TLoggerLine base;
+    TChartLine base;
     base.Tag = LineTagDesign;
     base.InLegend = false;
     model.Add(base);
   }
   for (int l = 0; l < kLines; ++l) {
-    TLoggerLine line;
+    TChartLine line;
     line.Title = QStringLiteral("Kanal %1").arg(l);
     line.Colour = Qt::blue;
     line.Step = l % 2 == 1;
@@ -70,7 +70,7 @@ void benchLoggerChart(QTextStream& out) {
   out << "BENCH logger_store_points " << QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 1)
       << " MB\n";
 
-  TLoggerChart chart;
+  TLineChart chart;
   chart.resize(1200, 700);
   chart.SetModel(&model);
   const qint64 end = kStart + qint64(kPoints) * 1000;

@@ -9,7 +9,7 @@
 #include <QTextStream>
 
 #include "core/workdir.h"
-#include "logger/loggerchart.h"
+#include "shell/linechart.h"
 #include "logger/loggerengine.h"
 #include "logger/loggerfiles.h"
 #include "shell/devicetable.h"
@@ -30,21 +30,21 @@ void benchLoggerFiles(QTextStream& out) {
     engine.ChartTitle = QStringLiteral("Datenaufzeichnung 14.11.23 22:13:20");
     engine.SampleInterval = 1000;
     TLineModel& lines = engine.Lines();
-    TLoggerLine base;
+    TChartLine base;
     base.Tag = LineTagDesign;
     base.InLegend = false;
     lines.Add(base);
     int band = 0;
     std::vector<int> channel;
     for (int c = 0; c < kChannels; ++c) {
-      TLoggerLine line;
+      TChartLine line;
       const bool digital = c % 4 == 3;
       line.Title = digital ? QStringLiteral(".Kanal %1").arg(c) : QStringLiteral("Kanal %1").arg(c);
       line.Tag = digital ? LineTagDigital : LineTagAnalog;
       line.Step = digital;
       channel.push_back(lines.Add(line));
       if (digital) {
-        TLoggerLine zero;
+        TChartLine zero;
         zero.Title = QStringLiteral("ZL ") + line.Title;
         zero.Tag = band -= 2;
         zero.InLegend = false;
@@ -75,7 +75,7 @@ void benchLoggerFiles(QTextStream& out) {
     out << "BENCH logger_read_log_172800x8 " << double(timer.nsecsElapsed()) / 1e6 << " ms\n";
     if (!read) out << "BENCH logger_read_log_failed 1 count\n";
 
-    TLoggerChart chart;
+    TLineChart chart;
     chart.resize(1200, 700);
     chart.SetModel(&engine.Lines());
     timer.restart();

@@ -29,7 +29,7 @@
 #include "logger/dataselect.h"
 #include "logger/dlini.h"
 #include "logger/legends.h"
-#include "logger/loggerchart.h"
+#include "shell/linechart.h"
 #include "logger/loggerengine.h"
 #include "logger/loggerfiles.h"
 #include "logger/loggerview.h"
@@ -77,7 +77,7 @@ TfrmDataLogger::TfrmDataLogger(TDeviceTable& table, QWidget* parent)
   tbVideo = action(u"tbVideo"_s, false);
   tbBrush->setVisible(false);
   tbSaveChart->setVisible(false);
-  Chart1 = new TLoggerChart(this);
+  Chart1 = new TLineChart(this);
   Chart1->viewport()->installEventFilter(this);
   Chart1->viewport()->setMouseTracking(true);
   Chart1->installEventFilter(this);

@@ -1,7 +1,7 @@
 #pragma once
 // The data logger's window "frmDataLogger": tool bar, chart and status bar
 // over a TLoggerEngine, which does the sampling. The window forwards its
-// buttons to the engine, shows the engine's lines in a TLoggerChart and
+// buttons to the engine, shows the engine's lines in a TLineChart and
 // keeps the chart following the samples on the sampling timer's tick. The
 // files (TLoggerFiles) and the view rules (TLoggerView) are widget-free; the
 // window maps mouse, keys and buttons to them and shows what they decide.
@@ -18,7 +18,7 @@ class QProgressBar;
 class QStatusBar;
 class QToolBar;
 class TDeviceTable;
-class TLoggerChart;
+class TLineChart;
 class TLoggerEngine;
 class TLoggerFiles;
 class TLoggerView;
@@ -33,7 +33,7 @@ class TfrmDataLogger : public QWidget {
   TLoggerEngine& Engine() { return *m_engine; }
   TLoggerFiles& Files() { return *m_files; }
   TLoggerView& View() { return *m_view; }
-  TLoggerChart* Chart1;
+  TLineChart* Chart1;
   QToolBar* ToolBar;
   QAction* tbDatenAuswahl;
   QAction* tbStart;

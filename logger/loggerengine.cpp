@@ -218,7 +218,7 @@ void TLoggerEngine::Open() {
   TurboFactor = d.TurboFactor;
   StartTime = LastTime = NowMs();
   SetUpAxes(false);
-  TLoggerLine base;
+  TChartLine base;
   base.Tag = LineTagDesign;
   base.Visible = false;
   base.InLegend = false;
@@ -300,7 +300,7 @@ void TLoggerEngine::ClearRecording() {
   m_k1.clear();
   m_ebus.clear();
   NoValueChannels.clear();
-  TLoggerLine base;
+  TChartLine base;
   base.Tag = LineTagDesign;
   base.Visible = false;
   base.InLegend = false;
@@ -310,7 +310,7 @@ void TLoggerEngine::ClearRecording() {
 
 int TLoggerEngine::AddChannelLine(const QString& title, const QString& raw, bool digital, int colourIndex,
                                   bool dashed, int width, bool ebus, int* base, int* zeroLine) {
-  TLoggerLine line;
+  TChartLine line;
   line.Title = title;
   line.Colour = QColor::fromRgba(LineColours[size_t(colourIndex % 13)]);
   line.Width = width;
@@ -321,7 +321,7 @@ int TLoggerEngine::AddChannelLine(const QString& title, const QString& raw, bool
   *zeroLine = -1;
   if (digital) {
     *base -= 2;
-    TLoggerLine zero;
+    TChartLine zero;
     zero.Title = ebus ? QString() : u"ZL "_s + title;
     zero.Colour = line.Colour;
     zero.Width = ebus ? LineWidth : 1;
@@ -478,7 +478,7 @@ bool TLoggerEngine::Start() {
   m_symbolBuffer->Clear();
   SetUpAxes(true);
   if (Axes.RightVisible) {
-    TLoggerLine right;
+    TChartLine right;
     right.Tag = LineTagDesign;
     right.Visible = false;
     right.InLegend = false;

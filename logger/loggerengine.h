@@ -2,7 +2,7 @@
 // The data logger's acquisition, without widgets: it reads the selected
 // channels from DL.INI at Start, asks the devices for them through the
 // active protocol and keeps the answers as points of its lines
-// (logger/loggerlines.h). The window shows the lines and forwards its
+// (shell/linemodel.h). The window shows the lines and forwards its
 // buttons and its timer; tests drive the same object.
 //
 // Three sources, chosen per device entry of the device table:
@@ -39,7 +39,7 @@
 #include <vector>
 
 #include "core/viewlist.h"
-#include "logger/loggerlines.h"
+#include "shell/linemodel.h"
 
 class QTimer;
 class TDeviceTable;

@@ -97,36 +97,6 @@ QString LogValueText(double value) {
   return locale.toString(r, 'f', 1);
 }
 
-QString LogDatePattern() {
-  // Numbers only, so that the reader can take the dates back: month names
-  // become month numbers, weekday names and quoted text are left out, the
-  // year has four digits.
-  const QString locale = QLocale().dateFormat(QLocale::ShortFormat);
-  QString p;
-  for (qsizetype i = 0; i < locale.size();) {
-    const QChar c = locale[i];
-    if (c == u'\'') {
-      const qsizetype end = locale.indexOf(u'\'', i + 1);
-      i = end < 0 ? locale.size() : end + 1;
-      continue;
-    }
-    qsizetype n = 1;
-    while (i + n < locale.size() && locale[i + n] == c) ++n;
-    i += n;
-    if (c == u'd' && n > 2) {  // a weekday name and what separates it
-      while (i < locale.size() && !locale[i].isLetter() && locale[i] != u'\'') ++i;
-      continue;
-    }
-    if (c == u'M')
-      p += n > 2 ? u"MM"_s : QString(n, c);
-    else if (c == u'y')
-      p += u"yyyy"_s;
-    else
-      p += QString(n, c);
-  }
-  return p.trimmed();
-}
-
 QChar LogTimeSeparator() { return LocaleTimeSeparator(); }
 
 QString LogTimeText(int msOfDay, bool withMs) {
@@ -155,7 +125,7 @@ QString LogRowStart(qint64 ms, bool relative, qint64 zeroMs, bool withMs, QChar 
 std::vector<TLogColumn> LogColumns(const TLineModel& lines) {
   std::vector<TLogColumn> columns;
   for (int i = 1; i < lines.Count(); ++i) {
-    const TLoggerLine& l = lines.Line(i);
+    const TChartLine& l = lines.Line(i);
     if (!l.InLegend || l.Tag == LineTagDesign || IsZeroLineTag(l.Tag)) continue;
     TLogColumn c;
     c.Line = i;
@@ -238,12 +208,12 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
                          .arg(headingColumns)
                          .arg(DlIniMaxChannels));
 
-  TLoggerLine series1;
+  TChartLine series1;
   series1.Tag = LineTagDesign;
   series1.Visible = false;
   series1.InLegend = false;
   out.Lines.Add(series1);
-  TLoggerLine series2 = series1;
+  TChartLine series2 = series1;
   series2.RightAxis = true;
   out.Lines.Add(series2);
   struct TColumn {
@@ -256,7 +226,7 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
   titles.removeLast();  // the text after the last TAB
   int base = 0;
   for (int c = 0; c < titles.size(); ++c) {
-    TLoggerLine line;
+    TChartLine line;
     line.Title = titles[c];
     line.Colour = QColor::fromRgba(LineColours[size_t(c % 13)]);
     line.Width = lineWidth;
@@ -266,7 +236,7 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
     TColumn column{out.Lines.Add(line), -1, 0};
     if (digital) {
       base -= 2;
-      TLoggerLine zero;
+      TChartLine zero;
       zero.Title = u"ZL "_s + titles[c];
       zero.Colour = line.Colour;
       zero.Width = 1;

@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "logger/loggerlines.h"
+#include "shell/linemodel.h"
 
 class QTimer;
 class TLoggerEngine;
@@ -33,8 +33,6 @@ class TLoggerEngine;
 // An analog field: one decimal, at most five significant digits, the
 // exponent form from 99999.5 on; the locale's decimal separator.
 QString LogValueText(double value);
-// The locale's short date pattern with a four-digit year.
-QString LogDatePattern();
 // The locale's time separator.
 QChar LogTimeSeparator();
 // "hh:mm:ss,zzz" (withMs) or "hh:mm:ss" of the milliseconds since midnight.

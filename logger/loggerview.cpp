@@ -156,7 +156,7 @@ QSize TLoggerView::ListSize(const QStringList& titles) {
   return ListSize(int(titles.size()), longest);
 }
 
-TLoggerLine* TLoggerView::LineByTitle(const QString& title) {
+TChartLine* TLoggerView::LineByTitle(const QString& title) {
   TLineModel& lines = m_engine.Lines();
   for (int i = 1; i < lines.Count(); ++i)
     if (lines.Line(i).InLegend && lines.Line(i).Title == title) return &lines.Line(i);
@@ -173,7 +173,7 @@ void TLoggerView::SetLineVisible(const QString& title, bool visible) {
 }
 
 bool TLoggerView::ChooseColour(const QString& title) {
-  TLoggerLine* line = LineByTitle(title);
+  TChartLine* line = LineByTitle(title);
   if (!line) return false;
   QColor colour = line->Colour;
   if (!Prompt().ColorDialog(colour)) return false;
@@ -187,7 +187,7 @@ bool TLoggerView::ChooseColour(const QString& title) {
 }
 
 void TLoggerView::NextStyle(const QString& title) {
-  TLoggerLine* line = LineByTitle(title);
+  TChartLine* line = LineByTitle(title);
   if (!line) return;
   line->Width = 1;
   size_t at = 0;
@@ -198,7 +198,7 @@ void TLoggerView::NextStyle(const QString& title) {
 }
 
 void TLoggerView::ChangeWidth(const QString& title, int delta) {
-  TLoggerLine* line = LineByTitle(title);
+  TChartLine* line = LineByTitle(title);
   if (!line) return;
   line->Width = qBound(1, line->Width + delta, MaxPenWidth);
   m_engine.Lines().Touch();
@@ -244,7 +244,7 @@ void TLoggerView::ChangeLanguage() {
   // "ZL " name of its line.
   TLineModel& lines = m_engine.Lines();
   for (int i = 1; i < lines.Count(); ++i) {
-    TLoggerLine& line = lines.Line(i);
+    TChartLine& line = lines.Line(i);
     const QString raw = lines.RawLegend(i);
     if (!line.InLegend || raw.isEmpty()) continue;
     const QString old = line.Title;

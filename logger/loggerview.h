@@ -115,7 +115,7 @@ class TLoggerView : public QObject {
   void LinesChanged();
 
  private:
-  TLoggerLine* LineByTitle(const QString& title);
+  TChartLine* LineByTitle(const QString& title);
 
   TLoggerEngine& m_engine;
 };

@@ -23,7 +23,7 @@
 #include "logger/datalogger.h"
 #include "logger/dataselect.h"
 #include "logger/legends.h"
-#include "logger/loggerchart.h"
+#include "shell/linechart.h"
 #include "logger/loggerengine.h"
 #include "logger/loggerfiles.h"
 #include "logger/loggerview.h"

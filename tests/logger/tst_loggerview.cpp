@@ -10,7 +10,7 @@
 #include "core/langtexts.h"
 #include "core/workdir.h"
 #include "logger/legends.h"
-#include "logger/loggerchart.h"
+#include "shell/linechart.h"
 #include "logger/loggerengine.h"
 #include "logger/loggerview.h"
 #include "shell/devicetable.h"
@@ -40,18 +40,18 @@ struct TViewFixture {
   // Series1, then lines by title ("." digital with a zero line).
   void Lines(const QStringList& titles, const QStringList& raw = {}) {
     TLineModel& l = Engine.Lines();
-    TLoggerLine s1;
+    TChartLine s1;
     s1.Tag = LineTagDesign;
     s1.InLegend = false;
     l.Add(s1);
     int base = 0;
     for (int i = 0; i < titles.size(); ++i) {
-      TLoggerLine line;
+      TChartLine line;
       line.Title = titles[i];
       line.Tag = titles[i].startsWith(u'.') ? LineTagDigital : LineTagAnalog;
       l.Add(line, i < raw.size() ? raw[i] : QString());
       if (line.Tag == LineTagDigital) {
-        TLoggerLine zero;
+        TChartLine zero;
         zero.Title = u"ZL "_s + titles[i];
         zero.Tag = base -= 2;
         zero.InLegend = false;
@@ -169,7 +169,7 @@ class TestLoggerView : public QObject {
     TViewFixture f;
     f.View.LeftMin = -24.4;
     f.View.LeftMax = 99.6;
-    TLoggerChart chart;
+    TLineChart chart;
     QObject::connect(&f.View, &TLoggerView::AxesChanged, &chart,
                      [&] { chart.SetLeftRange(f.View.LeftMin, f.View.LeftMax); });
     chart.SetLeftRange(-24, 100);
@@ -278,7 +278,7 @@ class TestLoggerView : public QObject {
   void styleAndWidth() {
     TViewFixture f;
     f.Lines({u"A"_s, u"B"_s});
-    TLoggerLine& a = f.Engine.Lines().Line(1);
+    TChartLine& a = f.Engine.Lines().Line(1);
     a.Width = 3;
     QList<Qt::PenStyle> styles;
     for (int i = 0; i < 5; ++i) {

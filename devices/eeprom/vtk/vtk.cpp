@@ -7,10 +7,12 @@
 #include "core/paramlines.h"
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/recorder/recorderpage.h"
 #include "devices/eeprom/vtk4/calibration.h"
 #include "devices/eeprom/vtk4/olderfiles.h"
 #include "devices/eeprom/vtk4/ordertype.h"
 #include "devices/eeprom/vtk4/status.h"
+#include "devices/eeprom/vtk/vtkrecorder.h"
 
 namespace Vtk {
 
@@ -69,7 +71,13 @@ const QList<Vtk4::TTypeMark> TypeMarks = {
 
 // The order-type page, filled from the window's own controls each time it is
 // shown: the type chosen and its rule run, then every row filled.
+TRecorderPage* RecorderOf(TEepromWindow& w) { return w.findChild<TRecorderPage*>(); }
+
 void PageShown(TEepromWindow& w, const QString& page) {
+  if (page == RecorderPage) {
+    if (TRecorderPage* r = RecorderOf(w)) r->Shown();
+    return;
+  }
   if (page != OrderTypePage) return;
   TEepromForm& form = w.Form();
   const QString type = QStringLiteral("CBxVTKTyp");
@@ -175,8 +183,12 @@ void AddRecorderButtons(TEepromWindow& w) {
 // recorder's start and data buttons with a device.
 void LevelApplied(TEepromWindow& w) {
   const bool online = w.Level() == TEepromWindow::LevelOnline;
-  for (const char* name : {"BtnGraphicStartStop", "BtnDataSave"})
-    if (QPushButton* b = w.Button(QString::fromLatin1(name))) b->setEnabled(online);
+  if (TRecorderPage* r = RecorderOf(w)) {
+    r->LevelApplied(online);
+  } else {
+    for (const char* name : {"BtnGraphicStartStop", "BtnDataSave"})
+      if (QPushButton* b = w.Button(QString::fromLatin1(name))) b->setEnabled(online);
+  }
   if (QPushButton* calib = w.Button(QStringLiteral("btnCalib")))
     calib->setEnabled(online && !w.PageBusy(FailsafePage) && w.PageReadOnce(FailsafePage));
   if (QPushButton* report = w.Button(w.Kind().ReportButton))
@@ -314,13 +326,28 @@ TEepromWindowKind WindowKind() {
   kind.Report = Report;
   kind.Built = Built;
   kind.LevelApplied = LevelApplied;
-  kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {
+  kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource source) {
+    if (control == QLatin1String("ChckBxSelectAll") && source == TChangeSource::User) {
+      if (TRecorderPage* r = RecorderOf(w)) r->SelectAll(w.Form().Control(control)->Checked);
+      return;
+    }
     Vtk4::SelectionChanged(w.Form(), control, RuleNames());
     w.Binder().ShowAll();
+  };
+  kind.LanguageSwitched = [](TEepromWindow& w) {
+    if (TRecorderPage* r = RecorderOf(w)) r->LanguageSwitched();
   };
   return kind;
 }
 
-TfrmVTK::TfrmVTK(const TWindowContext& context, QWidget* parent) : TEepromWindow(context, WindowKind(), parent) {}
+TfrmVTK::TfrmVTK(const TWindowContext& context, QWidget* parent) : TEepromWindow(context, WindowKind(), parent) {
+  auto* recorder = new TRecorderPage(*this, RecorderPolicy());
+  recorder->LevelApplied(Level() == LevelOnline);
+}
+
+void TfrmVTK::closeEvent(QCloseEvent* e) {
+  if (TRecorderPage* r = RecorderOf(*this)) r->Close();
+  TEepromWindow::closeEvent(e);
+}
 
 }  // namespace Vtk

@@ -59,6 +59,9 @@ class TfrmVTK : public TEepromWindow {
   Q_OBJECT
  public:
   explicit TfrmVTK(const TWindowContext& context, QWidget* parent = nullptr);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
 };
 
 }  // namespace Vtk

@@ -1,8 +1,9 @@
 #pragma once
-// The data logger's lines: what the chart shows, the backup and the LOG/CSV
-// files write, and the visible-lines list offers, without any chart object.
+// The lines of a time chart without any chart object: what the chart shows
+// and what the data logger's backup and LOG/CSV files and visible-lines list,
+// and the device windows' line recorders, write and offer.
 //
-// Line 0 is the time base: one point (time, 0) per finished request, no pen,
+// In the data logger line 0 is the time base: one point (time, 0) per finished request, no pen,
 // Tag 2. Line 1 is the right-axis design line when the right axis is used
 // (Tag 2). Every channel adds its line after them; a two-state channel also
 // a dotted zero line (Tag = its band base, -2, -4, ...) that the legend does
@@ -17,6 +18,10 @@
 #include <QStringList>
 #include <vector>
 
+// The locale's short date pattern with a four-digit year: the chart's time
+// axis and the data logger's files write dates with it.
+QString LogDatePattern();
+
 struct TSample {
   qint64 Ms = 0;
   double Value = 0;
@@ -29,7 +34,7 @@ inline constexpr int LineTagDigital = -1;
 // Zero lines carry their band base, below -1.
 inline bool IsZeroLineTag(int tag) { return tag < -1; }
 
-struct TLoggerLine {
+struct TChartLine {
   QString Title;
   QColor Colour;
   Qt::PenStyle Style = Qt::SolidLine;
@@ -47,10 +52,10 @@ struct TLoggerLine {
 class TLineModel {
  public:
   int Count() const { return int(m_lines.size()); }
-  TLoggerLine& Line(int i) { return m_lines[size_t(i)]; }
-  const TLoggerLine& Line(int i) const { return m_lines[size_t(i)]; }
+  TChartLine& Line(int i) { return m_lines[size_t(i)]; }
+  const TChartLine& Line(int i) const { return m_lines[size_t(i)]; }
   // Appends a line with its untranslated legend (may be empty); its index.
-  int Add(TLoggerLine line, const QString& rawLegend = QString());
+  int Add(TChartLine line, const QString& rawLegend = QString());
   // Every line and legend gone.
   void Clear();
   // RawLegends entry of line i; empty when none.
@@ -64,7 +69,7 @@ class TLineModel {
   void Touch() { ++m_generation; }
 
  private:
-  std::vector<TLoggerLine> m_lines;
+  std::vector<TChartLine> m_lines;
   QStringList m_raw;
   quint64 m_generation = 0;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The data logger's chart: shows the lines of a TLineModel over a date-time
+// The time chart of the data logger and the line recorders: shows the lines of a TLineModel over a date-time
 // axis and owns no data of its own. Each line keeps only what the current
 // range needs: the points inside it (and one on each side), reduced per pixel
 // column to its lowest and highest point, and for a two-state line the corner
@@ -23,7 +23,7 @@
 #include <QPointF>
 #include <vector>
 
-#include "logger/loggerlines.h"
+#include "shell/linemodel.h"
 
 class QDateTimeAxis;
 class QGraphicsItem;
@@ -36,17 +36,17 @@ class QValueAxis;
 // about two points per column whatever the recording's length. A step line
 // gets a corner point where more than a column lies between two points
 // (closer ones are one pixel apart anyway). x is ms since the epoch.
-QList<QPointF> ChartPoints(const TLoggerLine& line, qint64 from, qint64 to, int columns);
+QList<QPointF> ChartPoints(const TChartLine& line, qint64 from, qint64 to, int columns);
 
 // The following rule of the sampling tick: when the axis' maximum less one
 // timer interval is not later than now, the range becomes now - 80 % ..
 // now + 20 % of the display range. True when it moved.
 bool FollowRange(qint64 axisMax, qint64 now, qint64 timerMs, qint64 displayMs, qint64* from, qint64* to);
 
-class TLoggerChart : public QChartView {
+class TLineChart : public QChartView {
   Q_OBJECT
  public:
-  explicit TLoggerChart(QWidget* parent = nullptr);
+  explicit TLineChart(QWidget* parent = nullptr);
 
   void SetModel(const TLineModel* model);
   // The lines were added or removed: series made anew, then a redraw.
@@ -63,6 +63,8 @@ class TLoggerChart : public QChartView {
   void SetRightVisible(bool visible);
   void SetLeftLabels(bool visible);
   void SetTitle(const QString& title);
+  // The chart's background (the chart's own until set).
+  void SetBackground(const QColor& colour);
   // The bottom axis shows its times in the locale's date and long time (with
   // a four-digit year) once a recording starts or a file is read; until then
   // it keeps its design format.

@@ -1,6 +1,4 @@
-#include "logger/loggerchart.h"
-
-#include "logger/loggerfiles.h"
+#include "shell/linechart.h"
 
 #include <QDateTime>
 #include <QDateTimeAxis>
@@ -18,7 +16,7 @@
 #include <cmath>
 #include <limits>
 
-QList<QPointF> ChartPoints(const TLoggerLine& line, qint64 from, qint64 to, int columns) {
+QList<QPointF> ChartPoints(const TChartLine& line, qint64 from, qint64 to, int columns) {
   QList<QPointF> out;
   const std::vector<TSample>& p = line.Points;
   if (p.empty() || to <= from) return out;
@@ -115,7 +113,7 @@ std::pair<int, int> CoverColumns(const QPolygonF& line, int width, int height, s
 // Paints the chart's lines over its plot area; see the header.
 class TChartLayer : public QGraphicsItem {
  public:
-  explicit TChartLayer(TLoggerChart* chart) : QGraphicsItem(chart->chart()), m_chart(chart) {
+  explicit TChartLayer(TLineChart* chart) : QGraphicsItem(chart->chart()), m_chart(chart) {
     setZValue(kLineLayerZ);
   }
   void SetPlot(const QRectF& plot) {
@@ -133,7 +131,7 @@ class TChartLayer : public QGraphicsItem {
   // the stroker.
   static bool Rasterable(const QPainter* painter, const QPen& pen);
 
-  TLoggerChart* m_chart;
+  TLineChart* m_chart;
   QRectF m_plot;
   QImage m_raster;  // kept between paints
   std::vector<int> m_lo, m_hi;
@@ -224,7 +222,7 @@ bool FollowRange(qint64 axisMax, qint64 now, qint64 timerMs, qint64 displayMs, q
   return true;
 }
 
-TLoggerChart::TLoggerChart(QWidget* parent) : QChartView(parent) {
+TLineChart::TLineChart(QWidget* parent) : QChartView(parent) {
   QChart* c = chart();
   auto* layer = new TChartLayer(this);
   m_layer = layer;
@@ -247,12 +245,12 @@ TLoggerChart::TLoggerChart(QWidget* parent) : QChartView(parent) {
   m_bottom->setRange(QDateTime::fromMSecsSinceEpoch(m_from), QDateTime::fromMSecsSinceEpoch(m_to));
 }
 
-void TLoggerChart::SetModel(const TLineModel* model) {
+void TLineChart::SetModel(const TLineModel* model) {
   m_model = model;
   Rebuild();
 }
 
-void TLoggerChart::Rebuild() {
+void TLineChart::Rebuild() {
   QChart* c = chart();
   for (QLineSeries* s : m_series)
     if (s) {
@@ -264,7 +262,7 @@ void TLoggerChart::Rebuild() {
   m_layer->update();
   if (!m_model) return;
   for (int i = 0; i < m_model->Count(); ++i) {
-    const TLoggerLine& line = m_model->Line(i);
+    const TChartLine& line = m_model->Line(i);
     if (line.Tag == LineTagDesign) {
       m_series.push_back(nullptr);
       continue;
@@ -286,7 +284,7 @@ void TLoggerChart::Rebuild() {
   Redraw();
 }
 
-void TLoggerChart::SetRange(qint64 fromMs, qint64 toMs) {
+void TLineChart::SetRange(qint64 fromMs, qint64 toMs) {
   if (toMs <= fromMs) return;
   m_from = fromMs;
   m_to = toMs;
@@ -294,12 +292,12 @@ void TLoggerChart::SetRange(qint64 fromMs, qint64 toMs) {
   Redraw();
 }
 
-int TLoggerChart::Columns() const {
+int TLineChart::Columns() const {
   const int w = int(chart()->plotArea().width());
   return w > 0 ? w : qMax(1, width());
 }
 
-void TLoggerChart::Redraw() {
+void TLineChart::Redraw() {
   ++m_redraws;
   if (!m_model) return;
   const int columns = Columns();
@@ -309,32 +307,33 @@ void TLoggerChart::Redraw() {
   m_layer->update();
 }
 
-void TLoggerChart::SetLeftRange(double min, double max) {
+void TLineChart::SetLeftRange(double min, double max) {
   m_left->setRange(min, max);
   m_right->setRange(60 * min, 60 * max);
   m_layer->update();
 }
 
-void TLoggerChart::SetAxisTitles(const QString& left, const QString& right) {
+void TLineChart::SetAxisTitles(const QString& left, const QString& right) {
   m_left->setTitleText(left);
   m_right->setTitleText(right);
 }
 
-void TLoggerChart::SetRightVisible(bool visible) { m_right->setVisible(visible); }
-void TLoggerChart::SetLeftLabels(bool visible) { m_left->setLabelsVisible(visible); }
-void TLoggerChart::SetTitle(const QString& title) { chart()->setTitle(title); }
+void TLineChart::SetRightVisible(bool visible) { m_right->setVisible(visible); }
+void TLineChart::SetLeftLabels(bool visible) { m_left->setLabelsVisible(visible); }
+void TLineChart::SetTitle(const QString& title) { chart()->setTitle(title); }
+void TLineChart::SetBackground(const QColor& colour) { chart()->setBackgroundBrush(colour); }
 
-void TLoggerChart::UseLocaleTimeFormat() {
+void TLineChart::UseLocaleTimeFormat() {
   // The locale's long time without its time-zone name.
   QString time = QLocale().timeFormat(QLocale::LongFormat);
   time.remove(QLatin1Char('t'));
   m_bottom->setFormat(LogDatePattern() + u'\n' + time.trimmed());
 }
 
-QLineSeries* TLoggerChart::Series(int line) const {
+QLineSeries* TLineChart::Series(int line) const {
   return line >= 0 && line < int(m_series.size()) ? m_series[size_t(line)] : nullptr;
 }
 
-QList<QPointF> TLoggerChart::Points(int line) const {
+QList<QPointF> TLineChart::Points(int line) const {
   return line >= 0 && line < int(m_points.size()) ? m_points[size_t(line)] : QList<QPointF>();
 }

@@ -12,15 +12,15 @@
 #include <QValueAxis>
 #include <functional>
 
-#include "logger/loggerchart.h"
-#include "logger/loggerlines.h"
+#include "shell/linechart.h"
+#include "shell/linemodel.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-TLoggerLine LineOf(std::initializer_list<std::pair<qint64, double>> points, bool step = false) {
-  TLoggerLine line;
+TChartLine LineOf(std::initializer_list<std::pair<qint64, double>> points, bool step = false) {
+  TChartLine line;
   line.Step = step;
   for (const auto& [ms, v] : points) line.Append(ms, v);
   return line;
@@ -64,7 +64,7 @@ QPoint Unmatched(const QImage& a, const QImage& b, const QColor& c, const QRect&
 
 Q_DECLARE_METATYPE(QList<TPen>)
 
-class TestLoggerChart : public QObject {
+class TestLineChart : public QObject {
   Q_OBJECT
 
  private slots:
@@ -87,15 +87,15 @@ class TestLoggerChart : public QObject {
   void chartPoints() {
     QFETCH(bool, step);
     QFETCH(int, columns);
-    const TLoggerLine line =
+    const TChartLine line =
         LineOf({{0, 0}, {1, 1}, {2, 4}, {3, 9}, {4, 16}, {5, 5}, {6, 36}, {7, 0}, {8, 64}, {9, 81}}, step);
     // 1 lies left of the range and 8 right of it: each keeps the line going to the edge.
     QTEST(ChartPoints(line, 2, 7, columns), "expected");
   }
 
   void emptyAndOutside() {
-    QVERIFY(ChartPoints(TLoggerLine{}, 0, 10, 10).isEmpty());
-    const TLoggerLine line = LineOf({{100, 1}, {200, 2}});
+    QVERIFY(ChartPoints(TChartLine{}, 0, 10, 10).isEmpty());
+    const TChartLine line = LineOf({{100, 1}, {200, 2}});
     // Only the neighbours of an empty range: the line still crosses it.
     QCOMPARE(ChartPoints(line, 120, 180, 10), (QList<QPointF>{{100, 1}, {200, 2}}));
     QCOMPARE(ChartPoints(line, 300, 400, 10), (QList<QPointF>{{200, 2}}));
@@ -135,7 +135,7 @@ class TestLoggerChart : public QObject {
     QFETCH(QString, format);
     const QLocale before;
     QLocale::setDefault(QLocale(locale));
-    TLoggerChart chart;
+    TLineChart chart;
     const QString design = chart.BottomAxis()->format();
     chart.UseLocaleTimeFormat();
     const QString shown = chart.BottomAxis()->format();
@@ -146,20 +146,20 @@ class TestLoggerChart : public QObject {
 
   void chartOverModel() {
     TLineModel model;
-    TLoggerLine base;
+    TChartLine base;
     base.Tag = LineTagDesign;
     base.Visible = false;
     base.InLegend = false;
     model.Add(base);
-    TLoggerLine analog = LineOf({{1000, 5}, {2000, 6}});
+    TChartLine analog = LineOf({{1000, 5}, {2000, 6}});
     analog.Title = u"Flammenstrom"_s;
     model.Add(analog, u"cFlammenstrom"_s);
-    TLoggerLine zero = LineOf({{1000, -2}, {2000, -2}}, true);
+    TChartLine zero = LineOf({{1000, -2}, {2000, -2}}, true);
     zero.Title = u"ZL .Flamme"_s;
     zero.Tag = -2;
     zero.InLegend = false;
     model.Add(zero);
-    TLoggerChart chart;
+    TLineChart chart;
     chart.resize(400, 300);
     chart.SetModel(&model);
     QVERIFY(!chart.Series(0));
@@ -210,7 +210,7 @@ class TestLoggerChart : public QObject {
     QFETCH(QList<TPen>, pens);
     TLineModel model;
     for (const TPen& pen : pens) {
-      TLoggerLine line;
+      TChartLine line;
       line.Colour = pen.Colour;
       line.Width = pen.Width;
       line.Style = pen.Style;
@@ -219,7 +219,7 @@ class TestLoggerChart : public QObject {
       for (int i = 0; i < pen.Count; ++i) line.Append(qint64(i) * pen.StepMs, pen.Value(i));
       model.Add(line);
     }
-    TLoggerChart chart;
+    TLineChart chart;
     chart.resize(640, 400);
     chart.SetModel(&model);
     chart.show();
@@ -269,5 +269,5 @@ class TestLoggerChart : public QObject {
   }
 };
 
-QTEST_MAIN(TestLoggerChart)
-#include "tst_loggerchart.moc"
+QTEST_MAIN(TestLineChart)
+#include "tst_linechart.moc"

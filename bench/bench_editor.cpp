@@ -2,9 +2,7 @@
 // pages built, for the shared fixture table (.SYC) and for a generated .MAP
 // with 5,000 EEPROM symbols in an FS block, fault codes and counters. Best of
 // five runs. And the read of the FS page from the simulated laboratory device
-// at 2400 Bd, with its telegrams and the wire's lower bound (each read item is
-// a four-step handshake of a master byte and a device byte each: 8 bytes of
-// 10 bits).
+// at 2400 Bd, with its telegrams and the wire's lower bound.
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -72,7 +70,6 @@ void benchEditorFsRead(QTextStream& out) {
   const char* bench = "editor_fs_read_2400bd";
   constexpr int kBaud = 2400;
   constexpr int kPort = 18;
-  constexpr int kBytesPerReadItem = 8;
   TEepromBenchRig rig(QStringLiteral("editor-lab"), kBaud, kPort, QStringLiteral("lab"));
   if (!rig.StartAndOpen(out, bench)) return;
   const QString file = WriteEepromSymbolFile(WorkDir, rig.Profile());
@@ -95,10 +92,9 @@ void benchEditorFsRead(QTextStream& out) {
                     editor.WriteEnabled(EpFS);
   const double ms = double(timer.nsecsElapsed()) / 1e6;
   const int items = int(rig.Sim().Radi2Items().size());
-  const double bound = double(items) * kBytesPerReadItem * 10 * 1000 / kBaud;
   if (read)
     out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (" << items
-        << " telegrams, wire lower bound " << QString::number(bound, 'f', 0) << " ms)\n";
+        << " telegrams, wire lower bound " << EepromItemsWireMs(items, kBaud) << " ms)\n";
   else
     out << "BENCH " << bench << " failed: the read did not end well\n";
 }

@@ -91,5 +91,5 @@ void benchMrqWindow(QTextStream& out) {
   }
   out << "BENCH infowindow_hwwrite_mrq780_19200bd " << ms << " ms\n";
   out << "BENCH infowindow_hwwrite_mrq780_telegrams " << telegrams << " telegrams\n";
-  out << "BENCH infowindow_hwwrite_mrq780_wire_requests " << bytes * 10 * 1000 / 19200 << " ms\n";
+  out << "BENCH infowindow_hwwrite_mrq780_wire_requests " << WireMs(double(bytes), 19200) << " ms\n";
 }

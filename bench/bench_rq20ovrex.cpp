@@ -2,8 +2,7 @@
 // devices: from the scanned entry (the window's core made for it) to its
 // parameter and statistics pages read and all four job buttons enabled,
 // with the RAdi2 items it took; and the Ovrex's parameter read against the
-// wire's lower bound (each read item is a four-step handshake of a master
-// byte and a device byte each: 8 bytes of 10 bits).
+// wire's lower bound.
 #include <QElapsedTimer>
 #include <QTextStream>
 
@@ -14,7 +13,6 @@
 namespace {
 
 constexpr int Baud = 2400;
-constexpr int BytesPerReadItem = 8;
 
 bool AllEnabled(const TCompactWindowCore& core) {
   for (const QString& b : {CompactFSRead, CompactFSWrite, CompactStatisticRead, CompactStatisticClear})
@@ -63,10 +61,9 @@ void ovrexParamRead(QTextStream& out, int port) {
   timer.start();
   if (items > 0 && core.ReadParameters()) BenchWaitUntil([&] { return !core.ParamBusy(); }, 600000);
   const double ms = double(timer.nsecsElapsed()) / 1e6;
-  const double bound = double(items) * BytesPerReadItem * 10 * 1000 / Baud;
   if (core.Online() && !core.ParamBusy() && items > 0)
     out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (wire lower bound "
-        << QString::number(bound, 'f', 0) << " ms, " << items << " items)\n";
+        << EepromItemsWireMs(items, Baud) << " ms, " << items << " items)\n";
   else
     out << "BENCH " << bench << " failed: the read did not end well\n";
 }

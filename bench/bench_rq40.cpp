@@ -26,10 +26,6 @@ constexpr char kProfile[] = "rq40a-fw02";
 constexpr int kBaud = 2400;
 constexpr int kPort = 12;
 constexpr int kWaitMs = 120000;
-// Each item, read or write, is a four-step handshake of a master byte and a
-// device byte each: 8 bytes of 10 bits (start, eight data bits, stop).
-constexpr int kBytesPerItem = 8;
-constexpr int kBitsPerByte = 10;
 
 }  // namespace
 
@@ -38,7 +34,7 @@ namespace {
 // The wire's lower bound of the items the device took since they were cleared.
 QString WireBound(TEepromBenchRig& rig, qsizetype* items) {
   *items = rig.Sim().Radi2Items().size();
-  return QString::number(double(*items) * kBytesPerItem * kBitsPerByte * 1000 / kBaud, 'f', 0);
+  return EepromItemsWireMs(*items, kBaud);
 }
 
 // With the RQ 40 window open: the manual window's transfer of three positions, until they are read back.

@@ -22,8 +22,6 @@ constexpr char kProfile[] = "vtk460-fw11";
 constexpr int kBaud = 2400;
 constexpr int kPort = 13;
 constexpr int kWaitMs = 60000;
-// Ten bits a byte on the line (start, eight data, stop).
-constexpr int kBitsPerByte = 10;
 
 }  // namespace
 
@@ -60,7 +58,7 @@ void benchVtk(QTextStream& out) {
       const qsizetype bytes = rig.Sim().ReceivedBytes().size();
       out << "BENCH vtk_failsafe_write_to_reread_2400bd " << BenchMs(timer) << " ms\n";
       out << "BENCH vtk_failsafe_write_wire_lower_bound_2400bd "
-          << QString::number(double(bytes) * kBitsPerByte * 1000.0 / kBaud, 'f', 0) << " ms\n";
+          << WireMs(double(bytes), kBaud) << " ms\n";
     } else {
       out << "BENCH vtk_failsafe_write_to_reread_2400bd failed: the write did not end\n";
     }

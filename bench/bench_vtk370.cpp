@@ -26,10 +26,6 @@ constexpr char kProfile[] = "vtk370-fw03";
 constexpr int kBaud = 2400;
 constexpr int kPort = 12;
 constexpr int kWaitMs = 120000;
-// Each item, read or write, is a four-step handshake of a master byte and a
-// device byte each: 8 bytes of 10 bits (start, eight data bits, stop).
-constexpr int kBytesPerItem = 8;
-constexpr int kBitsPerByte = 10;
 
 }  // namespace
 
@@ -74,9 +70,8 @@ void benchVtk370(QTextStream& out) {
       out << "BENCH vtk370_guarded_write_2400bd failed: the write did not end\n";
     } else {
       const qsizetype items = rig.Sim().Radi2Items().size();
-      const double bound = double(items) * kBytesPerItem * kBitsPerByte * 1000 / kBaud;
       out << "BENCH vtk370_guarded_write_2400bd " << BenchMs(timer) << " ms (wire lower bound "
-          << QString::number(bound, 'f', 0) << " ms, " << items << " items)\n";
+          << EepromItemsWireMs(items, kBaud) << " ms, " << items << " items)\n";
     }
   }
 

@@ -46,6 +46,19 @@ inline bool BenchWaitUntil(const std::function<bool()>& done, int timeoutMs) {
 // Milliseconds elapsed, as the benchmark lines print them.
 inline QString BenchMs(const QElapsedTimer& t) { return QString::number(double(t.nsecsElapsed()) / 1e6, 'f', 0); }
 
+// Ten bits a byte on a serial line: start, eight data bits, stop.
+constexpr int kLineBitsPerByte = 10;
+// Each EEPROM item, read or write, is a four-step handshake of a master byte
+// and a device byte each: 8 bytes on the line.
+constexpr int kEepromBytesPerItem = 8;
+
+// The milliseconds `bytes` alone take on a line of `baud`: the wire's lower
+// bound of a transfer, as the benchmark lines print it.
+inline QString WireMs(double bytes, int baud) {
+  return QString::number(bytes * kLineBitsPerByte * 1000 / baud, 'f', 0);
+}
+inline QString EepromItemsWireMs(qsizetype items, int baud) { return WireMs(double(items) * kEepromBytesPerItem, baud); }
+
 // The bus scan run as the main window runs it, until it ended: true when it
 // entered exactly one device (the scan and its host are the caller's).
 inline bool BenchScanOne(TScanController& scan, int timeoutMs) {

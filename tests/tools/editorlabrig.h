@@ -19,6 +19,7 @@
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "sim/simulator.h"
+#include "tests/support/radi2simline.h"
 #include "tests/support/radi2wire.h"
 #include "tests/support/scriptedprompts.h"
 #include "tests/tools/editorfixtures.h"
@@ -31,12 +32,7 @@ class TEditorLabRig {
   static inline int JobWaitMs = 30000;
 
   explicit TEditorLabRig(int baud = 19200) {
-    SimOptions o;
-    o.Device = SimDeviceKind::Radi2;
-    o.Baud = baud;
-    o.EepromDevice = QStringLiteral("editor-lab");
-    o.LinkPath = Dir.filePath(QStringLiteral("lab"));
-    Sim = std::make_unique<Simulator>(o);
+    Sim = std::make_unique<Simulator>(Radi2SimOptions(QStringLiteral("editor-lab"), Dir.filePath(QStringLiteral("lab")), baud));
   }
   ~TEditorLabRig() {
     Editor.reset();
@@ -57,15 +53,7 @@ class TEditorLabRig {
     const QString path = WriteEditorLabSymbols(Dir.path());
     if (path.isEmpty()) return fail(QStringLiteral("no symbol file"));
     if (!Sim->Start(&error)) return fail(error);
-    TPortMap::SetLocation(Port, Sim->DeviceLink());
-    InvalidatePortPresence();
-    Prot = new TSComProtocol();
-    ActiveProtocol = Prot;
-    SComSettings = TPortSettings();
-    SComSettings.Port = quint8(Port);
-    SComSettings.Baudrate = Sim->Options().Baud;
-    SComSettings.Echo = false;
-    SComSettings.Bluetooth = false;
+    Prot = MakeRadi2SCom(Port, *Sim);
     Idle = std::make_unique<TIdleRun>();
     if (online && !Prot->Open()) return fail(QStringLiteral("protocol not open"));
     Device = TBusDevice::Create(QStringLiteral("Entwicklung"), path);

@@ -16,6 +16,7 @@
 #include "sim/radi2memory.h"
 #include "sim/simulator.h"
 #include "tests/devices/eeprom/eepromfixture.h"
+#include "tests/support/radi2simline.h"
 #include "tests/support/radi2wire.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -25,12 +26,7 @@ class TEepromRig : public TEepromFixture {
   static inline int JobWaitMs = 30000;
 
   explicit TEepromRig(int baud = 19200) {
-    SimOptions o;
-    o.Device = SimDeviceKind::Radi2;
-    o.Baud = baud;
-    o.EepromDevice = QStringLiteral("vtk460-fw13");
-    o.LinkPath = Dir.filePath(QStringLiteral("vtk"));
-    Sim = std::make_unique<Simulator>(o);
+    Sim = std::make_unique<Simulator>(Radi2SimOptions(QStringLiteral("vtk460-fw13"), Dir.filePath(QStringLiteral("vtk")), baud));
   }
   ~TEepromRig() {
     Engine.reset();
@@ -45,15 +41,7 @@ class TEepromRig : public TEepromFixture {
       qWarning("%s", qPrintable(error));
       return false;
     }
-    TPortMap::SetLocation(Port, Sim->DeviceLink());
-    InvalidatePortPresence();
-    Prot = new TSComProtocol();
-    ActiveProtocol = Prot;
-    SComSettings = TPortSettings();
-    SComSettings.Port = quint8(Port);
-    SComSettings.Baudrate = 19200;
-    SComSettings.Echo = false;
-    SComSettings.Bluetooth = false;
+    Prot = MakeRadi2SCom(Port, *Sim);
     Idle = std::make_unique<TIdleRun>();
     if (!Prot->Open()) return false;
     Engine = std::make_unique<TEepromJobEngine>(Images, Bindings.ResolvedBlocks());

@@ -19,6 +19,7 @@
 #include "sim/radi2memory.h"
 #include "sim/simulator.h"
 #include "tests/bus/bustesttools.h"
+#include "tests/support/radi2simline.h"
 
 namespace {
 
@@ -35,13 +36,9 @@ class TRqCommandRig {
   static inline int RunWaitMs = 20000;
 
   explicit TRqCommandRig(const SimScriptOptions& scripts) {
-    SimOptions o;
-    o.Device = SimDeviceKind::Radi2;
-    o.Baud = 19200;
+    SimOptions o = Radi2SimOptions(QString::fromLatin1(kProfile), m_dir.filePath(QStringLiteral("rq")), 19200);
     o.IdleResetMs = kGenerousIdleResetMs;
-    o.EepromDevice = QString::fromLatin1(kProfile);
     o.Scripts = scripts;
-    o.LinkPath = m_dir.filePath(QStringLiteral("rq"));
     Sim = std::make_unique<Simulator>(o);
   }
   ~TRqCommandRig() {
@@ -61,15 +58,7 @@ class TRqCommandRig {
     if (WriteEepromSymbolFile(m_dir.path(), Sim->Eeprom()->Profile()).isEmpty()) return false;
     Symbols.Load(QStringLiteral("RQ"), Sim->Eeprom()->Profile().Table.BaseName);  // as the scan names the file
     if (!Symbols.Loaded()) return false;
-    TPortMap::SetLocation(kPort, Sim->DeviceLink());
-    InvalidatePortPresence();
-    Prot = new TSComProtocol();
-    ActiveProtocol = Prot;
-    SComSettings = TPortSettings();
-    SComSettings.Port = quint8(kPort);
-    SComSettings.Baudrate = 19200;
-    SComSettings.Echo = false;
-    SComSettings.Bluetooth = false;
+    Prot = MakeRadi2SCom(kPort, *Sim);
     m_idle = std::make_unique<TIdleRun>();
     return Prot->Open();
   }

@@ -1,0 +1,35 @@
+#pragma once
+// A simulated RAdi2 EEPROM device on a pseudo-terminal and the SCom line to
+// it, as the rigs of the EEPROM windows and tools set them up.
+#include <QString>
+#include <memory>
+
+#include "bus/portmap.h"
+#include "bus/protscom.h"
+#include "sim/simulator.h"
+
+// The simulator's options to play the EEPROM profile at baud, its link at linkPath.
+inline SimOptions Radi2SimOptions(const QString& profile, const QString& linkPath, int baud) {
+  SimOptions o;
+  o.Device = SimDeviceKind::Radi2;
+  o.Baud = baud;
+  o.EepromDevice = profile;
+  o.LinkPath = linkPath;
+  return o;
+}
+
+// The started simulator's link as the wired SCom port `port` at the
+// simulator's baud, without echo, and a protocol for it made active (not
+// opened: the caller opens it, or keeps it closed to test the offline road).
+inline TSComProtocol* MakeRadi2SCom(int port, const Simulator& sim) {
+  TPortMap::SetLocation(port, sim.DeviceLink());
+  InvalidatePortPresence();
+  auto* prot = new TSComProtocol();
+  ActiveProtocol = prot;
+  SComSettings = TPortSettings();
+  SComSettings.Port = quint8(port);
+  SComSettings.Baudrate = quint32(sim.Options().Baud);
+  SComSettings.Echo = false;
+  SComSettings.Bluetooth = false;
+  return prot;
+}

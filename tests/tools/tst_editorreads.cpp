@@ -7,6 +7,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "devices/eeprom/core/processpoller.h"
+
 #include "tests/tools/editorlabrig.h"
 
 using namespace Qt::StringLiterals;
@@ -135,7 +137,9 @@ class TstEditorReads : public QObject {
     QVERIFY(rig.Start());
     QVERIFY(rig.Editor->Read(EpNFS));
     QVERIFY(QTest::qWaitFor([&] { return rig.Wire().size() >= 2; }, TEditorLabRig::JobWaitMs));
-    rig.Editor->AccessResult();
+    rig.Editor->AccessResult(EpFS);  // another page's answer leaves the read alone
+    QVERIFY(rig.Editor->NFSBusy());
+    rig.Editor->AccessResult(EpNFS);
     QVERIFY(!rig.Editor->NFSBusy());
     const int sent = int(rig.Wire().size());
     QTest::qWait(300);
@@ -143,6 +147,60 @@ class TstEditorReads : public QObject {
     QVERIFY(rig.Editor->Read(EpNFS));
     QVERIFY(rig.WaitIdle(EpNFS));
     QCOMPARE(rig.Editor->RowTexts(EpNFS).first(), u"1"_s);
+  }
+
+  // The process poll: out again and again while "Prozesswerte" shows, quiet
+  // after a failure for the failure delay, back after an access answer's
+  // shorter delay, withdrawn when another page shows or the editor closes.
+  void processPoll() {
+    const int period = TProcessPoller::PeriodMs;
+    TProcessPoller::PeriodMs = 10;
+    TEditorCore::ProcessRetryMs = 600000;  // a failed poll stays away for the test's length
+    TEditorCore::AccessRetryMs = 0;
+    TEditorLabRig rig;
+    const bool started = rig.Start();
+    TEditorCore::ProcessRetryMs = TEditorCore::AccessRetryMs = -1;
+    TProcessPoller::PeriodMs = period;
+    QVERIFY(started);
+    TProcessPoller& poll = rig.Editor->ProcessPoller();
+    poll.SetPeriod(10);
+    const int ram = rig.Tool->Symbols.RamAddress(u"MB_0003"_s).value_or(-1);
+    QVERIFY(ram >= 0);
+    poll.Buffer().Add('D', quint16(ram));
+    QSignalSpy refreshed(&poll, &TProcessPoller::Refreshed);
+    QSignalSpy failed(&poll, &TProcessPoller::Failed);
+
+    rig.Editor->SetShownPage(EpFunc);  // not its page: nothing goes out
+    QTest::qWait(50);
+    QVERIFY(rig.Wire().isEmpty());
+    rig.Editor->SetShownPage(EpPVars);
+    QVERIFY(QTest::qWaitFor([&] { return refreshed.size() >= 3; }, TEditorLabRig::JobWaitMs));
+    QCOMPARE(rig.Wire().first(), u"D%1"_s.arg(ram));
+
+    QVERIFY(rig.Sim->InjectFault(u"silence:100000"_s));
+    QVERIFY(QTest::qWaitFor([&] { return !failed.isEmpty(); }, TEditorLabRig::JobWaitMs));
+    rig.Sim->ClearFaults();
+    QCoreApplication::sendPostedEvents();
+    rig.Sim->ClearRadi2Items();
+    QTest::qWait(200);
+    QVERIFY(rig.Wire().isEmpty());
+
+    const qsizetype before = refreshed.size();
+    rig.Editor->AccessResult(EpPVars);
+    QVERIFY(QTest::qWaitFor([&] { return refreshed.size() >= before + 2; }, TEditorLabRig::JobWaitMs));
+
+    rig.Editor->SetShownPage(EpFS);
+    QCoreApplication::sendPostedEvents();
+    QTest::qWait(50);
+    rig.Sim->ClearRadi2Items();
+    QTest::qWait(100);
+    QVERIFY(rig.Wire().size() <= 1);  // at most the item on the line when it was withdrawn
+    rig.Editor->SetShownPage(EpPVars);
+    rig.Editor->Close();
+    QCoreApplication::sendPostedEvents();
+    rig.Sim->ClearRadi2Items();
+    QTest::qWait(100);
+    QVERIFY(rig.Wire().size() <= 1);
   }
 
   // No protocol: the offline text, nothing sent; a closed one sends nothing either.

@@ -2,9 +2,12 @@
 // suffix lists for each builder and width, the test-bench commands; nothing
 // given twice), and the loaders refuse a line they cannot take with the file
 // and line.
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "tools/editor/editorform.h"
+#include "tools/editor/editorframe.h"
 #include "tools/editor/editortables.h"
 
 using namespace Qt::StringLiterals;
@@ -53,6 +56,64 @@ class TstEditorTables : public QObject {
     QCOMPARE(EditorTestCommands().size(), 25);
     QCOMPARE(list->first().Text, u"Kaltstart;01C7"_s);
     QCOMPARE(list->at(15).Text, u"zykl. Reset µCA;3069"_s);  // read as UTF-8
+  }
+
+  // The layout of the fixed controls: the ten pages in tab order, each name
+  // once (pages, frames and controls together), every caption with its text,
+  // and the pages the suffix lists serve among them.
+  void programLayout() {
+    TEditorForm editor;
+    QString error;
+    QVERIFY2(editor.Load(&error), qPrintable(error));
+    const TEepromForm& form = editor.Form();
+    QCOMPARE(form.Pages(), QStringList({u"TbShtFS"_s, u"TbShtNFS"_s, u"TbShtStat"_s, u"TbShtFunc"_s, u"TbShtPVars"_s,
+                                        u"TbShtMR"_s, u"TbShtKLSID"_s, u"TbShtLogger"_s, u"TbShtMemory"_s,
+                                        u"TbShtIon"_s}));
+    QCOMPARE(int(form.Pages().size()), EditorPageCount);
+    QCOMPARE(editor.Text(form.PageCaptionKey(form.Pages().at(EditorStartPage))), u"Funktionen"_s);
+    QSet<QString> names(form.Pages().begin(), form.Pages().end());
+    for (const TFormFrame& f : form.Frames()) {
+      QVERIFY2(!names.contains(f.Name), qPrintable(f.Name));
+      names.insert(f.Name);
+    }
+    for (const TFormControl& c : form.Controls()) {
+      QVERIFY2(!names.contains(c.Name), qPrintable(c.Name));
+      names.insert(c.Name);
+      QVERIFY2(c.Kind != TFormKind::Edit || !editor.Text(c.CaptionKey).isEmpty(), qPrintable(c.Name));
+    }
+    for (const char* control : {"BtnFSRead", "BtnNFSRead", "BtnStatRead", "ChkBxRedundFS", "ChkBxRedundNFS",
+                                "ChkBxRedundMR", "RGrpAdr", "RGrpLists", "LstBxVar", "RGrpSpeicher", "CbBxPruefbefehl"})
+      QVERIFY2(form.Has(QString::fromLatin1(control)), control);
+    QVERIFY(!form.Control(u"BtnFSRead"_s)->FileRow);
+    // The builders the suffix lists serve fill pages of the layout.
+    QVERIFY(form.Pages().contains(u"TbShtFS"_s) && form.Pages().contains(u"TbShtNFS"_s));
+    QCOMPARE(form.Control(u"ChkBxRedundFS"_s)->Page, u"TbShtFS"_s);
+    QCOMPARE(form.Control(u"ChkBxRedundNFS"_s)->Page, u"TbShtNFS"_s);
+  }
+
+  void layoutRefused_data() {
+    QTest::addColumn<QByteArray>("layout");
+    QTest::addColumn<QString>("texts");
+    QTest::addColumn<QString>("error");  // its end
+    const QString texts = u"P\tSeite\nBtnRead\t&Auslesen\n"_s;
+    QTest::newRow("control twice") << QByteArray("page P P\ncontrol B button P caption=BtnRead\ncontrol B check P\n")
+                                   << texts << u":3: control \"B\" twice"_s;
+    QTest::newRow("caption without text") << QByteArray("page P P\ncontrol B button P caption=BtnWrite\n") << texts
+                                          << u":0: no text for \"BtnWrite\""_s;
+    QTest::newRow("page without text") << QByteArray("page Q Q\n") << texts << u":0: no text for \"Q\""_s;
+    QTest::newRow("unknown kind") << QByteArray("page P P\ncontrol B memo P\n") << texts
+                                  << u":2: unknown kind \"memo\""_s;
+  }
+  void layoutRefused() {
+    QFETCH(QByteArray, layout);
+    QFETCH(QString, texts);
+    QFETCH(QString, error);
+    TEditorForm editor;
+    QVERIFY(editor.Load());
+    QString why;
+    QVERIFY(!editor.Load(layout, texts, &why));
+    QVERIFY2(why.endsWith(error), qPrintable(why));
+    QCOMPARE(int(editor.Form().Pages().size()), EditorPageCount);  // what was loaded stays
   }
 
   void refused_data() {

@@ -4,8 +4,8 @@
 // "Funktionen"; a second press brings the same window forward; dispatch finds
 // the editor by its entry; without a file the window stays inert.
 #include <QAbstractButton>
-#include <QButtonGroup>
 #include <QCheckBox>
+#include <QRadioButton>
 #include <QComboBox>
 #include <QListWidget>
 #include <QLabel>
@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "core/busdevice.h"
+#include "core/widgets/radiogroup.h"
 #include "shell/devicetable.h"
 #include "shell/identify.h"
 #include "shell/tynini.h"
@@ -68,6 +69,11 @@ class TstEepromDyn : public QObject {
     QCOMPARE(window->PgCtrlDyn->tabText(3), u"Funktionen"_s);
     auto* field = window->findChild<QLineEdit*>(u"EGrpFS/1"_s);
     QVERIFY(field);
+    // Every page, frame and fixed control of the layout stands in the window once, under its name.
+    QStringList names = window->Form().Pages();
+    for (const TFormFrame& f : window->Form().Frames()) names << f.Name;
+    for (const TFormControl& c : window->Form().Controls()) names << c.Name;
+    for (const QString& name : names) QVERIFY2(window->findChildren<QWidget*>(name).size() == 1, qPrintable(name));
     QString caption;
     for (const QLabel* label : window->findChildren<QLabel*>())
       if (label->buddy() == field) caption = label->text();
@@ -153,11 +159,11 @@ class TstEepromDyn : public QObject {
     QCOMPARE(DeviceTable().Entry(2)->FormName, u"frmEEPromDyn"_s);
 
     // The choices at creation: the RAM symbols listed, no bus address on the serial byte protocol, the presets.
-    QCOMPARE(window->RGrpLists->buttons().size(), 4);
+    QCOMPARE(window->RGrpLists->Count(), 4);
     QVERIFY(!window->LstBxVar->findItems(u"iraEpkAnf/80"_s, Qt::MatchExactly).isEmpty());
-    QVERIFY(window->RGrpAdrBox->isHidden());
+    QVERIFY(window->RGrpAdr->isHidden());
     QCOMPARE(window->findChild<QLineEdit*>(u"EGrpMemAdrs/1"_s)->text(), u"255"_s);
-    window->RGrpLists->button(1)->click();
+    window->RGrpLists->Button(1)->click();
     QVERIFY(!window->LstBxVar->findItems(u"optRestart/0"_s, Qt::MatchExactly).isEmpty());
 
     TEditorCore& core = *window->Core();

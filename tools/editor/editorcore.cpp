@@ -1,6 +1,7 @@
 #include "tools/editor/editorcore.h"
 
 #include "bus/busprot.h"
+#include "devices/eeprom/core/processpoller.h"
 #include "core/prompt.h"
 #include "tools/common/toolcore.h"
 #include "tools/editor/editorbounds.h"
@@ -48,6 +49,8 @@ void ShowRows(const QList<TBuiltRow>& rows, QStringList& texts, int rowAddress, 
 
 TBoundsPage BoundsOf(int pageIndex) { return pageIndex == EpFS ? TBoundsPage::FS : TBoundsPage::NFS; }
 
+int Delay(int overrideMs, int variantMs) { return overrideMs >= 0 ? overrideMs : variantMs; }
+
 }  // namespace
 
 TEditorCore::TEditorCore(TToolCore& tool, TEditorFrame& frame, const TEditorVariant& variant, QObject* parent)
@@ -71,6 +74,9 @@ TEditorCore::TEditorCore(TToolCore& tool, TEditorFrame& frame, const TEditorVari
     m_pages[size_t(i)].Valid = m_pages[size_t(i)].WriteEnabled = built && built->Valid;
   }
   if (const TBuiltPage* stat = m_frame.BuiltPage(EpStat)) m_counterTexts = QStringList(stat->Counters.size(), QString());
+  m_poller = new TProcessPoller([this] { return !m_closed && m_shownPage == EpPVars; }, this);
+  m_poller->setObjectName(QStringLiteral("ProcessXChg"));
+  m_poller->SetFailureDelay(Delay(ProcessRetryMs, m_variant.ProcessRetryMs));
   connect(&engine, &TEepromJobEngine::ItemAnswered, this,
           [this](int page, char cmd, int address) { onItem(page, cmd, address); });
   connect(&engine, &TEepromJobEngine::ValueAnswered, this,
@@ -230,14 +236,28 @@ void TEditorCore::onEnded(int enginePage, TEepromJob, bool ok) {
   emit PageChanged(enginePage);
 }
 
-void TEditorCore::AccessResult() {
-  // The access answer drops a pending read of the FS, NFS and statistics pages.
-  for (int i : {int(EpFS), int(EpNFS), int(EpStat)})
-    if (m_busy[size_t(i)]) m_tool.Engine.Abort(i);
+void TEditorCore::SetShownPage(int pageIndex) {
+  m_shownPage = pageIndex;
+  if (m_closed) return;
+  if (pageIndex == EpPVars)
+    m_poller->Show();
+  else
+    m_poller->Hide();
+}
+
+void TEditorCore::AccessResult(int activePage) {
+  if (m_closed) return;
+  if (activePage == EpPVars || activePage == EpLogger) {
+    m_poller->Hide();
+    m_poller->Show(Delay(AccessRetryMs, m_variant.AccessRetryMs));
+  } else if (Busy(activePage)) {
+    m_tool.Engine.Abort(activePage);  // the FS, NFS and statistics buffers are engine pages 0..2
+  }
 }
 
 void TEditorCore::Close() {
   if (m_closed) return;
   m_closed = true;
+  m_poller->Close();
   m_tool.Engine.Close();
 }

@@ -10,6 +10,13 @@
 // keeps the computed one in the image. Statistics answers stay out of the
 // image. A failed read clears the busy flag and leaves the rows as they are.
 // Offline (no protocol) a read says so and sends nothing.
+//
+// The process poll (ProcessXChg): a TProcessPoller over the P-variables'
+// items, sent while "Prozesswerte" shows; a failed poll goes out again after
+// the variant's failure delay (5,000 ms for the editor), and an access answer
+// while "Prozesswerte" or "Logger" shows withdraws it and sends it again after
+// the access delay (1,000 ms). The poll holds no items until P-variables are
+// visualised; without items nothing is sent.
 
 #include <QList>
 #include <QObject>
@@ -22,6 +29,7 @@
 #include "tools/editor/editorframe.h"
 #include "tools/editor/editorvariant.h"
 
+class TProcessPoller;
 class TToolCore;
 
 // The editor's buffers, in the order of its engine pages.
@@ -61,8 +69,17 @@ class TEditorCore : public QObject {
   bool ReadEnabled(int pageIndex) const;
   bool WriteEnabled(int pageIndex) const;
 
-  // An answer to an access request: the pending FS, NFS and statistics jobs dropped.
-  void AccessResult();
+  // The process poll's delays (ms); -1: the variant's. Tests shorten them.
+  static inline int ProcessRetryMs = -1;
+  static inline int AccessRetryMs = -1;
+  TProcessPoller& ProcessPoller() { return *m_poller; }
+  // The page shown now: the process poll runs while it is "Prozesswerte".
+  void SetShownPage(int pageIndex);
+
+  // An answer to an access request while activePage shows: a pending read of
+  // that page (FS, NFS, statistics) dropped, or on "Prozesswerte" and
+  // "Logger" the process poll withdrawn and sent again after the access delay.
+  void AccessResult(int activePage);
   // Closing: every buffer withdrawn; nothing is sent afterwards.
   void Close();
 
@@ -100,5 +117,7 @@ class TEditorCore : public QObject {
   std::array<bool, 3> m_busy{};
   QStringList m_counterTexts;
   TEepromImage m_statBytes;  // the statistics answers: not part of the device image
+  TProcessPoller* m_poller = nullptr;
+  int m_shownPage = EditorStartPage;
   bool m_closed = false;
 };

@@ -1,10 +1,9 @@
 #include "tools/editor/eepromdyn.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QListWidget>
-#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QPushButton>
@@ -19,6 +18,10 @@
 #include "bus/busprot.h"
 #include "core/busdevice.h"
 #include "core/func.h"
+#include "core/messages.h"
+#include "core/prompt.h"
+#include "core/widgets/editgroup.h"
+#include "core/widgets/radiogroup.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "core/workdir.h"
@@ -29,17 +32,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-struct TSheet {
-  const char* Name;
-  const char* Caption;
-};
-constexpr TSheet SheetTable[EditorPageCount] = {
-    {"TbShtFS", "FS-Paras"},          {"TbShtNFS", "NFS-Paras"},        {"TbShtStat", "Statistik"},
-    {"TbShtFunc", "Funktionen"},      {"TbShtPVars", "Prozesswerte"},   {"TbShtMR", "MasterReset/HW/etc"},
-    {"TbShtKLSID", "KLS-ID"},         {"TbShtLogger", "Logger"},        {"TbShtMemory", "..Memory remains.."},
-    {"TbShtIon", "Ion-Kalib"},
-};
 
 // The edit group of a page and its bit groups, by page index.
 const char* GroupName(int index) {
@@ -94,15 +86,20 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
   setObjectName(QString::fromLatin1(FormName));
   TDeviceTable& table = context.Table() ? *context.Table() : DeviceTable();
   m_frame = std::make_unique<TEditorFrame>(table, WorkDir);
+  QString error;
+  // A broken layout is the program's fault: said once, the pages then hold only the builders' rows.
+  if (!m_form.Load(&error)) ShowMessage(error);
 
   auto* layout = new QVBoxLayout(this);
   PgCtrlDyn = new QTabWidget(this);
   PgCtrlDyn->setObjectName(u"PgCtrlDyn"_s);
   layout->addWidget(PgCtrlDyn);
+  const QStringList& pages = Form().Pages();
   for (int i = 0; i < EditorPageCount; ++i) {
+    const QString page = pages.value(i, u"TbSht%1"_s.arg(i));
     Sheets[size_t(i)] = new QWidget;
-    Sheets[size_t(i)]->setObjectName(QString::fromLatin1(SheetTable[i].Name));
-    PgCtrlDyn->addTab(Sheets[size_t(i)], QString::fromUtf8(SheetTable[i].Caption));
+    Sheets[size_t(i)]->setObjectName(page);
+    PgCtrlDyn->addTab(Sheets[size_t(i)], m_form.Text(Form().PageCaptionKey(page)));
   }
 
   m_frame->Open(CurrentBusDevice);
@@ -115,12 +112,18 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
   }
   const QString caption = m_frame->Caption().isEmpty() ? context.DeviceName() : m_frame->Caption();
   setWindowTitle(caption);
+  for (int i = 0; i < EditorPageCount; ++i) buildFixed(i);
   for (int i : {int(EpFS), int(EpNFS), int(EpStat), int(EpMR)}) buildPage(i);
   if (m_choices) buildChoices();
+  Form().SelectionChanged = [this](const QString& control, TChangeSource source) { selectionChanged(control, source); };
+  m_binder.ShowAll();
   PgCtrlDyn->setCurrentIndex(EditorStartPage);
   PgCtrlDyn->setEnabled(!m_frame->Inert());
   if (m_core) {
-    connect(PgCtrlDyn, &QTabWidget::currentChanged, m_core.get(), &TEditorCore::PageShown);
+    connect(PgCtrlDyn, &QTabWidget::currentChanged, m_core.get(), [this](int index) {
+      m_core->SetShownPage(index);
+      m_core->PageShown(index);
+    });
     for (int i : {int(EpFS), int(EpNFS), int(EpStat)}) showPage(i);
   }
 }
@@ -139,94 +142,183 @@ void TfrmEEpromDyn::closeEvent(QCloseEvent* e) {
 
 namespace {
 
-// A radio group of items in a titled box; the button ids are the item indexes.
-QButtonGroup* RadioGroup(QWidget* page, const QString& name, const QString& caption, const QStringList& items,
-                         int checked, QWidget** box = nullptr) {
-  auto* frame = new QGroupBox(caption, page);
-  frame->setObjectName(name);
-  auto* layout = new QGridLayout(frame);
-  auto* group = new QButtonGroup(frame);
-  for (int i = 0; i < items.size(); ++i) {
-    auto* button = new QRadioButton(items[i], frame);
-    group->addButton(button, i);
-    layout->addWidget(button, i / 5, i % 5);
-    button->setChecked(i == checked);
-  }
-  page->layout()->addWidget(frame);
-  if (box) *box = frame;
-  return group;
-}
-
 QStringList AddressItems() {
   QStringList items;
   for (quint8 a : EditorBusAddresses) items << QStringLiteral("%1H").arg(a, 2, 16, QLatin1Char('0')).toUpper();
   return items;
 }
 
+// The page whose "Redund" box a control is; -1 for any other control.
+int RedundPage(const QString& control) {
+  if (control == u"ChkBxRedundFS"_s) return EpFS;
+  if (control == u"ChkBxRedundNFS"_s) return EpNFS;
+  if (control == u"ChkBxRedundMR"_s) return EpMR;
+  return -1;
+}
+
+const char* ReadButton(int index) {
+  switch (index) {
+    case EpFS: return "BtnFSRead";
+    case EpNFS: return "BtnNFSRead";
+    case EpStat: return "BtnStatRead";
+    default: return "";
+  }
+}
+
 }  // namespace
+
+// The layout's controls of one page, in its order: those of a frame in its
+// titled box, the rows of an edit group in one group, each under its name.
+void TfrmEEpromDyn::buildFixed(int index) {
+  QWidget* sheet = Sheets[size_t(index)];
+  auto* layout = new QVBoxLayout(sheet);
+  const TEepromForm& form = Form();
+  const QString page = sheet->objectName();
+  QHash<QString, int> rowCounts, digits;
+  for (const TFormControl& c : form.Controls()) {
+    const auto [group, row] = TFormBinder::GroupRow(c.Name);
+    if (c.Page != page || row < 0) continue;
+    rowCounts[group] = qMax(rowCounts.value(group), row + 1);
+    digits[group] = qMax(digits.value(group), c.Length > 0 ? c.Length : 5);
+  }
+  QHash<QString, QBoxLayout*> frames;
+  QHash<QString, TEditGroup*> groups;
+  for (const TFormControl& c : form.Controls()) {
+    if (c.Page != page) continue;
+    QWidget* owner = sheet;
+    QBoxLayout* into = layout;
+    if (!c.Frame.isEmpty()) {
+      if (!frames.contains(c.Frame)) {
+        const TFormFrame* f = form.Frame(c.Frame);
+        auto* box = new QGroupBox(f ? m_form.Text(f->CaptionKey) : QString(), sheet);
+        box->setObjectName(c.Frame);
+        frames.insert(c.Frame, new QVBoxLayout(box));
+        layout->addWidget(box);
+      }
+      into = frames.value(c.Frame);
+      owner = into->parentWidget();
+    }
+    const QString caption = m_form.Text(c.CaptionKey);
+    const auto [groupName, row] = TFormBinder::GroupRow(c.Name);
+    if (row >= 0) {
+      TEditGroup* group = groups.value(groupName);
+      if (!group) {
+        group = new TEditGroup(owner);
+        group->setObjectName(groupName);
+        group->SetFitDigits(digits.value(groupName));
+        group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        group->SetItems(QStringList(rowCounts.value(groupName), u"#"_s));
+        // The test-bench data rows show the command and the device's answer only.
+        if (groupName == u"EGrpPruefData"_s) {
+          group->SetColumns(2);
+          group->SetpReadOnly(true);
+        }
+        groups.insert(groupName, group);
+        into->addWidget(group);
+      }
+      if (c.Length > 0) group->SetMaxLength(c.Length);
+      group->SetLabelText(row, caption);
+      QLineEdit* edit = group->GetEdit(row);
+      edit->setObjectName(c.Name);
+      m_binder.Attach(c.Name, edit, group, row);
+      continue;
+    }
+    QWidget* w = nullptr;
+    switch (c.Kind) {
+      case TFormKind::Check: w = new QCheckBox(caption, owner); break;
+      case TFormKind::Button: w = new QPushButton(caption, owner); break;
+      case TFormKind::Radio: {
+        auto* radio = new RadioGroup(owner);
+        radio->SetCaption(caption);
+        w = radio;
+        break;
+      }
+      case TFormKind::List: w = new QListWidget(owner); break;
+      case TFormKind::Combo: w = new QComboBox(owner); break;
+      case TFormKind::Edit:
+      case TFormKind::Label:
+      case TFormKind::Led: w = new QLabel(caption, owner); break;
+    }
+    w->setObjectName(c.Name);
+    into->addWidget(w);
+    m_binder.Attach(c.Name, w);
+  }
+  if (auto* read = qobject_cast<QPushButton*>(fixed(QString::fromLatin1(ReadButton(index))))) {
+    (index == EpFS ? BtnFSRead : index == EpNFS ? BtnNFSRead : BtnStatRead) = read;
+    Form().Control(read->objectName())->Enabled = false;
+    connect(read, &QPushButton::clicked, this, [this, index] {
+      if (m_core) m_core->Read(index);
+    });
+  }
+  ChkBxRedundFS = qobject_cast<QCheckBox*>(fixed(u"ChkBxRedundFS"_s));
+  ChkBxRedundNFS = qobject_cast<QCheckBox*>(fixed(u"ChkBxRedundNFS"_s));
+  ChkBxRedundMR = qobject_cast<QCheckBox*>(fixed(u"ChkBxRedundMR"_s));
+  if (index == EpMR || index == EpNFS || index == EpFS) {
+    const char* redund = index == EpFS ? "ChkBxRedundFS" : index == EpNFS ? "ChkBxRedundNFS" : "ChkBxRedundMR";
+    const TBuiltPage* built = m_frame->BuiltPage(index);
+    if (TFormControl* box = Form().Control(QString::fromLatin1(redund))) box->Enabled = built && built->RedundEnabled;
+  }
+  RGrpLists = qobject_cast<RadioGroup*>(fixed(u"RGrpLists"_s));
+  RGrpAdr = qobject_cast<RadioGroup*>(fixed(u"RGrpAdr"_s));
+  RGrpSpeicher = qobject_cast<RadioGroup*>(fixed(u"RGrpSpeicher"_s));
+  LstBxVar = qobject_cast<QListWidget*>(fixed(u"LstBxVar"_s));
+  CbBxPruefbefehl = qobject_cast<QComboBox*>(fixed(u"CbBxPruefbefehl"_s));
+}
+
+void TfrmEEpromDyn::setItems(const QString& name, const QStringList& texts, int index) {
+  Form().SetItems(name, int(texts.size()));
+  Form().SetIndex(name, index, TChangeSource::Read);
+  QWidget* w = fixed(name);
+  const QSignalBlocker quiet(w);  // new items are no choice of the user's
+  if (auto* radio = qobject_cast<RadioGroup*>(w)) {
+    radio->SetItems(texts);
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    combo->clear();
+    combo->addItems(texts);
+  } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+    list->clear();
+    list->addItems(texts);
+  }
+  m_binder.Show(name);
+}
+
+void TfrmEEpromDyn::showTestRows() {
+  for (int i = 0; i < 4; ++i)
+    Form().SetText(u"EGrpPruefData/%1"_s.arg(i), m_choices->TestCommandRows().value(i));
+}
 
 void TfrmEEpromDyn::buildChoices() {
   TEditorChoices& c = *m_choices;
-  QWidget* func = Sheets[EpFunc];
-  new QVBoxLayout(func);
-  RGrpAdr = RadioGroup(func, u"RGrpAdr"_s, QString(), AddressItems(), c.AddressIndex(), &RGrpAdrBox);
-  RGrpAdrBox->setVisible(c.AddressShown());
-  connect(RGrpAdr, &QButtonGroup::idClicked, this, [this](int id) { m_choices->ChooseAddress(id); });
-  func->layout()->addItem(new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Expanding));
-
-  QWidget* pvars = Sheets[EpPVars];
-  new QVBoxLayout(pvars);
-  LstBxVar = new QListWidget(pvars);
-  LstBxVar->setObjectName(u"LstBxVar"_s);
-  pvars->layout()->addWidget(LstBxVar);
-  LstBxVar->addItems(c.VarLines());
-  RGrpLists = RadioGroup(pvars, u"RGrpLists"_s, u"Aktuelle Liste:"_s, c.Lists(), c.ListIndex());
-  connect(RGrpLists, &QButtonGroup::idClicked, this, [this](int id) {
-    m_choices->ChooseList(id);
-    LstBxVar->clear();
-    LstBxVar->addItems(m_choices->VarLines());
-  });
-
-  QWidget* memory = Sheets[EpMemory];
-  new QVBoxLayout(memory);
-  RGrpSpeicher = RadioGroup(memory, u"RGrpSpeicher"_s, u"Speicherbereich"_s, c.MemoryAreas(), 1);
-  const auto rows = [](const QStringList& labels) {
-    QList<TBuiltRow> r;
-    for (const QString& l : labels) r << TBuiltRow{l};
-    return r;
-  };
-  QList<QLineEdit*> mem, crc;
-  memory->layout()->addWidget(RowGrid(rows({u"StartAdr"_s, u"ZielAdr"_s}), 1, u"EGrpMemAdrs"_s, mem));
-  memory->layout()->addWidget(
-      RowGrid(rows({u"StartAdr"_s, u"ZielAdr (CRC-Adr)"_s, u"CRC"_s}), 1, u"EGrpCRCAdrs"_s, crc));
-  for (int i = 0; i < mem.size(); ++i) {
-    mem[i]->setReadOnly(false);
-    mem[i]->setText(c.MemoryRows().value(i));
-  }
-  for (int i = 0; i < crc.size(); ++i) {
-    crc[i]->setReadOnly(false);
-    crc[i]->setText(c.CrcRows().value(i));
-  }
-
-  auto* bench = new QGroupBox(u"Prüfstandsbefehle"_s, memory);
-  bench->setObjectName(u"GroupBox6"_s);
-  auto* benchLayout = new QVBoxLayout(bench);
-  CbBxPruefbefehl = new QComboBox(bench);
-  CbBxPruefbefehl->setObjectName(u"CbBxPruefbefehl"_s);
-  CbBxPruefbefehl->addItems(c.TestCommands());
-  CbBxPruefbefehl->setCurrentIndex(c.TestCommandIndex());
-  benchLayout->addWidget(CbBxPruefbefehl);
-  benchLayout->addWidget(RowGrid(rows({u"HighAdr"_s, u"LowAdr"_s, u"HighByte"_s, u"LowByte"_s}), 2,
-                                 u"EGrpPruefData"_s, m_testEdits));
-  const auto showTestRows = [this] {
-    for (int i = 0; i < m_testEdits.size(); ++i) m_testEdits[i]->setText(m_choices->TestCommandRows().value(i));
-  };
+  setItems(u"RGrpAdr"_s, AddressItems(), c.AddressIndex());
+  if (TFormControl* adr = Form().Control(u"RGrpAdr"_s)) adr->Visible = c.AddressShown();
+  setItems(u"RGrpLists"_s, c.Lists(), c.ListIndex());
+  setItems(u"LstBxVar"_s, c.VarLines(), -1);
+  setItems(u"RGrpSpeicher"_s, c.MemoryAreas(), 1);
+  for (int i = 0; i < 2; ++i) Form().SetText(u"EGrpMemAdrs/%1"_s.arg(i), c.MemoryRows().value(i));
+  for (int i = 0; i < 3; ++i) Form().SetText(u"EGrpCRCAdrs/%1"_s.arg(i), c.CrcRows().value(i));
+  setItems(u"CbBxPruefbefehl"_s, c.TestCommands(), c.TestCommandIndex());
   showTestRows();
-  connect(CbBxPruefbefehl, &QComboBox::currentIndexChanged, this, [this, showTestRows](int item) {
-    m_choices->ChooseTestCommand(item);
+}
+
+// A choice the user made; the binder shows the model again afterwards.
+void TfrmEEpromDyn::selectionChanged(const QString& control, TChangeSource source) {
+  if (source != TChangeSource::User) return;
+  const TFormControl* c = Form().Control(control);
+  if (!c) return;
+  if (const int page = RedundPage(control); page >= 0) {
+    if (m_core) m_core->SetRedund(page, c->Checked);
+    return;
+  }
+  if (!m_choices) return;
+  if (control == u"RGrpLists"_s) {
+    m_choices->ChooseList(c->Index);
+    setItems(u"LstBxVar"_s, m_choices->VarLines(), -1);
+  } else if (control == u"RGrpAdr"_s) {
+    m_choices->ChooseAddress(c->Index);
+  } else if (control == u"CbBxPruefbefehl"_s) {
+    m_choices->ChooseTestCommand(c->Index);
     showTestRows();
-  });
-  memory->layout()->addWidget(bench);
+  }
 }
 
 void TfrmEEpromDyn::showPage(int index) {
@@ -239,36 +331,15 @@ void TfrmEEpromDyn::showPage(int index) {
   const TBuiltPage* page = m_frame->BuiltPage(index);
   for (int i = 0; page && i < m_boxes[size_t(index)].size() && i < page->Bits.size(); ++i)
     m_boxes[size_t(index)][i]->setChecked(m_core->BitMask(index) & page->Bits[i].Mask);
-  QPushButton* read = index == EpFS ? BtnFSRead : index == EpNFS ? BtnNFSRead : BtnStatRead;
-  if (read) read->setEnabled(m_core->ReadEnabled(index));
+  if (TFormControl* read = Form().Control(QString::fromLatin1(ReadButton(index)))) {
+    read->Enabled = m_core->ReadEnabled(index);
+    m_binder.ShowStates();
+  }
 }
 
 void TfrmEEpromDyn::buildPage(int index) {
-  QWidget* sheet = Sheets[size_t(index)];
-  auto* layout = new QVBoxLayout(sheet);
-  QCheckBox* redund = nullptr;
-  if (index != EpStat) {
-    redund = new QCheckBox(u"Redund"_s, sheet);
-    redund->setObjectName(index == EpFS ? u"ChkBxRedundFS"_s : index == EpNFS ? u"ChkBxRedundNFS"_s : u"ChkBxRedundMR"_s);
-    layout->addWidget(redund);
-    (index == EpFS ? ChkBxRedundFS : index == EpNFS ? ChkBxRedundNFS : ChkBxRedundMR) = redund;
-  }
+  auto* layout = qobject_cast<QBoxLayout*>(Sheets[size_t(index)]->layout());
   const TBuiltPage* page = m_frame->BuiltPage(index);
-  if (redund) redund->setEnabled(page && page->RedundEnabled);
-  if (index != EpMR) {
-    auto* read = new QPushButton(u"&Auslesen"_s, sheet);
-    read->setObjectName(index == EpFS ? u"BtnFSRead"_s : index == EpNFS ? u"BtnNFSRead"_s : u"BtnStatRead"_s);
-    (index == EpFS ? BtnFSRead : index == EpNFS ? BtnNFSRead : BtnStatRead) = read;
-    read->setEnabled(false);
-    layout->addWidget(read);
-    connect(read, &QPushButton::clicked, this, [this, index] {
-      if (m_core) m_core->Read(index);
-    });
-    if (redund)
-      connect(redund, &QCheckBox::toggled, this, [this, index](bool on) {
-        if (m_core) m_core->SetRedund(index, on);
-      });
-  }
   if (!page) {
     layout->addStretch(1);
     return;
@@ -297,5 +368,10 @@ void TfrmEEpromDyn::FormActivate() { SelectActiveWindowDevice(); }
 
 bool TfrmEEpromDyn::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
+  // WMAccessResult: what waits on the page shown goes on (the poll) or is dropped (a read).
+  if (TWinMessage* m = AsWinMessage(e); m && m->Msg == WM_ACCESS_RESULT) {
+    if (m_core) m_core->AccessResult(PgCtrlDyn->currentIndex());
+    return true;
+  }
   return QWidget::event(e);
 }

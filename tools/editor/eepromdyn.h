@@ -2,13 +2,17 @@
 // The EEPROM editor's window ("frmEEpromDyn"): ten pages in the page control
 // PgCtrlDyn, opening on "Funktionen". The window only shows TEditorFrame:
 // the rows the builders made on the FS, NFS, statistics and master-reset
-// pages, the bit groups, the "Redund" boxes; inert (page control disabled)
-// without a loaded description. Its texts are German only.
+// pages, the bit groups; inert (page control disabled) without a loaded
+// description. Its fixed controls (read buttons, "Redund" boxes, the choices)
+// come from the editor's layout (TEditorForm) and are kept in step with it by
+// a TFormBinder. Its texts are German only.
 
 #include <QWidget>
 #include <array>
 #include <memory>
 
+#include "devices/eeprom/ui/formbinder.h"
+#include "tools/editor/editorform.h"
 #include "tools/editor/editorframe.h"
 
 class QCheckBox;
@@ -16,8 +20,8 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
-class QButtonGroup;
 class QListWidget;
+class RadioGroup;
 class TEditorChoices;
 class TEditorCore;
 class TToolCore;
@@ -46,12 +50,13 @@ class TfrmEEpromDyn : public QWidget {
   QPushButton* BtnStatRead = nullptr;
   // The choices (lists, symbols, memory areas, bus address); null while inert.
   TEditorChoices* Choices() { return m_choices.get(); }
-  QButtonGroup* RGrpLists = nullptr;
+  RadioGroup* RGrpLists = nullptr;
   QListWidget* LstBxVar = nullptr;
-  QButtonGroup* RGrpAdr = nullptr;
-  QWidget* RGrpAdrBox = nullptr;
-  QButtonGroup* RGrpSpeicher = nullptr;
+  RadioGroup* RGrpAdr = nullptr;
+  RadioGroup* RGrpSpeicher = nullptr;
   QComboBox* CbBxPruefbefehl = nullptr;
+  // The fixed controls' model.
+  TEepromForm& Form() { return m_form.Form(); }
 
   // FormActivate: the editor's entry becomes the current device.
   void FormActivate();
@@ -60,10 +65,18 @@ class TfrmEEpromDyn : public QWidget {
   bool event(QEvent* e) override;
 
  private:
+  void buildFixed(int index);
   void buildPage(int index);
   void showPage(int index);
   void buildChoices();
+  void selectionChanged(const QString& control, TChangeSource source);
+  // A radio group's, combo's or list box's items and selection, in the model and the widget.
+  void setItems(const QString& name, const QStringList& texts, int index);
+  void showTestRows();
+  QWidget* fixed(const QString& name) const { return m_binder.Widget(name); }
 
+  TEditorForm m_form;
+  TFormBinder m_binder{m_form.Form()};
   std::unique_ptr<TEditorFrame> m_frame;
   std::unique_ptr<TToolCore> m_tool;
   std::unique_ptr<TEditorCore> m_core;
@@ -71,7 +84,6 @@ class TfrmEEpromDyn : public QWidget {
   // The edits of the rows by page index (statistics: the fault rows), the counters, the first bit groups.
   std::array<QList<QLineEdit*>, EditorPageCount> m_edits;
   QList<QLineEdit*> m_counterEdits;
-  QList<QLineEdit*> m_testEdits;  // EGrpPruefData
   std::array<QList<QCheckBox*>, EditorPageCount> m_boxes;
   bool m_closing = false;
 };

@@ -57,11 +57,14 @@ void ShowValueInControl(TFormControl& c, double v, int precision, int decimals) 
       c.Index = i < c.Items ? i : -1;
       break;
     }
-    case TFormKind::Combo: {
+    case TFormKind::Combo:
+    case TFormKind::List: {
       const int i = IndexOfValue(v, false);
       c.Index = i < c.Items ? i : -1;
       break;
     }
+    case TFormKind::Button:  // shows no value
+      break;
     case TFormKind::Check:
     case TFormKind::Led:
       c.Checked = CheckedOfValue(v, false);
@@ -95,12 +98,15 @@ TFormValue ValueOfControl(const TFormControl& c, const TBindingRow& row) {
     }
     case TFormKind::Radio:
     case TFormKind::Combo:
+    case TFormKind::List:
       v = c.Index;  // none: -1, which the clamp takes up to the minimum
       break;
     case TFormKind::Check:
     case TFormKind::Led:
       v = c.Checked ? 1 : 0;
       break;
+    case TFormKind::Button:  // holds no value to write
+      return out;
   }
   out.Ok = true;
   out.Value = std::clamp(v, row.Min, row.Max);

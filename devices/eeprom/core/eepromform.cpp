@@ -12,6 +12,8 @@ std::optional<TFormKind> FormKindOf(const QString& t) {
   if (t == QLatin1String("check")) return TFormKind::Check;
   if (t == QLatin1String("led")) return TFormKind::Led;
   if (t == QLatin1String("label")) return TFormKind::Label;
+  if (t == QLatin1String("button")) return TFormKind::Button;
+  if (t == QLatin1String("list")) return TFormKind::List;
   return std::nullopt;
 }
 
@@ -104,6 +106,7 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
       if (!kind) return QStringLiteral("unknown kind \"%1\"").arg(f.at(2));
       c.Kind = *kind;
       c.Page = f.at(3);
+      c.FileRow = c.Kind != TFormKind::Button;
       if (!pages.contains(c.Page)) return QStringLiteral("unknown page \"%1\"").arg(c.Page);
       if (has(c.Name) || frameOf(c.Name) || fileOf(c.Name)) return QStringLiteral("control \"%1\" twice").arg(c.Name);
       for (int i = 4; i < f.size(); ++i) {
@@ -235,6 +238,13 @@ void TEepromForm::SetChecked(const QString& name, bool on, TChangeSource source)
   const bool changed = c->Checked != on;
   c->Checked = on;
   if (changed && SelectionChanged) SelectionChanged(name, source);
+}
+
+void TEepromForm::SetItems(const QString& name, int count) {
+  TFormControl* c = Control(name);
+  if (!c) return;
+  c->Items = qMax(0, count);
+  if (c->Index >= c->Items) c->Index = -1;
 }
 
 void TEepromForm::Clear(const QString& name) {

@@ -18,7 +18,10 @@
 //           when none is named)
 //   control NAME KIND PAGE [items=N] [caption=KEY] [unit=TEXT] [length=N] [takes=OTHER] [frame=FRAME] [file=no]
 //           [label=NAME]
-// KIND is edit, radio, combo, check, led or label. takes=OTHER: the control
+// KIND is edit, radio, combo, list, check, led, label or button. A list is a
+// list box whose selected line is its index, as a combo's; a button is a push
+// button: it holds no value and has no row in the parameter files (rules
+// show, hide, enable and disable it). takes=OTHER: the control
 // takes OTHER's place (the other one is hidden). frame=FRAME: it stands in
 // that titled frame of its page (declared before it). file=no: the control
 // has no row in the parameter files (a window's option boxes). label=NAME: the
@@ -39,7 +42,7 @@
 
 #include "devices/eeprom/core/eepromvariants.h"
 
-enum class TFormKind { Edit, Radio, Combo, Check, Led, Label };
+enum class TFormKind { Edit, Radio, Combo, Check, Led, Label, Button, List };
 enum class TChangeSource { User, Read, File };
 
 struct TFormControl {
@@ -48,7 +51,7 @@ struct TFormControl {
   QString Page;
   QString CaptionKey;
   QString Unit;
-  int Items = 0;   // item count of radio groups and combo boxes
+  int Items = 0;   // item count of radio groups, combo and list boxes
   int Length = 0;  // edit length; 0: any
   QString Takes;   // the control whose place it takes
   QString Frame;   // the group frame it stands in; empty: the page itself
@@ -56,7 +59,7 @@ struct TFormControl {
   bool FileRow = true;  // has a row in the parameter files (when shown)
   bool Enabled = true;
   bool Visible = true;
-  int Index = -1;  // radio, combo: the item; -1 none
+  int Index = -1;  // radio, combo, list: the item; -1 none
   QString Text;    // edit, label
   // A caption loaded from a file (a statistics file's label): shown instead
   // of CaptionKey's text until the page is read again. Empty: none.
@@ -129,6 +132,10 @@ class TEepromForm {
   void SetIndex(const QString& name, int index, TChangeSource source);
   void SetText(const QString& name, const QString& text);
   void SetChecked(const QString& name, bool on, TChangeSource source);
+  // The item count of a radio group, combo or list box whose items come at run time
+  // (from a device description rather than the layout's items=N); a
+  // selection beyond the new items is dropped without running the hook.
+  void SetItems(const QString& name, int count);
   // Empties a control: no selection, blank text, unchecked.
   void Clear(const QString& name);
   // A caption of the control's own (empty: its key's text again).

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
@@ -245,6 +246,21 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         label->setObjectName(c.Name);
         grid.AddWide(frameName, label);
         m_binder.Attach(c.Name, label);
+        break;
+      }
+      case TFormKind::Button: {
+        auto* b = new QPushButton(caption, owner);
+        b->setObjectName(c.Name);
+        grid.AddWide(frameName, b);
+        m_binder.Attach(c.Name, b);
+        break;
+      }
+      case TFormKind::List: {
+        auto* list = new QListWidget(owner);
+        list->setObjectName(c.Name);
+        list->addItems(m_core->ItemsOf(c));
+        grid.AddWide(frameName, list);
+        m_binder.Attach(c.Name, list);
         break;
       }
     }

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QMdiSubWindow>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -375,6 +376,12 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
       case TFormKind::Edit:
       case TFormKind::Label:
         plain.operator()<QLabel>();
+        break;
+      case TFormKind::Button:
+        plain.operator()<QPushButton>();
+        break;
+      case TFormKind::List:
+        plain.operator()<QListWidget>();
         break;
     }
   }

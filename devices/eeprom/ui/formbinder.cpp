@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 
 #include "core/widgets/binding.h"
 #include "core/widgets/editgroup.h"
@@ -25,6 +26,8 @@ void TFormBinder::Attach(const QString& name, QWidget* widget, TEditGroup* group
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo, [this, name] { userChanged(name); });
   else if (auto* box = qobject_cast<QCheckBox*>(widget))
     QObject::connect(box, &QCheckBox::toggled, box, [this, name] { userChanged(name); });
+  else if (auto* list = qobject_cast<QListWidget*>(widget))
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [this, name] { userChanged(name); });
   else if (auto* edit = qobject_cast<QLineEdit*>(widget))
     QObject::connect(edit, &QLineEdit::textChanged, edit, [this, name] { userChanged(name); });
 }
@@ -42,6 +45,7 @@ void TFormBinder::userChanged(const QString& name) {
   switch (c->Kind) {
     case TFormKind::Radio:
     case TFormKind::Combo:
+    case TFormKind::List:
       m_form.SetIndex(name, ControlIndex(w).value_or(-1), TChangeSource::User);
       break;
     case TFormKind::Check:
@@ -51,6 +55,8 @@ void TFormBinder::userChanged(const QString& name) {
     case TFormKind::Edit:
     case TFormKind::Label:
       m_form.SetText(name, ControlText(w).value_or(QString()));
+      break;
+    case TFormKind::Button:
       break;
   }
   // A rule hook may have changed other controls.
@@ -63,6 +69,7 @@ void TFormBinder::showValue(const QString& name, const TAttached& a) {
   switch (c->Kind) {
     case TFormKind::Radio:
     case TFormKind::Combo:
+    case TFormKind::List:
       if (ControlIndex(a.Widget) != c->Index) ShowIndex(a.Widget, c->Index);
       break;
     case TFormKind::Check:
@@ -72,6 +79,8 @@ void TFormBinder::showValue(const QString& name, const TAttached& a) {
     case TFormKind::Edit:
     case TFormKind::Label:
       if (ControlText(a.Widget) != c->Text) ShowText(a.Widget, c->Text);
+      break;
+    case TFormKind::Button:  // a button holds no value
       break;
   }
 }

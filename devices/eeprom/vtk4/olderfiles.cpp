@@ -198,6 +198,7 @@ QString OlderValue(const TFormControl& c, const TParamFileTexts& t) {
   switch (c.Kind) {
     case TFormKind::Radio:
     case TFormKind::Combo:
+    case TFormKind::List:
       // Nobody chose: the first item's text; the control stays unchosen.
       return t.Items(c).value(qMax(c.Index, 0));
     case TFormKind::Check:
@@ -205,6 +206,7 @@ QString OlderValue(const TFormControl& c, const TParamFileTexts& t) {
       return c.Checked ? QStringLiteral("1") : QStringLiteral("0");
     case TFormKind::Edit:
     case TFormKind::Label:
+    case TFormKind::Button:
       break;
   }
   return c.Unit.isEmpty() ? c.Text : c.Text + QLatin1Char(' ') + c.Unit;

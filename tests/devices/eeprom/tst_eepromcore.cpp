@@ -10,6 +10,7 @@
 #include "core/paramlines.h"
 #include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/core/eepromfiles.h"
+#include "devices/eeprom/core/eepromparamfile.h"
 #include "devices/eeprom/core/eepromvariants.h"
 #include "shell/langtables.h"
 #include "tests/devices/eeprom/eepromfixture.h"
@@ -46,6 +47,7 @@ class TestEepromCore : public QObject {
   void dataRowsNameExistingThings();
   void malformedDataNamesFileAndLine_data();
   void malformedDataNamesFileAndLine();
+  void buttonsAndRunTimeItems();
 };
 
 void TestEepromCore::resolver_data() {
@@ -461,6 +463,37 @@ void TestEepromCore::malformedDataNamesFileAndLine() {
   QVERIFY(!b.Load(text, QStringLiteral("b"), &error));
   QVERIFY2(error.startsWith(where), qPrintable(error));
   QCOMPARE(b.Lists().size(), 1);  // what was there stays
+}
+
+// A button is a control the rules show and enable but that holds nothing for
+// a file; a radio group whose items a description gives takes its count at run
+// time and drops a selection beyond it.
+void TestEepromCore::buttonsAndRunTimeItems() {
+  TEepromForm form;
+  QString error;
+  QVERIFY2(form.LoadLayout("page P P\ncontrol BtnRead button P caption=BtnRead\ncontrol RGrpLists radio P\n"
+                           "rule fw<1 disable BtnRead\n",
+                           QStringLiteral("l"), &error),
+           qPrintable(error));
+  const TFormControl* button = form.Control(QStringLiteral("BtnRead"));
+  QVERIFY(button && button->Kind == TFormKind::Button);
+  QVERIFY(!button->FileRow);
+  QVERIFY(!HasFileRow(*button));
+  TVariant old;
+  old.Firmware = 0;
+  form.ApplyRules(old);
+  QVERIFY(!form.Control(QStringLiteral("BtnRead"))->Enabled);
+
+  QStringList changed;
+  form.SelectionChanged = [&](const QString& name, TChangeSource) { changed << name; };
+  form.SetIndex(QStringLiteral("RGrpLists"), 2, TChangeSource::User);
+  QCOMPARE(form.Control(QStringLiteral("RGrpLists"))->Index, -1);  // no items yet
+  form.SetItems(QStringLiteral("RGrpLists"), 4);
+  form.SetIndex(QStringLiteral("RGrpLists"), 3, TChangeSource::User);
+  QCOMPARE(form.Control(QStringLiteral("RGrpLists"))->Index, 3);
+  form.SetItems(QStringLiteral("RGrpLists"), 2);
+  QCOMPARE(form.Control(QStringLiteral("RGrpLists"))->Index, -1);
+  QCOMPARE(changed, QStringList{QStringLiteral("RGrpLists")});
 }
 
 QTEST_MAIN(TestEepromCore)

@@ -1,0 +1,46 @@
+#include "tools/editor/editorform.h"
+
+#include <QFile>
+
+#include "shell/langtables.h"
+
+static void InitEditorFormData() { Q_INIT_RESOURCE(toolsdata); }
+
+namespace {
+const QString LayoutName = QStringLiteral(":/tools/frmEEpromDyn.layout");
+const QString TextsName = QStringLiteral(":/tools/frmEEpromDyn.txt");
+}  // namespace
+
+bool TEditorForm::Load(QString* error) {
+  InitEditorFormData();
+  QFile layout(LayoutName), texts(TextsName);
+  if (!layout.open(QIODevice::ReadOnly) || !texts.open(QIODevice::ReadOnly)) {
+    if (error) *error = LayoutName + QStringLiteral(":0: not found");
+    return false;
+  }
+  return Load(layout.readAll(), QString::fromUtf8(texts.readAll()), error);
+}
+
+bool TEditorForm::Load(const QByteArray& layout, const QString& texts, QString* error) {
+  TEepromForm form;
+  if (!form.LoadLayout(layout, LayoutName, error)) return false;
+  const TLangTable table = ParseLangTable(TextsName, texts);
+  if (!table.Errors.isEmpty()) {
+    if (error) *error = table.Errors.first();
+    return false;
+  }
+  QHash<QString, QString> own;
+  for (const TLangRow& row : table.Rows) own.insert(row.Key, row.Texts[0]);
+  QStringList keys;
+  for (const QString& page : form.Pages()) keys << form.PageCaptionKey(page);
+  for (const TFormFrame& f : form.Frames()) keys << f.CaptionKey;
+  for (const TFormControl& c : form.Controls()) keys << c.CaptionKey;
+  for (const QString& key : keys)
+    if (!key.isEmpty() && own.value(key).isEmpty()) {
+      if (error) *error = TextsName + QStringLiteral(":0: no text for \"%1\"").arg(key);
+      return false;
+    }
+  m_form = form;
+  m_texts = own;
+  return true;
+}

@@ -1,6 +1,11 @@
 #include "devices/eeprom/vtk370/vtk370.h"
 
+#include <algorithm>
+
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -12,13 +17,17 @@
 #include "core/prompt.h"
 #include "core/busdevice.h"
 #include "core/func.h"
+#include "core/textfile.h"
 #include "core/ticks.h"
 #include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromfilevariants.h"
+#include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/decoders.h"
 #include "devices/eeprom/vtk370/rules.h"
+#include "devices/eeprom/vtk370/vtk370files.h"
 #include "shell/accessleveldlg.h"
 
 namespace Vtk370 {
@@ -30,6 +39,9 @@ namespace {
 const char* const FlagsProperty = "vtk370VariantFlags";
 const char* const FmCsaProperty = "vtk370FmCsa";
 const QString CalibrationButton = QStringLiteral("BtnCalib");
+const QString PelmSaveButton = QStringLiteral("BtnSavePelmHist");
+// The pages whose reads the service report shows.
+const QStringList ReportPages{BurnerPage, AirPage, StatisticsPage, OperatorPage, HistoryPage};
 const char* const VariantUnreadProperty = "vtk370VariantUnread";
 const char* const PollCountProperty = "vtk370ProcessPollCount";
 // The process poll proves the identity every this many answers.
@@ -564,6 +576,8 @@ void PollRefreshed(TEepromWindow& w) {
 
 void LevelApplied(TEepromWindow& w) {
   const bool unread = w.property(VariantUnreadProperty).toBool();
+  if (QPushButton* report = w.Button(w.Kind().ReportButton))
+    report->setEnabled(std::ranges::all_of(ReportPages, [&w](const QString& p) { return w.PageReadOnce(p); }));
   if (QPushButton* calib = w.Button(CalibrationButton))
     calib->setEnabled(w.Level() == TEepromWindow::LevelOnline && !unread && !w.PageBusy(BurnerPage));
   if (!unread) return;
@@ -581,6 +595,21 @@ void Built(TEepromWindow& w) {
     if (auto* row = read->parentWidget()->layout()) row->addWidget(calib);
     w.AddButton(CalibrationButton, calib);
     QObject::connect(calib, &QPushButton::clicked, &w, [&w] { Calibrate(w); });
+  }
+  // The additional history's own text file.
+  if (QBoxLayout* column = w.PageColumn(PelmHistoryPage)) {
+    auto* save = new QPushButton(w.Pages()->findChild<QWidget*>(PelmHistoryPage));
+    save->setObjectName(PelmSaveButton);
+    save->setText(FormText(PelmSaveButton, QStringLiteral("Save")));
+    column->addWidget(save);
+    w.AddButton(PelmSaveButton, save);
+    QObject::connect(save, &QPushButton::clicked, &w, [&w] {
+      QString name;
+      if (ExecuteSaveDialog(QStringLiteral("Fehlerprotokoll"),
+                            LangText(QStringLiteral("strcFilterTXT"), QStringLiteral("Protocol (*.TXT)|*.TXT")),
+                            LangText(QStringLiteral("strcDefaultExtTXT"), QStringLiteral("*.TXT")), name))
+        SavePelmHistory(w, name);
+    });
   }
   TProcessPoller* poller = w.Poller();
   if (!poller) return;
@@ -611,6 +640,60 @@ void ProcessAnswered(TEepromWindow& w) {
   w.Binder().ShowAll();
 }
 
+// The file of a parameter page: the page caption and the window caption,
+// an empty line, the page's rows.
+bool SaveGroupFile(TEepromWindow& w, const QString& group, const QString& fileName) {
+  const TFormFileGroup* g = w.Form().FileGroup(group);
+  if (!g || !w.ValidatePages({g->Page})) return false;
+  const TParamFileTexts t = w.FileTexts();
+  const bool air = g->Page == AirPage;
+  QStringList lines{t.Caption(w.Form().PageCaptionKey(g->Page)) + QLatin1Char(' ') + w.Caption(), QString()};
+  lines << (air ? WriteServiceLines(w.Form(), ServiceFileWidth(w.Form(), t), t)
+                : WriteFSLines(w.Form(), FSFileWidth(w.Form(), t), t));
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : lines) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
+
+// A parameter page's file: the air-control file by key, the burner file by
+// position. Refused whole (header, a line no control takes) with the form unchanged.
+bool LoadGroupFile(TEepromWindow& w, const QString& group, const QString& fileName) {
+  const TFormFileGroup* g = w.Form().FileGroup(group);
+  if (!g || !OpenTextFileRead(fileName)) return false;
+  QStringList lines;
+  QString line;
+  while (SharedTextFile().ReadLine(line)) lines << line;
+  CloseTextFile();
+  const TParamFileTexts t = w.FileTexts();
+  const QString name = QFileInfo(fileName).fileName();
+  THeaderFacts facts;
+  facts.Caption = w.Caption();
+  facts.KindText = t.Caption(w.Form().PageCaptionKey(g->Page));
+  std::optional<QString> refused;
+  if (const THeaderCheck header = CheckHeader(THeaderPolicy::Vtk370, lines.value(0), facts, THeaderMessages::Current());
+      header.Refusal)
+    refused = FileLineError(name, 0, *header.Refusal);
+  else if (g->Page == AirPage)
+    refused = LoadAirRows(w.Form(), lines, name, t);
+  else
+    refused = LoadSinglePageRows(w.Form(), lines, name, g->Page, t);
+  if (!refused && g->Page == AirPage) {
+    // The rules of the loaded values, and the loaded TC period split into its times.
+    for (const char* control : {"RGRpP25", "RGrpP6", "CbBxTCPruefzeit"})
+      SelectionChanged(w, QString::fromLatin1(control), TChangeSource::File);
+  }
+  w.Binder().ShowAll();
+  if (refused) {
+    ShowWarning(*refused);
+    return false;
+  }
+  return true;
+}
+
+QStringList Report(const TEepromWindow& w, int* width) {
+  return ServiceReportLines(w.Form(), w.FileTexts(), width);
+}
+
 void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TComposerPolicy& policy) {
   // The window proves the device itself before every job.
   policy.Identity = TIdentityItems::None;
@@ -630,6 +713,15 @@ void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TCo
 }
 
 }  // namespace
+
+bool SavePelmHistory(TEepromWindow& w, const QString& fileName) {
+  const QStringList lines = PelmHistoryLines(w.Form(), w.Caption(),
+                                             QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+                                             w.FileTexts());
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : lines) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
 
 QStringList FaultItems(QStringList items) {
   // The one fault text whose quotation marks a quoted item list cannot carry.
@@ -669,6 +761,9 @@ TEepromWindowKind WindowKind() {
   kind.SaveButton.clear();
   kind.LoadButton.clear();
   kind.ReportButton = QStringLiteral("BtnStatisticSave");
+  kind.SaveGroupFile = SaveGroupFile;
+  kind.LoadGroupFile = LoadGroupFile;
+  kind.Report = Report;
   return kind;
 }
 

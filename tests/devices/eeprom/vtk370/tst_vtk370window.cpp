@@ -106,6 +106,83 @@ class TestVtk370Window : public QObject {
     for (const QString& shown : rig->Prompts.Shown()) QVERIFY(!shown.contains(u"1234"_s));
   }
 
+  // P26 splits into the TC times, which the device keeps; the read finds P26 back from them.
+  void tcPeriodSplitAndBack_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<int>("opening");
+    QTest::newRow("10 s") << 0 << 3 << 3;
+    QTest::newRow("250 s") << 24 << 123 << 3;
+  }
+  void tcPeriodSplitAndBack() {
+    QFETCH(int, item);
+    QFETCH(int, waiting);
+    QFETCH(int, opening);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::AirPage);
+    QVERIFY(window);
+    // pre- and post-purge at least the TC period
+    window->Form().SetText(u"EGRpVSP/0"_s, u"250"_s);
+    window->Form().SetText(u"EGRpNSP/0"_s, u"250"_s);
+    window->Form().SetIndex(u"CbBxTCPruefzeit"_s, item, TChangeSource::User);
+    QCOMPARE(TextOf(*window, u"EGrpTC/0"_s), QString::number(waiting));
+    QCOMPARE(TextOf(*window, u"EGrpTC/1"_s), QString::number(waiting));
+    QCOMPARE(TextOf(*window, u"EGrpTC/2"_s), QString::number(opening));
+    rig->Prompts.ExpectInput(u"PIN"_s, u"1234"_s);
+    QCOMPARE(window->WritePage(Vtk370::AirPage), TWriteStart::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(Wire(*rig->Sim()).contains(u"S90=1"_s) && !window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    const int first = rig->Eeprom()->EepromAddress(u"EEA_CONST_ANF"_s);
+    constexpr int TestingOffset = 19, WaitingOffset = 20, OpeningOffset = 21;
+    QTRY_COMPARE_WITH_TIMEOUT(rig->Memory().Read('R', first + WaitingOffset), waiting, JobWaitMs);
+    QCOMPARE(rig->Memory().Read('R', first + TestingOffset), waiting);
+    QCOMPARE(rig->Memory().Read('R', first + OpeningOffset), opening);
+    // the page read again shows the period from the three times
+    window->Form().SetIndex(u"CbBxTCPruefzeit"_s, 5, TChangeSource::Read);
+    QVERIFY(window->ReadPage(Vtk370::AirPage));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), item);
+  }
+
+  // P24 is kept as the two-bit field MB_0004: TC as 2, and a field of 3
+  // selects POC although the variant hides that item.
+  void p24Field_data() {
+    QTest::addColumn<int>("written");  // P24 item written; -1: the field set in the device
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("read");  // P24 item after the read
+    QTest::newRow("TC stored as 2") << 3 << 2 << 3;
+    QTest::newRow("pre-purge stored as 1") << 1 << 1 << 1;
+    QTest::newRow("field 3 reads POC") << -1 << 3 << 2;
+  }
+  void p24Field() {
+    QFETCH(int, written);
+    QFETCH(int, field);
+    QFETCH(int, read);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::AirPage);
+    QVERIFY(window);
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s), crc = dev.EepromAddress(u"EEA_CONST_CRC"_s);
+    constexpr int FieldOffset = 26;
+    if (written >= 0) {
+      window->Form().SetIndex(u"RGrpP24"_s, written, TChangeSource::User);
+      rig->Prompts.ExpectInput(u"PIN"_s, u"1234"_s);
+      QCOMPARE(window->WritePage(Vtk370::AirPage), TWriteStart::Started);
+      QTRY_VERIFY_WITH_TIMEOUT(Wire(*rig->Sim()).contains(u"S90=1"_s) && !window->PageBusy(Vtk370::AirPage),
+                               JobWaitMs);
+      QTRY_COMPARE_WITH_TIMEOUT(rig->Memory().Read('R', first + FieldOffset) & 0x03, field, JobWaitMs);
+    } else {
+      rig->Memory().SetByte(SimRadi2Memory::Eeprom, first + FieldOffset, quint8(field));
+      rig->Memory().SetByte(SimRadi2Memory::Eeprom, crc, quint8(dev.ComputedChecksum(0)));
+    }
+    QVERIFY(window->ReadPage(Vtk370::AirPage));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    QCOMPARE(IndexOf(*window, u"RGrpP24"_s), read);
+    QCOMPARE(IndexOf(*window, u"RGrpMB0004"_s), field);
+    QVERIFY(rig->Prompts.AllAnswered());
+  }
+
   // A wrong or cancelled PIN: "Invalid PIN!", not one byte written, the edit image as the device's.
   void wrongPinSendsNothing_data() {
     QTest::addColumn<QString>("entered");

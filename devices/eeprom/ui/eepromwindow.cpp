@@ -56,8 +56,8 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
     if (m_kind.SelectionChanged) m_kind.SelectionChanged(*this, control, source);
   };
   connect(&TLangTexts::Instance(), &TLangTexts::LanguageChanged, this, [this] {
-    // Every page is read again when shown next; the variant stays.
-    m_readOnce.clear();
+    // Every page is read again when shown next (unless the kind keeps them); the variant stays.
+    if (m_kind.ReadAgainOnLanguageSwitch) m_readOnce.clear();
     retranslate();
     if (m_kind.LanguageSwitched) m_kind.LanguageSwitched(*this);
     ApplyLevel();

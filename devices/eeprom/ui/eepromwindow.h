@@ -98,6 +98,8 @@ struct TEepromWindowKind {
   std::function<void(TEepromWindow& window)> LevelApplied;
   // The language was switched (after the texts and the layout rules).
   std::function<void(TEepromWindow& window)> LanguageSwitched;
+  // A language switch makes every page be read again when shown next.
+  bool ReadAgainOnLanguageSwitch = true;
   // The window's own parameter files and report body; empty: the machine's
   // (eepromparamfile.h). The file hooks tell the user why when they answer false.
   std::function<bool(TEepromWindow& window, const QString& fileName)> SaveFile;

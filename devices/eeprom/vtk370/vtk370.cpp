@@ -586,7 +586,22 @@ void LevelApplied(TEepromWindow& w) {
       if (QPushButton* b = w.Button(name)) b->setEnabled(false);
 }
 
+// What the layout rules of the caption cannot say, again after each language
+// switch (the rules start from every control shown and enabled): the bus
+// parameters P31 and P32 only with variant bit 4, and the control rules of
+// the values shown.
+void UpdateStrings(TEepromWindow& w) {
+  constexpr int BusParameters = 0x10;
+  if (!(w.property(FlagsProperty).toInt() & BusParameters))
+    for (const char* name : {"ChkBxP31", "RGrpP32"})
+      if (TFormControl* c = w.Form().Control(QString::fromLatin1(name))) c->Visible = false;
+  for (const char* control : {"RGrpP4", "RGRpP25", "RGrpP6", "RGrpP24"})
+    SelectionChanged(w, QString::fromLatin1(control), TChangeSource::Read);
+  w.Binder().ShowAll();
+}
+
 void Built(TEepromWindow& w) {
+  UpdateStrings(w);
   // The calibration beside the burner page's buttons, at the online level only.
   if (QPushButton* read = w.Button(QStringLiteral("BtnFSRead")); read && read->parentWidget()) {
     auto* calib = new QPushButton(read->parentWidget());
@@ -758,6 +773,9 @@ TEepromWindowKind WindowKind() {
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
   kind.LevelApplied = LevelApplied;
+  kind.LanguageSwitched = UpdateStrings;
+  // The pages read stay read over a language switch (the report needs them).
+  kind.ReadAgainOnLanguageSwitch = false;
   kind.SaveButton.clear();
   kind.LoadButton.clear();
   kind.ReportButton = QStringLiteral("BtnStatisticSave");

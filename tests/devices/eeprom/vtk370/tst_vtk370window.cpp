@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "core/func.h"
+#include "core/langtexts.h"
 #include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
@@ -181,6 +182,46 @@ class TestVtk370Window : public QObject {
     QCOMPARE(IndexOf(*window, u"RGrpP24"_s), read);
     QCOMPARE(IndexOf(*window, u"RGrpMB0004"_s), field);
     QVERIFY(rig->Prompts.AllAnswered());
+  }
+
+  // A language switch: the texts change, the control rules and the variant's
+  // own rules hold as before, the pages read stay read.
+  void languageSwitch_data() {
+    QTest::addColumn<int>("variant");  // VAR_VTK in RAM
+    QTest::addColumn<bool>("bus");     // P31 and P32 shown
+    QTest::newRow("TC Pb with bus parameters") << 0x15 << true;
+    QTest::newRow("TC Pb without bus parameters") << 0x05 << false;
+  }
+  void languageSwitch() {
+    QFETCH(int, variant);
+    QFETCH(bool, bus);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    constexpr int VarVtk = 0x3E;
+    rig->Memory().SetByte(SimRadi2Memory::Ram, VarVtk, quint8(variant));
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Vtk370::AirPage));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(Vtk370::AirPage) && !window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    window->Form().SetIndex(u"RGrpP4"_s, 0, TChangeSource::User);
+    auto check = [&](const QString& p5Items) {
+      QVERIFY(!window->Form().Control(u"RGrpP5"_s)->Enabled);
+      QVERIFY(!window->Form().Control(u"RGrpP6"_s)->Enabled);  // FM/CSA: pre-purge fixed on
+      QVERIFY(window->Form().Control(u"CbBxTCPruefzeit"_s)->Enabled);
+      QCOMPARE(window->Form().Control(u"ChkBxP31"_s)->Visible, bus);
+      QCOMPARE(window->Form().Control(u"RGrpP32"_s)->Visible, bus);
+      QCOMPARE(window->findChild<QWidget*>(u"RGrpP5"_s)->isEnabled(), false);
+      QCOMPARE(window->ItemsOf(*window->Form().Control(u"RGrpP5"_s)).value(0), p5Items);
+    };
+    check(u"(0) Off"_s);
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    check(u"(0) Aus"_s);
+    QCOMPARE(window->Pages()->tabText(window->Pages()->indexOf(window->findChild<QWidget*>(Vtk370::BurnerPage))),
+             u"Brenner"_s);
+    QVERIFY(window->PageReadOnce(Vtk370::AirPage));
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    check(u"(0) Off"_s);
   }
 
   // A wrong or cancelled PIN: "Invalid PIN!", not one byte written, the edit image as the device's.

@@ -24,6 +24,7 @@
 #include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/ui/ledpanel.h"
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/decoders.h"
 #include "devices/eeprom/vtk370/rules.h"
@@ -566,6 +567,33 @@ void Calibrate(TEepromWindow& w) {
   ShowMessage(FormText(QStringLiteral("strcGeraetAusschalten"), QStringLiteral("Switch off device!")));
 }
 
+// The inputs, monitors and outputs in LED groups (the fault output red), the
+// status as two digits with their decimal points beside them.
+const TLedPanelSpec& ProcessPanel() {
+  static const TLedPanelSpec spec{QStringLiteral("TbShtBurner"),
+                                  {{QStringLiteral("LEDGrpInputs1"), 5},
+                                   {QStringLiteral("LEDGrpInputs2"), 4},
+                                   {QStringLiteral("LEDGrpOutputs"), 10}},
+                                  {{QStringLiteral("LEDZehner"), 1},
+                                   {QStringLiteral("LEDZehnerDot"), 0},
+                                   {QStringLiteral("LEDEiner"), 1},
+                                   {QStringLiteral("LEDEinerDot"), 0}},
+                                  QStringLiteral("LEDGrpOutputs"),
+                                  8};
+  return spec;
+}
+
+// The status digits as the device sends them; blank without an answer.
+void ShowStatusDigits(TEepromWindow& w, const TSevenSegment& s) {
+  TEepromForm& form = w.Form();
+  form.SetText(QStringLiteral("LEDZehner"), s.Tens);
+  form.SetText(QStringLiteral("LEDZehnerDot"), s.TensDot);
+  form.SetText(QStringLiteral("LEDEiner"), s.Units);
+  form.SetText(QStringLiteral("LEDEinerDot"), s.UnitsDot);
+  w.Binder().ShowAll();
+  ShowLedDigits(w, ProcessPanel());
+}
+
 // Every tenth answer of the process poll proves the device is still the one.
 void PollRefreshed(TEepromWindow& w) {
   const int count = w.property(PollCountProperty).toInt() + 1;
@@ -598,9 +626,11 @@ void UpdateStrings(TEepromWindow& w) {
   for (const char* control : {"RGrpP4", "RGRpP25", "RGrpP6", "RGrpP24"})
     SelectionChanged(w, QString::fromLatin1(control), TChangeSource::Read);
   w.Binder().ShowAll();
+  ShowLedCaptions(w, ProcessPanel());
 }
 
 void Built(TEepromWindow& w) {
+  BuildLedPanel(w, ProcessPanel());
   UpdateStrings(w);
   // The calibration beside the burner page's buttons, at the online level only.
   if (QPushButton* read = w.Button(QStringLiteral("BtnFSRead")); read && read->parentWidget()) {
@@ -629,6 +659,7 @@ void Built(TEepromWindow& w) {
   TProcessPoller* poller = w.Poller();
   if (!poller) return;
   poller->SetFailureDelay(0);  // a failed poll goes out again at once
+  QObject::connect(poller, &TProcessPoller::Blank, &w, [&w] { ShowStatusDigits(w, {}); });
   QObject::connect(poller, &TProcessPoller::Refreshed, &w, [&w] { PollRefreshed(w); });
 }
 
@@ -638,8 +669,7 @@ void ProcessAnswered(TEepromWindow& w) {
     const TFormControl* c = form.Control(QString::fromLatin1(name));
     return c ? qRound(NumberOfText(c->Text).value_or(0)) : 0;
   };
-  const TSevenSegment s = SevenSegmentDigits(number("LED_Zehner"), number("LED_Einer"));
-  form.SetText(QStringLiteral("LEDZehner"), s.Tens + s.TensDot + s.Units + s.UnitsDot);
+  ShowStatusDigits(w, SevenSegmentDigits(number("LED_Zehner"), number("LED_Einer")));
   const TFormControl* fault = form.Control(QStringLiteral("CbBxFCode"));
   const TFormControl* start = form.Control(QStringLiteral("LEDGrpInputs1_0"));
   const TFormControl* air = form.Control(QStringLiteral("LEDGrpInputs1_2"));

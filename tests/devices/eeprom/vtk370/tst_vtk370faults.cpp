@@ -5,6 +5,10 @@
 
 #include <QPointer>
 
+#include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
+
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
 #include "tests/devices/eeprom/vtk370/vtk370rig.h"
@@ -87,7 +91,19 @@ class TestVtk370Faults : public QObject {
     QPointer<TEepromWindow> window = WindowOf(rig->OpenDeviceWindow());
     QVERIFY(window);
     // the status line and digits from the device's answers
-    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"LEDZehner"_s)->Text, u"P1"_s, JobWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"LEDEiner"_s)->Text, u"1"_s, JobWaitMs);
+    QCOMPARE(window->Form().Control(u"LEDZehner"_s)->Text, u"P"_s);
+    QCOMPARE(window->findChild<LedDigit*>(u"LEDZehnerDigit0"_s)->Text(), u"P"_s);
+    QCOMPARE(window->findChild<LedDigit*>(u"LEDEinerDigit0"_s)->Text(), u"1"_s);
+    QCOMPARE(window->Form().Control(u"LEDZehnerDot"_s)->Text, QString());
+    // the process bits in their groups, the fault output red
+    auto* inputs = window->findChild<LedGroup*>(u"LEDGrpInputs1"_s);
+    auto* outputs = window->findChild<LedGroup*>(u"LEDGrpOutputs"_s);
+    QVERIFY(inputs && outputs);
+    QCOMPARE(outputs->Count(), 10);
+    QCOMPARE(inputs->Mask(), 0x06u);  // safety interlock and controlled air flow
+    QCOMPARE(outputs->LedAt(8)->Colour(), QColor(Qt::red));
+    QCOMPARE(outputs->Caption(8), u"Fault signal"_s);
     QCOMPARE(window->Form().Control(u"cbBxStatus"_s)->Index, 15);  // purge without start-up signal: "C1: Ventilieren"
     rig->Prompts.ExpectMessage(u"Different Device!"_s);
     QVERIFY(rig->Sim()->InjectFault(u"otherident"_s));

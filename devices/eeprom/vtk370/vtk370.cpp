@@ -242,9 +242,14 @@ bool BeforeSend(TEepromWindow& w) {
   for (const QString& m : p.Messages) ShowWarning(m);
   TPinCheck pin = TPinCheck::Refused;
   if (p.Ok) {
+    // The protocol hides the PIN record's bytes from the terminal by the
+    // current description: this window's while it reads them.
+    const std::shared_ptr<TBusDevice> previous = CurrentBusDevice;
+    CurrentBusDevice = w.Symbols().Device();
     pin = CheckDevicePin(TelRead, Wait, Eeprom(w, "EEA_Password"), images.DeviceImage, [] {
       return AskDevicePin();
     });
+    CurrentBusDevice = previous;
     if (pin == TPinCheck::RecordInvalid)
       ShowError(FormText(QStringLiteral("strcPasswordCRCInvalid"), QStringLiteral("Password CRC in VTK invalid!")));
     else if (pin == TPinCheck::Refused)

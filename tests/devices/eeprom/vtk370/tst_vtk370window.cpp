@@ -7,10 +7,14 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/func.h"
 #include "core/langtexts.h"
+#include "core/messages.h"
+#include "core/windowhandles.h"
+#include "bus/busprot.h"
 #include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
@@ -19,6 +23,19 @@
 using namespace vtk370test;
 
 namespace {
+
+// The terminal window: the received bytes it is shown, marked when secret.
+class TTerminalBytes : public QObject {
+ public:
+  QList<std::pair<int, bool>> Received;
+  bool event(QEvent* e) override {
+    if (TWinMessage* m = AsWinMessage(e)) {
+      if (m->Msg == WM_TERMINAL_RX) Received.append({int(m->WParam), m->LParam == 1});
+      return true;
+    }
+    return QObject::event(e);
+  }
+};
 
 int IndexOf(TEepromWindow& w, const QString& control) {
   const TFormControl* c = w.Form().Control(control);
@@ -65,6 +82,23 @@ class TestVtk370Window : public QObject {
     QCOMPARE(TextOf(*window, u"EGrpModDate1/0"_s), u"12.03.09"_s);
     QCOMPARE(TextOf(*window, u"EGrpP11/0"_s), u"10"_s);        // P11 on the burner page
     QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The burner read fills the air-control page too: showing it reads nothing more.
+  void burnerReadFillsAirPage() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    QVERIFY(window->PageReadOnce(Vtk370::AirPage));
+    rig->Sim()->ClearRadi2Items();
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Vtk370::AirPage));
+    QVERIFY(!window->PageBusy(Vtk370::AirPage));
+    QCOMPARE(TextOf(*window, u"EGRpVSP/0"_s), u"30"_s);
+    QCOMPARE(IndexOf(*window, u"RGrpP24"_s), 3);
+    QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), 1);
+    QCOMPARE(TextOf(*window, u"EGrpModDate1/0"_s), u"12.03.09"_s);
+    QVERIFY(Wire(*rig->Sim()).filter(QRegularExpression(u"^R"_s)).isEmpty());
   }
 
   // P11 written with the PIN: the changed byte and the checksum, the date,
@@ -222,6 +256,29 @@ class TestVtk370Window : public QObject {
     QVERIFY(window->PageReadOnce(Vtk370::AirPage));
     TLangTexts::Instance().SetLanguage(LangEnglish);
     check(u"(0) Off"_s);
+  }
+
+  // The PIN record's bytes reach the terminal marked secret, even when
+  // another window made its own description current meanwhile.
+  void pinHiddenFromTerminal() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    TTerminalBytes terminal;
+    ActiveProtocol->TerminalHandle = &terminal;
+    const std::shared_ptr<TBusDevice> other = CurrentBusDevice;
+    CurrentBusDevice.reset();
+    window->Form().SetText(u"EGrpP11/0"_s, u"20"_s);
+    rig->Prompts.ExpectInput(u"PIN"_s, u"4321"_s).ExpectMessage(u"Invalid PIN!"_s);
+    QCOMPARE(window->WritePage(Vtk370::BurnerPage), TWriteStart::Refused);
+    QCoreApplication::sendPostedEvents();
+    ActiveProtocol->TerminalHandle = nullptr;
+    CurrentBusDevice = other;
+    // The record's three bytes (0x34 0x12 0x85) answered, each marked.
+    int marked = 0;
+    for (const auto& shown : terminal.Received) marked += shown.second ? 1 : 0;
+    QVERIFY2(marked >= 3, qPrintable(QString::number(marked)));
   }
 
   // A wrong or cancelled PIN: "Invalid PIN!", not one byte written, the edit image as the device's.

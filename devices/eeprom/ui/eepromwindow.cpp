@@ -746,7 +746,7 @@ void TEepromWindow::pageChanged(int index) {
   if (m_kind.PageShown) m_kind.PageShown(*this, page);
   if (m_level != LevelOnline) return;
   const TPageBinding* pb = m_bindings.Page(page);
-  if (!pb || pb->ReadSpans.isEmpty() || m_readOnce.contains(page)) return;
+  if (!pb || !pb->ReadOnShow || pb->ReadSpans.isEmpty() || m_readOnce.contains(page)) return;
   if (ReadPage(page)) m_readOnce.insert(page);
 }
 

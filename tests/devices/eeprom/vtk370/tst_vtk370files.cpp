@@ -198,7 +198,7 @@ class TestVtk370Files : public QObject {
   void pelmHistoryFile() {
     auto rig = StartedRig(u"vtk370-fw99"_s);
     QVERIFY(rig);
-    TEepromWindow* window = OpenAndRead(*rig, Vtk370::PelmHistoryPage);
+    TEepromWindow* window = OpenAndReadByButton(*rig, Vtk370::PelmHistoryPage, u"BtnReadPelmHist"_s);
     QVERIFY(window);
     QVERIFY(window->findChild<QPushButton*>(u"BtnSavePelmHist"_s));
     QTemporaryDir dir;

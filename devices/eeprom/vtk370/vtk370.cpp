@@ -690,6 +690,13 @@ void ProcessAnswered(TEepromWindow& w) {
   w.Binder().ShowAll();
 }
 
+// A file written whole (the overwrite question first).
+bool WriteTextFile(const QString& fileName, const QStringList& lines) {
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : lines) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
+
 // The file of a parameter page: the page caption and the window caption,
 // an empty line, the page's rows.
 bool SaveGroupFile(TEepromWindow& w, const QString& group, const QString& fileName) {
@@ -700,9 +707,7 @@ bool SaveGroupFile(TEepromWindow& w, const QString& group, const QString& fileNa
   QStringList lines{t.Caption(w.Form().PageCaptionKey(g->Page)) + QLatin1Char(' ') + w.Caption(), QString()};
   lines << (air ? WriteServiceLines(w.Form(), ServiceFileWidth(w.Form(), t), t)
                 : WriteFSLines(w.Form(), FSFileWidth(w.Form(), t), t));
-  if (!OpenTextFileWrite(fileName)) return false;
-  for (const QString& line : lines) SharedTextFile().WriteLine(line);
-  return CloseTextFile();
+  return WriteTextFile(fileName, lines);
 }
 
 // A parameter page's file: the air-control file by key, the burner file by
@@ -768,9 +773,7 @@ bool SavePelmHistory(TEepromWindow& w, const QString& fileName) {
   const QStringList lines = PelmHistoryLines(w.Form(), w.Caption(),
                                              QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
                                              w.FileTexts());
-  if (!OpenTextFileWrite(fileName)) return false;
-  for (const QString& line : lines) SharedTextFile().WriteLine(line);
-  return CloseTextFile();
+  return WriteTextFile(fileName, lines);
 }
 
 QStringList FaultItems(QStringList items) {

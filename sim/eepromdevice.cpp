@@ -179,6 +179,16 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
   return p;
 }
 
+namespace {
+
+// The PIN record of the devices that keep one: two copies of two PIN bytes and their checksum, then the
+// modification date.
+const QString PinRecord = QStringLiteral("EEA_Password");
+constexpr int PinCopyLength = 3;
+constexpr int PinRecordLength = 2 * PinCopyLength;
+
+}  // namespace
+
 class SimEepromDevice::Private {
  public:
   Private(SimRadi2Memory& memory, const SimEepromProfile& profile) : Mem(memory), Prof(profile) {}
@@ -188,6 +198,9 @@ class SimEepromDevice::Private {
   mutable std::mutex Mu;
   int StaleClosings = 0;
   int Closings = 0;
+  // What the PIN record held before badpincopy damaged it (empty: not damaged).
+  QByteArray SavedPin;
+  bool RamMismatched = false;
   std::function<void(int, quint8)> RamHook;
   std::shared_ptr<SimEepromHooks> Hooks;
 
@@ -311,7 +324,8 @@ const SimEepromProfile& SimEepromDevice::Profile() const { return d->Prof; }
 bool SimEepromDevice::IsDeviceFault(const QString& spec) {
   const QString name = spec.section(QLatin1Char('='), 0, 0).section(QLatin1Char(':'), 0, 0).toLower();
   return name == QLatin1String("otherident") || name == QLatin1String("stalecrc") ||
-         name == QLatin1String("badblock");
+         name == QLatin1String("badblock") || name == QLatin1String("badpincopy") ||
+         name == QLatin1String("rammismatch");
 }
 
 bool SimEepromDevice::InjectFault(const QString& spec) {
@@ -321,6 +335,10 @@ bool SimEepromDevice::InjectFault(const QString& spec) {
     std::lock_guard<std::mutex> lock(d->Mu);
     d->StaleClosings = 0;
     d->Mem.SetBytes(SimRadi2Memory::Code, SimRadi2Memory::kIdentAddress, d->Prof.Table.Ident.toLatin1());
+    if (!d->SavedPin.isEmpty()) d->Mem.SetBytes(SimRadi2Memory::Eeprom, d->Address(PinRecord, 'R'), d->SavedPin);
+    d->SavedPin.clear();
+    if (d->RamMismatched) d->Refresh();
+    d->RamMismatched = false;
     return false;  // the simulator clears its own faults too
   }
   if (name == QLatin1String("otherident")) {
@@ -347,6 +365,45 @@ bool SimEepromDevice::InjectFault(const QString& spec) {
     std::lock_guard<std::mutex> lock(d->Mu);
     d->StaleClosings += count;
     return true;
+  }
+  if (name == QLatin1String("badpincopy")) {
+    // The checksum of the first PIN record broken, or of both copies.
+    const int pin = d->Address(PinRecord, 'R');
+    const bool both = arg.compare(QLatin1String("both"), Qt::CaseInsensitive) == 0;
+    if (pin < 0 || !(arg.isEmpty() || both || arg.compare(QLatin1String("first"), Qt::CaseInsensitive) == 0))
+      return false;
+    std::lock_guard<std::mutex> lock(d->Mu);
+    if (d->SavedPin.isEmpty()) d->SavedPin = d->Mem.Bytes(SimRadi2Memory::Eeprom, pin, PinRecordLength);
+    for (int copy = 0; copy < (both ? 2 : 1); ++copy) {
+      const int sum = pin + copy * PinCopyLength + PinCopyLength - 1;
+      d->Mem.SetByte(SimRadi2Memory::Eeprom, sum, quint8(d->Mem.Byte(SimRadi2Memory::Eeprom, sum) ^ 0x5A));
+    }
+    return true;
+  }
+  if (name == QLatin1String("rammismatch")) {
+    // The RAM copy of a block (by SYMBOL; default the first) differs from the EEPROM in its last byte,
+    // and the RAM checksum is the copy's own: a copy that is sound in itself but not the block.
+    const int block = arg.isEmpty() ? (d->Prof.Blocks.isEmpty() ? -1 : 0) : d->BlockIndexOf(arg);
+    if (block < 0) return false;
+    const SimEepromBlock& b = d->Prof.Blocks.at(block);
+    const int first = d->Address(b.First, 'R'), crc = d->Address(b.Crc, 'R'), cell = d->Address(b.RamCrc, 'D');
+    for (const SimEepromMirror& m : d->Prof.Mirrors) {
+      SimRadi2Memory::Area area = SimRadi2Memory::Ram;
+      int copy = -1;
+      if (d->Address(m.Eeprom, 'R') + m.Offset != first || m.Length != crc - first || cell < 0 ||
+          !d->CopyPlace(m, &area, &copy))
+        continue;
+      std::lock_guard<std::mutex> lock(d->Mu);
+      const int last = copy + m.Length - 1;
+      d->Mem.SetByte(area, last, quint8(d->Mem.Byte(area, last) ^ 0x01));
+      const QByteArray bytes = d->Mem.Bytes(area, copy, m.Length);
+      d->Mem.SetByte(SimRadi2Memory::Ram, cell,
+                     quint8(BlockChecksum(reinterpret_cast<const quint8*>(bytes.constData()), int(bytes.size()), 0,
+                                          int(bytes.size()), false)));
+      d->RamMismatched = true;
+      return true;
+    }
+    return false;
   }
   if (name == QLatin1String("badblock")) {
     const int block = d->BlockIndexOf(arg);

@@ -32,6 +32,10 @@
 //                       model number changed); clear restores it
 //   stalecrc[:N]        the next N closing items (default 1) leave mirrors and RAM checksums as they were
 //   badblock=SYMBOL     the block starting (or sealed) at SYMBOL carries a wrong checksum byte in EEPROM
+//   badpincopy[=first|both]  the checksum of the PIN record at EEA_Password is broken in its first copy
+//                       (default) or in both; clear restores the record
+//   rammismatch[=SYMBOL] the RAM copy of the block at SYMBOL (default: the first block) differs from the
+//                       EEPROM in its last byte, the RAM checksum made over the copy; clear renews the copies
 //
 // Thread-safe: the hook runs on the simulator's thread, the accessors on any.
 
@@ -99,7 +103,8 @@ class SimEepromDevice {
 
   const SimEepromProfile& Profile() const;
 
-  // "otherident[=TEXT]", "stalecrc[:N]", "badblock=SYMBOL" or "clear" (which also restores the ident).
+  // "otherident[=TEXT]", "stalecrc[:N]", "badblock=SYMBOL", "badpincopy[=first|both]",
+  // "rammismatch[=SYMBOL]" or "clear" (which also restores the ident and the PIN record).
   // False for anything else (the simulator's faults) and for a malformed spec of these.
   bool InjectFault(const QString& spec);
   static bool IsDeviceFault(const QString& spec);

@@ -187,7 +187,8 @@ int main(int argc, char** argv) {
           "ukp244 or jnp121; with --radi2 or --ebus a device "
           "with sealed EEPROM blocks: ") +
           SimEepromProfile::Names().join(u", ") +
-          QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[:N], badblock=SYMBOL)."),
+          QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[:N], badblock=SYMBOL, badpincopy[=first|both], "
+                         "rammismatch[=SYMBOL])."),
       QStringLiteral("NAME"));
   const QCommandLineOption firmware(
       QStringLiteral("fw"),

@@ -191,7 +191,8 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       if (!IsCondition(r.Condition)) return QStringLiteral("malformed condition \"%1\"").arg(r.Condition);
       next.m_rows << r;
     } else if (key == QLatin1String("page")) {
-      if (f.size() != 9) return QStringLiteral("page needs PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON");
+      if (f.size() != 9 && !(f.size() == 10 && f.at(9) == QLatin1String("onshow=no")))
+        return QStringLiteral("page needs PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON [onshow=no]");
       auto names = [](const QString& t) {
         return t == QLatin1String("-") ? QStringList() : t.split(QLatin1Char(','), Qt::SkipEmptyParts);
       };
@@ -216,6 +217,7 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       pg.Lists = names(f.at(6));
       pg.ReadButton = one(f.at(7));
       pg.WriteButton = one(f.at(8));
+      pg.ReadOnShow = f.size() == 9;
       QStringList spans = pg.ReadSpans;
       if (!pg.WriteSpan.isEmpty()) spans << pg.WriteSpan;
       for (const QString& s : spans) {

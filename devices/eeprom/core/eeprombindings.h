@@ -18,7 +18,7 @@
 //                                           EEPROM address; PRECISION of the
 //                                           shown numbers (default 4)
 //   bind    LIST CONTROL SYMBOL KIND MIN MAX FACTOR OFFSET DECIMALS RANGETEXT TYPE MASK CONDITION
-//   page    PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON
+//   page    PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON [onshow=no]
 //                                           what a page's jobs take: KIND params
 //                                           (block write of WRITE), stats (the
 //                                           write button clears WRITE) or process
@@ -27,7 +27,9 @@
 //                                           "-" for none; READ may end with
 //                                           single bytes "D:NAME" (data RAM)
 //                                           or "X:NAME" (external RAM), answered
-//                                           to the window, not to the images
+//                                           to the window, not to the images;
+//                                           onshow=no: showing the page reads
+//                                           nothing (its button does)
 //   poll    NAME PAGE LISTS PERIOD FIRST FAILURE
 //                                           one of several polls of a process
 //                                           page: the bytes of LISTS, every
@@ -120,6 +122,7 @@ struct TPageBinding {
   QStringList Lists;   // the lists a write takes from the form, in order
   QString ReadButton;
   QString WriteButton;
+  bool ReadOnShow = true;  // read once when first shown
 };
 
 // One poll of a process page.

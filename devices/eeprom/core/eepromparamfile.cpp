@@ -19,28 +19,30 @@ int ParamFileWidth(const TEepromForm& form, const QStringList& pages, const TPar
   return width + 1;
 }
 
+QString ParamRowLine(const TFormControl& c, int width, const TParamFileTexts& t) {
+  const QString caption = t.Caption(c.CaptionKey).trimmed();
+  QString value;
+  switch (c.Kind) {
+    case TFormKind::Radio:
+    case TFormKind::Combo:
+      value = t.Items(c).value(c.Index < 0 ? 0 : c.Index);
+      break;
+    case TFormKind::Edit:
+      value = c.Text + QLatin1Char(' ') + c.Unit;
+      break;
+    case TFormKind::Check:
+      value = c.Checked ? QStringLiteral("1") : QStringLiteral("0");
+      break;
+    default:
+      break;
+  }
+  return LabelValueLine(caption, width, value);
+}
+
 QStringList ParamSectionRows(const TEepromForm& form, const QString& page, int width, const TParamFileTexts& t) {
   QStringList rows;
-  for (const TFormControl& c : form.Controls()) {
-    if (c.Page != page || !HasFileRow(c)) continue;
-    const QString caption = t.Caption(c.CaptionKey).trimmed();
-    QString value;
-    switch (c.Kind) {
-      case TFormKind::Radio:
-      case TFormKind::Combo:
-        value = t.Items(c).value(c.Index < 0 ? 0 : c.Index);
-        break;
-      case TFormKind::Edit:
-        value = c.Text + QLatin1Char(' ') + c.Unit;
-        break;
-      case TFormKind::Check:
-        value = c.Checked ? QStringLiteral("1") : QStringLiteral("0");
-        break;
-      default:
-        break;
-    }
-    rows << LabelValueLine(caption, width, value);
-  }
+  for (const TFormControl& c : form.Controls())
+    if (c.Page == page && HasFileRow(c)) rows << ParamRowLine(c, width, t);
   return rows;
 }
 

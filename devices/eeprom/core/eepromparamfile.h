@@ -35,6 +35,8 @@ struct TParamFileTexts {
 bool HasFileRow(const TFormControl& control);
 // The longest caption of the pages' rows, plus one.
 int ParamFileWidth(const TEepromForm& form, const QStringList& pages, const TParamFileTexts& texts);
+// The row of one control (whether shown or not).
+QString ParamRowLine(const TFormControl& control, int width, const TParamFileTexts& texts);
 // The rows of one page.
 QStringList ParamSectionRows(const TEepromForm& form, const QString& page, int width, const TParamFileTexts& texts);
 // The sections of the pages: caption and rows each, an empty line between.

@@ -57,7 +57,7 @@ TEepromWindow::TEepromWindow(const TWindowContext& context, const TEepromWindowK
     if (m_kind.SelectionChanged) m_kind.SelectionChanged(*this, control, source);
   };
   connect(&TLangTexts::Instance(), &TLangTexts::LanguageChanged, this, [this] {
-    // Every page is read again when shown next (unless the window has no language of its own); the variant stays.
+    // Every page is read again when shown next (unless the kind keeps them); the variant stays.
     if (m_kind.LanguageRereads) m_readOnce.clear();
     retranslate();
     if (m_kind.LanguageSwitched) m_kind.LanguageSwitched(*this);
@@ -757,7 +757,7 @@ void TEepromWindow::pageChanged(int index) {
   if (m_kind.PageShown) m_kind.PageShown(*this, page);
   if (m_level != LevelOnline) return;
   const TPageBinding* pb = m_bindings.Page(page);
-  if (!pb || pb->ReadSpans.isEmpty() || m_readOnce.contains(page)) return;
+  if (!pb || !pb->ReadOnShow || pb->ReadSpans.isEmpty() || m_readOnce.contains(page)) return;
   if (ReadPage(page)) m_readOnce.insert(page);
 }
 

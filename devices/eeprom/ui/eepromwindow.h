@@ -97,7 +97,8 @@ struct TEepromWindowKind {
   // The level was applied to the page buttons (the window's own buttons follow).
   std::function<void(TEepromWindow& window)> LevelApplied;
   // A language switch reads every page again when it is shown next; false:
-  // the pages stay read (a window whose texts are one language only).
+  // the pages stay read (a window whose texts are one language only, or one
+  // that sets its texts again itself).
   bool LanguageRereads = true;
   // The language was switched (after the texts and the layout rules).
   std::function<void(TEepromWindow& window)> LanguageSwitched;

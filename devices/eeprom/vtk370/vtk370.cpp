@@ -1,6 +1,11 @@
 #include "devices/eeprom/vtk370/vtk370.h"
 
+#include <algorithm>
+
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLocale>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QLayout>
 #include <QMdiSubWindow>
@@ -12,13 +17,18 @@
 #include "core/prompt.h"
 #include "core/busdevice.h"
 #include "core/func.h"
+#include "core/textfile.h"
 #include "core/ticks.h"
 #include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromfilevariants.h"
+#include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/ui/ledpanel.h"
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/decoders.h"
 #include "devices/eeprom/vtk370/rules.h"
+#include "devices/eeprom/vtk370/vtk370files.h"
 #include "shell/accessleveldlg.h"
 
 namespace Vtk370 {
@@ -30,6 +40,9 @@ namespace {
 const char* const FlagsProperty = "vtk370VariantFlags";
 const char* const FmCsaProperty = "vtk370FmCsa";
 const QString CalibrationButton = QStringLiteral("BtnCalib");
+const QString PelmSaveButton = QStringLiteral("BtnSavePelmHist");
+// The pages whose reads the service report shows.
+const QStringList ReportPages{BurnerPage, AirPage, StatisticsPage, OperatorPage, HistoryPage};
 const char* const VariantUnreadProperty = "vtk370VariantUnread";
 const char* const PollCountProperty = "vtk370ProcessPollCount";
 // The process poll proves the identity every this many answers.
@@ -229,9 +242,14 @@ bool BeforeSend(TEepromWindow& w) {
   for (const QString& m : p.Messages) ShowWarning(m);
   TPinCheck pin = TPinCheck::Refused;
   if (p.Ok) {
+    // The protocol hides the PIN record's bytes from the terminal by the
+    // current description: this window's while it reads them.
+    const std::shared_ptr<TBusDevice> previous = CurrentBusDevice;
+    CurrentBusDevice = w.Symbols().Device();
     pin = CheckDevicePin(TelRead, Wait, Eeprom(w, "EEA_Password"), images.DeviceImage, [] {
       return AskDevicePin();
     });
+    CurrentBusDevice = previous;
     if (pin == TPinCheck::RecordInvalid)
       ShowError(FormText(QStringLiteral("strcPasswordCRCInvalid"), QStringLiteral("Password CRC in VTK invalid!")));
     else if (pin == TPinCheck::Refused)
@@ -554,6 +572,33 @@ void Calibrate(TEepromWindow& w) {
   ShowMessage(FormText(QStringLiteral("strcGeraetAusschalten"), QStringLiteral("Switch off device!")));
 }
 
+// The inputs, monitors and outputs in LED groups (the fault output red), the
+// status as two digits with their decimal points beside them.
+const TLedPanelSpec& ProcessPanel() {
+  static const TLedPanelSpec spec{QStringLiteral("TbShtBurner"),
+                                  {{QStringLiteral("LEDGrpInputs1"), 5},
+                                   {QStringLiteral("LEDGrpInputs2"), 4},
+                                   {QStringLiteral("LEDGrpOutputs"), 10}},
+                                  {{QStringLiteral("LEDZehner"), 1},
+                                   {QStringLiteral("LEDZehnerDot"), 0},
+                                   {QStringLiteral("LEDEiner"), 1},
+                                   {QStringLiteral("LEDEinerDot"), 0}},
+                                  QStringLiteral("LEDGrpOutputs"),
+                                  8};
+  return spec;
+}
+
+// The status digits as the device sends them; blank without an answer.
+void ShowStatusDigits(TEepromWindow& w, const TSevenSegment& s) {
+  TEepromForm& form = w.Form();
+  form.SetText(QStringLiteral("LEDZehner"), s.Tens);
+  form.SetText(QStringLiteral("LEDZehnerDot"), s.TensDot);
+  form.SetText(QStringLiteral("LEDEiner"), s.Units);
+  form.SetText(QStringLiteral("LEDEinerDot"), s.UnitsDot);
+  w.Binder().ShowAll();
+  ShowLedDigits(w, ProcessPanel());
+}
+
 // Every tenth answer of the process poll proves the device is still the one.
 void PollRefreshed(TEepromWindow& w) {
   const int count = w.property(PollCountProperty).toInt() + 1;
@@ -564,6 +609,8 @@ void PollRefreshed(TEepromWindow& w) {
 
 void LevelApplied(TEepromWindow& w) {
   const bool unread = w.property(VariantUnreadProperty).toBool();
+  if (QPushButton* report = w.Button(w.Kind().ReportButton))
+    report->setEnabled(std::ranges::all_of(ReportPages, [&w](const QString& p) { return w.PageReadOnce(p); }));
   if (QPushButton* calib = w.Button(CalibrationButton))
     calib->setEnabled(w.Level() == TEepromWindow::LevelOnline && !unread && !w.PageBusy(BurnerPage));
   if (!unread) return;
@@ -572,7 +619,24 @@ void LevelApplied(TEepromWindow& w) {
       if (QPushButton* b = w.Button(name)) b->setEnabled(false);
 }
 
+// What the layout rules of the caption cannot say, again after each language
+// switch (the rules start from every control shown and enabled): the bus
+// parameters P31 and P32 only with variant bit 4, and the control rules of
+// the values shown.
+void UpdateStrings(TEepromWindow& w) {
+  constexpr int BusParameters = 0x10;
+  if (!(w.property(FlagsProperty).toInt() & BusParameters))
+    for (const char* name : {"ChkBxP31", "RGrpP32"})
+      if (TFormControl* c = w.Form().Control(QString::fromLatin1(name))) c->Visible = false;
+  for (const char* control : {"RGrpP4", "RGRpP25", "RGrpP6", "RGrpP24"})
+    SelectionChanged(w, QString::fromLatin1(control), TChangeSource::Read);
+  w.Binder().ShowAll();
+  ShowLedCaptions(w, ProcessPanel());
+}
+
 void Built(TEepromWindow& w) {
+  BuildLedPanel(w, ProcessPanel());
+  UpdateStrings(w);
   // The calibration beside the burner page's buttons, at the online level only.
   if (QPushButton* read = w.Button(QStringLiteral("BtnFSRead")); read && read->parentWidget()) {
     auto* calib = new QPushButton(read->parentWidget());
@@ -582,9 +646,25 @@ void Built(TEepromWindow& w) {
     w.AddButton(CalibrationButton, calib);
     QObject::connect(calib, &QPushButton::clicked, &w, [&w] { Calibrate(w); });
   }
+  // The additional history's own text file.
+  if (QBoxLayout* column = w.PageColumn(PelmHistoryPage)) {
+    auto* save = new QPushButton(w.Pages()->findChild<QWidget*>(PelmHistoryPage));
+    save->setObjectName(PelmSaveButton);
+    save->setText(FormText(PelmSaveButton, QStringLiteral("Save")));
+    column->addWidget(save);
+    w.AddButton(PelmSaveButton, save);
+    QObject::connect(save, &QPushButton::clicked, &w, [&w] {
+      QString name;
+      if (ExecuteSaveDialog(QStringLiteral("Fehlerprotokoll"),
+                            LangText(QStringLiteral("strcFilterTXT"), QStringLiteral("Protocol (*.TXT)|*.TXT")),
+                            LangText(QStringLiteral("strcDefaultExtTXT"), QStringLiteral("*.TXT")), name))
+        SavePelmHistory(w, name);
+    });
+  }
   TProcessPoller* poller = w.Poller();
   if (!poller) return;
   poller->SetFailureDelay(0);  // a failed poll goes out again at once
+  QObject::connect(poller, &TProcessPoller::Blank, &w, [&w] { ShowStatusDigits(w, {}); });
   QObject::connect(poller, &TProcessPoller::Refreshed, &w, [&w] { PollRefreshed(w); });
 }
 
@@ -594,8 +674,7 @@ void ProcessAnswered(TEepromWindow& w) {
     const TFormControl* c = form.Control(QString::fromLatin1(name));
     return c ? qRound(NumberOfText(c->Text).value_or(0)) : 0;
   };
-  const TSevenSegment s = SevenSegmentDigits(number("LED_Zehner"), number("LED_Einer"));
-  form.SetText(QStringLiteral("LEDZehner"), s.Tens + s.TensDot + s.Units + s.UnitsDot);
+  ShowStatusDigits(w, SevenSegmentDigits(number("LED_Zehner"), number("LED_Einer")));
   const TFormControl* fault = form.Control(QStringLiteral("CbBxFCode"));
   const TFormControl* start = form.Control(QStringLiteral("LEDGrpInputs1_0"));
   const TFormControl* air = form.Control(QStringLiteral("LEDGrpInputs1_2"));
@@ -609,6 +688,65 @@ void ProcessAnswered(TEepromWindow& w) {
     item = VentilatingItem;
   form.SetIndex(QStringLiteral("cbBxStatus"), item, TChangeSource::Read);
   w.Binder().ShowAll();
+}
+
+// A file written whole (the overwrite question first).
+bool WriteTextFile(const QString& fileName, const QStringList& lines) {
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : lines) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
+
+// The file of a parameter page: the page caption and the window caption,
+// an empty line, the page's rows.
+bool SaveGroupFile(TEepromWindow& w, const QString& group, const QString& fileName) {
+  const TFormFileGroup* g = w.Form().FileGroup(group);
+  if (!g || !w.ValidatePages({g->Page})) return false;
+  const TParamFileTexts t = w.FileTexts();
+  const bool air = g->Page == AirPage;
+  QStringList lines{t.Caption(w.Form().PageCaptionKey(g->Page)) + QLatin1Char(' ') + w.Caption(), QString()};
+  lines << (air ? WriteServiceLines(w.Form(), ServiceFileWidth(w.Form(), t), t)
+                : WriteFSLines(w.Form(), FSFileWidth(w.Form(), t), t));
+  return WriteTextFile(fileName, lines);
+}
+
+// A parameter page's file: the air-control file by key, the burner file by
+// position. Refused whole (header, a line no control takes) with the form unchanged.
+bool LoadGroupFile(TEepromWindow& w, const QString& group, const QString& fileName) {
+  const TFormFileGroup* g = w.Form().FileGroup(group);
+  if (!g || !OpenTextFileRead(fileName)) return false;
+  QStringList lines;
+  QString line;
+  while (SharedTextFile().ReadLine(line)) lines << line;
+  CloseTextFile();
+  const TParamFileTexts t = w.FileTexts();
+  const QString name = QFileInfo(fileName).fileName();
+  THeaderFacts facts;
+  facts.Caption = w.Caption();
+  facts.KindText = t.Caption(w.Form().PageCaptionKey(g->Page));
+  std::optional<QString> refused;
+  if (const THeaderCheck header = CheckHeader(THeaderPolicy::Vtk370, lines.value(0), facts, THeaderMessages::Current());
+      header.Refusal)
+    refused = FileLineError(name, 0, *header.Refusal);
+  else if (g->Page == AirPage)
+    refused = LoadAirRows(w.Form(), lines, name, t);
+  else
+    refused = LoadSinglePageRows(w.Form(), lines, name, g->Page, t);
+  if (!refused && g->Page == AirPage) {
+    // The rules of the loaded values, and the loaded TC period split into its times.
+    for (const char* control : {"RGRpP25", "RGrpP6", "CbBxTCPruefzeit"})
+      SelectionChanged(w, QString::fromLatin1(control), TChangeSource::File);
+  }
+  w.Binder().ShowAll();
+  if (refused) {
+    ShowWarning(*refused);
+    return false;
+  }
+  return true;
+}
+
+QStringList Report(const TEepromWindow& w, int* width) {
+  return ServiceReportLines(w.Form(), w.FileTexts(), width);
 }
 
 void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TComposerPolicy& policy) {
@@ -630,6 +768,13 @@ void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TCo
 }
 
 }  // namespace
+
+bool SavePelmHistory(TEepromWindow& w, const QString& fileName) {
+  const QStringList lines = PelmHistoryLines(w.Form(), w.Caption(),
+                                             QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat),
+                                             w.FileTexts());
+  return WriteTextFile(fileName, lines);
+}
 
 QStringList FaultItems(QStringList items) {
   // The one fault text whose quotation marks a quoted item list cannot carry.
@@ -666,9 +811,15 @@ TEepromWindowKind WindowKind() {
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
   kind.LevelApplied = LevelApplied;
+  kind.LanguageSwitched = UpdateStrings;
+  // The pages read stay read over a language switch (the report needs them).
+  kind.LanguageRereads = false;
   kind.SaveButton.clear();
   kind.LoadButton.clear();
   kind.ReportButton = QStringLiteral("BtnStatisticSave");
+  kind.SaveGroupFile = SaveGroupFile;
+  kind.LoadGroupFile = LoadGroupFile;
+  kind.Report = Report;
   return kind;
 }
 

@@ -40,6 +40,9 @@ TVariant VariantOfCaption(const QString& caption, const QString& ident);
 // quotation marks an item list cannot carry.
 QStringList FaultItems(QStringList items);
 
+// The additional fault history's text file ("Fehlerprotokoll"), as its button saves it.
+bool SavePelmHistory(TEepromWindow& window, const QString& fileName);
+
 // The window kind: data files, firmware digits, guards and rules.
 TEepromWindowKind WindowKind();
 

@@ -17,12 +17,11 @@
 #include "core/widgets/binding.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
-#include "core/widgets/leddigit.h"
-#include "core/widgets/ledgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/ui/ledpanel.h"
 #include "devices/eeprom/vtk4/calibration.h"
 #include "devices/eeprom/vtk4/rules.h"
 #include "devices/eeprom/vtk4/status.h"
@@ -140,73 +139,24 @@ QStringList AdjustItems(const TEepromWindow& w, const TFormControl& c, QStringLi
       FormText(QStringLiteral("strcFCode50_FW16"), QStringLiteral("50: Sicherheitskette unterbrochen")));
 }
 
-// The process page's LED groups: "<group>_<n>" of the form is LED n of the group.
-struct TLedGroupSpec {
-  const char* Name;
-  int Count;
-};
-constexpr TLedGroupSpec LedGroups[] = {{"LEDGrpInlets", 8}, {"LEDGrpOutlets", 4}, {"LEDGrpMessages", 4}};
-constexpr int FaultLed = 3;  // of the messages
-constexpr int DisplayDigits = 2;
-
-QString LedName(const char* group, int i) { return QString::fromLatin1(group) + QLatin1Char('_') + QString::number(i); }
-QString DigitName(int i) { return LedDisplay + QStringLiteral("Digit") + QString::number(i); }
-
-// The two-character display follows the form's text (empty: blank).
-void ShowLedDigits(TEepromWindow& w) {
-  const TFormControl* c = w.Form().Control(LedDisplay);
-  for (int i = 0; i < DisplayDigits; ++i)
-    if (auto* digit = w.findChild<LedDigit*>(DigitName(i))) digit->SetText(c ? c->Text.mid(i, 1) : QString());
+// The process page's LED groups (the messages' fault LED red) and the two-character display.
+const TLedPanelSpec& ProcessPanel() {
+  static const TLedPanelSpec spec{QStringLiteral("TbShtBurner"),
+                                  {{QStringLiteral("LEDGrpInlets"), 8},
+                                   {QStringLiteral("LEDGrpOutlets"), 4},
+                                   {QStringLiteral("LEDGrpMessages"), 4}},
+                                  {{LedDisplay, 2}},
+                                  QStringLiteral("LEDGrpMessages"),
+                                  3};
+  return spec;
 }
 
-// Captions of the LEDs in the current language; an LED the variant hides takes its caption along.
-void ShowLedCaptions(TEepromWindow& w) {
-  for (const TLedGroupSpec& g : LedGroups) {
-    auto* group = w.findChild<LedGroup*>(QString::fromLatin1(g.Name));
-    if (!group) continue;
-    group->setTitle(FormText(QString::fromLatin1(g.Name), QString::fromLatin1(g.Name)));
-    for (int i = 0; i < g.Count; ++i)
-      if (const TFormControl* c = w.Form().Control(LedName(g.Name, i))) {
-        group->SetCaption(i, LangText(c->CaptionKey, c->Name));
-        group->CaptionLabel(i)->setVisible(c->Visible);
-      }
-  }
-}
+void ShowLedDigits(TEepromWindow& w) { ::ShowLedDigits(w, ProcessPanel()); }
+void ShowLedCaptions(TEepromWindow& w) { ::ShowLedCaptions(w, ProcessPanel()); }
 
 // The LED groups and the two-digit display in place of the plain LEDs and the label.
 void BuildProcessDisplay(TEepromWindow& w) {
-  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(QStringLiteral("TbShtBurner")) : nullptr;
-  auto* column = sheet ? qobject_cast<QVBoxLayout*>(w.PageColumn(QStringLiteral("TbShtBurner"))) : nullptr;
-  if (!column) return;
-  auto* row = new QHBoxLayout;
-  column->insertLayout(0, row);
-  for (const TLedGroupSpec& g : LedGroups) {
-    auto* group = new LedGroup(g.Count, sheet);
-    group->setObjectName(QString::fromLatin1(g.Name));
-    group->setEnabled(false);  // display only
-    row->addWidget(group);
-    for (int i = 0; i < g.Count; ++i) {
-      const QString name = LedName(g.Name, i);
-      QWidget* plain = w.Binder().Widget(name);
-      w.Binder().Attach(name, group->LedAt(i));
-      delete plain;
-    }
-  }
-  if (auto* messages = w.findChild<LedGroup*>(QStringLiteral("LEDGrpMessages"))) {
-    messages->SetOnColour(FaultLed, Qt::red);
-    messages->SetOffColour(FaultLed, sheet->palette().color(QPalette::Window));
-  }
-  auto* display = new QWidget(sheet);
-  display->setObjectName(LedDisplay + QStringLiteral("Frame"));
-  auto* digits = new QHBoxLayout(display);
-  for (int i = 0; i < DisplayDigits; ++i) {
-    auto* digit = new LedDigit(display);
-    digit->setObjectName(DigitName(i));
-    digit->SetUnlitColour(sheet->palette().color(QPalette::WindowText));
-    digits->addWidget(digit);
-  }
-  row->addWidget(display);
-  if (QWidget* label = w.Binder().Widget(LedDisplay)) label->hide();
+  BuildLedPanel(w, ProcessPanel());
   // The display shows "00" until the first process answer.
   w.Form().SetText(LedDisplay, QStringLiteral("00"));
   if (TProcessPoller* poller = w.Poller())

@@ -73,12 +73,12 @@ class TestVtk370Statistics : public QObject {
     QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_FC_08"_s)), 3);
   }
 
-  // The additional history of firmware 99: codes as numbers; its reset zeroes
-  // the ring with the pointer at its end.
+  // The additional history of firmware 99: read only by its button, codes as
+  // numbers; its reset zeroes the ring with the pointer at its end.
   void additionalHistory() {
     auto rig = StartedRig(u"vtk370-fw99"_s);
     QVERIFY(rig);
-    TEepromWindow* window = OpenAndRead(*rig, Vtk370::PelmHistoryPage);
+    TEepromWindow* window = OpenAndReadByButton(*rig, Vtk370::PelmHistoryPage, u"BtnReadPelmHist"_s);
     QVERIFY(window);
     QVERIFY(window->Form().PageVisible(Vtk370::PelmHistoryPage));
     QCOMPARE(TextOf(*window, u"EGrpPelmHist_error/0"_s), u"58"_s);

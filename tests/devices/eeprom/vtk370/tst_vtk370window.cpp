@@ -7,9 +7,14 @@
 
 #include <QDate>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/func.h"
+#include "core/langtexts.h"
+#include "core/messages.h"
+#include "core/windowhandles.h"
+#include "bus/busprot.h"
 #include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
@@ -18,6 +23,19 @@
 using namespace vtk370test;
 
 namespace {
+
+// The terminal window: the received bytes it is shown, marked when secret.
+class TTerminalBytes : public QObject {
+ public:
+  QList<std::pair<int, bool>> Received;
+  bool event(QEvent* e) override {
+    if (TWinMessage* m = AsWinMessage(e)) {
+      if (m->Msg == WM_TERMINAL_RX) Received.append({int(m->WParam), m->LParam == 1});
+      return true;
+    }
+    return QObject::event(e);
+  }
+};
 
 int IndexOf(TEepromWindow& w, const QString& control) {
   const TFormControl* c = w.Form().Control(control);
@@ -66,6 +84,23 @@ class TestVtk370Window : public QObject {
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
+  // The burner read fills the air-control page too: showing it reads nothing more.
+  void burnerReadFillsAirPage() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    QVERIFY(window->PageReadOnce(Vtk370::AirPage));
+    rig->Sim()->ClearRadi2Items();
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Vtk370::AirPage));
+    QVERIFY(!window->PageBusy(Vtk370::AirPage));
+    QCOMPARE(TextOf(*window, u"EGRpVSP/0"_s), u"30"_s);
+    QCOMPARE(IndexOf(*window, u"RGrpP24"_s), 3);
+    QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), 1);
+    QCOMPARE(TextOf(*window, u"EGrpModDate1/0"_s), u"12.03.09"_s);
+    QVERIFY(Wire(*rig->Sim()).filter(QRegularExpression(u"^R"_s)).isEmpty());
+  }
+
   // P11 written with the PIN: the changed byte and the checksum, the date,
   // the store order; the device holds them and the page is read again.
   void writeWithPin() {
@@ -104,6 +139,146 @@ class TestVtk370Window : public QObject {
              Vtk370::FormatDeviceDate(PackedMonthYear(today), quint8(today.day()), u'.'));
     // the PIN itself went to no message
     for (const QString& shown : rig->Prompts.Shown()) QVERIFY(!shown.contains(u"1234"_s));
+  }
+
+  // P26 splits into the TC times, which the device keeps; the read finds P26 back from them.
+  void tcPeriodSplitAndBack_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<int>("waiting");
+    QTest::addColumn<int>("opening");
+    QTest::newRow("10 s") << 0 << 3 << 3;
+    QTest::newRow("250 s") << 24 << 123 << 3;
+  }
+  void tcPeriodSplitAndBack() {
+    QFETCH(int, item);
+    QFETCH(int, waiting);
+    QFETCH(int, opening);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::AirPage);
+    QVERIFY(window);
+    // pre- and post-purge at least the TC period
+    window->Form().SetText(u"EGRpVSP/0"_s, u"250"_s);
+    window->Form().SetText(u"EGRpNSP/0"_s, u"250"_s);
+    window->Form().SetIndex(u"CbBxTCPruefzeit"_s, item, TChangeSource::User);
+    QCOMPARE(TextOf(*window, u"EGrpTC/0"_s), QString::number(waiting));
+    QCOMPARE(TextOf(*window, u"EGrpTC/1"_s), QString::number(waiting));
+    QCOMPARE(TextOf(*window, u"EGrpTC/2"_s), QString::number(opening));
+    rig->Prompts.ExpectInput(u"PIN"_s, u"1234"_s);
+    QCOMPARE(window->WritePage(Vtk370::AirPage), TWriteStart::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(Wire(*rig->Sim()).contains(u"S90=1"_s) && !window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    const int first = rig->Eeprom()->EepromAddress(u"EEA_CONST_ANF"_s);
+    constexpr int TestingOffset = 19, WaitingOffset = 20, OpeningOffset = 21;
+    QTRY_COMPARE_WITH_TIMEOUT(rig->Memory().Read('R', first + WaitingOffset), waiting, JobWaitMs);
+    QCOMPARE(rig->Memory().Read('R', first + TestingOffset), waiting);
+    QCOMPARE(rig->Memory().Read('R', first + OpeningOffset), opening);
+    // the page read again shows the period from the three times
+    window->Form().SetIndex(u"CbBxTCPruefzeit"_s, 5, TChangeSource::Read);
+    QVERIFY(window->ReadPage(Vtk370::AirPage));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), item);
+  }
+
+  // P24 is kept as the two-bit field MB_0004: TC as 2, and a field of 3
+  // selects POC although the variant hides that item.
+  void p24Field_data() {
+    QTest::addColumn<int>("written");  // P24 item written; -1: the field set in the device
+    QTest::addColumn<int>("field");
+    QTest::addColumn<int>("read");  // P24 item after the read
+    QTest::newRow("TC stored as 2") << 3 << 2 << 3;
+    QTest::newRow("pre-purge stored as 1") << 1 << 1 << 1;
+    QTest::newRow("field 3 reads POC") << -1 << 3 << 2;
+  }
+  void p24Field() {
+    QFETCH(int, written);
+    QFETCH(int, field);
+    QFETCH(int, read);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::AirPage);
+    QVERIFY(window);
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s), crc = dev.EepromAddress(u"EEA_CONST_CRC"_s);
+    constexpr int FieldOffset = 26;
+    if (written >= 0) {
+      window->Form().SetIndex(u"RGrpP24"_s, written, TChangeSource::User);
+      rig->Prompts.ExpectInput(u"PIN"_s, u"1234"_s);
+      QCOMPARE(window->WritePage(Vtk370::AirPage), TWriteStart::Started);
+      QTRY_VERIFY_WITH_TIMEOUT(Wire(*rig->Sim()).contains(u"S90=1"_s) && !window->PageBusy(Vtk370::AirPage),
+                               JobWaitMs);
+      QTRY_COMPARE_WITH_TIMEOUT(rig->Memory().Read('R', first + FieldOffset) & 0x03, field, JobWaitMs);
+    } else {
+      rig->Memory().SetByte(SimRadi2Memory::Eeprom, first + FieldOffset, quint8(field));
+      rig->Memory().SetByte(SimRadi2Memory::Eeprom, crc, quint8(dev.ComputedChecksum(0)));
+    }
+    QVERIFY(window->ReadPage(Vtk370::AirPage));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    QCOMPARE(IndexOf(*window, u"RGrpP24"_s), read);
+    QCOMPARE(IndexOf(*window, u"RGrpMB0004"_s), field);
+    QVERIFY(rig->Prompts.AllAnswered());
+  }
+
+  // A language switch: the texts change, the control rules and the variant's
+  // own rules hold as before, the pages read stay read.
+  void languageSwitch_data() {
+    QTest::addColumn<int>("variant");  // VAR_VTK in RAM
+    QTest::addColumn<bool>("bus");     // P31 and P32 shown
+    QTest::newRow("TC Pb with bus parameters") << 0x15 << true;
+    QTest::newRow("TC Pb without bus parameters") << 0x05 << false;
+  }
+  void languageSwitch() {
+    QFETCH(int, variant);
+    QFETCH(bool, bus);
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    constexpr int VarVtk = 0x3E;
+    rig->Memory().SetByte(SimRadi2Memory::Ram, VarVtk, quint8(variant));
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Vtk370::AirPage));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(Vtk370::AirPage) && !window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    window->Form().SetIndex(u"RGrpP4"_s, 0, TChangeSource::User);
+    auto check = [&](const QString& p5Items) {
+      QVERIFY(!window->Form().Control(u"RGrpP5"_s)->Enabled);
+      QVERIFY(!window->Form().Control(u"RGrpP6"_s)->Enabled);  // FM/CSA: pre-purge fixed on
+      QVERIFY(window->Form().Control(u"CbBxTCPruefzeit"_s)->Enabled);
+      QCOMPARE(window->Form().Control(u"ChkBxP31"_s)->Visible, bus);
+      QCOMPARE(window->Form().Control(u"RGrpP32"_s)->Visible, bus);
+      QCOMPARE(window->findChild<QWidget*>(u"RGrpP5"_s)->isEnabled(), false);
+      QCOMPARE(window->ItemsOf(*window->Form().Control(u"RGrpP5"_s)).value(0), p5Items);
+    };
+    check(u"(0) Off"_s);
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    check(u"(0) Aus"_s);
+    QCOMPARE(window->Pages()->tabText(window->Pages()->indexOf(window->findChild<QWidget*>(Vtk370::BurnerPage))),
+             u"Brenner"_s);
+    QVERIFY(window->PageReadOnce(Vtk370::AirPage));
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    check(u"(0) Off"_s);
+  }
+
+  // The PIN record's bytes reach the terminal marked secret, even when
+  // another window made its own description current meanwhile.
+  void pinHiddenFromTerminal() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    TTerminalBytes terminal;
+    ActiveProtocol->TerminalHandle = &terminal;
+    const std::shared_ptr<TBusDevice> other = CurrentBusDevice;
+    CurrentBusDevice.reset();
+    window->Form().SetText(u"EGrpP11/0"_s, u"20"_s);
+    rig->Prompts.ExpectInput(u"PIN"_s, u"4321"_s).ExpectMessage(u"Invalid PIN!"_s);
+    QCOMPARE(window->WritePage(Vtk370::BurnerPage), TWriteStart::Refused);
+    QCoreApplication::sendPostedEvents();
+    ActiveProtocol->TerminalHandle = nullptr;
+    CurrentBusDevice = other;
+    // The record's three bytes (0x34 0x12 0x85) answered, each marked.
+    int marked = 0;
+    for (const auto& shown : terminal.Received) marked += shown.second ? 1 : 0;
+    QVERIFY2(marked >= 3, qPrintable(QString::number(marked)));
   }
 
   // A wrong or cancelled PIN: "Invalid PIN!", not one byte written, the edit image as the device's.

@@ -37,6 +37,20 @@ inline TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QString& page) {
   return window;
 }
 
+// Scanned, opened, the page shown (which reads nothing of a page read only by
+// its button: null when it did) and read by its button.
+inline TEepromWindow* OpenAndReadByButton(DeviceWindowRig& rig, const QString& page, const QString& button) {
+  if (!rig.Scan()) return nullptr;
+  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
+  if (!window) return nullptr;
+  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+  auto* read = window->findChild<QPushButton*>(button);
+  if (window->PageBusy(page) || !read || !read->isEnabled()) return nullptr;
+  QTest::mouseClick(read, Qt::LeftButton);
+  if (!QTest::qWaitFor([&] { return !window->PageBusy(page); }, JobWaitMs)) return nullptr;
+  return window;
+}
+
 inline QString TextOf(TEepromWindow& w, const QString& control) {
   const TFormControl* c = w.Form().Control(control);
   return c ? c->Text : QStringLiteral("(none)");

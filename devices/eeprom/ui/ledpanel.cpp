@@ -1,0 +1,88 @@
+#include "devices/eeprom/ui/ledpanel.h"
+
+#include <QBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+
+#include "core/langtexts.h"
+#include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
+#include "devices/eeprom/ui/eepromwindow.h"
+
+namespace {
+
+QString LedName(const QString& group, int i) { return group + QLatin1Char('_') + QString::number(i); }
+
+}  // namespace
+
+QString LedDigitName(const QString& label, int index) { return label + QStringLiteral("Digit") + QString::number(index); }
+
+void BuildLedPanel(TEepromWindow& w, const TLedPanelSpec& spec) {
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(spec.Page) : nullptr;
+  QBoxLayout* column = sheet ? w.PageColumn(spec.Page) : nullptr;
+  if (!column) return;
+  auto* row = new QHBoxLayout;
+  column->insertLayout(0, row);
+  for (const TLedGroupSpec& g : spec.Groups) {
+    auto* group = new LedGroup(g.Count, sheet);
+    group->setObjectName(g.Name);
+    group->setEnabled(false);  // display only
+    row->addWidget(group);
+    for (int i = 0; i < g.Count; ++i) {
+      const QString name = LedName(g.Name, i);
+      QWidget* plain = w.Binder().Widget(name);
+      w.Binder().Attach(name, group->LedAt(i));
+      delete plain;
+    }
+    if (g.Name == spec.FaultGroup) {
+      group->SetOnColour(spec.FaultLed, Qt::red);
+      group->SetOffColour(spec.FaultLed, sheet->palette().color(QPalette::Window));
+    }
+  }
+  if (!spec.Displays.isEmpty()) {
+    auto* display = new QWidget(sheet);
+    display->setObjectName(spec.Displays.first().Label + QStringLiteral("Frame"));
+    auto* digits = new QHBoxLayout(display);
+    for (const TLedDisplaySpec& d : spec.Displays) {
+      QWidget* label = w.Binder().Widget(d.Label);
+      if (d.Digits == 0) {
+        // The label itself (a decimal point) stands between the digits.
+        if (label) digits->addWidget(label);
+        continue;
+      }
+      for (int i = 0; i < d.Digits; ++i) {
+        auto* digit = new LedDigit(display);
+        digit->setObjectName(LedDigitName(d.Label, i));
+        digit->SetUnlitColour(sheet->palette().color(QPalette::WindowText));
+        digits->addWidget(digit);
+      }
+      if (label) label->hide();
+    }
+    row->addWidget(display);
+  }
+  row->addStretch(1);
+  w.Binder().ShowAll();
+  ShowLedDigits(w, spec);
+}
+
+void ShowLedDigits(TEepromWindow& w, const TLedPanelSpec& spec) {
+  for (const TLedDisplaySpec& d : spec.Displays) {
+    const TFormControl* c = w.Form().Control(d.Label);
+    for (int i = 0; i < d.Digits; ++i)
+      if (auto* digit = w.findChild<LedDigit*>(LedDigitName(d.Label, i))) digit->SetText(c ? c->Text.mid(i, 1) : QString());
+  }
+}
+
+void ShowLedCaptions(TEepromWindow& w, const TLedPanelSpec& spec) {
+  for (const TLedGroupSpec& g : spec.Groups) {
+    auto* group = w.findChild<LedGroup*>(g.Name);
+    if (!group) continue;
+    group->setTitle(LangText(w.Kind().FormName + QLatin1Char('.') + g.Name, g.Name));
+    for (int i = 0; i < g.Count; ++i)
+      if (const TFormControl* c = w.Form().Control(LedName(g.Name, i))) {
+        group->SetCaption(i, LangText(c->CaptionKey, c->Name));
+        group->CaptionLabel(i)->setVisible(c->Visible);
+      }
+  }
+}

@@ -81,7 +81,8 @@ class TestMrqService : public QObject {
     QVERIFY(!r.Commands->SetOutputs(1, 0));
   }
 
-  // The K8 answers refused, unanswered, short, with an inverted CRC or lost with the line: shown, the command
+  // The K8 answers refused, unanswered, with an inverted CRC or lost with the line (a short re-seal answer is
+  // a row of the re-seal's table): shown, the command
   // ended, the cursor back, programming mode as it was (on). The command's owner going mid-chain sends nothing
   // more and shows nothing.
   void failuresShown_data() {
@@ -93,7 +94,6 @@ class TestMrqService : public QObject {
     QTest::addRow("cold start inverted CRC") << false << u"invcrc:9@088001C7"_s << u"Service unknown!"_s;
     QTest::addRow("InitFS refused") << true << u"nak@0884078C"_s << u"Service can not be executed!"_s;
     QTest::addRow("InitFS silent") << true << u"silence:9@0884078C"_s << u"Error during data transfer!"_s;
-    QTest::addRow("InitFS short") << true << u"short@0884078C"_s << u"Error during data transfer!"_s;
     QTest::addRow("InitFS disconnect") << true << u"disconnect=300@0884078C"_s << u"Error during data transfer!"_s;
     QTest::addRow("cell write refused") << true << u"nak@06610C51"_s << u"Service can not be executed!"_s;
     QTest::addRow("closed mid-chain") << true << u"silence:9@0884078C"_s << QString();

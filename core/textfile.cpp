@@ -230,6 +230,16 @@ bool CloseTextFile() {
   return ok;
 }
 
+bool ReadTextFileLines(const QString& fileName, QStringList& lines) {
+  if (!OpenTextFileRead(fileName)) return false;
+  QStringList read;
+  QString line;
+  while (SharedTextFile().ReadLine(line)) read << line;
+  CloseTextFile();
+  lines = std::move(read);
+  return true;
+}
+
 // ---- Dialogs ----------------------------------------------------------------
 
 QString DialogFilterToQt(const QString& filter) {

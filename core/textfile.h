@@ -101,6 +101,10 @@ bool OpenTextFileWrite(const QString& fileName);
 // reason ("No space left on device") and answers false;
 // the old file then stays whole.
 bool CloseTextFile();
+// The whole file, a line an entry, read through SharedTextFile with the
+// messages of OpenTextFileRead: false (lines untouched) when it could not be
+// opened.
+bool ReadTextFileLines(const QString& fileName, QStringList& lines);
 
 // The open and save dialogs through the prompt service. filter is in the
 // "text|pattern|text|pattern" form (patterns separated by ";", letter case

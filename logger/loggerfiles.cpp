@@ -469,11 +469,8 @@ bool TLoggerFiles::WriteProtocolFile(const QString& fileName, bool relative) {
 }
 
 bool TLoggerFiles::ReadInto(const QString& fileName, TLogFile& file) {
-  if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
-  QString line;
-  while (SharedTextFile().ReadLine(line)) lines << line;
-  CloseTextFile();
+  if (!ReadTextFileLines(fileName, lines)) return false;
   bool parsed = false;
   {
     // A long recording takes a moment: the hourglass and the progress bar

@@ -203,11 +203,7 @@ void TfrmEEpromDyn::buildFixed(int index) {
     if (row >= 0) {
       TEditGroup* group = groups.value(groupName);
       if (!group) {
-        group = new TEditGroup(owner);
-        group->setObjectName(groupName);
-        group->SetFitDigits(digits.value(groupName));
-        group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        group->SetItems(QStringList(rowCounts.value(groupName), u"#"_s));
+        group = TFormBinder::NewGroup(owner, groupName, digits.value(groupName), rowCounts.value(groupName));
         // The test-bench data rows show the command and the device's answer only.
         if (groupName == u"EGrpPruefData"_s) {
           group->SetColumns(2);

@@ -510,11 +510,8 @@ std::optional<QString> TCompactWindowCore::applyFile(const QStringList& lines, c
 }
 
 bool TCompactWindowCore::LoadParameters(const QString& fileName) {
-  if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
-  QString line;
-  while (SharedTextFile().ReadLine(line)) lines << line;
-  CloseTextFile();
+  if (!ReadTextFileLines(fileName, lines)) return false;
   const std::optional<QString> refused = applyFile(lines, QFileInfo(fileName).fileName());
   // A group the file left at its item ran no rule.
   if (!refused && m_kind.Hooks.Settle) m_kind.Hooks.Settle(*this);

@@ -411,11 +411,8 @@ bool SaveFile(TEepromWindow& w, const QString& fileName) {
 }
 
 bool LoadFile(TEepromWindow& w, const QString& fileName) {
-  if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
-  QString line;
-  while (SharedTextFile().ReadLine(line)) lines << line;
-  CloseTextFile();
+  if (!ReadTextFileLines(fileName, lines)) return false;
   // The name decides: the complete file, or one of the older single-page layouts.
   const bool complete = QFileInfo(fileName).fileName().toUpper().contains(QLatin1String(".EPC"));
   if (const std::optional<QString> refused =

@@ -154,11 +154,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
     if (row >= 0) {
       TEditGroup* group = groups.value(groupName);
       if (!group) {
-        group = new TEditGroup(owner);
-        group->setObjectName(groupName);
-        group->SetFitDigits(digits.value(groupName));
-        group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        group->SetItems(QStringList(rowCounts.value(groupName), QStringLiteral("#")));
+        group = TFormBinder::NewGroup(owner, groupName, digits.value(groupName), rowCounts.value(groupName));
         // The counters are a display only.
         group->SetpReadOnly(page.Kind == TCompactPageKind::Statistics);
         groups.insert(groupName, group);

@@ -330,13 +330,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
     if (row >= 0) {
       TEditGroup* group = groups.value(groupName);
       if (!group) {
-        group = new TEditGroup(owner);
-        group->setObjectName(groupName);
-        group->SetFitDigits(digits.value(groupName));
-        group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-        QStringList items;
-        for (int i = 0; i < rowCounts.value(groupName); ++i) items << QStringLiteral("#");
-        group->SetItems(items);
+        group = TFormBinder::NewGroup(owner, groupName, digits.value(groupName), rowCounts.value(groupName));
         group->SetpReadOnly(pb && pb->Statistics);
         groups.insert(groupName, group);
         grid.AddWide(c.Frame, group);
@@ -460,11 +454,8 @@ bool TEepromWindow::LoadPageFile(const QString& group, const QString& fileName) 
   const TFormFileGroup* g = m_form.FileGroup(group);
   if (!g) return false;
   if (m_kind.LoadGroupFile) return m_kind.LoadGroupFile(*this, group, fileName);
-  if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
-  QString line;
-  while (SharedTextFile().ReadLine(line)) lines << line;
-  CloseTextFile();
+  if (!ReadTextFileLines(fileName, lines)) return false;
   const bool statistics = g->Kind == TFileGroupKind::Statistics;
   const QString pageKey = m_form.PageCaptionKey(g->Page);
   THeaderFacts facts;
@@ -559,11 +550,8 @@ bool TEepromWindow::SaveParameters(const QString& fileName) {
 
 bool TEepromWindow::LoadParameters(const QString& fileName) {
   if (m_kind.LoadFile) return m_kind.LoadFile(*this, fileName);
-  if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
-  QString line;
-  while (SharedTextFile().ReadLine(line)) lines << line;
-  CloseTextFile();
+  if (!ReadTextFileLines(fileName, lines)) return false;
   // A file written in another of the languages is read through that language's captions and item lists.
   QList<TParamFileTexts> languages{FileTexts()};
   for (int n = 0; n < LanguageCount; ++n)

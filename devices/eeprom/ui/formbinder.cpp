@@ -17,6 +17,15 @@ std::pair<QString, int> TFormBinder::GroupRow(const QString& name) {
   return ok ? std::pair{name.left(slash), row} : std::pair{name, -1};
 }
 
+TEditGroup* TFormBinder::NewGroup(QWidget* owner, const QString& name, int fitDigits, int rows) {
+  auto* group = new TEditGroup(owner);
+  group->setObjectName(name);
+  group->SetFitDigits(fitDigits);
+  group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  group->SetItems(QStringList(rows, QStringLiteral("#")));
+  return group;
+}
+
 void TFormBinder::Attach(const QString& name, QWidget* widget, TEditGroup* group, int row, QWidget* frame) {
   if (!widget || !m_form.Has(name)) return;
   m_attached.insert(name, TAttached{widget, group, row, frame});

@@ -35,6 +35,9 @@ class TFormBinder {
   // A model control's name split into its edit group and row:
   // "EGrpParasZB/2" -> ("EGrpParasZB", 2); anything else -> (name, -1).
   static std::pair<QString, int> GroupRow(const QString& name);
+  // A new edit group of a form's rows under owner: named, its number fields
+  // fitDigits wide, of fixed height, every row "#" until its label is set.
+  static TEditGroup* NewGroup(QWidget* owner, const QString& name, int fitDigits, int rows);
 
   // Model to widgets: one control's value, or every control's value, visibility and enabling.
   void Show(const QString& name);

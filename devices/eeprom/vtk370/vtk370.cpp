@@ -714,11 +714,8 @@ bool SaveGroupFile(TEepromWindow& w, const QString& group, const QString& fileNa
 // position. Refused whole (header, a line no control takes) with the form unchanged.
 bool LoadGroupFile(TEepromWindow& w, const QString& group, const QString& fileName) {
   const TFormFileGroup* g = w.Form().FileGroup(group);
-  if (!g || !OpenTextFileRead(fileName)) return false;
   QStringList lines;
-  QString line;
-  while (SharedTextFile().ReadLine(line)) lines << line;
-  CloseTextFile();
+  if (!g || !ReadTextFileLines(fileName, lines)) return false;
   const TParamFileTexts t = w.FileTexts();
   const QString name = QFileInfo(fileName).fileName();
   THeaderFacts facts;

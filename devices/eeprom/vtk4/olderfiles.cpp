@@ -325,11 +325,8 @@ bool SaveOlderFile(TEepromWindow& w, const TOlderFiles& files, TOlderFileKind ki
 }
 
 bool LoadOlderFile(TEepromWindow& w, const TOlderFiles& files, TOlderFileKind kind, const QString& fileName) {
-  if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
-  QString line;
-  while (SharedTextFile().ReadLine(line)) lines << line;
-  CloseTextFile();
+  if (!ReadTextFileLines(fileName, lines)) return false;
   const THeaderFacts facts = OlderHeaderFacts(kind, w.Caption(), w.TypeText(), w.Variant().Firmware);
   const std::optional<QString> refused = LoadOlderFile(w.Form(), files, kind, lines, QFileInfo(fileName).fileName(),
                                                        facts, THeaderMessages::Current(), w.FileTexts());

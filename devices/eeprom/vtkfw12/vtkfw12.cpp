@@ -216,11 +216,8 @@ bool SaveFile(TEepromWindow& w, const QString& fileName) {
 }
 
 bool LoadFile(TEepromWindow& w, const QString& fileName) {
-  if (!OpenTextFileRead(fileName)) return false;
   QStringList lines;
-  QString line;
-  while (SharedTextFile().ReadLine(line)) lines << line;
-  CloseTextFile();
+  if (!ReadTextFileLines(fileName, lines)) return false;
   TLoadMessages messages;
   messages.DifferentDevice = Text(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
   const std::optional<QString> refused =

@@ -38,6 +38,9 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("rq40a-fw02"),
           // the VTK 370 with its order byte (sim/vtk370orders.h)
           QStringLiteral("vtk370-fw03"), QStringLiteral("vtk370-fw01"), QStringLiteral("vtk370-fw99"),
+          // the VTK 300 (the oil variant's bit in the first fail-safe byte)
+          QStringLiteral("vtk300-fw01"), QStringLiteral("vtk300-fw02"), QStringLiteral("vtk300-fw04"),
+          QStringLiteral("vtk300-oil-fw04"), QStringLiteral("vtk300-fw10"),
           // the EEPROM editor's laboratory device: every block and symbol its pages name
           QStringLiteral("editor-lab")};
 }

@@ -29,7 +29,7 @@ TComposedWrite ComposeWrite(const TEepromImagePair& images, const QList<TWriteSp
   out.IdentityCount = int(out.Items.size());
   for (int s = 0; s < spans.size(); ++s) {
     const TWriteSpan& span = spans.at(s);
-    const bool whole = all && s == spans.size() - 1;
+    const bool whole = all && (s == spans.size() - 1 || span.WholeOnAll);
     const char letter = span.Target == TWriteTarget::Eeprom    ? 'W'
                         : span.Target == TWriteTarget::RamCopy ? 'S'
                                                                : 'Y';

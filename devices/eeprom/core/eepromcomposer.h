@@ -77,14 +77,19 @@ struct TWriteSpan {
   int Last = -1;
   TWriteTarget Target = TWriteTarget::Eeprom;
   int TargetOffset = 0;  // RAM/XRAM copy: address = EEPROM address + offset
+  // "Transfer all data" writes this span whole too (not only the last one).
+  bool WholeOnAll = false;
 };
+
+// The code-memory address of the ident's first character (the identity items read from it on).
+constexpr int IdentityFirstAddress = 239;
 
 // Composes a write of span first..last with the policy's target. all: every byte of the span.
 TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last, bool all,
                             const TComposerPolicy& policy, const QDate& today = QDate::currentDate());
 // One write of several spans in order, each to its own target, behind one
 // identity and before one tail (the policy's target is not used). all: every
-// byte of the last span (the block the page handles last), the others as
-// they changed.
+// byte of the last span (the block the page handles last) and of the spans
+// marked WholeOnAll, the others as they changed.
 TComposedWrite ComposeWrite(const TEepromImagePair& images, const QList<TWriteSpan>& spans, bool all,
                             const TComposerPolicy& policy, const QDate& today = QDate::currentDate());

@@ -334,11 +334,11 @@ void TEepromJobEngine::onItem(int page, int i) {
       emit ValueAnswered(page, item->Cmd, item->Addr, item->Value);
       break;
     case 'C': {
-      // The identity, character by character against the ident of the scan
-      // (which holds exactly the characters the identity items read).
-      const int pos = int(p.Collected.size());
+      // The identity, each character against the scan's ident at the item's
+      // own position (a partial identity skips some of them).
+      const int pos = int(item->Addr) - IdentityFirstAddress;
       p.Collected += QChar(item->Value);
-      if (pos < m_expectedIdent.size() && QChar(item->Value) == m_expectedIdent.at(pos)) break;
+      if (pos >= 0 && pos < m_expectedIdent.size() && QChar(item->Value) == m_expectedIdent.at(pos)) break;
       p.Buffer->Cancel();
       if (ActiveProtocol) ActiveProtocol->RemoveService(p.Buffer.get());
       m_lastMismatch = p.Collected + QStringLiteral("<>") + m_expectedIdent;

@@ -116,8 +116,13 @@ void TEepromWindow::loadData(const TWindowContext& context) {
       m_caption = caption;
       m_variant = variantOf();
       m_form.ApplyRules(m_variant);
+      if (TDeviceEntry* own = context.Device(); own && m_kind.EntryTypeName) {
+        own->Name = m_caption;
+        own->TypeName = m_kind.EntryTypeName(m_caption);
+      }
     }
   }
+  if (m_kind.GoesOnline && !m_kind.GoesOnline(*this)) return;
   m_bindings.Bind(m_symbols, m_variant);
 
   TBusAddrPtr link = m_symbols.Device()->BusAddr;

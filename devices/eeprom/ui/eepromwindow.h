@@ -83,6 +83,13 @@ struct TEepromWindowKind {
   // Once the symbols are usable, before the rows are bound: the caption the
   // window takes (a device option read from the device may change it).
   std::function<QString(TEepromWindow& window, const QString& caption)> AdjustCaption;
+  // When AdjustCaption changed the caption: the type name the window's
+  // device-table entry takes with it (its Name becomes the caption). Empty:
+  // the entry keeps its name.
+  std::function<QString(const QString& caption)> EntryTypeName;
+  // After AdjustCaption: false keeps the window offline, as without a symbol
+  // file (the hook told the user why).
+  std::function<bool(TEepromWindow& window)> GoesOnline;
   // The form into the edit image for a page's write, in the window's own pass
   // order; empty: every enabled control of the page's lists in list order.
   std::function<std::optional<TEepromBindings::TRefusal>(TEepromWindow& window, const QString& page)> FormToImage;

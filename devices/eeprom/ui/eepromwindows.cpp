@@ -8,6 +8,7 @@
 #include "devices/eeprom/ui/compactwindow.h"
 #include "devices/eeprom/vtk/vtk.h"
 #include "devices/eeprom/vtk2460/vtk2460.h"
+#include "devices/eeprom/vtk300/vtk300.h"
 #include "devices/eeprom/vtk370/vtk370.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
@@ -50,6 +51,8 @@ const TOwnWindow OwnWindows[] = {
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk370::TfrmVTK300KS(context); }},
     {Vtk2460::FormName, Vtk2460::WindowKind,
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk2460::TfrmVTK2460(context); }},
+    {Vtk300::FormName, Vtk300::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Vtk300::TfrmVTK300(context); }},
 };
 
 const TOwnWindow* OwnWindow(const QString& formName) {

@@ -1,0 +1,131 @@
+// TfrmVTK300 as the program opens it: the real scan finds a simulated VTK 300
+// over a pseudo-terminal and the dispatch opens the window through the
+// registry; the oil bit read at creation renames the caption and the device
+// entry; the fail-safe page reads both blocks and the status byte, a write
+// proves the device, writes the changed bytes of both blocks, their
+// checksums, the status byte with its complement and the closing item.
+
+#include "core/func.h"
+#include "shell/devicetable.h"
+#include "tests/devices/eeprom/vtk300/vtk300rig.h"
+
+using namespace vtk300test;
+
+class TestVtk300Window : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpTestCase(); }
+  void init() { SetUpTest(); }
+
+  // The oil bit of the first fail-safe byte names the caption and the entry, both ways.
+  void oilBitNamesTheWindow_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QStringList>("lines");  // of a profile file of its own
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("typeName");
+    QTest::addColumn<bool>("oil");
+    QTest::newRow("plain") << u"vtk300-fw04"_s << QStringList() << u"VTK 300 -Fw04"_s << u"VTK 300 -Fw04"_s
+                           << u"VTK 300"_s << false;
+    QTest::newRow("oil bit, scanned without Oil")
+        << u"vtk300-oil-fw04"_s << QStringList() << u"VTK 300 -Fw04"_s << u"VTK 300 Oil -Fw4"_s << u"VTK 300 Oil"_s
+        << true;
+    QTest::newRow("scanned with Oil, bit clear")
+        << u"vtk300-fw04"_s << QStringList{u"set EEA_VARIANTE 0x00 0x05"_s} << u"VTK 300 Oil -Fw04"_s
+        << u"VTK 300 -Fw4"_s << u"VTK 300"_s << false;
+  }
+  void oilBitNamesTheWindow() {
+    QFETCH(QString, profile);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, scanned);
+    QFETCH(QString, caption);
+    QFETCH(QString, typeName);
+    QFETCH(bool, oil);
+    QTemporaryDir dir;
+    auto rig = StartedRig(lines.isEmpty() ? profile : ProfileFile(dir, profile, lines));
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QCOMPARE(DeviceTable().Entry(1)->FormName, Vtk300::FormName);
+    QCOMPARE(DeviceTable().Entry(1)->Name, scanned);
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(qobject_cast<Vtk300::TfrmVTK300*>(window));
+    QCOMPARE(window->Caption(), caption);
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(DeviceTable().Entry(1)->Name, caption);
+    QCOMPARE(DeviceTable().Entry(1)->TypeName, typeName);
+    QCOMPARE(window->Variant().Has(u"Oil"_s), oil);
+    QCOMPARE(window->Level(), int(TEepromWindow::LevelOnline));
+    QCOMPARE(Visible(*window, u"EGrpFs/10"_s), oil);
+    QCOMPARE(Visible(*window, u"ChkGrpInlets_4"_s), !oil);
+    const QStringList faults = window->ItemsOf(*window->Form().Control(u"CbBxFCode"_s));
+    QCOMPARE(faults.value(2), oil ? u"02: Failure supervision contact"_s : u"02: Gasmangel"_s);
+    QCOMPARE(faults.value(20), oil ? u"20: Failure oil valve"_s : u"20: Fehler Gasventilkreis "_s);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // F_Code 31 at opening: the fixed parameters are corrupt, the window stays offline.
+  void crcFaultKeepsOffline() {
+    QTemporaryDir dir;
+    auto rig = StartedRig(ProfileFile(dir, u"vtk300-fw04"_s, {u"set F_Code 31"_s}));
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    rig->Prompts.ExpectMessage(u"CRC-Error!"_s);
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QVERIFY(!window->SymbolsUsable());
+    QCOMPARE(window->Level(), int(TEepromWindow::LevelOffline));
+    QVERIFY(!window->findChild<QPushButton*>(u"BtnFSRead"_s)->isEnabled());
+  }
+
+  // The page reads both blocks and the status byte; a changed pre-purge time
+  // and mode go out behind the identity, sealed, with the status byte and its
+  // complement and the closing item; the device holds them and a read shows them.
+  void readWriteRoundTrip_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::newRow("firmware 4") << u"vtk300-fw04"_s;
+    QTest::newRow("firmware 10") << u"vtk300-fw10"_s;
+  }
+  void readWriteRoundTrip() {
+    QFETCH(QString, profile);
+    auto rig = StartedRig(profile);
+    QVERIFY(rig);
+    const QString page = Vtk300::FailSafePage;
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    QCOMPARE(TextOf(*window, u"EGrpFs/0"_s), u"30"_s);
+    QCOMPARE(TextOf(*window, u"EGrpFs/1"_s), u"4.0"_s);
+    QCOMPARE(TextOf(*window, u"EGrpFs/9"_s), u"1"_s);  // raw 8
+    QCOMPARE(TextOf(*window, u"EGrpNFS2/1"_s), u"30"_s);
+    QCOMPARE(window->Form().Control(u"RGrpStatus"_s)->Index, 1);
+    QCOMPARE(window->Form().Control(u"RGrpMode"_s)->Index, 0);
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    sim.ClearRadi2Items();
+    window->Form().SetText(u"EGrpFs/0"_s, u"40"_s);
+    window->Form().SetIndex(u"RGrpMode"_s, 2, TChangeSource::User);
+    QCOMPARE(window->WritePage(page), TWriteStart::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page), JobWaitMs);
+    const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s), fsCrc = dev.EepromAddress(u"EEA_CONST_CRC"_s);
+    const int adjCrc = dev.EepromAddress(u"EEAEPKCRC"_s);
+    QStringList expected;
+    for (int a : {239, 240, 241, 242, 245, 246, 247}) expected << u"C%1"_s.arg(a);
+    expected << u"W%1=40"_s.arg(first + 2) << u"W%1=%2"_s.arg(fsCrc).arg(dev.ComputedChecksum(0))
+             << u"W%1=132"_s.arg(adjCrc + 1) << u"W%1=123"_s.arg(adjCrc + 2) << u"S0=0"_s;
+    QCOMPARE(Wire(sim), expected);
+    QCOMPARE(rig->Memory().Read('R', first + 2), 40);
+    QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
+    QCOMPARE(rig->Memory().Read('R', adjCrc + 1), 132);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+    // a read shows what the device holds now
+    window->Form().SetText(u"EGrpFs/0"_s, u"5"_s);
+    QVERIFY(window->ReadPage(page));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page), JobWaitMs);
+    QCOMPARE(TextOf(*window, u"EGrpFs/0"_s), u"40"_s);
+    QCOMPARE(window->Form().Control(u"RGrpMode"_s)->Index, 2);
+  }
+};
+
+QTEST_MAIN(TestVtk300Window)
+#include "tst_vtk300window.moc"

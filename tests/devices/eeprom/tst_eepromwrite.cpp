@@ -6,6 +6,8 @@
 #include "tests/devices/eeprom/eepromrig.h"
 #include "tests/support/scriptedprompts.h"
 
+Q_DECLARE_METATYPE(TIdentityItems)
+
 class TestEepromWrite : public QObject {
   Q_OBJECT
 
@@ -15,6 +17,7 @@ class TestEepromWrite : public QObject {
     TEepromJobEngine::VerifyDelayMs = 0;
   }
   void readFillsImagesAndForm();
+  void writeOneValue_data();
   void writeOneValue();
   void nothingChangedSendsNothing();
   void refusedLetterEndsTheRead();
@@ -43,7 +46,18 @@ void TestEepromWrite::readFillsImagesAndForm() {
   QCOMPARE(rig.Wire().size(), rig.Ee("EEAEPVCRC") - rig.Ee("EEA_CONST_ANF") + 1);
 }
 
+// The identity items each compared with the scan's ident at their own
+// position: the partial form skips two characters and still passes.
+void TestEepromWrite::writeOneValue_data() {
+  QTest::addColumn<TIdentityItems>("identity");
+  QTest::newRow("full identity") << TIdentityItems::Full;
+  QTest::newRow("partial identity") << TIdentityItems::Partial;
+}
+
 void TestEepromWrite::writeOneValue() {
+  QFETCH(TIdentityItems, identity);
+  TComposerPolicy policy;
+  policy.Identity = identity;
   TEepromRig rig;
   QVERIFY(rig.Start());
   QVERIFY(rig.Engine->Read(rig.Burner));
@@ -51,7 +65,7 @@ void TestEepromWrite::writeOneValue() {
   rig.Sim->ClearRadi2Items();
   rig.Form.SetText(QStringLiteral("EGrpFlParasZB/0"), QStringLiteral("6.0"));  // P04, service block
   QSignalSpy ended(rig.Engine.get(), &TEepromJobEngine::JobEnded);
-  QCOMPARE(rig.Engine->Write(rig.Burner, false, TComposerPolicy{}, rig.Prepare()), TWriteStart::Started);
+  QCOMPARE(rig.Engine->Write(rig.Burner, false, policy, rig.Prepare()), TWriteStart::Started);
   QVERIFY(QTest::qWaitFor([&] { return ended.size() >= 2 && !rig.Engine->Busy(rig.Burner); }, TEepromRig::JobWaitMs));
 
   const int p04 = rig.Ee("EEAEPVANF") + 2, crc = rig.Ee("EEAEPVCRC");
@@ -59,7 +73,7 @@ void TestEepromWrite::writeOneValue() {
   const int sealed = dev->ComputedChecksum(1);
   const QStringList wire = rig.Wire();
   QStringList expected;
-  for (int a = 239; a <= 248; ++a) expected << QStringLiteral("C%1").arg(a);
+  for (quint16 a : IdentityAddresses(identity)) expected << QStringLiteral("C%1").arg(a);
   expected << QStringLiteral("W%1=60").arg(p04) << QStringLiteral("W%1=%2").arg(crc).arg(sealed)
            << QStringLiteral("S0=0") << QStringLiteral("D97");
   QCOMPARE(wire.mid(0, expected.size()), expected);
@@ -142,7 +156,7 @@ void TestEepromWrite::staleChecksum() {
   if (message) prompts.ExpectMessage(QStringLiteral("Write not confirmed!"));
   rig.Form.SetIndex(QStringLiteral("RGrpP22ZB"), 2, TChangeSource::User);
   QSignalSpy ended(rig.Engine.get(), &TEepromJobEngine::JobEnded);
-  QCOMPARE(rig.Engine->Write(rig.Burner, false, TComposerPolicy{}, rig.Prepare()), TWriteStart::Started);
+  QCOMPARE(rig.Engine->Write(rig.Burner, false, policy, rig.Prepare()), TWriteStart::Started);
   QVERIFY(QTest::qWaitFor([&] { return ended.size() >= 2 && !rig.Engine->Busy(rig.Burner); }, TEepromRig::JobWaitMs));
   QVERIFY(prompts.AllAnswered());
   QCOMPARE(rig.Sim->Eeprom()->ClosingItems(), 2);
@@ -176,7 +190,7 @@ void TestEepromWrite::writeBeforeReadReadsFirst() {
   rig.Form.SetText(QStringLiteral("EGrpFlParasZB/0"), QStringLiteral("6.0"));
   QCOMPARE(*rig.Images.DeviceImage.At(rig.Ee("EEA_CONST_ANF") + 1), quint8(0));
   QSignalSpy ended(rig.Engine.get(), &TEepromJobEngine::JobEnded);
-  QCOMPARE(rig.Engine->Write(rig.Burner, false, TComposerPolicy{}, rig.Prepare()), TWriteStart::Started);
+  QCOMPARE(rig.Engine->Write(rig.Burner, false, policy, rig.Prepare()), TWriteStart::Started);
   QVERIFY(QTest::qWaitFor([&] { return ended.size() >= 2 && !rig.Engine->Busy(rig.Burner); }, TEepromRig::JobWaitMs));
   QCOMPARE(ended.at(0).at(1).value<TEepromJob>(), TEepromJob::Verify);
   SimEepromDevice* dev = rig.Sim->Eeprom();

@@ -125,6 +125,92 @@ class TestVtk300Window : public QObject {
     QCOMPARE(TextOf(*window, u"EGrpFs/0"_s), u"40"_s);
     QCOMPARE(window->Form().Control(u"RGrpMode"_s)->Index, 2);
   }
+  // Nothing changed: "Transfer all data?"; Yes writes both ranges whole, nothing between them.
+  void transferAll() {
+    auto rig = StartedRig(u"vtk300-fw04"_s);
+    QVERIFY(rig);
+    const QString page = Vtk300::FailSafePage;
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    sim.ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"Transfer all data?"_s, PbYes);
+    QCOMPARE(window->WritePage(page), TWriteStart::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page) && rig->Prompts.AllAnswered(), JobWaitMs);
+    QStringList written;
+    const QByteArray image = rig->Memory().Bytes(SimRadi2Memory::Eeprom, 0, 512);
+    auto whole = [&](int first, int last) {
+      for (int a = first; a <= last; ++a) written << u"W%1=%2"_s.arg(a).arg(quint8(image.at(a)));
+    };
+    whole(dev.EepromAddress(u"EEA_CONST_ANF"_s), dev.EepromAddress(u"EEA_CONST_CRC"_s));
+    whole(dev.EepromAddress(u"EEAEPKANF"_s), dev.EepromAddress(u"EEAEPKCRC"_s) + 2);
+    QCOMPARE(Writes(sim), written << u"S0=0"_s);
+  }
+
+  // Firmware 1 keeps status and mode in OPSTATUS: the mode goes into its bits, no status byte follows.
+  void firmware1StatusInOpStatus() {
+    auto rig = StartedRig(u"vtk300-fw01"_s);
+    QVERIFY(rig);
+    const QString page = Vtk300::FailSafePage;
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    QCOMPARE(TextOf(*window, u"EGrpFs/0"_s), u"10.0"_s);
+    QCOMPARE(window->Form().Control(u"RGrpStatus"_s)->Index, 1);
+    QCOMPARE(window->Form().Control(u"RGrpMode"_s)->Index, 1);  // 130: heating
+    Simulator& sim = *rig->Sim();
+    SimEepromDevice& dev = *rig->Eeprom();
+    sim.ClearRadi2Items();
+    window->Form().SetIndex(u"RGrpMode"_s, 3, TChangeSource::User);
+    QCOMPARE(window->WritePage(page), TWriteStart::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page), JobWaitMs);
+    const int adj = dev.EepromAddress(u"EEAEPKANF"_s), crc = dev.EepromAddress(u"EEAEPKCRC"_s);
+    QCOMPARE(Writes(sim), (QStringList{u"W%1=136"_s.arg(adj), u"W%1=%2"_s.arg(crc).arg(dev.ComputedChecksum(1)),
+                                       u"S0=0"_s}));
+    QCOMPARE(dev.StoredChecksum(1), dev.ComputedChecksum(1));
+  }
+
+  // The statistics clear asks nothing and zeroes the fault counters only.
+  void statisticsClear() {
+    auto rig = StartedRig(u"vtk300-fw04"_s);
+    QVERIFY(rig);
+    const QString page = Vtk300::StatisticsPage;
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    QCOMPARE(TextOf(*window, u"EGrpStatistic/0"_s), u"12"_s);
+    QCOMPARE(TextOf(*window, u"EGrpStatistic/16"_s), u"1000"_s);
+    QCOMPARE(TextOf(*window, u"EGrpStatistic/17"_s), u"12345"_s);
+    QCOMPARE(TextOf(*window, u"EGrpStatistic/18"_s), u"5"_s);
+    QCOMPARE(TextOf(*window, u"EGrpStatistic/19"_s), u"2"_s);
+    QCOMPARE(window->WritePage(page), TWriteStart::Started);
+    for (int r = 0; r < 16; ++r) QCOMPARE(TextOf(*window, u"EGrpStatistic/%1"_s.arg(r)), QString());
+    QCOMPARE(TextOf(*window, u"EGrpStatistic/16"_s), u"1000"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page), JobWaitMs);
+    SimEepromDevice& dev = *rig->Eeprom();
+    QCOMPARE(rig->Memory().Read('R', dev.EepromAddress(u"EEA_FC_01"_s)), 0);
+    QCOMPARE(rig->Memory().Read('R', dev.EepromAddress(u"EEA_N_PON"_s)), 0xE8);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The process page: the valve ticked with both valves open, the operating mode from OPSTATUS, the
+  // temperature signed.
+  void processPage() {
+    TProcessPoller::PeriodMs = 20;
+    auto rig = StartedRig(u"vtk300-fw04"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(TextOf(*window, u"EGrpValues/0"_s), u"-5"_s, JobWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"CbBxBetriebsart"_s)->Index, 1, JobWaitMs);
+    QVERIFY(window->Form().Control(u"ChkGrpOutlets_1"_s)->Checked);
+    QCOMPARE(TextOf(*window, u"EGrpValues/1"_s), u"5.5"_s);
+    QCOMPARE(window->Form().Control(u"cbBxStatus"_s)->Index, 7);
+    QVERIFY(rig->Memory().SetSymbolBit(u"V2"_s, false));
+    QVERIFY(rig->Memory().SetSymbol(u"OPSTATUS"_s, QByteArray(1, char(0x83))));
+    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"CbBxBetriebsart"_s)->Index, 5, JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Form().Control(u"ChkGrpOutlets_1"_s)->Checked, JobWaitMs);
+  }
 };
 
 QTEST_MAIN(TestVtk300Window)

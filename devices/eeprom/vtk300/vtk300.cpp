@@ -5,6 +5,7 @@
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/vtk4/olderfiles.h"
 
 namespace Vtk300 {
 
@@ -209,6 +210,37 @@ void Built(TEepromWindow& w) {
 
 }  // namespace
 
+const Vtk4::TOlderFiles& Files() {
+  using Vtk4::TOlderRow;
+  using enum Vtk4::TOlderShown;
+  static const Vtk4::TOlderFiles files = [] {
+    Vtk4::TOlderFiles f;
+    f.FailsafePage = FailSafePage;
+    f.StatisticsPage = StatisticsPage;
+    f.Policy = THeaderPolicy::Captions;
+    f.TypeIsCaption = true;
+    // The option boxes and the fixed parameters while shown (their captions give the width), the
+    // adjustable rows while shown, then the status and the mode.
+    for (const char* name : {"ChkGrpFSOpt_0", "ChkGrpFSOpt_1", "ChkGrpFSOpt_2", "ChkGrpFSOpt_3", "ChkGrpFSOpt_4",
+                             "ChkGrpFSOpt_5", "ChkGrpFSOpt_6", "ChkGrpFSOpt_7", "ChkGrpFSOpt_8", "ChkGrpFSOpt_9",
+                             "ChkGrpFSOpt_10", "EGrpFs/0", "EGrpFs/1", "EGrpFs/2", "EGrpFs/3", "EGrpFs/4",
+                             "EGrpFs/5", "EGrpFs/6", "EGrpFs/7", "EGrpFs/8", "EGrpFs/9", "EGrpFs/10"})
+      f.Failsafe << TOlderRow{.Control = name, .Shown = Visible};
+    for (const char* name : {"EGrpNFS2/0", "EGrpNFS2/1", "EGrpNFS2/2", "EGrpNFS2/3"})
+      f.Failsafe << TOlderRow{.Control = name, .Shown = Visible, .Width = Vtk4::TOlderWidth::Never};
+    f.Failsafe << TOlderRow{.Control = "RGrpStatus", .Width = Vtk4::TOlderWidth::Never}
+               << TOlderRow{.Control = "RGrpMode", .Width = Vtk4::TOlderWidth::Never};
+    for (const char* name : {"EGrpStatistic/0", "EGrpStatistic/1", "EGrpStatistic/2", "EGrpStatistic/3",
+                             "EGrpStatistic/4", "EGrpStatistic/5", "EGrpStatistic/6", "EGrpStatistic/7",
+                             "EGrpStatistic/8", "EGrpStatistic/9", "EGrpStatistic/10", "EGrpStatistic/11",
+                             "EGrpStatistic/12", "EGrpStatistic/13", "EGrpStatistic/14", "EGrpStatistic/15",
+                             "EGrpStatistic/16", "EGrpStatistic/17", "EGrpStatistic/18", "EGrpStatistic/19"})
+      f.Statistics << TOlderRow{.Control = name};
+    return f;
+  }();
+  return files;
+}
+
 TVariant VariantOfCaption(const QString& caption, const QString& ident) {
   TVariant v = VariantOf(caption, ident, TFirmwareDigits::Chars3To4);
   if (caption.contains(OilFlag)) v.Flags.insert(OilFlag);
@@ -279,6 +311,7 @@ TEepromWindowKind WindowKind() {
   kind.SelectionChanged = SelectionChanged;
   kind.Built = Built;
   kind.LanguageSwitched = ShowNoStb;
+  Vtk4::UseOlderFiles(kind, Files());
   kind.SaveButton.clear();
   kind.LoadButton.clear();
   kind.ReportButton.clear();

@@ -19,6 +19,7 @@
 
 #include "devices/eeprom/core/eepromvariants.h"
 #include "devices/eeprom/ui/eepromwindow.h"
+#include "devices/eeprom/vtk4/olderfiles.h"
 
 namespace Vtk300 {
 
@@ -57,6 +58,9 @@ QString EntryTypeName(const QString& caption);
 // Hides or shows the rows of STB and STW: the temperature, STB and STW, the
 // STW hysteresis, the faults 01, 06 and 12.
 void SetStbRowsHidden(TEepromWindow& window, bool hidden);
+
+// The fail-safe file (*.EPB) and the statistics file (*.STA), line by line.
+const Vtk4::TOlderFiles& Files();
 
 TEepromWindowKind WindowKind();
 

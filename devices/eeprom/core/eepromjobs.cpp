@@ -189,6 +189,8 @@ TWriteStart TEepromJobEngine::compose(int page) {
   p.PendingPrepare = nullptr;
   QList<TWriteSpan> spans{{p.Spec.WriteFirst, p.Spec.WriteLast, p.PendingPolicy.Target, p.PendingPolicy.TargetOffset}};
   spans << p.Spec.MoreWrites;
+  if (p.Spec.AllSpansWhole)
+    for (TWriteSpan& span : spans) span.WholeOnAll = true;
   const TComposedWrite w = ComposeWrite(m_images, spans, p.PendingAll, p.PendingPolicy);
   if (w.BodyCount == 0) {
     p.Job = TEepromJob::None;

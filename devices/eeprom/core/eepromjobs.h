@@ -69,6 +69,8 @@ struct TEepromPageSpec {
   // Further spans a write takes after WriteFirst..WriteLast (which goes to
   // the policy's target), each to its own target.
   QList<TWriteSpan> MoreWrites{};
+  // "Transfer all data" writes every span whole (else only the last one).
+  bool AllSpansWhole = false;
   // Called once the identity of a write fitted, before its body; the write
   // waits until Proceed or Halt answers it.
   std::function<void(int page)> Hold{};

@@ -88,6 +88,20 @@ QString AdjustCaption(TEepromWindow& w, const QString& caption) {
 
 bool GoesOnline(TEepromWindow& w) { return !w.property(RefusedProperty).toBool(); }
 
+// Once a write is composed, before anything goes out: the device's oil
+// setting must be the one the window shows.
+bool OilSettingHolds(TEepromWindow& w) {
+  constexpr int OilCheckFromFirmware = 4;
+  if (w.Variant().Firmware < OilCheckFromFirmware) return true;
+  TSyncReader reader;
+  const int first = Eeprom(w, "EEA_CONST_ANF");
+  const std::optional<bool> oil =
+      first < 0 ? std::nullopt : BitIn(reader.Read('R', quint16(first)), BitOf(w, "OPT_OEL"));
+  if (oil && *oil == w.Caption().contains(OilFlag)) return true;
+  ShowMessage(LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please")));
+  return false;
+}
+
 void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TComposerPolicy& policy) {
   // Every write and clear proves the device first, the firmware 10 on too:
   // the ident's own characters, not a digit made of the firmware.
@@ -101,7 +115,9 @@ void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TCo
   if (first < 0 || last < first) return;
   // The adjustable block (and the status byte with its complement) after the fail-safe block.
   if (!spec.MoreReads.isEmpty()) spec.MoreReads.last() = {first, last};
-  spec.MoreWrites << TWriteSpan{first, last, TWriteTarget::Eeprom, 0, true};
+  spec.MoreWrites << TWriteSpan{first, last, TWriteTarget::Eeprom, 0};
+  spec.AllSpansWhole = true;
+  spec.BeforeSend = [&w](int) { return OilSettingHolds(w); };
 }
 
 std::optional<TEepromBindings::TRefusal> PassVisible(TEepromWindow& w, const QString& list) {
@@ -141,19 +157,6 @@ std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QSt
     edit.Set(at, quint8((old & ~Mask) | (EncodeStatus({false, s.Mode}) & Mask)));
   }
   return std::nullopt;
-}
-
-bool BeforeWrite(TEepromWindow& w, const QString& page) {
-  constexpr int OilCheckFromFirmware = 4;
-  if (page != FailSafePage || w.Variant().Firmware < OilCheckFromFirmware) return true;
-  // The device's oil setting must be the one the window shows.
-  TSyncReader reader;
-  const int first = Eeprom(w, "EEA_CONST_ANF");
-  const std::optional<bool> oil =
-      first < 0 ? std::nullopt : BitIn(reader.Read('R', quint16(first)), BitOf(w, "OPT_OEL"));
-  if (oil && *oil == w.Caption().contains(OilFlag)) return true;
-  ShowMessage(LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please")));
-  return false;
 }
 
 void ShowStatus(TEepromWindow& w) {
@@ -304,7 +307,6 @@ TEepromWindowKind WindowKind() {
   kind.GoesOnline = GoesOnline;
   kind.PageSetup = PageSetup;
   kind.FormToImage = FormToImage;
-  kind.BeforeWrite = BeforeWrite;
   kind.JobEnded = JobEnded;
   kind.ProcessAnswered = ProcessAnswered;
   kind.AdjustItems = AdjustItems;

@@ -156,7 +156,7 @@ void TestEepromWrite::staleChecksum() {
   if (message) prompts.ExpectMessage(QStringLiteral("Write not confirmed!"));
   rig.Form.SetIndex(QStringLiteral("RGrpP22ZB"), 2, TChangeSource::User);
   QSignalSpy ended(rig.Engine.get(), &TEepromJobEngine::JobEnded);
-  QCOMPARE(rig.Engine->Write(rig.Burner, false, policy, rig.Prepare()), TWriteStart::Started);
+  QCOMPARE(rig.Engine->Write(rig.Burner, false, TComposerPolicy{}, rig.Prepare()), TWriteStart::Started);
   QVERIFY(QTest::qWaitFor([&] { return ended.size() >= 2 && !rig.Engine->Busy(rig.Burner); }, TEepromRig::JobWaitMs));
   QVERIFY(prompts.AllAnswered());
   QCOMPARE(rig.Sim->Eeprom()->ClosingItems(), 2);
@@ -190,7 +190,7 @@ void TestEepromWrite::writeBeforeReadReadsFirst() {
   rig.Form.SetText(QStringLiteral("EGrpFlParasZB/0"), QStringLiteral("6.0"));
   QCOMPARE(*rig.Images.DeviceImage.At(rig.Ee("EEA_CONST_ANF") + 1), quint8(0));
   QSignalSpy ended(rig.Engine.get(), &TEepromJobEngine::JobEnded);
-  QCOMPARE(rig.Engine->Write(rig.Burner, false, policy, rig.Prepare()), TWriteStart::Started);
+  QCOMPARE(rig.Engine->Write(rig.Burner, false, TComposerPolicy{}, rig.Prepare()), TWriteStart::Started);
   QVERIFY(QTest::qWaitFor([&] { return ended.size() >= 2 && !rig.Engine->Busy(rig.Burner); }, TEepromRig::JobWaitMs));
   QCOMPARE(ended.at(0).at(1).value<TEepromJob>(), TEepromJob::Verify);
   SimEepromDevice* dev = rig.Sim->Eeprom();

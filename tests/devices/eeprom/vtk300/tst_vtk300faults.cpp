@@ -52,14 +52,15 @@ class TestVtk300Faults : public QObject {
     TEepromWindow* window = OpenAndRead(*rig, Page);
     QVERIFY(window);
     QCOMPARE(window->Caption(), u"VTK 300 Oil -Fw4"_s);
-    QVERIFY(rig->Memory().SetSymbolBit(u"OPT_OEL"_s, false));
+    const int first = rig->Eeprom()->EepromAddress(u"EEA_CONST_ANF"_s);
+    rig->Memory().SetByte(SimRadi2Memory::Eeprom, first, 0x10);  // the oil bit cleared
     rig->Sim()->ClearRadi2Items();
     window->Form().SetText(u"EGrpFs/0"_s, u"40"_s);
     rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
     QCOMPARE(window->WritePage(Page), TWriteStart::Refused);
     QVERIFY(rig->Prompts.AllAnswered());
     QCOMPARE(Writes(*rig->Sim()), QStringList());
-    QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_CONST_ANF"_s) + 2), 30);
+    QCOMPARE(rig->Memory().Read('R', first + 2), 30);
   }
 
   // Rows the device would refuse take the focus; nothing goes out.
@@ -101,7 +102,23 @@ class TestVtk300Faults : public QObject {
     QTest::newRow("silence during a read") << u"silence:100000"_s << false;
     QTest::newRow("refuse during a write") << u"refuse"_s << true;
     QTest::newRow("silence during a write") << u"silence:100000"_s << true;
-    QTest::newRow("disconnect during a write") << u"disconnect=200"_s << true;
+  }
+
+  // The port vanishes as the write starts: the failure text, the page free, not one byte taken.
+  void disconnectDuringWrite() {
+    auto rig = StartedRig(u"vtk300-fw04"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Page);
+    QVERIFY(window);
+    const int pre = rig->Eeprom()->EepromAddress(u"EEA_CONST_ANF"_s) + 2;
+    rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    window->Form().SetText(u"EGrpFs/0"_s, u"40"_s);
+    QCOMPARE(window->WritePage(Page), TWriteStart::Started);
+    QVERIFY(rig->Sim()->InjectFault(u"disconnect=200"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Page) && rig->Prompts.AllAnswered(), JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Sim()->IsConnected(), JobWaitMs);
+    QCOMPARE(rig->Memory().Read('R', pre), 30);
+    QCOMPARE(rig->Eeprom()->ClosingItems(), 0);
   }
   void failureMidJob() {
     QFETCH(QString, fault);
@@ -120,7 +137,6 @@ class TestVtk300Faults : public QObject {
     }
     QVERIFY(rig->Sim()->InjectFault(fault));
     QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Page) && rig->Prompts.AllAnswered(), JobWaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(rig->Sim()->IsConnected(), JobWaitMs);
     rig->Sim()->ClearFaults();
     QCOMPARE(rig->Memory().Read('R', pre), 30);
     QCOMPARE(rig->Eeprom()->ClosingItems(), 0);

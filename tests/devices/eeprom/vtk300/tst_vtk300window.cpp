@@ -109,7 +109,8 @@ class TestVtk300Window : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page), JobWaitMs);
     const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s), fsCrc = dev.EepromAddress(u"EEA_CONST_CRC"_s);
     const int adjCrc = dev.EepromAddress(u"EEAEPKCRC"_s);
-    QStringList expected;
+    // the oil bit read again, then the identity items
+    QStringList expected{u"R%1"_s.arg(first)};
     for (int a : {239, 240, 241, 242, 245, 246, 247}) expected << u"C%1"_s.arg(a);
     expected << u"W%1=40"_s.arg(first + 2) << u"W%1=%2"_s.arg(fsCrc).arg(dev.ComputedChecksum(0))
              << u"W%1=132"_s.arg(adjCrc + 1) << u"W%1=123"_s.arg(adjCrc + 2) << u"S0=0"_s;

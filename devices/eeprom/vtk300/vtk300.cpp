@@ -23,6 +23,7 @@ const QString StbRow = QStringLiteral("EGrpFs/6");
 const QString StwRow = QStringLiteral("EGrpFs/7");
 const QString SwitchOffRow = QStringLiteral("EGrpFs/8");
 const QString ExtraneousLightRow = QStringLiteral("EGrpFs/10");
+const QString SafetyTimeRow = QStringLiteral("EGrpFs/9");
 const QString FaultBox = QStringLiteral("CbBxFCode");
 const QString OilFlag = QStringLiteral("Oil");
 
@@ -135,6 +136,9 @@ std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QSt
   for (const char* list : {"FSList", "AdjustableList"})
     if (auto r = PassVisible(w, QString::fromLatin1(list))) return r;
   const TEepromForm& form = w.Form();
+  // The safety time in operation is 0 or 1, nothing between.
+  if (const std::optional<double> v = ValueOf(form, SafetyTimeRow); Shown(form, SafetyTimeRow) && v && *v != 0 && *v != 1)
+    return TEepromBindings::TRefusal{SafetyTimeRow, {}};
   // STW below STB; the switch-off threshold not below the extraneous light's.
   if (Shown(form, StbRow) && ValueOf(form, StwRow).value_or(0) >= ValueOf(form, StbRow).value_or(0))
     return TEepromBindings::TRefusal{StbRow, {}};

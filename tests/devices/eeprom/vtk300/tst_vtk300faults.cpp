@@ -74,6 +74,7 @@ class TestVtk300Faults : public QObject {
     QTest::newRow("switch-off below extraneous light")
         << u"vtk300-oil-fw04"_s << u"EGrpFs/8"_s << u"19"_s << u"EGrpFs/8"_s;
     QTest::newRow("out of range") << u"vtk300-fw04"_s << u"EGrpFs/9"_s << u"2"_s << u"EGrpFs/9"_s;
+    QTest::newRow("safety time between 0 and 1") << u"vtk300-fw04"_s << u"EGrpFs/9"_s << u"0.5"_s << u"EGrpFs/9"_s;
   }
   void rowRulesStopTheWrite() {
     QFETCH(QString, profile);
@@ -87,7 +88,7 @@ class TestVtk300Faults : public QObject {
     rig->Sim()->ClearRadi2Items();
     window->Form().SetText(row, value);
     window->Binder().ShowAll();
-    if (row == u"EGrpFs/9"_s) rig->Prompts.ExpectMessage(u"Value out of limits!"_s);
+    if (value == u"2"_s) rig->Prompts.ExpectMessage(u"Value out of limits!"_s);
     QVERIFY(window->WritePage(Page) != TWriteStart::Started);
     QVERIFY(rig->Prompts.AllAnswered());
     QCOMPARE(window->window()->focusWidget(), window->Binder().Widget(focused));

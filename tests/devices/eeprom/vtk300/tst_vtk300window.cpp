@@ -6,6 +6,7 @@
 // checksums, the status byte with its complement and the closing item.
 
 #include "core/func.h"
+#include "core/langtexts.h"
 #include "shell/devicetable.h"
 #include "tests/devices/eeprom/vtk300/vtk300rig.h"
 
@@ -211,6 +212,60 @@ class TestVtk300Window : public QObject {
     QVERIFY(rig->Memory().SetSymbol(u"OPSTATUS"_s, QByteArray(1, char(0x83))));
     QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"CbBxBetriebsart"_s)->Index, 5, JobWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!window->Form().Control(u"ChkGrpOutlets_1"_s)->Checked, JobWaitMs);
+  }
+  // Rows whose raw bytes differ from what they show: box 3 ticked while its bit is clear, the safety
+  // time in operation raw 1 and 8 shown as 0 and 1; the first fail-safe byte and EPSZB as written.
+  void shownAndWrittenBytes_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("value");  // a check box: "0" or "1"
+    QTest::addColumn<int>("offset");     // in the fail-safe block
+    QTest::addColumn<int>("raw");
+    QTest::newRow("box 3 unticked sets opt_no_gdw") << u"ChkGrpFSOpt_3"_s << u"0"_s << 0 << 0x15;
+    QTest::newRow("box 2 ticked sets opt_no_stb") << u"ChkGrpFSOpt_2"_s << u"1"_s << 0 << 0x13;
+    QTest::newRow("safety time 0 is raw 1") << u"EGrpFs/9"_s << u"0"_s << 11 << 1;
+  }
+  void shownAndWrittenBytes() {
+    QFETCH(QString, control);
+    QFETCH(QString, value);
+    QFETCH(int, offset);
+    QFETCH(int, raw);
+    auto rig = StartedRig(u"vtk300-oil-fw04"_s);
+    QVERIFY(rig);
+    const QString page = Vtk300::FailSafePage;
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    QVERIFY(window->Form().Control(u"ChkGrpFSOpt_3"_s)->Checked);  // opt_no_gdw 0
+    QVERIFY(!window->Form().Control(u"ChkGrpFSOpt_2"_s)->Checked);
+    QCOMPARE(TextOf(*window, u"EGrpFs/9"_s), u"1"_s);                // raw 8
+    if (control.startsWith(u"ChkGrp"_s))
+      window->Form().SetChecked(control, value == u"1"_s, TChangeSource::User);
+    else
+      window->Form().SetText(control, value);
+    QCOMPARE(window->WritePage(page), TWriteStart::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(page), JobWaitMs);
+    const int first = rig->Eeprom()->EepromAddress(u"EEA_CONST_ANF"_s);
+    QCOMPARE(rig->Memory().Read('R', first + offset), raw);
+    QCOMPARE(rig->Eeprom()->StoredChecksum(0), rig->Eeprom()->ComputedChecksum(0));
+  }
+
+  // "Kein STB/STW": ticking hides the STB and STW rows, unticking shows them; a language switch keeps it.
+  void noStbBoxHidesRows() {
+    auto rig = StartedRig(u"vtk300-oil-fw04"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk300::FailSafePage);
+    QVERIFY(window);
+    const QStringList rows{u"EGrpValues/0"_s, u"EGrpFs/6"_s, u"EGrpFs/7"_s, u"EGrpNFS2/0"_s,
+                           u"EGrpStatistic/0"_s, u"EGrpStatistic/5"_s, u"EGrpStatistic/10"_s};
+    for (const QString& r : rows) QVERIFY2(Visible(*window, r), qPrintable(r));
+    window->Form().SetChecked(u"ChkGrpFSOpt_2"_s, true, TChangeSource::User);
+    for (const QString& r : rows) QVERIFY2(!Visible(*window, r), qPrintable(r));
+    QVERIFY(window->Binder().Widget(u"EGrpFs/6"_s)->isHidden());
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    for (const QString& r : rows) QVERIFY2(!Visible(*window, r), qPrintable(r));
+    QCOMPARE(LangText(window->Form().Control(u"ChkGrpInlets_3"_s)->CaptionKey), u"Supervision contact"_s);
+    window->Form().SetChecked(u"ChkGrpFSOpt_2"_s, false, TChangeSource::User);
+    for (const QString& r : rows) QVERIFY2(Visible(*window, r), qPrintable(r));
   }
 };
 

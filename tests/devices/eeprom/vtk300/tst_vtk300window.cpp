@@ -267,6 +267,23 @@ class TestVtk300Window : public QObject {
     window->Form().SetChecked(u"ChkGrpFSOpt_2"_s, false, TChangeSource::User);
     for (const QString& r : rows) QVERIFY2(Visible(*window, r), qPrintable(r));
   }
+  // A silent device at creation: the name stays as scanned, nothing is renamed.
+  void failedCreationReadKeepsName() {
+    const int deadline = TSyncReader::DeadlineMs;
+    TSyncReader::DeadlineMs = 200;
+    auto rig = StartedRig(u"vtk300-oil-fw04"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    TSyncReader::DeadlineMs = deadline;
+    QVERIFY(window);
+    rig->Sim()->ClearFaults();
+    QCOMPARE(window->Caption(), u"VTK 300 -Fw04"_s);
+    QCOMPARE(DeviceTable().Entry(1)->Name, u"VTK 300 -Fw04"_s);
+    QCOMPARE(DeviceTable().Entry(1)->TypeName, u"VTK 300"_s);
+    QVERIFY(!Visible(*window, u"EGrpFs/10"_s));
+  }
 };
 
 QTEST_MAIN(TestVtk300Window)

@@ -206,6 +206,9 @@ class SimEepromDevice::Private {
 
   int Address(const QString& name, char cls) const {
     const std::optional<SimSymbolPlace> p = Prof.Table.PlaceOf(name);
+    // A constant the profile names as a block's byte is an EEPROM address whatever its name
+    // (the KLS-ID's INT_EEA_ names).
+    if (p && cls == 'R' && p->Class == 'C') return p->Address;
     return p && p->Class == cls ? p->Address : -1;
   }
   QByteArray Eeprom() const {

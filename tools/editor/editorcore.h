@@ -11,6 +11,19 @@
 // image. A failed read clears the busy flag and leaves the rows as they are.
 // Offline (no protocol) a read says so and sends nothing.
 //
+// Writes of the FS, NFS, master-reset and KLS-ID pages: every row (and bit
+// box) into the edit image at the block the page works on, the block sealed,
+// then one 'W' per byte from its first address to its checksum byte, the
+// whole block. An edit that is no number or lies outside its row's limits
+// says "Parameter out of limits!" and nothing is sent or changed. A block not
+// validly read is read into the images first (the rows keep the user's
+// values), so no byte the rows do not bind is sealed unseen. The end checks
+// the echoed block ("CRC-Error!"); the FS page then asks for a restart. After
+// the primary copy of the master-reset or HW block, or of the KLS-ID bytes,
+// the device is asked to bring its copy up to date ('Y' to em_ee_redund); an
+// erased identity (0, 0, 255) also clears EEA_STATUS_KLS. The KLS-ID page
+// does nothing offline, without a word.
+//
 // The process poll (ProcessXChg): a TProcessPoller over the P-variables'
 // items, sent while "Prozesswerte" shows; a failed poll goes out again after
 // the variant's failure delay (5,000 ms for the editor), and an access answer
@@ -26,6 +39,7 @@
 
 #include "devices/eeprom/core/eepromimage.h"
 #include "devices/eeprom/core/eepromjobs.h"
+#include "tools/editor/editorbounds.h"
 #include "tools/editor/editorframe.h"
 #include "tools/editor/editorvariant.h"
 
@@ -51,6 +65,24 @@ class TEditorCore : public QObject {
   bool StatBusy() const { return m_busy[2]; }
   bool Busy(int pageIndex) const;
 
+  // The write button of the FS, NFS, MR or KLS-ID page.
+  TWriteStart Write(int pageIndex);
+  // The user's edit of a row and click of a box of a page's bit groups
+  // (second: ChkGrpFS2); a click refreshes the group's byte row.
+  void SetRowText(int pageIndex, int row, const QString& text);
+  void SetBox(int pageIndex, int box, bool checked, bool second = false);
+  // The byte row of a page's first bit group from its text (a loaded file):
+  // the boxes follow its low 8 bits.
+  void SetByteText(int pageIndex, const QString& text);
+  // "Num." checked: every NFS row shows its own row number.
+  void NumberRows();
+  quint8 BitMask2() const { return m_mask2; }
+  const QString& ByteText2() const { return m_byteText2; }
+  // The row whose edit refused the last write (-1: none).
+  int RefusedRow() const { return m_refusedRow; }
+  // The KLS-ID page's "Redund" box and its rows' captions.
+  static QStringList KlsIdLabels();
+
   // A page came to the front: its first read, when due.
   void PageShown(int pageIndex);
   // The "Redund" box of the FS, NFS or MR page.
@@ -67,6 +99,11 @@ class TEditorCore : public QObject {
   // reset buttons) are enabled. A page without a valid block has neither; a
   // read disables the write until it ends well.
   bool ReadEnabled(int pageIndex) const;
+  // Shown by a write whose edit does not pass its limits; after an FS write.
+  static constexpr const char* OutOfLimitsText = "Parameter out of limits!";
+  static constexpr const char* RestartText = "Neustart ausführen!";
+  // The redundancy requests to em_ee_redund.
+  static constexpr quint8 RedundMR = 16, RedundKlsId = 32, RedundHW = 64;
   bool WriteEnabled(int pageIndex) const;
 
   // The process poll's delays (ms); -1: the variant's. Tests shorten them.
@@ -100,11 +137,19 @@ class TEditorCore : public QObject {
     bool Valid = false;
     bool WriteEnabled = false;
     bool Redund = false;
+    bool ReadEnabled = true;
+    bool Copy = false;  // the last job's block is the redundant copy
   };
   TReadPage* readPage(int pageIndex);
   const TReadPage* readPage(int pageIndex) const;
   bool readBlock(int pageIndex);
   bool readStatistics();
+  bool readKlsId();
+  void writeEnded(int pageIndex, TEepromJob job, bool ok);
+  void redundancyRequest(int pageIndex);
+  std::optional<TBlockBounds> bounds(int pageIndex) const;
+  bool setSpan(int pageIndex);
+  const QList<TBuiltRow>& rows(int pageIndex) const;
   void onItem(int enginePage, char cmd, int address);
   void onValue(int enginePage, char cmd, int address, quint8 value);
   void onEnded(int enginePage, TEepromJob job, bool ok);
@@ -113,7 +158,12 @@ class TEditorCore : public QObject {
   TToolCore& m_tool;
   TEditorFrame& m_frame;
   const TEditorVariant& m_variant;
-  std::array<TReadPage, 3> m_pages;
+  std::array<TReadPage, 5> m_pages;  // FS, NFS, statistics, MR, KLS-ID
+  QList<TBuiltRow> m_klsRows;
+  quint8 m_mask2 = 0;
+  QString m_byteText2;
+  int m_refusedRow = -1;
+  QList<quint8> m_klsWritten;  // the first bytes of the last KLS-ID write
   std::array<bool, 3> m_busy{};
   QStringList m_counterTexts;
   TEepromImage m_statBytes;  // the statistics answers: not part of the device image

@@ -1,10 +1,15 @@
 #include "tools/editor/editorcore.h"
 
+#include <QFileInfo>
+
 #include "bus/busprot.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "core/prompt.h"
 #include "tools/common/toolcore.h"
+#include "core/langtexts.h"
+#include "core/textfile.h"
 #include "tools/editor/editorbounds.h"
+#include "tools/editor/editorfiles.h"
 
 namespace {
 
@@ -475,6 +480,73 @@ void TEditorCore::redundancyRequest(int pageIndex) {
       items << TComposedItem{'W', quint16(*status), 0, true};
   }
   if (!items.isEmpty()) m_tool.Engine.Items(EnginePageOf(pageIndex), items);
+}
+
+QStringList TEditorCore::RowLabels(int pageIndex) const {
+  QStringList labels;
+  for (const TBuiltRow& r : rows(pageIndex)) labels << r.Label;
+  return labels;
+}
+
+namespace {
+
+std::optional<TDevFileKind> FileKindOf(int pageIndex) {
+  switch (pageIndex) {
+    case EpFS: return TDevFileKind::EBP;
+    case EpNFS: return TDevFileKind::EKP;
+    case EpMR: return TDevFileKind::EMR;
+    default: return std::nullopt;
+  }
+}
+
+// Lines written whole through the shared text file (a failure keeps the old file and says so).
+bool SaveLines(const QString& fileName, const QStringList& lines) {
+  if (!OpenTextFileWrite(fileName)) return false;
+  for (const QString& line : lines) SharedTextFile().WriteLine(line);
+  return CloseTextFile();
+}
+
+}  // namespace
+
+bool TEditorCore::SaveFile(int pageIndex, const QString& caption) {
+  const std::optional<TDevFileKind> kind = FileKindOf(pageIndex);
+  const TReadPage* p = readPage(pageIndex);
+  if (!kind || !p) return false;
+  const TDevFileSpec& spec = DevFileSpec(*kind);
+  QString fileName;
+  if (!ExecuteSaveDialog(QString::fromUtf8(spec.Title), QString::fromUtf8(spec.Filter), QString::fromLatin1(spec.SaveExt),
+                         fileName))
+    return false;
+  return SaveLines(fileName, DevFileLines(*kind, caption, QDateTime::currentDateTime(), p->ByteText,
+                                          RowLabels(pageIndex), p->Texts));
+}
+
+bool TEditorCore::LoadFile(int pageIndex) {
+  const std::optional<TDevFileKind> kind = FileKindOf(pageIndex);
+  TReadPage* p = readPage(pageIndex);
+  if (!kind || !p) return false;
+  const TDevFileSpec& spec = DevFileSpec(*kind);
+  QString fileName;
+  if (!ExecuteOpenDialog(QString::fromUtf8(spec.Title), QString::fromUtf8(spec.Filter), QString::fromLatin1(spec.OpenExt),
+                         fileName))
+    return false;
+  QStringList lines;
+  if (!ReadTextFileLines(fileName, lines)) return false;
+  const TDevFileValues values = ParseDevFile(*kind, lines, RowLabels(pageIndex));
+  if (values.ErrorLine > 0) {
+    ShowMessage(QStringLiteral("%1:%2: %3")
+                    .arg(QFileInfo(fileName).fileName())
+                    .arg(values.ErrorLine)
+                    .arg(LangText(QStringLiteral("strcWrongFormatOfFile"), QStringLiteral("Wrong format of file"))));
+    return false;
+  }
+  for (int i = 0; i < values.Rows.size() && i < p->Texts.size(); ++i)
+    if (values.Rows[i]) p->Texts[i] = *values.Rows[i];
+  if (values.ByteText)
+    SetByteText(pageIndex, *values.ByteText);
+  else
+    emit PageChanged(pageIndex);
+  return true;
 }
 
 void TEditorCore::SetShownPage(int pageIndex) {

@@ -80,8 +80,16 @@ class TEditorCore : public QObject {
   const QString& ByteText2() const { return m_byteText2; }
   // The row whose edit refused the last write (-1: none).
   int RefusedRow() const { return m_refusedRow; }
-  // The KLS-ID page's "Redund" box and its rows' captions.
+  // The KLS-ID rows' captions.
   static QStringList KlsIdLabels();
+  // The rows' labels as shown ("2B " and "UI " prefixes included).
+  QStringList RowLabels(int pageIndex) const;
+  // The page's developer file (FS *.EBP, NFS *.EKP, MR *.EMR): saved after
+  // the save dialog under the window's caption, or loaded after the open
+  // dialog into the rows and the bit group only. A refused file says
+  // "<file>:<line>: Wrong format of file" and changes nothing.
+  bool SaveFile(int pageIndex, const QString& caption);
+  bool LoadFile(int pageIndex);
 
   // A page came to the front: its first read, when due.
   void PageShown(int pageIndex);

@@ -38,8 +38,9 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("rq40a-fw02"),
           // the VTK 370 with its order byte (sim/vtk370orders.h)
           QStringLiteral("vtk370-fw03"), QStringLiteral("vtk370-fw01"), QStringLiteral("vtk370-fw99"),
-          // the EEPROM editor's laboratory device: every block and symbol its pages name
-          QStringLiteral("editor-lab")};
+          // the EEPROM editor's laboratory device: every block and symbol its pages name; its variant
+          // without the symbols that bound the statistics resets
+          QStringLiteral("editor-lab"), QStringLiteral("editor-lab-sparse")};
 }
 
 namespace {
@@ -133,6 +134,13 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
         same->Value = quint16(*v);
       else
         list.append({f.at(1), quint16(*v)});
+    } else if (key == QLatin1String("drop")) {
+      // A variant without some of its include's symbols.
+      if (f.size() != 2) return fail(QStringLiteral("drop needs a NAME"));
+      bool found = false;
+      for (QList<SimSymbol>* list : {&p.Table.Ram, &p.Table.Bit, &p.Table.Sfr, &p.Table.Const, &p.Table.Xram})
+        found = list->removeIf([&](const SimSymbol& s) { return s.Name == f.at(1); }) > 0 || found;
+      if (!found) return fail(QStringLiteral("no symbol %1 to drop").arg(f.at(1)));
     } else if (key == QLatin1String("symbols")) {
       if (f.size() != 2 || (f.at(1) != QLatin1String("syc") && f.at(1) != QLatin1String("slw")))
         return fail(QStringLiteral("symbols is syc or slw"));

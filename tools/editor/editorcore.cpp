@@ -10,6 +10,8 @@
 #include "core/textfile.h"
 #include "tools/editor/editorbounds.h"
 #include "tools/editor/editorfiles.h"
+#include "tools/editor/editorstats.h"
+#include "tools/editor/editortables.h"
 
 namespace {
 
@@ -411,7 +413,16 @@ void TEditorCore::onItem(int enginePage, char, int address) {
 }
 
 void TEditorCore::onValue(int enginePage, char cmd, int address, quint8 value) {
-  if (enginePage != EnginePage(TEditorBuffer::Stat) || cmd != 'R') return;
+  if (cmd != 'R' && cmd != 'W') return;
+  if (enginePage == EnginePage(TEditorBuffer::Sys)) {
+    const int row = address - m_sysFirst;
+    if (row < 0 || row >= m_sysTexts.size()) return;
+    m_sysTexts[row] = QString::number(value);
+    m_sysBytes[row] = value;
+    emit PageChanged(EpKLSID);
+    return;
+  }
+  if (enginePage != EnginePage(TEditorBuffer::Stat)) return;
   m_statBytes.Set(address, value);
   showAnswer(EpStat, address, m_statBytes);
 }
@@ -434,6 +445,15 @@ void TEditorCore::showAnswer(int pageIndex, int address, const TEepromImage& ima
 }
 
 void TEditorCore::onEnded(int enginePage, TEepromJob job, bool ok) {
+  if (enginePage == EnginePage(TEditorBuffer::Sys)) {
+    if (ok && m_sysRead) {
+      const TSysDecoded decoded = DecodeSysStat(m_sysBytes, SysStatTable());
+      m_sysResults = decoded.Results;
+      m_sysMemo = decoded.Memo;
+    }
+    emit PageChanged(EpKLSID);
+    return;
+  }
   const int pageIndex = PageOfEngine(enginePage);
   if (pageIndex < 0) return;
   if (job == TEepromJob::Items && pageIndex != EpStat) return;  // a follow-up request: nothing to show
@@ -546,6 +566,103 @@ bool TEditorCore::LoadFile(int pageIndex) {
     SetByteText(pageIndex, *values.ByteText);
   else
     emit PageChanged(pageIndex);
+  return true;
+}
+
+bool TEditorCore::ResetStatistics() { return resetStatistics(false); }
+bool TEditorCore::ResetCounters() { return resetStatistics(true); }
+
+bool TEditorCore::resetStatistics(bool counters) {
+  if (m_closed || m_frame.Inert() || StatBusy()) return false;
+  const TBuiltPage* built = m_frame.BuiltPage(EpStat);
+  if (!built || TToolCore::RefuseOffline()) return false;
+  QString missing;
+  const std::optional<TStatRange> range = StatisticsResetRange(
+      [this](const QString& name) { return m_tool.Symbols.EepromAddress(name); }, counters, m_fcodeNot, *built,
+      &missing);
+  if (!range) {
+    ShowMessage(QStringLiteral("Symbole fehlen oder passen nicht: %1").arg(missing));
+    return false;
+  }
+  QList<TComposedItem> items;
+  for (int a = range->First; a <= range->Last; ++a) items << TComposedItem{'W', quint16(a), 0, true};
+  if (items.isEmpty() || !m_tool.Engine.Items(EnginePage(TEditorBuffer::Stat), items)) return false;
+  TReadPage& p = m_pages[2];
+  if (counters) {
+    m_counterTexts.fill(Blank);
+  } else {
+    for (int i = 0; i < built->Rows.size() && i < p.Texts.size(); ++i)
+      if (m_fcodeNot || built->Rows[i].Label.contains(QStringLiteral("EEA_FC_"))) p.Texts[i] = Blank;
+  }
+  m_busy[2] = true;
+  p.WriteEnabled = false;
+  p.ReadEnabled = false;
+  emit PageChanged(EpStat);
+  return true;
+}
+
+bool TEditorCore::SaveStatistics(const QString& caption, bool spreadsheet) {
+  const TBuiltPage* built = m_frame.BuiltPage(EpStat);
+  if (!built) return false;
+  QString fileName;
+  if (!ExecuteSaveDialog(QStringLiteral("Statistik-Datei öffnen"), QStringLiteral("Statistik (*.TXT)|*.TXT"),
+                         QStringLiteral("*.TXT"), fileName))
+    return false;
+  QStringList counterLabels;
+  for (const TBuiltRow& r : built->Counters) counterLabels << r.Label;
+  return SaveLines(fileName, StatisticsFileLines(spreadsheet, caption, QDateTime::currentDateTime(), RowLabels(EpStat),
+                                                 m_pages[2].Texts, counterLabels, m_counterTexts));
+}
+
+std::optional<int> TEditorCore::sysAddress(const char* name, QStringList& missing) const {
+  const auto a = m_tool.Symbols.EepromAddress(QString::fromLatin1(name));
+  if (!a) missing << QString::fromLatin1(name);
+  return a;
+}
+
+bool TEditorCore::ReadSystem() {
+  if (m_closed || m_frame.Inert() || !ActiveProtocol) return false;
+  QStringList missing;
+  const auto first = sysAddress("EEA_LOCKOUT_SYSTEM", missing);
+  const auto resCnt = sysAddress("EEA_SYS_RES_CNT", missing);
+  if (!missing.isEmpty()) {
+    ShowMessage(QStringLiteral("Symbole fehlen oder passen nicht: %1").arg(missing.join(QStringLiteral(", "))));
+    return false;
+  }
+  QList<TComposedItem> items;
+  for (int a = *first; a <= *resCnt + 2; ++a) items << TComposedItem{'R', quint16(a), 0, true};
+  if (items.isEmpty() || !m_tool.Engine.Items(EnginePage(TEditorBuffer::Sys), items)) return false;
+  m_sysFirst = *first;
+  m_sysRead = true;
+  m_sysTexts = QStringList(qMax(int(items.size()), SysRowCount), Blank);
+  m_sysBytes = QList<quint8>(m_sysTexts.size(), 0);
+  m_sysResults = QStringList(SysResultCount, Blank);
+  emit PageChanged(EpKLSID);
+  return true;
+}
+
+bool TEditorCore::ResetSystem() {
+  if (m_closed || m_frame.Inert() || !ActiveProtocol) return false;
+  QStringList missing;
+  const auto first = sysAddress("EEA_LOCKOUT_SYSTEM", missing);
+  const auto ring = sysAddress("EEA_SYS_STATI_ANF", missing);
+  const auto resCnt = sysAddress("EEA_SYS_RES_CNT", missing);
+  if (!missing.isEmpty()) {
+    ShowMessage(QStringLiteral("Symbole fehlen oder passen nicht: %1").arg(missing.join(QStringLiteral(", "))));
+    return false;
+  }
+  // Both lockout words cleared, their inverted copies set to match.
+  static constexpr quint8 Lockout[] = {0, 0, 255, 255, 0, 0, 255, 255};
+  QList<TComposedItem> items;
+  for (int i = 0; i < int(std::size(Lockout)); ++i) items << TComposedItem{'W', quint16(*first + i), Lockout[i], true};
+  for (int a = *ring; a <= *resCnt + 2; ++a) items << TComposedItem{'W', quint16(a), 0, true};
+  if (!m_tool.Engine.Items(EnginePage(TEditorBuffer::Sys), items)) return false;
+  m_sysFirst = *first;
+  m_sysRead = false;
+  m_sysTexts = QStringList(qMax(*resCnt + 3 - *first, SysRowCount), Blank);
+  m_sysBytes = QList<quint8>(m_sysTexts.size(), 0);
+  m_sysResults = QStringList(SysResultCount, Blank);
+  emit PageChanged(EpKLSID);
   return true;
 }
 

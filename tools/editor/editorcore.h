@@ -91,6 +91,22 @@ class TEditorCore : public QObject {
   bool SaveFile(int pageIndex, const QString& caption);
   bool LoadFile(int pageIndex);
 
+  // Statistics: "FCode_Not && Wrong_adr löschen"; "&Reset Statistik" and
+  // "Reset &Counter" ('W' 0 over their range; a range that cannot be bound
+  // is refused with the symbols it lacks, nothing sent); the statistics file
+  // after the save dialog (spreadsheet: "Excel-Format").
+  void SetFCodeNot(bool checked) { m_fcodeNot = checked; }
+  bool ResetStatistics();
+  bool ResetCounters();
+  bool SaveStatistics(const QString& caption, bool spreadsheet);
+  // The system statistics of the KLS-ID page: read (decoded at its end) and
+  // reset; both do nothing offline. Rows by offset from EEA_LOCKOUT_SYSTEM.
+  bool ReadSystem();
+  bool ResetSystem();
+  const QStringList& SysTexts() const { return m_sysTexts; }
+  const QStringList& SysResults() const { return m_sysResults; }
+  const QStringList& SysMemo() const { return m_sysMemo; }
+
   // A page came to the front: its first read, when due.
   void PageShown(int pageIndex);
   // The "Redund" box of the FS, NFS or MR page.
@@ -152,7 +168,8 @@ class TEditorCore : public QObject {
   const TReadPage* readPage(int pageIndex) const;
   bool readBlock(int pageIndex);
   bool readStatistics();
-  bool readKlsId();
+  bool resetStatistics(bool counters);
+  std::optional<int> sysAddress(const char* name, QStringList& missing) const;
   void writeEnded(int pageIndex, TEepromJob job, bool ok);
   void redundancyRequest(int pageIndex);
   std::optional<TBlockBounds> bounds(int pageIndex) const;
@@ -172,6 +189,11 @@ class TEditorCore : public QObject {
   QString m_byteText2;
   int m_refusedRow = -1;
   QList<quint8> m_klsWritten;  // the first bytes of the last KLS-ID write
+  bool m_fcodeNot = false;
+  QStringList m_sysTexts, m_sysResults, m_sysMemo;
+  QList<quint8> m_sysBytes;
+  int m_sysFirst = -1;  // EEA_LOCKOUT_SYSTEM of the last system job
+  bool m_sysRead = false;
   std::array<bool, 3> m_busy{};
   QStringList m_counterTexts;
   TEepromImage m_statBytes;  // the statistics answers: not part of the device image

@@ -7,6 +7,7 @@
 
 #include <QTest>
 
+#include "core/savefile.h"
 #include "sim/editorlab.h"
 #include "tests/tools/editorlabrig.h"
 
@@ -41,6 +42,20 @@ void Edit(TEditorCore& editor, int page, const QStringList& edits) {
 
 bool ReadPage(TEditorLabRig& rig, int page) { return rig.Editor->Read(page) && rig.WaitIdle(page); }
 
+// Devices whose master-reset page shows the HW or the analog block (each
+// with its copy), and nothing else the editor builds pages of.
+const QByteArray HwLab = "ident 0001AA999A\nconst XRAM_PAGE_DEFAULT 0xFB\n"
+                         "const EEAEPHW_ANF 0xA0\nconst EEAEPHW_CRC 0xA4\nconst EEAEPHW_ANF2 0xA8\nconst EEAEPHW_CRC2 0xAC\n"
+                         "ram iraEPHWAnf 0x40\nram hwA 0x41\nram HWCRC 0x50\nram HWCRC2 0x51\nxram em_ee_redund 0xFB20\n"
+                         "block EEAEPHW_ANF EEAEPHW_CRC HWCRC\nblock EEAEPHW_ANF2 EEAEPHW_CRC2 HWCRC2\n"
+                         "set EEAEPHW_ANF 1 2 3 4\nset EEAEPHW_ANF2 1 2 3 4\n";
+const QByteArray AnalogLab = "ident 0001AA999A\nconst XRAM_PAGE_DEFAULT 0xFB\n"
+                             "const EEA_ANAPAR 0xB0\nconst EEA_ANACRC 0xB3\nconst EEA_ANAPAR2 0xB8\nconst EEA_ANACRC2 0xBB\n"
+                             "xram ANAPAR_Anf 0xFB30\nxram anaB 0xFB31\nxram anaC 0xFB32\nxram anaCrc 0xFB33\n"
+                             "xram em_ee_redund 0xFB20\nram ANACRC 0x50\nram ANACRC2 0x51\n"
+                             "block EEA_ANAPAR EEA_ANACRC ANACRC\nblock EEA_ANAPAR2 EEA_ANACRC2 ANACRC2\n"
+                             "set EEA_ANAPAR 5 6 7\nset EEA_ANAPAR2 5 6 7\n";
+
 }  // namespace
 
 class TstEditorWrites : public QObject {
@@ -62,27 +77,34 @@ class TstEditorWrites : public QObject {
     QTest::addColumn<QStringList>("tail");      // the items after the block's
     QTest::addColumn<QStringList>("commands");  // what the device did with them
     QTest::addColumn<int>("copyOf");            // the block whose copy the request renewed (-1: none)
+    QTest::addColumn<QByteArray>("own");        // a device profile of the test's own; empty: editor-lab
     QTest::newRow("FS byte") << int(EpFS) << false << QStringList{u"0=25"_s} << int(FsBlock) << QStringList()
-                             << QStringList() << -1;
+                             << QStringList() << -1 << QByteArray();
     QTest::newRow("FS words") << int(EpFS) << false << QStringList{u"2=513"_s, u"5=258"_s} << int(FsBlock)
-                              << QStringList() << QStringList() << -1;
+                              << QStringList() << QStringList() << -1 << QByteArray();
     QTest::newRow("FS Redund") << int(EpFS) << true << QStringList{u"1=44"_s} << int(FsCopy) << QStringList()
-                               << QStringList() << -1;
+                               << QStringList() << -1 << QByteArray();
     QTest::newRow("NFS") << int(EpNFS) << false << QStringList{u"3=99"_s} << int(NfsBlock) << QStringList()
-                         << QStringList() << -1;
+                         << QStringList() << -1 << QByteArray();
     QTest::newRow("NFS Redund") << int(EpNFS) << true << QStringList{u"0=200"_s} << int(NfsCopy) << QStringList()
-                                << QStringList() << -1;
+                                << QStringList() << -1 << QByteArray();
     QTest::newRow("MR") << int(EpMR) << false << QStringList{u"1=77"_s} << int(MrBlock)
-                        << QStringList{u"Y64288=16"_s} << QStringList{u"redund 16"_s} << int(MrBlock);
+                        << QStringList{u"Y64288=16"_s} << QStringList{u"redund 16"_s} << int(MrBlock) << QByteArray();
     QTest::newRow("MR Redund") << int(EpMR) << true << QStringList{u"4=3"_s} << int(MrCopy) << QStringList()
-                               << QStringList() << -1;
+                               << QStringList() << -1 << QByteArray();
     QTest::newRow("KLS-ID") << int(EpKLSID) << false << QStringList{u"1=86"_s} << int(IdBlock)
-                            << QStringList{u"Y64288=32"_s} << QStringList{u"redund 32"_s} << int(IdBlock);
+                            << QStringList{u"Y64288=32"_s} << QStringList{u"redund 32"_s} << int(IdBlock) << QByteArray();
     QTest::newRow("KLS-ID erased") << int(EpKLSID) << false << QStringList{u"0=0"_s, u"1=0"_s} << int(IdBlock)
                                    << QStringList{u"Y64288=32"_s, u"W135=0"_s} << QStringList{u"redund 32"_s}
-                                   << int(IdBlock);
+                                   << int(IdBlock) << QByteArray();
+    QTest::newRow("HW") << int(EpMR) << false << QStringList{u"1=77"_s} << 0 << QStringList{u"Y64288=64"_s}
+                        << QStringList{u"redund 64"_s} << 0 << HwLab;
+    QTest::newRow("HW Redund") << int(EpMR) << true << QStringList{u"0=9"_s} << 1 << QStringList() << QStringList()
+                               << -1 << HwLab;
+    QTest::newRow("Analog, no request") << int(EpMR) << false << QStringList{u"2=70"_s} << 0 << QStringList()
+                                        << QStringList() << -1 << AnalogLab;
     QTest::newRow("KLS-ID Redund erased") << int(EpKLSID) << true << QStringList{u"0=0"_s, u"1=0"_s} << int(IdCopy)
-                                          << QStringList{u"W135=0"_s} << QStringList() << -1;
+                                          << QStringList{u"W135=0"_s} << QStringList() << -1 << QByteArray();
   }
   void writes() {
     QFETCH(int, page);
@@ -92,7 +114,14 @@ class TstEditorWrites : public QObject {
     QFETCH(QStringList, tail);
     QFETCH(QStringList, commands);
     QFETCH(int, copyOf);
-    TEditorLabRig rig;
+    QFETCH(QByteArray, own);
+    QTemporaryDir ownDir;
+    const QString profile = ownDir.filePath(u"lab.txt"_s);
+    if (!own.isEmpty()) {
+      QVERIFY(SaveFileWhole(profile, own));
+    }
+    TEditorLabRig rig(19200, own.isEmpty() ? u"editor-lab"_s : profile);
+    if (!own.isEmpty()) rig.Prompts.ExpectMessage(u"Symbole fehlen"_s);  // no FS, NFS or statistics pages
     QVERIFY(rig.Start());
     TEditorCore& editor = *rig.Editor;
     SimEepromDevice& device = *rig.Sim->Eeprom();

@@ -1,9 +1,10 @@
 // The EEPROM editor opening a symbol file: the description read and the
 // pages built, for the shared fixture table (.SYC) and for a generated .MAP
 // with 5,000 EEPROM symbols in an FS block, fault codes and counters. Best of
-// five runs. And the read of the FS page from the simulated laboratory device
-// at 2400 Bd, with its telegrams and the wire's lower bound.
+// five runs. And the read and the write of the FS page on the simulated
+// laboratory device at 2400 Bd, with their telegrams and the wire's lower bound.
 #include <QElapsedTimer>
+#include <functional>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <limits>
@@ -66,8 +67,11 @@ void benchEditorOpen(QTextStream& out) {
   benchOpen(out, QStringLiteral("editor_open_map5000"), LargeMapTable(), SimSymbolFormat::Map78K0, true);
 }
 
-void benchEditorFsRead(QTextStream& out) {
-  const char* bench = "editor_fs_read_2400bd";
+namespace {
+
+// The editor over the simulated laboratory device at 2400 Bd; measure gets
+// the editor and answers the line to print, empty on failure.
+void benchOnLab(QTextStream& out, const char* bench, const std::function<QString(TEditorCore&, Simulator&)>& measure) {
   constexpr int kBaud = 2400;
   constexpr int kPort = 18;
   TEepromBenchRig rig(QStringLiteral("editor-lab"), kBaud, kPort, QStringLiteral("lab"));
@@ -84,17 +88,45 @@ void benchEditorFsRead(QTextStream& out) {
   tool.Adopt(frame.Device());
   TEepromJobEngine::ReadDelayMs = 0;
   TEditorCore editor(tool, frame);
-  rig.Sim().ClearRadi2Items();
-  QElapsedTimer timer;
-  timer.start();
-  editor.PageShown(EpFS);
-  const bool read = editor.FSBusy() && BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000) &&
-                    editor.WriteEnabled(EpFS);
-  const double ms = double(timer.nsecsElapsed()) / 1e6;
-  const int items = int(rig.Sim().Radi2Items().size());
-  if (read)
-    out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (" << items
-        << " telegrams, wire lower bound " << EepromItemsWireMs(items, kBaud) << " ms)\n";
+  const QString line = measure(editor, rig.Sim());
+  if (line.isEmpty())
+    out << "BENCH " << bench << " failed: the job did not end well\n";
   else
-    out << "BENCH " << bench << " failed: the read did not end well\n";
+    out << "BENCH " << bench << " " << line << " telegrams, wire lower bound "
+        << EepromItemsWireMs(int(rig.Sim().Radi2Items().size()), kBaud) << " ms)\n";
+}
+
+// "<ms> ms (<telegrams>": the time and the telegrams on the wire so far.
+QString Timed(const QElapsedTimer& timer, const Simulator& sim) {
+  return QStringLiteral("%1 ms (%2")
+      .arg(QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 0))
+      .arg(sim.Radi2Items().size());
+}
+
+}  // namespace
+
+void benchEditorFsRead(QTextStream& out) {
+  benchOnLab(out, "editor_fs_read_2400bd", [](TEditorCore& editor, Simulator& sim) {
+    sim.ClearRadi2Items();
+    QElapsedTimer timer;
+    timer.start();
+    editor.PageShown(EpFS);
+    const bool read = editor.FSBusy() && BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000) &&
+                      editor.WriteEnabled(EpFS);
+    return read ? Timed(timer, sim) : QString();
+  });
+}
+
+// From the write button to the echo's check: the whole FS block sealed and written.
+void benchEditorFsWrite(QTextStream& out) {
+  benchOnLab(out, "editor_fs_write_2400bd", [](TEditorCore& editor, Simulator& sim) {
+    if (!editor.Read(EpFS) || !BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000)) return QString();
+    editor.SetRowText(EpFS, 0, QStringLiteral("25"));
+    sim.ClearRadi2Items();
+    QElapsedTimer timer;
+    timer.start();
+    const bool written = editor.Write(EpFS) == TWriteStart::Started &&
+                         BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000) && editor.ReadEnabled(EpFS);
+    return written ? Timed(timer, sim) : QString();
+  });
 }

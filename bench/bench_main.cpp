@@ -388,6 +388,7 @@ void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
 void benchEditorOpen(QTextStream& out);    // bench_editor.cpp
 void benchEditorFsRead(QTextStream& out);  // bench_editor.cpp
+void benchEditorFsWrite(QTextStream& out);  // bench_editor.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
 
@@ -448,6 +449,7 @@ int main(int argc, char** argv) {
   run("benchNetworkWrite", [&] { benchNetworkWrite(out); });
   run("benchEditorOpen", [&] { benchEditorOpen(out); });
   run("benchEditorFsRead", [&] { benchEditorFsRead(out); });
+  run("benchEditorFsWrite", [&] { benchEditorFsWrite(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
   return 0;
 }

@@ -41,8 +41,9 @@ QStringList SimEepromProfile::Names() {
           // the VTK 300 (the oil variant's bit in the first fail-safe byte)
           QStringLiteral("vtk300-fw01"), QStringLiteral("vtk300-fw02"), QStringLiteral("vtk300-fw04"),
           QStringLiteral("vtk300-oil-fw04"), QStringLiteral("vtk300-fw10"),
-          // the EEPROM editor's laboratory device: every block and symbol its pages name
-          QStringLiteral("editor-lab")};
+          // the EEPROM editor's laboratory device: every block and symbol its pages name; its variant
+          // without the symbols that bound the statistics resets
+          QStringLiteral("editor-lab"), QStringLiteral("editor-lab-sparse")};
 }
 
 namespace {
@@ -136,6 +137,13 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
         same->Value = quint16(*v);
       else
         list.append({f.at(1), quint16(*v)});
+    } else if (key == QLatin1String("drop")) {
+      // A variant without some of its include's symbols.
+      if (f.size() != 2) return fail(QStringLiteral("drop needs a NAME"));
+      bool found = false;
+      for (QList<SimSymbol>* list : {&p.Table.Ram, &p.Table.Bit, &p.Table.Sfr, &p.Table.Const, &p.Table.Xram})
+        found = list->removeIf([&](const SimSymbol& s) { return s.Name == f.at(1); }) > 0 || found;
+      if (!found) return fail(QStringLiteral("no symbol %1 to drop").arg(f.at(1)));
     } else if (key == QLatin1String("symbols")) {
       if (f.size() != 2 || (f.at(1) != QLatin1String("syc") && f.at(1) != QLatin1String("slw")))
         return fail(QStringLiteral("symbols is syc or slw"));
@@ -209,6 +217,9 @@ class SimEepromDevice::Private {
 
   int Address(const QString& name, char cls) const {
     const std::optional<SimSymbolPlace> p = Prof.Table.PlaceOf(name);
+    // A constant the profile names as a block's byte is an EEPROM address whatever its name
+    // (the KLS-ID's INT_EEA_ names).
+    if (p && cls == 'R' && p->Class == 'C') return p->Address;
     return p && p->Class == cls ? p->Address : -1;
   }
   QByteArray Eeprom() const {

@@ -25,6 +25,7 @@
 //   include NAME                      the lines of the compiled-in profile NAME here (a model's
 //                                     variant: its own ident, FW_ constants and values after the
 //                                     include; a symbol given again takes the new value)
+//   drop    NAME                      a symbol of the include left out (a variant lacking it)
 // Numbers are decimal or 0x-hexadecimal.
 //
 // Faults (InjectFault; the other faults belong to the simulator):

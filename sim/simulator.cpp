@@ -26,6 +26,7 @@
 #include "sim/simprofile.h"
 #include "sim/simpty.h"
 #include "sim/simwire.h"
+#include "sim/editorlab.h"
 #include "sim/vtk370orders.h"
 
 // Resources of a static library must be registered by name from outside any namespace.
@@ -141,6 +142,7 @@ class Simulator::Private {
   std::unique_ptr<SimEepromDevice> Eeprom;  // after the memory it hooks, so it goes first
   std::shared_ptr<SimCommandScripts> Scripts;  // on the device's hooks
   std::shared_ptr<SimVtk370Orders> Orders;     // on the device's hooks (VTK 370)
+  std::shared_ptr<SimEditorLab> Lab;           // on the device's hooks (the editor's laboratory device)
   std::unique_ptr<SimRadi2Device> Radi2Wired;
   std::unique_ptr<SimRadi2Device> Radi2Behind;  // the adapter's line to the device
   QList<SimRadi2Item> Radi2Items;
@@ -995,6 +997,9 @@ Simulator::Simulator(const SimOptions& options) : d(std::make_unique<Private>(op
         if (SimCommandScripts::AppliesTo(*p)) {
           d->Scripts = std::make_shared<SimCommandScripts>(*d->Radi2Mem, *d->Eeprom, options.Scripts);
           d->Eeprom->SetHooks(d->Scripts);
+        } else if (SimEditorLab::AppliesTo(*p)) {
+          d->Lab = std::make_shared<SimEditorLab>(*d->Radi2Mem, *d->Eeprom);
+          d->Eeprom->SetHooks(d->Lab);
         } else if (SimVtk370Orders::AppliesTo(*p)) {
           d->Orders = std::make_shared<SimVtk370Orders>(*d->Radi2Mem, *d->Eeprom);
           d->Eeprom->SetHooks(d->Orders);
@@ -1375,9 +1380,12 @@ bool Simulator::WaitForRadi2Items(int n, int timeoutMs) const {
   return d->RequestSeen.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                                  [&] { return d->Radi2Items.size() >= n; });
 }
-QStringList Simulator::Commands() const { return d->Scripts ? d->Scripts->Log() : QStringList(); }
+QStringList Simulator::Commands() const {
+  return d->Scripts ? d->Scripts->Log() : d->Lab ? d->Lab->Log() : QStringList();
+}
 void Simulator::ClearCommands() {
   if (d->Scripts) d->Scripts->ClearLog();
+  if (d->Lab) d->Lab->ClearLog();
 }
 bool Simulator::Radi2LineQuiet() const {
   bool quiet = false;

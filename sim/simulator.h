@@ -355,8 +355,8 @@ class Simulator {
   void ClearRadi2Items();
   // Waits (processing no events) until Radi2Items() holds n items or timeoutMs passes.
   bool WaitForRadi2Items(int n, int timeoutMs) const;
-  // What the device's command scripts did with the items (SimCommandScripts::Log), in order; empty for
-  // a device without them.
+  // What the device's command scripts did with the items (SimCommandScripts::Log; the editor's
+  // laboratory device: SimEditorLab::Log), in order; empty for a device without them.
   QStringList Commands() const;
   void ClearCommands();
   // True when the wired device is between handshakes (idle, or quiet for IdleResetMs so that the next

@@ -14,11 +14,11 @@ inline SimSymbolTable EditorLabTable() {
   return table;
 }
 
-// The laboratory device's symbol file (editor-lab) written into dir; its path, empty (with the reason
-// warned) when it could not be written.
-inline QString WriteEditorLabSymbols(const QString& dir) {
+// The laboratory device's symbol file (editor-lab, or its variant name) written into dir; its path,
+// empty (with the reason warned) when it could not be written.
+inline QString WriteEditorLabSymbols(const QString& dir, const QString& name = QStringLiteral("editor-lab")) {
   QString error;
-  const auto profile = SimEepromProfile::Named(QStringLiteral("editor-lab"), &error);
+  const auto profile = SimEepromProfile::Named(name, &error);
   if (!profile) {
     qWarning("%s", qPrintable(error));
     return {};

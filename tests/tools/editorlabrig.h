@@ -31,8 +31,8 @@ class TEditorLabRig {
   static constexpr int Port = 14;
   static inline int JobWaitMs = 30000;
 
-  explicit TEditorLabRig(int baud = 19200) {
-    Sim = std::make_unique<Simulator>(Radi2SimOptions(QStringLiteral("editor-lab"), Dir.filePath(QStringLiteral("lab")), baud));
+  explicit TEditorLabRig(int baud = 19200, const QString& profile = QStringLiteral("editor-lab")) : m_profile(profile) {
+    Sim = std::make_unique<Simulator>(Radi2SimOptions(profile, Dir.filePath(QStringLiteral("lab")), baud));
   }
   ~TEditorLabRig() {
     Editor.reset();
@@ -50,7 +50,7 @@ class TEditorLabRig {
     QString error;
     WorkDir = Dir.path();
     DeviceTable().Reset();
-    const QString path = WriteEditorLabSymbols(Dir.path());
+    const QString path = WriteEditorLabSymbols(Dir.path(), m_profile);
     if (path.isEmpty()) return fail(QStringLiteral("no symbol file"));
     if (!Sim->Start(&error)) return fail(error);
     Prot = MakeRadi2SCom(Port, *Sim);
@@ -91,5 +91,6 @@ class TEditorLabRig {
     qWarning("%s", qPrintable(why));
     return false;
   }
+  QString m_profile;
   QString m_savedWorkDir = WorkDir;
 };

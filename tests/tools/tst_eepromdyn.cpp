@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <optional>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
@@ -24,6 +26,7 @@
 #include "tests/tools/toolwindowrig.h"
 #include "devices/eeprom/core/eepromjobs.h"
 #include "sim/eepromdevice.h"
+#include "sim/radi2memory.h"
 #include "tests/support/radi2wire.h"
 #include "tools/editor/editorcore.h"
 #include "tools/editor/eepromdyn.h"
@@ -33,6 +36,41 @@ using namespace Qt::StringLiterals;
 
 namespace {
 const QString FormName = u"frmEEpromDyn"_s;
+
+// RAdi2 on a pseudo-terminal, the laboratory device scanned, the editor
+// opened from its menu item on the device's symbol file; null on failure.
+TfrmEEpromDyn* OpenAfterScan(TMainFormRig& rig, ScriptedPrompts& prompts, std::optional<SimEepromProfile>& profile,
+                             TMainForm*& form, QList<QMdiSubWindow*>& frames) {
+  if (!rig.StartSim(SimDeviceKind::Radi2, false, u"editor-lab"_s)) return nullptr;
+  QString error;
+  profile = SimEepromProfile::Named(u"editor-lab"_s, &error);
+  if (!profile || WriteEepromSymbolFile(rig.Dir(), *profile).isEmpty()) return nullptr;
+  rig.WriteIni("Protocol=SCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", QByteArray(), 1);
+  form = &rig.Start();
+  rig.TicksToStatus();
+  if (!WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000)) return nullptr;
+  const QString ident = DeviceTable().Entry(1)->Ident;
+  prompts.ExpectMessage(u"Lade %1.syc aus Arbeitsverzeichnis?"_s.arg(ident), PbYes);
+  form->Item(u"mnuTool_"_s + FormName)->trigger();
+  frames = ToolFrames(*form, FormName);
+  if (frames.size() != 1 || !prompts.AllAnswered()) return nullptr;
+  auto* window = qobject_cast<TfrmEEpromDyn*>(frames.first()->widget());
+  return window && window->Core() ? window : nullptr;
+}
+
+// Types text into a row's edit as the user does.
+void Type(QWidget* window, const QString& edit, const QString& text) {
+  auto* e = window->findChild<QLineEdit*>(edit);
+  QVERIFY2(e, qPrintable(edit));
+  e->selectAll();
+  QTest::keyClicks(e, text);
+}
+
+void Click(QWidget* window, const QString& button) {
+  auto* b = window->findChild<QAbstractButton*>(button);
+  QVERIFY2(b && b->isEnabled(), qPrintable(button));
+  b->click();
+}
 }
 
 class TstEepromDyn : public QObject {
@@ -137,26 +175,13 @@ class TstEepromDyn : public QObject {
   void readsTheScannedDevice() {
     TEepromJobEngine::ReadDelayMs = 0;
     TMainFormRig rig;
-    QVERIFY(rig.StartSim(SimDeviceKind::Radi2, false, u"editor-lab"_s));
-    QString error;
-    const auto profile = SimEepromProfile::Named(u"editor-lab"_s, &error);
-    QVERIFY2(profile, qPrintable(error));
-    QVERIFY(!WriteEepromSymbolFile(rig.Dir(), *profile).isEmpty());
-    rig.WriteIni("Protocol=SCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", QByteArray(), 1);
     ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
-    rig.TicksToStatus();
-    QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000));
-    const QString ident = DeviceTable().Entry(1)->Ident;
-    prompts.ExpectMessage(u"Lade %1.syc aus Arbeitsverzeichnis?"_s.arg(ident), PbYes);
-    form.Item(u"mnuTool_"_s + FormName)->trigger();
-    const QList<QMdiSubWindow*> frames = ToolFrames(form, FormName);
-    QCOMPARE(frames.size(), 1);
-    auto* window = qobject_cast<TfrmEEpromDyn*>(frames.first()->widget());
-    QVERIFY(window && window->Core());
-    QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u'\n')));
-    QCOMPARE(DeviceTable().DeviceCount(), 2);
-    QCOMPARE(DeviceTable().Entry(2)->FormName, u"frmEEPromDyn"_s);
+    std::optional<SimEepromProfile> profile;
+    TMainForm* mainForm = nullptr;
+    QList<QMdiSubWindow*> frames;
+    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, mainForm, frames);
+    QVERIFY(window);
+    TMainForm& form = *mainForm;
 
     // The choices at creation: the RAM symbols listed, no bus address on the serial byte protocol, the presets.
     QCOMPARE(window->RGrpLists->Count(), 4);
@@ -204,6 +229,62 @@ class TstEepromDyn : public QObject {
     QVERIFY(Radi2Wire(*rig.Sim).size() < 21);
     QCOMPARE(DeviceTable().DeviceCount(), 2);
     form.close();
+  }
+
+  // The block pages' buttons in the window: an FS row typed and written
+  // (restart asked, the device holds it), the MR block written with its
+  // redundancy request, an erased KLS-ID with the request and the status
+  // reset, the system statistics read and decoded into MemoSys.
+  void writesFromTheWindow() {
+    TEepromJobEngine::ReadDelayMs = 0;
+    TMainFormRig rig;
+    ScriptedPrompts prompts;
+    std::optional<SimEepromProfile> profile;
+    TMainForm* form = nullptr;
+    QList<QMdiSubWindow*> frames;
+    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, form, frames);
+    QVERIFY(window);
+    TEditorCore& core = *window->Core();
+    window->PgCtrlDyn->setCurrentIndex(EpFS);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, 20000));
+    Type(window, u"EGrpFS/0"_s, u"25"_s);
+    prompts.ExpectMessage(u"Neustart ausführen!"_s);
+    Click(window, u"BtnFSWrite"_s);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, 20000));
+    QVERIFY(prompts.AllAnswered());
+    const int anf = profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address;
+    QCOMPARE(rig.Sim->Radi2Memory().Read('R', anf + 2), 25);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpFS/0"_s)->text(), u"25"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpFSByte/0"_s)->text(), u"5"_s);
+
+    window->PgCtrlDyn->setCurrentIndex(EpMR);
+    Click(window, u"BtnMRRead"_s);
+    QVERIFY(WaitUntil([&] { return !core.Busy(EpMR) && window->findChild<QLineEdit*>(u"EGrpMR/1"_s)->text() == u"41"_s; }, 20000));
+    Type(window, u"EGrpMR/1"_s, u"77"_s);
+    rig.Sim->ClearCommands();
+    Click(window, u"BtnMRWrite"_s);
+    QVERIFY(WaitUntil([&] { return !rig.Sim->Commands().isEmpty() && !core.Busy(EpMR); }, 20000));
+    QCOMPARE(rig.Sim->Commands(), QStringList{u"redund 16"_s});
+    const int def2 = profile->Table.PlaceOf(u"EEAEPDEFANF2"_s)->Address;
+    QCOMPARE(rig.Sim->Radi2Memory().Read('R', def2 + 1), 77);
+
+    window->PgCtrlDyn->setCurrentIndex(EpKLSID);
+    Click(window, u"BtnReadKLSID"_s);
+    QVERIFY(WaitUntil([&] { return !core.Busy(EpKLSID) && window->findChild<QLineEdit*>(u"EGRpKLSID/0"_s)->text() == u"18"_s; }, 20000));
+    Type(window, u"EGRpKLSID/0"_s, u"0"_s);
+    Type(window, u"EGRpKLSID/1"_s, u"0"_s);
+    rig.Sim->ClearCommands();
+    rig.Sim->ClearRadi2Items();
+    Click(window, u"BtnWriteKLSID"_s);
+    QVERIFY(WaitUntil([&] { return Radi2Wire(*rig.Sim).contains(u"W135=0"_s) && !core.Busy(EpKLSID); }, 20000));
+    QCOMPARE(rig.Sim->Commands(), QStringList{u"redund 32"_s});
+    QCOMPARE(rig.Sim->Radi2Memory().Read('R', 0x82), 255);
+
+    Click(window, u"BtnReadSysStat"_s);
+    QVERIFY(WaitUntil([&] { return window->MemoSys->toPlainText().contains(u"Watchdog"_s); }, 20000));
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpSysStatResult/10"_s)->text(), u"6"_s);
+    QVERIFY(prompts.AllAnswered());
+    form->close();
   }
 
   void inertWithoutFile() {

@@ -115,3 +115,35 @@ const QList<TTestCommand>& EditorTestCommands() {
   }();
   return list;
 }
+
+std::optional<TSysStatTable> LoadSysStatTable(const QString& fileName, QString* error) {
+  TSysStatTable table;
+  const bool ok = ForEachLine(fileName, error, [&](const QString& line) -> QString {
+    const qsizetype tab = line.indexOf(u'\t');
+    const QString kind = line.left(tab);
+    const QString text = tab < 0 ? QString() : line.mid(tab + 1);
+    QStringList* list = kind == u"fault"_s ? &table.Faults : kind == u"row"_s ? &table.Rows
+                        : kind == u"result"_s ? &table.Results : nullptr;
+    if (!list || text.isEmpty()) return u"\"fault\", \"row\" or \"result\", a tab and a text expected"_s;
+    if (list->contains(text)) return u"\"%1\" given twice"_s.arg(text);
+    *list << text;
+    return {};
+  });
+  if (!ok) return std::nullopt;
+  if (table.Faults.size() != SysFaultCount || table.Rows.size() != SysRowCount ||
+      table.Results.size() != SysResultCount) {
+    if (error)
+      *error = u"%1: %2 faults, %3 rows and %4 results expected"_s.arg(fileName)
+                   .arg(SysFaultCount).arg(SysRowCount).arg(SysResultCount);
+    return std::nullopt;
+  }
+  return table;
+}
+
+const TSysStatTable& SysStatTable() {
+  static const TSysStatTable table = [] {
+    InitEditorTableData();
+    return LoadSysStatTable(u":/tools/editorsysstat.txt"_s).value_or(TSysStatTable{});
+  }();
+  return table;
+}

@@ -37,3 +37,17 @@ struct TTestCommand {
 std::optional<QList<TTestCommand>> LoadEditorTestCommands(const QString& fileName, QString* error = nullptr);
 // The program's list (empty if its data file were broken).
 const QList<TTestCommand>& EditorTestCommands();
+
+// The system statistics: the sixteen fault texts (bit j of a fault word), the
+// captions of the system parameter rows (the byte EEA_LOCKOUT_SYSTEM + i) and
+// of the decoded rows. Refused: an unknown kind, a text given twice within
+// its kind, other than 16 faults, 37 rows or 12 results.
+struct TSysStatTable {
+  QStringList Faults;
+  QStringList Rows;
+  QStringList Results;
+};
+inline constexpr int SysFaultCount = 16, SysRowCount = 37, SysResultCount = 12;
+std::optional<TSysStatTable> LoadSysStatTable(const QString& fileName, QString* error = nullptr);
+// The program's table (empty lists if its data file were broken).
+const TSysStatTable& SysStatTable();

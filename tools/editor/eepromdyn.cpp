@@ -11,6 +11,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -28,6 +29,7 @@
 #include "tools/common/toolcore.h"
 #include "tools/editor/editorchoices.h"
 #include "tools/editor/editorcore.h"
+#include "tools/editor/editortables.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,8 +46,12 @@ const char* GroupName(int index) {
   }
 }
 
-// Rows laid out in columns, label beside a read-only value field.
-QWidget* RowGrid(const QList<TBuiltRow>& rows, int columns, const QString& name, QList<QLineEdit*>& edits) {
+// The rows' edits take at most this many characters.
+constexpr int EditLength = 10;
+
+// Rows laid out in columns, label beside a value field (read-only unless editable).
+QWidget* RowGrid(const QList<TBuiltRow>& rows, int columns, const QString& name, QList<QLineEdit*>& edits,
+                 bool editable = false) {
   auto* grid = new QWidget;
   grid->setObjectName(name);
   auto* layout = new QGridLayout(grid);
@@ -55,7 +61,8 @@ QWidget* RowGrid(const QList<TBuiltRow>& rows, int columns, const QString& name,
     const int row = perColumn > 0 ? i % perColumn : i;
     auto* field = new QLineEdit;
     field->setObjectName(name + u'/' + QString::number(i));
-    field->setReadOnly(true);
+    field->setReadOnly(!editable);
+    field->setMaxLength(EditLength);
     field->setMaximumWidth(80);
     edits << field;
     auto* label = new QLabel(rows[i].Label);
@@ -114,7 +121,9 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
   setWindowTitle(caption);
   for (int i = 0; i < EditorPageCount; ++i) buildFixed(i);
   for (int i : {int(EpFS), int(EpNFS), int(EpStat), int(EpMR)}) buildPage(i);
+  buildSystem();
   if (m_choices) buildChoices();
+  wireButtons();
   Form().SelectionChanged = [this](const QString& control, TChangeSource source) { selectionChanged(control, source); };
   m_binder.ShowAll();
   PgCtrlDyn->setCurrentIndex(EditorStartPage);
@@ -124,7 +133,7 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
       m_core->SetShownPage(index);
       m_core->PageShown(index);
     });
-    for (int i : {int(EpFS), int(EpNFS), int(EpStat)}) showPage(i);
+    for (int i : {int(EpFS), int(EpNFS), int(EpStat), int(EpMR), int(EpKLSID)}) showPage(i);
   }
 }
 
@@ -153,7 +162,22 @@ int RedundPage(const QString& control) {
   if (control == u"ChkBxRedundFS"_s) return EpFS;
   if (control == u"ChkBxRedundNFS"_s) return EpNFS;
   if (control == u"ChkBxRedundMR"_s) return EpMR;
+  if (control == u"ChkBxRedundID"_s) return EpKLSID;
   return -1;
+}
+
+// The read-only byte rows beside the bit groups.
+constexpr const char* ByteRows[] = {"EGrpFSByte/0", "EGrpFSByte2/0", "EGrpNFSByte/0"};
+
+// The write buttons of the block pages (the statistics: its resets).
+const char* WriteButton(int index) {
+  switch (index) {
+    case EpFS: return "BtnFSWrite";
+    case EpNFS: return "BtnNFSWrite";
+    case EpMR: return "BtnMRWrite";
+    case EpKLSID: return "BtnWriteKLSID";
+    default: return "";
+  }
 }
 
 const char* ReadButton(int index) {
@@ -305,6 +329,18 @@ void TfrmEEpromDyn::selectionChanged(const QString& control, TChangeSource sourc
     if (m_core) m_core->SetRedund(page, c->Checked);
     return;
   }
+  if (m_core && control.startsWith(u"EGRpKLSID/"_s)) {
+    m_core->SetRowText(EpKLSID, TFormBinder::GroupRow(control).second, c->Text);
+    return;
+  }
+  if (m_core && control == u"ChkBxNum"_s) {
+    if (c->Checked) m_core->NumberRows();  // unchecking leaves the numbers
+    return;
+  }
+  if (m_core && control == u"ChkBxFCODE_Not"_s) {
+    m_core->SetFCodeNot(c->Checked);
+    return;
+  }
   if (!m_choices) return;
   if (control == u"RGrpLists"_s) {
     m_choices->ChooseList(c->Index);
@@ -318,19 +354,99 @@ void TfrmEEpromDyn::selectionChanged(const QString& control, TChangeSource sourc
 }
 
 void TfrmEEpromDyn::showPage(int index) {
-  if (!m_core || index < EpFS || index > EpStat) return;
+  if (!m_core) return;
   const QStringList& texts = m_core->RowTexts(index);
-  for (int i = 0; i < m_edits[size_t(index)].size() && i < texts.size(); ++i) m_edits[size_t(index)][i]->setText(texts[i]);
+  QStringList shown;
+  if (index == EpKLSID) {
+    for (int i = 0; i < 3; ++i) {
+      Form().SetText(u"EGRpKLSID/%1"_s.arg(i), texts.value(i));
+      shown << u"EGRpKLSID/%1"_s.arg(i);
+    }
+    showSystem();
+  }
+  for (int i = 0; i < m_edits[size_t(index)].size() && i < texts.size(); ++i)
+    if (m_edits[size_t(index)][i]->text() != texts[i]) m_edits[size_t(index)][i]->setText(texts[i]);
   if (index == EpStat)
     for (int i = 0; i < m_counterEdits.size() && i < m_core->CounterTexts().size(); ++i)
       m_counterEdits[i]->setText(m_core->CounterTexts()[i]);
   const TBuiltPage* page = m_frame->BuiltPage(index);
   for (int i = 0; page && i < m_boxes[size_t(index)].size() && i < page->Bits.size(); ++i)
     m_boxes[size_t(index)][i]->setChecked(m_core->BitMask(index) & page->Bits[i].Mask);
-  if (TFormControl* read = Form().Control(QString::fromLatin1(ReadButton(index)))) {
-    read->Enabled = m_core->ReadEnabled(index);
-    m_binder.ShowStates();
+  if (index == EpFS) {
+    for (int i = 0; page && i < m_boxes2.size() && i < page->Bits2.size(); ++i)
+      m_boxes2[i]->setChecked(m_core->BitMask2() & page->Bits2[i].Mask);
+    Form().SetText(QString::fromLatin1(ByteRows[0]), m_core->ByteText(EpFS));
+    Form().SetText(QString::fromLatin1(ByteRows[1]), m_core->ByteText2());
+    shown << QString::fromLatin1(ByteRows[0]) << QString::fromLatin1(ByteRows[1]);
+  } else if (index == EpNFS) {
+    Form().SetText(QString::fromLatin1(ByteRows[2]), m_core->ByteText(EpNFS));
+    shown << QString::fromLatin1(ByteRows[2]);
   }
+  const auto enable = [&](const char* name, bool on) {
+    if (TFormControl* c = Form().Control(QString::fromLatin1(name))) c->Enabled = on;
+  };
+  enable(index == EpMR ? "BtnMRRead" : index == EpKLSID ? "BtnReadKLSID" : ReadButton(index), m_core->ReadEnabled(index));
+  enable(WriteButton(index), m_core->WriteEnabled(index));
+  if (index == EpStat) {
+    enable("BtnStatWrite", m_core->WriteEnabled(EpStat));
+    enable("BtnResetCounter", m_core->WriteEnabled(EpStat));
+  }
+  // A refused edit gets the focus.
+  if (const int row = m_core->RefusedRow(); row >= 0 && row < m_edits[size_t(index)].size())
+    m_edits[size_t(index)][row]->setFocus();
+  m_binder.Show(shown);
+  m_binder.ShowStates();
+}
+
+void TfrmEEpromDyn::showSystem() {
+  for (int i = 0; i < m_sysEdits.size(); ++i) m_sysEdits[i]->setText(m_core->SysTexts().value(i));
+  for (int i = 0; i < m_sysResultEdits.size(); ++i) m_sysResultEdits[i]->setText(m_core->SysResults().value(i));
+  if (MemoSys) MemoSys->setPlainText(m_core->SysMemo().join(u'\n'));
+}
+
+// The buttons of the block pages, the statistics and the system statistics.
+void TfrmEEpromDyn::wireButtons() {
+  const auto on = [this](const char* name, const std::function<void()>& act) {
+    if (auto* b = qobject_cast<QPushButton*>(fixed(QString::fromLatin1(name))))
+      connect(b, &QPushButton::clicked, this, [this, act] {
+        if (m_core) act();
+      });
+  };
+  for (int index : {int(EpFS), int(EpNFS), int(EpMR), int(EpKLSID)})
+    on(WriteButton(index), [this, index] {
+      if (index == EpKLSID)
+        for (int i = 0; i < 3; ++i)
+          if (const TFormControl* c = Form().Control(u"EGRpKLSID/%1"_s.arg(i))) m_core->SetRowText(EpKLSID, i, c->Text);
+      m_core->Write(index);
+    });
+  on("BtnMRRead", [this] { m_core->Read(EpMR); });
+  on("BtnReadKLSID", [this] { m_core->Read(EpKLSID); });
+  on("BtnFSLoad", [this] { m_core->LoadFile(EpFS); });
+  on("BtnNFSLoad", [this] { m_core->LoadFile(EpNFS); });
+  on("BtnMRLoad", [this] { m_core->LoadFile(EpMR); });
+  on("BtnFSSave", [this] { m_core->SaveFile(EpFS, windowTitle()); });
+  on("BtnNFSSave", [this] { m_core->SaveFile(EpNFS, windowTitle()); });
+  on("BtnMRSave", [this] { m_core->SaveFile(EpMR, windowTitle()); });
+  on("BtnStatWrite", [this] { m_core->ResetStatistics(); });
+  on("BtnResetCounter", [this] { m_core->ResetCounters(); });
+  on("btnSaveStatistics", [this] {
+    const TFormControl* excel = Form().Control(u"chkBxExcelFormat"_s);
+    m_core->SaveStatistics(windowTitle(), excel && excel->Checked);
+  });
+  on("BtnReadSysStat", [this] { m_core->ReadSystem(); });
+  on("BtnResetSysStat", [this] { m_core->ResetSystem(); });
+  for (const char* name : ByteRows)
+    if (auto* edit = qobject_cast<QLineEdit*>(fixed(QString::fromLatin1(name)))) edit->setReadOnly(true);
+  const TBuiltPage* fs = m_frame->BuiltPage(EpFS);
+  const TBuiltPage* stat = m_frame->BuiltPage(EpStat);
+  const TBuiltPage* mr = m_frame->BuiltPage(EpMR);
+  const auto show = [this](const char* name, bool visible) {
+    if (TFormControl* c = Form().Control(QString::fromLatin1(name))) c->Visible = visible;
+  };
+  show("EGrpFSByte2/0", fs && fs->Bits2Visible);
+  show("ChkBxFCODE_Not", !(stat && stat->HideFCodeNot));
+  setItems(u"RgrpParaType"_s, {u"MR"_s, u"HW"_s, u"Analog"_s}, mr ? mr->ParaType : -1);
+  if (TFormControl* kind = Form().Control(u"RgrpParaType"_s)) kind->Enabled = false;  // shown, not chosen
 }
 
 void TfrmEEpromDyn::buildPage(int index) {
@@ -344,11 +460,25 @@ void TfrmEEpromDyn::buildPage(int index) {
   layout->addLayout(body, 1);
   if (!page->Bits.isEmpty())
     body->addWidget(BitGrid(page->Bits, index == EpFS ? u"ChkGrpFS"_s : u"ChkGrpNFS"_s, &m_boxes[size_t(index)]));
-  if (!page->Bits2.isEmpty()) body->addWidget(BitGrid(page->Bits2, u"ChkGrpFS2"_s));
+  if (!page->Bits2.isEmpty()) body->addWidget(BitGrid(page->Bits2, u"ChkGrpFS2"_s, &m_boxes2));
+  // A box clicked: into the core, which refreshes its byte row.
+  for (int second = 0; second < 2; ++second) {
+    const QList<QCheckBox*>& boxes = second ? m_boxes2 : m_boxes[size_t(index)];
+    if (second && index != EpFS) break;
+    for (int i = 0; i < boxes.size(); ++i)
+      connect(boxes[i], &QCheckBox::clicked, this, [this, index, i, second](bool checked) {
+        if (m_core) m_core->SetBox(index, i, checked, second);
+      });
+  }
   auto* scroll = new QScrollArea;
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(page->HScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
-  QWidget* rows = RowGrid(page->Rows, page->Columns, QString::fromLatin1(GroupName(index)), m_edits[size_t(index)]);
+  QWidget* rows = RowGrid(page->Rows, page->Columns, QString::fromLatin1(GroupName(index)), m_edits[size_t(index)],
+                          index != EpStat);
+  for (int i = 0; i < m_edits[size_t(index)].size(); ++i)
+    connect(m_edits[size_t(index)][i], &QLineEdit::textEdited, this, [this, index, i](const QString& text) {
+      if (m_core) m_core->SetRowText(index, i, text);
+    });
   if (index == EpStat && !page->Counters.isEmpty()) {
     auto* both = new QWidget;
     auto* h = new QHBoxLayout(both);
@@ -358,6 +488,24 @@ void TfrmEEpromDyn::buildPage(int index) {
   }
   scroll->setWidget(rows);
   body->addWidget(scroll, 1);
+}
+
+// The system statistics' rows from their table, in the box of their buttons.
+void TfrmEEpromDyn::buildSystem() {
+  auto* box = qobject_cast<QGroupBox*>(Sheets[EpKLSID]->findChild<QGroupBox*>(u"GrpSysStat"_s));
+  if (!box) return;
+  const TSysStatTable& table = SysStatTable();
+  QList<TBuiltRow> params, results;
+  for (const QString& caption : table.Rows) params << TBuiltRow{caption};
+  for (const QString& caption : table.Results) results << TBuiltRow{caption};
+  auto* h = new QHBoxLayout;
+  h->addWidget(RowGrid(params, 2, u"EGrpSysParas"_s, m_sysEdits));
+  h->addWidget(RowGrid(results, 1, u"EGrpSysStatResult"_s, m_sysResultEdits));
+  MemoSys = new QPlainTextEdit;
+  MemoSys->setObjectName(u"MemoSys"_s);
+  MemoSys->setReadOnly(true);
+  h->addWidget(MemoSys, 1);
+  qobject_cast<QBoxLayout*>(box->layout())->addLayout(h);
 }
 
 void TfrmEEpromDyn::FormActivate() { SelectActiveWindowDevice(); }

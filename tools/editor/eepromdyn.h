@@ -21,6 +21,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QListWidget;
+class QPlainTextEdit;
 class RadioGroup;
 class TEditorChoices;
 class TEditorCore;
@@ -55,6 +56,8 @@ class TfrmEEpromDyn : public QWidget {
   RadioGroup* RGrpAdr = nullptr;
   RadioGroup* RGrpSpeicher = nullptr;
   QComboBox* CbBxPruefbefehl = nullptr;
+  // The system statistics' faults, a line each.
+  QPlainTextEdit* MemoSys = nullptr;
   // The fixed controls' model.
   TEepromForm& Form() { return m_form.Form(); }
 
@@ -73,6 +76,9 @@ class TfrmEEpromDyn : public QWidget {
   // A radio group's, combo's or list box's items and selection, in the model and the widget.
   void setItems(const QString& name, const QStringList& texts, int index);
   void showTestRows();
+  void showSystem();
+  void buildSystem();
+  void wireButtons();
   QWidget* fixed(const QString& name) const { return m_binder.Widget(name); }
 
   TEditorForm m_form;
@@ -85,5 +91,7 @@ class TfrmEEpromDyn : public QWidget {
   std::array<QList<QLineEdit*>, EditorPageCount> m_edits;
   QList<QLineEdit*> m_counterEdits;
   std::array<QList<QCheckBox*>, EditorPageCount> m_boxes;
+  QList<QCheckBox*> m_boxes2;  // ChkGrpFS2
+  QList<QLineEdit*> m_sysEdits, m_sysResultEdits;
   bool m_closing = false;
 };

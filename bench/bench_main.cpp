@@ -387,6 +387,8 @@ void benchLoggerFiles(QTextStream& out);  // bench_loggerfiles.cpp
 void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
 void benchEditorOpen(QTextStream& out);    // bench_editor.cpp
 void benchEditorFsRead(QTextStream& out);  // bench_editor.cpp
+void benchSetParasGo(QTextStream& out);       // bench_setparas.cpp
+void benchTypeArchiveRead(QTextStream& out);  // bench_setparas.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
 
@@ -446,6 +448,8 @@ int main(int argc, char** argv) {
   run("benchNetworkWrite", [&] { benchNetworkWrite(out); });
   run("benchEditorOpen", [&] { benchEditorOpen(out); });
   run("benchEditorFsRead", [&] { benchEditorFsRead(out); });
+  run("benchSetParasGo", [&] { benchSetParasGo(out); });
+  run("benchTypeArchiveRead", [&] { benchTypeArchiveRead(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
   return 0;
 }

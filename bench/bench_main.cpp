@@ -389,6 +389,8 @@ void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
 void benchEditorOpen(QTextStream& out);    // bench_editor.cpp
 void benchEditorFsRead(QTextStream& out);  // bench_editor.cpp
 void benchEditorFsWrite(QTextStream& out);  // bench_editor.cpp
+void benchSetParasGo(QTextStream& out);       // bench_setparas.cpp
+void benchTypeArchiveRead(QTextStream& out);  // bench_setparas.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
 
@@ -450,6 +452,8 @@ int main(int argc, char** argv) {
   run("benchEditorOpen", [&] { benchEditorOpen(out); });
   run("benchEditorFsRead", [&] { benchEditorFsRead(out); });
   run("benchEditorFsWrite", [&] { benchEditorFsWrite(out); });
+  run("benchSetParasGo", [&] { benchSetParasGo(out); });
+  run("benchTypeArchiveRead", [&] { benchTypeArchiveRead(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
   return 0;
 }

@@ -23,6 +23,7 @@ constexpr TDefault kDefaults[] = {
     {"Level40Key2", "0x0D6F"},   {"Level100Key1", "0x9C37"}, {"Level100Key2", "0x5E82"},
     {"Level255Key1", "0xF0A4"},  {"Level255Key2", "0x36D1"}, {"ManualModeCode", "0x5A3C"},
     {"WirelessIdent", "000000"}, {"InfoToolPin", "0x0000"},  {"TestModeCode", "0x6B2D"},
+    {"ArchivePassword", "type_archive"},
 };
 
 std::optional<quint32> ParseNumber(QString text) {

@@ -28,6 +28,8 @@ class TAccessKeys {
   static constexpr const char* InfoToolPinName = "InfoToolPin";
   // The code an info-number device takes in 4021 to start in test mode.
   static constexpr const char* TestModeCodeName = "TestModeCode";
+  // The password of the production tool's type archive (a ZIP file).
+  static constexpr const char* ArchivePasswordName = "ArchivePassword";
   // "Level<n>Key1" / "Level<n>Key2" for the access levels 20, 40, 100 and 255.
   static QString LevelKeyName(int level, int which);
 

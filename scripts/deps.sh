@@ -25,6 +25,7 @@ package_of() {
     Qt6Charts) echo qt6-charts-dev ;;
     Qt6SerialPort) echo qt6-serialport-dev ;;
     Qt6*) echo qt6-base-dev ;;
+    QuaZip-Qt6) echo libquazip1-qt6-dev ;;
     OpenGL | WrapOpenGL) echo libgl-dev ;;
   esac
 }
@@ -70,7 +71,7 @@ if ! cmake -S "$check" -B "$check/build" -G Ninja >"$check/log" 2>&1; then
     grep -oE 'Could NOT find [A-Za-z0-9_]+ \(missing: [A-Za-z0-9_]+_DIR\)' <<<"$text" | cut -d' ' -f4
     grep -oE 'dependency [A-Za-z0-9_]+ could not' <<<"$text" | cut -d' ' -f2
     grep -oE 'required Qt component "[A-Za-z0-9_]+"' <<<"$text" | cut -d'"' -f2 | sed 's/^/Qt6/'
-    grep -oE 'provided by "[A-Za-z0-9_]+"' <<<"$text" | cut -d'"' -f2
+    grep -oE 'provided by "[A-Za-z0-9_-]+"' <<<"$text" | cut -d'"' -f2
   } | sort -u || true)
   # A package that is missing is the cause; the rest only follows from it.
   causes=() others=()

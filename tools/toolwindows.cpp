@@ -8,6 +8,7 @@
 #include "tools/ccom/network.h"
 #include "tools/ccom/rwinfonummer.h"
 #include "tools/editor/eepromdyn.h"
+#include "tools/setparas/setparas.h"
 
 static void InitToolResources() { Q_INIT_RESOURCE(toolslang); }
 
@@ -34,4 +35,6 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmNetwork(context); });
   registry.Register(QString::fromLatin1(TfrmEEpromDyn::FormName),
                     [](const TWindowContext& context) { return new TfrmEEpromDyn(context); });
+  registry.Register(QString::fromLatin1(TfrmSetParas::FormName),
+                    [](const TWindowContext& context) { return new TfrmSetParas(context); });
 }

@@ -71,6 +71,12 @@ TInfoWindowConfig Vtk5xxWindowConfig(const QString& windowIdent) {
 TWriteSequenceSpec Vtk5xxWriteSequenceSpec() {
   TWriteSequenceSpec s;
   s.Blocks = VtkWriteBlocks();
+  // The CRC is asked 16 bits wide (the window's box may switch it), its start 100 ms after the last write for
+  // the parameters, the HW and the test bench.
+  for (TWriteBlockSpec& b : s.Blocks) {
+    b.Code = 0x8014;
+    if (b.Job == infojob::Parameters || b.Job == infojob::HW || b.Job == infojob::TestBench) b.ChecksumDelayMs = 100;
+  }
   s.GateDelayMs = {{infojob::Parameters, 500}};
   s.RefusalRetries = 4;  // the fifth refusal in a row gives up
   s.OneByteCrc = false;

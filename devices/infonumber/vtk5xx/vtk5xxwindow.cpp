@@ -16,8 +16,18 @@ TfrmVTKxxx::TfrmVTKxxx(const TWindowContext& context, QWidget* parent)
     memo->setPlainText(m_names.join(QLatin1Char('\n')));
   if (auto* memo = qobject_cast<QPlainTextEdit*>(Control(QStringLiteral("MemoFCodes"))))
     memo->setPlainText(m_codes.join(QLatin1Char('\n')));
-  if (auto* box = qobject_cast<QCheckBox*>(Control(QStringLiteral("CkBx16BitCRC")))) box->setChecked(true);
-  if (auto* box = qobject_cast<QCheckBox*>(Control(QStringLiteral("ChkBxNoVarCheck")))) box->setChecked(m_variant.Wze);
+  // The block CRC is asked 16 bits wide while "CRC: 16Bit" is ticked (at creation), else 8 bits wide.
+  if (auto* box = qobject_cast<QCheckBox*>(Control(QStringLiteral("CkBx16BitCRC")))) {
+    connect(box, &QCheckBox::toggled, this, [this](bool on) { Writes().SetBlockCode(on ? Crc16Code : Crc8Code); });
+    box->setChecked(true);
+    Writes().SetBlockCode(Crc16Code);
+  }
+  // "Ohne Check der Variante": the identity gate reads its first step and passes (ticked for the WZE).
+  if (auto* box = qobject_cast<QCheckBox*>(Control(QStringLiteral("ChkBxNoVarCheck")))) {
+    connect(box, &QCheckBox::toggled, this, [this](bool on) { Core().NoVariantCheck = on; });
+    box->setChecked(m_variant.Wze);
+    Core().NoVariantCheck = m_variant.Wze;
+  }
   if (auto* pages = Pages()) pages->setCurrentIndex(1);
   m_chain = new TVtk5xxStartChain(*this, m_variant.Wze, &m_names, &m_codes);
   if (Online()) m_chain->Start();

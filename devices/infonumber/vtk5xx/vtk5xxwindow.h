@@ -13,6 +13,10 @@ class TVtk5xxStartChain;
 class TfrmVTKxxx final : public TInfoNumberForm {
   Q_OBJECT
  public:
+  // The block CRC services: 16 bits wide, 8 bits wide.
+  static constexpr quint16 Crc16Code = 0x8014;
+  static constexpr quint16 Crc8Code = 0x8004;
+
   explicit TfrmVTKxxx(const TWindowContext& context, QWidget* parent = nullptr);
 
   // The variant of the window ident (device code 0 for none).

@@ -2,13 +2,17 @@
 // the dispatch, the device's blocks read one after the other into the pages' rows (named from the name
 // files in the work folder), the HW values read and the caption built from them; the failures of the chain.
 
+#include <QCheckBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
 
 #include "bus/chipcomservices.h"
 #include "core/chipcomcodes.h"
 #include "shell/devicetable.h"
+#include "tests/shell/accessrig.h"
 #include "tests/devices/infonumber/vtk5xx/vtk5xxrig.h"
 
 using namespace Qt::StringLiterals;
@@ -156,6 +160,59 @@ class TestVtk5xxWindow : public QObject {
     QCOMPARE(w.Form->Core().BusyCount(), 0);
     // No HW read after a failed chain.
     QVERIFY(w.Starts(w.Role(inforole::HW)).isEmpty());
+  }
+
+  // A parameter write at level 0: the identity, programming mode refused, the user gives the PIN, the grant
+  // writes: programming mode on, the value, the block CRC 16 bits wide (8 with the box unticked) polled while
+  // busy, its check value into 3153, the copy, programming mode off. The device holds the value and a
+  // matching cell; a read shows it.
+  void parameterWrite_data() {
+    QTest::addColumn<bool>("wide");
+    QTest::addRow("CRC 16 bit") << true;
+    QTest::addRow("CRC 8 bit") << false;
+  }
+  void parameterWrite() {
+    QFETCH(bool, wide);
+    TVtk5xxWindow w;
+    QVERIFY(w.OpenWith({}));
+    QVERIFY(w.ChainEnded());
+    w.Form->Pages()->setCurrentIndex(1);
+    auto* crc = qobject_cast<QCheckBox*>(w.Form->Control(u"CkBx16BitCRC"_s));
+    QVERIFY(crc && crc->isChecked());
+    crc->setChecked(wide);
+    auto* read = qobject_cast<QPushButton*>(w.Form->Control(u"BtnParasRead"_s));
+    auto* write = qobject_cast<QPushButton*>(w.Form->Control(u"BtnParasWrite"_s));
+    QVERIFY(read && write);
+    read->click();
+    QVERIFY(QTest::qWaitFor([&] { return w.Row(u"EGrpParas"_s, 0) == u"5"_s && !w.Form->Core().AnyJobActive(); },
+                            WaitMs));
+    w.Rig->Sim()->SetAccessLevel(0);
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
+    w.Group(u"EGrpParas"_s)->SetEditText(0, u"7"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    write->click();
+    QVERIFY(QTest::qWaitFor([&] { return finished.size() == 2; }, WaitMs));
+    QCOMPARE(finished.at(0).first().toBool(), false);  // the access road
+    QCOMPARE(finished.at(1).first().toBool(), true);
+    QCOMPARE(seen.Dialogs, 1);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3110), quint16(7));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, quint16(3153));
+    QVERIFY(cells.first().Matches);
+    QList<quint16> codes;
+    for (const SimBlockService& b : w.Rig->Sim()->BlockServices())
+      if (b.Block == 3 && (codes.isEmpty() || codes.last() != b.Code)) codes << b.Code;
+    QCOMPARE(codes, (QList<quint16>{quint16(wide ? 0x8014 : 0x8004), 0x8006}));
+    QVERIFY(w.ChainEnded());
+
+    w.Group(u"EGrpParas"_s)->SetEditText(0, u" "_s);
+    read->click();
+    QVERIFY(QTest::qWaitFor([&] { return w.Row(u"EGrpParas"_s, 0) == u"7"_s && !w.Form->Core().AnyJobActive(); },
+                            WaitMs));
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
   }
 
   // Closing the window midway ends the chain: nothing more goes out, nothing is shown.

@@ -12,6 +12,7 @@
 #include "bus/chipcomservices.h"
 #include "core/chipcomcodes.h"
 #include "shell/devicetable.h"
+#include "shell/toolmenus.h"
 #include "tests/shell/accessrig.h"
 #include "tests/devices/infonumber/vtk5xx/vtk5xxrig.h"
 
@@ -213,6 +214,41 @@ class TestVtk5xxWindow : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return w.Row(u"EGrpParas"_s, 0) == u"7"_s && !w.Form->Core().AnyJobActive(); },
                             WaitMs));
     QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+  }
+
+  // The development item opens the window for the current entry: its type text picks the process request
+  // the process page polls; an entry without one polls nothing. Neither device has the describing blocks.
+  void developmentItem_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QByteArray>("poll");
+    QTest::addRow("VTK 570") << u"vtk570"_s << QByteArray::fromHex("04410401");
+    QTest::addRow("MRQ 780") << u"mrq780"_s << QByteArray();
+  }
+  void developmentItem() {
+    QFETCH(QString, device);
+    QFETCH(QByteArray, poll);
+    TVtk5xxWindow w(device, 1);
+    w.Rig->Prompts.ExpectMessage(u"Error K9.0"_s);
+    QString error;
+    QVERIFY(w.Rig->Start(&error));
+    QVERIFY(w.Rig->Scan());
+    w.Rig->Area().show();
+    w.Sub = OpenToolWindow(&w.Rig->Area(), w.Rig->Registry, w.Rig->Services(), u"frmVTKxxx"_s, u"VTKxxx"_s, true);
+    w.Form = w.Sub ? qobject_cast<TInfoNumberForm*>(w.Sub->widget()) : nullptr;
+    QVERIFY(w.Window());
+    QCOMPARE(w.Form->Caption(), DeviceTable().Current().Name);
+    QVERIFY(w.ChainEnded());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    w.Form->Pages()->setCurrentIndex(0);
+    QTest::qWait(QuietMs);
+    const int process = w.Role(inforole::Process);
+    const QList<TInfoStartRecord> polls = w.Starts(process);
+    if (poll.isEmpty()) {
+      QVERIFY(polls.isEmpty());
+    } else {
+      QVERIFY(!polls.isEmpty());
+      QCOMPARE(polls.first().Telegram.left(4), poll);
+    }
   }
 
   // Closing the window midway ends the chain: nothing more goes out, nothing is shown.

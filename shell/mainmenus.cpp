@@ -73,8 +73,10 @@ void AddToolRows(QList<TMenuRow>& rows, const char* parent, const char* toolMenu
     row.Name = QStringLiteral("mnuTool_") + formName;
     row.Caption = caption;
     row.Shortcut = L1(tool.Shortcut);
-    row.Handler = [formName, caption](TMainForm& f, bool) {
-      OpenToolWindow(f.MdiArea, TWindowRegistry::Instance(), f.WindowServices->Services(), formName, caption);
+    const bool forEntry = tool.ForCurrentEntry;
+    row.Handler = [formName, caption, forEntry](TMainForm& f, bool) {
+      OpenToolWindow(f.MdiArea, TWindowRegistry::Instance(), f.WindowServices->Services(), formName, caption,
+                     forEntry);
     };
     rows.append(row);
   }

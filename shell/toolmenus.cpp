@@ -144,7 +144,7 @@ const QList<TToolItem>& ToolItems() {
       {"Development > Netzwerk", "MacAdr", "", "", "frmMacAdr"},
       {"Development > Netzwerk", "IP-Adr", "", "", "frmNetwork"},
       {"Development", "K9-Test", "", "", "frmK9Test"},
-      {"Development", "VTKxxx", "", "", "frmVTKxxx"},
+      {"Development", "VTKxxx", "", "", "frmVTKxxx", true},
       {"Development", "K15", "", "", "frmK15Test"},
       {"Development", "FSoE", "", "", "frmFSoE"},
       {"Service functions", "&Activate hardware", "", "", "frmActivateHW"},
@@ -154,11 +154,14 @@ const QList<TToolItem>& ToolItems() {
 }
 
 QMdiSubWindow* OpenToolWindow(QMdiArea* area, TWindowRegistry& registry, const TWindowServices& services,
-                              const QString& formName, const QString& caption) {
+                              const QString& formName, const QString& caption, bool forCurrentEntry) {
   if (!area) return nullptr;
   // The registry names the window it creates by the form name asked for, so
   // this search finds every window an earlier click created.
   if (BringMdiFormToFront(area, formName)) return SubWindowOf(FindMdiForm(area, formName));
+  TDeviceTable& table = DeviceTable();
+  if (forCurrentEntry && table.DeviceCount() > 0 && table.CurrentDevice() > 0)
+    return registry.Create(area, TWindowContext::ForDevice(table, table.CurrentDevice(), formName, services));
   TWindowContext context = TWindowContext::ForTool(formName, CaptionWithoutAccelerator(caption), services);
   context.SetCurrentDeviceName(DeviceTable().Current().Name);
   return registry.Create(area, context);

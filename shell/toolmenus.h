@@ -31,6 +31,7 @@ struct TToolItem {
   const char* EnglishCaption;  // the English caption where the item has its own; else empty
   const char* Shortcut;        // key sequence text; empty when none
   const char* FormName;        // form name of the window it opens
+  bool ForCurrentEntry = false;  // the window opens for the current entry of the device table, when there is one
 };
 
 // The sixteen tool-window items, in menu order.
@@ -41,8 +42,9 @@ const QList<TToolItem>& ToolItems();
 // a tool context lending services, whose device name is caption (first "&"
 // removed): the name in that message and the title of a window that brings
 // none. Answers the window, null when there is none.
+// With forCurrentEntry and a scanned current entry the window opens for that entry instead.
 QMdiSubWindow* OpenToolWindow(QMdiArea* area, TWindowRegistry& registry, const TWindowServices& services,
-                              const QString& formName, const QString& caption);
+                              const QString& formName, const QString& caption, bool forCurrentEntry = false);
 
 // "Variante ändern": the reduced test-bench window. Only for the device types
 // (entry 1 of the device table) "VTK 460", "VTK 460Z" and "RQ40", exactly,

@@ -106,7 +106,7 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
   }
   if (K8Recording && t.size() >= 5 &&
       (service == 0x80 || (service == 0x84 && Word(t, 2) != 0x8003 && Word(t, 2) != 0x8004 && Word(t, 2) != 0x8006 &&
-                             Word(t, 2) != 0x8010))) {
+                             Word(t, 2) != 0x8010 && Word(t, 2) != 0x8014))) {
     K8Telegrams.append(t);
     return K8Answer;
   }
@@ -256,8 +256,9 @@ SimReply SimChipComState::WriteService(const QByteArray& t) {
     InfoWrites.append({number, value});
     if (entry.Cell) {
       // Compared at the width the block service answered.
-      const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block),
-                                                 WideBlockCrc ? TBlockCrcWidth::Bits16 : TBlockCrcWidth::Bits8);
+      const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block), m_lastCrcWide.value_or(WideBlockCrc)
+                                                                                   ? TBlockCrcWidth::Bits16
+                                                                                   : TBlockCrcWidth::Bits8);
       CheckCellWrites.append({static_cast<quint8>(entry.Block), number, value, value == expected});
     }
   }
@@ -284,7 +285,7 @@ SimReply SimChipComState::MemoryWriteService(const QByteArray& t) {
 SimReply SimChipComState::BlockService(const QByteArray& t) {
   if (At(t, 0) != 6) return SimReply::Unsupported(QByteArray(1, static_cast<char>(0x84)));
   const quint16 code = Word(t, 2);
-  if (code != 0x8003 && code != 0x8004 && code != 0x8006 && code != 0x8010)
+  if (code != 0x8003 && code != 0x8004 && code != 0x8006 && code != 0x8010 && code != 0x8014)
     return SimReply::Unsupported(QByteArray(1, static_cast<char>(0x84)));
   const quint8 block = At(t, 4);
   const quint8 flag = At(t, 5);
@@ -307,10 +308,12 @@ SimReply SimChipComState::BlockService(const QByteArray& t) {
     --remaining;
     return status(1);  // still computing
   }
-  const bool reportsCrc = code == 0x8003 || code == 0x8004;
+  const bool reportsCrc = code == 0x8003 || code == 0x8004 || code == 0x8014;
   if (ShortBlockStatus && !reportsCrc) return status(0);
+  const bool wide = code == 0x8014 || WideBlockCrc;
+  if (reportsCrc) m_lastCrcWide = wide;
   QByteArray data(2, '\0');
-  if (WideBlockCrc) {
+  if (wide) {
     const quint16 crc = BlockChecksumOf(block);
     data[1] = static_cast<char>(crc >> 8);
     data.append(static_cast<char>(crc & 0xFF));

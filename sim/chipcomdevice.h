@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <optional>
 #include <QList>
 #include <QMap>
 #include <random>
@@ -87,6 +88,8 @@ class SimChipComState : public SimChipComDevice {
   // The long form (the default) answers [03][01][00], [03][00][crc].
   bool ShortBlockStatus = false;
   bool WideBlockCrc = false;  // the block services answer the 16-bit checksum
+  // The 16-bit CRC service 0x8014 answers [00][hi][lo] whatever WideBlockCrc says; a check cell written
+  // after it is compared at 16 bits.
 
   // The K8 recorder: while on, K8 command telegrams (0x80) and K8 service
   // telegrams (0x84) whose code has no handler of its own are recorded
@@ -130,6 +133,7 @@ class SimChipComState : public SimChipComDevice {
   quint16 m_challenge = 0;
   int m_challengeLevel = -1;         // level asked for by the challenge in flight; -1: none
   QHash<int, int> m_blockRemaining;  // code << 8 | block -> status-1 answers still to give
+  std::optional<bool> m_lastCrcWide;  // the width the last CRC service answered (none yet: WideBlockCrc)
   std::mt19937 m_random{0x5EEDu};
   QHash<quint8, SimServiceHandler> m_handlers;
   QHash<quint32, SimServiceHandler> m_codeHandlers;  // service << 16 | code

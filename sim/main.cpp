@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
       QStringLiteral("device"),
       QStringLiteral(
           "Serve a built-in device profile: ChipCom vtk570, hld500, mrq748, mrq760, mrq780, mrz700, mrz710, "
-          "ukp244 or jnp121; with --radi2 or --ebus a device "
+          "ukp244, jnp121, vtk560, vtk565, vtk580 or wze001; with --radi2 or --ebus a device "
           "with sealed EEPROM blocks: ") +
           SimEepromProfile::Names().join(u", ") +
           QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[:N], badblock=SYMBOL, badpincopy[=first|both], "

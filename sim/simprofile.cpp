@@ -40,7 +40,8 @@ QString SimProfile::DefaultPath() {
 QStringList SimProfile::BuiltinDevices() {
   return {QStringLiteral("vtk570"), QStringLiteral("hld500"), QStringLiteral("mrq748"), QStringLiteral("mrq760"),
           QStringLiteral("mrq780"), QStringLiteral("mrz700"), QStringLiteral("mrz710"), QStringLiteral("ukp244"),
-          QStringLiteral("jnp121")};
+          QStringLiteral("jnp121"), QStringLiteral("vtk560"), QStringLiteral("vtk565"), QStringLiteral("vtk580"),
+          QStringLiteral("wze001")};
 }
 
 QString SimProfile::BuiltinPath(const QString& device) {

@@ -75,7 +75,7 @@ class SimProfile {
   // The built-in profile; registers the simulator's resources first.
   static QString DefaultPath();
   // The built-in device profiles (--device): "vtk570", "hld500", "mrq748", "mrq760", "mrq780", "mrz700",
-  // "mrz710", "ukp244", "jnp121".
+  // "mrz710", "ukp244", "jnp121", "vtk560", "vtk565", "vtk580", "wze001".
   static QStringList BuiltinDevices();
   // ":/sim/<device>.txt"; empty for a device that has no built-in profile.
   static QString BuiltinPath(const QString& device);

@@ -111,7 +111,7 @@ struct SimInfoWrite {
 
 // One block service request (0x84 with 0x8003/0x8004/0x8006) and what the device did with it.
 struct SimBlockService {
-  quint16 Code = 0;  // 0x8003, 0x8004 or 0x8006
+  quint16 Code = 0;  // 0x8003, 0x8004, 0x8006, 0x8010 or 0x8014
   quint8 Block = 0;
   quint8 Flag = 0;  // last data byte: 0 start, 1 poll
 };

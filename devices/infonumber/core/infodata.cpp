@@ -10,6 +10,7 @@ static void InitInfoNumberResource() {
   Q_INIT_RESOURCE(infonumbercore);
   Q_INIT_RESOURCE(infonumber);
   Q_INIT_RESOURCE(mrq);
+  Q_INIT_RESOURCE(vtk5xx);
 }
 
 QString InfoModelKey(TInfoModel model) { return InfoFamily(model).DataKey; }

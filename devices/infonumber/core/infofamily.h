@@ -127,6 +127,14 @@ struct TInfoFamily {
     // none: the VTK 570 / HLD 500 tab's.
     std::function<TReportInput(IReportSource& source, const QList<TSection>& sections)> Collect;
   } Report;
+
+  // ---- a family whose device describes its pages ----
+  // Online, the family's window starts its own reads at opening in place of the HW list and the warning block
+  // (it holds its pages until they end).
+  bool OwnOpeningReads = false;
+  // The core's config by the window ident as well (the type text in it picks the variant); set, it is asked
+  // instead of Config.
+  std::function<TInfoWindowConfig(int gen, const QString& windowIdent)> IdentConfig;
 };
 
 class TInfoFamilies {

@@ -148,7 +148,9 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
   fitValueBoxes();
   for (const QString& e : errors) qWarning("%s", qPrintable(e));
 
-  m_core = std::make_unique<TInfoWindowCore>(m_family.Config(FirmwareGen), this, &context.Access());
+  m_core = std::make_unique<TInfoWindowCore>(
+      m_family.IdentConfig ? m_family.IdentConfig(FirmwareGen, WindowIdent) : m_family.Config(FirmwareGen), this,
+      &context.Access());
   for (int i = 0; i < InfoListCount; ++i) m_core->SetList(i, &m_lists[TInfoList(i)]);
   m_core->Buttons = [this] { SetButtonsForAccessLevel(Online() ? OnlineButtons : OfflineButtons); };
   m_core->JobEnded = [this](int job, TInfoAction action, bool ok) { jobEnded(job, action, ok); };
@@ -215,7 +217,7 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
   if (!m_core->ProtocolReady()) SetButtonsForAccessLevel(OfflineButtons);
   ShowControl(QStringLiteral("TbShtBusmodul"), false);
 
-  if (Online()) {
+  if (Online() && !m_family.OwnOpeningReads) {
     // The hardware list fixes the variant: the pages wait for it.
     EnableControl(m_family.PageControl, false);
     const int due = m_family.OpeningHWReadMs >= 0 ? m_family.OpeningHWReadMs : HWReadDelayMs;

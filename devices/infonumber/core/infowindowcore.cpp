@@ -453,7 +453,7 @@ void TInfoWindowCore::gateReply(TXChgBytes_CCom& b) {
   }
   m_gateIdentity += InfoIdentityBytes(numbers, values.Value, g.WideNumbers);
   ++m_gateStep;
-  if (m_gateStep < g.Steps.size()) {
+  if (m_gateStep < g.Steps.size() && !NoVariantCheck) {
     SetRequest(g.Role, CComRead(g.Steps[m_gateStep]), b.ReplyKind);
     if (!StartTransfer(g.Role, g.StepDelayMs)) {
       showText(QStringLiteral("strcErrorDuringTranslation"), QStringLiteral("Error during data transfer!"));
@@ -464,7 +464,7 @@ void TInfoWindowCore::gateReply(TXChgBytes_CCom& b) {
   // The last step: the chain is ready for the next job, then the compare.
   m_gateStep = -1;
   SetRequest(g.Role, CComRead(g.Steps.value(0)), b.ReplyKind);
-  if (VariantIdentity.isEmpty() || m_gateIdentity != VariantIdentity) {
+  if (!NoVariantCheck && (VariantIdentity.isEmpty() || m_gateIdentity != VariantIdentity)) {
     showText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
     emit GateFailed();
     endGated(false);

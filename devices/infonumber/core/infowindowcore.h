@@ -285,6 +285,8 @@ class TInfoWindowCore : public QObject {
   std::function<void()> BlankProcess;
   std::function<void(int role, int value)> PollValue;
   std::function<void()> CloseWindow;  // the window closes itself (posted)
+  // The variant check off: the gate reads its first step only and passes whatever the identity.
+  bool NoVariantCheck = false;
 
  public slots:
   // The watchdog fired (also called by tests).

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
@@ -32,7 +33,7 @@ const QStringList& LayoutKinds() {
       QStringLiteral("edit"),        QStringLiteral("label"),    QStringLiteral("checkbox"),
       QStringLiteral("button"),      QStringLiteral("led"),      QStringLiteral("moreitems"),
       QStringLiteral("ledgroup"),    QStringLiteral("leddigit"), QStringLiteral("segments"),
-      QStringLiteral("radiogroup"),
+      QStringLiteral("radiogroup"),  QStringLiteral("memo"),
   };
   return kinds;
 }
@@ -188,6 +189,10 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
       w = group;
     } else if (l.Kind == QLatin1String("edit")) {
       w = new QLineEdit(parent);
+    } else if (l.Kind == QLatin1String("memo")) {
+      auto* memo = new QPlainTextEdit(parent);
+      memo->setReadOnly(true);
+      w = memo;
     } else if (l.Kind == QLatin1String("label")) {
       w = new QLabel(caption, parent);
     } else if (l.Kind == QLatin1String("checkbox")) {

@@ -155,6 +155,10 @@ void TWriteSequence::GateFailed(int job, const QString& text) {
   finish(false, {text});
 }
 
+void TWriteSequence::SetBlockCode(quint16 code) {
+  for (TWriteBlockSpec& b : m_spec.Blocks) b.Code = code;
+}
+
 int TWriteSequence::highestLevel() const {
   int level = 0;
   for (int job : m_pending)

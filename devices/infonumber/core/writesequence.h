@@ -146,6 +146,9 @@ class TWriteSequence : public QObject {
   // The gate policy's answers (see IWriteGate).
   void GatePassed(int job);
   void GateFailed(int job, const QString& text);
+  // The code every block's CRC is asked by from the next confirmation on (a family whose user picks the
+  // CRC's width).
+  void SetBlockCode(quint16 code);
 
  signals:
   // Once per sequence, after every pending job has ended.

@@ -5,14 +5,15 @@
 
 #include "core/langtexts.h"
 #include "devices/infonumber/core/infowindowcore.h"
+#include "devices/infonumber/core/vtkrows.h"
 
 QList<quint16> VariantNumbers(TInfoModel model) {
-  if (model == TInfoModel::VTK570) return {3166, 3167, 3826, 3827, 3828, 3176};
+  if (model == TInfoModel::VTK570) return VtkIdentityNumbers;
   return {3166, 3167, 3826, 3827, 3828, 3829, 3176};
 }
 
 QList<QList<quint16>> VariantGateSteps(TInfoModel model) {
-  if (model == TInfoModel::VTK570) return {{3166, 3167}, {3826, 3827}, {3828, 3176}};
+  if (model == TInfoModel::VTK570) return VtkIdentitySteps();
   return {{3166, 3167}, {3826, 3827}, {3828, 3829}, {3176}};
 }
 

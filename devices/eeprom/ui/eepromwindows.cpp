@@ -9,6 +9,7 @@
 #include "devices/eeprom/vtk/vtk.h"
 #include "devices/eeprom/vtk2460/vtk2460.h"
 #include "devices/eeprom/vtk370/vtk370.h"
+#include "devices/eeprom/vtk465/vtk465.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
@@ -50,6 +51,8 @@ const TOwnWindow OwnWindows[] = {
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk370::TfrmVTK300KS(context); }},
     {Vtk2460::FormName, Vtk2460::WindowKind,
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk2460::TfrmVTK2460(context); }},
+    {Vtk465::FormName, Vtk465::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Vtk465::TfrmVTK465(context); }},
 };
 
 const TOwnWindow* OwnWindow(const QString& formName) {

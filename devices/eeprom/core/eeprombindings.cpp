@@ -256,6 +256,17 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
     return {};
   });
   if (!read) return false;
+  // A span's end by a list names a list of the file.
+  for (const TSpanSpec& sp : next.m_spans)
+    for (const QString& end : {sp.From, sp.To}) {
+      const int colon = int(end.indexOf(QLatin1Char(':')));
+      if (colon <= 0) continue;
+      const QString list = end.left(colon);
+      if (std::none_of(next.m_lists.begin(), next.m_lists.end(), [&](const TListSpec& l) { return l.Name == list; })) {
+        if (error) *error = QStringLiteral("%1: span \"%2\" names unknown list \"%3\"").arg(name, sp.Name, list);
+        return false;
+      }
+    }
   *this = std::move(next);
   return true;
 }
@@ -282,8 +293,12 @@ bool TEepromBindings::ResolveBlocks(const TEepromSymbols& symbols) {
 std::optional<std::pair<int, int>> TEepromBindings::SpanRange(const QString& name, const TEepromSymbols& symbols) const {
   for (const TSpanSpec& s : m_spans) {
     if (s.Name != name) continue;
-    const std::optional<int> from = symbols.EepromAddress(s.From);
-    const std::optional<int> to = symbols.EepromAddress(s.To);
+    auto address = [&](const QString& end) {
+      const int colon = int(end.indexOf(QLatin1Char(':')));
+      return colon > 0 ? ListIndex(end.left(colon), end.mid(colon + 1), symbols) : symbols.EepromAddress(end);
+    };
+    const std::optional<int> from = address(s.From);
+    const std::optional<int> to = address(s.To);
     if (!from || !to) return std::nullopt;
     const int a = *from + s.FromOffset, b = *to + s.ToOffset;
     if (a < 0 || b < a || b >= DeviceEepromSize) return std::nullopt;
@@ -301,6 +316,19 @@ std::optional<int> TEepromBindings::ListBase(const TListSpec& l, const TEepromSy
   const std::optional<int> ee = symbols.EepromAddress(l.Eeprom);
   if (!mirror || !ee) return std::nullopt;
   return *mirror - *ee - l.Minus;
+}
+
+std::optional<int> TEepromBindings::ListIndex(const QString& list, const QString& symbol,
+                                              const TEepromSymbols& symbols) const {
+  for (const TListSpec& l : m_lists) {
+    if (l.Name != list) continue;
+    const std::optional<int> base = ListBase(l, symbols);
+    std::optional<int> at = symbols.RamAddress(symbol);
+    if (!at) at = symbols.XramAddress(symbol);
+    if (!base || !at) return std::nullopt;
+    return *at - *base;
+  }
+  return std::nullopt;
 }
 
 void TEepromBindings::Bind(const TEepromSymbols& symbols, const TVariant& variant, QStringList* leftOut) {

@@ -10,7 +10,9 @@
 //                                           checksum of the block in RAM
 //   span    NAME FROM[+-N] TO[+-N]          an EEPROM address range by symbols
 //                                           (a decimal number stands for itself,
-//                                           in blocks too)
+//                                           in blocks too); an end LIST:SYMBOL is
+//                                           the image address of a RAM (or XRAM)
+//                                           copy's symbol by that list's base
 //   list    NAME MIRROR EEPROM MINUS BLOCK [PRECISION]
 //                                           base = MIRROR - EEPROM - MINUS
 //                                           (MIRROR a RAM or else XRAM symbol);
@@ -183,6 +185,9 @@ class TEepromBindings {
   std::optional<std::pair<int, int>> SpanRange(const QString& name, const TEepromSymbols& symbols) const;
   // A list's base; nullopt when its symbols are missing.
   std::optional<int> ListBase(const TListSpec& list, const TEepromSymbols& symbols) const;
+  // The image address of a RAM (or XRAM) symbol by a list's base (a byte of
+  // a block's copy that no row binds); nullopt for no such list or symbol.
+  std::optional<int> ListIndex(const QString& list, const QString& symbol, const TEepromSymbols& symbols) const;
 
   // Binds the rows whose condition holds; the left-out rows' reasons go to
   // *leftOut (and the log).

@@ -305,3 +305,64 @@ void TRecorderPage::Close() {
   m_axis->stop();
   if (m_recorder.Recording()) m_recorder.End();
 }
+
+TRecorderPage* RecorderOf(TEepromWindow& window) { return window.findChild<TRecorderPage*>(); }
+
+namespace {
+
+// The line recorder's buttons, in its page's button row, captioned by their keys.
+constexpr const char* RecorderButtons[] = {"BtnGraphicChose", "BtnGraphicStartStop", "BtnDataSave", "BtnGraphicSave"};
+
+void AddRecorderButtons(TEepromWindow& w) {
+  QBoxLayout* column = w.PageColumn(TRecorderPage::Page);
+  QLayoutItem* last = column && column->count() ? column->itemAt(column->count() - 1) : nullptr;
+  auto* row = last ? qobject_cast<QBoxLayout*>(last->layout()) : nullptr;
+  if (!row) return;
+  for (const char* name : RecorderButtons) {
+    const QString key = QString::fromLatin1(name);
+    auto* button = new QPushButton(column->parentWidget());
+    button->setObjectName(key);
+    button->setText(LangText(w.Kind().FormName + QLatin1Char('.') + key, key));
+    row->addWidget(button);
+    w.AddButton(key, button);
+  }
+  // No recording yet: nothing to save as a picture.
+  w.Button(QStringLiteral("BtnGraphicSave"))->setEnabled(false);
+}
+
+}  // namespace
+
+void UseRecorderPage(TEepromWindowKind& kind) {
+  kind.Built = [own = kind.Built](TEepromWindow& w) {
+    AddRecorderButtons(w);
+    if (own) own(w);
+  };
+  kind.PageShown = [own = kind.PageShown](TEepromWindow& w, const QString& page) {
+    if (page == TRecorderPage::Page)
+      if (TRecorderPage* r = RecorderOf(w)) r->Shown();
+    if (own) own(w, page);
+  };
+  kind.SelectionChanged = [own = kind.SelectionChanged](TEepromWindow& w, const QString& control,
+                                                         TChangeSource source) {
+    if (control == SelectAllBox && source == TChangeSource::User) {
+      if (TRecorderPage* r = RecorderOf(w)) r->SelectAll(w.Form().Control(control)->Checked);
+      return;
+    }
+    if (own) own(w, control, source);
+  };
+  kind.LanguageSwitched = [own = kind.LanguageSwitched](TEepromWindow& w) {
+    if (TRecorderPage* r = RecorderOf(w)) r->LanguageSwitched();
+    if (own) own(w);
+  };
+  // Before the page is made (while the window builds) the buttons follow the level alone.
+  kind.LevelApplied = [own = kind.LevelApplied](TEepromWindow& w) {
+    const bool online = w.Level() == TEepromWindow::LevelOnline;
+    if (TRecorderPage* r = RecorderOf(w)) {
+      r->LevelApplied(online);
+    } else {
+      for (const char* name : {"BtnGraphicStartStop", "BtnDataSave"})
+        if (QPushButton* b = w.Button(QString::fromLatin1(name))) b->setEnabled(online);
+    }
+    if (own) own(w);
+  };
+}

@@ -18,6 +18,7 @@
 class QPushButton;
 class QTimer;
 class TEepromWindow;
+struct TEepromWindowKind;
 
 class TRecorderPage : public QObject {
   Q_OBJECT
@@ -69,3 +70,13 @@ class TRecorderPage : public QObject {
   bool m_choiceShownOnce = false;
   bool m_dataSaveAllowed = true;
 };
+
+// The recorder page's share of a window kind, each chained after the kind's
+// own hook: its buttons made in the page's button row once the widgets are
+// (BtnGraphicSave disabled until there is a recording), the data choice when
+// the page is shown, "all signals", a language switch, and the start and data
+// buttons by the level. The window makes its TRecorderPage once it is built
+// and closes it (Close) before it closes.
+void UseRecorderPage(TEepromWindowKind& kind);
+// The window's recorder page; null before it is made.
+TRecorderPage* RecorderOf(TEepromWindow& window);

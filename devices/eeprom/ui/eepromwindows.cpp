@@ -10,6 +10,7 @@
 #include "devices/eeprom/vtk2460/vtk2460.h"
 #include "devices/eeprom/vtk300/vtk300.h"
 #include "devices/eeprom/vtk370/vtk370.h"
+#include "devices/eeprom/vtk465/vtk465.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
@@ -53,6 +54,8 @@ const TOwnWindow OwnWindows[] = {
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk2460::TfrmVTK2460(context); }},
     {Vtk300::FormName, Vtk300::WindowKind,
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk300::TfrmVTK300(context); }},
+    {Vtk465::FormName, Vtk465::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Vtk465::TfrmVTK465(context); }},
 };
 
 const TOwnWindow* OwnWindow(const QString& formName) {

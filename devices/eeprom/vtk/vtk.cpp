@@ -71,13 +71,7 @@ const QList<Vtk4::TTypeMark> TypeMarks = {
 
 // The order-type page, filled from the window's own controls each time it is
 // shown: the type chosen and its rule run, then every row filled.
-TRecorderPage* RecorderOf(TEepromWindow& w) { return w.findChild<TRecorderPage*>(); }
-
 void PageShown(TEepromWindow& w, const QString& page) {
-  if (page == RecorderPage) {
-    if (TRecorderPage* r = RecorderOf(w)) r->Shown();
-    return;
-  }
   if (page != OrderTypePage) return;
   TEepromForm& form = w.Form();
   const QString type = QStringLiteral("CBxVTKTyp");
@@ -86,12 +80,7 @@ void PageShown(TEepromWindow& w, const QString& page) {
     form.SetIndex(type, Vtk4::OrderTypeItem(w.ItemsOf(*c), Vtk4::OrderTypeText(w.Caption())), TChangeSource::Read);
     for (const QString& row : Vtk4::TypeMarkedRows(TypeMarks, c->Index)) form.SetText(row, Vtk4::NoOrderValue);
   }
-  auto itemsOf = [&w](const TFormControl& c) { return w.ItemsOf(c); };
-  for (const Vtk4::TOrderRow& row : OrderRows) {
-    const QString name = QString::fromLatin1(row.Row);
-    form.SetText(name, Vtk4::OrderRowText(form, row, itemsOf));
-    shown << name;
-  }
+  shown << Vtk4::FillOrderRows(form, OrderRows, [&w](const TFormControl& c) { return w.ItemsOf(c); }, false);
   w.Binder().Show(shown);
 }
 
@@ -119,15 +108,6 @@ QStringList Report(const TEepromWindow& w, int* widthOut) {
 // The calibration of the fixed page: it writes without a further question.
 Vtk4::TCalibration Calibration() {
   return {FailsafePage, QStringLiteral("EGrpZuendzeit/2"), QStringLiteral("EGrpZuendzeit/3"), false};
-}
-
-// Every bound control of the page goes into the edit image, enabled or not.
-std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QString& page) {
-  const TPageBinding* pb = w.Bindings().Page(page);
-  if (!pb) return std::nullopt;
-  for (const QString& list : pb->Lists)
-    if (auto r = w.Bindings().FormToImage(list, w.Form(), w.Images().EditImage, false)) return r;
-  return std::nullopt;
 }
 
 bool BeforeWrite(TEepromWindow& w, const QString& page) {
@@ -158,37 +138,10 @@ void ProcessAnswered(TEepromWindow& w) {
   w.Binder().Show(QStringList{ProgramBox, FaultBox});
 }
 
-// The line recorder's buttons, in its page's button row, captioned by their keys.
-constexpr const char* RecorderButtons[] = {"BtnGraphicChose", "BtnGraphicStartStop", "BtnDataSave", "BtnGraphicSave"};
-
-void AddRecorderButtons(TEepromWindow& w) {
-  QBoxLayout* column = w.PageColumn(RecorderPage);
-  QLayoutItem* last = column && column->count() ? column->itemAt(column->count() - 1) : nullptr;
-  auto* row = last ? qobject_cast<QBoxLayout*>(last->layout()) : nullptr;
-  if (!row) return;
-  for (const char* name : RecorderButtons) {
-    const QString key = QString::fromLatin1(name);
-    auto* button = new QPushButton(column->parentWidget());
-    button->setObjectName(key);
-    button->setText(LangText(FormName + QLatin1Char('.') + key, key));
-    row->addWidget(button);
-    w.AddButton(key, button);
-  }
-  // No recording yet: nothing to save as a picture.
-  w.Button(QStringLiteral("BtnGraphicSave"))->setEnabled(false);
-}
-
 // The calibration while the fixed page is free; the report once the
-// adjustable, fixed and statistics pages were read (offline at once); the
-// recorder's start and data buttons with a device.
+// adjustable, fixed and statistics pages were read (offline at once).
 void LevelApplied(TEepromWindow& w) {
   const bool online = w.Level() == TEepromWindow::LevelOnline;
-  if (TRecorderPage* r = RecorderOf(w)) {
-    r->LevelApplied(online);
-  } else {
-    for (const char* name : {"BtnGraphicStartStop", "BtnDataSave"})
-      if (QPushButton* b = w.Button(QString::fromLatin1(name))) b->setEnabled(online);
-  }
   if (QPushButton* calib = w.Button(QStringLiteral("btnCalib")))
     calib->setEnabled(online && !w.PageBusy(FailsafePage) && w.PageReadOnce(FailsafePage));
   if (QPushButton* report = w.Button(w.Kind().ReportButton))
@@ -198,7 +151,6 @@ void LevelApplied(TEepromWindow& w) {
 
 void Built(TEepromWindow& w) {
   Vtk4::AddCalibrationButton(w, QStringLiteral("BtnFSRead"), Calibration());
-  AddRecorderButtons(w);
   LevelApplied(w);
 }
 
@@ -318,7 +270,7 @@ TEepromWindowKind WindowKind() {
   kind.SaveButton.clear();
   kind.LoadButton.clear();
   Vtk4::UseOlderFiles(kind, Files());
-  kind.FormToImage = FormToImage;
+  kind.FormToImage = Vtk4::EveryRowToImage;
   kind.BeforeWrite = BeforeWrite;
   kind.AfterRead = AfterRead;
   kind.ProcessAnswered = ProcessAnswered;
@@ -326,17 +278,11 @@ TEepromWindowKind WindowKind() {
   kind.Report = Report;
   kind.Built = Built;
   kind.LevelApplied = LevelApplied;
-  kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource source) {
-    if (control == QLatin1String("ChckBxSelectAll") && source == TChangeSource::User) {
-      if (TRecorderPage* r = RecorderOf(w)) r->SelectAll(w.Form().Control(control)->Checked);
-      return;
-    }
+  kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {
     Vtk4::SelectionChanged(w.Form(), control, RuleNames());
     w.Binder().ShowAll();
   };
-  kind.LanguageSwitched = [](TEepromWindow& w) {
-    if (TRecorderPage* r = RecorderOf(w)) r->LanguageSwitched();
-  };
+  UseRecorderPage(kind);
   return kind;
 }
 

@@ -102,9 +102,9 @@ std::optional<TStatisticsValue> ParseStatisticsLine(const TFormControl& c, const
 }
 
 std::optional<QString> LoadStatisticsRows(TEepromForm& form, const QList<TOlderRow>& rows, const QStringList& lines,
-                                          const QString& name) {
+                                          const QString& name, int firstRow) {
   QList<TStatisticsValue> values;
-  int i = 1;  // the rows follow the header at once
+  int i = firstRow;
   for (const TFormControl* c : OlderRowControls(form, rows)) {
     if (i >= lines.size())
       return FileLineError(name, i - 1, QStringLiteral("the file ends before the row of %1").arg(c->Name));
@@ -268,6 +268,7 @@ QStringList WriteFSLines(const TEepromForm& form, const TOlderFiles& files, cons
 QStringList WriteStatisticLines(const TEepromForm& form, const TOlderFiles& files, const QString& type,
                                 const QString& dateTime, const TParamFileTexts& t) {
   QStringList lines{StatisticHeader + QLatin1Char(' ') + type + QLatin1Char(' ') + dateTime};
+  if (files.StatisticsBlankLine) lines << QString();
   for (const TFormControl* c : OlderRowControls(form, files.Statistics))
     lines << StatisticsLine(c->Text, OlderCaption(*c, t));
   return lines;
@@ -290,7 +291,8 @@ std::optional<QString> LoadOlderFile(TEepromForm& form, const TOlderFiles& files
                                      const THeaderMessages& messages, const TParamFileTexts& t) {
   if (const THeaderCheck header = CheckHeader(files.Policy, lines.value(0), facts, messages); header.Refusal)
     return FileLineError(name, 0, *header.Refusal);
-  if (kind == TOlderFileKind::Statistics) return LoadStatisticsRows(form, files.Statistics, lines, name);
+  if (kind == TOlderFileKind::Statistics)
+    return LoadStatisticsRows(form, files.Statistics, lines, name, files.StatisticsBlankLine ? 2 : 1);
   return LoadParamRows(form, RowsOf(files, kind), lines, name, t);
 }
 
@@ -298,6 +300,26 @@ std::optional<TOlderFileKind> OlderFileOfPage(const TOlderFiles& files, const QS
   if (page == files.ServicePage && !files.Service.isEmpty()) return TOlderFileKind::Service;
   if (page == files.FailsafePage && !files.Failsafe.isEmpty()) return TOlderFileKind::Failsafe;
   if (page == files.StatisticsPage && !files.Statistics.isEmpty()) return TOlderFileKind::Statistics;
+  return std::nullopt;
+}
+
+namespace {
+
+// The files as this window writes them now: without usable symbols a window
+// that needs them has no statistics rows.
+TOlderFiles OwnStatistics(const TEepromWindow& w, const TOlderFiles& files) {
+  TOlderFiles own = files;
+  if (files.StatisticsNeedSymbols && !w.SymbolsUsable()) own.Statistics.clear();
+  return own;
+}
+
+}  // namespace
+
+std::optional<TEepromBindings::TRefusal> EveryRowToImage(TEepromWindow& w, const QString& page) {
+  const TPageBinding* pb = w.Bindings().Page(page);
+  if (!pb) return std::nullopt;
+  for (const QString& list : pb->Lists)
+    if (auto r = w.Bindings().FormToImage(list, w.Form(), w.Images().EditImage, false)) return r;
   return std::nullopt;
 }
 
@@ -315,7 +337,7 @@ bool SaveOlderFile(TEepromWindow& w, const TOlderFiles& files, TOlderFileKind ki
       lines = WriteFSLines(w.Form(), files, type, t);
       break;
     case TOlderFileKind::Statistics:
-      lines = WriteStatisticLines(w.Form(), files, type,
+      lines = WriteStatisticLines(w.Form(), OwnStatistics(w, files), type,
                                   QLocale().toString(QDateTime::currentDateTime(), QLocale::ShortFormat), t);
       break;
   }
@@ -328,7 +350,8 @@ bool LoadOlderFile(TEepromWindow& w, const TOlderFiles& files, TOlderFileKind ki
   QStringList lines;
   if (!ReadTextFileLines(fileName, lines)) return false;
   const THeaderFacts facts = OlderHeaderFacts(kind, w.Caption(), w.TypeText(), w.Variant().Firmware);
-  const std::optional<QString> refused = LoadOlderFile(w.Form(), files, kind, lines, QFileInfo(fileName).fileName(),
+  const std::optional<QString> refused = LoadOlderFile(w.Form(), OwnStatistics(w, files), kind, lines,
+                                                       QFileInfo(fileName).fileName(),
                                                        facts, THeaderMessages::Current(), w.FileTexts());
   w.ShowCaptions();
   w.Binder().ShowAll();

@@ -34,6 +34,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "devices/eeprom/core/eeprombindings.h"
 #include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/eepromparamfile.h"
 #include "devices/eeprom/vtk4/rules.h"
@@ -72,6 +73,11 @@ struct TOlderFiles {
   QList<TOlderRow> Statistics;
   THeaderPolicy Policy = THeaderPolicy::TypeText;
   bool TypeIsCaption = false;  // the header's type: the window caption instead of the opening caption
+  // The statistics file: an empty line after the header (passed over when
+  // read), and its rows only while the window's symbols are usable (without
+  // them the file is the header alone).
+  bool StatisticsBlankLine = false;
+  bool StatisticsNeedSymbols = false;
 };
 
 inline const QString ServiceHeader = QStringLiteral("Service Parameters");
@@ -123,6 +129,10 @@ std::optional<TOlderFileKind> OlderFileOfPage(const TOlderFiles& files, const QS
 // the user told why.
 bool SaveOlderFile(TEepromWindow& window, const TOlderFiles& files, TOlderFileKind kind, const QString& fileName);
 bool LoadOlderFile(TEepromWindow& window, const TOlderFiles& files, TOlderFileKind kind, const QString& fileName);
+// The older windows' write: every bound control of the page's lists goes into
+// the edit image, enabled or not; the first refusal answers.
+std::optional<TEepromBindings::TRefusal> EveryRowToImage(TEepromWindow& window, const QString& page);
+
 // A window kind's file groups take these files: each group the file of its page.
 void UseOlderFiles(TEepromWindowKind& kind, const TOlderFiles& files);
 // An older-generation window kind: no complete parameter file but a file per

@@ -38,4 +38,18 @@ QString OrderRowText(const TEepromForm& form, const TOrderRow& row,
   return NoOrderValue;
 }
 
+QStringList FillOrderRows(TEepromForm& form, std::span<const TOrderRow> rows,
+                          const std::function<QStringList(const TFormControl&)>& itemsOf, bool markNoValue) {
+  QStringList filled;
+  for (const TOrderRow& row : rows) {
+    const QString name = QString::fromLatin1(row.Row);
+    const QString text = OrderRowText(form, row, itemsOf);
+    form.SetText(name, text);
+    if (markNoValue)
+      if (TFormControl* c = form.Control(name)) c->Enabled = text != NoOrderValue;
+    filled << name;
+  }
+  return filled;
+}
+
 }  // namespace Vtk4

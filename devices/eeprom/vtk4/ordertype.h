@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <span>
 
 class TEepromForm;
 struct TFormControl;
@@ -49,5 +50,10 @@ QStringList TypeMarkedRows(const QList<TTypeMark>& marks, int item);
 // The text a row shows; itemsOf gives a radio group's item texts.
 QString OrderRowText(const TEepromForm& form, const TOrderRow& row,
                      const std::function<QStringList(const TFormControl&)>& itemsOf);
+
+// Fills every row from its source and answers the rows filled. markNoValue:
+// a row without a value ("--") is also disabled, every other one enabled.
+QStringList FillOrderRows(TEepromForm& form, std::span<const TOrderRow> rows,
+                          const std::function<QStringList(const TFormControl&)>& itemsOf, bool markNoValue);
 
 }  // namespace Vtk4

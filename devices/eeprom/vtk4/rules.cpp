@@ -124,4 +124,32 @@ void BeforeMainBurnerWrite(TEepromForm& form) {
   if (TFormControl* p13 = form.Control(P13)) p13->Enabled = true;
 }
 
+void ApplyPreRun(TEepromForm& form, const TSupervisionNames& n) {
+  TFormControl* p39 = form.Control(n.P39);
+  if (!p39) return;
+  p39->Enabled = IndexOf(form, n.P40) == 1 || IndexOf(form, n.P41) == 1;
+}
+
+void ApplyOcs(TEepromForm& form, const TSupervisionNames& n) {
+  const int ocs = IndexOf(form, n.P09);
+  if (ocs < 0) return;
+  for (const QString& name : {n.P06, n.P07}) {
+    TFormControl* c = form.Control(name);
+    if (!c) continue;
+    c->Enabled = ocs != 1;
+    if (ocs == 1) form.SetIndex(name, 0, TChangeSource::Read);
+  }
+}
+
+void ApplyAirFlow(TEepromForm& form, const TSupervisionNames& n, const QString& clicked) {
+  const TFormControl* c = form.Control(clicked);
+  TFormControl* ocs = form.Control(n.P09);
+  if (!c || !ocs || !c->Visible) return;
+  const QString other = clicked == n.P06 ? n.P07 : n.P06;
+  if (c->Index == 1)
+    ocs->Enabled = false;
+  else if (c->Index == 0 && IndexOf(form, other) == 0)
+    ocs->Enabled = true;
+}
+
 }  // namespace Vtk4

@@ -92,4 +92,24 @@ void BeforeBurnerWrite(TEepromForm& form, const TVariant& variant);
 // rule again after the service list, which may disable it once more).
 void BeforeMainBurnerWrite(TEepromForm& form);
 
+// --- the supervision rules of the VTK 465 ------------------------------------
+// The air-flow supervisions P06 (purge) and P07 (operation) exclude the
+// proof-of-closure supervision P09, and the pre-run P39 counts only while
+// P40 or P41 asks for it. A name the window lacks is left alone.
+struct TSupervisionNames {
+  QString P06;
+  QString P07;
+  QString P09;
+  QString P40;
+  QString P41;
+  QString P39;  // the pre-run's edit row
+};
+// P40 or P41 clicked: P39 enabled exactly when either is on (item 1).
+void ApplyPreRun(TEepromForm& form, const TSupervisionNames& names);
+// P09 clicked: on (1) sets P06 and P07 to off (0) and disables them; off enables them.
+void ApplyOcs(TEepromForm& form, const TSupervisionNames& names);
+// P06 or P07 clicked (only while it is shown): on disables P09; off with the
+// other one off too enables it.
+void ApplyAirFlow(TEepromForm& form, const TSupervisionNames& names, const QString& clicked);
+
 }  // namespace Vtk4

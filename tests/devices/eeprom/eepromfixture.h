@@ -3,6 +3,7 @@
 // file written from the simulator's device profile into a temporary WorkDir,
 // the window's data files loaded, its blocks resolved and its rows bound.
 
+#include <QHash>
 #include <QTemporaryDir>
 #include <functional>
 #include <QTest>
@@ -77,6 +78,8 @@ struct TProfileBinding {
   QStringList LeftOut;
   TEepromBindings Bindings;
   bool Resolved = false;
+  // Each span's addresses by name (the spans that resolved).
+  QHash<QString, std::pair<int, int>> Spans;
 };
 
 inline TProfileBinding BindProfile(const QString& profile, const QString& bindFile,
@@ -96,6 +99,8 @@ inline TProfileBinding BindProfile(const QString& profile, const QString& bindFi
     out.Missing = symbols.MissingSymbols(out.Bindings.AllRequired());
     out.Resolved = out.Bindings.ResolveBlocks(symbols);
     out.Bindings.Bind(symbols, variantOf(p->Table.Ident), &out.LeftOut);
+    for (const TSpanSpec& span : out.Bindings.Spans())
+      if (const auto range = out.Bindings.SpanRange(span.Name, symbols)) out.Spans.insert(span.Name, *range);
   }
   CurrentBusDevice.reset();
   return out;

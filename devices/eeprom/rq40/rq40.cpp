@@ -423,8 +423,12 @@ void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource) {
   if (control == ModeBox) {
     ApplyModeRows(w);
     ShowModePicture(w);
-  } else if (control == QLatin1String("CbBxA1out") || control == QLatin1String("CbBxA2out"))
-    ApplyRelays(w);
+  } else if (control == QLatin1String("CbBxA1out"))
+    // Each relay's change sets its own controls only: the other relay's
+    // hidden comparison stays as it is (a preset compares it).
+    ApplyRelay(w, QStringLiteral("CbBxA1out"), QStringLiteral("CbBxA1Comp"), QStringLiteral("EGrpMinMaxA1"));
+  else if (control == QLatin1String("CbBxA2out"))
+    ApplyRelay(w, QStringLiteral("CbBxA2out"), QStringLiteral("CbBxA2Comp"), QStringLiteral("EGrpMinMaxA2"));
   else if (control != QLatin1String("CbBxA1Comp") && control != QLatin1String("CbBxA2Comp") &&
            !control.startsWith(QLatin1String("ChkGrpAnzeige_")))
     return;
@@ -524,6 +528,10 @@ void ShowLedCaptions(TEepromWindow& w) {
 // cannot talk), and the hourglass shows while a job of the window runs.
 void LevelApplied(TEepromWindow& w) {
   if (QPushButton* hb = w.Button(ManualButton)) hb->setEnabled(true);
+  // The report needs the parameter block, the factory page and the statistics read.
+  if (QPushButton* report = w.Button(w.Kind().ReportButton))
+    report->setEnabled((w.PageReadOnce(ModePage) || w.PageReadOnce(IOPage)) && w.PageReadOnce(FactoryPage) &&
+                       w.PageReadOnce(StatisticsPage));
   ApplyStatisticsButtons(w);
   if (auto* c = w.findChild<TRq40Commissioning*>()) emit c->Changed();
   const TEepromJobEngine* engine = w.Engine();

@@ -43,8 +43,6 @@ constexpr int ModeRowCount = 9;
 constexpr int PositionRows = 3;
 const QStringList CurveGroups{QStringLiteral("EgrpAnalog"), QStringLiteral("EgrpAnalog2")};
 constexpr int CurveRows = 5;
-// Relay function items: 5 the free switching position, 1..4 a position (compared).
-constexpr int FreePositionItem = 5;
 // The modes whose set point the process page does not show (5 and 10).
 const QList<int> NoSetPointItems{4, 9};
 // MeldungA1's low four bits: the positioning error, all set or all clear.
@@ -136,12 +134,12 @@ void ApplyRelay(TEepromWindow& w, const QString& out, const QString& comp, const
   TEepromForm& form = w.Form();
   const TFormControl* f = form.Control(out);
   if (!f) return;
+  const Rq::TOutputView view = Rq::OutputView(f->Index, -1);
   for (int r = 0; r < 2; ++r)
-    if (TFormControl* c = form.Control(Row(minMax, r))) c->Visible = f->Index == FreePositionItem;
-  const bool compared = f->Index < 0 || (f->Index >= 1 && f->Index <= 4);
+    if (TFormControl* c = form.Control(Row(minMax, r))) c->Visible = view.MinMaxVisible;
   if (TFormControl* c = form.Control(comp)) {
-    c->Visible = compared;
-    if (!compared && f->Index >= 0) c->Index = 0;
+    c->Visible = view.CompareVisible;
+    if (view.CompareReset) c->Index = 0;
   }
 }
 

@@ -10,11 +10,7 @@ namespace Rq {
 
 namespace {
 
-constexpr int RefusedStates[] = {1, 2, 3, 32};
-constexpr int EndStates[] = {1, 2, 3, 30, 31, 32};
-constexpr int ZeroGroupState = 21;
-constexpr int TakingOverState = 22;
-constexpr int ReferenceOpenState = 25;
+constexpr int CalibZeroGroupState = 21;
 constexpr int DateDayLimit = 32;
 constexpr int DateMonthLimit = 12;
 constexpr int CenturyBase = 2000;
@@ -24,27 +20,53 @@ double Filled(const std::optional<double>& v) { return v.value_or(-1.0); }
 
 }  // namespace
 
-TCalibReaction CalibrationReaction(int state) {
+const TCalibTable& Rq40Calibration() {
+  static const TCalibTable table{{1, 2, 3, 30, 31, 32}, {1, 2, 3, 32}, CalibZeroGroupState, 22, 25};
+  return table;
+}
+
+const TCalibTable& RqxCalibration() {
+  static const TCalibTable table{{1, 2, 3, 30, 31}, {1, 2, 3}, CalibZeroGroupState, -1, -1};
+  return table;
+}
+
+TCalibReaction CalibrationReaction(int state, const TCalibTable& table) {
   TCalibReaction r;
-  r.Ends = std::find(std::begin(EndStates), std::end(EndStates), state) != std::end(EndStates);
-  r.Refused = std::find(std::begin(RefusedStates), std::end(RefusedStates), state) != std::end(RefusedStates);
+  r.Ends = table.Ends.contains(state);
+  r.Refused = table.Refused.contains(state);
   if (r.Ends) return r;
-  r.EnableZeroGroup = state == ZeroGroupState;
-  r.TakeOverEnabled = state != TakingOverState;
-  r.CancelAndFree = state == ReferenceOpenState;
+  r.EnableZeroGroup = state == table.ZeroGroup;
+  r.TakeOverEnabled = state != table.TakingOver;
+  r.CancelAndFree = state == table.ReferenceOpen;
   return r;
 }
 
+TCalibReaction CalibrationReaction(int state) { return CalibrationReaction(state, Rq40Calibration()); }
+
 int CalibrationStartCode(int valveGroup) { return valveGroup == 1 ? 8 : 3; }
 
-QString AnalogCalibrationResultKey(int state) {
-  switch (state) {
-    case 33: return QStringLiteral("strcKalibrationErfolgreich");
-    case 4: return QStringLiteral("strcAbbruchKalibration1");
-    case 5: return QStringLiteral("strcAbbruchKalibration2");
-    default: return QStringLiteral("strcUnknownValue");
-  }
+const TAnalogResults& Rq40AnalogResults() {
+  static const TAnalogResults results{33, QStringLiteral("strcKalibrationErfolgreich"),
+                                      QStringLiteral("strcAbbruchKalibration1"),
+                                      QStringLiteral("strcAbbruchKalibration2"), QStringLiteral("strcUnknownValue")};
+  return results;
 }
+
+const TAnalogResults& RqxAnalogResults() {
+  static const TAnalogResults results{30, QStringLiteral("IDS_6"), QStringLiteral("IDS_7"), QStringLiteral("IDS_8"),
+                                      QStringLiteral("IDS_5")};
+  return results;
+}
+
+QString AnalogCalibrationResultKey(int state, const TAnalogResults& results) {
+  constexpr int TooSmall = 4, TooLarge = 5;
+  if (state == results.Success) return results.SuccessKey;
+  if (state == TooSmall) return results.TooSmallKey;
+  if (state == TooLarge) return results.TooLargeKey;
+  return results.UnknownKey;
+}
+
+QString AnalogCalibrationResultKey(int state) { return AnalogCalibrationResultKey(state, Rq40AnalogResults()); }
 
 TLinearized LinearizeCurve(const TCurveRows& rows) {
   TLinearized out;

@@ -26,6 +26,22 @@ struct TCalibReaction {
   bool TakeOverEnabled = true;    // "take over" stays usable
   bool CancelAndFree = false;     // cancel enabled, the window no longer busy
 };
+// A window's calibration states: those that end the poll, those among them
+// that are refusals (their text is the message), and the states with a
+// reaction of their own (-1: none).
+struct TCalibTable {
+  QList<int> Ends;
+  QList<int> Refused;
+  int ZeroGroup = -1;      // the zero adjustment opens
+  int TakingOver = -1;     // "take over" is not offered again
+  int ReferenceOpen = -1;  // cancel offered, the window no longer busy
+};
+// The RQ 40 window's table (ends at 1, 2, 3, 30, 31, 32) and the RQX
+// window's (ends at 1, 2, 3, 30, 31); 21 opens the zero adjustment in both.
+const TCalibTable& Rq40Calibration();
+const TCalibTable& RqxCalibration();
+TCalibReaction CalibrationReaction(int state, const TCalibTable& table);
+// The RQ 40 window's reaction.
 TCalibReaction CalibrationReaction(int state);
 
 // The function code that starts a calibration for a valve group (item 0 or 1).
@@ -35,7 +51,17 @@ inline constexpr int CalibStepCodes[6] = {6, 4, 2, 1, 3, 5};
 inline constexpr int CalibTakeOver = 7;
 inline constexpr int CalibCancel = 8;
 
-// The language key of a 4/20 mA calibration's result ("Info_Kali" at its end).
+// The language keys of a 4/20 mA calibration's results ("Info_Kali" at its
+// end): the window's success state, then the signal too small (4), too
+// large (5) and any other state.
+struct TAnalogResults {
+  int Success = 0;
+  QString SuccessKey, TooSmallKey, TooLargeKey, UnknownKey;
+};
+const TAnalogResults& Rq40AnalogResults();  // 33; the main table's "strcUnknownValue"
+const TAnalogResults& RqxAnalogResults();   // 30; the window's "IDS_6", "IDS_7", "IDS_8", "IDS_5"
+QString AnalogCalibrationResultKey(int state, const TAnalogResults& results);
+// The RQ 40 window's key.
 QString AnalogCalibrationResultKey(int state);
 
 // --- characteristic curve ---------------------------------------------------------

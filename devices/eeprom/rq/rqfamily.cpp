@@ -111,16 +111,39 @@ int ModeCount(const QString& caption) {
   return IsAnalog(caption) ? int(Modes().size()) : PlainModes;
 }
 
-int ModeIndexOfCode(int code) {
-  const QList<TMode>& modes = Modes();
+int ModeIndexOfCode(int code) { return ModeIndexOfCode(Modes(), code); }
+
+std::optional<int> ModeCodeOfIndex(int index) { return ModeCodeOfIndex(Modes(), index); }
+
+const QList<TMode>& RqxModes() {
+  static const QList<TMode> modes = [] {
+    constexpr int PlainLast = 10, AnalogFirst = 21, AnalogLast = 26;
+    QList<TMode> out;
+    for (const TMode& m : Modes())
+      if (m.Code <= PlainLast || (m.Code >= AnalogFirst && m.Code <= AnalogLast)) out << m;
+    return out;
+  }();
+  return modes;
+}
+
+int ModeIndexOfCode(const QList<TMode>& modes, int code) {
   for (int i = 0; i < modes.size(); ++i)
     if (modes.at(i).Code == code) return i;
   return 0;
 }
 
-std::optional<int> ModeCodeOfIndex(int index) {
-  if (index < 0 || index >= Modes().size()) return std::nullopt;
-  return Modes().at(index).Code;
+std::optional<int> ModeCodeOfIndex(const QList<TMode>& modes, int index) {
+  if (index < 0 || index >= modes.size()) return std::nullopt;
+  return modes.at(index).Code;
+}
+
+TOutputView OutputView(int functionItem, int faultItem) {
+  TOutputView v;
+  v.MinMaxVisible = functionItem == FreePositionItem;
+  v.CompareVisible = functionItem < 0 || (functionItem >= 1 && functionItem <= 4);
+  v.CompareReset = !v.CompareVisible;
+  v.FaultVisible = faultItem >= 0 && functionItem == faultItem;
+  return v;
 }
 
 }  // namespace Rq

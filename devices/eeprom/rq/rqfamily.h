@@ -84,4 +84,24 @@ int ModeIndexOfCode(int code);
 // The code of an item; nullopt for no selection or an item out of range.
 std::optional<int> ModeCodeOfIndex(int index);
 
+// The same for a window with another list of modes (each mode keeps its rows).
+// The RQX window's: codes 1..10, then 21..26 (analog variant only).
+const QList<TMode>& RqxModes();
+int ModeIndexOfCode(const QList<TMode>& modes, int code);
+std::optional<int> ModeCodeOfIndex(const QList<TMode>& modes, int index);
+
+// --- output functions ------------------------------------------------------------
+// What an output's function item shows: the minimum and maximum for the free
+// switching position, the comparison for a position (items 1..4) or no
+// selection (else it goes back to item 0), the fault boxes for the fault
+// message item of a window that has them (faultItem; -1: none).
+inline constexpr int FreePositionItem = 5;
+struct TOutputView {
+  bool MinMaxVisible = false;
+  bool CompareVisible = false;
+  bool CompareReset = false;  // the comparison is set to item 0
+  bool FaultVisible = false;
+};
+TOutputView OutputView(int functionItem, int faultItem);
+
 }  // namespace Rq

@@ -43,8 +43,6 @@ constexpr int ModeRowCount = 9;
 constexpr int PositionRows = 3;
 const QStringList CurveGroups{QStringLiteral("EgrpAnalog"), QStringLiteral("EgrpAnalog2")};
 constexpr int CurveRows = 5;
-// Relay function items: 5 the free switching position, 1..4 a position (compared).
-constexpr int FreePositionItem = 5;
 // The modes whose set point the process page does not show (5 and 10).
 const QList<int> NoSetPointItems{4, 9};
 // MeldungA1's low four bits: the positioning error, all set or all clear.
@@ -136,12 +134,12 @@ void ApplyRelay(TEepromWindow& w, const QString& out, const QString& comp, const
   TEepromForm& form = w.Form();
   const TFormControl* f = form.Control(out);
   if (!f) return;
+  const Rq::TOutputView view = Rq::OutputView(f->Index, -1);
   for (int r = 0; r < 2; ++r)
-    if (TFormControl* c = form.Control(Row(minMax, r))) c->Visible = f->Index == FreePositionItem;
-  const bool compared = f->Index < 0 || (f->Index >= 1 && f->Index <= 4);
+    if (TFormControl* c = form.Control(Row(minMax, r))) c->Visible = view.MinMaxVisible;
   if (TFormControl* c = form.Control(comp)) {
-    c->Visible = compared;
-    if (!compared && f->Index >= 0) c->Index = 0;
+    c->Visible = view.CompareVisible;
+    if (view.CompareReset) c->Index = 0;
   }
 }
 
@@ -423,8 +421,12 @@ void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource) {
   if (control == ModeBox) {
     ApplyModeRows(w);
     ShowModePicture(w);
-  } else if (control == QLatin1String("CbBxA1out") || control == QLatin1String("CbBxA2out"))
-    ApplyRelays(w);
+  } else if (control == QLatin1String("CbBxA1out"))
+    // Each relay's change sets its own controls only: the other relay's
+    // hidden comparison stays as it is (a preset compares it).
+    ApplyRelay(w, QStringLiteral("CbBxA1out"), QStringLiteral("CbBxA1Comp"), QStringLiteral("EGrpMinMaxA1"));
+  else if (control == QLatin1String("CbBxA2out"))
+    ApplyRelay(w, QStringLiteral("CbBxA2out"), QStringLiteral("CbBxA2Comp"), QStringLiteral("EGrpMinMaxA2"));
   else if (control != QLatin1String("CbBxA1Comp") && control != QLatin1String("CbBxA2Comp") &&
            !control.startsWith(QLatin1String("ChkGrpAnzeige_")))
     return;
@@ -524,6 +526,10 @@ void ShowLedCaptions(TEepromWindow& w) {
 // cannot talk), and the hourglass shows while a job of the window runs.
 void LevelApplied(TEepromWindow& w) {
   if (QPushButton* hb = w.Button(ManualButton)) hb->setEnabled(true);
+  // The report needs the parameter block, the factory page and the statistics read.
+  if (QPushButton* report = w.Button(w.Kind().ReportButton))
+    report->setEnabled((w.PageReadOnce(ModePage) || w.PageReadOnce(IOPage)) && w.PageReadOnce(FactoryPage) &&
+                       w.PageReadOnce(StatisticsPage));
   ApplyStatisticsButtons(w);
   if (auto* c = w.findChild<TRq40Commissioning*>()) emit c->Changed();
   const TEepromJobEngine* engine = w.Engine();

@@ -59,9 +59,14 @@ TRq40Commissioning::TRq40Commissioning(TEepromWindow& window) : QObject(&window)
   if (const std::optional<int> analog = address('D', QStringLiteral("InfoAnalog")))
     m_display->Buffer().Add('D', quint16(*analog), 0, engine->Link());
   connect(m_display, &TProcessPoller::Refreshed, this, &TRq40Commissioning::displayAnswered);
-  // Another answer after a failure only while the box is still checked.
+  // Another answer after a failure only while the box is still checked; a
+  // line that is gone takes no further poll, and the box goes back.
   connect(m_display, &TProcessPoller::Failed, this, [this] {
-    if (!m_state.ShowSignal) m_display->Hide();
+    if (m_state.ShowSignal && m_display->Queued()) return;
+    m_display->Hide();
+    if (!m_state.ShowSignal) return;
+    m_state.ShowSignal = false;
+    emit Changed();
   });
 }
 

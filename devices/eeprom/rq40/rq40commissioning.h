@@ -14,7 +14,8 @@
 //     or a failed poll ends the calibration (a refusal and a failure with a
 //     message), the window free again;
 //   - the milliampere display reads "InfoAnalog" (tenths of mA) and runs only
-//     while its box is checked; it and the one-shot commands exclude each
+//     while its box is checked (a lost line unchecks it: nothing is sent
+//     into a closed port); it and the one-shot commands exclude each
 //     other: the box is refused while a command is in transfer, a command is
 //     refused while the display runs (a calibration start stops it first and
 //     goes on SignalStopMs later, when the window is still free).

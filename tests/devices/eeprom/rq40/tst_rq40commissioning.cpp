@@ -205,6 +205,26 @@ class TestRq40Commissioning : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(!c->State().Busy, JobWaitMs);
   }
 
+  // The line goes while the display runs: the box goes back, no request
+  // follows, also after the line is back.
+  void milliAmpDisplayDisconnect() {
+    auto rig = Rig(u"rq40a-fw02"_s, {20, 30});
+    QVERIFY(rig);
+    QVERIFY(rig->Memory().SetSymbol(u"InfoAnalog"_s, QByteArray(1, char(123))));
+    TEepromWindow* window = Open(*rig);
+    QVERIFY(window);
+    auto* c = window->findChild<TRq40Commissioning*>();
+    Click(window, u"ChkBxShowSignal"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(Widget<QLineEdit>(window, u"EGrpAnalogKalib"_s)->text(), u"12.3"_s, JobWaitMs);
+    QVERIFY(rig->Sim()->InjectFault(u"disconnect=300"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(!c->State().ShowSignal, JobWaitMs);
+    QVERIFY(!Widget<QCheckBox>(window, u"ChkBxShowSignal"_s)->isChecked());
+    rig->Sim()->ClearRadi2Items();
+    QTest::qWait(300 + 10 * Rq40::TCommissionTimings::MaDisplayMs);
+    QVERIFY(Radi2Wire(*rig->Sim()).isEmpty());
+    rig->Sim()->ClearFaults();
+  }
+
   // A silent calibration poll ends the calibration with one message.
   void silentPoll() {
     auto rig = Rig(u"rq40-fw02"_s, {20, 20, 20, 20, 20, 20, 20, 20, 30});

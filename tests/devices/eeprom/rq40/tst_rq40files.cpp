@@ -26,6 +26,7 @@ namespace {
 using eepromwindowtest::JobWaitMs;
 using eepromwindowtest::WindowOf;
 constexpr int ParamsFirst = 0x60;
+constexpr int RelayTwoMinimum = 0x14;  // MinPosA2 in the parameter block, high byte first
 constexpr int FileLineCount = 67;
 
 TEepromWindow* OpenAndRead(DeviceWindowRig& rig) {
@@ -109,6 +110,24 @@ class TestRq40Files : public QObject {
     QCOMPARE(rig->Memory().Read('R', ParamsFirst + 2), 0x70);
     QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(u"TbShtMode"_s) && !window->PageBusy(u"TbShtIOs"_s), JobWaitMs);
     QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"60.00"_s);
+
+    // A file that changes an input/output row only, written by that page.
+    int ro2 = 0;
+    while (ro2 < lines.size() && !lines.at(ro2).startsWith(u"Function relay RO2"_s)) ++ro2;
+    QVERIFY(ro2 + 2 < lines.size() && lines.at(ro2 + 2).startsWith(u"[%] Minimum"_s));
+    SetValue(lines, ro2 + 2, u"33.00  "_s);  // EGrpMinMaxA2/0
+    {
+      QFile f(changed);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(lines.join(u"\r\n"_s).toUtf8());
+    }
+    QVERIFY(window->LoadParameters(changed));
+    QCOMPARE(window->WritePage(u"TbShtIOs"_s), TWriteStart::Started);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->Memory().Read('R', ParamsFirst + RelayTwoMinimum + 1), 0xE4, JobWaitMs);
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + RelayTwoMinimum), 0x0C);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(u"TbShtMode"_s) && !window->PageBusy(u"TbShtIOs"_s), JobWaitMs);
+    QCOMPARE(Text(window, u"EGrpMinMaxA2/0"_s), u"33.00"_s);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"60.00"_s);
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
@@ -144,15 +163,42 @@ class TestRq40Files : public QObject {
              u"x.EPC:29: Wrong format of file"_s);
     QCOMPARE(Text(window, u"EGrpNFS/1"_s), u"33"_s);
 
-    // The report: header rows and the body at one width.
-    window->SaveReport();
+    // And the reverse: an English file into the German window.
+    const QStringList english = Rq40::CompleteFileLines(*window);
+    form.SetText(u"EGrpFs/1"_s, u"99"_s);
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    const std::optional<QString> intoGerman = Rq40::LoadCompleteFile(*window, english, u"e.EPC"_s);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QCOMPARE(intoGerman.value_or(QString()), QString());
+    QCOMPARE(Text(window, u"EGrpFs/1"_s), u"10"_s);
+  }
+
+  // The report: its button once the parameter block, the factory page and
+  // the statistics were read; the road gets the window, the width and the
+  // lines (the body as the golden file holds it).
+  void report() {
+    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QPushButton* button = window->Button(u"btnSaveAll"_s);
+    QVERIFY(button);
+    QVERIFY(!button->isEnabled());
+    for (const QString& page : {u"TbShtIOs"_s, u"TbShtFailSafe"_s, u"TbShtStatistik"_s}) {
+      QVERIFY(!button->isEnabled());
+      window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+      QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(page) && !window->PageBusy(page), JobWaitMs);
+    }
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
     QCOMPARE(rig->Reports.Saved.size(), 1);
     const auto& report = rig->Reports.Saved.first();
-    QCOMPARE(report.Lines.value(0), QString());
-    QCOMPARE(report.Lines.value(1), u"Operating behaviour"_s);
-    QVERIFY(report.Lines.contains(u"Statistics"_s));
-    QVERIFY(report.Lines.contains(u"Customer statistics"_s));
-    QCOMPARE(report.Lines.size(), 1 + 24 + 19 + 19 + 21 + 25);
+    QCOMPARE(report.Caption, window->windowTitle());
+    QCOMPARE(report.CaptionWidth, 44);
+    const QStringList golden = ReadLines(QStringLiteral(VARNIK_RQ40_FIXTURES "/report-rq40a-fw02.txt"));
+    QCOMPARE(report.Lines.size(), golden.size());
+    for (int i = 0; i < golden.size(); ++i) QCOMPARE(report.Lines.at(i), golden.at(i));
     for (const QString& line : report.Lines)
       if (line.contains(u" = "_s)) QCOMPARE(line.indexOf(u" = "_s), report.CaptionWidth + 1);
   }

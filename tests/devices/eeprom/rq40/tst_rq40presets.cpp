@@ -60,7 +60,17 @@ QSize PictureSize(TEepromWindow* w) {
 class TestRq40Presets : public QObject {
   Q_OBJECT
 
+ private:
+  std::unique_ptr<DeviceWindowRig> m_shared;
+  TEepromWindow* m_sharedWindow = nullptr;
+
  private slots:
+  // The shared window lives only through the table of its test.
+  void init() {
+    if (QByteArray(QTest::currentTestFunction()) != "compareFields") m_shared.reset();
+  }
+  void cleanupTestCase() { m_shared.reset(); }
+
   void initTestCase() {
     TLangTexts::Instance().SetLanguage(LangEnglish);
     TEepromJobEngine::ReadDelayMs = 0;
@@ -123,6 +133,63 @@ class TestRq40Presets : public QObject {
     QTest::mouseClick(window->Button(u"BtnModeRead"_s), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(ModePage) && combo->currentIndex() == -1, JobWaitMs);
     QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // Every compared field: changed, the preset's selection goes; changed
+  // back, it comes again. A text edit counts at the next comparison (a
+  // warning box the comparison leaves out is clicked to run it).
+  void compareFields_data() {
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("changed");  // an item index, a text, or "check"
+    QTest::newRow("mode") << 2 << u"CbBxOpMode"_s << u"1"_s;
+    QTest::newRow("mode row") << 2 << u"EGrpNFS/0"_s << u"91"_s;
+    QTest::newRow("time row") << 2 << u"EGrpNFS/8"_s << u"1.5"_s;
+    QTest::newRow("relay 1 function") << 2 << u"CbBxA1out"_s << u"2"_s;
+    QTest::newRow("relay 1 comparison") << 2 << u"CbBxA1Comp"_s << u"2"_s;
+    QTest::newRow("relay 1 minimum") << 2 << u"EGrpMinMaxA1/0"_s << u"12"_s;
+    QTest::newRow("relay 1 maximum") << 2 << u"EGrpMinMaxA1/1"_s << u"13"_s;
+    QTest::newRow("relay 2 function") << 0 << u"CbBxA2out"_s << u"1"_s;
+    QTest::newRow("relay 2 comparison") << 2 << u"CbBxA2Comp"_s << u"1"_s;
+    QTest::newRow("relay 2 minimum") << 2 << u"EGrpMinMaxA2/0"_s << u"21"_s;
+    QTest::newRow("relay 2 maximum") << 2 << u"EGrpMinMaxA2/1"_s << u"61"_s;
+    QTest::newRow("warning box 0") << 2 << u"ChkGrpAnzeige_0"_s << u"check"_s;
+    QTest::newRow("warning box 1") << 2 << u"ChkGrpAnzeige_1"_s << u"check"_s;
+  }
+  void compareFields() {
+    QFETCH(int, preset);
+    QFETCH(QString, control);
+    QFETCH(QString, changed);
+    // One window for the whole table.
+    if (!m_shared) {
+      m_shared = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+      QVERIFY(m_shared);
+      m_sharedWindow = Open(*m_shared);
+    }
+    TEepromWindow* window = m_sharedWindow;
+    QVERIFY(window);
+    auto* combo = window->findChild<QComboBox*>(Rq40::PresetCombo);
+    Rq40::ApplyPreset(*window, preset);
+    QCOMPARE(combo->currentIndex(), preset);
+    TEepromForm& form = window->Form();
+    const TFormControl* c = form.Control(control);
+    QVERIFY(c);
+    const TFormControl before = *c;
+    const QString neutral = u"ChkGrpAnzeige_3"_s;
+    auto set = [&](bool toChanged) {
+      if (changed == u"check"_s) {
+        form.SetChecked(control, toChanged ? !before.Checked : before.Checked, TChangeSource::User);
+      } else if (control.contains(u'/')) {
+        form.SetText(control, toChanged ? changed : before.Text);
+        form.SetChecked(neutral, !form.Control(neutral)->Checked, TChangeSource::User);
+      } else {
+        form.SetIndex(control, toChanged ? changed.toInt() : before.Index, TChangeSource::User);
+      }
+    };
+    set(true);
+    QCOMPARE(combo->currentIndex(), -1);
+    set(false);
+    QCOMPARE(combo->currentIndex(), preset);
   }
 
   // The chart in the picture's place; a linearisation refused changes nothing, one that fits rounds to steps.

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "devices/infonumber/core/infofamily.h"
-#include "devices/infonumber/core/paramrules.h"
+#include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/core/vtkrows.h"
 #include "devices/infonumber/vtk5xx/vtk5xxroles.h"
 #include "devices/infonumber/vtk5xx/vtk5xxvariant.h"
@@ -12,25 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The device describes its parameters: the window has no plausibility rules of its own.
-class TVtk5xxParamRules final : public TParamRules {
- public:
-  explicit TVtk5xxParamRules(IParamForm& form) : TParamRules(form) {}
-  TInfoModel Model() const override { return TInfoModel::VTK5xx; }
-  QList<TPlausibilityRow> PlausibilityRows() const override { return {}; }
-  void FillMissingParameters() override {}
-  void LoadStandardParameters() override {}
-  void BtnDefaultParasClick() override {}
-  void ReadEndHandlers() override {}
-  QStringList HandledCombos() const override { return {}; }
-  void Changed(const QString&) override {}
-  void Tick(int) override {}
-  bool TickPage(int) const override { return false; }
-
- protected:
-  std::span<const TTerminalInput> TerminalInputs() const override { return {}; }
-};
 
 // The mains-voltage letters of 3826.
 QString MainsCode(int value) {
@@ -112,7 +93,8 @@ bool AddVtk5xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.IdentConfig = [](int, const QString& windowIdent) { return Vtk5xxWindowConfig(windowIdent); };
   f.WriteSpec = [](int) { return Vtk5xxWriteSequenceSpec(); };
   f.ParamRules = [](IParamForm& form) -> std::unique_ptr<TParamRules> {
-    return std::make_unique<TVtk5xxParamRules>(form);
+    // The device describes its parameters: the window has no plausibility rules of its own.
+    return std::make_unique<TNoParamRules>(form, TInfoModel::VTK5xx);
   };
   f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* { return new TfrmVTKxxx(context); };
   f.Variant = Vtk5xxVariant;

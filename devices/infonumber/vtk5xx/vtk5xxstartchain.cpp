@@ -129,6 +129,9 @@ void TVtk5xxStartChain::reply(const QByteArray& reply) {
     if (!m_form.Core().StartTransfer(role(), PieceDelayMs)) fail(QString());
     return;
   }
+  // A piece shorter than asked is as wrong as a refused one: the rows after it would shift.
+  const TCComReply piece = ParseCComReply(reply);
+  if (piece.Kind == TCComReply::Telegram && piece.Data.size() < m_transfer.Count()) return fail(kErrorPiece);
   const TCComBlockStep step = m_transfer.Take(reply);
   if (step.Send) {
     m_form.Core().SetRequest(role(), step.Telegram);

@@ -13,7 +13,7 @@
 // HW values are read, the pages are enabled and the process page is shown.
 //
 // A header shorter than 6 bytes, refused, or with a size but no telegram size
-// is "Error K9.0"; a piece refused, short or without progress "Error K9.1";
+// is "Error K9.0"; a piece refused or shorter than asked "Error K9.1";
 // a protocol failure the transfer error. The chain then stops with the
 // message, the rows read so far kept and the pages enabled; nothing of it
 // stays pending. Closing the window ends it (the core drops late replies).

@@ -120,6 +120,10 @@ class TestVtk5xxWindow : public QObject {
       if (s.Telegram.size() > 1 && quint8(s.Telegram[1]) == 0x90) headers << s.Telegram;
     QCOMPARE(headers, (QList<QByteArray>{CComBlockInfoRead(9), CComBlockInfoRead(10), CComBlockInfoRead(11)}));
     QCOMPARE(w.Window()->DeviceCode(), quint8(6));
+    // Its identity is the device and its type, read in one step; the box "Ohne Check der Variante" is ticked.
+    QCOMPARE(w.Form->Core().Config().Gate.Steps, (QList<QList<quint16>>{{3166, 3167}}));
+    QCOMPARE(w.Form->Core().VariantIdentity, QByteArray::fromHex("00000047"));
+    QVERIFY(w.Form->Core().NoVariantCheck);
     QVERIFY(w.Labels(u"EgrpCounter"_s).isEmpty());
   }
 
@@ -143,7 +147,8 @@ class TestVtk5xxWindow : public QObject {
     QTest::addRow("header refused") << u"nak@04900009"_s << u"Error K9.0"_s << 0;
     QTest::addRow("telegram size 0") << u"telsize=0@0490000A"_s << u"Error K9.0"_s << 8;
     QTest::addRow("piece refused") << u"nak@0791000C"_s << u"Error K9.1"_s << 0;
-    QTest::addRow("piece without data") << u"nodata:5@0791000B"_s << u"Error K9.1"_s << 8;
+    QTest::addRow("piece without data") << u"nodata@0791000B"_s << u"Error K9.1"_s << 8;
+    QTest::addRow("piece short") << u"short@0791000E"_s << u"Error K9.1"_s << 0;
     QTest::addRow("header silent") << u"silence:30@04900003"_s << u"Error during data transfer!"_s << 0;
   }
   void chainFailure() {

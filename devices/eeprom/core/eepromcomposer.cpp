@@ -16,10 +16,20 @@ quint8 PackedMonthYear(const QDate& date) {
   return quint8((date.month() << 4) | (((date.year() - 2000) % 16 + 16) % 16));
 }
 
+namespace {
+
+char LetterOf(TWriteTarget target) {
+  return target == TWriteTarget::Eeprom ? 'W' : target == TWriteTarget::RamCopy ? 'S' : 'Y';
+}
+
+}  // namespace
+
 TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last, bool all,
                             const TComposerPolicy& policy, const QDate& today) {
-  return ComposeWrite(images, QList<TWriteSpan>{{first, last, policy.Target, policy.TargetOffset}}, all, policy,
-                      today);
+  return ComposeWrite(images,
+                      QList<TWriteSpan>{{first, last, policy.Target, policy.TargetOffset, policy.Mirror,
+                                         policy.MirrorOffset}},
+                      all, policy, today);
 }
 
 TComposedWrite ComposeWrite(const TEepromImagePair& images, const QList<TWriteSpan>& spans, bool all,
@@ -30,18 +40,24 @@ TComposedWrite ComposeWrite(const TEepromImagePair& images, const QList<TWriteSp
   for (int s = 0; s < spans.size(); ++s) {
     const TWriteSpan& span = spans.at(s);
     const bool whole = all && (s == spans.size() - 1 || span.WholeOnAll);
-    const char letter = span.Target == TWriteTarget::Eeprom    ? 'W'
-                        : span.Target == TWriteTarget::RamCopy ? 'S'
-                                                               : 'Y';
+    const char letter = LetterOf(span.Target);
     const int offset = span.Target == TWriteTarget::Eeprom ? 0 : span.TargetOffset;
+    const bool mirrored = span.Target == TWriteTarget::Eeprom && span.Mirror != TWriteTarget::Eeprom;
+    QList<TComposedItem> mirror;
     for (int a = qMax(0, span.First); a <= span.Last && a < TEepromImage::Size; ++a) {
       const quint8 edit = images.EditImage.At(a).value_or(0);
       if (!whole && edit == images.DeviceImage.At(a).value_or(0)) continue;
       const int target = a + offset;
       if (target < 0 || target > 0xFFFF) continue;
+      // A byte whose mirror lies outside the address space is left out whole.
+      const int copy = a + span.MirrorOffset;
+      if (mirrored && (copy < 0 || copy > 0xFFFF)) continue;
       out.Items.append({letter, quint16(target), edit, true});
       ++out.BodyCount;
+      if (mirrored) mirror.append({LetterOf(span.Mirror), quint16(copy), edit, true});
     }
+    out.Items += mirror;
+    out.BodyCount += int(mirror.size());
   }
   if (out.BodyCount == 0) return {};  // nothing to send, not even the identity
   switch (policy.Tail) {

@@ -10,6 +10,9 @@
 //   target     'W' into the EEPROM, or 'S'/'Y' into a RAM/XRAM copy (the
 //              address moved by a fixed offset); a write of several spans
 //              (blocks) names the target of each
+//   mirror     after a span's 'W' items, the same bytes in the same order
+//              'S'/'Y' into the block's RAM/XRAM mirror (a device that works
+//              from the mirror and keeps the EEPROM for the next start)
 //   tail       the closing item 'S' 0 at 0; date and order bytes (day, month,
 //              year; or the packed month/year then the day, and an order given
 //              as argument then code); a
@@ -56,6 +59,10 @@ struct TComposerPolicy {
   int FunctionCheckAddress = -1;
   quint8 FunctionCode = 0;
   std::function<quint8(quint8 code)> FunctionCheck;
+  // The mirror of a 'W' write (Eeprom: none): its letter's memory, at
+  // EEPROM address + MirrorOffset.
+  TWriteTarget Mirror = TWriteTarget::Eeprom;
+  int MirrorOffset = 0;
 };
 
 // The month in the high nibble, (year - 2000) mod 16 in the low one: a later
@@ -79,12 +86,15 @@ struct TWriteSpan {
   int TargetOffset = 0;  // RAM/XRAM copy: address = EEPROM address + offset
   // "Transfer all data" writes this span whole too (not only the last one).
   bool WholeOnAll = false;
+  // A span written into the EEPROM may be mirrored (see TComposerPolicy::Mirror).
+  TWriteTarget Mirror = TWriteTarget::Eeprom;
+  int MirrorOffset = 0;
 };
 
 // The code-memory address of the ident's first character (the identity items read from it on).
 constexpr int IdentityFirstAddress = 239;
 
-// Composes a write of span first..last with the policy's target. all: every byte of the span.
+// Composes a write of span first..last with the policy's target and mirror. all: every byte of the span.
 TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last, bool all,
                             const TComposerPolicy& policy, const QDate& today = QDate::currentDate());
 // One write of several spans in order, each to its own target, behind one

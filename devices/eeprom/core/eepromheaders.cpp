@@ -114,7 +114,8 @@ THeaderCheck CheckHeader(THeaderPolicy policy, const QString& line, const THeade
     }
     case THeaderPolicy::RqOlder: {
       if (holds(f.KindText)) {
-        if (!holds(f.TypeText)) return refuse(m.DifferentDevice);
+        if (!holds(f.TypeText) || (f.KindFirmware && !RqFirmwareHeld(line, f.Firmware)))
+          return refuse(m.DifferentDevice);
         return {std::nullopt, f.CurrentLanguage};
       }
       for (int n = 0; n < f.PageCaptions.size(); ++n) {

@@ -23,7 +23,8 @@
 //   vtk370             the page caption, then "VTK 370"
 //   rq-older           the older RQ layouts: a file of the other window (the
 //                      file kind's text, e.g. "Service Parameters") must hold
-//                      the type text; else the first language whose page
+//                      the type text (and the firmware, in the window that
+//                      writes that kind); else the first language whose page
 //                      caption line 1 holds is the file's, and line 1 must
 //                      hold the type text and the firmware: the number after
 //                      "-Fw" equal to it, or (no "-Fw") its decimal text
@@ -50,6 +51,9 @@ struct THeaderFacts {
   // page-language, rq-older: the page caption in each language (index = language) and the current one.
   QStringList PageCaptions;
   int CurrentLanguage = 0;
+  // rq-older: a file found by its kind text must name the firmware as well
+  // (in the window that writes that kind; the other window takes any).
+  bool KindFirmware = false;
 };
 
 struct THeaderMessages {

@@ -187,7 +187,8 @@ TWriteStart TEepromJobEngine::compose(int page) {
     return TWriteStart::Refused;
   }
   p.PendingPrepare = nullptr;
-  QList<TWriteSpan> spans{{p.Spec.WriteFirst, p.Spec.WriteLast, p.PendingPolicy.Target, p.PendingPolicy.TargetOffset}};
+  QList<TWriteSpan> spans{{p.Spec.WriteFirst, p.Spec.WriteLast, p.PendingPolicy.Target, p.PendingPolicy.TargetOffset,
+                           p.PendingPolicy.Mirror, p.PendingPolicy.MirrorOffset}};
   spans << p.Spec.MoreWrites;
   if (p.Spec.AllSpansWhole)
     for (TWriteSpan& span : spans) span.WholeOnAll = true;

@@ -26,6 +26,13 @@ void TProcessPoller::withdraw() {
   m_queued = false;
 }
 
+bool TProcessPoller::ReplaceItems(const std::function<void(TXChgBytes& buffer)>& fill) {
+  if (m_queued || !fill) return false;
+  m_buffer.Clear();
+  fill(m_buffer);
+  return true;
+}
+
 void TProcessPoller::Show(int delayMs) {
   if (m_closed) return;
   send(delayMs);

@@ -35,6 +35,11 @@ class TProcessPoller : public QObject {
 
   // The buffer the caller fills with its read items (before Show).
   TXChgBytes& Buffer() { return m_buffer; }
+  // The items replaced between two polls (a poll that grows after its first
+  // answer): fill gets the emptied buffer. Only while nothing is queued (in
+  // a Refreshed or Failed handler, or hidden); false otherwise, nothing
+  // changes. A shown poll goes on with the new items.
+  bool ReplaceItems(const std::function<void(TXChgBytes& buffer)>& fill);
   void SetFailureDelay(int ms) { m_failureDelayMs = ms; }
   // This poll's own period (ms); -1: PeriodMs.
   void SetPeriod(int ms) { m_periodMs = ms; }

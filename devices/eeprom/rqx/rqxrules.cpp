@@ -134,4 +134,19 @@ std::optional<QChar> NumberChar(QChar typed, const QString& textWithoutSelection
   return std::nullopt;
 }
 
+QString StatisticLine(const QString& text, int editLength, const QString& label) {
+  return text.leftJustified(qMax(0, editLength), QLatin1Char(' ')).left(StatisticFieldWidth) +
+         QLatin1String(" x ") + label;
+}
+
+std::optional<TStatisticRow> StatisticRowOfLine(const QString& line) {
+  const qsizetype x = line.indexOf(QLatin1Char('x'));
+  if (x < 0) return std::nullopt;
+  TStatisticRow row;
+  row.Text = line.left(x);
+  row.Text.chop(1);
+  row.Label = line.mid(x + 2);
+  return row;
+}
+
 }  // namespace Rqx

@@ -80,4 +80,18 @@ Rq::TLinearized LinearizeEnds(const Rq::TCurveRows& rows);
 // other character is dropped (nullopt). Editing keys never reach this.
 std::optional<QChar> NumberChar(QChar typed, const QString& textWithoutSelection, QChar decimalSeparator);
 
+// --- statistics file -----------------------------------------------------------------
+// A statistics row as a line: its text padded with blanks to its edit's
+// length and cut to StatisticFieldWidth, " x ", its label.
+inline constexpr int StatisticFieldWidth = 8;
+QString StatisticLine(const QString& text, int editLength, const QString& label);
+// The line read back: the text before the first "x" less the blank before
+// it, the label from two characters after it. No "x": nullopt (the file is
+// refused whole).
+struct TStatisticRow {
+  QString Text;
+  QString Label;
+};
+std::optional<TStatisticRow> StatisticRowOfLine(const QString& line);
+
 }  // namespace Rqx

@@ -338,14 +338,25 @@ void TestEepromCore::composer_data() {
   QTest::addColumn<bool>("all");
   QTest::addColumn<int>("identity");
   QTest::addColumn<QString>("items");
-  QTest::newRow("no change") << QList<int>{} << false << 0 << "";
+  QTest::addColumn<int>("mirror");  // 0 none, 1 RAM 0x20 on, 2 XRAM 0x100 on
+  QTest::newRow("no change") << QList<int>{} << false << 0 << "" << 0;
   QTest::newRow("one byte") << QList<int>{0x45} << false << 0
-                            << "C239 C240 C241 C242 C243 C244 C245 C246 C247 C248 W69=1 W76=s S0=0";
+                            << "C239 C240 C241 C242 C243 C244 C245 C246 C247 C248 W69=1 W76=s S0=0" << 0;
   QTest::newRow("partial identity") << QList<int>{0x45} << false << 1
-                                    << "C239 C240 C241 C242 C245 C246 C247 W69=1 W76=s S0=0";
-  QTest::newRow("no identity, ascending") << QList<int>{0x48, 0x42} << false << 2 << "W66=1 W72=1 W76=s S0=0";
+                                    << "C239 C240 C241 C242 C245 C246 C247 W69=1 W76=s S0=0" << 0;
+  QTest::newRow("no identity, ascending") << QList<int>{0x48, 0x42} << false << 2 << "W66=1 W72=1 W76=s S0=0" << 0;
   QTest::newRow("all") << QList<int>{} << true << 2
-                       << "W64=0 W65=0 W66=0 W67=0 W68=0 W69=0 W70=0 W71=0 W72=0 W73=0 W74=0 W75=0 W76=s S0=0";
+                       << "W64=0 W65=0 W66=0 W67=0 W68=0 W69=0 W70=0 W71=0 W72=0 W73=0 W74=0 W75=0 W76=s S0=0" << 0;
+  // The mirror takes the same bytes in the same order, after them.
+  QTest::newRow("mirrored in RAM") << QList<int>{0x48, 0x42} << false << 1
+                                   << "C239 C240 C241 C242 C245 C246 C247 W66=1 W72=1 W76=s S98=1 S104=1 S108=s S0=0"
+                                   << 1;
+  QTest::newRow("mirrored in XRAM, all")
+      << QList<int>{} << true << 2
+      << "W64=0 W65=0 W66=0 W67=0 W68=0 W69=0 W70=0 W71=0 W72=0 W73=0 W74=0 W75=0 W76=s "
+         "Y320=0 Y321=0 Y322=0 Y323=0 Y324=0 Y325=0 Y326=0 Y327=0 Y328=0 Y329=0 Y330=0 Y331=0 Y332=s S0=0"
+      << 2;
+  QTest::newRow("nothing changed, nothing mirrored") << QList<int>{} << false << 2 << "" << 1;
 }
 
 void TestEepromCore::composer() {
@@ -353,6 +364,7 @@ void TestEepromCore::composer() {
   QFETCH(bool, all);
   QFETCH(int, identity);
   QFETCH(QString, items);
+  QFETCH(int, mirror);
   TEepromImagePair images;
   TBlockSpec block;
   block.FirstAddr = block.ChecksumFromAddr = block.ReadFromAddr = 0x40;
@@ -364,12 +376,16 @@ void TestEepromCore::composer() {
   block.Seal(images.EditImage);
   TComposerPolicy policy;
   policy.Identity = TIdentityItems(identity);
+  policy.Mirror = mirror == 0 ? TWriteTarget::Eeprom : mirror == 1 ? TWriteTarget::RamCopy : TWriteTarget::XramCopy;
+  policy.MirrorOffset = mirror == 1 ? 0x20 : 0x100;
   const TComposedWrite w = ComposeWrite(images, 0x40, 0x4C, all, policy);
   QStringList out;
   for (const TComposedItem& it : w.Items) {
     QString s = QStringLiteral("%1%2").arg(it.Cmd).arg(it.Addr);
     if (it.Cmd != 'C') s += QLatin1Char('=') + (it.Addr == 0x4C ? QStringLiteral("s") : QString::number(it.Value));
-    if (it.Addr == 0x4C) QCOMPARE(int(it.Value), block.Checksum(images.EditImage));
+    const bool checksum = it.Addr == 0x4C || (it.Cmd != 'W' && it.Addr == 0x4C + policy.MirrorOffset);
+    if (it.Cmd != 'C' && checksum) s = s.left(s.indexOf(u'=') + 1) + u's';
+    if (checksum) QCOMPARE(int(it.Value), block.Checksum(images.EditImage));
     out << s;
   }
   QCOMPARE(out.join(u' '), items);

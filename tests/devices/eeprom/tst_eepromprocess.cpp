@@ -57,6 +57,35 @@ class TestEepromProcess : public QObject {
     QVERIFY(!poller.Queued());
   }
 
+  // A poll that grows after its first answer: refused while queued, the
+  // next polls carry the new items.
+  void pollGrows() {
+    TEepromRig rig;
+    QVERIFY(rig.Start());
+    TProcessPoller poller([] { return true; });
+    const TBusAddrPtr link = rig.Symbols.Device()->BusAddr;
+    const quint16 outputs = quint16(*rig.Symbols.RamAddress(QStringLiteral("Outputs")));
+    poller.Buffer().Add('D', quint16(*rig.Symbols.RamAddress(QStringLiteral("Inputs"))), 0, link);
+    QSignalSpy items(&poller, &TProcessPoller::ItemAnswered);
+    int refreshed = 0;
+    bool grown = false;
+    connect(&poller, &TProcessPoller::Refreshed, this, [&] {
+      if (++refreshed == 1)
+        grown = poller.ReplaceItems([&](TXChgBytes&) { FillPoll(poller, rig); });
+    });
+    poller.Show();
+    QVERIFY(poller.Queued());
+    QVERIFY(!poller.ReplaceItems([](TXChgBytes& b) { b.Add('D', 0, 0, nullptr); }));
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed >= 3, WaitMs);
+    QVERIFY(grown);
+    QCOMPARE(poller.Buffer().Count(), 2);
+    QCOMPARE(poller.Buffer().Items(1)->Addr, outputs);
+    bool second = false;
+    for (const QList<QVariant>& args : items) second = second || args.value(0).toInt() == 1;
+    QVERIFY(second);
+    poller.Hide();
+  }
+
   // A failed poll comes again only while its page is shown; the page goes
   // blank when no answer came for the blank time.
   void failedPoll_data() {

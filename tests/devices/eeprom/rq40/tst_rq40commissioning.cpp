@@ -57,6 +57,19 @@ void Click(TEepromWindow* w, const QString& name) {
   b->click();
 }
 
+// Open on the commissioning page with the display running and showing InfoAnalog 12.3 mA.
+TEepromWindow* OpenShowingSignal(DeviceWindowRig& rig) {
+  if (!rig.Memory().SetSymbol(u"InfoAnalog"_s, QByteArray(1, char(123)))) return nullptr;
+  TEepromWindow* window = Open(rig);
+  auto* box = window ? Widget<QCheckBox>(window, u"ChkBxShowSignal"_s) : nullptr;
+  if (!box || !box->isEnabled()) return nullptr;
+  box->click();
+  auto* c = window->findChild<TRq40Commissioning*>();
+  if (!c || !c->State().ShowSignal) return nullptr;
+  auto* shown = Widget<QLineEdit>(window, u"EGrpAnalogKalib"_s);
+  return QTest::qWaitFor([&] { return shown && shown->text() == u"12.3"_s; }, JobWaitMs) ? window : nullptr;
+}
+
 QString Kali(int code) { return u"Y%1=%2"_s.arg(UserKali).arg(code); }
 
 }  // namespace
@@ -183,13 +196,9 @@ class TestRq40Commissioning : public QObject {
   void milliAmpDisplay() {
     auto rig = Rig(u"rq40a-fw02"_s, {20, 30});
     QVERIFY(rig);
-    QVERIFY(rig->Memory().SetSymbol(u"InfoAnalog"_s, QByteArray(1, char(123))));
-    TEepromWindow* window = Open(*rig);
+    TEepromWindow* window = OpenShowingSignal(*rig);
     QVERIFY(window);
     auto* c = window->findChild<TRq40Commissioning*>();
-    Click(window, u"ChkBxShowSignal"_s);
-    QVERIFY(c->State().ShowSignal);
-    QTRY_COMPARE_WITH_TIMEOUT(Widget<QLineEdit>(window, u"EGrpAnalogKalib"_s)->text(), u"12.3"_s, JobWaitMs);
     QVERIFY(rig->Memory().SetSymbol(u"InfoAnalog"_s, QByteArray(1, char(200))));
     QTRY_COMPARE_WITH_TIMEOUT(Widget<QLineEdit>(window, u"EGrpAnalogKalib"_s)->text(), u"20.0"_s, JobWaitMs);
     // A command is refused while the display runs.
@@ -210,12 +219,9 @@ class TestRq40Commissioning : public QObject {
   void milliAmpDisplayDisconnect() {
     auto rig = Rig(u"rq40a-fw02"_s, {20, 30});
     QVERIFY(rig);
-    QVERIFY(rig->Memory().SetSymbol(u"InfoAnalog"_s, QByteArray(1, char(123))));
-    TEepromWindow* window = Open(*rig);
+    TEepromWindow* window = OpenShowingSignal(*rig);
     QVERIFY(window);
     auto* c = window->findChild<TRq40Commissioning*>();
-    Click(window, u"ChkBxShowSignal"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(Widget<QLineEdit>(window, u"EGrpAnalogKalib"_s)->text(), u"12.3"_s, JobWaitMs);
     QVERIFY(rig->Sim()->InjectFault(u"disconnect=300"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!c->State().ShowSignal, JobWaitMs);
     QVERIFY(!Widget<QCheckBox>(window, u"ChkBxShowSignal"_s)->isChecked());

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include "core/langtexts.h"
+#include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rqx/rqxrules.h"
@@ -24,6 +26,8 @@ class TestRqxRules : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase() { TLangTexts::Instance().SetLanguage(LangEnglish); }
+
   // Codes 1..10 and 21..26 both ways; any other code reads as item 0; the
   // rows each mode disables; whose picture is missed aloud.
   void modes_data() {
@@ -349,6 +353,63 @@ class TestRqxRules : public QObject {
     QFETCH(QString, rq40);
     QCOMPARE(Rq::AnalogCalibrationResultKey(state, Rq::RqxAnalogResults()), rqx);
     QCOMPARE(Rq::AnalogCalibrationResultKey(state, Rq::Rq40AnalogResults()), rq40);
+  }
+
+  // Statistics lines both ways.
+  void statisticLines_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("readText");
+    QTest::newRow("padded") << u"12"_s << 10 << u"12       x Anzahl Netz Ein"_s << u"12      "_s;
+    QTest::newRow("short edit") << u"12"_s << 4 << u"12   x Anzahl Netz Ein"_s << u"12  "_s;
+    QTest::newRow("cut to eight") << u"1234567890"_s << 10 << u"12345678 x Anzahl Netz Ein"_s << u"12345678"_s;
+    QTest::newRow("empty row") << QString() << 0 << u" x Anzahl Netz Ein"_s << QString();
+  }
+  void statisticLines() {
+    QFETCH(QString, text);
+    QFETCH(int, length);
+    QFETCH(QString, line);
+    QFETCH(QString, readText);
+    QCOMPARE(Rqx::StatisticLine(text, length, u"Anzahl Netz Ein"_s), line);
+    const std::optional<Rqx::TStatisticRow> row = Rqx::StatisticRowOfLine(line);
+    QVERIFY(row);
+    QCOMPARE(row->Text, readText);
+    QCOMPARE(row->Label, u"Anzahl Netz Ein"_s);
+    QVERIFY(!Rqx::StatisticRowOfLine(u"12 Anzahl"_s));
+  }
+
+  // The first line of the window's four files: its header word, then the
+  // caption's first four characters and the firmware after "-Fw" exactly.
+  void fileHeader_data() {
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("refusal");
+    const QString device = u"Different device! Scan,please"_s, wrong = u"Wrong format of file"_s;
+    QTest::newRow("service file") << u"Service Parameters RQ40 -Fw01"_s << u"Service Parameters"_s << QString();
+    QTest::newRow("analog file of the analog caption")
+        << u"Analog Parameters RQ40 4-20mA -Fw01"_s << u"Analog Parameters"_s << QString();
+    QTest::newRow("statistics with its date")
+        << u"Statistic Data RQ40 -Fw01 15.12.26 12:01"_s << u"Statistic Data"_s << QString();
+    QTest::newRow("statistics of firmware 02")
+        << u"Statistic Data RQ40 -Fw02 11.01.21 12:01"_s << u"Statistic Data"_s << device;
+    QTest::newRow("another prefix") << u"Failsafe Parameters RQ20 -Fw01"_s << u"Failsafe Parameters"_s << device;
+    QTest::newRow("no header word") << u"Parameter RQ40 -Fw01"_s << u"Service Parameters"_s << wrong;
+    QTest::newRow("older file without -Fw") << u"Service Parameters RQ40 01"_s << u"Service Parameters"_s << QString();
+  }
+  void fileHeader() {
+    QFETCH(QString, line);
+    QFETCH(QString, kind);
+    QFETCH(QString, refusal);
+    THeaderFacts facts;
+    facts.Caption = u"RQ40 -Fw01"_s;
+    facts.TypeText = u"RQ40"_s;
+    facts.KindText = kind;
+    facts.Firmware = 1;
+    facts.CurrentLanguage = 1;
+    facts.KindFirmware = true;
+    const THeaderCheck check = CheckHeader(THeaderPolicy::RqOlder, line, facts);
+    QCOMPARE(check.Refusal.value_or(QString()), refusal);
   }
 };
 

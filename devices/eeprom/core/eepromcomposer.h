@@ -84,11 +84,11 @@ struct TWriteSpan {
   int Last = -1;
   TWriteTarget Target = TWriteTarget::Eeprom;
   int TargetOffset = 0;  // RAM/XRAM copy: address = EEPROM address + offset
-  // "Transfer all data" writes this span whole too (not only the last one).
-  bool WholeOnAll = false;
   // A span written into the EEPROM may be mirrored (see TComposerPolicy::Mirror).
   TWriteTarget Mirror = TWriteTarget::Eeprom;
   int MirrorOffset = 0;
+  // "Transfer all data" writes this span whole too (not only the last one).
+  bool WholeOnAll = false;
 };
 
 // The code-memory address of the ident's first character (the identity items read from it on).

@@ -149,6 +149,8 @@ class TstSetParasGo : public QObject {
     QTest::newRow("test bench silent") << QStringList{"late=0:15", "silence:20"} << "Error occurred!" << false
                                        << error;
     QTest::newRow("silent mid-write") << QStringList{"late=0:40", "silence:40"} << "Error occurred!" << true << error;
+    QTest::newRow("disconnected mid-write") << QStringList{"late=0:40", "disconnect=2000"} << "Error occurred!" << true
+                                            << error;
     QTest::newRow("read-back differs") << QStringList{"late=0:57", "wrongecho=2"} << "CRC-Error!" << true << error;
   }
   void goFails() {

@@ -297,13 +297,7 @@ bool TSetParasCore::Go() {
       return false;
     }
   }
-  QList<TComposedItem> items;
-  for (int addr = m_blocks.A; addr <= m_blocks.Ac; ++addr)
-    items << TComposedItem{xcWriteEeprom, quint16(addr), image.At(addr).value_or(0)};
-  for (int addr = m_blocks.V; addr <= m_blocks.Vc; ++addr)
-    items << TComposedItem{xcWriteEeprom, quint16(addr), image.At(addr).value_or(0)};
-  items << TComposedItem{xcWriteEeprom, quint16(m_blocks.T), image.At(m_blocks.T).value_or(0)};
-  items << TComposedItem{xcWriteEeprom, quint16(m_p), image.At(m_p).value_or(0)};
+  const QList<TComposedItem> items = SetParasWriteItems(m_blocks, m_p, image);
   if (!send(items, TStage::Write, 0)) {
     fail();
     return false;
@@ -353,13 +347,7 @@ void TSetParasCore::onEnded(int page, TEepromJob job, bool ok) {
     case TStage::ReadBack: {
       m_stage = TStage::Idle;
       m_loadEnabled = m_goEnabled = true;
-      // Both checks run (each mismatch shows "CRC-Error!").
-      const bool constantsOk =
-          BlockChecksum(m_readBack.Data(), TEepromImage::Size, m_blocks.A, m_blocks.Ac, true) ==
-          m_readBack.At(m_blocks.Ac).value_or(-1);
-      const bool serviceOk = BlockChecksum(m_readBack.Data(), TEepromImage::Size, m_blocks.V, m_blocks.Vc, true) ==
-                             m_readBack.At(m_blocks.Vc).value_or(-1);
-      const bool right = constantsOk && serviceOk;
+      const bool right = SetParasReadBackRight(m_blocks, m_readBack);
       m_lamp = right ? TSetParasLamp::Ok : TSetParasLamp::Error;
       emit Changed();
       emit Finished(right);

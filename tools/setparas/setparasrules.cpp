@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "core/func.h"
+#include "core/xchgbyte.h"
+#include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/core/eepromimage.h"
 
 using namespace Qt::StringLiterals;
@@ -185,4 +188,23 @@ std::optional<int> ApplySetParasLines(TSetParasMember member, const QList<TSetPa
     image.Set(address, quint8(*value));
   }
   return std::nullopt;
+}
+
+QList<TComposedItem> SetParasWriteItems(const TSetParasBlocks& blocks, int testBenchCrc, const TEepromImage& image) {
+  QList<TComposedItem> items;
+  auto add = [&](int addr) { items << TComposedItem{xcWriteEeprom, quint16(addr), image.At(addr).value_or(0)}; };
+  for (int addr = blocks.A; addr <= blocks.Ac; ++addr) add(addr);
+  for (int addr = blocks.V; addr <= blocks.Vc; ++addr) add(addr);
+  add(blocks.T);
+  add(testBenchCrc);
+  return items;
+}
+
+bool SetParasReadBackRight(const TSetParasBlocks& blocks, const TEepromImage& readBack) {
+  // Both checks run, so that each bad block says so.
+  const bool constants = BlockChecksum(readBack.Data(), TEepromImage::Size, blocks.A, blocks.Ac, true) ==
+                         readBack.At(blocks.Ac).value_or(-1);
+  const bool service = BlockChecksum(readBack.Data(), TEepromImage::Size, blocks.V, blocks.Vc, true) ==
+                       readBack.At(blocks.Vc).value_or(-1);
+  return constants && service;
 }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <optional>
 
+#include "devices/eeprom/core/eepromcomposer.h"
+
 class TEepromImage;
 
 // The ident text: an answer below 48 as its decimal text, 48..57 as its digit,
@@ -84,3 +86,11 @@ enum class TSetParasMember { TypeDescription, ParameterSet };
 std::optional<int> ApplySetParasLines(TSetParasMember member, const QList<TSetParasLine>& lines,
                                       const TSetParasSymbols& symbols, const TSetParasBlocks& blocks,
                                       TEepromImage& image);
+
+// Go's queued writes, in order: 'W' for every byte A..Ac, then V..Vc, then the
+// variant byte T and the test-bench checksum byte P, each with its image byte.
+QList<TComposedItem> SetParasWriteItems(const TSetParasBlocks& blocks, int testBenchCrc, const TEepromImage& image);
+
+// The read-back verdict: both blocks carry the checksum of their bytes. Each
+// mismatch shows "CRC-Error!".
+bool SetParasReadBackRight(const TSetParasBlocks& blocks, const TEepromImage& readBack);

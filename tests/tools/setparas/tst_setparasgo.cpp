@@ -71,7 +71,8 @@ class TstSetParasGo : public QObject {
 
     // Every read before the first write; the checksums zeroed; the blocks, T, P; the closing item; the read-back.
     const QStringList wire = rig.Wire();
-    const qsizetype firstWrite = wire.indexOf(QRegularExpression(u"^W"_s));
+    const qsizetype firstWrite = wire.indexOf(QRegularExpression(u"W.*"_s));
+    QVERIFY2(firstWrite > 0, qPrintable(wire.join(u' ')));
     QCOMPARE(wire.mid(firstWrite, 4), QStringList({"W76=0", "W88=0", "W124=0", "W140=0"}));
     for (qsizetype i = firstWrite; i < wire.size(); ++i) QVERIFY2(!wire[i].startsWith(u'C'), qPrintable(wire[i]));
     const qsizetype closing = wire.indexOf(u"S0=0"_s);
@@ -149,6 +150,8 @@ class TstSetParasGo : public QObject {
     QTest::newRow("test bench silent") << QStringList{"late=0:15", "silence:20"} << "Error occurred!" << false
                                        << error;
     QTest::newRow("silent mid-write") << QStringList{"late=0:40", "silence:40"} << "Error occurred!" << true << error;
+    QTest::newRow("disconnected mid-write") << QStringList{"late=0:40", "disconnect=2000"} << "Error occurred!" << true
+                                            << error;
     QTest::newRow("read-back differs") << QStringList{"late=0:57", "wrongecho=2"} << "CRC-Error!" << true << error;
   }
   void goFails() {

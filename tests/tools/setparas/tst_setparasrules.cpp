@@ -5,7 +5,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "core/func.h"
 #include "devices/eeprom/core/eepromimage.h"
+#include "tests/support/scriptedprompts.h"
 #include "tools/setparas/setparasrules.h"
 
 namespace {
@@ -170,6 +172,51 @@ class TstSetParasRules : public QObject {
     QFETCH(bool, ktv);
     QFETCH(bool, fits);
     QCOMPARE(SetParasTypeFits(ident, typeKey, pb, ktv), fits);
+  }
+
+  // The queued writes: the constants block, the service block, T, P; each with its image byte.
+  void writeItems() {
+    TEepromImage image;
+    for (int a = 0; a < 0x400; ++a) image.Set(a, quint8(a * 7));
+    const QList<TComposedItem> items = SetParasWriteItems(kBlocks, 0x30A, image);
+    QList<int> order;
+    for (const TComposedItem& item : items) {
+      QCOMPARE(item.Cmd, 'W');
+      QCOMPARE(int(item.Value), int(quint8(item.Addr * 7)));
+      order << item.Addr;
+    }
+    QList<int> want;
+    for (int a = 0x100; a <= 0x10F; ++a) want << a;
+    for (int a = 0x200; a <= 0x20F; ++a) want << a;
+    want << 0x305 << 0x30A;
+    QCOMPARE(order, want);
+  }
+
+  void readBackVerdict_data() {
+    QTest::addColumn<bool>("constantsSealed");
+    QTest::addColumn<bool>("serviceSealed");
+    QTest::addColumn<int>("crcErrors");
+    QTest::newRow("both right") << true << true << 0;
+    QTest::newRow("constants wrong") << false << true << 1;
+    QTest::newRow("service wrong") << true << false << 1;
+    QTest::newRow("both wrong") << false << false << 2;
+  }
+  void readBackVerdict() {
+    QFETCH(bool, constantsSealed);
+    QFETCH(bool, serviceSealed);
+    QFETCH(int, crcErrors);
+    TEepromImage image;
+    for (int a = 0x100; a < 0x210; ++a) image.Set(a, quint8(a * 13 + 1));
+    auto seal = [&image](int first, int crc, bool right) {
+      quint8 sum = quint8(BlockChecksum(image.Data(), TEepromImage::Size, first, crc, false));
+      image.Set(crc, right ? sum : quint8(sum + 1));
+    };
+    seal(0x100, 0x10F, constantsSealed);
+    seal(0x200, 0x20F, serviceSealed);
+    ScriptedPrompts prompts;
+    for (int i = 0; i < crcErrors; ++i) prompts.ExpectMessage(QStringLiteral("CRC-Error!"));
+    QCOMPARE(SetParasReadBackRight(kBlocks, image), crcErrors == 0);
+    QVERIFY(prompts.AllAnswered());
   }
 
   void tablesLoad() {

@@ -296,6 +296,25 @@ class TstEditorWrites : public QObject {
     for (int i = 0; i < numbers.size(); ++i) QCOMPARE(numbers[i], QString::number(i));
   }
 
+  // Pages whose blocks the device does not name stay off: nothing is read or
+  // written, no checksum byte lands at address 0.
+  void pagesWithoutBlocks() {
+    QTemporaryDir ownDir;
+    const QString profile = ownDir.filePath(u"hw.txt"_s);
+    QVERIFY(SaveFileWhole(profile, HwLab));
+    TEditorLabRig rig(19200, profile);
+    rig.Prompts.ExpectMessage(u"Symbole fehlen"_s);
+    QVERIFY(rig.Start());
+    for (int page : {int(EpFS), int(EpNFS), int(EpKLSID)}) {
+      QVERIFY(!rig.Editor->WriteEnabled(page));
+      QCOMPARE(rig.Editor->Write(page), TWriteStart::Refused);
+      QVERIFY(!rig.Editor->Read(page));
+    }
+    QVERIFY(rig.Prompts.AllAnswered());
+    QTest::qWait(50);
+    QVERIFY(rig.Wire().isEmpty());
+  }
+
   // Offline: the FS, NFS and MR pages say so; the KLS-ID page does nothing.
   void offline() {
     TEditorLabRig rig;

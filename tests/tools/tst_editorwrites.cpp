@@ -246,6 +246,8 @@ class TstEditorWrites : public QObject {
     QVERIFY(rig.Editor->WriteEnabled(EpFS));
     rig.Sim->ClearFaults();
     if (fault.startsWith(u"disconnect"_s) || fault == u"other"_s) return;  // the line's own recovery is not the editor's
+    // The device takes a new letter once the line has been quiet.
+    QVERIFY(QTest::qWaitFor([&] { return rig.Sim->Radi2LineQuiet(); }, TEditorLabRig::JobWaitMs));
     rig.Sim->ClearRadi2Items();
     for (int i = 0; i < values.size(); ++i) rig.Editor->SetRowText(EpFS, i, i == 0 ? u"23"_s : values[i]);
     rig.Prompts.ExpectMessage(QString::fromUtf8(TEditorCore::RestartText));

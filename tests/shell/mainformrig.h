@@ -91,6 +91,8 @@ class TWorkDirRig {
   QString Link() const { return m_dir.filePath(QStringLiteral("sim-port")); }
   QString AdapterLink() const { return Link() + QStringLiteral("-bt"); }
 
+  // The simulated device's quiet time within a handshake (a test on a loaded machine may lengthen it).
+  int SimIdleResetMs = SimOptions().IdleResetMs;
   // Starts the simulator (a ChipCom device unless told otherwise) with a link in the directory;
   // eepromDevice: the profile of an EEPROM device it serves (sim/data/eeprom/).
   bool StartSim(SimDeviceKind device = SimDeviceKind::ChipCom, bool adapter = false,
@@ -101,6 +103,7 @@ class TWorkDirRig {
     options.EepromDevice = eepromDevice;
     options.Baud = 19200;
     options.LinkPath = Link();
+    options.IdleResetMs = SimIdleResetMs;
     Sim = std::make_unique<Simulator>(options);
     QString error;
     if (!Sim->Start(&error)) {

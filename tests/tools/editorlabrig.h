@@ -30,9 +30,15 @@ class TEditorLabRig {
  public:
   static constexpr int Port = 14;
   static inline int JobWaitMs = 30000;
+  static inline int HandshakeQuietMs = 1500;
 
   explicit TEditorLabRig(int baud = 19200, const QString& profile = QStringLiteral("editor-lab")) : m_profile(profile) {
-    Sim = std::make_unique<Simulator>(Radi2SimOptions(profile, Dir.filePath(QStringLiteral("lab")), baud));
+    SimOptions options = Radi2SimOptions(profile, Dir.filePath(QStringLiteral("lab")), baud);
+    // A loaded machine can hold the program between two bytes of a handshake
+    // longer than the device's usual quiet time: the device would take the
+    // next byte as a new letter and drop the item.
+    options.IdleResetMs = HandshakeQuietMs;
+    Sim = std::make_unique<Simulator>(options);
   }
   ~TEditorLabRig() {
     Editor.reset();

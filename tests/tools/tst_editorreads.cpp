@@ -106,6 +106,8 @@ class TstEditorReads : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return rig.Prompts.AllAnswered(); }, TEditorLabRig::JobWaitMs));
     rig.Sim->ClearFaults();
     if (fault.startsWith(u"disconnect"_s) || fault == u"other"_s) return;  // the line's own recovery is not the editor's
+    // The device takes a new letter once the line has been quiet.
+    QVERIFY(QTest::qWaitFor([&] { return rig.Sim->Radi2LineQuiet(); }, TEditorLabRig::JobWaitMs));
     rig.Sim->ClearRadi2Items();
     // A bad checksum byte stays in the device's EEPROM.
     if (fault.startsWith(u"badblock"_s)) rig.Prompts.ExpectMessage(u"CRC-Error!"_s);

@@ -246,6 +246,8 @@ class TstEditorWrites : public QObject {
     QVERIFY(rig.Editor->WriteEnabled(EpFS));
     rig.Sim->ClearFaults();
     if (fault.startsWith(u"disconnect"_s) || fault == u"other"_s) return;  // the line's own recovery is not the editor's
+    // The device takes a new letter once the line has been quiet.
+    QVERIFY(QTest::qWaitFor([&] { return rig.Sim->Radi2LineQuiet(); }, TEditorLabRig::JobWaitMs));
     rig.Sim->ClearRadi2Items();
     for (int i = 0; i < values.size(); ++i) rig.Editor->SetRowText(EpFS, i, i == 0 ? u"23"_s : values[i]);
     rig.Prompts.ExpectMessage(QString::fromUtf8(TEditorCore::RestartText));
@@ -294,6 +296,25 @@ class TstEditorWrites : public QObject {
     editor.NumberRows();
     const QStringList numbers = editor.RowTexts(EpNFS);
     for (int i = 0; i < numbers.size(); ++i) QCOMPARE(numbers[i], QString::number(i));
+  }
+
+  // Pages whose blocks the device does not name stay off: nothing is read or
+  // written, no checksum byte lands at address 0.
+  void pagesWithoutBlocks() {
+    QTemporaryDir ownDir;
+    const QString profile = ownDir.filePath(u"hw.txt"_s);
+    QVERIFY(SaveFileWhole(profile, HwLab));
+    TEditorLabRig rig(19200, profile);
+    rig.Prompts.ExpectMessage(u"Symbole fehlen"_s);
+    QVERIFY(rig.Start());
+    for (int page : {int(EpFS), int(EpNFS), int(EpKLSID)}) {
+      QVERIFY(!rig.Editor->WriteEnabled(page));
+      QCOMPARE(rig.Editor->Write(page), TWriteStart::Refused);
+      QVERIFY(!rig.Editor->Read(page));
+    }
+    QVERIFY(rig.Prompts.AllAnswered());
+    QTest::qWait(50);
+    QVERIFY(rig.Wire().isEmpty());
   }
 
   // Offline: the FS, NFS and MR pages say so; the KLS-ID page does nothing.

@@ -23,6 +23,7 @@
 #include "shell/tynini.h"
 #include "shell/windowregistry.h"
 #include "tests/tools/editorfixtures.h"
+#include "tests/tools/editorlabrig.h"
 #include "tests/tools/toolwindowrig.h"
 #include "devices/eeprom/core/eepromjobs.h"
 #include "sim/eepromdevice.h"
@@ -41,6 +42,7 @@ const QString FormName = u"frmEEpromDyn"_s;
 // opened from its menu item on the device's symbol file; null on failure.
 TfrmEEpromDyn* OpenAfterScan(TMainFormRig& rig, ScriptedPrompts& prompts, std::optional<SimEepromProfile>& profile,
                              TMainForm*& form, QList<QMdiSubWindow*>& frames) {
+  rig.SimIdleResetMs = TEditorLabRig::HandshakeQuietMs;  // no item lost to a loaded machine
   if (!rig.StartSim(SimDeviceKind::Radi2, false, u"editor-lab"_s)) return nullptr;
   QString error;
   profile = SimEepromProfile::Named(u"editor-lab"_s, &error);

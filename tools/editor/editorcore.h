@@ -24,6 +24,15 @@
 // erased identity (0, 0, 255) also clears EEA_STATUS_KLS. The KLS-ID page
 // does nothing offline, without a word.
 //
+// Statistics: the fault-code and counter resets write 0 over ranges bound by
+// present symbols or by the rows (editorstats.h); a range neither bounds is
+// refused with the symbols it lacks and nothing is sent. The system
+// statistics read the bytes from EEA_LOCKOUT_SYSTEM on into their rows and
+// decode them at the end; their reset clears the lockout words (inverted
+// copies set) and zeroes the ring, its pointer and the reset counter.
+// Developer files and the statistics file go through the shared dialogs and
+// the shared text file, written whole.
+//
 // The process poll (ProcessXChg): a TProcessPoller over the P-variables'
 // items, sent while "Prozesswerte" shows; a failed poll goes out again after
 // the variant's failure delay (5,000 ms for the editor), and an access answer

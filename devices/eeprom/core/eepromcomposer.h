@@ -93,6 +93,7 @@ struct TWriteSpan {
 
 // The code-memory address of the ident's first character (the identity items read from it on).
 constexpr int IdentityFirstAddress = 239;
+constexpr int IdentityLength = 10;
 
 // Composes a write of span first..last with the policy's target and mirror. all: every byte of the span.
 TComposedWrite ComposeWrite(const TEepromImagePair& images, int first, int last, bool all,

@@ -337,9 +337,11 @@ void TEepromJobEngine::onItem(int page, int i) {
       emit ValueAnswered(page, item->Cmd, item->Addr, item->Value);
       break;
     case 'C': {
-      // The identity, each character against the scan's ident at the item's
-      // own position (a partial identity skips some of them).
-      const int pos = int(item->Addr) - IdentityFirstAddress;
+      // The identity, character by character: against the scan's full ident
+      // at the item's own position (a partial identity skips some of them), or
+      // against a short ident that holds exactly the characters the items read.
+      const bool full = m_expectedIdent.size() >= IdentityLength;
+      const int pos = full ? int(item->Addr) - IdentityFirstAddress : int(p.Collected.size());
       p.Collected += QChar(item->Value);
       if (pos >= 0 && pos < m_expectedIdent.size() && QChar(item->Value) == m_expectedIdent.at(pos)) break;
       p.Buffer->Cancel();

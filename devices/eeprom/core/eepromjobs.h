@@ -96,8 +96,9 @@ class TEepromJobEngine : public QObject {
   TEepromJobEngine(TEepromImagePair& images, const QList<TBlockSpec>& blocks, QObject* parent = nullptr);
   ~TEepromJobEngine() override;
 
-  // The ident the scan read, captured when the window was created; the
-  // identity items are compared with it position by position.
+  // The ident the scan read, captured when the window was created: the full
+  // ident (each identity item compared with the character at its address
+  // - 239), or a short one holding exactly the characters the items read, in order.
   void SetExpectedIdent(const QString& ident) { m_expectedIdent = ident; }
   // The device's bus address record every item but the identity items links to.
   void SetLink(TBusAddrPtr link) { m_link = std::move(link); }

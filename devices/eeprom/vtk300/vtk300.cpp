@@ -176,6 +176,16 @@ void ShowStatus(TEepromWindow& w) {
   w.Binder().ShowAll();
 }
 
+// A read of the fail-safe page starts with status and mode unchosen (the
+// window empties the bound rows itself).
+bool BeforeRead(TEepromWindow& w, const QString& page) {
+  if (page != FailSafePage) return true;
+  w.Form().SetIndex(StatusRadio, -1, TChangeSource::Read);
+  w.Form().SetIndex(ModeRadio, -1, TChangeSource::Read);
+  w.Binder().ShowAll();
+  return true;
+}
+
 void JobEnded(TEepromWindow& w, const QString& page, TEepromJob job, bool ok) {
   if (ok && page == FailSafePage && job == TEepromJob::Read) ShowStatus(w);
 }
@@ -311,6 +321,7 @@ TEepromWindowKind WindowKind() {
   kind.GoesOnline = GoesOnline;
   kind.PageSetup = PageSetup;
   kind.FormToImage = FormToImage;
+  kind.BeforeRead = BeforeRead;
   kind.JobEnded = JobEnded;
   kind.ProcessAnswered = ProcessAnswered;
   kind.AdjustItems = AdjustItems;

@@ -144,6 +144,8 @@ class TestVtk465Pages : public QObject {
       window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Statistics));
     }
     QVERIFY(window);
+    // the HT mode is the device's to change only
+    QCOMPARE(window->Form().Control(u"RGrpHTbetrieb"_s)->Enabled, online);
     const QString file = SavedFile(*rig, *window, u"BtnStatisticSave"_s, u"counters.STA"_s);
     const QStringList got = LinesOf(file);
     QCOMPARE(got.size(), lines);

@@ -372,6 +372,7 @@ void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
 void benchVtk(QTextStream& out);        // bench_vtk.cpp
 void benchVtk2460(QTextStream& out);    // bench_vtk2460.cpp
+void benchVtk465(QTextStream& out);     // bench_vtk465.cpp
 void benchRecorder(QTextStream& out);   // bench_recorder.cpp
 void benchRq40(QTextStream& out);       // bench_rq40.cpp
 void benchVtk370(QTextStream& out);     // bench_vtk370.cpp
@@ -436,6 +437,7 @@ int main(int argc, char** argv) {
   run("benchVtkfw12", [&] { benchVtkfw12(out); });
   run("benchVtk", [&] { benchVtk(out); });
   run("benchVtk2460", [&] { benchVtk2460(out); });
+  run("benchVtk465", [&] { benchVtk465(out); });
   run("benchRecorder", [&] { benchRecorder(out); });
   run("benchRq40", [&] { benchRq40(out); });
   run("benchVtk370", [&] { benchVtk370(out); });

@@ -135,7 +135,7 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       if (f.size() != 4) return QStringLiteral("span needs NAME FROM TO");
       const auto [from, fo] = SymbolOffset(f.at(2));
       const auto [to, to_] = SymbolOffset(f.at(3));
-      next.m_spans << TSpanSpec{f.at(1), from, fo, to, to_};
+      next.m_spans << TSpanSpec{f.at(1), from, fo, to, to_, lineNo};
     } else if (key == QLatin1String("list")) {
       if (f.size() != 6 && f.size() != 7) return QStringLiteral("list needs NAME MIRROR EEPROM MINUS BLOCK");
       TListSpec l;
@@ -263,7 +263,8 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       if (colon <= 0) continue;
       const QString list = end.left(colon);
       if (std::none_of(next.m_lists.begin(), next.m_lists.end(), [&](const TListSpec& l) { return l.Name == list; })) {
-        if (error) *error = QStringLiteral("%1: span \"%2\" names unknown list \"%3\"").arg(name, sp.Name, list);
+        if (error)
+          *error = QStringLiteral("%1:%2: span \"%3\" names unknown list \"%4\"").arg(name).arg(sp.Line).arg(sp.Name, list);
         return false;
       }
     }

@@ -107,6 +107,7 @@ struct TSpanSpec {
   int FromOffset = 0;
   QString To;
   int ToOffset = 0;
+  int Line = 0;  // in its file
 };
 
 // The jobs of one page of the layout.

@@ -24,8 +24,6 @@ const QString P14 = QStringLiteral("RGrpSZB");
 const QString P26 = QStringLiteral("ChkBxV2mTh2");
 const QString ProgramBox = QStringLiteral("CbBxBetriebsart");
 const QString FaultBox = QStringLiteral("CbBxFCode");
-const QString StepValue = QStringLiteral("S5Step");
-const QString FaultValue = QStringLiteral("F_Code");
 const QString PurgeInput = QStringLiteral("ChkGrpInlets_7");
 
 bool HasAny(const QString& caption, std::initializer_list<const char*> texts) {
@@ -126,15 +124,12 @@ void AfterRead(TEepromWindow& w, const QString& page) {
 
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
-  const TFormControl* step = form.Control(StepValue);
-  const TFormControl* fault = form.Control(FaultValue);
-  if (!step || !fault) return;
-  const std::optional<double> s = NumberOfText(step->Text), f = NumberOfText(fault->Text);
-  if (!s || !f) return;
+  const std::optional<Vtk4::TStatusBytes> bytes = Vtk4::StatusBytesOf(form);
+  if (!bytes) return;
   const TFormControl* purge = form.Control(PurgeInput);
-  const int program = Vtk4::OlderProgramItemOf(qRound(*s), qRound(*f), purge && purge->Visible && purge->Checked);
+  const int program = Vtk4::OlderProgramItemOf(bytes->Step, bytes->Fault, purge && purge->Visible && purge->Checked);
   if (program != Vtk4::OlderUnchanged) form.SetIndex(ProgramBox, program, TChangeSource::Read);
-  form.SetIndex(FaultBox, Vtk4::OlderFaultItemOf(qRound(*f)), TChangeSource::Read);
+  form.SetIndex(FaultBox, Vtk4::OlderFaultItemOf(bytes->Fault), TChangeSource::Read);
   w.Binder().Show(QStringList{ProgramBox, FaultBox});
 }
 

@@ -104,15 +104,8 @@ TVariant VariantOfCaption(const QString& caption, const QString&) {
 
 const Vtk4::TRuleNames& RuleNames() {
   static const Vtk4::TRuleNames names = [] {
-    Vtk4::TRuleNames n;
+    Vtk4::TRuleNames n = Vtk4::SafetyTimeNames(QStringLiteral("RGrpSZAZB"), QStringLiteral("EGrpZuendzeit/0"));
     n.P12 = QStringLiteral("RGrpP12");
-    n.P13.clear();
-    n.P16.clear();
-    n.P22 = QStringLiteral("RGrpSZAZB");
-    n.Ignition = QStringLiteral("EGrpZuendzeit/0");
-    n.Cycle.clear();
-    n.Transformer.clear();
-    n.TransformerDisplay.clear();
     return n;
   }();
   return names;

@@ -34,6 +34,19 @@ void ClearMinBurnTime(TEepromForm& form, const QString& row, const QString& safe
 
 }  // namespace
 
+TRuleNames SafetyTimeNames(const QString& p22, const QString& ignition) {
+  TRuleNames n;
+  n.P12.clear();
+  n.P13.clear();
+  n.P16.clear();
+  n.P22 = p22;
+  n.Ignition = ignition;
+  n.Cycle.clear();
+  n.Transformer.clear();
+  n.TransformerDisplay.clear();
+  return n;
+}
+
 int SafetyTimeSeconds(int item) {
   return item >= 0 && item < int(SafetySeconds.size()) ? SafetySeconds[size_t(item)] : SafetySeconds[0];
 }

@@ -46,6 +46,9 @@ struct TRuleNames {
   QString TransformerDisplay = Vtk4::TransformerDisplay;
 };
 inline const TRuleNames DefaultNames{};
+// The names of a window whose rules are the safety time's alone (no pilot
+// supervision, transformer or cycle time): P22 and the ignition time row.
+TRuleNames SafetyTimeNames(const QString& p22, const QString& ignition);
 
 // --- value rules ------------------------------------------------------------
 // The safety time in seconds of a P22/P24 item: 0, 1, 2 give 3, 5, 10; no

@@ -1,5 +1,8 @@
 #include "devices/eeprom/vtk4/status.h"
 
+#include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromform.h"
+
 namespace Vtk4 {
 
 namespace {
@@ -86,6 +89,15 @@ int EarliestFaultItemOf(int faultCode) {
   // The air-valve codes came with the later firmware.
   if (faultCode >= FirstAirValveCode && faultCode <= LastAirValveCode) return -1;
   return OlderFaultItemOf(faultCode);
+}
+
+std::optional<TStatusBytes> StatusBytesOf(const TEepromForm& form) {
+  const TFormControl* step = form.Control(QStringLiteral("S5Step"));
+  const TFormControl* fault = form.Control(QStringLiteral("F_Code"));
+  if (!step || !fault) return std::nullopt;
+  const std::optional<double> s = NumberOfText(step->Text), f = NumberOfText(fault->Text);
+  if (!s || !f) return std::nullopt;
+  return TStatusBytes{qRound(*s), qRound(*f)};
 }
 
 }  // namespace Vtk4

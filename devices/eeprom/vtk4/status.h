@@ -15,6 +15,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+
+class TEepromForm;
 
 namespace Vtk4 {
 
@@ -65,5 +68,13 @@ int OlderFaultItemOf(int faultCode);
 // 23, 24..27); any other code shows no item.
 int EarliestProgramItemOf(int step, int faultCode);
 int EarliestFaultItemOf(int faultCode);
+
+// The two status bytes as the process page's hidden rows "S5Step" and
+// "F_Code" hold them, rounded; nullopt while either holds no number.
+struct TStatusBytes {
+  int Step = 0;
+  int Fault = 0;
+};
+std::optional<TStatusBytes> StatusBytesOf(const TEepromForm& form);
 
 }  // namespace Vtk4

@@ -3,9 +3,9 @@
 #include <QPushButton>
 
 #include "core/paramlines.h"
-#include "core/widgets/binding.h"
 #include "devices/eeprom/recorder/recorderpage.h"
 #include "devices/eeprom/vtk4/calibration.h"
+#include "devices/eeprom/vtk4/status.h"
 #include "devices/eeprom/vtk465/vtk465recorder.h"
 
 namespace Vtk465 {
@@ -15,8 +15,6 @@ namespace {
 const QString FailsafeList = QStringLiteral("FailsafeList");
 const QString ProgramBox = QStringLiteral("CbBxBetriebsart");
 const QString FaultBox = QStringLiteral("CbBxFCode");
-const QString StepValue = QStringLiteral("S5Step");
-const QString FaultValue = QStringLiteral("F_Code");
 const QString OrderType = QStringLiteral("CBxVTKTyp");
 const QString Variant = QStringLiteral("T");
 
@@ -133,15 +131,11 @@ void AfterRead(TEepromWindow& w, const QString& page) {
 }
 
 void ProcessAnswered(TEepromWindow& w) {
-  TEepromForm& form = w.Form();
-  const TFormControl* step = form.Control(StepValue);
-  const TFormControl* fault = form.Control(FaultValue);
-  if (!step || !fault) return;
-  const std::optional<double> s = NumberOfText(step->Text), f = NumberOfText(fault->Text);
-  if (!s || !f) return;
-  const TStatusItems items = ProcessStatus(qRound(*s), qRound(*f));
-  form.SetIndex(ProgramBox, items.Program, TChangeSource::Read);
-  form.SetIndex(FaultBox, items.Fault, TChangeSource::Read);
+  const std::optional<Vtk4::TStatusBytes> bytes = Vtk4::StatusBytesOf(w.Form());
+  if (!bytes) return;
+  const TStatusItems items = ProcessStatus(bytes->Step, bytes->Fault);
+  w.Form().SetIndex(ProgramBox, items.Program, TChangeSource::Read);
+  w.Form().SetIndex(FaultBox, items.Fault, TChangeSource::Read);
   w.Binder().Show(QStringList{ProgramBox, FaultBox});
 }
 
@@ -243,18 +237,8 @@ TStatusItems ProcessStatus(int step, int faultCode) {
 }
 
 const Vtk4::TRuleNames& RuleNames() {
-  static const Vtk4::TRuleNames names = [] {
-    Vtk4::TRuleNames n;
-    n.P12.clear();
-    n.P13.clear();
-    n.P16.clear();
-    n.P22 = QStringLiteral("RGrpSZAZB");
-    n.Ignition = QStringLiteral("EGrpZuendzeit/0");
-    n.Cycle.clear();
-    n.Transformer.clear();
-    n.TransformerDisplay.clear();
-    return n;
-  }();
+  static const Vtk4::TRuleNames names =
+      Vtk4::SafetyTimeNames(QStringLiteral("RGrpSZAZB"), QStringLiteral("EGrpZuendzeit/0"));
   return names;
 }
 

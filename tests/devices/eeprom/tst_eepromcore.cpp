@@ -463,6 +463,7 @@ void TestEepromCore::malformedDataNamesFileAndLine_data() {
   QTest::newRow("unknown list") << QByteArray("\nbind X C S edit 0 1 1 0 0 - byte - -\n") << "b:2:";
   QTest::newRow("mask without type") << QByteArray("list L - - 0 -\nbind L C S edit 0 1 1 0 0 - byte 0x03 -\n") << "b:2:";
   QTest::newRow("bad condition") << QByteArray("list L - - 0 -\nbind L C S edit 0 1 1 0 0 - byte - fw>\n") << "b:2:";
+  QTest::newRow("span by an unknown list") << QByteArray("list L - - 0 -\nspan S M:epSZA M:epSZA\n") << "b:2:";
   QTest::newRow("factor 0") << QByteArray("list L - - 0 -\n#\nbind L C S edit 0 1 0 0 0 - byte - -\n") << "b:3:";
   const QByteArray processPage("list L - - 0 -\nlist M - - 0 -\npage P process - - - L - -\npage Q stats - - - M - -\n");
   QTest::newRow("poll of a page that is no process page") << processPage + "poll S Q M 10 0 10\n" << "b:5:";

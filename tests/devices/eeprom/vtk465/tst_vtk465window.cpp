@@ -127,6 +127,38 @@ class TestVtk465Window : public QObject {
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
+  // A write with nothing changed: the adjustable page offers to write the
+  // whole block, the fixed page only says so.
+  void unchangedWrite_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("written");
+    QTest::newRow("adjustable, Yes") << Service << u"BtnServiceWrite"_s << u"Transfer all data?"_s << int(PbYes) << 9;
+    QTest::newRow("adjustable, No") << Service << u"BtnServiceWrite"_s << u"Transfer all data?"_s << int(PbNo) << 0;
+    QTest::newRow("fixed") << Failsafe << u"BtnFSWrite"_s << u"No data changed."_s << int(PbOk) << 0;
+  }
+  void unchangedWrite() {
+    QFETCH(QString, page);
+    QFETCH(QString, button);
+    QFETCH(QString, message);
+    QFETCH(int, answer);
+    QFETCH(int, written);
+    auto rig = StartedRig(Plain);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    rig->Sim()->ClearRadi2Items();
+    rig->Prompts.ExpectMessage(message, answer);
+    Click(*window, button);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(page), JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Sim()->Radi2LineQuiet(), JobWaitMs);
+    const QStringList writes = Writes(*rig->Sim());
+    QCOMPARE(writes.size(), written);
+    if (written) QCOMPARE(writes.first(), u"W16=9"_s);
+  }
+
   // The HT mode is a coded byte: the device's 0, 2, 3 show items 0, 1, 2, any
   // other value item 0; items 1 and 2 write 2 and 3, item 0 writes 0.
   void htModeCoding_data() {

@@ -32,6 +32,8 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("vtk440-fw09"), QStringLiteral("mrq798-fw12"), QStringLiteral("vtk460-z-pb-fw12"),
           // the VTK 460 and 440 of the earliest firmware, every parameter in the fail-safe block
           QStringLiteral("vtk2460"), QStringLiteral("vtk1440"),
+          // the VTK 465 of the newer firmware: both pages span both blocks
+          QStringLiteral("vtk465-fw03"), QStringLiteral("vtk465-fw05"), QStringLiteral("vtk465t-pb-fw05"),
           // the compact windows' actuators and valve controls
           QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
           // the RQ 40 with its analog input (the factory flag byte's bit 2)

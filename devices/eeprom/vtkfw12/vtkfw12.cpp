@@ -18,7 +18,6 @@
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
 #include "core/widgets/radiogroup.h"
-#include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "devices/eeprom/ui/ledpanel.h"
@@ -154,17 +153,6 @@ const TLedPanelSpec& ProcessPanel() {
 void ShowLedDigits(TEepromWindow& w) { ::ShowLedDigits(w, ProcessPanel()); }
 void ShowLedCaptions(TEepromWindow& w) { ::ShowLedCaptions(w, ProcessPanel()); }
 
-// The LED groups and the two-digit display in place of the plain LEDs and the label.
-void BuildProcessDisplay(TEepromWindow& w) {
-  BuildLedPanel(w, ProcessPanel());
-  // The display shows "00" until the first process answer.
-  w.Form().SetText(LedDisplay, QStringLiteral("00"));
-  if (TProcessPoller* poller = w.Poller())
-    QObject::connect(poller, &TProcessPoller::Blank, &w, [&w] { ShowLedDigits(w); });
-  w.Binder().ShowAll();
-  ShowLedDigits(w);
-}
-
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
   const TFormControl* step = form.Control(StepValue);
@@ -292,7 +280,8 @@ void ShowVariant(TEepromWindow& w) {
 }
 
 void Built(TEepromWindow& w) {
-  BuildProcessDisplay(w);
+  // The LED groups and the two-digit display in place of the plain LEDs and the label.
+  BuildProcessDisplay(w, ProcessPanel());
   ShowVariant(w);
   Vtk4::AddCalibrationButton(w, QStringLiteral("BtnZBRead"), Calibration());
   LevelApplied(w);

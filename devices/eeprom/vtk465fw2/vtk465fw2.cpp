@@ -15,6 +15,7 @@
 #include "devices/eeprom/ui/ledpanel.h"
 #include "devices/eeprom/vtk4/calibration.h"
 #include "devices/eeprom/vtk4/rules.h"
+#include "devices/eeprom/vtk4/writepasses.h"
 
 namespace Vtk465fw2 {
 
@@ -68,27 +69,8 @@ int IndexOf(const TEepromForm& form, const QString& name) {
   return c ? c->Index : -1;
 }
 
-// Writes the rows of a list that pass (the first refusal answers).
-std::optional<TEepromBindings::TRefusal> Pass(TEepromWindow& w, const QString& list,
-                                              const std::function<bool(const TFormControl&, const TBoundRow&)>& take) {
-  for (const TBoundRow& b : w.Bindings().Bound()) {
-    if (b.Row.List != list) continue;
-    const TFormControl* c = w.Form().Control(b.Row.Control);
-    if (!c || !take(*c, b)) continue;
-    if (auto r = w.Bindings().RowToImage(b, w.Form(), w.Images().EditImage)) return r;
-  }
-  return std::nullopt;
-}
-
-bool Enabled(const TFormControl& c, const TBoundRow&) { return c.Enabled; }
-
 // The offset and test value the device holds (a copy write keeps them).
-void ShowDeviceCalibration(TEepromWindow& w) {
-  for (const QString& row : {OffsetRow, TestValueRow})
-    for (const TBoundRow& b : w.Bindings().Bound())
-      if (b.Row.Control == row && b.Row.List == QLatin1String("AutomatFailsafeList"))
-        w.Form().SetText(row, QString::number(w.Images().EditImage.At(b.Index).value_or(0)));
-}
+void ShowDeviceCalibration(TEepromWindow& w) { Vtk4::ShowDeviceBytes(w, {OffsetRow, TestValueRow}, QStringLiteral("AutomatFailsafeList")); }
 
 // EdtP37Help into the hidden raw byte and range flag; a refusal names
 // EdtP37Help. The display follows the byte only after a read (AfterRead), so
@@ -115,19 +97,17 @@ void ShowP37(TEepromForm& form) {
 std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QString& page) {
   if (page == BurnerPage) {
     if (!Vtk4::Calibrating(w)) ShowDeviceCalibration(w);
-    if (auto r = Pass(w, QStringLiteral("AutomatServiceList"), Enabled)) return r;
-    if (auto r = Pass(w, QStringLiteral("AutomatFailsafeList"), Enabled)) return r;
+    if (auto r = Vtk4::Pass(w, QStringLiteral("AutomatServiceList"), Vtk4::Enabled)) return r;
+    if (auto r = Vtk4::Pass(w, QStringLiteral("AutomatFailsafeList"), Vtk4::Enabled)) return r;
     // Then every fail-safe row again, the HT mode only while it can be chosen.
-    if (auto r = Pass(w, QStringLiteral("AutomatFailsafeList"), [](const TFormControl& c, const TBoundRow& b) {
-          return !(b.Row.Symbol == QLatin1String("epSK2Mode") && !c.Enabled);
-        }))
+    if (auto r = Vtk4::Pass(w, QStringLiteral("AutomatFailsafeList"), Vtk4::UnlessHtModeDisabled))
       return r;
-    return Pass(w, QStringLiteral("AutomatValuesList"), Enabled);
+    return Vtk4::Pass(w, QStringLiteral("AutomatValuesList"), Vtk4::Enabled);
   }
   if (page == AirValvePage) {
     if (auto r = TakeP37(w.Form())) return r;
     for (const char* list : {"LVServiceList", "LVFailsafeList", "LVValuesList"})
-      if (auto r = Pass(w, QLatin1String(list), Enabled)) return r;
+      if (auto r = Vtk4::Pass(w, QLatin1String(list), Vtk4::Enabled)) return r;
   }
   return std::nullopt;
 }

@@ -34,6 +34,8 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("vtk2460"), QStringLiteral("vtk1440"),
           // the VTK 465 of firmware 01, plain and T by its variant bytes
           QStringLiteral("vtk465-fw01"), QStringLiteral("vtk465t-fw01"),
+          // the VTK 465 of the newer firmware: both pages span both blocks
+          QStringLiteral("vtk465-fw03"), QStringLiteral("vtk465-fw05"), QStringLiteral("vtk465t-pb-fw05"),
           // the compact windows' actuators and valve controls
           QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
           // the RQ 40 with its analog input (the factory flag byte's bit 2)

@@ -24,7 +24,9 @@
 // show, hide, enable and disable it). takes=OTHER: the control
 // takes OTHER's place (the other one is hidden). frame=FRAME: it stands in
 // that titled frame of its page (declared before it). file=no: the control
-// has no row in the parameter files (a window's option boxes). label=NAME: the
+// has no row in the parameter files (a window's option boxes). A plain edit
+// (not an edit group's row) with a length is one the user types into, of at
+// most that many characters; without one it only shows. label=NAME: the
 // object name of a combo box's caption label (default: the control's name and "Label").
 //   rule    CONDITION hide|show|enable|disable CONTROL
 //   rule    CONDITION relabel CONTROL KEY

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QMdiSubWindow>
 #include <QListWidget>
@@ -373,6 +374,14 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
         plain.operator()<Led>();
         break;
       case TFormKind::Edit:
+        // A plain edit with a length is one the user types into; the others only show.
+        if (c.Length > 0) {
+          plain.operator()<QLineEdit>();
+          if (auto* edit = qobject_cast<QLineEdit*>(m_binder.Widget(c.Name))) edit->setMaxLength(c.Length);
+        } else {
+          plain.operator()<QLabel>();
+        }
+        break;
       case TFormKind::Label:
         plain.operator()<QLabel>();
         break;

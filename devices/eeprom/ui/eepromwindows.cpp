@@ -11,15 +11,16 @@
 #include "devices/eeprom/vtk300/vtk300.h"
 #include "devices/eeprom/vtk370/vtk370.h"
 #include "devices/eeprom/vtk465/vtk465.h"
+#include "devices/eeprom/vtk465fw2/vtk465fw2.h"
 #include "devices/eeprom/vtkfw12/vtkfw12.h"
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
 
-void ShowDecodedIdent(TEepromWindow& window, const QString& page) {
+void ShowDecodedIdent(TEepromWindow& window, const QString& page, const QString& group) {
   const TPageBinding* pb = window.Bindings().Page(page);
   if (!pb || !pb->Statistics) return;
   TEepromForm& form = window.Form();
-  const QString identRow = QStringLiteral("EGrpIDNr/0"), setRow = QStringLiteral("EGrpIDNr/1");
+  const QString identRow = group + QStringLiteral("/0"), setRow = group + QStringLiteral("/1");
   const TFormControl* ident = form.Control(identRow);
   const TFormControl* set = form.Control(setRow);
   if (!ident || !set) return;
@@ -56,6 +57,8 @@ const TOwnWindow OwnWindows[] = {
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk300::TfrmVTK300(context); }},
     {Vtk465::FormName, Vtk465::WindowKind,
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk465::TfrmVTK465(context); }},
+    {Vtk465fw2::FormName, Vtk465fw2::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Vtk465fw2::TfrmVTK465_FW2(context); }},
 };
 
 const TOwnWindow* OwnWindow(const QString& formName) {

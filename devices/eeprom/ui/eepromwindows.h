@@ -13,7 +13,8 @@ class TWindowRegistry;
 // The kind of the window of formName: its firmware digits, write policy and rules.
 TEepromWindowKind EepromWindowKind(const QString& formName);
 
-// After a statistics read: the ident and parameter-set rows show the decoded numbers.
-void ShowDecodedIdent(TEepromWindow& window, const QString& page);
+// After a statistics read: the ident and parameter-set rows (rows 0 and 1 of
+// the edit group of that name) show the decoded numbers.
+void ShowDecodedIdent(TEepromWindow& window, const QString& page, const QString& group = QStringLiteral("EGrpIDNr"));
 
 void RegisterEepromWindows(TWindowRegistry& registry);

@@ -8,6 +8,7 @@
 #include "core/widgets/led.h"
 #include "core/widgets/leddigit.h"
 #include "core/widgets/ledgroup.h"
+#include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 
 namespace {
@@ -64,6 +65,26 @@ void BuildLedPanel(TEepromWindow& w, const TLedPanelSpec& spec) {
   row->addStretch(1);
   w.Binder().ShowAll();
   ShowLedDigits(w, spec);
+}
+
+void BuildProcessDisplay(TEepromWindow& w, const TLedPanelSpec& spec) {
+  BuildLedPanel(w, spec);
+  if (spec.Displays.isEmpty()) return;
+  w.Form().SetText(spec.Displays.first().Label, QStringLiteral("00"));
+  if (TProcessPoller* poller = w.Poller())
+    QObject::connect(poller, &TProcessPoller::Blank, &w, [&w, spec] {
+      SetLedDisplayFlashing(w, spec, false);
+      ShowLedDigits(w, spec);
+    });
+  w.Binder().ShowAll();
+  ShowLedDigits(w, spec);
+}
+
+void SetLedDisplayFlashing(TEepromWindow& w, const TLedPanelSpec& spec, bool on) {
+  if (spec.Displays.isEmpty()) return;
+  const TLedDisplaySpec& d = spec.Displays.first();
+  for (int i = 0; i < d.Digits; ++i)
+    if (auto* digit = w.findChild<LedDigit*>(LedDigitName(d.Label, i))) digit->SetFlashing(on);
 }
 
 void ShowLedDigits(TEepromWindow& w, const TLedPanelSpec& spec) {

@@ -32,6 +32,11 @@ struct TLedPanelSpec {
 QString LedDigitName(const QString& label, int index);
 // Builds the row at the top of the page's column.
 void BuildLedPanel(TEepromWindow& window, const TLedPanelSpec& spec);
+// The process page's display: the panel, its first display showing "00"
+// until the first process answer, the digits following the poll's blanking.
+void BuildProcessDisplay(TEepromWindow& window, const TLedPanelSpec& spec);
+// The digits of the first display flash (or stop).
+void SetLedDisplayFlashing(TEepromWindow& window, const TLedPanelSpec& spec, bool on);
 // The digits show their labels' texts (empty: blank).
 void ShowLedDigits(TEepromWindow& window, const TLedPanelSpec& spec);
 // Group titles ("<form>.<group>") and LED captions in the current language;

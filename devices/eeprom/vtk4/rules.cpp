@@ -25,14 +25,15 @@ int IndexOf(const TEepromForm& form, const QString& name) {
   return c ? c->Index : -1;
 }
 
-void ClearMinBurnTime(TEepromForm& form, const QString& row, const QString& safety) {
+}  // namespace
+
+void ApplyMinBurnTime(TEepromForm& form, const QString& row, const QString& safety, bool emptyCleared) {
   const TFormControl* c = form.Control(row);
   if (!c || !c->Visible) return;
-  const std::optional<double> v = NumberOfText(c->Text);
+  std::optional<double> v = NumberOfText(c->Text);
+  if (!v && emptyCleared) v = -1;
   if (v && MinBurnTimeCleared(*v, SafetyTimeSeconds(IndexOf(form, safety)))) form.SetText(row, QStringLiteral("0"));
 }
-
-}  // namespace
 
 TRuleNames SafetyTimeNames(const QString& p22, const QString& ignition) {
   TRuleNames n;
@@ -101,15 +102,15 @@ void ApplySafetyTime(TEepromForm& form, const TRuleNames& n) {
   if (cycle > 0 && form.Has(n.Cycle)) form.SetText(n.Cycle, QString::number(cycle));
 }
 
-void ApplyTransformerDisplay(TEepromForm& form) {
-  if (!form.Has(Transformer)) return;
-  form.SetIndex(Transformer, TransformerDeviceOf(IndexOf(form, TransformerDisplay)), TChangeSource::Read);
-  ApplySafetyTime(form);
+void ApplyTransformerDisplay(TEepromForm& form, const TRuleNames& n) {
+  if (!form.Has(n.Transformer)) return;
+  form.SetIndex(n.Transformer, TransformerDeviceOf(IndexOf(form, n.TransformerDisplay)), TChangeSource::Read);
+  ApplySafetyTime(form, n);
 }
 
-void ShowTransformerOfDevice(TEepromForm& form) {
-  if (!form.Has(TransformerDisplay)) return;
-  form.SetIndex(TransformerDisplay, TransformerDisplayOf(IndexOf(form, Transformer)), TChangeSource::Read);
+void ShowTransformerOfDevice(TEepromForm& form, const TRuleNames& n) {
+  if (!form.Has(n.TransformerDisplay)) return;
+  form.SetIndex(n.TransformerDisplay, TransformerDisplayOf(IndexOf(form, n.Transformer)), TChangeSource::Read);
 }
 
 void SelectionChanged(TEepromForm& form, const QString& control, const TRuleNames& n) {
@@ -120,20 +121,20 @@ void SelectionChanged(TEepromForm& form, const QString& control, const TRuleName
   else if (control == n.P22 || control == n.Transformer)
     ApplySafetyTime(form, n);
   else if (control == n.TransformerDisplay)
-    ApplyTransformerDisplay(form);
+    ApplyTransformerDisplay(form, n);
 }
 
 void BeforeBurnerWrite(TEepromForm& form, const TVariant& variant) {
   if (form.Has(Transformer) && form.Has(TransformerDisplay))
     form.SetIndex(Transformer, TransformerDeviceOf(IndexOf(form, TransformerDisplay)), TChangeSource::Read);
-  ClearMinBurnTime(form, P20, P22);
+  ApplyMinBurnTime(form, P20, P22, false);
   if (ForcesP14(variant) && form.Has(P14)) form.SetIndex(P14, 0, TChangeSource::Read);
   ApplyPilotSupervision(form);
 }
 
 void BeforeMainBurnerWrite(TEepromForm& form) {
   if (form.Has(OptTh2)) form.SetChecked(OptTh2, true, TChangeSource::Read);
-  ClearMinBurnTime(form, P20Main, P24);
+  ApplyMinBurnTime(form, P20Main, P24, false);
   if (TFormControl* p13 = form.Control(P13)) p13->Enabled = true;
 }
 

@@ -79,9 +79,13 @@ void ApplyRestartCoupling(TEepromForm& form, const TRuleNames& names = DefaultNa
 // the cycle time IgnitionCycleTime (a row stays when there is no value).
 void ApplySafetyTime(TEepromForm& form, const TRuleNames& names = DefaultNames);
 // The user picked a transformer: the device value follows, then the safety-time rule.
-void ApplyTransformerDisplay(TEepromForm& form);
+void ApplyTransformerDisplay(TEepromForm& form, const TRuleNames& names = DefaultNames);
 // A read set the device value: the display follows.
-void ShowTransformerOfDevice(TEepromForm& form);
+void ShowTransformerOfDevice(TEepromForm& form, const TRuleNames& names = DefaultNames);
+// A minimum burn time row set to "0" when it does not exceed the safety
+// time of the P22 control; a row without a number counts as -1 (is cleared)
+// when emptyCleared, else stays. A hidden row stays.
+void ApplyMinBurnTime(TEepromForm& form, const QString& row, const QString& p22, bool emptyCleared);
 
 // Runs the rule a changed control starts (the window's selection hook).
 void SelectionChanged(TEepromForm& form, const QString& control, const TRuleNames& names = DefaultNames);

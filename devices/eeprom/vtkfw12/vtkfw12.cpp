@@ -18,12 +18,12 @@
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
 #include "core/widgets/radiogroup.h"
-#include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "devices/eeprom/ui/ledpanel.h"
 #include "devices/eeprom/vtk4/calibration.h"
 #include "devices/eeprom/vtk4/rules.h"
+#include "devices/eeprom/vtk4/writepasses.h"
 #include "devices/eeprom/vtk4/status.h"
 
 namespace Vtkfw12 {
@@ -51,53 +51,32 @@ QString Text(const QString& key, const QString& fallback) { return LangText(key,
 Vtk4::TCalibration Calibration() { return {BurnerPage, OffsetRow, TestValueRow, true}; }
 QString FormText(const QString& key, const QString& fallback) { return LangText(FormName + QLatin1Char('.') + key, fallback); }
 
-// Writes the rows of a list that pass (the first refusal answers).
-std::optional<TEepromBindings::TRefusal> Pass(TEepromWindow& w, const QString& list,
-                                              const std::function<bool(const TFormControl&, const TBoundRow&)>& take) {
-  for (const TBoundRow& b : w.Bindings().Bound()) {
-    if (b.Row.List != list) continue;
-    const TFormControl* c = w.Form().Control(b.Row.Control);
-    if (!c || !take(*c, b)) continue;
-    if (auto r = w.Bindings().RowToImage(b, w.Form(), w.Images().EditImage)) return r;
-  }
-  return std::nullopt;
-}
-
-bool Enabled(const TFormControl& c, const TBoundRow&) { return c.Enabled; }
-
 // The offset and test value the device holds (a copy write keeps them).
-void ShowDeviceCalibration(TEepromWindow& w) {
-  for (const QString& row : {OffsetRow, TestValueRow})
-    for (const TBoundRow& b : w.Bindings().Bound())
-      if (b.Row.Control == row && b.Row.List == QLatin1String("ZBFailsafe"))
-        w.Form().SetText(row, QString::number(w.Images().EditImage.At(b.Index).value_or(0)));
-}
+void ShowDeviceCalibration(TEepromWindow& w) { Vtk4::ShowDeviceBytes(w, {OffsetRow, TestValueRow}, QStringLiteral("ZBFailsafe")); }
 
 std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QString& page) {
   TEepromForm& form = w.Form();
   if (page == BurnerPage) {
     if (!Vtk4::Calibrating(w)) ShowDeviceCalibration(w);
     // P13 goes in only while disabled: it then carries P12's choice.
-    if (auto r = Pass(w, QStringLiteral("ZBService"), [](const TFormControl& c, const TBoundRow&) {
+    if (auto r = Vtk4::Pass(w, QStringLiteral("ZBService"), [](const TFormControl& c, const TBoundRow&) {
           return c.Name == Vtk4::P13 ? !c.Enabled : c.Enabled;
         }))
       return r;
-    if (auto r = Pass(w, QStringLiteral("ZBFailsafe"), Enabled)) return r;
+    if (auto r = Vtk4::Pass(w, QStringLiteral("ZBFailsafe"), Vtk4::Enabled)) return r;
     // Then every fail-safe row again, the HT mode only while it can be chosen.
-    if (auto r = Pass(w, QStringLiteral("ZBFailsafe"), [](const TFormControl& c, const TBoundRow& b) {
-          return !(b.Row.Symbol == QLatin1String("epSK2Mode") && !c.Enabled);
-        }))
+    if (auto r = Vtk4::Pass(w, QStringLiteral("ZBFailsafe"), Vtk4::UnlessHtModeDisabled))
       return r;
-    return Pass(w, QStringLiteral("ZBValues"), Enabled);
+    return Vtk4::Pass(w, QStringLiteral("ZBValues"), Vtk4::Enabled);
   }
   if (page == MainBurnerPage) {
-    if (auto r = Pass(w, QStringLiteral("HBService"), Enabled)) return r;
+    if (auto r = Vtk4::Pass(w, QStringLiteral("HBService"), Vtk4::Enabled)) return r;
     Vtk4::ApplyPilotSupervision(form);
-    if (auto r = Pass(w, QStringLiteral("HBFailsafe"), Enabled)) return r;
-    return Pass(w, QStringLiteral("HBValues"), Enabled);
+    if (auto r = Vtk4::Pass(w, QStringLiteral("HBFailsafe"), Vtk4::Enabled)) return r;
+    return Vtk4::Pass(w, QStringLiteral("HBValues"), Vtk4::Enabled);
   }
   if (page == AirValvePage)
-    return Pass(w, QStringLiteral("LVService"), [](const TFormControl&, const TBoundRow&) { return true; });
+    return Vtk4::Pass(w, QStringLiteral("LVService"), [](const TFormControl&, const TBoundRow&) { return true; });
   return std::nullopt;
 }
 
@@ -153,17 +132,6 @@ const TLedPanelSpec& ProcessPanel() {
 
 void ShowLedDigits(TEepromWindow& w) { ::ShowLedDigits(w, ProcessPanel()); }
 void ShowLedCaptions(TEepromWindow& w) { ::ShowLedCaptions(w, ProcessPanel()); }
-
-// The LED groups and the two-digit display in place of the plain LEDs and the label.
-void BuildProcessDisplay(TEepromWindow& w) {
-  BuildLedPanel(w, ProcessPanel());
-  // The display shows "00" until the first process answer.
-  w.Form().SetText(LedDisplay, QStringLiteral("00"));
-  if (TProcessPoller* poller = w.Poller())
-    QObject::connect(poller, &TProcessPoller::Blank, &w, [&w] { ShowLedDigits(w); });
-  w.Binder().ShowAll();
-  ShowLedDigits(w);
-}
 
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
@@ -292,7 +260,8 @@ void ShowVariant(TEepromWindow& w) {
 }
 
 void Built(TEepromWindow& w) {
-  BuildProcessDisplay(w);
+  // The LED groups and the two-digit display in place of the plain LEDs and the label.
+  BuildProcessDisplay(w, ProcessPanel());
   ShowVariant(w);
   Vtk4::AddCalibrationButton(w, QStringLiteral("BtnZBRead"), Calibration());
   LevelApplied(w);

@@ -127,6 +127,8 @@ struct TInfoFamily {
     // none: the VTK 570 / HLD 500 tab's.
     std::function<TReportInput(IReportSource& source, const QList<TSection>& sections)> Collect;
   } Report;
+  // What the process watchdog blanks; none: every picture LED and the layout's blank list (ProcessBlank).
+  std::function<TProcessView(const TProcessLayout& layout)> ProcessBlank;
 };
 
 class TInfoFamilies {

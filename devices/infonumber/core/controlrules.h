@@ -44,6 +44,9 @@ struct TControlRule {
 };
 
 struct TRuleState {
+  TRuleState() = default;
+  TRuleState(bool online, int gen, QString caption, std::function<double(int)> value = {})
+      : Online(online), Gen(gen), Caption(std::move(caption)), Value(std::move(value)) {}
   bool Online = false;
   int Gen = 0;
   QString Caption;

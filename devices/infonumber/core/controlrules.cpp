@@ -1,13 +1,17 @@
 #include "devices/infonumber/core/controlrules.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "core/langtexts.h"
 
 // ---- rules ----------------------------------------------------------------------------------------
 
-bool TControlRules::Holds(const QString& when, const TRuleState& s) {
+namespace {
+
+bool HoldsOne(const QString& when, const TRuleState& s) {
   if (when == QLatin1String("always")) return true;
   if (when == QLatin1String("online")) return s.Online;
   if (when == QLatin1String("offline")) return !s.Online;
@@ -15,13 +19,30 @@ bool TControlRules::Holds(const QString& when, const TRuleState& s) {
   if (when.startsWith(QLatin1String("gen<"))) return s.Gen < when.mid(4).toInt();
   if (when.startsWith(QLatin1String("!caption:"))) return !s.Caption.contains(when.mid(9));
   if (when.startsWith(QLatin1String("caption:"))) return s.Caption.contains(when.mid(8));
+  if (when.startsWith(QLatin1String("value:")) && s.Value) {
+    const qsizetype op = when.indexOf(QRegularExpression(QStringLiteral("[=>]")));
+    if (op < 0) return false;
+    const long value = std::lround(s.Value(when.mid(6, op - 6).toInt()));
+    const long than = when.mid(op + 1).toLong();
+    return when.at(op) == u'=' ? value == than : value > than;
+  }
   return false;
 }
 
+}  // namespace
+
+bool TControlRules::Holds(const QString& when, const TRuleState& s) {
+  const QStringList all = when.split(u'&');
+  return std::all_of(all.cbegin(), all.cend(), [&s](const QString& one) { return HoldsOne(one, s); });
+}
+
 bool TControlRules::Parse(const QString& name, const QString& content, TControlRules* rules, QStringList* errors) {
-  static const QRegularExpression when(QStringLiteral("^(always|online|offline|gen>=\\d+|gen<\\d+|!?caption:\\S+)$"));
+  static const QRegularExpression when(
+      QStringLiteral("^(always|online|offline|gen>=\\d+|gen<\\d+|!?caption:[^&\\s]+|value:\\d+[=>]-?\\d+)"
+                     "(&(always|online|offline|gen>=\\d+|gen<\\d+|!?caption:[^&\\s]+|value:\\d+[=>]-?\\d+))*$"));
   static const QRegularExpression control(QStringLiteral("^(\\w+)(?::(\\d+))?$"));
-  static const QRegularExpression action(QStringLiteral("^(enable|disable|show|hide|dash:(\\d+))$"));
+  static const QRegularExpression action(
+      QStringLiteral("^(enable|disable|show|hide|dash:(\\d+)|item:(\\d+)|label:[\\w.]+)$"));
   bool good = true;
   for (const TDataLine& line : DataLines(content)) {
     const TRowReport fail(name, line, errors, &good);
@@ -48,8 +69,15 @@ bool TControlRules::Parse(const QString& name, const QString& content, TControlR
     }
     r.Control = c.captured(1);
     r.Part = c.captured(2).isEmpty() ? -1 : c.captured(2).toInt();
-    r.Action = a.captured(2).isEmpty() ? a.captured(1) : QStringLiteral("dash");
-    r.Item = a.captured(2).isEmpty() ? -1 : a.captured(2).toInt();
+    if (!a.captured(2).isEmpty()) {
+      r.Action = QStringLiteral("dash");
+      r.Item = a.captured(2).toInt();
+    } else if (!a.captured(3).isEmpty()) {
+      r.Action = QStringLiteral("item");
+      r.Item = a.captured(3).toInt();
+    } else {
+      r.Action = a.captured(1);
+    }
     r.When = line.Fields[3];
     r.Where = fail.Where();
     rules->Rules.append(r);

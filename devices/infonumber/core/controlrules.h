@@ -6,8 +6,13 @@
 //
 //   set      "buttons" (SetButtonsForAccessLevel) or "variant" (after the caption is built)
 //   control  a control of the layout, or "group:row" for one row of an edit or check group
-//   action   enable, disable, show, hide, or dash:N (item N of a combo replaced by "--")
-//   when     always, online, offline, gen>=N, gen<N, caption:TEXT, !caption:TEXT
+//   action   enable, disable, show, hide, dash:N (item N of a combo replaced by "--"), item:N (the
+//            combo or radio group set to item N) or label:KEY (the caption set to the language text KEY)
+//   when     always, online, offline, gen>=N, gen<N, caption:TEXT, !caption:TEXT, value:N=V, value:N>V
+//            (the HW list's value of info number N, to the nearest whole number), several joined by "&"
+//
+// A part of a control is a row of an edit group, a box of a check group, an
+// LED of an LED group or a button of a radio group.
 //
 // Rows apply in file order, so a later row overrides an earlier one.
 
@@ -15,6 +20,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "devices/infonumber/core/infodata.h"
 
@@ -31,16 +37,21 @@ struct TControlRule {
   QString Set;      // "buttons" or "variant"
   QString Control;  // control name
   int Part = -1;    // row or box, -1: the control itself
-  QString Action;   // enable, disable, show, hide, dash
-  int Item = -1;    // dash: the item
+  QString Action;   // enable, disable, show, hide, dash, item, label
+  int Item = -1;    // dash and item: the item
   QString When;     // always, online, offline, gen>=N, gen<N, caption:X, !caption:X
   QString Where;    // "file:line"
 };
 
 struct TRuleState {
+  TRuleState() = default;
+  TRuleState(bool online, int gen, QString caption, std::function<double(int)> value = {})
+      : Online(online), Gen(gen), Caption(std::move(caption)), Value(std::move(value)) {}
   bool Online = false;
   int Gen = 0;
   QString Caption;
+  // The HW list's value of an info number; none: every value condition fails.
+  std::function<double(int)> Value;
 };
 
 class TControlRules {
@@ -53,6 +64,11 @@ class TControlRules {
 
   QList<TControlRule> Rules;
 };
+
+// A label action's language key (the text after "label:"); empty for other actions.
+inline QString RuleLabelKey(const TControlRule& r) {
+  return r.Action.startsWith(QLatin1String("label:")) ? r.Action.mid(6) : QString();
+}
 
 // The model's rules, read once.
 const TControlRules& InfoControlRules(TInfoModel model);

@@ -135,6 +135,8 @@ struct TInfoFamily {
   // The core's config by the window ident as well (the type text in it picks the variant); set, it is asked
   // instead of Config.
   std::function<TInfoWindowConfig(int gen, const QString& windowIdent)> IdentConfig;
+  // What the process watchdog blanks; none: every picture LED and the layout's blank list (ProcessBlank).
+  std::function<TProcessView(const TProcessLayout& layout)> ProcessBlank;
 };
 
 class TInfoFamilies {

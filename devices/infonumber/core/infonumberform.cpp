@@ -28,6 +28,7 @@
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/modulepageview.h"
 #include "devices/infonumber/core/processpage.h"
+#include "devices/infonumber/core/ruleapply.h"
 #include "devices/infonumber/core/parampage.h"
 #include "devices/infonumber/core/servicegroup.h"
 #include "devices/infonumber/core/statisticspage.h"
@@ -647,28 +648,15 @@ void TInfoNumberForm::LanguageChanged(int language) {
 }
 
 void TInfoNumberForm::applyRules(const QString& set, bool online) {
-  const TRuleState state{online, FirmwareGen, windowTitle()};
-  for (const TControlRule& r : InfoControlRules(m_model).Applying(set, state)) {
-    QWidget* w = Control(r.Control, r.Part);
-    if (!w) continue;
-    if (r.Action == QLatin1String("dash")) {
-      if (auto* combo = qobject_cast<QComboBox*>(w); combo && r.Item < combo->count()) {
-        const int kept = combo->currentIndex();
-        combo->insertItem(r.Item, QStringLiteral("--"));
-        combo->removeItem(r.Item + 1);
-        combo->setCurrentIndex(kept);
-      }
-    } else if (r.Part >= 0) {
-      if (r.Action == QLatin1String("enable") || r.Action == QLatin1String("disable"))
-        w->setEnabled(r.Action == QLatin1String("enable"));
-      else
-        w->setVisible(r.Action == QLatin1String("show"));
-    } else if (r.Action == QLatin1String("enable") || r.Action == QLatin1String("disable")) {
-      EnableControl(r.Control, r.Action == QLatin1String("enable"));
-    } else {
-      ShowControl(r.Control, r.Action == QLatin1String("show"));
-    }
-  }
+  const TRuleState state{online, FirmwareGen, windowTitle(),
+                         [this](int number) { return m_lists.HWList.GetValue(number); }};
+  TRuleTarget target;
+  target.Controls = &m_controls;
+  target.Model = m_model;
+  target.Language = Language;
+  target.Enable = [this](const QString& name, bool enabled) { EnableControl(name, enabled); };
+  target.Show = [this](const QString& name, bool visible) { ShowControl(name, visible); };
+  ApplyControlRules(InfoControlRules(m_model).Applying(set, state), target);
 }
 
 void TInfoNumberForm::SetButtonsForAccessLevel(int mode) {

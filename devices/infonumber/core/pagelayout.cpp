@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSet>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -140,6 +141,8 @@ QWidget* TControlSet::Find(const QString& name, int part) const {
   if (!control || part < 0) return part < 0 ? control : nullptr;
   if (auto* group = qobject_cast<TEditGroup*>(control)) return group->GetEdit(part);
   if (auto* group = qobject_cast<TCheckGroup*>(control)) return group->GetBox(part);
+  if (auto* group = qobject_cast<LedGroup*>(control)) return group->LedAt(part);
+  if (auto* group = qobject_cast<RadioGroup*>(control)) return group->Button(part);
   return nullptr;
 }
 

@@ -57,8 +57,9 @@ const QStringList& LayoutKinds();
 class TControlSet {
  public:
   QWidget* Control(const QString& name) const;
-  // The control itself (part < 0), the edit of row part of an edit group or
-  // the box part of a check group; null when there is none.
+  // The control itself (part < 0), the edit of row part of an edit group,
+  // the box part of a check group, LED part of an LED group or button part of
+  // a radio group; null when there is none.
   QWidget* Find(const QString& name, int part) const;
   TControlLookup Lookup() const;
   int Count() const { return int(m_controls.size()); }

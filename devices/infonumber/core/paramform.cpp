@@ -3,12 +3,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <cmath>
 
 #include "core/prompt.h"
 #include "core/viewlistccom.h"
 #include "core/widgets/binding.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/radiogroup.h"
 
 int RoundHalfEven(double v) {
   // The default floating-point rounding mode rounds halves to even.
@@ -44,19 +46,32 @@ TParamControls::TParamControls(const TControlSet* controls, QString caption, int
     : WindowCaption(std::move(caption)), Gen(gen), Lang(language), m_controls(controls) {}
 
 int TParamControls::Index(const QString& combo) const {
+  if (auto* radio = qobject_cast<RadioGroup*>(m_controls->Control(combo))) return radio->ItemIndex();
   auto* c = qobject_cast<QComboBox*>(m_controls->Control(combo));
   return c ? c->currentIndex() : -1;
 }
 
 QString TParamControls::ItemText(const QString& combo) const {
+  if (auto* radio = qobject_cast<RadioGroup*>(m_controls->Control(combo)))
+    return radio->Items().value(radio->ItemIndex());
   auto* c = qobject_cast<QComboBox*>(m_controls->Control(combo));
   return c && c->currentIndex() >= 0 ? c->currentText() : QString();
 }
 
 void TParamControls::SetIndex(const QString& combo, int index) {
+  // A radio group's selection runs its click, as a program's choice of an item does.
+  if (auto* radio = qobject_cast<RadioGroup*>(m_controls->Control(combo))) {
+    radio->SetItemIndex(index >= 0 && index < radio->Count() ? index : -1);
+    return;
+  }
   // A rule's choice never runs the combo's own handler: those are bound to the user's activation.
   if (auto* c = qobject_cast<QComboBox*>(m_controls->Control(combo)))
     c->setCurrentIndex(index >= 0 && index < c->count() ? index : -1);
+}
+
+void TParamControls::SetPartVisible(const QString& control, int part, bool visible) {
+  if (auto* radio = qobject_cast<RadioGroup*>(m_controls->Control(control)))
+    if (QRadioButton* button = radio->Button(part)) button->setVisible(visible);
 }
 
 QString TParamControls::UnlistedText(int value, int language) {
@@ -93,6 +108,10 @@ bool TParamControls::Enabled(const QString& control, int row) const {
   // The control's own state, whatever its page or group box shows; a row also needs its group.
   const bool own = !w->testAttribute(Qt::WA_ForceDisabled);
   if (row >= 0) {
+    if (auto* radio = qobject_cast<RadioGroup*>(w)) {
+      QRadioButton* button = radio->Button(row);
+      return own && button && !button->testAttribute(Qt::WA_ForceDisabled);
+    }
     auto* group = qobject_cast<TEditGroup*>(w);
     return own && group && group->IsRowEnabled(row);
   }
@@ -104,6 +123,8 @@ void TParamControls::SetEnabled(const QString& control, bool enabled, int row) {
   if (!w) return;
   if (row >= 0) {
     if (auto* group = qobject_cast<TEditGroup*>(w)) group->SetRowEnabled(row, enabled);
+    if (auto* radio = qobject_cast<RadioGroup*>(w))
+      if (QRadioButton* button = radio->Button(row)) button->setEnabled(enabled);
     return;
   }
   w->setEnabled(enabled);

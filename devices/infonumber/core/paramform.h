@@ -6,7 +6,9 @@
 // same on the window's controls and on a bare control set in a test.
 //
 // A control is named as in the page layout; an edit-group row by its group
-// and row, a plain edit or any other control by its name with row -1.
+// and row, a plain edit or any other control by its name with row -1. A radio
+// group counts as a combo (its selected item and the item's text); its
+// "rows" are its buttons.
 //
 // Numbers of edit rows: a row's value is its number rounded to the nearest
 // whole number, halves to the even one. An empty text, "--", "??" or a text
@@ -63,6 +65,9 @@ class IParamForm {
   // Limits of the parameter list item of info number id, with their caption.
   virtual void SetLimits(qint32 id, const QString& caption, double min, double max) = 0;
 
+  // A radio group's button shown or hidden (part: the item).
+  virtual void SetPartVisible(const QString& control, int part, bool visible) = 0;
+
   // ---- built on the above ----
   // The row's number rounded half to even; nothing when missing.
   std::optional<int> Value(const QString& control, int row = -1) const;
@@ -111,6 +116,7 @@ class TParamControls final : public IParamForm {
   int Language() const override { return Lang; }
   void Focus(const QString& control, int row = -1) override;
   void SetLimits(qint32 id, const QString& caption, double min, double max) override;
+  void SetPartVisible(const QString& control, int part, bool visible) override;
 
   QString WindowCaption;
   int Gen = 0;

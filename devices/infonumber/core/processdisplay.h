@@ -60,6 +60,8 @@ struct TProcessTexts {
   QStringList DeviceStatus, OperatingStatus, ManualModes, ManualSteps;
   // The code tables' lookups: FCodeToError, and ECodeToError (HLD 500 from generation 3).
   std::function<QString(quint32)> FaultText, WarningText;
+  // Program-status texts found by the key they begin with (MRQ 7xx).
+  QStringList StatusTexts;
 };
 
 struct TProcessInputs {

@@ -1,6 +1,7 @@
 #include "devices/infonumber/core/processimage.h"
 #include "devices/infonumber/core/infofamily.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 
 namespace {
@@ -9,6 +10,7 @@ const char* const kFieldNames[int(TProcessField::Count)] = {
     "S7",        "S8",          "S9",    "S10",  "S11",  "S12",         "Mains",         "ValveCheckTime", "Temp1",
     "Temp2",     "FaultCode",   "WarningCode", "Step", "Mode", "Tens",  "Ones",          "DisplayMode",    "RemainingTime",
     "DeviceStatus", "ComAccess", "OperatingStatus", "StatusBits", "FlameCurrent", "BusOut0", "BusOut1", "BusIn0",
+    "Inputs1", "Inputs2", "Outputs", "Messages", "Flame1", "Flame2", "StatusKey", "StatusDigit", "Lamps", "Purge",
 };
 
 std::optional<TInfoModel> ModelOf(const QString& key) {
@@ -49,6 +51,13 @@ QString ProcessFieldName(TProcessField field) {
 QStringList TProcessLayout::ItemsOf(const QString& combo, int language) const {
   if (language != 0 && Items[1].contains(combo)) return Items[1].value(combo);
   return Items[0].value(combo);
+}
+
+bool TProcessGroupLed::HoldsAt(int bytes) const {
+  const int counted = bytes - 1;  // the checksum is not counted
+  if (LengthOp == u'=') return counted == Length;
+  if (LengthOp == u'>') return counted > Length;
+  return true;
 }
 
 int TProcessLayout::Length() const {
@@ -140,6 +149,26 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
         l.RestFirst = first;
         l.RestCount = count;
       }
+    } else if (kind == QLatin1String("groupled")) {
+      if (!bad.HasFields(f.size() > 7 ? 8 : 7)) continue;
+      TProcessGroupLed led;
+      led.Group = f[3];
+      if (!fieldOf(f[5], &led.Field)) continue;
+      if (!ToInt(f[4], 0, 31, &led.Index) || !ToInt(f[6], 0, 7, &led.Bit)) {
+        bad(QStringLiteral("bad LED or bit"));
+        continue;
+      }
+      if (f.size() > 7) {
+        static const QRegularExpression length(QStringLiteral("^len([=>])(\\d+)$"));
+        const QRegularExpressionMatch m = length.match(f[7]);
+        if (!m.hasMatch()) {
+          bad(QStringLiteral("bad reply length \"%1\"").arg(f[7]));
+          continue;
+        }
+        led.LengthOp = m.captured(1).at(0);
+        led.Length = m.captured(2).toInt();
+      }
+      for (int n : numbers) LayoutFor(layouts, *model, n).GroupLeds.append(led);
     } else if (kind == QLatin1String("row")) {
       if (!bad.HasFields(5)) continue;
       TProcessRow row;
@@ -182,6 +211,7 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
     for (const TProcessLed& led : l.Leds) missing(led.Field, led.Led);
     for (const TProcessGroup& g : l.Groups) missing(g.Field, g.Group);
     for (const TProcessRow& r : l.Rows) missing(r.Field, r.Label);
+    for (const TProcessGroupLed& g : l.GroupLeds) missing(g.Field, g.Group);
   }
   return good;
 }

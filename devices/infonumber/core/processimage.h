@@ -25,6 +25,9 @@ enum class TProcessField {
   FaultCode, WarningCode, Step, Mode, Tens, Ones, DisplayMode, RemainingTime,
   DeviceStatus, ComAccess, OperatingStatus, StatusBits, FlameCurrent,
   BusOut0, BusOut1, BusIn0,
+  // The MRQ 7xx image: two input bytes, the outputs, the messages, the two flame signals, the program-status
+  // key's two bytes, the lamps and the purge byte of the longer image.
+  Inputs1, Inputs2, Outputs, Messages, Flame1, Flame2, StatusKey, StatusDigit, Lamps, Purge,
   Count
 };
 // The field's name in the data file ("S7", "FlameCurrent" ...); -1 / empty when unknown.
@@ -62,6 +65,19 @@ struct TProcessBlank {
   QString Action;
 };
 
+// One LED of an LED group driven by field.bit; with a reply length it holds only at that length ("=N") or
+// above it (">N"), counting the bytes before the checksum as the length byte does.
+struct TProcessGroupLed {
+  QString Group;
+  int Index = 0;
+  TProcessField Field = TProcessField::S7;
+  int Bit = 0;
+  QChar LengthOp;  // null: any length; '=' or '>'
+  int Length = 0;
+  // The row holds for a reply of bytes (checksum included).
+  bool HoldsAt(int bytes) const;
+};
+
 struct TProcessLayout {
   TInfoModel Model{};
   int Number = 1;
@@ -81,6 +97,8 @@ struct TProcessLayout {
   bool Has(TProcessField f) const { return Fields[int(f)].has_value(); }
   // The whole telegram's length this layout describes (checksum included).
   int Length() const;
+  // The LEDs of LED groups the image drives, bit by bit.
+  QList<TProcessGroupLed> GroupLeds;
 };
 
 class TProcessLayouts {

@@ -135,13 +135,23 @@ void TProcessPage::ShowImage(const QByteArray& reply) {
 }
 
 void TProcessPage::Blank() {
-  if (m_layout) Apply(ProcessBlank(*m_layout));
+  if (!m_layout) return;
+  const TInfoFamily& family = m_form->Family();
+  Apply(family.ProcessBlank ? family.ProcessBlank(*m_layout) : ProcessBlank(*m_layout));
 }
 
 void TProcessPage::Apply(const TProcessView& view) {
   for (auto it = view.Leds.cbegin(); it != view.Leds.cend(); ++it)
     if (auto* led = qobject_cast<Led*>(m_form->Control(it.key()))) led->SetLit(it.value());
   for (auto it = view.Texts.cbegin(); it != view.Texts.cend(); ++it) {
+    // "group:row": a row of an edit group.
+    if (const qsizetype colon = it.key().indexOf(u':'); colon > 0) {
+      if (auto* rows = qobject_cast<TEditGroup*>(m_form->Control(it.key().left(colon)))) {
+        const int row = it.key().mid(colon + 1).toInt();
+        if (row >= 0 && row < rows->RowCount()) rows->SetEditText(row, it.value());
+      }
+      continue;
+    }
     QWidget* w = m_form->Control(it.key());
     if (auto* edit = qobject_cast<QLineEdit*>(w))
       edit->setText(it.value());

@@ -5,5 +5,12 @@
 // gives an empty text, never a number.
 
 #include <QString>
+#include <functional>
 
 QString MrqFCodeToError(quint32 code, int language);
+
+struct TProcessTexts;
+class QWidget;
+// The process page's texts from its hidden lists, which follow the window's language: the fault and warning
+// texts of CbBxFCode's items, the program-status texts of cbBxStatus.
+void MrqProcessCodeTexts(TProcessTexts& texts, const std::function<QWidget*(const char*)>& control);

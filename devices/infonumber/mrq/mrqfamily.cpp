@@ -12,6 +12,7 @@
 #include "devices/infonumber/mrq/mrqservice.h"
 #include "devices/infonumber/mrq/mrqvariant.h"
 #include "devices/infonumber/mrq/mrqparamrules.h"
+#include "devices/infonumber/mrq/mrqprocess.h"
 #include "devices/infonumber/mrq/mrqreport.h"
 #include "devices/infonumber/mrq/mrqstatistics.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
@@ -153,8 +154,7 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   };
   f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* {
     auto* window = new TfrmVTK_MRQ700(context);
-    // The variant's rows beyond its caption rules, each time the caption is built.
-    window->VariantChangeHandlers = [window] { MrqVariantControls(*window); };
+    MrqIndicatorsAtCreation(*window);
     return window;
   };
   f.Variant = MrqVariant;
@@ -192,6 +192,9 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   // One code byte for faults and warnings alike.
   f.FaultText = MrqFCodeToError;
   f.WarningText = MrqFCodeToError;
+  f.ProcessView = MrqProcessDisplay;
+  f.ProcessBlank = MrqProcessBlank;
+  f.ProcessCodeTexts = MrqProcessCodeTexts;
   // No warning block, no bus-module page.
   f.WarningBlockFrom = 100;
   return table.Add(std::move(f), errors);

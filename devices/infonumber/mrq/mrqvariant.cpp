@@ -1,17 +1,16 @@
 #include "devices/infonumber/mrq/mrqvariant.h"
 
+#include <QLabel>
 #include <cmath>
 
 #include "core/widgets/editgroup.h"
+#include "core/widgets/led.h"
+#include "core/widgets/ledgroup.h"
 #include "devices/infonumber/core/infonumberform.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
-
-// The counter rows the variant hides.
-constexpr int HighTemperatureRow = 9;
-constexpr int ValveV2Row = 10;
 
 int Whole(const std::function<double(int)>& value, int number) { return int(std::lround(value(number))); }
 
@@ -38,18 +37,17 @@ QString MrqCaptionWithoutFw(const QString& caption) {
   return c;
 }
 
-void MrqVariantControls(TInfoNumberForm& form) {
-  const QString caption = form.Caption();
-  const auto value = [&form](int number) { return form.Lists().HWList.GetValue(number); };
-  // High-temperature operation is offered with the option and without the burner code K1.
-  const bool highTemperature = Whole(value, 3165) == 1 && !caption.contains(u"K1"_s);
-  const bool burner2 = caption.contains(u"780"_s);
-  for (const char* name : {"EgrpCounter", "EGrpCustomCounter"}) {
-    auto* rows = qobject_cast<TEditGroup*>(form.Control(QLatin1String(name)));
-    if (!rows) continue;
-    if (!highTemperature) rows->SetRowHidden(HighTemperatureRow, true);
-    if (burner2) continue;
-    rows->SetRowHidden(ValveV2Row, Whole(value, 3166) == 0);
-    for (int row = ValveV2Row + 1; row < rows->RowCount(); ++row) rows->SetRowHidden(row, true);
-  }
+void MrqIndicatorsAtCreation(TInfoNumberForm& form) {
+  if (form.Caption().contains(u"780"_s)) return;
+  const auto hideLed = [&form](const char* group, int index) {
+    if (auto* leds = qobject_cast<LedGroup*>(form.Control(QLatin1String(group)))) {
+      if (QWidget* led = leds->LedAt(index)) led->setVisible(false);
+      if (QWidget* caption = leds->CaptionLabel(index)) caption->setVisible(false);
+    }
+  };
+  hideLed("LEDGrpInlets", 5);
+  hideLed("LEDGrpMessages", 2);
+  form.ShowControl(u"LEDFlameHB"_s, false);
+  form.ShowControl(u"LblFlameHB"_s, false);
+  if (auto* rows = qobject_cast<TEditGroup*>(form.Control(u"EGrpValues"_s))) rows->SetRowHidden(1, true);
 }

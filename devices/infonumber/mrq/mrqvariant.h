@@ -4,7 +4,8 @@
 // digits, the burner code (" K1"/" K2"), " Z0001" for a customer-specific
 // MRQ 760 and " FM/CSA" for that market. The file loaders compare the caption
 // without its firmware (CaptionWithoutFw), so that a file of another firmware
-// of the same variant loads.
+// of the same variant loads. What the variant shows, hides, enables and
+// presets are rows of buttons_mrq700.txt (set "variant").
 
 #include <QString>
 #include <functional>
@@ -17,7 +18,6 @@ QString MrqVariantCaption(const std::function<double(int)>& value, const QString
 // The caption with "Fw" and the two characters after it removed.
 QString MrqCaptionWithoutFw(const QString& caption);
 
-// What the variant shows and hides beyond the caption rules of buttons_mrq700.txt: the counters of high
-// temperature and of valve V2 by the HW options. Rows are only ever hidden here, except the V2 counter, which
-// follows the customer-specific option on a window without burner 2.
-void MrqVariantControls(TInfoNumberForm& form);
+// As the window is made, before its caption is built: without "780" in its name the indicators of burner 2
+// and thermostat 2 are hidden (input 5, message 2, the burner-2 flame LED and its flame-signal row).
+void MrqIndicatorsAtCreation(TInfoNumberForm& form);

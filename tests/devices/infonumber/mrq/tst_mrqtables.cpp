@@ -37,7 +37,7 @@ class TestMrqTables : public QObject {
     QCOMPARE(texts.Errors, QStringList());
     for (const TLayoutLine& l : layout.Lines)
       for (const QString& key : {l.CaptionKey, l.ItemsKey})
-        if (!key.isEmpty()) QVERIFY2(texts.Find(key), qPrintable(l.Where + u": no text "_s + key));
+        if (!key.isEmpty() && !key.startsWith(u"codes:"_s)) QVERIFY2(texts.Find(key), qPrintable(l.Where + u": no text "_s + key));
     // The rules name controls (and rows or boxes) the layout builds.
     QWidget parent;
     const TControlSet controls = BuildControlSet(layout, &parent, 1, LangGerman);
@@ -80,6 +80,46 @@ class TestMrqTables : public QObject {
       QCOMPARE(it->Min, min);
       QCOMPARE(it->Max, max);
     }
+  }
+
+  // The parameter list: 28 rows (3106 + P, the two ignition times) on the controls of the three inner pages,
+  // each with its kind, factor and offset.
+  void parameterList_data() {
+    QTest::addColumn<int>("number");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<int>("part");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<double>("offset");
+    QTest::addColumn<double>("max");
+    QTest::addRow("P04") << 3110 << u"EGrpP04"_s << 0 << 0.1 << 0.0 << 20.0;
+    QTest::addRow("P10 attempts") << 3116 << u"RGrpP10"_s << -1 << 1.0 << -1.0 << 0.0;
+    QTest::addRow("P14 tenths") << 3120 << u"RGrpP14"_s << -1 << 0.1 << -1.0 << 0.0;
+    QTest::addRow("P22 safety time") << 3128 << u"RGrpP22"_s << -1 << 0.02 << 0.0 << 0.0;
+    QTest::addRow("ignition time 1") << 3155 << u"EGrpP2x"_s << 2 << 0.1 << 0.0 << 6.0;
+    QTest::addRow("ignition time 2") << 3156 << u"EGrpP25"_s << 1 << 0.1 << 0.0 << 9.0;
+    QTest::addRow("P45") << 3151 << u"CbbxP45"_s << -1 << 1.0 << 0.0 << 0.0;
+    QTest::addRow("P42") << 3148 << u"RGrpP42"_s << -1 << 1.0 << 0.0 << 0.0;
+  }
+  void parameterList() {
+    QFETCH(int, number);
+    QFETCH(QString, control);
+    QFETCH(int, part);
+    QFETCH(double, factor);
+    QFETCH(double, offset);
+    QFETCH(double, max);
+    TInfoListTables tables;
+    QStringList errors;
+    QVERIFY(tables.Load(TInfoModel::MRQ700, &errors));
+    const QList<TInfoListRow> rows = tables.RowsOf(u"ParameterList"_s, 1);
+    QCOMPARE(rows.size(), 28);
+    const auto it = std::find_if(rows.begin(), rows.end(), [number](const TInfoListRow& r) { return r.InfoNr == number; });
+    QVERIFY(it != rows.end());
+    QCOMPARE(it->Control, control);
+    QCOMPARE(it->Part, part);
+    QCOMPARE(it->Factor.Value(), factor);
+    QCOMPARE(it->Offset, offset);
+    QCOMPARE(it->HasLimits, max > 0);
+    if (max > 0) QCOMPARE(it->Max, max);
   }
 };
 

@@ -7,6 +7,11 @@
 
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/ledgroup.h"
+#include "core/widgets/radiogroup.h"
+#include "devices/infonumber/core/pagelayout.h"
+#include "devices/infonumber/core/paramform.h"
+#include "devices/infonumber/core/ruleapply.h"
 #include "devices/infonumber/mrq/mrqcodes.h"
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrq/mrqvariant.h"
@@ -29,6 +34,51 @@ bool TabShown(TInfoNumberForm& f, const QString& page) {
     if (auto* tabs = qobject_cast<QTabWidget*>(up); tabs && tabs->indexOf(p) >= 0)
       return tabs->isTabVisible(tabs->indexOf(p));
   return false;
+}
+
+// The variant's rule rows applied to a bare control set for the HW values, as a window does after building
+// its caption; the caption.
+QString ApplyVariant(const TControlSet& set, const TValues& values) {
+  const auto value = [&values](int number) { return double(values.value(number, 0)); };
+  const QString caption = MrqVariant(value, u"KS01"_s).Caption;
+  TRuleTarget target;
+  target.Controls = &set;
+  target.Model = TInfoModel::MRQ700;
+  target.Language = LangGerman;
+  ApplyControlRules(InfoControlRules(TInfoModel::MRQ700).Applying(u"variant"_s, {true, 1, caption, value}), target);
+  return caption;
+}
+
+// "enabled:C", "disabled:C", "shown:C", "hidden:C", "item:C=N", "text:C=T" of a control C ("name" or
+// "name:part") in the set, through the parameter rules' view of it where it has one.
+bool Holds(const TControlSet& set, const QString& check, QString* why) {
+  const qsizetype colon = check.indexOf(u':');
+  const QString what = check.left(colon);
+  QString control = check.mid(colon + 1), expected;
+  if (const qsizetype eq = control.indexOf(u'='); eq >= 0) {
+    expected = control.mid(eq + 1);
+    control = control.left(eq);
+  }
+  const QStringList p = control.split(u':');
+  const int part = p.size() > 1 ? p[1].toInt() : -1;
+  QWidget* w = set.Find(p[0], part);
+  TParamControls params(&set, QString(), 1, LangGerman);
+  QString actual;
+  if (!w) {
+    actual = u"no control"_s;
+  } else if (what == u"enabled"_s || what == u"disabled"_s) {
+    actual = params.Enabled(p[0], part) ? u"enabled"_s : u"disabled"_s;
+    expected = what;
+  } else if (what == u"shown"_s || what == u"hidden"_s) {
+    actual = w->isHidden() ? u"hidden"_s : u"shown"_s;
+    expected = what;
+  } else if (what == u"item"_s) {
+    actual = QString::number(params.Index(p[0]));
+  } else if (auto* leds = qobject_cast<LedGroup*>(set.Control(p[0]))) {
+    actual = leds->Caption(part);
+  }
+  *why = check + u" is "_s + actual;
+  return actual == expected;
 }
 
 }  // namespace
@@ -96,6 +146,76 @@ class TestMrqVariant : public QObject {
     QFETCH(QString, text);
     QCOMPARE(MrqFCodeToError(quint32(code), language), text);
     QCOMPARE(InfoFamily(TInfoModel::MRQ700).FaultText(quint32(code), language), text);
+  }
+
+  // The caption's rules on a bare control set: the controls each variant enables, shows and presets.
+  void captionRules_data() {
+    QTest::addColumn<TValues>("values");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QStringList>("checks");
+    QTest::addRow("MRQ 780 example")
+        << TValues{{3162, 1}, {3165, 1}, {3167, 80}} << u"MRQ 780 L Fw01 K2"_s
+        << QStringList{u"shown:TbShtParaLuft"_s, u"shown:TbShtParaHB"_s, u"enabled:RGrpP33"_s,
+                       u"disabled:RGrpP26"_s, u"item:RGrpP26=0"_s, u"enabled:RGrpP35"_s, u"enabled:RGrpP42"_s,
+                       u"enabled:RGrpP30:3"_s, u"shown:RGrpP16"_s, u"disabled:CbbxP45"_s, u"item:CbbxP45=0"_s,
+                       u"hidden:LEDGrpInlets:9"_s, u"shown:LEDGrpMessages:2"_s, u"shown:EgrpCounter:9"_s,
+                       u"shown:EgrpCounter:12"_s, u"shown:RGrpP10:3"_s};
+    QTest::addRow("customer-specific type 61")
+        << TValues{{3166, 1}, {3167, 61}} << u"MRQ 760 Fw01 Z0001"_s
+        << QStringList{u"disabled:RGrpP26"_s, u"item:RGrpP26=0"_s, u"shown:LEDGrpMessages:2"_s,
+                       u"text:LEDGrpMessages:2=Betrieb Stufe 2"_s, u"enabled:CbbxP45"_s, u"shown:GrpBxMFUE"_s,
+                       u"hidden:TbShtParaLuft"_s, u"hidden:TbShtParaHB"_s, u"disabled:RGrpP30:3"_s,
+                       u"disabled:RGrpP33"_s, u"hidden:EgrpCounter:9"_s, u"shown:EgrpCounter:10"_s,
+                       u"hidden:EgrpCounter:11"_s, u"hidden:LEDFlameHB"_s};
+    QTest::addRow("MRQ 760 without the option")
+        << TValues{{3167, 60}} << u"MRQ 760 Fw01 K2"_s
+        << QStringList{u"enabled:RGrpP26"_s, u"hidden:LEDGrpMessages:2"_s, u"hidden:LEDGrpInlets:5"_s,
+                       u"text:LEDGrpMessages:2=Betrieb Brenner 2"_s, u"hidden:EgrpCounter:10"_s};
+    QTest::addRow("market T")
+        << TValues{{3167, 80}, {3176, 2}} << u"MRQ 780 Fw01 K2 FM/CSA"_s
+        << QStringList{u"shown:RGrpP10:0"_s, u"hidden:RGrpP10:1"_s, u"hidden:RGrpP10:2"_s, u"hidden:RGrpP10:3"_s,
+                       u"shown:RGrpP11:0"_s, u"hidden:RGrpP11:3"_s};
+    QTest::addRow("replacement on type 48")
+        << TValues{{3163, 1}, {3165, 1}, {3167, 48}} << u"MRQ 748 Fw01 K1"_s
+        << QStringList{u"disabled:RGrpP33"_s, u"disabled:RGrpP42"_s, u"item:RGrpP42=1"_s,
+                       u"hidden:EgrpCounter:9"_s, u"hidden:LEDGrpInlets:5"_s, u"hidden:LEDGrpOutlets:4"_s,
+                       u"hidden:EGrpValues:1"_s};
+    QTest::addRow("UV monitoring on an MRQ 780")
+        << TValues{{3164, 1}, {3167, 80}} << u"MRQ 780 Fw01 K2"_s
+        << QStringList{u"disabled:RGrpP35"_s, u"disabled:EGrpP05:0"_s, u"enabled:EGrpP04:0"_s};
+    QTest::addRow("UV monitoring on an MRQ 760")
+        << TValues{{3164, 1}, {3167, 60}} << u"MRQ 760 Fw01 K2"_s
+        << QStringList{u"disabled:EGrpP05:0"_s, u"disabled:EGrpP04:0"_s};
+    QTest::addRow("type 55") << TValues{{3167, 55}} << u"MRQ 755 Fw01"_s
+                             << QStringList{u"disabled:RGrpP26"_s, u"hidden:TbShtParaHB"_s};
+  }
+  void captionRules() {
+    QFETCH(TValues, values);
+    QFETCH(QString, caption);
+    QFETCH(QStringList, checks);
+    TPageLayout layout;
+    QStringList errors;
+    QVERIFY(layout.Load(TInfoModel::MRQ700, &errors));
+    QWidget parent;
+    const TControlSet set = BuildControlSet(layout, &parent, 1, LangGerman);
+    QCOMPARE(ApplyVariant(set, values), caption);
+    QString why;
+    for (const QString& check : checks) QVERIFY2(Holds(set, check, &why), qPrintable(why));
+  }
+
+  // The rows of high temperature (P33's counter) and UV monitoring (P04, P05) only ever hide or disable: a
+  // second caption of a variant without them leaves them as the first made them.
+  void secondBuildKeepsHiddenRows() {
+    TPageLayout layout;
+    QVERIFY(layout.Load(TInfoModel::MRQ700, nullptr));
+    QWidget parent;
+    const TControlSet set = BuildControlSet(layout, &parent, 1, LangGerman);
+    ApplyVariant(set, {{3164, 1}, {3167, 60}});
+    ApplyVariant(set, {{3165, 1}, {3167, 80}});
+    QString why;
+    for (const char* check : {"hidden:EgrpCounter:9", "hidden:EGrpCustomCounter:9", "disabled:EGrpP04:0",
+                              "disabled:EGrpP05:0", "enabled:RGrpP33", "enabled:RGrpP35"})
+      QVERIFY2(Holds(set, QLatin1String(check), &why), qPrintable(why));
   }
 
   // The window after its HW read: the caption, and the pages, groups and counter rows of the variant.

@@ -1,0 +1,68 @@
+#include "devices/infonumber/mrq/mrqprocess.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using F = TProcessField;
+
+// The flame signals' rows.
+const QString FlameRow1 = u"EGrpValues:0"_s;
+const QString FlameRow2 = u"EGrpValues:1"_s;
+
+QString Flame(const std::optional<int>& tenths) {
+  return tenths ? QString::number(*tenths / 10.0, 'f', 1) : QString();
+}
+
+QString Character(const std::optional<int>& byte) { return byte ? QString(QChar(*byte)) : QString(); }
+
+}  // namespace
+
+QString MrqStatusKey(int key, int digit) {
+  return QString(QChar(key)) + (digit <= 9 ? QString::number(digit) : QString(QChar(digit)));
+}
+
+TProcessView MrqProcessDisplay(const TProcessImage& image, const TProcessLayout& layout, const TProcessTexts& texts,
+                               const TProcessInputs&) {
+  TProcessView v;
+  if (image.Length - 1 < MrqImageBytes) return v;
+  for (const TProcessGroupLed& g : layout.GroupLeds) {
+    quint32& mask = v.Groups[g.Group];
+    const std::optional<int> byte = image[g.Field];
+    if (byte && g.HoldsAt(image.Length) && (*byte >> g.Bit & 1)) mask |= 1u << g.Index;
+  }
+  for (const TProcessLed& led : layout.Leds) {
+    const std::optional<int> byte = image[led.Field];
+    v.Leds[led.Led] = byte && (*byte >> led.Bit & 1);
+  }
+  v.Texts[FlameRow1] = Flame(image[F::Flame1]);
+  v.Texts[FlameRow2] = Flame(image[F::Flame2]);
+  const auto code = [](const std::function<QString(quint32)>& text, const std::optional<int>& byte) {
+    return byte && text ? text(quint32(*byte)) : QString();
+  };
+  v.Texts[u"EdtFCodeStr"_s] = code(texts.FaultText, image[F::FaultCode]);
+  v.Texts[u"EdtWCodeStr"_s] = code(texts.WarningText, image[F::WarningCode]);
+  v.Texts[u"LEDZehner"_s] = Character(image[F::Tens]);
+  v.Texts[u"LEDEiner"_s] = Character(image[F::Ones]);
+  if (image.Has(F::StatusKey) && image.Has(F::StatusDigit)) {
+    const QString key = MrqStatusKey(*image[F::StatusKey], *image[F::StatusDigit]);
+    for (const QString& text : texts.StatusTexts)
+      if (text.startsWith(key)) {
+        v.Texts[u"EdtGFA"_s] = text;
+        break;
+      }
+  }
+  return v;
+}
+
+TProcessView MrqProcessBlank(const TProcessLayout& layout) {
+  TProcessView v;
+  for (const TProcessLed& led : layout.Leds) v.Leds[led.Led] = false;
+  for (const TProcessGroupLed& g : layout.GroupLeds) v.Groups[g.Group] = 0;
+  for (const TProcessBlank& b : layout.Blank)
+    if (b.Action == QLatin1String("off"))
+      v.Leds[b.Control] = false;
+    else
+      v.Texts[b.Control] = b.Action == QLatin1String("space") ? u" "_s : QString();
+  return v;
+}

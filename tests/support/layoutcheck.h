@@ -79,6 +79,15 @@ inline QWidget* Frame(QWidget* w, QWidget* page) {
 
 inline QRect RectIn(const QWidget* w, const QWidget* in) { return QRect(w->mapTo(in, QPoint(0, 0)), w->size()); }
 
+// The part of w the user sees, in window coordinates: a control scrolled out of its
+// scroll area's viewport covers nothing outside that viewport.
+inline QRect ShownRect(QWidget* w, QWidget* page) {
+  const QRect r = RectIn(w, page->window());
+  QWidget* frame = Frame(w, page);
+  if (frame == page || !frame->parentWidget()) return r;
+  return r.intersected(RectIn(frame->parentWidget(), page->window()));
+}
+
 // The width a text needs in w's font: the widest of its lines.
 inline int TextWidth(const QWidget* w, const QString& text) {
   const QFontMetrics fm(w->font());
@@ -138,9 +147,9 @@ inline QStringList CheckPage(QWidget* page, const QWidget* window, const QString
       QWidget* a = controls[i];
       QWidget* b = controls[j];
       if (a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
-      const QRect ra = RectIn(a, page->window()).adjusted(1, 1, -1, -1);
-      const QRect rb = RectIn(b, page->window()).adjusted(1, 1, -1, -1);
-      if (ra.intersects(rb)) fault("overlap", NameOf(a) + QStringLiteral(" and ") + NameOf(b));
+      const QRect ra = ShownRect(a, page).adjusted(1, 1, -1, -1);
+      const QRect rb = ShownRect(b, page).adjusted(1, 1, -1, -1);
+      if (!ra.isEmpty() && !rb.isEmpty() && ra.intersects(rb)) fault("overlap", NameOf(a) + QStringLiteral(" and ") + NameOf(b));
     }
 
   // fits

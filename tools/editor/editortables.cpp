@@ -1,5 +1,7 @@
 #include "tools/editor/editortables.h"
 
+#include "tools/common/tablelines.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -8,33 +10,6 @@
 using namespace Qt::StringLiterals;
 
 static void InitEditorTableData() { Q_INIT_RESOURCE(toolsdata); }
-
-namespace {
-
-// Calls take(line) for each line that is not blank or a '#' comment; take
-// answers why it refuses the line, empty when it takes it. False with
-// "file:line: why" in *error at the first refusal or when the file cannot be read.
-bool ForEachLine(const QString& fileName, QString* error, const std::function<QString(const QString&)>& take) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = fileName + u": "_s + file.errorString();
-    return false;
-  }
-  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-  for (int i = 0; i < lines.size(); ++i) {
-    QString line = lines[i];
-    if (line.endsWith(u'\r')) line.chop(1);
-    if (line.trimmed().isEmpty() || line.startsWith(u'#')) continue;
-    const QString why = take(line);
-    if (!why.isEmpty()) {
-      if (error) *error = u"%1:%2: %3"_s.arg(fileName).arg(i + 1).arg(why);
-      return false;
-    }
-  }
-  return true;
-}
-
-}  // namespace
 
 const QStringList& TEditorSuffixes::Of(TSuffixBuilder b, TSuffixWidth w) const {
   static const QStringList none;
@@ -49,7 +24,7 @@ std::optional<TEditorSuffixes> LoadEditorSuffixes(const QString& fileName, QStri
                                                    {u"1B"_s, TSuffixWidth::OneByte}};
   static const QRegularExpression suffixForm(u"^[A-Z0-9]{2}$"_s);
   TEditorSuffixes table;
-  const bool ok = ForEachLine(fileName, error, [&](const QString& line) -> QString {
+  const bool ok = ForEachTableLine(fileName, error, [&](const QString& line) -> QString {
     const QStringList fields = line.split(u' ');
     if (fields.size() < 3) return u"builder, width and at least one suffix expected"_s;
     if (!builders.contains(fields[0])) return u"unknown builder \"%1\""_s.arg(fields[0]);
@@ -87,7 +62,7 @@ std::optional<QList<TTestCommand>> LoadEditorTestCommands(const QString& fileNam
   static const QRegularExpression codeForm(u"^[0-9A-F]{4}$"_s);
   QList<TTestCommand> list;
   QSet<QString> names, codes;
-  const bool ok = ForEachLine(fileName, error, [&](const QString& line) -> QString {
+  const bool ok = ForEachTableLine(fileName, error, [&](const QString& line) -> QString {
     const qsizetype semi = line.lastIndexOf(u';');
     if (semi <= 0) return u"\"<name>;<code>\" expected"_s;
     const QString name = line.left(semi);
@@ -118,7 +93,7 @@ const QList<TTestCommand>& EditorTestCommands() {
 
 std::optional<TSysStatTable> LoadSysStatTable(const QString& fileName, QString* error) {
   TSysStatTable table;
-  const bool ok = ForEachLine(fileName, error, [&](const QString& line) -> QString {
+  const bool ok = ForEachTableLine(fileName, error, [&](const QString& line) -> QString {
     const qsizetype tab = line.indexOf(u'\t');
     const QString kind = line.left(tab);
     const QString text = tab < 0 ? QString() : line.mid(tab + 1);

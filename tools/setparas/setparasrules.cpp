@@ -8,6 +8,7 @@
 #include "core/xchgbyte.h"
 #include "devices/eeprom/core/eepromcomposer.h"
 #include "devices/eeprom/core/eepromimage.h"
+#include "tools/common/tablelines.h"
 
 using namespace Qt::StringLiterals;
 
@@ -20,22 +21,8 @@ namespace {
 // refuses a row.
 bool ForEachRow(const QString& fileName, QString* error,
                 const std::function<QString(const QStringList&)>& take) {
-  QFile file(fileName);
-  if (!file.open(QIODevice::ReadOnly)) {
-    if (error) *error = fileName + u": "_s + file.errorString();
-    return false;
-  }
-  const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
-  for (int i = 0; i < lines.size(); ++i) {
-    const QString line = lines[i].trimmed();
-    if (line.isEmpty() || line.startsWith(u'#')) continue;
-    const QString why = take(line.split(u' ', Qt::SkipEmptyParts));
-    if (!why.isEmpty()) {
-      if (error) *error = u"%1:%2: %3"_s.arg(fileName).arg(i + 1).arg(why);
-      return false;
-    }
-  }
-  return true;
+  return ForEachTableLine(fileName, error,
+                          [&](const QString& line) { return take(line.trimmed().split(u' ', Qt::SkipEmptyParts)); });
 }
 
 // A decimal integer with an optional sign, blanks around it allowed.

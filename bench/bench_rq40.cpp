@@ -20,7 +20,6 @@
 #include "shell/scancontroller.h"
 #include "shell/windowcontext.h"
 
-#include "bench/quietscanhost.h"
 #include "bench/silentprompts.h"
 
 namespace {
@@ -119,13 +118,8 @@ void benchRq40(QTextStream& out) {
   const QString mode = QStringLiteral("TbShtMode");
   // Every question answered by its first button: "nothing changed" by Yes.
   TSilentPrompts prompts;
-  TQuietScanHost host;
-  host.Protocol = QStringLiteral("SCom");
-  TScanController scan(&host);
   QElapsedTimer timer;
-  timer.start();
-  rig.Sim().ClearRadi2Items();
-  const bool scanned = BenchScanOne(scan, kWaitMs);
+  const bool scanned = rig.ScanOne(timer, kWaitMs);
   Rq40::TfrmRQ40_neu window(
       TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), Rq40::FormName, {}));
   window.show();

@@ -14,7 +14,6 @@
 #include "shell/scancontroller.h"
 #include "shell/windowcontext.h"
 
-#include "bench/quietscanhost.h"
 #include "bench/silentprompts.h"
 
 namespace {
@@ -31,13 +30,8 @@ void benchVtk300(QTextStream& out) {
   if (!rig.StartAndOpen(out, "vtk300")) return;
   TEepromJobEngine::ReadDelayMs = 0;
   TSilentPrompts prompts;
-  TQuietScanHost host;
-  host.Protocol = QStringLiteral("SCom");
-  TScanController scan(&host);
   QElapsedTimer timer;
-  timer.start();
-  rig.Sim().ClearRadi2Items();
-  const bool scanned = BenchScanOne(scan, kWaitMs);
+  const bool scanned = rig.ScanOne(timer, kWaitMs);
   Vtk300::TfrmVTK300 window(
       TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), Vtk300::FormName, {}));
   window.show();

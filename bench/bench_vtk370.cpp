@@ -17,7 +17,6 @@
 #include "shell/scancontroller.h"
 #include "shell/windowcontext.h"
 
-#include "bench/quietscanhost.h"
 #include "bench/silentprompts.h"
 
 namespace {
@@ -37,13 +36,8 @@ void benchVtk370(QTextStream& out) {
   Vtk370::TWaits::ReReadAfterWriteMs = 0;
   TSilentPrompts prompts;
   prompts.InputAnswer = QStringLiteral("1234");
-  TQuietScanHost host;
-  host.Protocol = QStringLiteral("SCom");
-  TScanController scan(&host);
   QElapsedTimer timer;
-  timer.start();
-  rig.Sim().ClearRadi2Items();
-  const bool scanned = BenchScanOne(scan, kWaitMs);
+  const bool scanned = rig.ScanOne(timer, kWaitMs);
   Vtk370::TfrmVTK300KS window(
       TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), Vtk370::FormName, {}));
   window.show();

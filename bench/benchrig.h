@@ -30,6 +30,8 @@
 #include "sim/eepromdevice.h"
 #include "sim/simulator.h"
 
+#include "bench/quietscanhost.h"
+
 // Serves the event loop until done or the time is up; returns done().
 inline bool BenchWaitUntil(const std::function<bool()>& done, int timeoutMs) {
   QEventLoop loop;
@@ -217,6 +219,18 @@ class TEepromBenchRig {
       return false;
     }
     return true;
+  }
+
+  // The bus scan over the SCom line as the main window runs it, timed by
+  // timer from its start, the telegrams counted from there: true when it
+  // entered exactly one device.
+  bool ScanOne(QElapsedTimer& timer, int waitMs) {
+    TQuietScanHost host;
+    host.Protocol = QStringLiteral("SCom");
+    TScanController scan(&host);
+    m_sim->ClearRadi2Items();
+    timer.start();
+    return BenchScanOne(scan, waitMs);
   }
 
   // Waits until window is online after a scan started at timer and reports

@@ -9,7 +9,6 @@
 #include <QTextStream>
 
 #include "bench/benchrig.h"
-#include "bench/quietscanhost.h"
 #include "bench/silentprompts.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 #include "shell/devicetable.h"
@@ -36,15 +35,8 @@ void BenchOlderWindow(QTextStream& out, const TOlderBench& b) {
   TEepromJobEngine::ReadDelayMs = 0;
   TEepromJobEngine::VerifyDelayMs = 0;
   TSilentPrompts prompts;
-  TQuietScanHost host;
-  host.Protocol = QStringLiteral("SCom");
-  TScanController scan(&host);
-  rig.Sim().ClearRadi2Items();
   QElapsedTimer timer;
-  timer.start();
-  scan.BusScanClick();
-  const bool scanned =
-      BenchWaitUntil([] { return !DeviceTable().ScanActive; }, kWaitMs) && DeviceTable().DeviceCount() == 1;
+  const bool scanned = rig.ScanOne(timer, kWaitMs);
   Window window(TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), b.FormName, {}));
   window.show();
   rig.ReportScanToEnabledPages(out, name, scanned, window, timer, kWaitMs);

@@ -28,6 +28,31 @@ QStringList Items(const TLangTable& table, const QString& control) {
   return row ? ItemListToStrings(row->Texts[LangGerman]) : QStringList();
 }
 
+// The controls of a page the layout shows, or of those the ones it leaves enabled, for a caption and ident.
+struct TShown {
+  QStringList Shown, Disabled;
+};
+TShown ShownOn(const QString& caption, const QString& ident, const QString& page) {
+  TEepromForm form;
+  QString error;
+  if (!form.LoadLayout(EepromDataFile(u"frmVTK300.layout"_s), u"frmVTK300.layout"_s, &error))
+    qWarning("%s", qPrintable(error));
+  form.ApplyRules(Vtk300::VariantOfCaption(caption, ident));
+  TShown out;
+  for (const TFormControl& c : form.Controls()) {
+    if (c.Page != page || !c.Visible) continue;
+    out.Shown << c.Name;
+    if (!c.Enabled) out.Disabled << c.Name;
+  }
+  return out;
+}
+
+QStringList Numbered(const QString& prefix, const QList<int>& numbers) {
+  QStringList out;
+  for (int n : numbers) out << prefix + QString::number(n);
+  return out;
+}
+
 }  // namespace
 
 class TestVtk300Data : public QObject {
@@ -114,6 +139,58 @@ class TestVtk300Data : public QObject {
     QCOMPARE(got, only);
     QCOMPARE(bound.count(u"EGrpFs/0"_s), 1);
     QTEST(preName, "preName");
+  }
+
+  // The rows each firmware shows (golden lists): the option boxes by firmware
+  // and oil, the extraneous-light row only on oil devices from firmware 3,
+  // the oil faults in place of the wind vane's, statistics row 8 usable from
+  // firmware 2.
+  void shownRows_data() {
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("ident");
+    QTest::addColumn<QStringList>("failsafe");
+    QTest::addColumn<QStringList>("failsafeDisabled");
+    QTest::addColumn<QStringList>("statistics");
+    QTest::addColumn<QStringList>("statisticsDisabled");
+    QTest::addColumn<QStringList>("process");
+    const QStringList fixedRows = Numbered(u"EGrpFs/"_s, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    const QStringList adjustable{u"RGrpStatus"_s, u"RGrpMode"_s, u"EGrpNFS2/0"_s, u"EGrpNFS2/1"_s};
+    const QStringList older = Numbered(u"ChkGrpFSOpt_"_s, {0, 4, 5, 7, 8, 9, 10}) + fixedRows + adjustable;
+    const QStringList newer = Numbered(u"ChkGrpFSOpt_"_s, {0, 5, 6, 7, 9}) + fixedRows + adjustable;
+    const QStringList newerOil = Numbered(u"ChkGrpFSOpt_"_s, {0, 1, 2, 3, 5, 6, 7, 9}) + fixedRows +
+                                 QStringList{u"EGrpFs/10"_s} + adjustable;
+    QList<int> all;
+    for (int r = 0; r < 20; ++r) all << r;
+    const QStringList statistics = Numbered(u"EGrpStatistic/"_s, all);
+    QStringList oilStatistics = statistics;
+    for (int r : {2, 12, 13, 14}) oilStatistics.removeOne(u"EGrpStatistic/"_s + QString::number(r));
+    const QStringList outlets = Numbered(u"ChkGrpOutlets_"_s, {0, 1, 2, 3, 4});
+    const QStringList values{u"EGrpValues/0"_s, u"EGrpValues/1"_s, u"EGrpPotis/0"_s,   u"EGrpPotis/1"_s,
+                             u"EGrpPotis/2"_s,  u"cbBxStatus"_s,   u"CbBxFCode"_s,     u"CbBxBetriebsart"_s};
+    const QStringList process = Numbered(u"ChkGrpInlets_"_s, {0, 1, 2, 3, 4, 5, 6, 7}) + outlets + values;
+    const QStringList oilProcess = Numbered(u"ChkGrpInlets_"_s, {0, 1, 2, 3, 5, 6, 7}) + outlets + values;
+    const QStringList row8{u"EGrpStatistic/8"_s};
+    QTest::newRow("fw01") << u"VTK 300 -Fw01"_s << u"0001AA300A"_s << older << QStringList() << statistics << row8
+                          << process;
+    QTest::newRow("fw02") << u"VTK 300 -Fw02"_s << u"0002AA300A"_s << older << QStringList() << statistics
+                          << QStringList() << process;
+    QTest::newRow("fw04") << u"VTK 300 -Fw04"_s << u"0004AA300A"_s << newer << QStringList() << statistics
+                          << QStringList() << process;
+    QTest::newRow("fw04 oil") << u"VTK 300 Oil -Fw4"_s << u"0004AA300A"_s << newerOil
+                              << QStringList{u"EGrpFs/3"_s} << oilStatistics << QStringList() << oilProcess;
+    QTest::newRow("fw10") << u"VTK 300 -Fw10"_s << u"0010AA300A"_s << newer << QStringList() << statistics
+                          << QStringList() << process;
+  }
+  void shownRows() {
+    QFETCH(QString, caption);
+    QFETCH(QString, ident);
+    const TShown failsafe = ShownOn(caption, ident, u"TbShtFailSafe"_s);
+    QTEST(failsafe.Shown, "failsafe");
+    QTEST(failsafe.Disabled, "failsafeDisabled");
+    const TShown statistics = ShownOn(caption, ident, u"TbShtStatistik"_s);
+    QTEST(statistics.Shown, "statistics");
+    QTEST(statistics.Disabled, "statisticsDisabled");
+    QTEST(ShownOn(caption, ident, u"TbShtBurner"_s).Shown, "process");
   }
 
   // The status byte both ways: the highest mode bit wins; 128 when on plus the mode; none is Auto's.

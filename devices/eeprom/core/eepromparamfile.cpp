@@ -129,6 +129,24 @@ QString FileLineError(const QString& name, int index, const QString& why) {
   return QStringLiteral("%1:%2: %3").arg(name).arg(index + 1).arg(why);
 }
 
+namespace {
+
+// Whether a line that is no row of c is the row of a control of the page that
+// this form does not show (its label is that control's caption, not c's).
+bool IsRowOfHiddenControl(const TEepromForm& form, const QString& page, const TFormControl& c, const QString& line,
+                          const TParamFileTexts& t) {
+  const int eq = int(line.indexOf(QLatin1String(" = ")));
+  if (eq < 0) return false;
+  const QString label = line.left(eq).trimmed();
+  if (label.isEmpty() || label == t.Caption(c.CaptionKey).trimmed()) return false;
+  for (const TFormControl& h : form.Controls())
+    if (h.Page == page && !h.Visible && h.FileRow && h.Kind == c.Kind && t.Caption(h.CaptionKey).trimmed() == label)
+      return true;
+  return false;
+}
+
+}  // namespace
+
 std::optional<QString> ParsePageRows(const TEepromForm& form, const QString& page, const QStringList& lines, int& i,
                                      const QString& name, const TParamFileTexts& t, QList<TParamRowValue>& rows) {
   auto skipEmpty = [&] {
@@ -141,7 +159,15 @@ std::optional<QString> ParsePageRows(const TEepromForm& form, const QString& pag
       return FileLineError(name, i - 1, QStringLiteral("the file ends before the row of %1").arg(c.Name));
     QString why;
     const std::optional<TParamRowValue> row = ParseParamRow(c, lines.at(i), t, &why);
-    if (!row) return FileLineError(name, i, why);
+    if (!row) {
+      // A variant that shows another control in this one's place wrote its row here: the row is
+      // passed over and this control keeps its value.
+      if (IsRowOfHiddenControl(form, page, c, lines.at(i), t)) {
+        ++i;
+        continue;
+      }
+      return FileLineError(name, i, why);
+    }
     rows << *row;
     ++i;
   }

@@ -75,7 +75,9 @@ struct TParamRowValue {
 std::optional<TParamRowValue> ParseParamRow(const TFormControl& c, const QString& line, const TParamFileTexts& texts,
                                             QString* why);
 // Parses one row per file row of page from lines[i] on (empty lines skipped);
-// i ends past them. nullopt, or why as "name:line: why".
+// i ends past them. nullopt, or why as "name:line: why". A line that is no row
+// of its control but carries the caption of a control of the page this form
+// hides (a variant's row in that place) is passed over: the control keeps its value.
 std::optional<QString> ParsePageRows(const TEepromForm& form, const QString& page, const QStringList& lines, int& i,
                                      const QString& name, const TParamFileTexts& texts, QList<TParamRowValue>& rows);
 // Applies parsed rows to the controls that are enabled (the rule hooks run as

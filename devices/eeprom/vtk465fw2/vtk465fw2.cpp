@@ -7,10 +7,12 @@
 #include <cmath>
 
 #include "core/func.h"
+#include "core/paramlines.h"
 #include "core/langtexts.h"
 #include "core/prompt.h"
 #include "core/widgets/binding.h"
 #include "core/widgets/ledgroup.h"
+#include "devices/eeprom/core/eepromparamfile.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "devices/eeprom/ui/ledpanel.h"
 #include "devices/eeprom/vtk4/calibration.h"
@@ -106,8 +108,14 @@ std::optional<TEepromBindings::TRefusal> FormToImage(TEepromWindow& w, const QSt
   }
   if (page == AirValvePage) {
     if (auto r = TakeP37(w.Form())) return r;
+    // On the T variant the air-flow rows go in as forced off even while the
+    // POC supervision holds them disabled: the device must not keep them on.
+    const bool t = w.Variant().Has(QStringLiteral("T"));
+    const auto take = [t](const TFormControl& c, const TBoundRow& row) {
+      return Vtk4::Enabled(c, row) || (t && (c.Name == P06 || c.Name == P07 || c.Name == P08));
+    };
     for (const char* list : {"LVServiceList", "LVFailsafeList", "LVValuesList"})
-      if (auto r = Vtk4::Pass(w, QLatin1String(list), Vtk4::Enabled)) return r;
+      if (auto r = Vtk4::Pass(w, QLatin1String(list), take)) return r;
   }
   return std::nullopt;
 }
@@ -206,12 +214,40 @@ void ProcessAnswered(TEepromWindow& w) {
   SetLedDisplayFlashing(w, ProcessPanel(), d.Flashing);
 }
 
-// The high-temperature mode is offered above level 3; the calibration while the burner page is free.
+// The statistics page the variant shows.
+QString ShownStatPage(const TEepromWindow& w) { return w.Form().PageVisible(StatPageT) ? StatPageT : StatPage; }
+
+// The report body: both parameter pages as in their files, then the shown
+// statistics page's rows, one column as wide as the longest label of them all.
+QStringList Report(const TEepromWindow& w, int* widthOut) {
+  const TEepromForm& form = w.Form();
+  const TParamFileTexts t = w.FileTexts();
+  const QStringList pages = w.ParameterPages();
+  const QString statistics = ShownStatPage(w);
+  const int width = ParamFileWidth(form, pages + QStringList{statistics}, t);
+  QStringList lines{QString()};
+  lines << ParamSections(form, pages, width, t);
+  lines << QString() << t.Caption(form.PageCaptionKey(statistics));
+  // Every shown row: the hidden bus-module warnings stay out, the T page's unbound ones stand empty.
+  for (const TFormControl& c : form.Controls())
+    if (c.Page == statistics && HasFileRow(c))
+      lines << LabelValueLine(t.Caption(c.CaptionKey).trimmed(), width,
+                              c.Text + (c.Unit.isEmpty() ? QString() : QLatin1Char(' ') + c.Unit));
+  if (widthOut) *widthOut = width;
+  return lines;
+}
+
+// The high-temperature mode is offered above level 3; the calibration while
+// the burner page is free; the report offline at once, online once both
+// parameter pages and the shown statistics page were read.
 void LevelApplied(TEepromWindow& w) {
   if (TFormControl* p33 = w.Form().Control(P33)) p33->Enabled = w.Level() > HtModeLevel;
   const bool online = w.Level() == TEepromWindow::LevelOnline;
   if (QPushButton* calib = w.Button(QStringLiteral("btnCalib")))
     calib->setEnabled(online && !w.PageBusy(BurnerPage) && w.PageReadOnce(BurnerPage));
+  if (QPushButton* report = w.Button(w.Kind().ReportButton))
+    report->setEnabled(!online || (w.PageReadOnce(BurnerPage) && w.PageReadOnce(AirValvePage) &&
+                                   w.PageReadOnce(ShownStatPage(w))));
   w.Binder().ShowStates();
 }
 
@@ -303,6 +339,10 @@ TEepromWindowKind WindowKind() {
   kind.LanguageSwitched = ShowVariant;
   kind.LevelApplied = LevelApplied;
   kind.JobEnded = JobEnded;
+  kind.Report = Report;
+  // The pages have files of their own; there is no file of the whole window.
+  kind.SaveButton.clear();
+  kind.LoadButton.clear();
   kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {
     ApplyRules(w, control);
     w.Binder().ShowAll();

@@ -21,6 +21,12 @@ class TestVtk465fw2Faults : public QObject {
     QTest::addColumn<bool>("written");
     QTest::addColumn<bool>("online");
     QTest::newRow("otherident") << u"otherident"_s << QStringList{u"Different device! Scan,please"_s} << false << true;
+    QTest::newRow("silent write items") << u"silence:100000@57"_s << QStringList{u"Error during data transfer!"_s}
+                                        << false << true;
+    QTest::newRow("refused identity") << u"refuse:100000@43"_s << QStringList{u"Error during data transfer!"_s}
+                                      << false << true;
+    QTest::newRow("silent copy read") << u"silence:100000"_s << QStringList{u"Error during data transfer!"_s}
+                                      << false << true;
     QTest::newRow("stalecrc") << u"stalecrc:2"_s << QStringList{u"Write not confirmed!"_s} << true << true;
     QTest::newRow("disconnect in the copy read") << u"disconnect@10"_s
                                                   << QStringList{u"Error during data transfer!"_s} << false << false;

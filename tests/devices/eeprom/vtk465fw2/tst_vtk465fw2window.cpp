@@ -3,9 +3,26 @@
 // the registry. Either parameter page's read fills both; the copy write of
 // the air-valve page with P37, both checksums and both RAM checksums.
 
+#include <QComboBox>
+#include <QPalette>
+
+#include "devices/eeprom/core/eepromparamfile.h"
 #include "tests/devices/eeprom/vtk465fw2/vtk465fw2rig.h"
 
 using namespace vtk465fw2test;
+
+namespace {
+
+// The fail-safe option byte (P10 bits 0-1, P09 bit 2, P06 bit 3, P07 bit 4, P08 bit 7) set in the
+// simulator before the scan, the block sealed again as the device keeps it.
+void SetFailsafeOptions(DeviceWindowRig& rig, int options) {
+  SimEepromDevice& dev = *rig.Eeprom();
+  rig.Memory().SetByte(SimRadi2Memory::Eeprom, dev.EepromAddress(u"EEA_CONST_ANF"_s), quint8(options));
+  rig.Memory().SetByte(SimRadi2Memory::Eeprom, dev.EepromAddress(u"EEA_CONST_CRC"_s), quint8(dev.ComputedChecksum(0)));
+  dev.Refresh();
+}
+
+}  // namespace
 
 class TestVtk465fw2Window : public QObject {
   Q_OBJECT
@@ -120,21 +137,156 @@ class TestVtk465fw2Window : public QObject {
     QCOMPARE(p37->text(), u"12"_s);
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
+  // The values a write forces, whatever the device held: on the T variant the
+  // burner write takes one start attempt (P10) and the air-valve write turns
+  // P06, P07 and P08 off; otherwise the burner write turns P09 off. The other
+  // bits of the option byte stay as the device had them.
+  void forcedValues_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("before");  // the device's option byte
+    QTest::addColumn<int>("after");
+    // T: P09 on (bit 2) and P41 (bit 5) stay
+    QTest::newRow("T burner: one start attempt") << u"vtk465t-pb-fw05"_s << BurnerPage << 0x26 << 0x24;
+    QTest::newRow("T air valve: P06, P07, P08 off") << u"vtk465t-pb-fw05"_s << AirValvePage << 0xBC << 0x24;
+    // not T: two start attempts (bit 0) and P41 stay
+    QTest::newRow("465 burner: P09 off") << u"vtk465-fw03"_s << BurnerPage << 0x25 << 0x21;
+  }
+  void forcedValues() {
+    QFETCH(QString, profile);
+    QFETCH(QString, page);
+    QFETCH(int, before);
+    QFETCH(int, after);
+    auto rig = StartedRig(profile);
+    QVERIFY(rig);
+    SetFailsafeOptions(*rig, before);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    rig->Sim()->ClearRadi2Items();
+    QCOMPARE(window->WritePage(page), TWriteStart::Started);
+    // the copy read, the write, the read again
+    QTRY_VERIFY_WITH_TIMEOUT(Wire(*rig->Sim()).count(u"R0"_s) == 2 && !window->PageBusy(page), JobWaitMs);
+    QCOMPARE(rig->Eeprom()->ClosingItems(), 1);
+    QCOMPARE(EepromByte(*rig, u"EEA_CONST_ANF"_s), after);
+    SimEepromDevice& dev = *rig->Eeprom();
+    for (int b = 0; b < 2; ++b) {
+      QCOMPARE(dev.StoredChecksum(b), dev.ComputedChecksum(b));
+      QCOMPARE(dev.RamChecksum(b), dev.ComputedChecksum(b));
+    }
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The report once both parameter pages and the shown statistics page were
+  // read: the burner and the air-valve rows as in their files, then the
+  // statistics page of the variant, one column as wide as the widest label.
+  void report_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("statistics");
+    QTest::addColumn<QString>("firstCounter");
+    QTest::addColumn<int>("warnings");  // the warning rows shown
+    QTest::newRow("465") << u"vtk465-fw03"_s << u"TBShtStat"_s << u"01/A1: Flame simulation"_s << 4;
+    QTest::newRow("465T Pb") << u"vtk465t-pb-fw05"_s << u"TbShtStatT"_s << u"01/A1: Flame simulation"_s << 7;
+  }
+  void report() {
+    QFETCH(QString, profile);
+    QFETCH(QString, statistics);
+    QFETCH(QString, firstCounter);
+    QFETCH(int, warnings);
+    auto rig = StartedRig(profile);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, BurnerPage);
+    QVERIFY(window);
+    auto* report = window->findChild<QPushButton*>(u"btnSaveAll"_s);
+    QVERIFY(report);
+    QVERIFY(!report->isEnabled());
+    QVERIFY(!window->findChild<QPushButton*>(u"BtnZBSave"_s));  // no file of the whole window
+    QVERIFY(ShowAndRead(*window, statistics));
+    QVERIFY(report->isEnabled());
+    int width = 0;
+    const QStringList lines = window->ReportLines(&width);
+    const TEepromForm& form = window->Form();
+    int burnerRows = 0, airValveRows = 0, statisticsRows = 0, warningRows = 0;
+    for (const TFormControl& c : form.Controls()) {
+      if (!HasFileRow(c)) continue;
+      if (c.Page == BurnerPage) ++burnerRows;
+      if (c.Page == AirValvePage) ++airValveRows;
+      if (c.Page == statistics) ++statisticsRows;
+      if (c.Page == statistics && c.Name.startsWith(u"EGrpWarnings2"_s)) ++warningRows;
+    }
+    QCOMPARE(warningRows, warnings);
+    QCOMPARE(lines.size(), 2 + burnerRows + 2 + airValveRows + 2 + statisticsRows);
+    QCOMPARE(lines.mid(0, 2), (QStringList{QString(), u"Burner"_s}));
+    QCOMPARE(lines.mid(2 + burnerRows, 2), (QStringList{QString(), u"Air valve"_s}));
+    const int stat = 2 + burnerRows + 2 + airValveRows;
+    QCOMPARE(lines.mid(stat, 2), (QStringList{QString(), u"Statistic"_s}));
+    QCOMPARE(lines.at(stat + 2), firstCounter.leftJustified(width + 1) + u" = 3"_s);
+    QVERIFY(lines.contains(u"Transformer"_s.leftJustified(width + 1) + u" = ZRM 7,5-20/33 "_s));
+    int widest = 0;
+    for (const QString& line : lines)
+      if (line.contains(u" = "_s)) {
+        QCOMPARE(line.indexOf(u" = "_s), width + 1);
+        widest = qMax(widest, int(line.left(width + 1).trimmed().size()));
+      }
+    QCOMPARE(width, widest + 1);
+  }
+
+  // A language switch: every page is read again when shown next; the T
+  // layout, fault 51's newer text and the blue factory rows stand again, in
+  // the new language.
+  void languageSwitch() {
+    auto rig = StartedRig(u"vtk465t-pb-fw05"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, BurnerPage);
+    QVERIFY(window);
+    auto* faults = window->findChild<QComboBox*>(u"CBBxFCodeT"_s);
+    QVERIFY(faults);
+    QCOMPARE(faults->itemText(51), u"51: No signal on interlock 1"_s);
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    const TEepromForm& form = window->Form();
+    QCOMPARE(faults->itemText(51), u"51: Sicherheitskette defekt"_s);
+    QVERIFY(!window->PageReadOnce(BurnerPage));
+    QVERIFY(form.PageVisible(u"TbShtStatT"_s));
+    QVERIFY(!form.PageVisible(u"TBShtStat"_s));
+    QVERIFY(form.Control(u"RGrpP09"_s)->Visible);
+    QVERIFY(!form.Control(u"RGrpP10"_s)->Visible);
+    QVERIFY(!form.Control(u"RGrpP6"_s)->Visible);
+    QVERIFY(form.Control(u"CBBxFCodeT"_s)->Visible);
+    QVERIFY(!form.Control(u"CBBxFCode"_s)->Visible);
+    for (const QString& row : {u"EGRpP39/0"_s, u"EGrpP36/0"_s, u"EGrpP2x/0"_s, u"EGrpP2x/3"_s})
+      QCOMPARE(window->Binder().Widget(row)->palette().color(QPalette::Text), QColor(Qt::blue));
+    rig->Sim()->ClearRadi2Items();
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(AirValvePage));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(AirValvePage) && !window->PageBusy(AirValvePage), JobWaitMs);
+    QVERIFY(!Wire(*rig->Sim()).isEmpty());
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QCOMPARE(faults->itemText(51), u"51: No signal on interlock 1"_s);
+  }
+
   // The statistics page the variant shows: read with the four ident bytes,
   // the ident decoded; the clear asks, then zeros the fault counters only.
   void statisticsReadAndClear_data() {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("group");  // the suffix of the page's groups
-    QTest::newRow("465") << u"vtk465-fw03"_s << u"TBShtStat"_s << QString();
-    QTest::newRow("465T") << u"vtk465t-pb-fw05"_s << u"TbShtStatT"_s << u"T"_s;
+    QTest::addColumn<int>("setWord");    // the device's parameter-set word
+    QTest::addColumn<QString>("orderNumber");
+    QTest::addColumn<QString>("setRow");
+    QTest::newRow("465, set 42") << u"vtk465-fw03"_s << u"TBShtStat"_s << QString() << 42 << u"84600052"_s
+                                 << u"00042"_s;
+    // bit 15 counts the remainder in hundred thousands onto the ident word
+    QTest::newRow("465T, bit 15 and 3") << u"vtk465t-pb-fw05"_s << u"TbShtStatT"_s << u"T"_s << 0x8003
+                                        << u"300052"_s << u"--"_s;
   }
   void statisticsReadAndClear() {
     QFETCH(QString, profile);
     QFETCH(QString, page);
     QFETCH(QString, group);
+    QFETCH(int, setWord);
     auto rig = StartedRig(profile);
     QVERIFY(rig);
+    const int setAddress = rig->Eeprom()->EepromAddress(u"EEA_PARANR"_s);
+    rig->Memory().SetByte(SimRadi2Memory::Eeprom, setAddress, quint8(setWord & 0xFF));
+    rig->Memory().SetByte(SimRadi2Memory::Eeprom, setAddress + 1, quint8(setWord >> 8));
     rig->Sim()->ClearRadi2Items();
     TEepromWindow* window = OpenAndRead(*rig, page);
     QVERIFY(window);
@@ -145,8 +297,8 @@ class TestVtk465fw2Window : public QObject {
     const TEepromForm& form = window->Form();
     QCOMPARE(form.Control(u"EGrpBrenner2"_s + group + u"/0"_s)->Text, u"3"_s);
     QCOMPARE(form.Control(u"EGrpCounter2"_s + group + u"/0"_s)->Text, u"1000"_s);
-    QCOMPARE(form.Control(u"EGrpIDNr"_s + group + u"/0"_s)->Text, u"84600052"_s);
-    QCOMPARE(form.Control(u"EGrpIDNr"_s + group + u"/1"_s)->Text, u"00042"_s);
+    QTEST(form.Control(u"EGrpIDNr"_s + group + u"/0"_s)->Text, "orderNumber");
+    QTEST(form.Control(u"EGrpIDNr"_s + group + u"/1"_s)->Text, "setRow");
     rig->Prompts.ExpectMessage(u"Reset statistics?"_s, PbYes);
     QCOMPARE(window->WritePage(page), TWriteStart::Started);
     QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(page), JobWaitMs);

@@ -377,6 +377,7 @@ void benchRecorder(QTextStream& out);   // bench_recorder.cpp
 void benchRq40(QTextStream& out);       // bench_rq40.cpp
 void benchVtk370(QTextStream& out);     // bench_vtk370.cpp
 void benchVtk300(QTextStream& out);     // bench_vtk300.cpp
+void benchVtk465fw2(QTextStream& out);  // bench_vtk465fw2.cpp
 void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
@@ -442,6 +443,7 @@ int main(int argc, char** argv) {
   run("benchRq40", [&] { benchRq40(out); });
   run("benchVtk370", [&] { benchVtk370(out); });
   run("benchVtk300", [&] { benchVtk300(out); });
+  run("benchVtk465fw2", [&] { benchVtk465fw2(out); });
   run("benchFlameUnits", [&] { benchFlameUnits(out); });
   run("benchRq20Ovrex", [&] { benchRq20Ovrex(out); });
   run("benchInfoWindow", [&] { benchInfoWindow(out); });

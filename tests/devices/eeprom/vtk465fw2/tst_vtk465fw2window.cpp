@@ -310,7 +310,14 @@ class TestVtk465fw2Window : public QObject {
 
   // The calibration: Z_Ion and Ion_Tst_0 into offset and test value, then
   // the burner page written without a question; the rows stand after it.
+  void calibration_data() {
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("answered") << false;
+    // a read the device does not answer ends it before anything is written
+    QTest::newRow("silent read") << true;
+  }
   void calibration() {
+    QFETCH(bool, silent);
     auto rig = StartedRig(u"vtk465-fw03"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig, BurnerPage);
@@ -319,13 +326,24 @@ class TestVtk465fw2Window : public QObject {
     SimEepromDevice& dev = *rig->Eeprom();
     const int offset = dev.EepromAddress(u"EEA_CONST_ANF"_s) + 4;
     rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s);
-    QVERIFY(Vtk465fw2::Calibrate(*window));
+    if (silent) {
+      QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
+      rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    }
+    rig->Sim()->ClearRadi2Items();
+    QCOMPARE(Vtk465fw2::Calibrate(*window), !silent);
     QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !window->PageBusy(BurnerPage), JobWaitMs);
+    rig->Sim()->ClearFaults();
+    if (silent) {
+      for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.startsWith(u'W'), qPrintable(item));
+      QCOMPARE(rig->Memory().Read('R', offset + 1), 120);
+      QCOMPARE(dev.ClosingItems(), 0);
+      return;
+    }
     QCOMPARE(rig->Memory().Read('R', offset), 50);
     QCOMPARE(rig->Memory().Read('R', offset + 1), 12);
     for (int b = 0; b < 2; ++b) QCOMPARE(dev.StoredChecksum(b), dev.ComputedChecksum(b));
     QCOMPARE(window->Form().Control(u"EGrpFlammenverst/2"_s)->Text, u"12"_s);
-    QVERIFY(rig->Prompts.AllAnswered());
   }
 };
 

@@ -2,11 +2,11 @@
 // many images), and the images the window shows per second against the simulated VTK 560 at 19200 Bd (the
 // poll re-queued 150 ms after each reply).
 #include <QElapsedTimer>
-#include <QTabWidget>
 #include <QTextStream>
 #include <memory>
 
 #include "bench/benchrig.h"
+#include "bench/processbench.h"
 #include "devices/infonumber/core/processimage.h"
 #include "devices/infonumber/core/processpage.h"
 #include "devices/infonumber/vtk5xx/vtk5xxprocess.h"
@@ -21,12 +21,7 @@ void benchDecodeAndDisplay(QTextStream& out) {
     out << "BENCH process_decode_display_vtk560 failed: no layout\n";
     return;
   }
-  TProcessTexts texts;
-  texts.DeviceStatus = layout->ItemsOf(QStringLiteral("CbbxGeraeteStatus"), 0);
-  texts.OperatingStatus = layout->ItemsOf(QStringLiteral("cbBxBetriebsStatus"), 0);
-  texts.ManualModes = layout->ItemsOf(QStringLiteral("CbbxHB_Modus"), 0);
-  texts.ManualSteps = layout->ItemsOf(QStringLiteral("CbbxHB_Step"), 0);
-  texts.FaultText = texts.WarningText = [](quint32 code) { return QString::number(code); };
+  const TProcessTexts texts = BenchProcessTexts(*layout, 0);
   QByteArray image(35, '\0');
   image[0] = 33;
   constexpr int kImages = 20000;
@@ -58,15 +53,9 @@ void benchImagesPerSecond(QTextStream& out) {
   auto window = std::make_unique<TfrmVTKxxx>(rig.Context());
   const bool released = BenchWaitUntil(
       [&] { return !window->StartChain().Running() && TVtk570BenchRig::Released(*window); }, 20000);
-  window->PageControlChange();
-  BenchWaitUntil([&] { return window->Process().Images > 0; }, 5000);
-  const int before = window->Process().Images;
-  QElapsedTimer timer;
-  timer.start();
-  BenchWaitUntil([] { return false; }, 3000);
-  const double perSecond = (window->Process().Images - before) * 1000.0 / timer.elapsed();
+  const double perSecond = BenchProcessImagesPerSecond(*window);
   window->FormClose();
-  if (!released || before == 0)
+  if (!released || perSecond < 0)
     out << "BENCH process_images_per_s_vtk560_19200bd failed: no images\n";
   else
     out << "BENCH process_images_per_s_vtk560_19200bd " << QString::number(perSecond, 'f', 1) << " images/s\n";

@@ -383,6 +383,7 @@ void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchMrqWindow(QTextStream& out);   // bench_infowindow.cpp
 void benchVtk5xxWindow(QTextStream& out);  // bench_vtk5xxwindow.cpp
+void benchVtk5xxProcess(QTextStream& out);  // bench_vtk5xxprocess.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchWriteSequence(QTextStream& out);  // bench_writesequence.cpp
@@ -449,6 +450,7 @@ int main(int argc, char** argv) {
   run("benchInfoWindow", [&] { benchInfoWindow(out); });
   run("benchMrqWindow", [&] { benchMrqWindow(out); });
   run("benchVtk5xxWindow", [&] { benchVtk5xxWindow(out); });
+  run("benchVtk5xxProcess", [&] { benchVtk5xxProcess(out); });
   run("benchProcessView", [&] { benchProcessView(out); });
   run("benchParamPage", [&] { benchParamPage(out); });
   run("benchWriteSequence", [&] { benchWriteSequence(out); });

@@ -6,6 +6,7 @@
 #include <QTextStream>
 
 #include "bench/benchrig.h"
+#include "bench/processbench.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "devices/infonumber/vtk570hld500/processpicture.h"
 #include "devices/infonumber/core/processimage.h"
@@ -19,12 +20,7 @@ void benchDecodeAndDisplay(QTextStream& out) {
     out << "BENCH process_decode_display_vtk570 failed: no layout\n";
     return;
   }
-  TProcessTexts texts;
-  texts.DeviceStatus = layout->ItemsOf(QStringLiteral("CbbxGeraeteStatus"), 1);
-  texts.OperatingStatus = layout->ItemsOf(QStringLiteral("cbBxBetriebsStatus"), 1);
-  texts.ManualModes = layout->ItemsOf(QStringLiteral("CbbxHB_Modus"), 1);
-  texts.ManualSteps = layout->ItemsOf(QStringLiteral("CbbxHB_Step"), 1);
-  texts.FaultText = texts.WarningText = [](quint32 code) { return QString::number(code); };
+  const TProcessTexts texts = BenchProcessTexts(*layout, 1);
   TProcessInputs in;
   in.Caption = QStringLiteral("VTK 570 W C1 F1 Fw02");
   in.Gen = 2;
@@ -56,15 +52,9 @@ void benchImagesPerSecond(QTextStream& out) {
   }
   TfrmVTK500 window(rig.Context());
   const bool released = TVtk570BenchRig::WaitReleased(window);
-  window.PageControlChange();
-  BenchWaitUntil([&] { return window.Process().Images > 0; }, 5000);
-  const int before = window.Process().Images;
-  QElapsedTimer timer;
-  timer.start();
-  BenchWaitUntil([] { return false; }, 3000);
-  const double perSecond = (window.Process().Images - before) * 1000.0 / timer.elapsed();
+  const double perSecond = BenchProcessImagesPerSecond(window);
   window.FormClose();
-  if (!released || before == 0)
+  if (!released || perSecond < 0)
     out << "BENCH process_images_per_s_19200bd failed: no images\n";
   else
     out << "BENCH process_images_per_s_19200bd " << QString::number(perSecond, 'f', 1) << " images/s\n";

@@ -376,7 +376,9 @@ void TChipComProtocol::TimeOut() {
         return;
       }
       if (!b->FailReported) FailService();
-      if (!actService) ActionTimer->stop();
+      // FailService turned to the queue (a buffer its window queued again, or one waiting behind it): only
+      // a timer still counting the reply time stops, else the queue would wait for the next Send.
+      if (!actService && Action != taDispatch) ActionTimer->stop();
       return;
     }
     case taFollowUp:

@@ -21,6 +21,7 @@ constexpr quint16 kNoValue = 0x8000;
 SimChipComState::SimChipComState(const SimProfile& profile)
     : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
   ShortBlockStatus = profile.ShortBlockStatus;
+  Process.ShortImage = profile.ShortProcessImage;
   for (const SimProfile::CrcQuery& q : profile.CrcQueries)
     q.Reseal ? AnswerReseal(q.Service, q.Code, q.Block) : AnswerBlockCrcQuery(q.Service, q.Code, q.Block);
   RegisterSimServiceCommands(*this);
@@ -347,10 +348,8 @@ SimReply SimChipComState::ProcessService(const QByteArray& t) {
     // device's own.
     if (image.size() < set->size()) image.resize(set->size(), '\0');
     std::copy(set->begin(), set->end(), image.begin());
-    if (!generated.isEmpty()) {
-      const int at = (layout >= 3 && code == 3 ? kComAccessByte + 1 : kComAccessByte) - 1;
-      image[at] = generated[at];
-    }
+    const int at = SimComAccessByte(code, layout) - 1;
+    if (at < generated.size() && at < image.size()) image[at] = generated[at];
   }
   if (!image.isEmpty()) return SimReply::Of(image);
   if (service == kProcessService) return SimReply::Unsupported(QByteArray(1, static_cast<char>(kProcessService)));

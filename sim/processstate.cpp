@@ -20,9 +20,66 @@ quint8 InputBits(const SimProcessState& s, quint8 code, quint8 current) {
 
 }  // namespace
 
-int SimComAccessByte(quint8 code, quint8 layout) { return code == 3 && layout >= 3 ? 23 : 22; }
+int SimComAccessByte(quint8 code, quint8 layout) {
+  if (code == 5) return 24;
+  return code == 3 && layout >= 3 ? 23 : 22;
+}
+
+namespace {
+
+void PutLow16(QByteArray& t, int at, quint16 v) {
+  Put(t, at, quint8(v & 0xFF));
+  Put(t, at + 1, quint8(v >> 8));
+}
+
+QByteArray Vtk5xxData(const SimProcessState& s, quint8 comAccess) {
+  QByteArray t(33, '\0');
+  for (int i = 0; i < 7; ++i) Put(t, 1 + i, s.Status[i]);
+  Put(t, 3, InputBits(s, 4, s.Status[2]));
+  Put16(t, 8, s.Mains);
+  Put16(t, 10, s.ValveCheckTime);
+  Put16(t, 12, s.FaultCode);
+  Put16(t, 14, s.WarningCode);
+  Put(t, 16, s.Step);
+  Put(t, 17, s.Mode);
+  Put(t, 18, s.Tens);
+  Put(t, 19, s.Ones);
+  Put(t, 20, s.DisplayMode);
+  Put16(t, 21, s.RemainingTime);
+  Put(t, 23, s.DeviceStatus);
+  Put(t, 24, comAccess);
+  Put(t, 25, s.OperatingStatus);
+  Put(t, 26, s.StatusBits);
+  Put16(t, 27, quint16(s.FlameCurrent));
+  Put16(t, 29, quint16(s.FlameCurrent2));
+  Put(t, 31, s.BusIn0);
+  Put(t, 32, s.BusIn1);
+  Put(t, 33, s.BusOut0);
+  return t;
+}
+
+QByteArray WzeData(const SimProcessState& s, quint8 comAccess) {
+  QByteArray t(s.ShortImage ? 15 : 22, '\0');
+  PutLow16(t, 1, s.Mains);
+  Put(t, 3, s.DeviceStatus);
+  Put(t, 4, s.OperatingStatus);
+  PutLow16(t, 5, s.Temp1);
+  PutLow16(t, 7, s.FaultCode);
+  Put(t, 9, s.Status[0]);
+  Put(t, 10, s.Status[1]);
+  const int flame = s.FlameCurrent < 0 ? 0 : s.FlameCurrent;
+  Put(t, 11, quint8(qMin(flame / 1000, 255)));
+  Put(t, 12, quint8(flame % 1000 / 100));
+  for (int i = 0; i < 3; ++i) Put(t, 13 + i, (s.Status[2] >> i) & 1);
+  Put(t, 22, comAccess);
+  return t;
+}
+
+}  // namespace
 
 QByteArray SimProcessData(const SimProcessState& s, quint8 code, quint8 layout, quint8 comAccess) {
+  if (code == 5) return Vtk5xxData(s, comAccess);
+  if (code == 6) return WzeData(s, comAccess);
   int length = 0;  // whole telegram
   if (code == 4) length = 31;
   if (code == 3) length = layout >= 3 ? 34 : 33;

@@ -10,7 +10,15 @@
 //   HLD 500 (code 3), layouts 1 and 2, 33 bytes: as the VTK 570 up to 24, but 8/9 temperature 1; then
 //     25/26 temperature 2, 27/28 valve-check time, 29/30 bus outputs, 31 bus inputs.
 //   HLD 500 layout 3, 34 bytes: S12 at 6, every HLD field from 6 on one byte up.
-// Two-byte values high byte first.
+//   VTK 5xx (code 5), 35 bytes: 1..7 S7..S13, 8/9 mains, 10/11 valve-check time, 12/13 fault, 14/15 warning,
+//     16 manual step, 17 manual mode, 18/19 display characters, 20 display mode, 21/22 remaining time,
+//     23 device status, 24 Com-Access, 25 operating status, 26 status bits, 27/28 flame current (signed),
+//     29/30 second flame current (signed), 31/32 bus inputs, 33 bus outputs.
+//   WZE 001 (code 6), 24 bytes (17 with ShortImage: up to byte 15): 1/2 mains, 3 device status,
+//     4 operating status, 5/6 temperature, 7/8 fault, 9 S7 (inputs), 10 S8 (outputs), 11 flame current's
+//     whole µA, 12 its tenths, 13..15 S9 bits 0..2 (operation, flame, fault lamps), 22 Com-Access; the WZE's
+//     two-byte values low byte first.
+// Two-byte values high byte first but for the WZE.
 //
 // Manual telegram [0A][8A][80][02][dev][01][client][seq][request][data]: request 2 (on) needs access level 5
 // and sets the mode to the client (3 optical, 4 network; others 3) at step 0; 1 switches it off (mode 0,
@@ -26,7 +34,7 @@
 #include <chrono>
 
 struct SimProcessState {
-  quint8 Status[6] = {};  // S7..S12
+  quint8 Status[7] = {};  // S7..S13
   quint16 Mains = 0;
   quint16 ValveCheckTime = 0;
   quint16 Temp1 = 0, Temp2 = 0;  // 0.1 K
@@ -40,7 +48,9 @@ struct SimProcessState {
   quint8 OperatingStatus = 0;
   quint8 StatusBits = 0;
   qint16 FlameCurrent = 0;  // 1/1000 µA
-  quint8 BusOut0 = 0, BusOut1 = 0, BusIn0 = 0;
+  qint16 FlameCurrent2 = 0;  // the VTK 5xx's main flame, 1/1000 µA
+  quint8 BusOut0 = 0, BusOut1 = 0, BusIn0 = 0, BusIn1 = 0;
+  bool ShortImage = false;  // the WZE answers its 17-byte image (profile line "processimage short")
   quint8 SimulatedInputs = 0;  // the data byte of the last simulation request, shown while at step 4
 
   // Manual operation bookkeeping.
@@ -54,7 +64,7 @@ struct SimProcessState {
 // empty for an unknown code.
 QByteArray SimProcessData(const SimProcessState& state, quint8 code, quint8 layout, quint8 comAccess);
 
-// The telegram byte of the Com-Access byte for code and layout.
+// The telegram byte of the Com-Access byte for code and layout (the short WZE image has none: past its end).
 int SimComAccessByte(quint8 code, quint8 layout);
 
 // Handles one manual telegram (CRC already checked); accessLevel is the device's level. Answers the status

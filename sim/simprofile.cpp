@@ -64,6 +64,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   QMap<int, SimDataBlock> blocks;
   QMap<quint32, QByteArray> images;
   bool shortStatus = false;
+  bool shortImage = false;
   QList<CrcQuery> crcQueries;
   const QList<QByteArray> lines = text.split('\n');
   for (int i = 0; i < lines.size(); ++i) {
@@ -88,6 +89,11 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
         image.append(char(byte));
       }
       if (image.size() > 250) return fail(QStringLiteral("image longer than a telegram (250 bytes)"));
+      continue;
+    }
+    if (f[0] == "processimage") {
+      if (f.size() != 2 || (f[1] != "short" && f[1] != "long")) return fail(QStringLiteral("expected processimage short|long"));
+      shortImage = f[1] == "short";
       continue;
     }
     if (f[0] == "blockstatus") {
@@ -163,6 +169,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   Blocks = blocks;
   Images = images;
   ShortBlockStatus = shortStatus;
+  ShortProcessImage = shortImage;
   CrcQueries = crcQueries;
   m_values.clear();
   Resolve();

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "sim/processstate.h"
+#include "sim/simprofile.h"
 
 namespace {
 
@@ -52,6 +53,50 @@ class TestSimProcess : public QObject {
     QCOMPARE(Byte(gen3, 23), 0x33);
     QCOMPARE(Byte(gen3, 16), 3);  // the mode one byte up
     QVERIFY(SimProcessData(s, 9, 1, 0).isEmpty());
+  }
+
+  // The VTK 5xx image (code 5) with seven status bytes, two flames and three bus bytes; the WZE's (code 6)
+  // low byte first, 24 bytes or, short, 17 without the Com-Access byte.
+  void vtk5xxImages() {
+    SimProcessState s;
+    s.Status[6] = 0x08;
+    s.Mains = 0x0102;
+    s.FaultCode = 0x0304;
+    s.Step = 255;
+    s.OperatingStatus = 11;
+    s.FlameCurrent = -200;
+    s.FlameCurrent2 = -1500;
+    s.BusIn1 = 0x42;
+    s.BusOut0 = 0x24;
+    const QByteArray vtk = SimProcessData(s, 5, 1, 0x83);
+    QCOMPARE(vtk.size(), 33);
+    QCOMPARE(Byte(vtk, 7), 0x08);
+    QCOMPARE(Byte(vtk, 8) << 8 | Byte(vtk, 9), 0x0102);
+    QCOMPARE(Byte(vtk, 16), 255);
+    QCOMPARE(SimComAccessByte(5, 1), 24);
+    QCOMPARE(Byte(vtk, 24), 0x83);
+    QCOMPARE(Byte(vtk, 25), 11);
+    QCOMPARE(Byte(vtk, 27) << 8 | Byte(vtk, 28), 0xFF38);
+    QCOMPARE(Byte(vtk, 29) << 8 | Byte(vtk, 30), 0x10000 - 1500);
+    QCOMPARE(Byte(vtk, 32), 0x42);
+    QCOMPARE(Byte(vtk, 33), 0x24);
+    s.DeviceStatus = 6;
+    const QByteArray wze = SimProcessData(s, 6, 3, 0x83);
+    QCOMPARE(wze.size(), 22);
+    QCOMPARE(Byte(wze, 1), 0x02);  // mains low byte first
+    QCOMPARE(Byte(wze, 3), 6);
+    QCOMPARE(Byte(wze, 4), 11);
+    QCOMPARE(Byte(wze, 7) | Byte(wze, 8) << 8, 0x0304);
+    QCOMPARE(SimComAccessByte(6, 3), 22);
+    QCOMPARE(Byte(wze, 22), 0x83);
+    s.ShortImage = true;
+    QCOMPARE(SimProcessData(s, 6, 3, 0x83).size(), 15);
+    // The profile line that makes it short.
+    SimProfile p;
+    QString error;
+    QVERIFY2(p.Parse("processimage short\n", QStringLiteral("t.txt"), &error), qPrintable(error));
+    QVERIFY(p.ShortProcessImage);
+    QVERIFY(!p.Parse("processimage tiny\n", QStringLiteral("t.txt"), &error));
   }
 
   void manualRequests_data() {

@@ -94,6 +94,14 @@ struct TInfoFamily {
   std::span<const TServiceCommandRow> ServiceRows;
   // The process layout a firmware generation shows (process_<key>.txt); none: layout 1.
   std::function<int(int gen)> ProcessLayout;
+  // The process layout by the window ident as well (the type text in it picks the layout); set, it is asked
+  // instead of ProcessLayout.
+  std::function<int(int gen, const QString& windowIdent)> IdentProcessLayout;
+  // The family's own process layout file, read with process_layouts.txt (empty: its layouts are there).
+  QString ProcessLayoutFile;
+  // Every image that carries the Com-Access byte stores it for the write's check (else only an image that
+  // arrives while another page is shown does).
+  bool ProcessSetsComAccess = false;
   // A module page's write asks for the process image (its Com-Access byte) before the identity.
   bool ProcessBeforeModuleWrite = false;
   // ---- the process page ----

@@ -402,7 +402,10 @@ void TInfoNumberForm::PageControlChange() {
 
 void TInfoNumberForm::familyPageChange(int index) {
   QTabWidget* pages = Pages();
-  if (index == 0) m_core->StartPoll(PollStartDelayMs);
+  if (index == 0) {
+    const TInfoPollSpec& poll = m_core->Config().Poll;
+    m_core->StartPoll(poll.StartMs >= 0 ? poll.StartMs : PollStartDelayMs, poll.ValueStartMs);
+  }
   const bool again = index >= m_family.ReadAgainFrom && index <= m_family.ReadAgainTo;
   if (index > 0 && index < m_family.PageReads.size() && (!PageRead[index] || again)) {
     PageRead[index] = true;

@@ -287,13 +287,13 @@ bool TInfoWindowCore::StartGate(int number, int delayMs) {
 
 // ---- poll -----------------------------------------------------------------------------------------
 
-bool TInfoWindowCore::StartPoll(int delayMs) {
+bool TInfoWindowCore::StartPoll(int delayMs, int valueDelayMs) {
   if (m_config.Poll.ProcessRole < 0) return false;
   const bool sent = StartTransfer(m_config.Poll.ProcessRole, delayMs);
   if (sent) {
     for (int role : m_config.Poll.ValueRoles) {
       TXChgBytes_CCom* b = Buffer(role);
-      if (b && b->State == xsIdle) StartTransfer(role, delayMs);
+      if (b && b->State == xsIdle) StartTransfer(role, valueDelayMs >= 0 ? valueDelayMs : delayMs);
     }
   }
   return sent;
@@ -324,7 +324,8 @@ void TInfoWindowCore::processReply(TXChgBytes_CCom& b) {
     if (StartTransfer(p.ProcessRole, p.RequeueMs)) m_watchdog.start(p.WatchdogMs);
     return;
   }
-  if (p.ComAccessByte < b.Reply.size()) ComAccess = quint8(b.Reply[p.ComAccessByte]);
+  // The byte only when the image holds it: the reply's last byte is its checksum.
+  if (p.ComAccessByte >= 1 && p.ComAccessByte < b.Reply.size() - 1) ComAccess = quint8(b.Reply[p.ComAccessByte]);
   Withdraw(p.ProcessRole);
   m_watchdog.stop();
   if (p.WithdrawValuePolls)

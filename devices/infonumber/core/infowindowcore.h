@@ -129,6 +129,9 @@ struct TInfoPollSpec {
   int ValueRequeueMs = 5000;
   int MinLength = 25;
   int ComAccessByte = 22;
+  // Showing the process page: the request and the slow polls due this many ms later (-1: the form's delay).
+  int StartMs = -1;
+  int ValueStartMs = -1;
   // Another page shown: the slow polls are withdrawn with the process buffer.
   bool WithdrawValuePolls = true;
   // A watchdog tick blanks the display and asks again (RestartMs later); false: it only blanks, at every
@@ -242,8 +245,8 @@ class TInfoWindowCore : public QObject {
   QByteArray LastGateIdentity() const { return m_gateIdentity; }
 
   // ---- poll ----------------------------------------------------------------------------------
-  // The process buffer due in delayMs (no cursor).
-  bool StartPoll(int delayMs);
+  // The process buffer due in delayMs, the slow polls in valueDelayMs (-1: delayMs too); no cursor.
+  bool StartPoll(int delayMs, int valueDelayMs = -1);
   bool StopK1 = false;      // "Stop K1": the next reply stops the poll
   int ComAccess = 0;        // the Com-Access byte of the last image seen on another page
   QTimer& Watchdog() { return m_watchdog; }

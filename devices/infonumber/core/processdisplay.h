@@ -86,8 +86,8 @@ struct TProcessView {
   TControlStates Controls;
   bool BlinkPhase = false;
   bool OperatingFlag23 = false, OperatingFlag24 = false;
-  // VTK 570: WM_FLAME_PILOT's WParam and LParam.
-  std::optional<std::pair<int, int>> FlamePilot;
+  // VTK 570: WM_FLAME_PILOT's WParam and LParam; the main flame's WM_FLAME_MAIN likewise.
+  std::optional<std::pair<int, int>> FlamePilot, FlameMain;
   // HLD 500 picture: the temperature display's value.
   std::optional<int> Temperature;
 };

@@ -11,6 +11,7 @@ const char* const kFieldNames[int(TProcessField::Count)] = {
     "Temp2",     "FaultCode",   "WarningCode", "Step", "Mode", "Tens",  "Ones",          "DisplayMode",    "RemainingTime",
     "DeviceStatus", "ComAccess", "OperatingStatus", "StatusBits", "FlameCurrent", "BusOut0", "BusOut1", "BusIn0",
     "Inputs1", "Inputs2", "Outputs", "Messages", "Flame1", "Flame2", "StatusKey", "StatusDigit", "Lamps", "Purge",
+    "S13", "FlameCurrent2", "BusIn1",
 };
 
 std::optional<TInfoModel> ModelOf(const QString& key) {
@@ -105,12 +106,15 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
       TProcessField field;
       TProcessFieldSpec spec;
       if (!fieldOf(f[3], &field)) continue;
-      if (!ToInt(f[4], 1, 254, &spec.Byte) || !ToInt(f[5], 1, 2, &spec.Width) ||
-          (f[6] != QLatin1String("u") && f[6] != QLatin1String("s"))) {
+      static const QStringList signs{QStringLiteral("u"), QStringLiteral("s"), QStringLiteral("ul"),
+                                     QStringLiteral("sl")};
+      if (!ToInt(f[4], 1, 254, &spec.Byte) || !ToInt(f[5], 1, 2, &spec.Width) || !signs.contains(f[6]) ||
+          (f[6].size() > 1 && spec.Width != 2)) {
         bad(QStringLiteral("bad byte, width or sign"));
         continue;
       }
-      spec.Signed = f[6] == QLatin1String("s");
+      spec.Signed = f[6].startsWith(u's');
+      spec.LowFirst = f[6].size() > 1;
       for (int n : numbers) {
         TProcessLayout& l = LayoutFor(layouts, *model, n);
         if (l.Fields[int(field)]) bad(QStringLiteral("field %1 given twice").arg(f[3]));
@@ -138,16 +142,25 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
       }
       for (int n : numbers) LayoutFor(layouts, *model, n).Groups.append(group);
     } else if (kind == QLatin1String("rest")) {
-      if (!bad.HasFields(5)) continue;
+      if (!bad.HasFields(f.size() > 5 ? 6 : 5)) continue;
       int first = 0, count = 0;
       if (!ToInt(f[3], 1, 254, &first) || !ToInt(f[4], 0, 254, &count)) {
         bad(QStringLiteral("bad first byte or count"));
+        continue;
+      }
+      // Optional: the rows' labels, separated by "|".
+      QStringList labels;
+      if (f.size() > 5)
+        for (const QString& t : f[5].split(u'|')) labels << UnescapeDataText(t);
+      if (!labels.isEmpty() && labels.size() != count) {
+        bad(QStringLiteral("%1 labels for %2 rows").arg(labels.size()).arg(count));
         continue;
       }
       for (int n : numbers) {
         TProcessLayout& l = LayoutFor(layouts, *model, n);
         l.RestFirst = first;
         l.RestCount = count;
+        l.RestLabels = labels;
       }
     } else if (kind == QLatin1String("groupled")) {
       if (!bad.HasFields(f.size() > 7 ? 8 : 7)) continue;
@@ -217,13 +230,20 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
 }
 
 bool TProcessLayouts::Load(QStringList* errors) {
-  const QString name = QStringLiteral("process_layouts.txt");
-  QString content, error;
-  if (!ReadInfoData(name, &content, &error)) {
-    if (errors) *errors << error;
-    return false;
+  QStringList names{QStringLiteral("process_layouts.txt")};
+  for (const TInfoFamily& family : InfoFamilies().All())
+    if (!family.ProcessLayoutFile.isEmpty()) names << family.ProcessLayoutFile;
+  bool good = true;
+  for (const QString& name : names) {
+    QString content, error;
+    if (!ReadInfoData(name, &content, &error)) {
+      if (errors) *errors << error;
+      good = false;
+      continue;
+    }
+    good = Parse(name, content, this, errors) && good;
   }
-  return Parse(name, content, this, errors);
+  return good;
 }
 
 const TProcessLayout* TProcessLayouts::Find(TInfoModel model, int number) const {
@@ -269,7 +289,7 @@ TProcessImage DecodeProcessImage(const TProcessLayout* layout, const QByteArray&
     }
     const std::optional<int> lo = byteAt(spec->Byte + 1);
     if (!lo) continue;
-    const int word = *hi << 8 | *lo;
+    const int word = spec->LowFirst ? *lo << 8 | *hi : *hi << 8 | *lo;
     image.Fields[i] = spec->Signed ? int(qint16(quint16(word))) : word;
   }
   for (int r = 0; r < layout->RestCount; ++r) image.Rest << byteAt(layout->RestFirst + r);

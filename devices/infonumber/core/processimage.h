@@ -28,6 +28,8 @@ enum class TProcessField {
   // The MRQ 7xx image: two input bytes, the outputs, the messages, the two flame signals, the program-status
   // key's two bytes, the lamps and the purge byte of the longer image.
   Inputs1, Inputs2, Outputs, Messages, Flame1, Flame2, StatusKey, StatusDigit, Lamps, Purge,
+  // The VTK 5xx image: a seventh status byte, the main flame besides the pilot, a second bus input byte.
+  S13, FlameCurrent2, BusIn1,
   Count
 };
 // The field's name in the data file ("S7", "FlameCurrent" ...); -1 / empty when unknown.
@@ -36,8 +38,9 @@ QString ProcessFieldName(TProcessField field);
 
 struct TProcessFieldSpec {
   int Byte = 0;     // telegram byte (0 is the length byte)
-  int Width = 1;    // 1 or 2 bytes, high byte first
+  int Width = 1;    // 1 or 2 bytes, high byte first unless LowFirst
   bool Signed = false;
+  bool LowFirst = false;  // a 2-byte value with its low byte first (sign column "ul" or "sl")
 };
 
 struct TProcessLed {
@@ -86,6 +89,7 @@ struct TProcessLayout {
   QList<TProcessGroup> Groups;
   int RestFirst = 6;   // the one-byte rows of the raw-data group: bytes RestFirst ...
   int RestCount = 0;   // ... RestFirst + RestCount - 1
+  QStringList RestLabels;  // their labels; empty: "Byte <n>"
   QList<TProcessRow> Rows;  // then these, in order
   // Besides every picture LED of the layout.
   QList<TProcessBlank> Blank;
@@ -103,7 +107,7 @@ struct TProcessLayout {
 
 class TProcessLayouts {
  public:
-  // Reads process_layouts.txt; false with "file:line: reason" per bad row.
+  // Reads process_layouts.txt and every family's own layout file; false with "file:line: reason" per bad row.
   bool Load(QStringList* errors);
   static bool Parse(const QString& name, const QString& content, TProcessLayouts* layouts, QStringList* errors);
   // nullptr when the model has no such layout.

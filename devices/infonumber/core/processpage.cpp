@@ -33,7 +33,10 @@ QStringList ComboItems(QWidget* w) {
 }  // namespace
 
 TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) {
-  m_layout = ProcessLayouts().Find(form->Model(), ProcessLayoutNumber(form->Model(), form->FirmwareGen));
+  const TInfoFamily& family = form->Family();
+  m_layout = ProcessLayouts().Find(form->Model(), family.IdentProcessLayout
+                                                      ? family.IdentProcessLayout(form->FirmwareGen, form->WindowIdent)
+                                                      : ProcessLayoutNumber(form->Model(), form->FirmwareGen));
   ManualClient = quint8(form->Family().ManualClientAtStart);
 
   // The raw-data view's groups and rows and the code lists from the layout.
@@ -50,7 +53,9 @@ TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) 
       }
     if (auto* rows = qobject_cast<TEditGroup*>(form->Control(S("EGrpK1_1_Rest")))) {
       QStringList items;
-      for (int i = 0; i < m_layout->RestCount; ++i) items << QStringLiteral("Byte %1").arg(m_layout->RestFirst + i);
+      for (int i = 0; i < m_layout->RestCount; ++i)
+        items << (i < m_layout->RestLabels.size() ? m_layout->RestLabels.at(i)
+                                                  : QStringLiteral("Byte %1").arg(m_layout->RestFirst + i));
       for (const TProcessRow& r : m_layout->Rows) items << r.Label;
       rows->SetItems(items);
       rows->SetpReadOnly(true);
@@ -121,6 +126,8 @@ void TProcessPage::ShowImage(const QByteArray& reply) {
   if (m_form->Family().ManualClientByNetMode) ManualClient = ActiveProtocol && ActiveProtocol->NetMode ? 4 : 3;
   const TProcessImage image = DecodeProcessImage(m_layout, reply);
   const TInfoFamily& family = m_form->Family();
+  if (family.ProcessSetsComAccess && image.Has(TProcessField::ComAccess))
+    m_form->Core().ComAccess = *image[TProcessField::ComAccess];
   if (!family.ProcessView) return;
   const TProcessView view = family.ProcessView(image, *m_layout, Texts(), Inputs());
   BlinkPhase = view.BlinkPhase;
@@ -131,6 +138,8 @@ void TProcessPage::ShowImage(const QByteArray& reply) {
   Apply(view);
   if (view.FlamePilot && FlameMonitorHandle)
     SendMessage(FlameMonitorHandle, WM_FLAME_PILOT, view.FlamePilot->first, view.FlamePilot->second);
+  if (view.FlameMain && FlameMonitorHandle)
+    SendMessage(FlameMonitorHandle, WM_FLAME_MAIN, view.FlameMain->first, view.FlameMain->second);
   if (ImageShown) ImageShown(image);
 }
 

@@ -5,6 +5,7 @@
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/core/vtkrows.h"
+#include "devices/infonumber/vtk5xx/vtk5xxprocess.h"
 #include "devices/infonumber/vtk5xx/vtk5xxroles.h"
 #include "devices/infonumber/vtk5xx/vtk5xxvariant.h"
 #include "devices/infonumber/vtk5xx/vtk5xxwindow.h"
@@ -45,6 +46,7 @@ TInfoWindowConfig Vtk5xxWindowConfig(const QString& windowIdent) {
   c.Gate.Role = c.RoleIndex(QLatin1String(inforole::Identity));
   c.Gate.Steps = variant.Wze ? QList<QList<quint16>>{Vtk5xxWzeIdentityNumbers} : VtkIdentitySteps();
   c.Gate.WideNumbers = {VtkWideIdentityNumber};
+  AddVtk5xxProcessPoll(c, variant);
   c.Failures = VtkFailureRows(c, 0);
   return c;
 }
@@ -109,5 +111,6 @@ bool AddVtk5xxFamily(TInfoFamilies& table, QStringList* errors) {
   // The bus-module page is not the window's.
   f.WarningBlockFrom = 100;
   f.ManualClientByNetMode = true;
+  AddVtk5xxProcessPage(f);
   return table.Add(std::move(f), errors);
 }

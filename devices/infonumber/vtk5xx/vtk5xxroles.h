@@ -6,7 +6,7 @@
 #include "devices/infonumber/core/inforoles.h"
 
 namespace vtk5xxrole {
-inline constexpr const char* FlapQuery = "FlapQueryBuffer";
+inline constexpr const char* FlapQuery = inforole::PollP40;  // the VTK 570's P40 poll, the same read
 inline constexpr const char* CounterBlock = "CounterBlockBuffer";
 inline constexpr const char* WarningBlock = "WarningBlockBuffer";
 inline constexpr const char* ParamBlock = "ParamBlockBuffer";

@@ -99,6 +99,8 @@ class TestProcessView : public QObject {
     QTest::newRow("bit 8") << u"vtk570\t1\tfield\tS7\t1\t1\tu\nvtk570\t1\tled\tLEDV1\tS7\t8"_s;
     QTest::newRow("led on a field not in the layout") << u"vtk570\t1\tfield\tS7\t1\t1\tu\nvtk570\t1\tled\tLEDV1\tS8\t0"_s;
     QTest::newRow("seven labels") << u"vtk570\t1\tfield\tS7\t1\t1\tu\nvtk570\t1\tgroup\tG\tS7\ta|b|c|d|e|f|g"_s;
+    QTest::newRow("low byte first on one byte") << u"vtk570\t1\tfield\tS7\t1\t1\tul"_s;
+    QTest::newRow("two labels for three rows") << u"vtk570\t1\trest\t1\t3\ta|b"_s;
   }
   void badLayoutRows() {
     QFETCH(QString, row);

@@ -1,0 +1,141 @@
+#include "devices/infonumber/vtk5xx/vtk5xxprocess.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/formatfixed.h"
+#include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/vtk5xx/vtk5xxroles.h"
+#include "devices/infonumber/vtk5xx/vtk5xxvariant.h"
+#include "devices/infonumber/vtk5xx/vtk5xxwindow.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using F = TProcessField;
+
+// The item a value selects: 255 the last one; -1 when the list has none.
+int ItemOf(const QStringList& items, std::optional<int> value, bool lastFor255) {
+  if (!value) return -1;
+  if (lastFor255 && *value == 255) return int(items.size()) - 1;
+  return *value >= 0 && *value < items.size() ? *value : -1;
+}
+
+QString ItemText(const QStringList& items, int index) { return index >= 0 ? items.at(index) : QString(); }
+
+QString Char(std::optional<int> v) { return v ? QString(QChar(char16_t(*v & 0xFF))) : QString(); }
+
+// A value in thousandths (flame) or tenths (remaining time) with its decimals, in the user's locale.
+QString Scaled(std::optional<int> v, double divisor, int decimals) {
+  return v ? FormatFixed(*v / divisor, 10, decimals) : QString();
+}
+
+// WParam whole µA, LParam tenths, both toward zero.
+std::optional<std::pair<int, int>> FlameMessage(std::optional<int> raw) {
+  if (!raw) return std::nullopt;
+  return std::pair{*raw / 1000, (*raw % 1000) / 100};
+}
+
+TfrmVTKxxx* WindowOf(QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (auto* window = qobject_cast<TfrmVTKxxx*>(w)) return window;
+  return nullptr;
+}
+
+}  // namespace
+
+QByteArray Vtk5xxFlapQuery() { return QByteArray::fromHex("04510EE2"); }
+
+void AddVtk5xxProcessPoll(TInfoWindowConfig& c, const TVtk5xxVariant& variant) {
+  const int flap = c.RoleIndex(QLatin1String(vtk5xxrole::FlapQuery));
+  if (flap >= 0) {
+    c.Roles[flap].Telegram = Vtk5xxFlapQuery();
+    c.Poll.ValueRoles = {flap};
+  }
+  TInfoPollSpec& p = c.Poll;
+  p.StartMs = 500;
+  p.ValueStartMs = 200;
+  p.RequeueMs = 150;
+  p.WatchdogMs = 2000;
+  p.RestartMs = 3000;
+  p.FailureRestartMs = 1000;
+  p.ValueRequeueMs = 5000;
+  p.ComAccessByte = variant.DeviceCode >= Vtk5xxWzeCode ? 22 : 24;
+  // On another page the VTK models' poll ends with its reply; the WZE takes its flap read out too.
+  p.WithdrawValuePolls = variant.DeviceCode >= Vtk5xxWzeCode;
+}
+
+TProcessView Vtk5xxProcessDisplay(const TProcessImage& image, const TProcessLayout& layout,
+                                  const TProcessTexts& texts, const TProcessInputs&) {
+  TProcessView v;
+  const bool wze = layout.Number >= Vtk5xxWzeCode;
+
+  for (const TProcessGroup& g : layout.Groups) v.Groups[g.Group] = quint32(image[g.Field].value_or(0));
+  for (const std::optional<int>& b : image.Rest) v.RawRows << (b ? QString::number(*b) : QString());
+  for (const TProcessRow& r : layout.Rows) {
+    const bool flame = r.Field == F::FlameCurrent || r.Field == F::FlameCurrent2;
+    v.RawRows << (flame ? Scaled(image[r.Field], 1000.0, 2)
+                        : image[r.Field] ? QString::number(*image[r.Field]) : QString());
+  }
+
+  const auto codeText = [&](F field) {
+    const std::optional<int> code = image[field];
+    if (!code) return QString();
+    return texts.FaultText ? texts.FaultText(quint32(*code)) : QString::number(*code);
+  };
+  v.Texts[u"EdtFCodeStr"_s] = codeText(F::FaultCode);
+  if (!wze) v.Texts[u"EdtWCodeStr"_s] = codeText(F::WarningCode);
+
+  // Manual step and mode: the WZE has none.
+  const int stepItem = wze ? -1 : ItemOf(texts.ManualSteps, image[F::Step], true);
+  const int modeItem = wze ? -1 : ItemOf(texts.ManualModes, image[F::Mode], false);
+  v.Combos[u"CbbxHB_Step"_s] = stepItem;
+  v.Combos[u"CbbxHB_Modus"_s] = modeItem;
+  v.Texts[u"EdtHB_Step"_s] = ItemText(texts.ManualSteps, stepItem);
+  v.Texts[u"EdtHB_Modus"_s] = ItemText(texts.ManualModes, modeItem);
+
+  v.Texts[u"LEDZehner"_s] = wze ? QString() : Char(image[F::Tens]);
+  v.Texts[u"LEDEiner"_s] = wze ? QString() : Char(image[F::Ones]);
+  v.Texts[u"EdtRestlaufzeit"_s] = wze ? QString() : Scaled(image[F::RemainingTime], 10.0, 1);
+
+  // Device status; programming mode shows a backslash and a slash whatever the digit bytes hold.
+  const int deviceItem = ItemOf(texts.DeviceStatus, image[F::DeviceStatus], false);
+  v.Combos[u"CbbxGeraeteStatus"_s] = deviceItem;
+  v.Texts[u"EdtGeraeteStatus"_s] = ItemText(texts.DeviceStatus, deviceItem);
+  if (image[F::DeviceStatus] == 6 || image[F::DeviceStatus] == 8) {
+    v.Texts[u"LEDZehner"_s] = u"\\"_s;
+    v.Texts[u"LEDEiner"_s] = u"/"_s;
+  }
+  const int operatingItem = ItemOf(texts.OperatingStatus, image[F::OperatingStatus], false);
+  v.Combos[u"cbBxBetriebsStatus"_s] = operatingItem;
+  v.Texts[u"EdtBetriebsStatus"_s] = ItemText(texts.OperatingStatus, operatingItem);
+
+  if (wze) {
+    v.Controls.Enabled[u"BtnActivateHB"_s] = false;
+    v.Controls.Enabled[u"BtnDeactivateHB"_s] = false;
+    v.Controls.Visible[u"GrpBxHBButtons"_s] = false;
+    v.Controls.Visible[u"GrpBoxInlets"_s] = false;
+    v.Controls.Visible[u"GrpBxOutlets"_s] = false;
+    return v;
+  }
+  v.FlamePilot = FlameMessage(image[F::FlameCurrent]);
+  v.FlameMain = FlameMessage(image[F::FlameCurrent2]);
+  return v;
+}
+
+void AddVtk5xxProcessPage(TInfoFamily& f) {
+  f.ProcessLayoutFile = u"process_vtk5xx.txt"_s;
+  // The layout is the variant's device code (0 without a type text: no layout, the page shows nothing).
+  f.IdentProcessLayout = [](int, const QString& windowIdent) { return int(Vtk5xxVariants().Of(windowIdent).DeviceCode); };
+  f.ProcessView = Vtk5xxProcessDisplay;
+  f.ProcessSetsComAccess = true;
+  // Fault and warning codes by the window's code file.
+  f.ProcessCodeTexts = [](TProcessTexts& t, const std::function<QWidget*(const char*)>& control) {
+    TfrmVTKxxx* window = WindowOf(control("EdtFCodeStr"));
+    if (!window) return;
+    const QPointer<TfrmVTKxxx> guarded = window;
+    t.FaultText = [guarded](quint32 code) { return guarded ? guarded->FCodeToError(int(code)) : QString(); };
+    t.WarningText = t.FaultText;
+  };
+}

@@ -11,6 +11,7 @@
 #include "devices/eeprom/rq/funccode.h"
 #include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rqx/rqxrules.h"
 
 namespace Rqx {
@@ -57,15 +58,8 @@ TState& StateOf(QObject& w) {
   return *new TState(&w);
 }
 
-// A block's mirror: mirror start - first EEPROM address.
-std::optional<int> MirrorBase(const TEepromSymbols& s, const QString& mirror, const QString& eeprom, bool xram) {
-  const std::optional<int> m = xram ? s.XramAddress(mirror) : s.RamAddress(mirror);
-  const std::optional<int> e = s.EepromAddress(eeprom);
-  if (!m || !e) return std::nullopt;
-  return *m - *e;
-}
 std::optional<int> ServiceBase(const TEepromSymbols& s) {
-  return MirrorBase(s, QStringLiteral("APPL_ANF"), QStringLiteral("EEAEPVANF"), false);
+  return Rq::MirrorBase(s, QStringLiteral("APPL_ANF"), QStringLiteral("EEAEPVANF"));
 }
 // The EEPROM address of a variable of the adjustable block's mirror.
 std::optional<int> ServiceIndex(const TEepromSymbols& s, const QString& ram) {
@@ -93,20 +87,9 @@ void ApplyModeRows(TEepromWindow& w) {
 // free switching position, the comparison for a position (or none), the
 // fault boxes for the fault message.
 void ApplyOutput(TEepromWindow& w, const QString& output) {
-  TEepromForm& form = w.Form();
-  const TFormControl* f = form.Control(QStringLiteral("CbBxA%1out").arg(output));
-  if (!f) return;
-  const Rq::TOutputView view = Rq::OutputView(f->Index, FaultMessageItem);
-  for (int r = 0; r < 2; ++r)
-    if (TFormControl* c = form.Control(Row(QStringLiteral("EGrpMinMaxA%1").arg(output), r)))
-      c->Visible = view.MinMaxVisible;
-  if (TFormControl* c = form.Control(QStringLiteral("CbBxA%1Comp").arg(output))) {
-    c->Visible = view.CompareVisible;
-    if (view.CompareReset) c->Index = 0;
-  }
-  for (int b = 0; b < FaultBoxes; ++b)
-    if (TFormControl* c = form.Control(QStringLiteral("ChkGrpErrorA%1_%2").arg(output).arg(b)))
-      c->Visible = view.FaultVisible;
+  Rq::ApplyOutputView(w, {QStringLiteral("CbBxA%1out").arg(output), QStringLiteral("CbBxA%1Comp").arg(output),
+                          QStringLiteral("EGrpMinMaxA%1").arg(output), QStringLiteral("ChkGrpErrorA%1").arg(output),
+                          FaultBoxes, FaultMessageItem});
 }
 
 void ShowServiceBlock(TEepromWindow& w) {
@@ -121,13 +104,6 @@ void ShowServiceBlock(TEepromWindow& w) {
   ApplyModeRows(w);
   ApplyOutput(w, QStringLiteral("1"));
   ApplyOutput(w, QStringLiteral("2"));
-}
-
-void ShowParameterSet(TEepromWindow& w) {
-  const std::optional<int> at = w.Symbols().EepromAddress(QStringLiteral("EEA_Fkt_Para"));
-  if (!at) return;
-  const std::optional<quint8> low = w.Images().DeviceImage.At(*at), high = w.Images().DeviceImage.At(*at + 1);
-  if (low && high) w.Form().SetText(ParameterSetRow, QString::number(Rq::ParameterSetNumber(*low, *high)));
 }
 
 // The analog page's groups by the operating mode its read ended with; none
@@ -205,11 +181,7 @@ bool BeforeClear(TEepromWindow& w, const QString& page, QList<TComposedItem>& it
 // --- writes ----------------------------------------------------------------------
 
 using TRefusal = std::optional<TEepromBindings::TRefusal>;
-
-TRefusal ListToImage(TEepromWindow& w, const QString& list) {
-  // Every row of the list, disabled ones too: a value out of range is refused, never written.
-  return w.Bindings().FormToImage(list, w.Form(), w.Images().EditImage, false);
-}
+using Rq::ListToImage;
 
 TRefusal FormToImage(TEepromWindow& w, const QString& page) {
   if (page == ServicePage) {
@@ -249,11 +221,11 @@ void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TCo
   } else if (page == AnalogPage) {
     policy.Mirror = TWriteTarget::XramCopy;
     policy.MirrorOffset =
-        MirrorBase(symbols, QStringLiteral("AnaPar_Anf"), QStringLiteral("EEA_AnaPar"), true).value_or(0);
+        Rq::MirrorBase(symbols, QStringLiteral("AnaPar_Anf"), QStringLiteral("EEA_AnaPar"), true).value_or(0);
   } else {
     policy.Mirror = TWriteTarget::RamCopy;
     policy.MirrorOffset =
-        MirrorBase(symbols, QStringLiteral("EE_CONST_ANF"), QStringLiteral("EEA_CONST_ANF"), false).value_or(0);
+        Rq::MirrorBase(symbols, QStringLiteral("EE_CONST_ANF"), QStringLiteral("EEA_CONST_ANF")).value_or(0);
     return;
   }
   SetFunctionCodeTail(policy, symbols, TFunctionCode::TakeOver);
@@ -310,7 +282,7 @@ void JobEnded(TEepromWindow& w, int page, TEepromJob job, bool ok) {
 
 void AfterRead(TEepromWindow& w, const QString& page) {
   if (page == ServicePage) ShowServiceBlock(w);
-  if (page == FactoryPage) ShowParameterSet(w);
+  if (page == FactoryPage) Rq::ShowParameterSet(w, ParameterSetRow);
   if (page == AnalogPage) ShowAnalogGroups(w);
   if (page == StatisticsPage) ShowStatistics(w);
   w.Binder().ShowAll();
@@ -413,6 +385,8 @@ TEepromWindowKind WindowKind() {
   TEepromWindowKind kind;
   kind.FormName = FormName;
   kind.DescriptionName = QStringLiteral("RQX");
+  // The ident's middle varies by the device's variant: the identity items skip it.
+  kind.Policy.Identity = TIdentityItems::Partial;
   kind.VariantOfCaption = VariantOfCaption;
   kind.WriteReadsFirst = false;
   kind.TransferAllPages = QStringList{ServicePage, AnalogPage};

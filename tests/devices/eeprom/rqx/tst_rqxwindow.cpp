@@ -14,6 +14,7 @@
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
 #include "devices/eeprom/core/processpoller.h"
+#include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rqx/rqx.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
@@ -28,12 +29,14 @@ using eepromwindowtest::WindowOf;
 const QString ServicePage = u"TbShtService"_s;
 const QString AnalogPage = u"TbShtAnalog"_s;
 const QString FactoryPage = u"TbShtFailSafe"_s;
+const QString StatisticsPage = u"TbShtStatistik"_s;
 // Addresses of the simulated RQX (sim/data/eeprom/rqx-fw01.txt).
 constexpr int FactoryFirst = 0x40, FactoryCrc = 0x5F, FactoryRam = 0x28;
 constexpr int ServiceFirst = 0x60, ServiceCrc = 0x7F, ServiceRam = 0x80;
 constexpr int AnalogFirst = 0x80, AnalogCrc = 0x9F, AnalogXram = 0xFB40;
 constexpr int BlockLength = 32;
 constexpr int FunctionCode = 0x51, FunctionCheck = 0x52;
+constexpr int UserDate = 0x124;
 constexpr int FactoryBlock = 0, ServiceBlock = 1, AnalogBlock = 2;  // the profile's block lines
 const QStringList Identity{u"C239"_s, u"C240"_s, u"C241"_s, u"C242"_s, u"C245"_s, u"C246"_s, u"C247"_s};
 
@@ -42,7 +45,7 @@ std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName) {
 }
 
 bool Idle(TEepromWindow* w) {
-  for (const QString& page : {ServicePage, AnalogPage, FactoryPage})
+  for (const QString& page : {ServicePage, AnalogPage, FactoryPage, StatisticsPage})
     if (w->PageBusy(page)) return false;
   return true;
 }
@@ -373,6 +376,41 @@ class TestRqxWindow : public QObject {
     QCOMPARE(WritesTo(writes, u'S', 0, 0x100).size(), 0);
     QCOMPARE(rig->Memory().Read('R', first + 3), before);
     QVERIFY(window->findChild<QPushButton*>(page == ServicePage ? u"BtnServiceRead"_s : u"BtnFSRead"_s)->isEnabled());
+  }
+
+  // The statistics: the maker's counters plus the low byte the device keeps
+  // in RAM, the customer's in units of 256 plus the same byte, the
+  // temperature now, the reset date; the reset writes code 14 and today's
+  // date behind the identity and reads the page again.
+  void statistics() {
+    auto rig = StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, StatisticsPage);
+    QVERIFY(window);
+    const QList<std::pair<QString, QString>> rows{
+        {u"EGrpCounter/0"_s, u"116"_s},         {u"EGrpCounterCustom/0"_s, u"25616"_s},
+        {u"EGrpCounter/1"_s, u"9"_s},           {u"EGrpCounterCustom/1"_s, u"258"_s},
+        {u"EGrpCounter/3"_s, u"10"_s},          {u"EGrpCounterCustom/3"_s, u"772"_s},
+        {u"EGrpStatistic/0"_s, u"3"_s},         {u"EGrpStatistic/4"_s, u"1"_s},
+        {u"EGrpPower/0"_s, u"12"_s},            {u"EGrptemps/0"_s, u"-5"_s},
+        {u"EGrptemps/2"_s, u"25"_s},            {u"EGrpCounterCustom/4"_s, u"05.03.07."_s}};
+    for (const auto& [row, text] : rows) QCOMPARE(Text(window, row), text);
+    Rq::TClock::Today = [] { return QDate(2026, 12, 15); };
+    Simulator& sim = *rig->Sim();
+    sim.ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"Reset statistics"_s, PbYes);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnStatisticClear"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && Text(window, u"EGrpCounterCustom/4"_s) == u"15.12.26."_s &&
+                                 !window->PageBusy(StatisticsPage),
+                             JobWaitMs);
+    Rq::TClock::Today = [] { return QDate::currentDate(); };
+    QStringList expected = Identity;
+    expected << CodeItems(14) << Item(u'W', UserDate, 15) << Item(u'W', UserDate + 1, 12)
+             << Item(u'W', UserDate + 2, 26);
+    QCOMPARE(WritesOf(Radi2Wire(sim)), expected);
+    // the customer's counters cleared by the device: only the low byte stays
+    QCOMPARE(Text(window, u"EGrpCounterCustom/0"_s), u"16"_s);
+    QCOMPARE(Text(window, u"EGrpCounter/0"_s), u"116"_s);
   }
 
   // A block whose checksum does not match: the read says so, the values stay shown.

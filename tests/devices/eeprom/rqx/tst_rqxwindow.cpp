@@ -413,6 +413,21 @@ class TestRqxWindow : public QObject {
     QCOMPARE(Text(window, u"EGrpCounter/0"_s), u"116"_s);
   }
 
+  // A page read the device does not answer: the message, the page free again, nothing shown.
+  void silentRead() {
+    auto rig = StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QVERIFY(rig->Sim()->InjectFault(u"silence:100000"_s));
+    rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(ServicePage));
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && Idle(window), JobWaitMs);
+    QVERIFY(Text(window, u"EGrpNFS/0"_s).trimmed().isEmpty());
+    QVERIFY(window->findChild<QPushButton*>(u"BtnServiceRead"_s)->isEnabled());
+  }
+
   // A block whose checksum does not match: the read says so, the values stay shown.
   void badBlock() {
     auto rig = StartedRig(u"rqx-fw01"_s);

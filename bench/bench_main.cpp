@@ -375,6 +375,7 @@ void benchVtk2460(QTextStream& out);    // bench_vtk2460.cpp
 void benchVtk465(QTextStream& out);     // bench_vtk465.cpp
 void benchRecorder(QTextStream& out);   // bench_recorder.cpp
 void benchRq40(QTextStream& out);       // bench_rq40.cpp
+void benchRqx(QTextStream& out);        // bench_rqx.cpp
 void benchVtk370(QTextStream& out);     // bench_vtk370.cpp
 void benchVtk300(QTextStream& out);     // bench_vtk300.cpp
 void benchVtk465fw2(QTextStream& out);  // bench_vtk465fw2.cpp
@@ -442,6 +443,7 @@ int main(int argc, char** argv) {
   run("benchVtk465", [&] { benchVtk465(out); });
   run("benchRecorder", [&] { benchRecorder(out); });
   run("benchRq40", [&] { benchRq40(out); });
+  run("benchRqx", [&] { benchRqx(out); });
   run("benchVtk370", [&] { benchVtk370(out); });
   run("benchVtk300", [&] { benchVtk300(out); });
   run("benchVtk465fw2", [&] { benchVtk465fw2(out); });

@@ -33,18 +33,9 @@ constexpr int kWaitMs = 120000;
 
 namespace {
 
-// The wire's lower bound of the items the device took since they were cleared.
-QString WireBound(TEepromBenchRig& rig, qsizetype* items) {
-  *items = rig.Sim().Radi2Items().size();
-  return EepromItemsWireMs(*items, kBaud);
-}
-
 // One figure beside the wire's lower bound of the items it took.
 void ReportAgainstWire(QTextStream& out, const char* name, const QElapsedTimer& timer, TEepromBenchRig& rig) {
-  const QString ms = BenchMs(timer);
-  qsizetype items = 0;
-  const QString bound = WireBound(rig, &items);
-  out << "BENCH " << name << " " << ms << " ms (wire lower bound " << bound << " ms, " << items << " items)\n";
+  rig.ReportAgainstWire(out, name, timer);
 }
 
 // With the RQ 40 window open: the manual window's transfer of three positions, until they are read back.

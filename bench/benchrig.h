@@ -253,6 +253,15 @@ class TEepromBenchRig {
     return true;
   }
 
+  // One figure from timer's start beside the wire's lower bound of the items
+  // the device took since they were cleared.
+  void ReportAgainstWire(QTextStream& out, const char* name, const QElapsedTimer& timer) {
+    const QString ms = BenchMs(timer);
+    const qsizetype items = m_sim->Radi2Items().size();
+    out << "BENCH " << name << " " << ms << " ms (wire lower bound " << EepromItemsWireMs(items, m_baud) << " ms, "
+        << items << " items)\n";
+  }
+
   const QString& Error() const { return m_error; }
   const SimEepromProfile& Profile() const { return *m_profile; }
   Simulator& Sim() { return *m_sim; }

@@ -40,6 +40,8 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
           // the RQ 40 with its analog input (the factory flag byte's bit 2)
           QStringLiteral("rq40a-fw02"),
+          // the RQX (ident 0001040), plain and 4-20 mA by its variant bytes
+          QStringLiteral("rqx-fw01"), QStringLiteral("rqxa-fw01"),
           // the VTK 370 with its order byte (sim/vtk370orders.h)
           QStringLiteral("vtk370-fw03"), QStringLiteral("vtk370-fw01"), QStringLiteral("vtk370-fw99"),
           // the VTK 300 (the oil variant's bit in the first fail-safe byte)

@@ -18,6 +18,7 @@
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq/funccode.h"
 #include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rq40/rq40chart.h"
 #include "devices/eeprom/rq40/rq40commissioning.h"
 #include "devices/eeprom/rq40/rq40commissioningpage.h"
@@ -81,14 +82,8 @@ TState& StateOf(QObject& w) {
   return *new TState(&w);
 }
 
-std::optional<int> Base(const TEepromSymbols& s, const QString& ram, const QString& eeprom, bool xram = false) {
-  const std::optional<int> r = xram ? s.XramAddress(ram) : s.RamAddress(ram);
-  const std::optional<int> e = s.EepromAddress(eeprom);
-  if (!r || !e) return std::nullopt;
-  return *r - *e;
-}
 std::optional<int> ParamsBase(const TEepromSymbols& s) {
-  return Base(s, QStringLiteral("APPL_ANF"), QStringLiteral("EEAEPVANF"));
+  return Rq::MirrorBase(s, QStringLiteral("APPL_ANF"), QStringLiteral("EEAEPVANF"));
 }
 // The EEPROM address of a variable of the parameter block's RAM copy.
 std::optional<int> ParamsIndex(const TEepromSymbols& s, const QString& ram) {
@@ -131,16 +126,7 @@ void ApplyModeRows(TEepromWindow& w) {
 // The relay groups: minimum and maximum only for the free switching position,
 // the comparison only for a position (or no selection).
 void ApplyRelay(TEepromWindow& w, const QString& out, const QString& comp, const QString& minMax) {
-  TEepromForm& form = w.Form();
-  const TFormControl* f = form.Control(out);
-  if (!f) return;
-  const Rq::TOutputView view = Rq::OutputView(f->Index, -1);
-  for (int r = 0; r < 2; ++r)
-    if (TFormControl* c = form.Control(Row(minMax, r))) c->Visible = view.MinMaxVisible;
-  if (TFormControl* c = form.Control(comp)) {
-    c->Visible = view.CompareVisible;
-    if (view.CompareReset) c->Index = 0;
-  }
+  Rq::ApplyOutputView(w, {out, comp, minMax, QString(), 0, -1});
 }
 
 void ApplyRelays(TEepromWindow& w) {
@@ -162,21 +148,11 @@ void ShowParameterBlock(TEepromWindow& w) {
   ApplyRelays(w);
 }
 
-void ShowParameterSet(TEepromWindow& w) {
-  const std::optional<int> at = w.Symbols().EepromAddress(QStringLiteral("EEA_Fkt_Para"));
-  if (!at) return;
-  const std::optional<quint8> low = w.Images().DeviceImage.At(*at), high = w.Images().DeviceImage.At(*at + 1);
-  if (low && high) w.Form().SetText(ParameterSetRow, QString::number(Rq::ParameterSetNumber(*low, *high)));
-}
-
 // --- writes ----------------------------------------------------------------------
 
 using TRefusal = std::optional<TEepromBindings::TRefusal>;
 
-TRefusal ListToImage(TEepromWindow& w, const QString& list) {
-  // Every row of the list, disabled ones too: a value out of range is refused, never written.
-  return w.Bindings().FormToImage(list, w.Form(), w.Images().EditImage, false);
-}
+using Rq::ListToImage;
 
 TRefusal FormToImage(TEepromWindow& w, const QString& page) {
   const bool analog = w.Variant().Has(QStringLiteral("analog"));
@@ -393,7 +369,7 @@ void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TCo
     const std::optional<int> first = symbols.EepromAddress(QStringLiteral("EEA_AnaPar"));
     const std::optional<int> last = symbols.EepromAddress(QStringLiteral("EEA_ANACRC"));
     const std::optional<int> base =
-        Base(symbols, QStringLiteral("AnaPar_Anf"), QStringLiteral("EEA_AnaPar"), /*xram=*/true);
+        Rq::MirrorBase(symbols, QStringLiteral("AnaPar_Anf"), QStringLiteral("EEA_AnaPar"), /*xram=*/true);
     if (first && last && base) spec.MoreWrites << TWriteSpan{*first, *last, TWriteTarget::XramCopy, *base};
   }
   QPointer<TEepromWindow> alive(&w);
@@ -407,7 +383,7 @@ void AfterRead(TEepromWindow& w, const QString& page) {
     ShowParameterBlock(w);
     ComparePresetRecord(w);
   }
-  if (page == FactoryPage) ShowParameterSet(w);
+  if (page == FactoryPage) Rq::ShowParameterSet(w, ParameterSetRow);
   StatisticsRead(w, page);
   w.Binder().ShowAll();
 }

@@ -5,6 +5,7 @@
 #include "devices/eeprom/core/eepromfiles.h"
 #include "devices/eeprom/rq40/rq40.h"
 #include "devices/eeprom/rq40/rq40manualwindow.h"
+#include "devices/eeprom/rqx/rqx.h"
 #include "devices/eeprom/ui/compactwindow.h"
 #include "devices/eeprom/vtk/vtk.h"
 #include "devices/eeprom/vtk2460/vtk2460.h"
@@ -59,6 +60,8 @@ const TOwnWindow OwnWindows[] = {
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk465::TfrmVTK465(context); }},
     {Vtk465fw2::FormName, Vtk465fw2::WindowKind,
      [](const TWindowContext& context) -> TEepromWindow* { return new Vtk465fw2::TfrmVTK465_FW2(context); }},
+    {Rqx::FormName, Rqx::WindowKind,
+     [](const TWindowContext& context) -> TEepromWindow* { return new Rqx::TfrmRQX(context); }},
 };
 
 const TOwnWindow* OwnWindow(const QString& formName) {

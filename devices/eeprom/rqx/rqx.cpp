@@ -1,0 +1,408 @@
+#include "devices/eeprom/rqx/rqx.h"
+
+#include <QGroupBox>
+#include <QHash>
+#include <QPointer>
+
+#include "core/langtexts.h"
+#include "core/prompt.h"
+#include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromjobs.h"
+#include "devices/eeprom/rq/funccode.h"
+#include "devices/eeprom/rq/rqcommission.h"
+#include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq/rqwindow.h"
+#include "devices/eeprom/rqx/rqxrules.h"
+
+namespace Rqx {
+
+namespace {
+
+const QString ServicePage = QStringLiteral("TbShtService");
+const QString AnalogPage = QStringLiteral("TbShtAnalog");
+const QString FactoryPage = QStringLiteral("TbShtFailSafe");
+const QString StatisticsPage = QStringLiteral("TbShtStatistik");
+const QString ModeBox = QStringLiteral("CbBxOpMode");
+const QString StatusModeBox = QStringLiteral("cbBxBetriebsart");
+const QString ParameterSetRow = QStringLiteral("EGrpParaOrg/0");
+const QString ModeRows = QStringLiteral("EGrpNFS");
+constexpr int ModeRowCount = 9;
+// The process page's rows: percent and degrees of set point and position
+// from the step rows 4 (set point) and 5 (position).
+const QString ValueRows = QStringLiteral("EGrpValues");
+constexpr int SetPointStepsRow = 4, PositionStepsRow = 5;
+// The status modes without a set point (modes 5 and 10).
+const QList<int> NoSetPointItems{4, 9};
+// The output function item that shows the fault boxes.
+constexpr int FaultMessageItem = 6;
+constexpr int FaultBoxes = 5;
+const char* const StateName = "rqxState";
+
+QString Row(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
+
+// What the window keeps besides its form: found by name, so the hooks that
+// run while the window is being made reach it as well.
+class TState : public QObject {
+ public:
+  explicit TState(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(StateName)); }
+  int Steps = Rq::DefaultStepsFor100;
+  int CommandPage = -1;     // engine page of the restart command
+  bool RestartSent = false;
+  int Mismatches = 0;       // the engine's identity mismatches when the last write started
+  int AnalogModeCode = -1;  // the mode code the analog read ended with
+  QHash<QString, quint8> Singles;  // the statistics read's single bytes by symbol
+};
+
+TState& StateOf(QObject& w) {
+  if (auto* s = w.findChild<TState*>(QString::fromLatin1(StateName), Qt::FindDirectChildrenOnly)) return *s;
+  return *new TState(&w);
+}
+
+std::optional<int> ServiceBase(const TEepromSymbols& s) {
+  return Rq::MirrorBase(s, QStringLiteral("APPL_ANF"), QStringLiteral("EEAEPVANF"));
+}
+// The EEPROM address of a variable of the adjustable block's mirror.
+std::optional<int> ServiceIndex(const TEepromSymbols& s, const QString& ram) {
+  const std::optional<int> base = ServiceBase(s);
+  const std::optional<int> a = s.RamAddress(ram);
+  if (!base || !a) return std::nullopt;
+  return *a - *base;
+}
+
+// --- the adjustable page's rules ------------------------------------------------
+
+int ModeItemCount(const TEepromWindow& w) { return ModeCount(w.Caption()); }
+
+void ApplyModeRows(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  const TFormControl* box = form.Control(ModeBox);
+  const QList<Rq::TMode>& modes = Rq::RqxModes();
+  const QList<int> disabled =
+      box && box->Index >= 0 && box->Index < modes.size() ? modes.at(box->Index).DisabledRows : QList<int>{};
+  for (int r = 0; r < ModeRowCount; ++r)
+    if (TFormControl* c = form.Control(Row(ModeRows, r))) c->Enabled = !disabled.contains(r);
+}
+
+// An output's controls by its function: the minimum and maximum for the
+// free switching position, the comparison for a position (or none), the
+// fault boxes for the fault message.
+void ApplyOutput(TEepromWindow& w, const QString& output) {
+  Rq::ApplyOutputView(w, {QStringLiteral("CbBxA%1out").arg(output), QStringLiteral("CbBxA%1Comp").arg(output),
+                          QStringLiteral("EGrpMinMaxA%1").arg(output), QStringLiteral("ChkGrpErrorA%1").arg(output),
+                          FaultBoxes, FaultMessageItem});
+}
+
+void ShowServiceBlock(TEepromWindow& w) {
+  const std::optional<int> at = ServiceIndex(w.Symbols(), QStringLiteral("RQP_MODE"));
+  const std::optional<quint8> code = at ? w.Images().DeviceImage.At(*at) : std::nullopt;
+  if (code) {
+    // A code whose item the caption's list lacks shows no selection.
+    int index = Rq::ModeIndexOfCode(Rq::RqxModes(), *code);
+    if (index >= ModeItemCount(w)) index = -1;
+    w.Form().SetIndex(ModeBox, index, TChangeSource::Read);
+  }
+  ApplyModeRows(w);
+  ApplyOutput(w, QStringLiteral("1"));
+  ApplyOutput(w, QStringLiteral("2"));
+}
+
+// The analog page's groups by the operating mode its read ended with; none
+// before a read has given one.
+void ShowAnalogGroups(TEepromWindow& w) {
+  const int code = StateOf(w).AnalogModeCode;
+  const TAnalogGroupsShown shown = code >= 0 ? AnalogGroupsOfCode(code) : TAnalogGroupsShown{};
+  TEepromForm& form = w.Form();
+  if (TFormControl* c = form.Control(QStringLiteral("RGrpEingangsPrior"))) c->Visible = shown.PriorityAndTimes;
+  for (int r = 0; r < 2; ++r)
+    if (TFormControl* c = form.Control(Row(QStringLiteral("EGrpAnalogTime"), r))) c->Visible = shown.PriorityAndTimes;
+  for (int r = 0; r < 5; ++r)
+    if (TFormControl* c = form.Control(Row(QStringLiteral("EGrpAnalog2"), r))) c->Visible = shown.SecondCurve;
+  if (auto* times = w.findChild<QGroupBox*>(QStringLiteral("GrpBxAnalogTime"))) times->setVisible(shown.PriorityAndTimes);
+  if (auto* line2 = w.findChild<QGroupBox*>(QStringLiteral("GrpBxLine2"))) line2->setVisible(shown.SecondCurve);
+}
+
+// --- statistics ------------------------------------------------------------------
+
+// The running counters' low bytes, which the device keeps in RAM (rows 0..3).
+struct TLowByte {
+  char Cmd;
+  const char* Symbol;
+};
+constexpr TLowByte LowBytes[] = {{'D', "cycle_Lowb"}, {'D', "nOpen_Lowb"}, {'X', "nSWR1_Lowb"}, {'X', "nSWR2_Lowb"}};
+constexpr int DateBytes = 3;
+
+// The reset date's three bytes, each with two digits and a dot ("05.03.07.").
+QString ResetDateText(const TEepromImage& image, int at) {
+  QString text;
+  for (int i = 0; i < DateBytes; ++i) {
+    const std::optional<quint8> b = image.At(at + i);
+    if (!b) return QString();
+    text += QStringLiteral("%1.").arg(int(*b), 2, 10, QLatin1Char('0'));
+  }
+  return text;
+}
+
+// After the statistics read: the maker's counters plus their low byte, the
+// customer's (kept in units of 256) times 256 plus the same low byte, the
+// temperature now, the customer's reset date.
+void ShowStatistics(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  const TState& s = StateOf(w);
+  for (int r = 0; r < 4; ++r) {
+    const auto low = s.Singles.constFind(QString::fromLatin1(LowBytes[r].Symbol));
+    const TFormControl* maker = form.Control(Row(QStringLiteral("EGrpCounter"), r));
+    const TFormControl* custom = form.Control(Row(QStringLiteral("EGrpCounterCustom"), r));
+    if (low == s.Singles.constEnd() || !maker || !custom) continue;
+    form.SetText(maker->Name, Rq::AddCounterLowByte(maker->Text, *low));
+    if (const std::optional<double> v = NumberOfText(custom->Text))
+      form.SetText(custom->Name, QString::number(qRound64(v.value_or(0.0)) * 256 + *low));
+  }
+  const auto temp = s.Singles.constFind(QStringLiteral("TempIn"));
+  if (temp != s.Singles.constEnd()) form.SetText(Row(QStringLiteral("EGrptemps"), 2), QString::number(qint8(*temp)));
+  if (const std::optional<int> at = w.Symbols().EepromAddress(QStringLiteral("EEA_USER_DATE")))
+    form.SetText(Row(QStringLiteral("EGrpCounterCustom"), 4), ResetDateText(w.Images().DeviceImage, *at));
+}
+
+// The statistics reset: function code 14, then today's date as the customer's
+// reset date (behind the identity, as every write of the page).
+bool BeforeClear(TEepromWindow& w, const QString& page, QList<TComposedItem>& items) {
+  if (page != StatisticsPage) return true;
+  const std::optional<TFunctionAddresses> fc = FunctionCodeAddresses(w.Symbols());
+  const std::optional<int> at = w.Symbols().EepromAddress(QStringLiteral("EEA_USER_DATE"));
+  if (!fc || !at) return false;
+  const quint8 code = quint8(TFunctionCode::ResetCustomerStats);
+  items << TComposedItem{'S', quint16(fc->Code), code, true}
+        << TComposedItem{'S', quint16(fc->Check), FunctionCodeCheckByte(code), true};
+  const QList<quint8> date = Rq::DeviceDateBytes(Rq::TClock::Today());
+  for (int i = 0; i < DateBytes; ++i) items << TComposedItem{'W', quint16(*at + i), date.at(i), true};
+  return true;
+}
+
+// --- writes ----------------------------------------------------------------------
+
+using TRefusal = std::optional<TEepromBindings::TRefusal>;
+using Rq::ListToImage;
+
+TRefusal FormToImage(TEepromWindow& w, const QString& page) {
+  if (page == ServicePage) {
+    if (auto r = ListToImage(w, QStringLiteral("ParaService"))) return r;
+    // The mode the user chose; with none the device's byte stays.
+    const TFormControl* box = w.Form().Control(ModeBox);
+    const std::optional<int> code =
+        box && box->Index < ModeItemCount(w) ? Rq::ModeCodeOfIndex(Rq::RqxModes(), box->Index) : std::nullopt;
+    const std::optional<int> at = ServiceIndex(w.Symbols(), QStringLiteral("RQP_MODE"));
+    if (code && at) w.Images().EditImage.Set(*at, quint8(*code));
+    return std::nullopt;
+  }
+  if (page == AnalogPage) return ListToImage(w, QStringLiteral("ParaAnalog"));
+  if (page == FactoryPage) return ListToImage(w, QStringLiteral("ParaFS"));
+  return std::nullopt;
+}
+
+bool BeforeWrite(TEepromWindow& w, const QString& page) {
+  if (const TEepromJobEngine* engine = w.Engine()) StateOf(w).Mismatches = engine->IdentityMismatches();
+  (void)page;
+  return true;
+}
+
+void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TComposerPolicy& policy) {
+  spec.DelayMs = TTimings::PageDelayMs;
+  if (page != ServicePage && page != AnalogPage && page != FactoryPage) return;
+  const TEepromSymbols& symbols = w.Symbols();
+  // The factory write carries the identity too: no device but the scanned one takes factory bytes.
+  policy.Identity = TIdentityItems::Partial;
+  policy.Target = TWriteTarget::Eeprom;
+  policy.Tail = TWriteTail::None;
+  // The window reads the page again after a write.
+  spec.Verify = false;
+  if (page == ServicePage) {
+    policy.Mirror = TWriteTarget::RamCopy;
+    policy.MirrorOffset = ServiceBase(symbols).value_or(0);
+  } else if (page == AnalogPage) {
+    policy.Mirror = TWriteTarget::XramCopy;
+    policy.MirrorOffset =
+        Rq::MirrorBase(symbols, QStringLiteral("AnaPar_Anf"), QStringLiteral("EEA_AnaPar"), true).value_or(0);
+  } else {
+    policy.Mirror = TWriteTarget::RamCopy;
+    policy.MirrorOffset =
+        Rq::MirrorBase(symbols, QStringLiteral("EE_CONST_ANF"), QStringLiteral("EEA_CONST_ANF")).value_or(0);
+    return;
+  }
+  SetFunctionCodeTail(policy, symbols, TFunctionCode::TakeOver);
+}
+
+// After the factory write: the restart question; Yes sends function code 2,
+// No reads the page again (as does the end of the restart).
+void AskRestart(TEepromWindow& w) {
+  TState& s = StateOf(w);
+  TEepromJobEngine* engine = w.Engine();
+  QPointer<TEepromWindow> alive(&w);
+  const bool yes = AskYesNo(LangText(QStringLiteral("strcNeustart"),
+                                     QStringLiteral("Daten werden erst bei Neustart wirksam.\nNeustart ausführen?")));
+  if (!alive || !engine || engine->Closed()) return;
+  const std::optional<TFunctionAddresses> fc = FunctionCodeAddresses(w.Symbols());
+  if (!yes || !fc || s.CommandPage < 0) {
+    w.ReadPage(FactoryPage);
+    return;
+  }
+  const quint8 code = quint8(TFunctionCode::Restart);
+  s.RestartSent = engine->Items(s.CommandPage, {{'S', quint16(fc->Code), code, true},
+                                                {'S', quint16(fc->Check), FunctionCodeCheckByte(code), true}});
+  if (!s.RestartSent) w.ReadPage(FactoryPage);
+  w.ApplyLevel();
+}
+
+void JobEnded(TEepromWindow& w, int page, TEepromJob job, bool ok) {
+  TState& s = StateOf(w);
+  TEepromJobEngine* engine = w.Engine();
+  if (!engine) return;
+  if (page == s.CommandPage) {
+    if (s.RestartSent) {
+      s.RestartSent = false;
+      w.ReadPage(FactoryPage);
+    }
+    return;
+  }
+  const QString name = w.PageOfEngine(page);
+  if (job == TEepromJob::Clear && name == StatisticsPage) {
+    if (ok) w.ReadPage(name);
+    return;
+  }
+  if (job != TEepromJob::Write || (name != ServicePage && name != AnalogPage && name != FactoryPage)) return;
+  // An identity that did not fit: nothing was written; the page shows the device again.
+  const bool otherDevice = engine->IdentityMismatches() > s.Mismatches;
+  if (ok && name == FactoryPage) {
+    AskRestart(w);
+    return;
+  }
+  if (ok || otherDevice) w.ReadPage(name);
+}
+
+// --- hooks -------------------------------------------------------------------------
+
+void AfterRead(TEepromWindow& w, const QString& page) {
+  if (page == ServicePage) ShowServiceBlock(w);
+  if (page == FactoryPage) Rq::ShowParameterSet(w, ParameterSetRow);
+  if (page == AnalogPage) ShowAnalogGroups(w);
+  if (page == StatisticsPage) ShowStatistics(w);
+  w.Binder().ShowAll();
+}
+
+bool BeforeRead(TEepromWindow& w, const QString& page) {
+  if (page == AnalogPage) {
+    StateOf(w).AnalogModeCode = -1;
+    ShowAnalogGroups(w);
+  }
+  if (page == StatisticsPage) StateOf(w).Singles.clear();
+  return true;
+}
+
+void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource) {
+  if (control == ModeBox)
+    ApplyModeRows(w);
+  else if (control == QLatin1String("CbBxA1out"))
+    ApplyOutput(w, QStringLiteral("1"));
+  else if (control == QLatin1String("CbBxA2out"))
+    ApplyOutput(w, QStringLiteral("2"));
+  else
+    return;
+  w.Binder().ShowAll();
+}
+
+QStringList AdjustItems(const TEepromWindow& w, const TFormControl& c, QStringList items) {
+  if (c.Name == ModeBox) return items.mid(0, ModeItemCount(w));
+  return items;
+}
+
+std::optional<int> NumberOfControl(const TEepromForm& form, const QString& name) {
+  const TFormControl* c = form.Control(name);
+  const std::optional<double> v = c ? NumberOfText(c->Text) : std::nullopt;
+  if (!v) return std::nullopt;
+  return qRound(v.value_or(0.0));
+}
+
+void ProcessAnswered(TEepromWindow& w) {
+  TEepromForm& form = w.Form();
+  TState& s = StateOf(w);
+  if (const std::optional<int> drive = NumberOfControl(form, QStringLiteral("EdtDriveCode")))
+    s.Steps = StepsOfDriveCode(*drive, 0, s.Steps);
+  const std::optional<int> setPoint = NumberOfControl(form, Row(ValueRows, SetPointStepsRow));
+  const std::optional<int> position = NumberOfControl(form, Row(ValueRows, PositionStepsRow));
+  const std::optional<int> steps[] = {setPoint, position};
+  for (int i = 0; i < 2; ++i) {
+    const int at = steps[i].value_or(0);
+    form.SetText(Row(ValueRows, i), steps[i] ? Rq::PercentOfSteps(at, s.Steps) : QString());
+    form.SetText(Row(ValueRows, i + 2), steps[i] ? Rq::DegreesOfSteps(at, s.Steps) : QString());
+  }
+  // Modes 5 and 10 have no set point.
+  const TFormControl* mode = form.Control(StatusModeBox);
+  if (TFormControl* c = form.Control(Row(ValueRows, 0))) c->Visible = !mode || !NoSetPointItems.contains(mode->Index);
+  w.Binder().ShowAll();
+}
+
+void Built(TEepromWindow& w) {
+  TEepromJobEngine* engine = w.Engine();
+  if (!engine) return;
+  TState& s = StateOf(w);
+  TEepromPageSpec commands;
+  commands.Name = QStringLiteral("commands");
+  commands.Verify = false;
+  s.CommandPage = engine->AddPage(commands);
+  const std::optional<int> mode = w.Symbols().RamAddress(QStringLiteral("RQP_MODE"));
+  // The single bytes the reads end with, by their symbol.
+  QHash<std::pair<char, int>, QString> singles;
+  for (const TLowByte& b : LowBytes) {
+    const QString name = QString::fromLatin1(b.Symbol);
+    const std::optional<int> a = b.Cmd == 'X' ? w.Symbols().XramAddress(name) : w.Symbols().RamAddress(name);
+    if (a) singles.insert({b.Cmd, *a}, name);
+  }
+  if (const std::optional<int> a = w.Symbols().RamAddress(QStringLiteral("TempIn")))
+    singles.insert({'D', *a}, QStringLiteral("TempIn"));
+  QObject::connect(engine, &TEepromJobEngine::ValueAnswered, &w,
+                   [&w, mode, singles](int page, char cmd, int address, quint8 value) {
+                     const QString name = w.PageOfEngine(page);
+                     if (name == AnalogPage && cmd == 'D' && mode && address == *mode)
+                       StateOf(w).AnalogModeCode = value;
+                     if (name == StatisticsPage && singles.contains({cmd, address}))
+                       StateOf(w).Singles.insert(singles.value({cmd, address}), value);
+                   });
+  QObject::connect(engine, &TEepromJobEngine::JobEnded, &w,
+                   [&w](int page, TEepromJob job, bool ok) { JobEnded(w, page, job, ok); });
+}
+
+}  // namespace
+
+TVariant VariantOfCaption(const QString& caption, const QString&) {
+  TVariant v;
+  if (Rq::IsAnalog(caption)) v.Flags.insert(QStringLiteral("analog"));
+  v.Firmware = Rq::FwNumber(caption).value_or(0);
+  return v;
+}
+
+int StepsFor100(const TEepromWindow& window) { return StateOf(const_cast<TEepromWindow&>(window)).Steps; }
+
+TEepromWindowKind WindowKind() {
+  TEepromWindowKind kind;
+  kind.FormName = FormName;
+  kind.DescriptionName = QStringLiteral("RQX");
+  // The ident's middle varies by the device's variant: the identity items skip it.
+  kind.Policy.Identity = TIdentityItems::Partial;
+  kind.VariantOfCaption = VariantOfCaption;
+  kind.WriteReadsFirst = false;
+  kind.TransferAllPages = QStringList{ServicePage, AnalogPage};
+  kind.PageSetup = PageSetup;
+  kind.FormToImage = FormToImage;
+  kind.BeforeWrite = BeforeWrite;
+  kind.BeforeClear = BeforeClear;
+  kind.AfterRead = AfterRead;
+  kind.BeforeRead = BeforeRead;
+  kind.SelectionChanged = SelectionChanged;
+  kind.AdjustItems = AdjustItems;
+  kind.ProcessAnswered = ProcessAnswered;
+  kind.Built = Built;
+  return kind;
+}
+
+TfrmRQX::TfrmRQX(const TWindowContext& context, QWidget* parent) : TEepromWindow(context, WindowKind(), parent) {}
+
+}  // namespace Rqx

@@ -358,6 +358,27 @@ class TstEditorFunctions : public QObject {
     StreamValueCount = 2;
   }
 
+  // The stream from the device through the real terminal in its stream mode:
+  // "Wert 1" and "Wert 2" get the device's values.
+  void streamThroughTheTerminal() {
+    TFunctionsRig rig;
+    QVERIFY(rig.Start());
+    TEditorFunctions& fn = *rig.Fn;
+    rig.Lab.Prompts.ExpectInput(u"Anzahl Werte eingeben:"_s, u"2"_s);
+    fn.StartStream();
+    QPointer<TSComTerminal> term(new TSComTerminal);
+    term->AttachProtocol(rig.Lab.Prot);
+    term->mnuOvrexClick();
+    rig.Lab.Sim->SetStream(100, {261, 10});
+    QVERIFY(QTest::qWaitFor([&] { return fn.Lines().Line(2).Points.size() >= 2; }, WaitMs));
+    rig.Lab.Sim->SetStream(0, {});
+    QCOMPARE(fn.Lines().Line(1).Points.front().Value, 261.0);
+    QCOMPARE(fn.Lines().Line(2).Points.front().Value, 10.0);
+    delete term.data();
+    fn.Close();
+    StreamValueCount = 2;
+  }
+
   // Poll failures: silence brings the poll back after the failure delay and
   // nothing goes out meanwhile; the other protocol and a vanished line say
   // so and the poll stops.

@@ -29,6 +29,7 @@
 #include "tools/common/toolcore.h"
 #include "tools/editor/editorchoices.h"
 #include "tools/editor/editorcore.h"
+#include "tools/editor/editorfunctions.h"
 #include "tools/editor/editortables.h"
 
 using namespace Qt::StringLiterals;
@@ -116,6 +117,7 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
     m_core = std::make_unique<TEditorCore>(*m_tool, *m_frame);
     connect(m_core.get(), &TEditorCore::PageChanged, this, [this](int index) { showPage(index); });
     m_choices = std::make_unique<TEditorChoices>(m_frame->Device(), ActiveProtocol ? ActiveProtocol->Name : QString());
+    m_functions = std::make_unique<TEditorFunctions>(*m_tool, *m_core);
   }
   const QString caption = m_frame->Caption().isEmpty() ? context.DeviceName() : m_frame->Caption();
   setWindowTitle(caption);
@@ -139,12 +141,14 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
 
 TfrmEEpromDyn::~TfrmEEpromDyn() {
   // The jobs go before the tool core they run on.
+  m_functions.reset();
   m_core.reset();
   m_tool.reset();
 }
 
 void TfrmEEpromDyn::closeEvent(QCloseEvent* e) {
   m_closing = true;
+  if (m_functions) m_functions->Close();  // the stream window released, the timers off
   if (m_core) m_core->Close();
   QWidget::closeEvent(e);
 }

@@ -25,6 +25,7 @@ class QPlainTextEdit;
 class RadioGroup;
 class TEditorChoices;
 class TEditorCore;
+class TEditorFunctions;
 class TToolCore;
 class TWindowContext;
 
@@ -41,6 +42,8 @@ class TfrmEEpromDyn : public QWidget {
   TEditorFrame& Frame() { return *m_frame; }
   // The jobs; null while inert.
   TEditorCore* Core() { return m_core.get(); }
+  // The functions, process and logger pages; null while inert.
+  TEditorFunctions* Functions() { return m_functions.get(); }
   QTabWidget* PgCtrlDyn = nullptr;
   std::array<QWidget*, EditorPageCount> Sheets{};
   QCheckBox* ChkBxRedundFS = nullptr;
@@ -87,6 +90,7 @@ class TfrmEEpromDyn : public QWidget {
   std::unique_ptr<TToolCore> m_tool;
   std::unique_ptr<TEditorCore> m_core;
   std::unique_ptr<TEditorChoices> m_choices;
+  std::unique_ptr<TEditorFunctions> m_functions;
   // The edits of the rows by page index (statistics: the fault rows), the counters, the first bit groups.
   std::array<QList<QLineEdit*>, EditorPageCount> m_edits;
   QList<QLineEdit*> m_counterEdits;

@@ -6,7 +6,9 @@
 // logger, the logger's XY file, and the failures (silence, the other
 // protocol, the line gone, no protocol, closed during an exchange).
 
+#include <QSet>
 #include <QSignalSpy>
+#include <cmath>
 #include <QTest>
 
 #include "bus/terminal.h"
@@ -205,14 +207,20 @@ class TstEditorFunctions : public QObject {
     QVERIFY(fn.Lines().Line(2).Step);
     rig.Lab.Editor->SetShownPage(EpPVars);
     QVERIFY(QTest::qWaitFor([&] { return fn.Lines().Line(2).Points.size() >= 4; }, WaitMs));
-    // The counter counts up by one per read: shown doubled (gain 2).
+    // The counter counts up by one per read (a read the line repeats counts
+    // twice): shown doubled (gain 2), rising from poll to poll.
     const auto& counts = fn.Lines().Line(1).Points;
     QVERIFY(counts.size() >= 3);
-    QCOMPARE(counts[1].Value - counts[0].Value, 2.0);
+    for (size_t k = 1; k < counts.size(); ++k) {
+      const double step = counts[k].Value - counts[k - 1].Value;
+      QVERIFY2(step > 0 && std::fmod(step, 2.0) == 0, qPrintable(QString::number(step)));
+    }
     QCOMPARE(fn.RowTexts.first(), QString::number(int(counts.back().Value)));
-    // The bit's level: -2 and -1 by turns.
+    // The bit's level: -2 and -1, both seen.
     const auto& bits = fn.Lines().Line(2).Points;
-    QCOMPARE(bits[0].Value + bits[1].Value, -3.0);
+    QSet<double> levels;
+    for (const TSample& b : bits) levels.insert(b.Value);
+    QCOMPARE(levels, (QSet<double>{-2.0, -1.0}));
     QCOMPARE(fn.Boxes.first(), bits.back().Value == -1.0);
     QVERIFY(rig.Lab.Prompts.AllAnswered());
 

@@ -31,6 +31,9 @@
 #include "tests/support/radi2wire.h"
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
+#include "shell/linechart.h"
+#include <QLineSeries>
+#include <QValueAxis>
 #include "tools/editor/eepromdyn.h"
 #include "core/windowhandles.h"
 #include "devices/eeprom/core/processpoller.h"
@@ -322,6 +325,16 @@ class TstEepromDyn : public QObject {
     QVERIFY(window->Core()->ProcessPoller().Queued());
     window->PgCtrlDyn->setCurrentIndex(EpFunc);
     QVERIFY(!window->Core()->ProcessPoller().Queued());
+
+    // The logger page's chart: the line's series, the view following the logger's tick.
+    QVERIFY(window->ChartLogger && window->ChartLogger->Series(1));
+    QCOMPARE(window->ChartLogger->Series(1)->name(), lines.first()->text());
+    window->PgCtrlDyn->setCurrentIndex(EpLogger);
+    fn.StartStop();
+    QVERIFY(WaitUntil([&] { return window->ChartLogger->RangeTo() == fn.AxisMax; }, 20000));
+    QVERIFY(window->ChartLogger->RangeFrom() == fn.AxisMin);
+    QVERIFY(!window->ChartLogger->RightAxis()->isVisible());
+    fn.StartStop();
 
     prompts.ExpectInput(u"Anzahl Werte eingeben:"_s, u"2"_s);
     fn.StartStream();

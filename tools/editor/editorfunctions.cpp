@@ -260,6 +260,7 @@ void TEditorFunctions::Visualise() {
       m_itemRows << -1;
     }
   }
+  if (!SelVars.isEmpty()) emit LinesRebuilt();
   // The poll's items follow the list, also an empty one.
   poller.Hide();
   poller.ReplaceItems([this](TXChgBytes& buffer) {
@@ -342,6 +343,7 @@ void TEditorFunctions::Pause() {
 void TEditorFunctions::LoggerTick() {
   if (m_closed) return;
   if (ScrollAxis(now(), StreamFormat, Compressed, AxisMin, AxisMax)) emit Changed();
+  emit Ticked();
 }
 
 bool TEditorFunctions::AskMinMax() {
@@ -423,6 +425,7 @@ void TEditorFunctions::StartStream() {
     line.Colour = PVarColour(k - 1);
     m_lines.Add(line);
   }
+  emit LinesRebuilt();
   m_streamRunning = false;
   StartStopStream();
 }

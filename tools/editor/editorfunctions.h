@@ -143,6 +143,10 @@ class TEditorFunctions : public QObject {
 
  signals:
   void Changed();
+  // The chart's lines were made anew (a visualisation, the stream's lines).
+  void LinesRebuilt();
+  // The logger's tick: the chart is redrawn here, never per answer.
+  void Ticked();
 
  protected:
   bool event(QEvent* e) override;

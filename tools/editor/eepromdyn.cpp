@@ -30,6 +30,7 @@
 #include "tools/editor/editorchoices.h"
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
+#include "shell/linechart.h"
 #include "tools/editor/editortables.h"
 
 using namespace Qt::StringLiterals;
@@ -122,6 +123,7 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
   const QString caption = m_frame->Caption().isEmpty() ? context.DeviceName() : m_frame->Caption();
   setWindowTitle(caption);
   for (int i = 0; i < EditorPageCount; ++i) buildFixed(i);
+  if (m_functions) buildChart();
   for (int i : {int(EpFS), int(EpNFS), int(EpStat), int(EpMR)}) buildPage(i);
   buildSystem();
   if (m_choices) buildChoices();
@@ -144,6 +146,19 @@ TfrmEEpromDyn::~TfrmEEpromDyn() {
   m_functions.reset();
   m_core.reset();
   m_tool.reset();
+}
+
+void TfrmEEpromDyn::buildChart() {
+  ChartLogger = new TLineChart(Sheets[EpLogger]);
+  ChartLogger->setObjectName(u"ChartLogger"_s);
+  ChartLogger->SetRightVisible(false);
+  ChartLogger->SetModel(&m_functions->Lines());
+  if (auto* box = qobject_cast<QBoxLayout*>(Sheets[EpLogger]->layout())) box->insertWidget(0, ChartLogger, 1);
+  connect(m_functions.get(), &TEditorFunctions::LinesRebuilt, ChartLogger, &TLineChart::Rebuild);
+  connect(m_functions.get(), &TEditorFunctions::Ticked, ChartLogger, [this] {
+    ChartLogger->SetLeftRange(m_functions->LeftMin, m_functions->LeftMax);
+    ChartLogger->SetRange(m_functions->AxisMin, m_functions->AxisMax);
+  });
 }
 
 void TfrmEEpromDyn::closeEvent(QCloseEvent* e) {

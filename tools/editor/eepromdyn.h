@@ -26,6 +26,7 @@ class RadioGroup;
 class TEditorChoices;
 class TEditorCore;
 class TEditorFunctions;
+class TLineChart;
 class TToolCore;
 class TWindowContext;
 
@@ -44,6 +45,9 @@ class TfrmEEpromDyn : public QWidget {
   TEditorCore* Core() { return m_core.get(); }
   // The functions, process and logger pages; null while inert.
   TEditorFunctions* Functions() { return m_functions.get(); }
+  // The logger page's chart over the functions' lines (null while inert):
+  // rebuilt with the lines, redrawn on the logger's tick; no right axis.
+  TLineChart* ChartLogger = nullptr;
   QTabWidget* PgCtrlDyn = nullptr;
   std::array<QWidget*, EditorPageCount> Sheets{};
   QCheckBox* ChkBxRedundFS = nullptr;
@@ -75,6 +79,7 @@ class TfrmEEpromDyn : public QWidget {
   void buildPage(int index);
   void showPage(int index);
   void buildChoices();
+  void buildChart();
   void selectionChanged(const QString& control, TChangeSource source);
   // A radio group's, combo's or list box's items and selection, in the model and the widget.
   void setItems(const QString& name, const QStringList& texts, int index);

@@ -332,6 +332,9 @@ class TstEepromDyn : public QObject {
     window->PgCtrlDyn->setCurrentIndex(EpLogger);
     fn.StartStop();
     QVERIFY(WaitUntil([&] { return window->ChartLogger->RangeTo() == fn.AxisMax; }, 20000));
+    // The bit list chosen: a new P-variable is a bit.
+    window->RGrpLists->Button(1)->click();
+    QCOMPARE(fn.TypeCaption, u"Bit"_s);
     QVERIFY(window->ChartLogger->RangeFrom() == fn.AxisMin);
     QVERIFY(!window->ChartLogger->RightAxis()->isVisible());
     fn.StartStop();

@@ -332,6 +332,7 @@ void TfrmEEpromDyn::buildChoices() {
   if (TFormControl* adr = Form().Control(u"RGrpAdr"_s)) adr->Visible = c.AddressShown();
   setItems(u"RGrpLists"_s, c.Lists(), c.ListIndex());
   setItems(u"LstBxVar"_s, c.VarLines(), -1);
+  if (m_functions) m_functions->TypeCaption = c.DataType();  // the type a new P-variable gets
   setItems(u"RGrpSpeicher"_s, c.MemoryAreas(), 1);
   for (int i = 0; i < 2; ++i) Form().SetText(u"EGrpMemAdrs/%1"_s.arg(i), c.MemoryRows().value(i));
   for (int i = 0; i < 3; ++i) Form().SetText(u"EGrpCRCAdrs/%1"_s.arg(i), c.CrcRows().value(i));
@@ -364,6 +365,7 @@ void TfrmEEpromDyn::selectionChanged(const QString& control, TChangeSource sourc
   if (control == u"RGrpLists"_s) {
     m_choices->ChooseList(c->Index);
     setItems(u"LstBxVar"_s, m_choices->VarLines(), -1);
+    if (m_functions) m_functions->TypeCaption = m_choices->DataType();
   } else if (control == u"RGrpAdr"_s) {
     m_choices->ChooseAddress(c->Index);
   } else if (control == u"CbBxPruefbefehl"_s) {

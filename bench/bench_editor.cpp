@@ -19,6 +19,9 @@
 #include "sim/symbolfixtures.h"
 #include "tools/common/toolcore.h"
 #include "tools/editor/editorcore.h"
+#include "tools/editor/editorfunctions.h"
+#include "devices/eeprom/core/processpoller.h"
+#include "shell/linechart.h"
 #include "tools/editor/pagebuilders.h"
 
 namespace {
@@ -129,4 +132,96 @@ void benchEditorFsWrite(QTextStream& out) {
                          BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000) && editor.ReadEnabled(EpFS);
     return written ? Timed(timer, sim) : QString();
   });
+}
+
+// The process poll with "Service asap" over two P-variables at 2400 Bd: the
+// mean time from one answered poll to the next, against the wire's own time
+// for the poll's items.
+void benchEditorPollAsap(QTextStream& out) {
+  constexpr int kBaud = 2400;
+  constexpr int kPolls = 20;
+  TEepromBenchRig rig(QStringLiteral("editor-lab"), kBaud, 18, QStringLiteral("lab"));
+  if (!rig.StartAndOpen(out, "editor_poll_asap_period_ms")) return;
+  const QString file = WriteEepromSymbolFile(WorkDir, rig.Profile());
+  TSilentPrompts prompts;
+  TDeviceTable table;
+  TEditorFrame frame(table, WorkDir);
+  if (file.isEmpty() || !frame.Open(TBusDevice::Create(QStringLiteral("Entwicklung"), file))) {
+    out << "BENCH editor_poll_asap_period_ms failed: no description\n";
+    return;
+  }
+  TToolCore tool(TWindowContext::ForTool(QStringLiteral("frmEEpromDyn"), QString(), {}));
+  tool.Adopt(frame.Device());
+  TEditorCore editor(tool, frame);
+  TEditorFunctions functions(tool, editor);
+  functions.SelVars = {QStringLiteral("labCount_uc;c;UChar;0;1;6,0"), QStringLiteral("labBits_un8_b3;b;Bit;0;1;6,0")};
+  functions.Visualise();
+  functions.SetAsap(true);
+  int polls = 0;
+  QElapsedTimer timer;
+  QObject::connect(&editor.ProcessPoller(), &TProcessPoller::Refreshed, [&] {
+    if (polls++ == 0) timer.start();
+  });
+  editor.SetShownPage(EpPVars);
+  if (!BenchWaitUntil([&] { return polls > kPolls; }, 600000)) {
+    out << "BENCH editor_poll_asap_period_ms failed: the poll did not go on\n";
+    return;
+  }
+  const double period = double(timer.nsecsElapsed()) / 1e6 / kPolls;
+  const int items = editor.ProcessPoller().Buffer().Count();
+  editor.Close();
+  out << "BENCH editor_poll_asap_period_ms " << QString::number(period, 'f', 1) << " ms (" << items
+      << " telegrams a poll, " << QString::number(items * 1000.0 / period, 'f', 1) << " telegrams/s, wire lower bound "
+      << EepromItemsWireMs(items, kBaud) << " ms)\n";
+}
+
+// A day of the editor's logger: eight visualised P-variables, 86,400 polls
+// each answered through the editor's own distribution onto its lines (no
+// device: the poll's answers are handed in as they would arrive), then the
+// chart drawn over the whole day.
+void benchEditorLogger(QTextStream& out) {
+  constexpr int kLines = 8;
+  constexpr int kPolls = 86400;
+  QTemporaryDir dir;
+  const QString file = WriteEepromSymbolFile(dir.path(), *SimEepromProfile::Named(QStringLiteral("editor-lab"), nullptr));
+  TSilentPrompts prompts;
+  TDeviceTable table;
+  TEditorFrame frame(table, dir.path());
+  if (file.isEmpty() || !frame.Open(TBusDevice::Create(QStringLiteral("Entwicklung"), file))) {
+    out << "BENCH editor_logger_8x86400 failed: no description\n";
+    return;
+  }
+  TToolCore tool(TWindowContext::ForTool(QStringLiteral("frmEEpromDyn"), QString(), {}));
+  tool.Adopt(frame.Device());
+  TEditorCore editor(tool, frame);
+  TEditorFunctions functions(tool, editor);
+  static const char* const names[kLines] = {"labCount_uc", "fsZuendZeit", "fsSichZeit", "nfsMode",
+                                            "nfsDelay",    "nfsLimit",    "STACK",      "Z_ION"};
+  for (const char* name : names) functions.SelVars << QStringLiteral("%1;%1;UChar;0;1;6,0").arg(QLatin1StringView(name));
+  functions.Visualise();
+  const double before = BenchResidentMb();
+  TProcessPoller& poller = editor.ProcessPoller();
+  const int items = poller.Buffer().Count();
+  QElapsedTimer timer;
+  timer.start();
+  for (int p = 0; p < kPolls; ++p)
+    for (int i = 0; i < items; ++i) emit poller.ItemAnswered(i);
+  const qint64 appended = qint64(kPolls) * kLines;
+  out << "BENCH editor_logger_8x86400_append " << QString::number(double(timer.nsecsElapsed()) / 1000.0 / double(appended), 'f', 3)
+      << " us/point (" << functions.Lines().Line(1).Points.size() << " points a line)\n";
+  // The answers came faster than a second apart: a second each, as a day's poll makes them.
+  const qint64 start = 1'700'000'000'000;
+  for (int l = 1; l < functions.Lines().Count(); ++l) {
+    auto& points = functions.Lines().Line(l).Points;
+    for (size_t k = 0; k < points.size(); ++k) points[k].Ms = start + qint64(k) * 1000;
+  }
+  TLineChart chart;
+  chart.resize(1200, 700);
+  chart.SetModel(&functions.Lines());
+  timer.restart();
+  chart.SetRange(start, start + qint64(kPolls) * 1000);
+  out << "BENCH editor_logger_8x86400_redraw " << BenchMs(timer) << " ms\n";
+  out << "BENCH editor_logger_8x86400_resident " << QString::number(BenchResidentMb(), 'f', 1) << " MB (before "
+      << QString::number(before, 'f', 1) << " MB)\n";
+  editor.Close();
 }

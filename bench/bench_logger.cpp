@@ -12,17 +12,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/benchrig.h"
 #include "shell/linechart.h"
 #include "shell/linemodel.h"
 
 namespace {
 
-double ResidentMb() {
-  QFile f(QStringLiteral("/proc/self/statm"));
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  const QList<QByteArray> fields = f.readAll().split(' ');
-  return fields.size() > 1 ? double(fields[1].toLongLong()) * 4096.0 / (1024.0 * 1024.0) : 0;
-}
+double ResidentMb() { return BenchResidentMb(); }
 
 struct TTimes {
   double Median = 0;

@@ -394,6 +394,8 @@ void benchNetworkWrite(QTextStream& out);  // bench_network.cpp
 void benchEditorOpen(QTextStream& out);    // bench_editor.cpp
 void benchEditorFsRead(QTextStream& out);  // bench_editor.cpp
 void benchEditorFsWrite(QTextStream& out);  // bench_editor.cpp
+void benchEditorPollAsap(QTextStream& out);  // bench_editor.cpp
+void benchEditorLogger(QTextStream& out);  // bench_editor.cpp
 void benchSetParasGo(QTextStream& out);       // bench_setparas.cpp
 void benchTypeArchiveRead(QTextStream& out);  // bench_setparas.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
@@ -462,6 +464,8 @@ int main(int argc, char** argv) {
   run("benchEditorOpen", [&] { benchEditorOpen(out); });
   run("benchEditorFsRead", [&] { benchEditorFsRead(out); });
   run("benchEditorFsWrite", [&] { benchEditorFsWrite(out); });
+  run("benchEditorPollAsap", [&] { benchEditorPollAsap(out); });
+  run("benchEditorLogger", [&] { benchEditorLogger(out); });
   run("benchSetParasGo", [&] { benchSetParasGo(out); });
   run("benchTypeArchiveRead", [&] { benchTypeArchiveRead(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });

@@ -6,6 +6,7 @@
 // it found them for the next.
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QString>
 #include <QTabWidget>
@@ -43,6 +44,14 @@ inline bool BenchWaitUntil(const std::function<bool()>& done, int timeoutMs) {
   QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
   if (!done()) loop.exec();
   return done();
+}
+
+// The process's resident memory in MB (0 where the system does not tell).
+inline double BenchResidentMb() {
+  QFile f(QStringLiteral("/proc/self/statm"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  const QList<QByteArray> fields = f.readAll().split(' ');
+  return fields.size() > 1 ? double(fields[1].toLongLong()) * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
 // Milliseconds elapsed, as the benchmark lines print them.

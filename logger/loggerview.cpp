@@ -79,13 +79,20 @@ QString TLoggerView::MinMaxPreset() const {
   return QString::number(qRound(LeftMin)) + u';' + QString::number(qRound(LeftMax));
 }
 
-bool TLoggerView::ApplyMinMax(const QString& text) {
+std::optional<std::pair<int, int>> ParseMinMax(const QString& text) {
   const qsizetype semi = text.indexOf(u';');
-  if (semi < 0) return false;
+  if (semi < 0) return std::nullopt;
   bool okMin = false, okMax = false;
   const int min = text.left(semi).trimmed().toInt(&okMin);
   const int max = text.mid(semi + 1).trimmed().toInt(&okMax);
-  if (!okMin || !okMax || min >= max) return false;
+  if (!okMin || !okMax || min >= max) return std::nullopt;
+  return std::pair{min, max};
+}
+
+bool TLoggerView::ApplyMinMax(const QString& text) {
+  const auto limits = ParseMinMax(text);
+  if (!limits) return false;
+  const auto [min, max] = *limits;
   LeftMin = min;
   LeftMax = max;
   m_engine.Axes.LeftMin = min;

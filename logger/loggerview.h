@@ -12,12 +12,17 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <utility>
 
 #include "logger/loggerengine.h"
 
 // The display ranges of the time axis, by RangeIndex.
 using TPlotSetting = TRangeSetting;
 inline constexpr const auto& PlotSettings = RangeSettings;
+
+// "<min>;<max>": two whole numbers with min below max; nullopt otherwise.
+std::optional<std::pair<int, int>> ParseMinMax(const QString& text);
 
 class TLoggerView : public QObject {
   Q_OBJECT

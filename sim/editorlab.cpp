@@ -62,6 +62,15 @@ void SimEditorLab::Written(char letter, int address, quint8 value) {
   d->Redund(value);
 }
 
+void SimEditorLab::Reading(char letter, int address) {
+  if (letter != 'D') return;
+  const int count = d->Place("labCount_uc", 'D'), bits = d->Place("labBits_un8_b3", 'D');
+  if (address >= 0 && address == count)
+    d->Memory.SetByte(SimRadi2Memory::Ram, address, quint8(d->Memory.Byte(SimRadi2Memory::Ram, address) + 1));
+  else if (address >= 0 && address == bits)
+    d->Memory.SetByte(SimRadi2Memory::Ram, address, quint8(d->Memory.Byte(SimRadi2Memory::Ram, address) ^ 0x08));
+}
+
 QStringList SimEditorLab::Log() const {
   std::lock_guard<std::mutex> lock(d->Mu);
   return d->Log;

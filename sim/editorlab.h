@@ -9,6 +9,9 @@
 //                            INT_EEA_ID_NR_KLS_2 on)
 // checksum bytes included. Every request is logged as "redund N"; one whose
 // block the table lacks changes nothing.
+// Values that move, so that a poll of them shows change: each read of the RAM
+// cell labCount_uc over the wire counts it up by one first (255 wraps to 0),
+// each read of labBits_un8_b3 toggles its bit 3 first.
 //
 // Thread-safe: the hooks run on the simulator's thread, Log() on any.
 
@@ -27,7 +30,7 @@ class SimEditorLab : public SimEepromHooks {
   static bool AppliesTo(const SimEepromProfile& profile);
 
   void Written(char letter, int address, quint8 value) override;
-  void Reading(char, int) override {}
+  void Reading(char letter, int address) override;
 
   QStringList Log() const;
   void ClearLog();

@@ -1,5 +1,7 @@
 // The EEPROM editor's FS read over the simulated eBUS with the program's own
-// eBUS driver: the laboratory device as an eBUS slave, the rows from its bytes.
+// eBUS driver: the laboratory device as an eBUS slave, the rows from its bytes;
+// the send string as one item whose answer is shown, to the slave address the
+// bus address choice sets.
 
 #include <QTest>
 
@@ -12,7 +14,9 @@
 #include "tests/tools/editorfixtures.h"
 #include "tests/support/scriptedprompts.h"
 #include "tools/common/toolcore.h"
+#include "tools/editor/editorchoices.h"
 #include "tools/editor/editorcore.h"
+#include "tools/editor/editorfunctions.h"
 
 using namespace Qt::StringLiterals;
 
@@ -46,6 +50,29 @@ class TstEditorEBus : public QObject {
     QVERIFY(editor.WriteEnabled(EpFS));
     QCOMPARE(editor.RowTexts(EpFS).mid(0, 3), QStringList({u"20"_s, u"30"_s, u"4660"_s}));
     QCOMPARE(editor.BitMask(EpFS), quint8(0x05));
+
+    // The send string: one 'R' item, its answer shown.
+    const int zuend = tool.Symbols.EepromAddress(u"EEA_CONST_ANF"_s).value_or(-1) + 2;
+    TEditorFunctions functions(tool, editor);
+    functions.SendString = u"R,%1,0"_s.arg(zuend);
+    QVERIFY(functions.Send());
+    QVERIFY(WaitInLoop([&] { return functions.ReceivedString == u"20"_s; }));
+
+    // "13H": the device's master 0x13, its slave 0x18; the next item goes there.
+    TEditorChoices choices(frame.Device(), ActiveProtocol->Name);
+    QVERIFY(choices.AddressShown());
+    choices.ChooseAddress(1);
+    rig.EBus()->SetSlaveAddress(0x18);
+    rig.EBus()->ClearTelegrams();
+    functions.ReceivedString.clear();
+    QVERIFY(functions.Send());
+    QVERIFY(WaitInLoop([&] { return functions.ReceivedString == u"20"_s; }));
+    const QList<SimEBusTelegram> sent = rig.EBus()->Telegrams();
+    QVERIFY(!sent.isEmpty());
+    for (const SimEBusTelegram& t : sent)
+      if (t.FromPc) QCOMPARE(t.Target(), quint8(0x18));
+    functions.Close();
+    editor.Close();
   }
 #endif
 };

@@ -30,7 +30,13 @@
 #include "sim/radi2memory.h"
 #include "tests/support/radi2wire.h"
 #include "tools/editor/editorcore.h"
+#include "tools/editor/editorfunctions.h"
+#include "shell/linechart.h"
+#include <QLineSeries>
+#include <QValueAxis>
 #include "tools/editor/eepromdyn.h"
+#include "core/windowhandles.h"
+#include "devices/eeprom/core/processpoller.h"
 #include "tools/toolwindows.h"
 
 using namespace Qt::StringLiterals;
@@ -287,6 +293,60 @@ class TstEepromDyn : public QObject {
     QCOMPARE(window->findChild<QLineEdit*>(u"EGrpSysStatResult/10"_s)->text(), u"6"_s);
     QVERIFY(prompts.AllAnswered());
     form->close();
+  }
+
+  // The functions of the window opened after a scan: the send string's
+  // answer, a P-variable from the symbol list visualised and polled while
+  // "Prozesswerte" shows, withdrawn on another page; closing the window
+  // releases the stream window.
+  void functionsOfTheWindow() {
+    TMainFormRig rig;
+    ScriptedPrompts prompts;
+    std::optional<SimEepromProfile> profile;
+    TMainForm* mainForm = nullptr;
+    QList<QMdiSubWindow*> frames;
+    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, mainForm, frames);
+    QVERIFY(window);
+    TEditorFunctions& fn = *window->Functions();
+    const int anf = profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address;
+    fn.SendString = u"R,%1,0"_s.arg(anf + 2);
+    QVERIFY(fn.Send());
+    QCOMPARE(fn.ReceivedString, u"20"_s);
+
+    const auto lines = window->LstBxVar->findItems(u"labCount_uc/"_s, Qt::MatchStartsWith);
+    QCOMPARE(lines.size(), 1);
+    fn.TypeCaption = u"SChar"_s;
+    fn.ChooseSymbol(lines.first()->text(), true);
+    QCOMPARE(fn.TypeCaption, u"UChar"_s);
+    QVERIFY(fn.AddSelected(lines.first()->text()));
+    fn.Visualise();
+    window->PgCtrlDyn->setCurrentIndex(EpPVars);
+    QVERIFY(WaitUntil([&] { return fn.Lines().Line(1).Points.size() >= 2; }, 20000));
+    QVERIFY(window->Core()->ProcessPoller().Queued());
+    window->PgCtrlDyn->setCurrentIndex(EpFunc);
+    QVERIFY(!window->Core()->ProcessPoller().Queued());
+
+    // The logger page's chart: the line's series, the view following the logger's tick.
+    QVERIFY(window->ChartLogger && window->ChartLogger->Series(1));
+    QCOMPARE(window->ChartLogger->Series(1)->name(), lines.first()->text());
+    window->PgCtrlDyn->setCurrentIndex(EpLogger);
+    fn.StartStop();
+    QVERIFY(WaitUntil([&] { return window->ChartLogger->RangeTo() == fn.AxisMax; }, 20000));
+    // The bit list chosen: a new P-variable is a bit.
+    window->RGrpLists->Button(1)->click();
+    QCOMPARE(fn.TypeCaption, u"Bit"_s);
+    QVERIFY(window->ChartLogger->RangeFrom() == fn.AxisMin);
+    QVERIFY(!window->ChartLogger->RightAxis()->isVisible());
+    fn.StartStop();
+
+    prompts.ExpectInput(u"Anzahl Werte eingeben:"_s, u"2"_s);
+    fn.StartStream();
+    QVERIFY(StreamWindowHandle);
+    frames.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(StreamWindowHandle.isNull());
+    QVERIFY(prompts.AllAnswered());
+    mainForm->close();
   }
 
   void inertWithoutFile() {

@@ -138,7 +138,7 @@ TEditorCore::TEditorCore(TToolCore& tool, TEditorFrame& frame, const TEditorVari
     }
   }
   if (const TBuiltPage* stat = m_frame.BuiltPage(EpStat)) m_counterTexts = QStringList(stat->Counters.size(), QString());
-  m_poller = new TProcessPoller([this] { return !m_closed && m_shownPage == EpPVars; }, this);
+  m_poller = new TProcessPoller([this] { return !m_closed && (m_shownPage == EpPVars || m_loggerRunning); }, this);
   m_poller->setObjectName(QStringLiteral("ProcessXChg"));
   m_poller->SetFailureDelay(Delay(ProcessRetryMs, m_variant.ProcessRetryMs));
   connect(&engine, &TEepromJobEngine::ItemAnswered, this,
@@ -671,7 +671,16 @@ void TEditorCore::SetShownPage(int pageIndex) {
   if (m_closed) return;
   if (pageIndex == EpPVars)
     m_poller->Show();
-  else
+  else if (!m_loggerRunning)
+    m_poller->Hide();
+}
+
+void TEditorCore::SetLoggerRunning(bool running, bool atOnce) {
+  if (m_closed || running == m_loggerRunning) return;
+  m_loggerRunning = running;
+  if (running)
+    m_poller->Show();
+  else if (atOnce && m_shownPage != EpPVars)
     m_poller->Hide();
 }
 

@@ -34,7 +34,7 @@
 // the shared text file, written whole.
 //
 // The process poll (ProcessXChg): a TProcessPoller over the P-variables'
-// items, sent while "Prozesswerte" shows; a failed poll goes out again after
+// items, sent while "Prozesswerte" shows or the logger runs; a failed poll goes out again after
 // the variant's failure delay (5,000 ms for the editor), and an access answer
 // while "Prozesswerte" or "Logger" shows withdraws it and sends it again after
 // the access delay (1,000 ms). The poll holds no items until P-variables are
@@ -145,6 +145,12 @@ class TEditorCore : public QObject {
   TProcessPoller& ProcessPoller() { return *m_poller; }
   // The page shown now: the process poll runs while it is "Prozesswerte".
   void SetShownPage(int pageIndex);
+  int ShownPage() const { return m_shownPage; }
+  // The logger runs: the process poll goes on whatever page shows; stopped,
+  // it ends unless "Prozesswerte" shows: at once, or (a pause) after the
+  // poll under way.
+  void SetLoggerRunning(bool running, bool atOnce = true);
+  bool LoggerRunning() const { return m_loggerRunning; }
 
   // An answer to an access request while activePage shows: a pending read of
   // that page (FS, NFS, statistics) dropped, or on "Prozesswerte" and
@@ -208,5 +214,6 @@ class TEditorCore : public QObject {
   TEepromImage m_statBytes;  // the statistics answers: not part of the device image
   TProcessPoller* m_poller = nullptr;
   int m_shownPage = EditorStartPage;
+  bool m_loggerRunning = false;
   bool m_closed = false;
 };

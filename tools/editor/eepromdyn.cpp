@@ -29,6 +29,8 @@
 #include "tools/common/toolcore.h"
 #include "tools/editor/editorchoices.h"
 #include "tools/editor/editorcore.h"
+#include "tools/editor/editorfunctions.h"
+#include "shell/linechart.h"
 #include "tools/editor/editortables.h"
 
 using namespace Qt::StringLiterals;
@@ -116,10 +118,12 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
     m_core = std::make_unique<TEditorCore>(*m_tool, *m_frame);
     connect(m_core.get(), &TEditorCore::PageChanged, this, [this](int index) { showPage(index); });
     m_choices = std::make_unique<TEditorChoices>(m_frame->Device(), ActiveProtocol ? ActiveProtocol->Name : QString());
+    m_functions = std::make_unique<TEditorFunctions>(*m_tool, *m_core);
   }
   const QString caption = m_frame->Caption().isEmpty() ? context.DeviceName() : m_frame->Caption();
   setWindowTitle(caption);
   for (int i = 0; i < EditorPageCount; ++i) buildFixed(i);
+  if (m_functions) buildChart();
   for (int i : {int(EpFS), int(EpNFS), int(EpStat), int(EpMR)}) buildPage(i);
   buildSystem();
   if (m_choices) buildChoices();
@@ -139,12 +143,27 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
 
 TfrmEEpromDyn::~TfrmEEpromDyn() {
   // The jobs go before the tool core they run on.
+  m_functions.reset();
   m_core.reset();
   m_tool.reset();
 }
 
+void TfrmEEpromDyn::buildChart() {
+  ChartLogger = new TLineChart(Sheets[EpLogger]);
+  ChartLogger->setObjectName(u"ChartLogger"_s);
+  ChartLogger->SetRightVisible(false);
+  ChartLogger->SetModel(&m_functions->Lines());
+  if (auto* box = qobject_cast<QBoxLayout*>(Sheets[EpLogger]->layout())) box->insertWidget(0, ChartLogger, 1);
+  connect(m_functions.get(), &TEditorFunctions::LinesRebuilt, ChartLogger, &TLineChart::Rebuild);
+  connect(m_functions.get(), &TEditorFunctions::Ticked, ChartLogger, [this] {
+    ChartLogger->SetLeftRange(m_functions->LeftMin, m_functions->LeftMax);
+    ChartLogger->SetRange(m_functions->AxisMin, m_functions->AxisMax);
+  });
+}
+
 void TfrmEEpromDyn::closeEvent(QCloseEvent* e) {
   m_closing = true;
+  if (m_functions) m_functions->Close();  // the stream window released, the timers off
   if (m_core) m_core->Close();
   QWidget::closeEvent(e);
 }
@@ -313,6 +332,7 @@ void TfrmEEpromDyn::buildChoices() {
   if (TFormControl* adr = Form().Control(u"RGrpAdr"_s)) adr->Visible = c.AddressShown();
   setItems(u"RGrpLists"_s, c.Lists(), c.ListIndex());
   setItems(u"LstBxVar"_s, c.VarLines(), -1);
+  if (m_functions) m_functions->TypeCaption = c.DataType();  // the type a new P-variable gets
   setItems(u"RGrpSpeicher"_s, c.MemoryAreas(), 1);
   for (int i = 0; i < 2; ++i) Form().SetText(u"EGrpMemAdrs/%1"_s.arg(i), c.MemoryRows().value(i));
   for (int i = 0; i < 3; ++i) Form().SetText(u"EGrpCRCAdrs/%1"_s.arg(i), c.CrcRows().value(i));
@@ -345,6 +365,7 @@ void TfrmEEpromDyn::selectionChanged(const QString& control, TChangeSource sourc
   if (control == u"RGrpLists"_s) {
     m_choices->ChooseList(c->Index);
     setItems(u"LstBxVar"_s, m_choices->VarLines(), -1);
+    if (m_functions) m_functions->TypeCaption = m_choices->DataType();
   } else if (control == u"RGrpAdr"_s) {
     m_choices->ChooseAddress(c->Index);
   } else if (control == u"CbBxPruefbefehl"_s) {

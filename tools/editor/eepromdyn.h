@@ -25,6 +25,8 @@ class QPlainTextEdit;
 class RadioGroup;
 class TEditorChoices;
 class TEditorCore;
+class TEditorFunctions;
+class TLineChart;
 class TToolCore;
 class TWindowContext;
 
@@ -41,6 +43,11 @@ class TfrmEEpromDyn : public QWidget {
   TEditorFrame& Frame() { return *m_frame; }
   // The jobs; null while inert.
   TEditorCore* Core() { return m_core.get(); }
+  // The functions, process and logger pages; null while inert.
+  TEditorFunctions* Functions() { return m_functions.get(); }
+  // The logger page's chart over the functions' lines (null while inert):
+  // rebuilt with the lines, redrawn on the logger's tick; no right axis.
+  TLineChart* ChartLogger = nullptr;
   QTabWidget* PgCtrlDyn = nullptr;
   std::array<QWidget*, EditorPageCount> Sheets{};
   QCheckBox* ChkBxRedundFS = nullptr;
@@ -72,6 +79,7 @@ class TfrmEEpromDyn : public QWidget {
   void buildPage(int index);
   void showPage(int index);
   void buildChoices();
+  void buildChart();
   void selectionChanged(const QString& control, TChangeSource source);
   // A radio group's, combo's or list box's items and selection, in the model and the widget.
   void setItems(const QString& name, const QStringList& texts, int index);
@@ -87,6 +95,7 @@ class TfrmEEpromDyn : public QWidget {
   std::unique_ptr<TToolCore> m_tool;
   std::unique_ptr<TEditorCore> m_core;
   std::unique_ptr<TEditorChoices> m_choices;
+  std::unique_ptr<TEditorFunctions> m_functions;
   // The edits of the rows by page index (statistics: the fault rows), the counters, the first bit groups.
   std::array<QList<QLineEdit*>, EditorPageCount> m_edits;
   QList<QLineEdit*> m_counterEdits;

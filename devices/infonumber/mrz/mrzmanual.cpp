@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <utility>
 
 #include "core/chipcomcodes.h"
 #include "core/langtexts.h"
@@ -131,6 +132,8 @@ TMrzManualMode::TMrzManualMode(TInfoNumberForm& form) : QObject(&form), m_form(f
     connect(pages, &QTabWidget::currentChanged, this, [this](int index) {
       if (index == 0) PageShown();
     });
+  // No time chosen at first: activation then takes the first item.
+  if (auto* timeout = qobject_cast<QComboBox*>(form.Control(u"CbbxTimeout"_s))) timeout->setCurrentIndex(-1);
   m_form.ShowControl(u"GrpBxHB"_s, false);
   m_form.ShowControl(u"LblRestHB"_s, false);
   m_form.ShowControl(u"EdtRestHB"_s, false);
@@ -185,7 +188,12 @@ void TMrzManualMode::BtnDeactivateClick() {
 void TMrzManualMode::send(TKind kind, const QByteArray& telegram) {
   TInfoWindowCore& core = m_form.Core();
   TXChgBytes_CCom* b = core.Buffer(m_manualRole);
-  if (!b || b->State != xsIdle) return;  // one manual request at a time
+  if (!b) return;
+  if (b->State != xsIdle) {
+    // One manual request at a time: the user's last on or off goes once the buffer is free.
+    if (kind != TKind::Outputs) m_command = {kind, telegram};
+    return;
+  }
   core.SetTelegram(m_manualRole, telegram, kind == TKind::Outputs ? ReplyKindAck : ReplyKindData);
   if (core.StartTransfer(m_manualRole, SendDelayMs)) m_onWire = kind;
 }
@@ -232,6 +240,10 @@ void TMrzManualMode::manualReply(const TXChgBytes_CCom& buffer) {
 
 void TMrzManualMode::manualFree() {
   m_onWire = TKind::None;
+  if (m_command.first != TKind::None) {
+    const auto [kind, telegram] = std::exchange(m_command, {TKind::None, QByteArray()});
+    return send(kind, telegram);  // the outputs follow when it is answered
+  }
   if (m_outputsPending) sendOutputs();
 }
 

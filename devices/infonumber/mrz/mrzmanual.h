@@ -15,7 +15,9 @@
 //    telegram carries the latest state: boxes changed while it is queued or
 //    on the wire make a pending state, sent once the buffer is free, so that
 //    hiding the boxes (every box unticked at once) ends with all outputs off.
-//    Offline the boxes light the picture LEDs and nothing is sent.
+//    Offline the boxes light the picture LEDs and nothing is sent. An on or
+//    off clicked while the buffer is busy goes once it is free, before the
+//    pending outputs.
 
 #include <QByteArray>
 #include <QObject>
@@ -86,6 +88,7 @@ class TMrzManualMode : public QObject {
   int m_stateRole = -1;
   int m_manualRole = -1;
   TKind m_onWire = TKind::None;  // what the manual buffer carries
+  std::pair<TKind, QByteArray> m_command{TKind::None, QByteArray()};  // an on or off waiting for the buffer
   bool m_outputsPending = false;
   bool m_showing = false;         // inside ShowManualOutputs: one telegram for every box
   int m_outputsSent = 0;

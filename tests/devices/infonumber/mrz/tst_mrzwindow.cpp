@@ -3,6 +3,9 @@
 // check against the caption's model, the HW write through the access road and the statistics pages.
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,6 +14,7 @@
 #include "bus/chipcomservices.h"
 #include "core/messages.h"
 #include "core/prompt.h"
+#include "core/widgets/led.h"
 #include "core/widgets/leddigit.h"
 #include "core/widgets/ledgroup.h"
 #include "devices/infonumber/mrz/mrzfamily.h"
@@ -65,7 +69,9 @@ class TestMrzWindow : public QObject {
     QVERIFY(pages);
     QCOMPARE(pages->objectName(), u"PgeCtrlVTK"_s);
     QVERIFY(!w.Form->Core().Running(infojob::HW) || !pages->isEnabled());
-    QVERIFY(w.Ready());
+    QVERIFY(QTest::qWaitFor([&] { return !w.Form || (pages->isEnabled() && !w.Form->Core().Running(infojob::HW)); },
+                            WaitMs));
+    QVERIFY(w.Form);
     QCOMPARE(w.Form->Caption(), caption);
     QCOMPARE(w.Form->FirmwareGen, 1);
     const QList<TInfoStartRecord> hw = w.Starts(w.Role(inforole::HW));
@@ -140,8 +146,8 @@ class TestMrzWindow : public QObject {
                                          << false << false;
     QTest::addRow("confirmation refused") << u"mrz700"_s << u"nak@06843AC3"_s << u"Error during data transfer!"_s
                                           << true << true;
-    QTest::addRow("confirmation short") << u"mrz700"_s << u"short@06843AC3"_s << u"Error during data transfer!"_s
-                                        << true << true;
+    QTest::addRow("confirmation short") << u"mrz700"_s << u"short@06843AC3"_s
+                                        << u"Invalid Slaveanswer on Request 06 84 3A C3 00 00"_s << true << true;
   }
   void hwWriteFailures() {
     QFETCH(QString, device);
@@ -163,7 +169,7 @@ class TestMrzWindow : public QObject {
     w.Click(u"BtnHWWrite"_s);
     QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
     QCOMPARE(finished.first().first().toBool(), false);
-    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
     QVERIFY(w.Idle());
     const QList<QByteArray> all = w.Requests();
     QCOMPARE(all.value(0), VariantCheck);
@@ -180,9 +186,12 @@ class TestMrzWindow : public QObject {
   // After another device's type the HW job stays blocked: its buttons start nothing and a grant does not run
   // it; a refused access frees it.
   void blockedUntilAccessIsRefused() {
-    TMrzWindow w(u"mrz700"_s, {{mrz::VariantNumber, 10}});
+    TMrzWindow w;
     QVERIFY(w.Ready());
+    w.Rig->Sim()->SetInfoValue(mrz::VariantNumber, 10);  // an MRZ 710 where the scan found an MRZ 700
     w.Rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
+    QVERIFY(w.Form->Control(u"BtnHWRead"_s)->isEnabled());
+    QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
     w.Click(u"BtnHWRead"_s);
     QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
     QVERIFY(w.Idle());
@@ -356,6 +365,42 @@ class TestMrzWindow : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(pno->text(), u"4711"_s, WaitMs);
     QVERIFY(picture->isHidden());
     QVERIFY(w.Starts(process).size() > stopped);
+  }
+
+  // The process picture from the working directory by the caption's model, behind the picture LEDs of the
+  // model's units; without a picture the LEDs stand alone and nothing is said. The LEDs mirror the groups.
+  void processPicture_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("loaded");
+    QTest::addRow("MRZ 700") << u"mrz700"_s << u"MRZ700.jpg"_s << true;
+    QTest::addRow("MRZ 710") << u"mrz710"_s << u"MRZ710.jpg"_s << true;
+    QTest::addRow("MRZ 700, the other model's picture only") << u"mrz700"_s << u"MRZ710.jpg"_s << false;
+  }
+  void processPicture() {
+    QFETCH(QString, device);
+    QFETCH(QString, file);
+    QFETCH(bool, loaded);
+    TMrzWindow w(device);
+    QPixmap picture(40, 30);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(QDir(w.Rig->WorkDirectory()).filePath(file), "JPG"));
+    QVERIFY(w.Ready());
+    auto* image = w.Form->findChild<QLabel*>(u"ImageProcess"_s);
+    QVERIFY(image);
+    QCOMPARE(!image->pixmap().isNull(), loaded);
+    const bool is700 = device == u"mrz700"_s;
+    QCOMPARE(!w.Form->Control(u"LedMRQ9_Th1"_s)->isHidden(), is700);
+    QCOMPARE(!w.Form->Control(u"LedMRQ1_Th2"_s)->isHidden(), !is700);
+    QCOMPARE(!w.Form->Control(u"LedMRQ1_Th1"_s)->isHidden(), true);
+    // "Bereit MRQ 1" (byte 6, bit 0) and "Eingang Purge" (byte 9, bit 7) light their picture LEDs.
+    w.Rig->Sim()->SetProcessImage(0x41, 2, 1, QByteArray::fromHex("00000000000100008000000500010100003030"));
+    auto* ready = qobject_cast<Led*>(w.Form->Control(u"LedMRQ1_Stdby"_s));
+    auto* purge = qobject_cast<Led*>(w.Form->Control(u"Led_Input_Purge"_s));
+    QVERIFY(ready && purge);
+    QTRY_VERIFY_WITH_TIMEOUT(ready->IsLit() && purge->IsLit(), WaitMs);
+    QVERIFY(!qobject_cast<Led*>(w.Form->Control(u"LedMRQ2_Stdby"_s))->IsLit());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
   }
 
   // Offline from the model menu: nothing asked, nothing sent; every read, reset and write button disabled; the

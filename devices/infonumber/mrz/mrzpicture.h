@@ -6,5 +6,6 @@
 
 class TInfoNumberForm;
 
-// Loads the picture into ImageProcess and shows the model's picture LEDs; false when no picture was loaded.
+// Sets the picture as the background of GrpBxProcess and shows the model's picture LEDs; false when no
+// picture was loaded.
 bool MrzShowProcessPicture(TInfoNumberForm& form);

@@ -386,9 +386,11 @@ class TestMrzWindow : public QObject {
     picture.fill(Qt::darkGreen);
     QVERIFY(picture.save(QDir(w.Rig->WorkDirectory()).filePath(file), "JPG"));
     QVERIFY(w.Ready());
-    auto* image = w.Form->findChild<QLabel*>(u"ImageProcess"_s);
-    QVERIFY(image);
-    QCOMPARE(!image->pixmap().isNull(), loaded);
+    QWidget* box = w.Form->Control(u"GrpBxProcess"_s);
+    QVERIFY(box);
+    const QPixmap shown = box->palette().brush(QPalette::Window).texture();
+    QCOMPARE(!shown.isNull(), loaded);
+    if (loaded) QCOMPARE(shown.size(), QSize(40, 30));
     const bool is700 = device == u"mrz700"_s;
     QCOMPARE(!w.Form->Control(u"LedMRQ9_Th1"_s)->isHidden(), is700);
     QCOMPARE(!w.Form->Control(u"LedMRQ1_Th2"_s)->isHidden(), !is700);

@@ -132,6 +132,15 @@ TMrzManualMode::TMrzManualMode(TInfoNumberForm& form) : QObject(&form), m_form(f
     connect(pages, &QTabWidget::currentChanged, this, [this](int index) {
       if (index == 0) PageShown();
     });
+  // "ShowRawData": the raw LED groups in place of the picture, and back.
+  if (auto* raw = qobject_cast<QCheckBox*>(form.Control(u"chkbxShowRaw"_s))) {
+    const auto swap = [this](bool rawView) {
+      m_form.ShowControl(u"GrpBxBurner"_s, rawView);
+      m_form.ShowControl(u"GrpBxProcess"_s, !rawView);
+    };
+    connect(raw, &QCheckBox::toggled, this, swap);
+    swap(raw->isChecked());
+  }
   // No time chosen at first: activation then takes the first item.
   if (auto* timeout = qobject_cast<QComboBox*>(form.Control(u"CbbxTimeout"_s))) timeout->setCurrentIndex(-1);
   m_form.ShowControl(u"GrpBxHB"_s, false);

@@ -18,6 +18,7 @@
 //    Offline the boxes light the picture LEDs and nothing is sent. An on or
 //    off clicked while the buffer is busy goes once it is free, before the
 //    pending outputs.
+//  - "ShowRawData" shows the raw LED groups in place of the picture.
 
 #include <QByteArray>
 #include <QObject>

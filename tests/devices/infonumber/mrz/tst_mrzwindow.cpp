@@ -2,6 +2,7 @@
 // the window opened by the dispatch, the HW list read at once with the pages held until it ends, the variant
 // check against the caption's model, the HW write through the access road and the statistics pages.
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -403,6 +404,15 @@ class TestMrzWindow : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(ready->IsLit() && purge->IsLit(), WaitMs);
     QVERIFY(!qobject_cast<Led*>(w.Form->Control(u"LedMRQ2_Stdby"_s))->IsLit());
     QVERIFY(w.Rig->Prompts.AllAnswered());
+    // "ShowRawData" swaps the picture and the raw LED groups.
+    auto* raw = qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxShowRaw"_s));
+    QVERIFY(raw);
+    QVERIFY(w.Form->Control(u"GrpBxBurner"_s)->isHidden());
+    raw->click();
+    QVERIFY(!w.Form->Control(u"GrpBxBurner"_s)->isHidden());
+    QVERIFY(box->isHidden());
+    raw->click();
+    QVERIFY(!box->isHidden());
   }
 
   // Offline from the model menu: nothing asked, nothing sent; every read, reset and write button disabled; the

@@ -383,6 +383,7 @@ void benchFlameUnits(QTextStream& out);  // bench_flameunits.cpp
 void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchMrqWindow(QTextStream& out);   // bench_infowindow.cpp
+void benchMrzWindow(QTextStream& out);   // bench_mrzwindow.cpp
 void benchVtk5xxWindow(QTextStream& out);  // bench_vtk5xxwindow.cpp
 void benchVtk5xxProcess(QTextStream& out);  // bench_vtk5xxprocess.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
@@ -453,6 +454,7 @@ int main(int argc, char** argv) {
   run("benchRq20Ovrex", [&] { benchRq20Ovrex(out); });
   run("benchInfoWindow", [&] { benchInfoWindow(out); });
   run("benchMrqWindow", [&] { benchMrqWindow(out); });
+  run("benchMrzWindow", [&] { benchMrzWindow(out); });
   run("benchVtk5xxWindow", [&] { benchVtk5xxWindow(out); });
   run("benchVtk5xxProcess", [&] { benchVtk5xxProcess(out); });
   run("benchProcessView", [&] { benchProcessView(out); });

@@ -6,6 +6,7 @@
 #include "core/accesskeys.h"
 #include "core/blockconfirm.h"
 #include "core/func.h"
+#include "sim/coordinatormanual.h"
 #include "sim/servicecommands.h"
 #include "sim/simwire.h"
 
@@ -25,6 +26,7 @@ SimChipComState::SimChipComState(const SimProfile& profile)
   for (const SimProfile::CrcQuery& q : profile.CrcQueries)
     q.Reseal ? AnswerReseal(q.Service, q.Code, q.Block) : AnswerBlockCrcQuery(q.Service, q.Code, q.Block);
   RegisterSimServiceCommands(*this);
+  RegisterSimCoordinatorManual(*this);
   RegisterSimStatisticsClears(*this);
 }
 

@@ -7,6 +7,10 @@ namespace {
 
 constexpr quint16 kColdStart = 0x01C7;
 constexpr quint16 kWarmStart = 0x37DA;
+// A coordinator's own: its warm start, its hardware reset and its four output groups.
+constexpr quint16 kCoordinatorWarmStart = 0x3B3B;
+constexpr quint16 kHWReset = 0x3CB7;
+constexpr quint16 kOutputGroups = 0x3B04;
 constexpr quint16 kDisplayTest = 0x0D26;
 constexpr quint16 kOutputs = 0x8001;
 constexpr quint16 kTestModeNumber = 4021;
@@ -53,7 +57,7 @@ void RegisterSimServiceCommands(SimChipComState& device) {
     d->SetProgrammingMode(false);
     return reply;
   });
-  d->RegisterServiceCode(0x80, kWarmStart, [d](SimServiceContext& c) {
+  const auto warmStart = [d](SimServiceContext& c) {
     SimReply reply = SimReply::Ack();
     if (Recorded(*d, c.Request, reply)) return reply;
     ++d->ServiceCommands.WarmStarts;
@@ -62,6 +66,23 @@ void RegisterSimServiceCommands(SimChipComState& device) {
                                   d->InfoValue(kTestModeNumber) == TAccessKeys::Instance().TestModeCode();
     if (d->HasInfoNumber(kTestModeKind)) d->SetInfoValue(kTestModeKind, 0);
     d->SetProgrammingMode(false);
+    return reply;
+  };
+  d->RegisterServiceCode(0x80, kWarmStart, warmStart);
+  d->RegisterServiceCode(0x80, kCoordinatorWarmStart, warmStart);
+  d->RegisterServiceCode(0x80, kHWReset, [d](SimServiceContext& c) {
+    SimReply reply = SimReply::Ack();
+    if (Recorded(*d, c.Request, reply)) return reply;
+    ++d->ServiceCommands.HWResets;
+    d->ServiceCommands.TestMode = false;
+    d->SetProgrammingMode(false);
+    return reply;
+  });
+  d->RegisterServiceCode(0x84, kOutputGroups, [d](SimServiceContext& c) {
+    SimReply reply = SimReply::Ack();
+    if (Recorded(*d, c.Request, reply)) return reply;
+    if (At(c.Request, 0) != 8) return SimReply::Nak();
+    d->ServiceCommands.OutputGroups = c.Request.mid(4, 4);
     return reply;
   });
   d->RegisterServiceCode(0x84, kDisplayTest, [d](SimServiceContext& c) {

@@ -132,6 +132,8 @@ struct SimServiceCommandState {
   bool DisplayTest = false;
   quint16 Outputs = 0;       // the last output mask set
   quint8 OutputType = 0;
+  int HWResets = 0;          // a coordinator's hardware resets
+  QByteArray OutputGroups;   // the four output-group masks a coordinator was last set to
   QList<QByteArray> Telegrams;  // every service command and test-mode write, whole, in order
 };
 

@@ -51,6 +51,9 @@ struct TInfoFamily {
   // ---- what the form asks of its family ----
   // The variant from the hardware list's values (value(number)) and the window ident.
   std::function<TInfoVariant(const std::function<double(int)>& value, const QString& windowIdent)> Variant;
+  // A family whose model the caption names: the identity the read gate compares, from the window caption
+  // (set, it replaces the variant's).
+  std::function<QByteArray(const QString& caption)> CaptionIdentity;
   // Offline the window asks "Insert Type:" with this default, turns the answer into hardware list values
   // (number, value) and builds its caption with the simulated ident of its generation.
   QString OfflineHardware;

@@ -639,6 +639,7 @@ void TInfoNumberForm::BuildVariantCaption() {
   DeviceTypeName = v.DeviceTypeName;
   // A family whose variant names no caption keeps the scan's name.
   if (!v.Caption.isEmpty()) setWindowTitle(v.Caption);
+  if (m_family.CaptionIdentity) m_core->VariantIdentity = m_family.CaptionIdentity(windowTitle());
   fillVariantCombos();
   applyRules(QStringLiteral("variant"), Online());
   if (VariantChangeHandlers) VariantChangeHandlers();

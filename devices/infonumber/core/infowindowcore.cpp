@@ -190,9 +190,14 @@ bool TInfoWindowCore::AnyJobActive() const {
   return false;
 }
 
+bool TInfoWindowCore::Blocked(int number) const {
+  const TJob* j = job(number);
+  return j && j->Blocked;
+}
+
 bool TInfoWindowCore::BeginJob(int number, TInfoAction action) {
   TJob* j = job(number);
-  if (!j || j->State != TInfoJobState::Idle || m_closing) return false;
+  if (!j || j->State != TInfoJobState::Idle || j->Blocked || m_closing) return false;
   j->State = TInfoJobState::Running;
   j->Action = action;
   j->AtGate = false;
@@ -313,6 +318,10 @@ void TInfoWindowCore::WatchdogFired() {
 
 void TInfoWindowCore::processReply(TXChgBytes_CCom& b) {
   const TInfoPollSpec& p = m_config.Poll;
+  if (p.Accept && !p.Accept(b.Reply)) {
+    StartTransfer(p.ProcessRole, p.RejectedRequeueMs);
+    return;
+  }
   if (b.Reply.size() < p.MinLength) return;  // the poll stops until it is started again
   if (m_view && m_view->ActivePage() == 0) {
     m_watchdog.stop();
@@ -467,6 +476,9 @@ void TInfoWindowCore::gateReply(TXChgBytes_CCom& b) {
   SetRequest(g.Role, CComRead(g.Steps.value(0)), b.ReplyKind);
   if (!NoVariantCheck && (VariantIdentity.isEmpty() || m_gateIdentity != VariantIdentity)) {
     showText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
+    if (g.BlocksOnMismatch)
+      for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it)
+        if (it->AtGate && it->State == TInfoJobState::Running) it->Blocked = true;
     emit GateFailed();
     endGated(false);
     return;
@@ -590,8 +602,10 @@ void TInfoWindowCore::onAccessResult(qintptr wParam) {
   if (m_closing) return;
   if (wParam == 0) {
     showText(QString(), QStringLiteral("No Access"));
-    for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it)
+    for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
       if (it->State == TInfoJobState::WaitingAccess) it->State = TInfoJobState::Idle;
+      it->Blocked = false;
+    }
     if (Buttons) Buttons();
     return;
   }

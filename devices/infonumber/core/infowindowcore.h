@@ -137,6 +137,10 @@ struct TInfoPollSpec {
   // A watchdog tick blanks the display and asks again (RestartMs later); false: it only blanks, at every
   // WatchdogMs, until a reply stops it.
   bool WatchdogRestarts = true;
+  // Set: a reply it refuses is not shown and the image is asked for again RejectedRequeueMs later (a short,
+  // refused or damaged image of a family that checks its images itself).
+  std::function<bool(const QByteArray& reply)> Accept;
+  int RejectedRequeueMs = 50;
 };
 
 // The identity chain a gated read runs first.
@@ -147,6 +151,9 @@ struct TInfoGateSpec {
   QList<quint16> WideNumbers;
   int StepDelayMs = 100;
   int JobDelayMs = 100;
+  // Another device: the jobs that waited at the gate stay blocked (their entries start nothing) until access
+  // is refused (WM_ACCESS_RESULT 0) or the window is opened again; a grant does not run them.
+  bool BlocksOnMismatch = false;
 };
 
 struct TInfoWindowConfig {
@@ -239,6 +246,8 @@ class TInfoWindowCore : public QObject {
   // dialog talks over that protocol).
   void WaitForAccess(int job, TInfoAction action, int level, bool deferred = false);
   int WaitingLevel(int job) const;
+  // The job was stopped by another device at the gate (TInfoGateSpec::BlocksOnMismatch).
+  bool Blocked(int job) const;
 
   // ---- identity ------------------------------------------------------------------------------
   QByteArray VariantIdentity;
@@ -309,6 +318,7 @@ class TInfoWindowCore : public QObject {
     int Level = 0;
     bool AtGate = false;
     bool Cursor = false;
+    bool Blocked = false;
   };
 
   TJob* job(int number);

@@ -124,8 +124,13 @@ QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 
     case TServiceButton::InitHW:
     case TServiceButton::InitFS:
       return CComBlockService(CComBlockPass, 1, false);
+    case TServiceButton::SetOutputGroups: {
+      const char data[4] = {char(a >> 8), char(a & 0xFF), char(b >> 8), char(b & 0xFF)};
+      return CComK8(row->Type, row->Code, QByteArrayView(data, 4));
+    }
     case TServiceButton::ColdStart:
     case TServiceButton::WarmStart:
+    case TServiceButton::HWReset:
       return CComK8(row->Type, row->Code, QByteArray(4, '\0'));
   }
   return {};
@@ -210,6 +215,11 @@ bool TServiceCommands::DisplayTest(bool on) {
 bool TServiceCommands::SetOutputs(quint16 mask, int type) {
   const TServiceButton button = mask == 0 ? TServiceButton::ResetOutputs : TServiceButton::SetOutputs;
   return k8(button, Telegram(button, mask, 0, quint8(type < 0 ? 0xFF : type), m_rows));
+}
+
+bool TServiceCommands::SetOutputGroups(const std::array<quint8, 4>& m) {
+  return k8(TServiceButton::SetOutputGroups, Telegram(TServiceButton::SetOutputGroups, quint16(m[0] << 8 | m[1]),
+                                                      quint16(m[2] << 8 | m[3]), 0, m_rows));
 }
 
 bool TServiceCommands::ReadInfoNr(const QString& number) {

@@ -33,6 +33,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -49,6 +50,8 @@ class QTimer;
 enum class TServiceButton {
   ColdStart, InitAll, InitHW, DisplayOn, DisplayOff, ReadInfoNr, WriteInfoNr, ProgModeOn, ProgModeOff,
   TestMode, WarmStart, SetOutputs, ResetOutputs, InitFS,
+  // A reset of the device's hardware; the outputs as four masks of eight (a coordinator's output groups).
+  HWReset, SetOutputGroups,
 };
 
 // What follows a button's reply.
@@ -107,6 +110,9 @@ class TServiceCommands : public QObject {
   // mask: bit i is box i; type: the output type's index (-1: none, sent as FF).
   bool SetOutputs(quint16 mask, int type);
   bool ResetOutputs(int type) { return SetOutputs(0, type); }
+  bool HWReset() { return k8(TServiceButton::HWReset, {}); }
+  // The four output groups' masks in one telegram, the first group's first.
+  bool SetOutputGroups(const std::array<quint8, 4>& masks);
   // The block-CRC pass over every block (copy: chkBxCopy2KLS), or over block 1 only.
   bool InitAll(TInfoModel model, int gen, bool copy);
   bool InitHW(TInfoModel model, int gen);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <array>
 
 #include "core/widgets/checkgroup.h"
 #include "devices/infonumber/core/infofamily.h"
@@ -39,6 +40,8 @@ constexpr TCaption kCaptions[] = {
     {"BtnWStart", "Warmstart"},
     {"BtnSetOutputs", "Ausgänge setzen"},
     {"BtnResetOutputs", "Reset Ausgänge"},
+    {"BtnHWReset", "HW-Reset"},
+    {"ChkBxAll", "Alle"},
 };
 
 template <typename T>
@@ -86,9 +89,26 @@ void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TS
   click("BtnWriteINr", [c, number, value] { if (number && value) c->WriteInfoNr(number->text(), value->text()); });
   click("BtnProgModeON_Off", [c, progOn] { c->ProgMode(progOn && progOn->isChecked()); });
   click("BtnPruefMod", [c] { c->TestMode(); });
-  click("BtnSetOutputs", [c, outputs, type] {
-    c->SetOutputs(outputs ? quint16(outputs->GetMask() & 0xFFFF) : 0, type ? type->currentIndex() : -1);
-  });
+  click("BtnHWReset", [c] { c->HWReset(); });
+  // A family with four output groups sends their masks in one telegram; "Alle" ticks or clears them all.
+  const std::array<QPointer<TCheckGroup>, 4> groups{
+      Get<TCheckGroup>(controls, "ChkGrpOutputs1"), Get<TCheckGroup>(controls, "ChkGrpOutputs2"),
+      Get<TCheckGroup>(controls, "ChkGrpOutputs3"), Get<TCheckGroup>(controls, "ChkGrpOutputs4")};
+  if (ServiceCommandRow(TServiceButton::SetOutputGroups, commands.Rows()))
+    click("BtnSetOutputs", [c, groups] {
+      std::array<quint8, 4> masks{};
+      for (size_t i = 0; i < groups.size(); ++i) masks[i] = groups[i] ? quint8(groups[i]->GetMask() & 0xFF) : 0;
+      c->SetOutputGroups(masks);
+    });
+  else
+    click("BtnSetOutputs", [c, outputs, type] {
+      c->SetOutputs(outputs ? quint16(outputs->GetMask() & 0xFFFF) : 0, type ? type->currentIndex() : -1);
+    });
+  if (auto* all = Get<QCheckBox>(controls, "ChkBxAll"))
+    QObject::connect(all, &QCheckBox::clicked, &commands, [groups](bool on) {
+      for (const QPointer<TCheckGroup>& g : groups)
+        if (g) g->SetMask(on ? 0xFF : 0);
+    });
   click("BtnResetOutputs", [c, outputs, type] {
     if (outputs) outputs->SetMask(0);
     c->ResetOutputs(type ? type->currentIndex() : -1);

@@ -1,0 +1,220 @@
+#include "devices/infonumber/mrz/mrzfamily.h"
+
+#include <QRegularExpression>
+
+#include "core/chipcomcodes.h"
+#include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/core/infolisttables.h"
+#include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/noparamrules.h"
+#include "devices/infonumber/mrz/mrzcodes.h"
+#include "devices/infonumber/mrz/mrzprocess.h"
+#include "devices/infonumber/mrz/mrzservice.h"
+#include "devices/infonumber/mrz/mrzwindow.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The statistics and history pages: three list jobs on buffers of their own, reset by the 8-byte K8 form and
+// confirmed by an acknowledgement. The coordinator has no device-statistics page.
+TInfoStatisticsStyle MrzStatisticsStyle() {
+  TInfoStatisticsStyle s;
+  const QStringList custom = {u"EGrpCustomErrors"_s, u"EGrpCustomCounter"_s};
+  const QStringList maker = {u"EGrpPelmErrors"_s, u"EGrpPelmCounter"_s};
+  const auto zero = [](const QStringList& groups) {
+    QList<QPair<QString, QString>> out;
+    for (const QString& g : groups) out.append({g, u"0"_s});
+    return out;
+  };
+  s.Pages = {
+      {infojob::OperatorStatistics, TInfoList::OperatorStat, TStatisticsClear::Operator, u"BtnStatisticCustomRead"_s,
+       u"BtnStatisticCustomClear"_s, custom, zero(custom)},
+      {infojob::MakerStatistics, TInfoList::TotalStat, TStatisticsClear::Maker, u"BtnStatisticPelmRead"_s,
+       u"BtnStatisticPelmClear"_s, maker, zero(maker)},
+      // A read empties the hours too; a confirmed reset shows "0" hours and "--" for every fault.
+      {infojob::History, TInfoList::History, TStatisticsClear::History, u"BtnHistRead"_s, u"BtnHistClear"_s,
+       {u"EGrpHist"_s, u"EGrpHistStr"_s, u"EgrpBetriebsstd"_s, u"EGrpHistHoursAkt"_s},
+       {{u"EgrpBetriebsstd"_s, u"0"_s}, {u"EGrpHistStr"_s, u"--"_s}}},
+      // No device-statistics page: a row no job has.
+      {-1, TInfoList::PowerModCounter, TStatisticsClear::PowerModule, QString(), QString(), {}, {}},
+  };
+  s.ClearForm = TStatClearForm::K8Ack;
+  s.DisablesMakerClear = true;
+  return s;
+}
+
+}  // namespace
+
+TMrzModel MrzModelOf(const QString& caption, const QString& ident) {
+  TMrzModel m;
+  m.Is700 = caption.contains(QLatin1String("700"));
+  m.Is710 = caption.contains(QLatin1String("710"));
+  static const QRegularExpression twoDigits(u"^\\d\\d$"_s);
+  if (ident != QLatin1String("Sim") && twoDigits.match(ident.mid(2, 2)).hasMatch()) m.Firmware = ident.mid(2, 2).toInt();
+  static const QRegularExpression model(u"MRZ 7(\\d\\d)"_s);
+  if (const QRegularExpressionMatch match = model.match(caption); match.hasMatch())
+    m.ExpectedVariant = QByteArray(1, '\0') + char(match.captured(1).toInt());
+  m.Picture = m.Is700 ? u"MRZ700.jpg"_s : u"MRZ710.jpg"_s;
+  return m;
+}
+
+TInfoWindowConfig MrzWindowConfig() {
+  TInfoWindowConfig c;
+  const auto add = [&c](const char* name, const char* telegram) {
+    c.Roles.append({QString::fromLatin1(name), QByteArray::fromHex(telegram), ReplyKindData});
+  };
+  add(inforole::Process, "04410201");  // K1_1, device code 2, layout 1
+  add(mrz::ShutOffRole, "04510FBE");   // 4030
+  add(inforole::Access, "");           // programming mode, the Kxx group, the block CRCs
+  add(inforole::Identity, "");         // the variant check: 3167
+  add(inforole::HW, "");
+  add(inforole::MakerStat, "");
+  add(inforole::OperatorStat, "");
+  add(inforole::History, "");
+  add(inforole::Manual, "");
+  add(mrz::ManualStateRole, "06520ED40ED5");  // 3796, 3797
+
+  TInfoJobSpec hw;
+  hw.Job = infojob::HW;
+  hw.Role = c.RoleIndex(QLatin1String(inforole::HW));
+  hw.List = int(TInfoList::HW);
+  hw.RequiredLevel = 40;
+  hw.ReadEntry = u"BtnHWRead"_s;
+  hw.WriteEntry = u"BtnHWWrite"_s;
+  hw.Gated = true;
+  c.Jobs.append(hw);
+  for (const TStatPageSpec& page : MrzStatisticsStyle().Pages) {
+    if (page.Job < 0) continue;
+    TInfoJobSpec s;
+    s.Job = page.Job;
+    s.List = int(page.List);
+    s.ReadEntry = page.Read;
+    s.ClearEntry = page.ClearButton;
+    s.Role = c.RoleIndex(QLatin1String(page.Job == infojob::MakerStatistics      ? inforole::MakerStat
+                                       : page.Job == infojob::OperatorStatistics ? inforole::OperatorStat
+                                                                                 : inforole::History));
+    c.Jobs.append(s);
+  }
+  // A grant resumes the operator statistics, the history, the maker statistics and the HW job, in that order,
+  // each with its own action.
+  c.ResumeOrder = {infojob::OperatorStatistics, infojob::History, infojob::MakerStatistics, infojob::HW};
+  // Any protocol at all: a closed one refuses the buffer, and a refused start ends the job.
+  c.ProtocolTest = TInfoProtocolTest::None;
+  c.IdsPerRead = 15;
+  c.IdsPerWrite = 7;
+  c.ListReadDelayMs = 10;
+
+  const int process = c.RoleIndex(QLatin1String(inforole::Process));
+  const int identity = c.RoleIndex(QLatin1String(inforole::Identity));
+  c.Poll.ProcessRole = process;
+  c.Poll.RequeueMs = 50;
+  c.Poll.WatchdogMs = 2000;
+  c.Poll.FailureRestartMs = 200;
+  c.Poll.MinLength = 21;
+  c.Poll.WatchdogRestarts = false;
+  // A short, refused or damaged image is not shown; it is asked for again 50 ms later.
+  c.Poll.Accept = MrzImageUsable;
+  c.Poll.RejectedRequeueMs = 50;
+  c.Gate.Role = identity;
+  c.Gate.Steps = {{mrz::VariantNumber}};
+  c.Gate.StepDelayMs = 100;
+  c.Gate.JobDelayMs = 100;
+  // Another device's type leaves the job blocked until access is refused or the window opens again after the
+  // scan the message asks for.
+  c.Gate.BlocksOnMismatch = true;
+
+  const QString errKey = u"strcErrorDuringTranslation"_s;
+  const QString errText = u"Error during data transfer!"_s;
+  const QString other = u"Different protocol! Please scan."_s;
+  using E = TInfoEvent;
+  const unsigned endJob = irWithdraw | irEndJob | irButtons;
+  // A read refused for access waits where the device asks for it; a grant repeats that read (never a reset
+  // the user did not ask for). Every other failure of a job ends it with the message.
+  const unsigned waits = irWithdraw | irAccess | irButtons;
+  c.Failures = {
+      {process, E::TimeOut, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
+      {process, E::Refusal, irWithdraw | irRequeue, {}, {}, c.Poll.RejectedRequeueMs},
+      {process, E::OtherProtocol, irWithdraw | irStopPoll | irMessage, {}, other, 0},
+      {identity, E::TimeOut, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::Refusal, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::Rejected, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::Denied, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::WrongVersion, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {c.RoleIndex(QLatin1String(inforole::HW)), E::Refusal, waits, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::MakerStat)), E::Refusal, waits, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::OperatorStat)), E::Refusal, waits, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::History)), E::Refusal, waits, {}, {}, 0},
+      {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::Refusal, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::Rejected, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::Denied, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::WrongVersion, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::OtherProtocol, irMessage, {}, other, 0},
+      {AnyRole, E::TimeOut, irWithdraw, {}, {}, 0},
+      {AnyRole, E::Refusal, irWithdraw, {}, {}, 0},
+      {AnyRole, E::OtherProtocol, irMessage, {}, other, 0},
+  };
+  return c;
+}
+
+TWriteSequenceSpec MrzWriteSequenceSpec() {
+  TWriteSequenceSpec s;
+  s.Blocks = {{infojob::HW, 0, mrz::HWCell, false, 10, K8_SERVICE, 0x3AC3}};
+  s.DefaultGateDelayMs = 50;
+  s.ComAccessCheck = false;
+  s.ModeQuery = false;
+  // Programming mode on is due a second after the write began: 950 ms after the passed check.
+  s.ModeDelayMs = 950;
+  s.FirstWriteDelayMs = 10;
+  s.WriteStaggerMs = 10;
+  s.ConfirmDelayMs = 10;
+  s.ConfirmWithStatus = false;
+  s.OneByteCrc = false;
+  return s;
+}
+
+bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {
+  TInfoFamily f;
+  f.Model = TInfoModel::MRZ;
+  f.Name = u"MRZ 700/710"_s;
+  f.FormName = u"frmMRZ"_s;
+  f.DataKey = u"mrz"_s;
+  f.Config = [](int) { return MrzWindowConfig(); };
+  f.WriteSpec = [](int) { return MrzWriteSequenceSpec(); };
+  f.ParamRules = [](IParamForm& form) -> std::unique_ptr<TParamRules> {
+    return std::make_unique<TNoParamRules>(form, TInfoModel::MRZ);
+  };
+  f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* { return new TfrmMRZ(context); };
+  // The caption names the model; the HW list names no variant.
+  f.Variant = [](const std::function<double(int)>&, const QString&) { return TInfoVariant{}; };
+  f.CaptionIdentity = [](const QString& caption) { return MrzModelOf(caption, QString()).ExpectedVariant; };
+  f.OfflineAsksHardware = false;
+  f.SimulatedHardware = [](const QString& text) -> QList<std::pair<int, int>> {
+    return {{mrz::VariantNumber, text.contains(QLatin1String("710")) ? 10 : 0}};
+  };
+  f.SimulatedIdent = [](int) { return u"Sim"_s; };
+  f.PageControl = u"PgeCtrlVTK"_s;
+  f.PageReads = {{},
+                 {},
+                 {u"BtnStatisticPelmRead"_s},
+                 {u"BtnStatisticCustomRead"_s},
+                 {u"BtnHistRead"_s},
+                 {u"BtnHWRead"_s}};
+  f.OpeningHWReadMs = 2;
+  f.ModuleLists = false;
+  f.Statistics = MrzStatisticsStyle();
+  // The HW file names the whole caption, firmware included.
+  f.ParamFile.WindowLanguageOnly = true;
+  f.ListWrites.FocusOutOfLimits = true;
+  f.ListWrites.AskWhenUnchanged = true;
+  f.ServiceRows = MrzServiceRows();
+  f.FaultText = MrzFCodeToError;
+  f.WarningText = MrzFCodeToError;
+  f.ProcessView = MrzProcessDisplay;
+  f.ProcessBlank = MrzProcessBlank;
+  f.ProcessCodeTexts = MrzProcessCodeTexts;
+  // No warning block, no bus-module page.
+  f.WarningBlockFrom = 100;
+  return table.Add(std::move(f), errors);
+}

@@ -1,0 +1,454 @@
+// The MRZ 700/710 window as the program opens it: the simulated coordinator scanned over a pseudo-terminal,
+// the window opened by the dispatch, the HW list read at once with the pages held until it ends, the variant
+// check against the caption's model, the HW write through the access road and the statistics pages.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPixmap>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "bus/chipcomservices.h"
+#include "core/messages.h"
+#include "core/prompt.h"
+#include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
+#include "devices/infonumber/mrz/mrzfamily.h"
+#include "devices/infonumber/mrz/mrzwindow.h"
+#include "shell/devicetable.h"
+#include "tests/devices/infonumber/mrz/mrzrig.h"
+#include "tests/shell/accessrig.h"
+
+using namespace Qt::StringLiterals;
+using namespace mrztest;
+
+namespace {
+
+// Long enough for a queued request to go out.
+constexpr int QuietMs = 400;
+
+const QByteArray VariantCheck = CComRead(QList<quint16>{mrz::VariantNumber});
+
+}  // namespace
+
+class TestMrzWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    SetUpInfoWindowTests();
+    TMrzShutOffPoll::FirstDelayMs = 50;
+    TMrzShutOffPoll::RepeatMs = 200;
+  }
+
+  // Scanned and opened by the dispatch: the HW list is read 2 ms after opening, fifteen numbers per telegram,
+  // with the pages disabled until it ends; the caption stays the scan's and names the identity the check
+  // compares.
+  void opensByDispatchAndReadsHW_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addRow("MRZ 700") << u"mrz700"_s << u"MRZ 700 Fw 01"_s << u"0"_s << QByteArray::fromHex("0000");
+    QTest::addRow("MRZ 710") << u"mrz710"_s << u"MRZ 710 Fw 01"_s << u"10"_s << QByteArray::fromHex("000A");
+  }
+  void opensByDispatchAndReadsHW() {
+    QFETCH(QString, device);
+    QFETCH(QString, caption);
+    QFETCH(QString, type);
+    QFETCH(QByteArray, identity);
+    TMrzWindow w(device);
+    QVERIFY(w.Open());
+    QVERIFY(qobject_cast<TfrmMRZ*>(w.Form.data()));
+    QCOMPARE(w.Form->objectName(), u"frmMRZ"_s);
+    QTabWidget* pages = w.Form->Pages();
+    QVERIFY(pages);
+    QCOMPARE(pages->objectName(), u"PgeCtrlVTK"_s);
+    QVERIFY(!w.Form->Core().Running(infojob::HW) || !pages->isEnabled());
+    QVERIFY(QTest::qWaitFor([&] { return !w.Form || (pages->isEnabled() && !w.Form->Core().Running(infojob::HW)); },
+                            WaitMs));
+    QVERIFY(w.Form);
+    QCOMPARE(w.Form->Caption(), caption);
+    QCOMPARE(w.Form->FirmwareGen, 1);
+    const QList<TInfoStartRecord> hw = w.Starts(w.Role(inforole::HW));
+    QCOMPARE(hw.size(), 1);
+    QCOMPARE(hw[0].Telegram, CComRead(QList<quint16>{3167, 4105}));
+    QCOMPARE(hw[0].DelayMs, 2);
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 0), type);
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 1), u"4711"_s);
+    QCOMPARE(w.Form->Core().VariantIdentity, identity);
+    QCOMPARE(w.Form->Core().BusyCount(), 0);
+  }
+
+  // A HW write at level 0: the variant check passes, programming mode on is refused, the user gives the PIN,
+  // the grant clicks the write again: the check, programming mode on, the write, the block CRC by the
+  // family's code, its check value into 3175, programming mode off. The device holds the value and a
+  // matching cell, and a new read shows it.
+  void hwWriteThroughTheAccessRoad_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addRow("MRZ 700") << u"mrz700"_s;
+    QTest::addRow("MRZ 710") << u"mrz710"_s;
+  }
+  void hwWriteThroughTheAccessRoad() {
+    QFETCH(QString, device);
+    TMrzWindow w(device);
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(0);
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
+    w.Group(u"EGrpHWParas"_s)->SetEditText(1, u"4712"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 2, WaitMs);
+    QCOMPARE(finished.at(0).first().toBool(), false);  // the access road
+    QCOMPARE(finished.at(1).first().toBool(), true);
+    QCOMPARE(seen.Dialogs, 1);
+    QCOMPARE(w.Rig->Sim()->InfoValue(4105), quint16(4712));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, mrz::HWCell);
+    QVERIFY(cells.first().Matches);
+
+    const TCComInfoValue value[] = {{4105, 4712}};
+    const TCComInfoValue cell[] = {{mrz::HWCell, cells.first().Value}};
+    const QList<QByteArray> expected{VariantCheck,       Crc("0310FF"),         VariantCheck,
+                                     Crc("0310FF"),      CComWrite(value),      Crc("06843AC30000"),
+                                     CComWrite(cell),    Crc("031000")};
+    QCOMPARE(w.Requests(), expected);
+    QVERIFY(w.Idle());
+
+    w.Group(u"EGrpHWParas"_s)->SetEditText(1, u" "_s);
+    w.Click(u"BtnHWRead"_s);
+    QVERIFY(w.Idle());
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 1), u"4712"_s);
+  }
+
+  // The write's failures at level 10, each with its message, programming mode off, nothing half-written and
+  // no job left pending: a device of the other model (nothing switched on), a silent or short variant check,
+  // a block-CRC confirmation refused or short.
+  void hwWriteFailures_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("modeOn");
+    QTest::addColumn<bool>("written");
+    QTest::addRow("MRZ 710 device under an MRZ 700 caption")
+        << u"mrz700"_s << u"variant"_s << u"Different device! Scan,please"_s << false << false;
+    QTest::addRow("variant check silent") << u"mrz700"_s << u"silence:9@04510C5F"_s
+                                          << u"Error during data transfer!"_s << false << false;
+    QTest::addRow("variant check short") << u"mrz710"_s << u"short@04510C5F"_s << u"Error during data transfer!"_s
+                                         << false << false;
+    QTest::addRow("confirmation refused") << u"mrz700"_s << u"nak@06843AC3"_s << u"Error during data transfer!"_s
+                                          << true << true;
+    QTest::addRow("confirmation short") << u"mrz700"_s << u"short@06843AC3"_s
+                                        << u"Invalid Slaveanswer on Request 06 84 3A C3 00 00"_s << true << true;
+  }
+  void hwWriteFailures() {
+    QFETCH(QString, device);
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, modeOn);
+    QFETCH(bool, written);
+    TMrzWindow w(device);
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(10);
+    if (fault == u"variant"_s)
+      w.Rig->Sim()->SetInfoValue(mrz::VariantNumber, 10);
+    else
+      QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    w.Rig->Prompts.ExpectMessage(message);
+    w.Group(u"EGrpHWParas"_s)->SetEditText(1, u"4712"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
+    QVERIFY(w.Idle());
+    const QList<QByteArray> all = w.Requests();
+    QCOMPARE(all.value(0), VariantCheck);
+    QCOMPARE(all.contains(Crc("0310FF")), modeOn);
+    QCOMPARE(all.contains(Crc("031000")), modeOn);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Rig->Sim()->InfoValue(4105), quint16(written ? 4712 : 4711));
+    // The block is never sealed over a failed confirmation.
+    QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
+    QCOMPARE(w.Rig->AccessDialogs, 0);
+    QCOMPARE(w.Form->Core().Blocked(infojob::HW), fault == u"variant"_s);
+  }
+
+  // After another device's type the HW job stays blocked: its buttons start nothing and a grant does not run
+  // it; a refused access frees it.
+  void blockedUntilAccessIsRefused() {
+    TMrzWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetInfoValue(mrz::VariantNumber, 10);  // an MRZ 710 where the scan found an MRZ 700
+    w.Rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
+    QVERIFY(w.Form->Control(u"BtnHWRead"_s)->isEnabled());
+    QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
+    w.Click(u"BtnHWRead"_s);
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
+    QVERIFY(w.Idle());
+    QVERIFY(w.Form->Core().Blocked(infojob::HW));
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWRead"_s);
+    w.Click(u"BtnHWWrite"_s);
+    PostMessage(&w.Form->Core(), WM_ACCESS_RESULT, 1);
+    QTest::qWait(QuietMs);
+    QVERIFY(w.Requests().isEmpty());
+    QVERIFY(w.Form->Core().Blocked(infojob::HW));
+    w.Rig->Prompts.ExpectMessage(u"No Access"_s);
+    PostMessage(&w.Form->Core(), WM_ACCESS_RESULT, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Core().Blocked(infojob::HW), WaitMs);
+    w.Rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
+    w.Click(u"BtnHWRead"_s);
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
+    QCOMPARE(w.Requests().value(0), VariantCheck);
+  }
+
+  // The statistics and history pages read once when first shown, fifteen numbers per telegram, and show the
+  // device's counters; a reset shows "0" only once the device has acknowledged it.
+  void statisticsPages_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<quint16>("number");
+    QTest::addColumn<QString>("clear");
+    QTest::addColumn<QByteArray>("reset");
+    QTest::addRow("maker, fault 94") << int(MakerPage) << u"EGrpPelmErrors"_s << 7 << quint16(3294)
+                                     << u"BtnStatisticPelmClear"_s << Crc("08840AAA00000000");
+    QTest::addRow("operator, collective") << int(OperatorPage) << u"EGrpCustomErrors"_s << 15 << quint16(3500)
+                                          << u"BtnStatisticCustomClear"_s << Crc("08800B5200000000");
+    QTest::addRow("history, hours") << int(HistoryPage) << u"EgrpBetriebsstd"_s << 2 << quint16(560)
+                                    << u"BtnHistClear"_s << Crc("08800B6D00000000");
+  }
+  void statisticsPages() {
+    QFETCH(int, page);
+    QFETCH(QString, group);
+    QFETCH(int, row);
+    QFETCH(quint16, number);
+    QFETCH(QString, clear);
+    QFETCH(QByteArray, reset);
+    TMrzWindow w(u"mrz700"_s, {{number, 321}});
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(10);
+    w.Form->Pages()->setCurrentIndex(page);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Row(group, row), u"321"_s, WaitMs);
+    QVERIFY(w.Idle());
+    w.Rig->Sim()->ClearRequests();
+    w.Click(clear);
+    QVERIFY(w.Idle());
+    QVERIFY(w.Requests().contains(reset));
+    QCOMPARE(w.Row(group, row), u"0"_s);
+  }
+
+  // The process image of the coordinator: bytes 1 to 11 onto the eleven LED groups, then the slave address,
+  // the PNO number, the program status, the fault and warning texts and the digits.
+  void processImage_data() {
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("warning");
+    QTest::addRow("manual mode, Profibus standby") << QByteArray::fromHex("0102030405060708090A0B1112340314003031")
+                                                   << 3 << u"Standby Profibus"_s << u"--"_s;
+    QTest::addRow("status 8, code 3 and 100") << QByteArray::fromHex("8000000000000000000080FF00000803643939")
+                                              << -1 << u"03"_s << QString();
+  }
+  void processImage() {
+    QFETCH(QByteArray, image);
+    QFETCH(int, status);
+    QFETCH(QString, fault);
+    QFETCH(QString, warning);
+    TMrzWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetProcessImage(0x41, 2, 1, image);
+    auto* pno = qobject_cast<QLineEdit*>(w.Form->Control(u"EdtPNO"_s));
+    QVERIFY(pno);
+    const QString expectedPno = QString::number(quint8(image[12]) << 8 | quint8(image[13]));
+    QTRY_COMPARE_WITH_TIMEOUT(pno->text(), expectedPno, WaitMs);
+    for (int g = 0; g < 11; ++g) {
+      auto* group = qobject_cast<LedGroup*>(w.Form->Control(u"LEDGrpS%1"_s.arg(7 + g)));
+      QVERIFY(group);
+      QCOMPARE(group->Mask(), quint32(quint8(image[g])));
+    }
+    QCOMPARE(qobject_cast<QLineEdit*>(w.Form->Control(u"EdtSlaveAdr"_s))->text(),
+             QString::number(quint8(image[11])));
+    QCOMPARE(qobject_cast<QComboBox*>(w.Form->Control(u"cbBxStatus"_s))->currentIndex(), status);
+    if (status == 3)
+      QCOMPARE(qobject_cast<QComboBox*>(w.Form->Control(u"cbBxStatus"_s))->currentText(), u".. : Handbetrieb"_s);
+    QCOMPARE(qobject_cast<QLineEdit*>(w.Form->Control(u"EdtFCodeStr"_s))->text(), fault);
+    QCOMPARE(qobject_cast<QLineEdit*>(w.Form->Control(u"EdtWCodeStr"_s))->text(), warning);
+    QCOMPARE(qobject_cast<LedDigit*>(w.Form->Control(u"LEDZehner"_s))->Text(), QString(QChar(image[17])));
+    QCOMPARE(qobject_cast<LedDigit*>(w.Form->Control(u"LEDEiner"_s))->Text(), QString(QChar(image[18])));
+  }
+
+  // A short image (a reply of 20 bytes) or a damaged one is not shown; the image is asked for again.
+  void badImagesAreNotShown_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addRow("20 bytes") << u"image"_s;
+    QTest::addRow("wrong CRC") << u"invcrc:3@04410201"_s;
+    QTest::addRow("refused") << u"nak:3@04410201"_s;
+  }
+  void badImagesAreNotShown() {
+    QFETCH(QString, fault);
+    TMrzWindow w;
+    QVERIFY(w.Ready());
+    auto* pno = qobject_cast<QLineEdit*>(w.Form->Control(u"EdtPNO"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(pno->text(), u"4711"_s, WaitMs);
+    const int process = w.Role(inforole::Process);
+    const QByteArray changed = QByteArray::fromHex("00000000000000000000000500010100003030");
+    if (fault == u"image"_s)
+      w.Rig->Sim()->SetProcessImage(0x41, 2, 1, changed.left(18));
+    else {
+      w.Rig->Sim()->SetProcessImage(0x41, 2, 1, changed);
+      QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    }
+    const qsizetype before = w.Starts(process).size();
+    QTest::qWait(QuietMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Starts(process).size() >= before + 3, WaitMs);
+    if (fault == u"image"_s) {
+      QCOMPARE(pno->text(), u"4711"_s);
+      QCOMPARE(w.Starts(process).last().DelayMs, 50);
+      w.Rig->Sim()->SetProcessImage(0x41, 2, 1, changed);
+    }
+    // Once the device answers whole images again they are shown.
+    QTRY_COMPARE_WITH_TIMEOUT(pno->text(), u"1"_s, WaitMs);
+  }
+
+  // 4030 = 0x0020: the coordinator is shut off: the process poll stops, the display is blanked and the
+  // status tells what to do; another value lets the poll resume. Firmware 0 reads no 4030.
+  void shutOffPoll_data() {
+    QTest::addColumn<int>("firmware");
+    QTest::addRow("firmware 01") << 1;
+    QTest::addRow("firmware 00") << 0;
+  }
+  void shutOffPoll() {
+    QFETCH(int, firmware);
+    TMrzWindow w(u"mrz700"_s, {}, firmware);
+    QVERIFY(w.Ready());
+    auto* mrz = qobject_cast<TfrmMRZ*>(w.Form.data());
+    QVERIFY(mrz);
+    auto* pno = qobject_cast<QLineEdit*>(w.Form->Control(u"EdtPNO"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(pno->text(), u"4711"_s, WaitMs);
+    const int shutOff = w.Role(mrz::ShutOffRole);
+    if (firmware == 0) {
+      QTest::qWait(QuietMs);
+      QVERIFY(w.Starts(shutOff).isEmpty());
+      return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(w.Starts(shutOff).size() >= 2, WaitMs);
+    QCOMPARE(w.Starts(shutOff).first().DelayMs, 50);
+    QCOMPARE(w.Starts(shutOff).first().Telegram, Crc("04510FBE"));
+
+    w.Rig->Sim()->SetInfoValue(mrz::ShutOffNumber, mrz::ShutOffValue);
+    QTRY_VERIFY_WITH_TIMEOUT(mrz->ShutOff().ShutOff(), WaitMs);
+    auto* status = qobject_cast<QComboBox*>(w.Form->Control(u"cbBxStatus"_s));
+    QCOMPARE(status->currentIndex(), -1);
+    QCOMPARE(status->placeholderText(), u"Shut off! Try pushing Reset and ON/OFF-button for 5 seconds."_s);
+    QVERIFY(pno->text().isEmpty());
+    QWidget* picture = w.Form->findChild<QWidget*>(u"ImageShutOff"_s);
+    QVERIFY(picture && !picture->isHidden());
+    const int process = w.Role(inforole::Process);
+    const qsizetype stopped = w.Starts(process).size();
+    QTest::qWait(QuietMs);
+    QCOMPARE(w.Starts(process).size(), stopped);
+    QVERIFY(mrz->ShutOff().Running());  // 4030 is still read
+
+    w.Rig->Sim()->SetInfoValue(mrz::ShutOffNumber, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!mrz->ShutOff().ShutOff(), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pno->text(), u"4711"_s, WaitMs);
+    QVERIFY(picture->isHidden());
+    QVERIFY(w.Starts(process).size() > stopped);
+  }
+
+  // The process picture from the working directory by the caption's model, behind the picture LEDs of the
+  // model's units; without a picture the LEDs stand alone and nothing is said. The LEDs mirror the groups.
+  void processPicture_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("loaded");
+    QTest::addRow("MRZ 700") << u"mrz700"_s << u"MRZ700.jpg"_s << true;
+    QTest::addRow("MRZ 710") << u"mrz710"_s << u"MRZ710.jpg"_s << true;
+    QTest::addRow("MRZ 700, the other model's picture only") << u"mrz700"_s << u"MRZ710.jpg"_s << false;
+  }
+  void processPicture() {
+    QFETCH(QString, device);
+    QFETCH(QString, file);
+    QFETCH(bool, loaded);
+    TMrzWindow w(device);
+    QPixmap picture(40, 30);
+    picture.fill(Qt::darkGreen);
+    QVERIFY(picture.save(QDir(w.Rig->WorkDirectory()).filePath(file), "JPG"));
+    QVERIFY(w.Ready());
+    QWidget* box = w.Form->Control(u"GrpBxProcess"_s);
+    QVERIFY(box);
+    const QPixmap shown = box->palette().brush(QPalette::Window).texture();
+    QCOMPARE(!shown.isNull(), loaded);
+    if (loaded) QCOMPARE(shown.size(), QSize(40, 30));
+    const bool is700 = device == u"mrz700"_s;
+    QCOMPARE(!w.Form->Control(u"LedMRQ9_Th1"_s)->isHidden(), is700);
+    QCOMPARE(!w.Form->Control(u"LedMRQ1_Th2"_s)->isHidden(), !is700);
+    QCOMPARE(!w.Form->Control(u"LedMRQ1_Th1"_s)->isHidden(), true);
+    // "Bereit MRQ 1" (byte 6, bit 0) and "Eingang Purge" (byte 9, bit 7) light their picture LEDs.
+    w.Rig->Sim()->SetProcessImage(0x41, 2, 1, QByteArray::fromHex("00000000000100008000000500010100003030"));
+    auto* ready = qobject_cast<Led*>(w.Form->Control(u"LedMRQ1_Stdby"_s));
+    auto* purge = qobject_cast<Led*>(w.Form->Control(u"Led_Input_Purge"_s));
+    QVERIFY(ready && purge);
+    QTRY_VERIFY_WITH_TIMEOUT(ready->IsLit() && purge->IsLit(), WaitMs);
+    QVERIFY(!qobject_cast<Led*>(w.Form->Control(u"LedMRQ2_Stdby"_s))->IsLit());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    // "ShowRawData" swaps the picture and the raw LED groups.
+    auto* raw = qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxShowRaw"_s));
+    QVERIFY(raw);
+    QVERIFY(w.Form->Control(u"GrpBxBurner"_s)->isHidden());
+    raw->click();
+    QVERIFY(!w.Form->Control(u"GrpBxBurner"_s)->isHidden());
+    QVERIFY(box->isHidden());
+    raw->click();
+    QVERIFY(!box->isHidden());
+  }
+
+  // Offline from the model menu: nothing asked, nothing sent; every read, reset and write button disabled; the
+  // identity is the model the menu item names.
+  void offlineWindows_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QByteArray>("identity");
+    QTest::addRow("MRZ 700") << u"mnuMRZ700"_s << u"MRZ 700 -Fw01"_s << QByteArray::fromHex("0000");
+    QTest::addRow("MRZ 710") << u"mnuMRZ710"_s << u"MRZ 710 -Fw01"_s << QByteArray::fromHex("000A");
+  }
+  void offlineWindows() {
+    QFETCH(QString, item);
+    QFETCH(QString, caption);
+    QFETCH(QByteArray, identity);
+    TMrzWindow w;
+    QString error;
+    QVERIFY(w.Rig->Start(&error));
+    w.Rig->Prompts.ExpectMessage(u"No communication to device!"_s);
+    w.Rig->Area().show();
+    QVERIFY(TDeviceDispatch(&w.Rig->Area(), w.Rig->Registry, w.Rig->Services()).OpenOfflineItem(item));
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    auto* f = qobject_cast<TfrmMRZ*>(w.Rig->Area().subWindowList().value(0)->widget());
+    QVERIFY(f);
+    QCOMPARE(f->windowTitle(), caption);
+    QCOMPARE(f->FirmwareGen, 0);
+    QCOMPARE(f->Core().VariantIdentity, identity);
+    for (const char* b : {"BtnHWRead", "BtnHWWrite", "BtnHistRead", "BtnHistClear", "BtnStatisticPelmRead",
+                          "BtnStatisticPelmClear", "BtnStatisticCustomRead", "BtnStatisticCustomClear"})
+      QVERIFY2(!f->Control(QLatin1String(b))->isEnabled(), b);
+    QVERIFY(f->Control(u"BtnHWSave"_s)->isEnabled());
+    QTest::qWait(QuietMs);
+    QVERIFY(f->Core().StartLog().isEmpty());
+    QCOMPARE(w.Rig->Sim()->RequestCount(), 0);
+  }
+};
+
+QTEST_MAIN(TestMrzWindow)
+#include "tst_mrzwindow.moc"

@@ -64,6 +64,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   QMap<int, SimDataBlock> blocks;
   QMap<quint32, QByteArray> images;
   bool shortStatus = false;
+  bool fixedCodes = false;
   QList<CrcQuery> crcQueries;
   const QList<QByteArray> lines = text.split('\n');
   for (int i = 0; i < lines.size(); ++i) {
@@ -88,6 +89,12 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
         image.append(char(byte));
       }
       if (image.size() > 250) return fail(QStringLiteral("image longer than a telegram (250 bytes)"));
+      continue;
+    }
+    if (f[0] == "access") {
+      if (f.size() != 2 || (f[1] != "fixed" && f[1] != "challenge"))
+        return fail(QStringLiteral("expected access fixed|challenge"));
+      fixedCodes = f[1] == "fixed";
       continue;
     }
     if (f[0] == "blockstatus") {
@@ -163,6 +170,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   Blocks = blocks;
   Images = images;
   ShortBlockStatus = shortStatus;
+  FixedAccessCodes = fixedCodes;
   CrcQueries = crcQueries;
   m_values.clear();
   Resolve();

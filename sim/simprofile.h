@@ -22,6 +22,9 @@
 // the device re-seals block BLOCK on the 8-byte K8 telegram [08][SERVICE][CODE hi][CODE lo][4 bytes] and
 // answers its 16-bit checksum, [04][hi][lo][00], in programming mode (refused, 0x82, outside it); the
 // telegram is recorded with the service commands.
+//   access fixed|challenge
+// how the device grants levels 10 to 100: "fixed" takes each level's fixed code (core/accesscodes.h) in the
+// access request itself; "challenge" (the default) takes the PIN for 10 and answers a challenge above.
 //   blockstatus short|long
 // the form of the block services' status answers (sim/chipcomdevice.h): short answers busy [02][01] and a
 // done copy [02][00]; long (the default) [03][01][00] and [03][00][crc].
@@ -103,6 +106,7 @@ class SimProfile {
   QMap<quint32, QByteArray> Images;
   QList<SimProfileRow> Rows;
   bool ShortBlockStatus = false;  // line "blockstatus short"
+  bool FixedAccessCodes = false;  // line "access fixed"
   // Lines "crcquery SERVICE CODE BLOCK" and "reseal SERVICE CODE BLOCK", in file order.
   struct CrcQuery {
     quint8 Service = 0;

@@ -1,6 +1,7 @@
 #include "devices/infonumber/infonumberwindows.h"
 
 #include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/jnp121/jnp121family.h"
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/vtk5xx/vtk5xxfamily.h"
 #include "devices/infonumber/vtk570hld500/vtk570hld500family.h"
@@ -14,6 +15,7 @@ TInfoFamilies& InfoFamilies() {
     AddVtk570Hld500Families(t, &errors);
     AddMrq700Family(t, &errors);
     AddVtk5xxFamily(t, &errors);
+    AddJnp121Family(t, &errors);
     for (const QString& e : errors) qWarning("%s", qPrintable(e));
     return t;
   }();

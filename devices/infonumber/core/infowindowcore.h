@@ -134,6 +134,9 @@ struct TInfoPollSpec {
   // A watchdog tick blanks the display and asks again (RestartMs later); false: it only blanks, at every
   // WatchdogMs, until a reply stops it.
   bool WatchdogRestarts = true;
+  // A reply shorter than MinLength is not shown; true: the poll goes on all the same (else it stops until the
+  // page starts it again).
+  bool ShortRepliesKeepPolling = false;
 };
 
 // The identity chain a gated read runs first.

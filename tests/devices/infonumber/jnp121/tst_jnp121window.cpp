@@ -177,6 +177,39 @@ class TestJnp121Window : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(w.HWRows()->GetEditText(0).trimmed(), u"121"_s, WaitMs);
   }
 
+  // A window whose opening read found no variant identifies it at the write's variant step: a variant goes
+  // on and is named in the caption, anything else ends the write with the message and sends nothing more.
+  void writeIdentifiesAMissingVariant_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("P") << 3 << true << u"JNP 121 Fw 02 P"_s;
+    QTest::addRow("none") << 0 << false << u"JNP 121 Fw 02 ??"_s;
+  }
+  void writeIdentifiesAMissingVariant() {
+    QFETCH(int, variant);
+    QFETCH(bool, written);
+    QFETCH(QString, caption);
+    TJnpWindow w({{3167, 9}});
+    QVERIFY(w.Open());
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Caption(), u"JNP 121 Fw 02 ??"_s, WaitMs);
+    QVERIFY(w.HWRead());
+    w.Rig->Sim()->SetAccessLevel(100);
+    w.Rig->Sim()->SetInfoValue(3167, quint16(variant));
+    w.HWRows()->SetEditText(1, u"65"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    if (!written) w.Rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), WaitMs);
+    QCOMPARE(finished.first().first().toBool(), written);
+    QVERIFY(w.Idle());
+    QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered(), WaitMs);
+    QCOMPARE(w.Form->Caption(), caption);
+    QCOMPARE(w.Form->Variant, written ? variant : 0);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3999), quint16(written ? 65 : 64));
+    QCOMPARE(w.Rig->Sim()->Requests().contains(Crc("0211")), written);
+  }
+
   // Each failure of the write: its message, nothing pending, the cursor back, programming mode off and the
   // device's value unchanged.
   void hwWriteFailures_data() {

@@ -384,6 +384,7 @@ void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchMrqWindow(QTextStream& out);   // bench_infowindow.cpp
 void benchMrzWindow(QTextStream& out);   // bench_mrzwindow.cpp
+void benchJnp121Window(QTextStream& out);  // bench_jnp121.cpp
 void benchVtk5xxWindow(QTextStream& out);  // bench_vtk5xxwindow.cpp
 void benchVtk5xxProcess(QTextStream& out);  // bench_vtk5xxprocess.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
@@ -455,6 +456,7 @@ int main(int argc, char** argv) {
   run("benchInfoWindow", [&] { benchInfoWindow(out); });
   run("benchMrqWindow", [&] { benchMrqWindow(out); });
   run("benchMrzWindow", [&] { benchMrzWindow(out); });
+  run("benchJnp121Window", [&] { benchJnp121Window(out); });
   run("benchVtk5xxWindow", [&] { benchVtk5xxWindow(out); });
   run("benchVtk5xxProcess", [&] { benchVtk5xxProcess(out); });
   run("benchProcessView", [&] { benchProcessView(out); });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/accesscodes.h"
 #include "core/accesskeys.h"
 #include "core/blockconfirm.h"
 #include "core/func.h"
@@ -23,6 +24,7 @@ SimChipComState::SimChipComState(const SimProfile& profile)
     : Blocks(profile.Blocks), Memory(0x10000, '\0'), ProcessImages(profile.Images), m_numbers(profile.Numbers) {
   ShortBlockStatus = profile.ShortBlockStatus;
   Process.ShortImage = profile.ShortProcessImage;
+  FixedAccessCodes = profile.FixedAccessCodes;
   for (const SimProfile::CrcQuery& q : profile.CrcQueries)
     q.Reseal ? AnswerReseal(q.Service, q.Code, q.Block) : AnswerBlockCrcQuery(q.Service, q.Code, q.Block);
   RegisterSimServiceCommands(*this);
@@ -188,6 +190,13 @@ SimReply SimChipComState::RequestAccessService(const QByteArray& t) {
   const quint16 code = Word(t, 4);
   m_challengeLevel = -1;
   TAccessKeys& keys = TAccessKeys::Instance();
+  if (FixedAccessCodes && level != 0 && level != 5) {
+    // Each level by its own fixed code, granted at once.
+    const std::optional<quint16> expected = FixedAccessCode(level);
+    if (!expected || *expected != code) return SimReply::Nak();
+    m_level = level;
+    return SimReply::Ack();
+  }
   switch (level) {
     case 0:
       m_level = 0;

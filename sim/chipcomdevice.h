@@ -87,6 +87,7 @@ class SimChipComState : public SimChipComDevice {
   // copy 0x8006 and the MAC-address service 0x8010); the CRC services keep their CRC byte(s).
   // The long form (the default) answers [03][01][00], [03][00][crc].
   bool ShortBlockStatus = false;
+  bool FixedAccessCodes = false;  // levels 10..255 by their fixed codes (profile line "access fixed")
   bool WideBlockCrc = false;  // the block services answer the 16-bit checksum
   // The 16-bit CRC service 0x8014 answers [00][hi][lo] whatever WideBlockCrc says; a check cell written
   // after it is compared at 16 bits.

@@ -65,6 +65,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   QMap<quint32, QByteArray> images;
   bool shortStatus = false;
   bool shortImage = false;
+  bool fixedCodes = false;
   QList<CrcQuery> crcQueries;
   const QList<QByteArray> lines = text.split('\n');
   for (int i = 0; i < lines.size(); ++i) {
@@ -94,6 +95,12 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
     if (f[0] == "processimage") {
       if (f.size() != 2 || (f[1] != "short" && f[1] != "long")) return fail(QStringLiteral("expected processimage short|long"));
       shortImage = f[1] == "short";
+      continue;
+    }
+    if (f[0] == "access") {
+      if (f.size() != 2 || (f[1] != "fixed" && f[1] != "challenge"))
+        return fail(QStringLiteral("expected access fixed|challenge"));
+      fixedCodes = f[1] == "fixed";
       continue;
     }
     if (f[0] == "blockstatus") {
@@ -170,6 +177,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   Images = images;
   ShortBlockStatus = shortStatus;
   ShortProcessImage = shortImage;
+  FixedAccessCodes = fixedCodes;
   CrcQueries = crcQueries;
   m_values.clear();
   Resolve();

@@ -24,6 +24,9 @@
 // telegram is recorded with the service commands.
 //   processimage short|long
 // the WZE 001 answers its short process image (17 bytes, without the Com-Access byte) or the long one (24).
+//   access fixed|challenge
+// how the device grants levels 10 to 100: "fixed" takes each level's fixed code (core/accesscodes.h) in the
+// access request itself; "challenge" (the default) takes the PIN for 10 and answers a challenge above.
 //   blockstatus short|long
 // the form of the block services' status answers (sim/chipcomdevice.h): short answers busy [02][01] and a
 // done copy [02][00]; long (the default) [03][01][00] and [03][00][crc].
@@ -106,6 +109,7 @@ class SimProfile {
   QList<SimProfileRow> Rows;
   bool ShortBlockStatus = false;  // line "blockstatus short"
   bool ShortProcessImage = false;  // line "processimage short"
+  bool FixedAccessCodes = false;  // line "access fixed"
   // Lines "crcquery SERVICE CODE BLOCK" and "reseal SERVICE CODE BLOCK", in file order.
   struct CrcQuery {
     quint8 Service = 0;

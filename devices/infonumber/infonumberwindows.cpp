@@ -1,6 +1,7 @@
 #include "devices/infonumber/infonumberwindows.h"
 
 #include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/jnp121/jnp121family.h"
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrz/mrzfamily.h"
 #include "devices/infonumber/vtk5xx/vtk5xxfamily.h"
@@ -16,6 +17,7 @@ TInfoFamilies& InfoFamilies() {
     AddMrq700Family(t, &errors);
     AddVtk5xxFamily(t, &errors);
     AddMrzFamily(t, &errors);
+    AddJnp121Family(t, &errors);
     for (const QString& e : errors) qWarning("%s", qPrintable(e));
     return t;
   }();

@@ -153,7 +153,7 @@ class TestSimDeviceProfiles : public QObject {
     QTest::newRow("MRZ 700") << "mrz700" << QByteArray("0101AA710A") << quint16(0) << SimImageKey(0x41, 2, 1);
     QTest::newRow("MRZ 710") << "mrz710" << QByteArray("0101AA710A") << quint16(10) << SimImageKey(0x41, 2, 1);
     QTest::newRow("UKP 244") << "ukp244" << QByteArray("0101AA200A") << quint16(44) << SimImageKey(0x41, 1, 1);
-    QTest::newRow("JNP 121") << "jnp121" << QByteArray("0101AA121A") << quint16(0) << SimImageKey(0x41, 1, 1);
+    QTest::newRow("JNP 121") << "jnp121" << QByteArray("0101AA121A") << quint16(2) << SimImageKey(0x41, 1, 1);
   }
   void identityProfiles() {
     QFETCH(QString, device);

@@ -19,6 +19,8 @@ bool HoldsOne(const QString& when, const TRuleState& s) {
   if (when.startsWith(QLatin1String("gen<"))) return s.Gen < when.mid(4).toInt();
   if (when.startsWith(QLatin1String("!caption:"))) return !s.Caption.contains(when.mid(9));
   if (when.startsWith(QLatin1String("caption:"))) return s.Caption.contains(when.mid(8));
+  if (when.startsWith(QLatin1String("variant:"))) return s.Variant == when.mid(8).toInt();
+  if (when.startsWith(QLatin1String("fwlevel"))) return s.Flags.contains(when);
   if (when.startsWith(QLatin1String("value:")) && s.Value) {
     const qsizetype op = when.indexOf(QRegularExpression(QStringLiteral("[=>]")));
     if (op < 0) return false;
@@ -38,8 +40,10 @@ bool TControlRules::Holds(const QString& when, const TRuleState& s) {
 
 bool TControlRules::Parse(const QString& name, const QString& content, TControlRules* rules, QStringList* errors) {
   static const QRegularExpression when(
-      QStringLiteral("^(always|online|offline|gen>=\\d+|gen<\\d+|!?caption:[^&\\s]+|value:\\d+[=>]-?\\d+)"
-                     "(&(always|online|offline|gen>=\\d+|gen<\\d+|!?caption:[^&\\s]+|value:\\d+[=>]-?\\d+))*$"));
+      QStringLiteral("^(always|online|offline|gen>=\\d+|gen<\\d+|!?caption:[^&\\s]+|value:\\d+[=>]-?\\d+|"
+                     "variant:\\d+|fwlevel[12])"
+                     "(&(always|online|offline|gen>=\\d+|gen<\\d+|!?caption:[^&\\s]+|value:\\d+[=>]-?\\d+|"
+                     "variant:\\d+|fwlevel[12]))*$"));
   static const QRegularExpression control(QStringLiteral("^(\\w+)(?::(\\d+))?$"));
   static const QRegularExpression action(
       QStringLiteral("^(enable|disable|show|hide|dash:(\\d+)|item:(\\d+)|label:[\\w.]+)$"));

@@ -9,7 +9,9 @@
 //   action   enable, disable, show, hide, dash:N (item N of a combo replaced by "--"), item:N (the
 //            combo or radio group set to item N) or label:KEY (the caption set to the language text KEY)
 //   when     always, online, offline, gen>=N, gen<N, caption:TEXT, !caption:TEXT, value:N=V, value:N>V
-//            (the HW list's value of info number N, to the nearest whole number), several joined by "&"
+//            (the HW list's value of info number N, to the nearest whole number), variant:N (the device
+//            variant the window identified), fwlevel1, fwlevel2 (firmware levels the family names), several
+//            joined by "&"
 //
 // A part of a control is a row of an edit group, a box of a check group, an
 // LED of an LED group or a button of a radio group.
@@ -52,6 +54,10 @@ struct TRuleState {
   QString Caption;
   // The HW list's value of an info number; none: every value condition fails.
   std::function<double(int)> Value;
+  // The device variant the window identified (0: none yet).
+  int Variant = 0;
+  // The firmware levels the family reports for the generation ("fwlevel1", "fwlevel2").
+  QStringList Flags;
 };
 
 class TControlRules {

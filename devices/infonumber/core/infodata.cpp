@@ -12,6 +12,7 @@ static void InitInfoNumberResource() {
   Q_INIT_RESOURCE(mrq);
   Q_INIT_RESOURCE(vtk5xx);
   Q_INIT_RESOURCE(mrz);
+  Q_INIT_RESOURCE(jnp121);
 }
 
 QString InfoModelKey(TInfoModel model) { return InfoFamily(model).DataKey; }

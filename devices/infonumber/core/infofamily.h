@@ -148,6 +148,14 @@ struct TInfoFamily {
   std::function<TInfoWindowConfig(int gen, const QString& windowIdent)> IdentConfig;
   // What the process watchdog blanks; none: every picture LED and the layout's blank list (ProcessBlank).
   std::function<TProcessView(const TProcessLayout& layout)> ProcessBlank;
+
+  // ---- a family with firmware levels and a device variant of its own ----
+  // The firmware levels a generation has, as the control rules name them ("fwlevel1", "fwlevel2").
+  std::function<QStringList(int gen)> RuleFlags;
+  // Every language but German shows English (Japanese too; else Japanese shows German).
+  bool JapaneseShowsEnglish = false;
+  // A list read is due this many ms after its button (-1: the form's GatedReadDelayMs).
+  int ListReadStartMs = -1;
 };
 
 class TInfoFamilies {

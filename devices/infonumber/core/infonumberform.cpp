@@ -115,7 +115,7 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
     : QWidget(parent), m_model(family.Model), m_family(family) {
   const TInfoModel model = m_model;
   setObjectName(m_family.FormName);
-  Language = InfoWindowLanguage(TLangTexts::Instance().Language());
+  Language = windowLanguage(TLangTexts::Instance().Language());
 
   // Caption, ident and generation from the entry.
   TDeviceEntry* entry = context.Device();
@@ -191,7 +191,9 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
     else if (job == infojob::HW)
       connect(button, &QPushButton::clicked, this, &TInfoNumberForm::BtnHWReadClick);
     else
-      connect(button, &QPushButton::clicked, this, [this, job] { m_core->StartListRead(job, GatedReadDelayMs); });
+      connect(button, &QPushButton::clicked, this, [this, job] {
+        m_core->StartListRead(job, m_family.ListReadStartMs >= 0 ? m_family.ListReadStartMs : GatedReadDelayMs);
+      });
   }
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
     auto* button = qobject_cast<QPushButton*>(Control(spec.WriteEntry));
@@ -541,7 +543,7 @@ void TInfoNumberForm::BtnHWReadClick() {
     for (int i = 0; i < rows->RowCount(); ++i) rows->SetEditText(i, QStringLiteral(" "));
   for (const char* combo : {"CbBxMarkt", "CbbxKlappe", "CbbxNetzspg", "CbbxFlaVerst"})
     if (auto* c = qobject_cast<QComboBox*>(Control(QString::fromLatin1(combo)))) c->setCurrentIndex(-1);
-  m_core->StartListRead(infojob::HW, GatedReadDelayMs);
+  m_core->StartListRead(infojob::HW, m_family.ListReadStartMs >= 0 ? m_family.ListReadStartMs : GatedReadDelayMs);
 }
 
 void TInfoNumberForm::WriteClick(int job) {
@@ -645,15 +647,22 @@ void TInfoNumberForm::BuildVariantCaption() {
   if (VariantChangeHandlers) VariantChangeHandlers();
 }
 
+int TInfoNumberForm::windowLanguage(int language) const {
+  if (m_family.JapaneseShowsEnglish) return language == LangGerman ? LangGerman : LangEnglish;
+  return InfoWindowLanguage(language);
+}
+
 void TInfoNumberForm::LanguageChanged(int language) {
-  Language = InfoWindowLanguage(language);
+  Language = windowLanguage(language);
   BuildVariantCaption();
   if (!m_closed) SetButtonsForAccessLevel(OnlineButtons);
 }
 
 void TInfoNumberForm::applyRules(const QString& set, bool online) {
-  const TRuleState state{online, FirmwareGen, windowTitle(),
-                         [this](int number) { return m_lists.HWList.GetValue(number); }};
+  TRuleState state{online, FirmwareGen, windowTitle(),
+                   [this](int number) { return m_lists.HWList.GetValue(number); }};
+  state.Variant = Variant;
+  if (m_family.RuleFlags) state.Flags = m_family.RuleFlags(FirmwareGen);
   TRuleTarget target;
   target.Controls = &m_controls;
   target.Model = m_model;

@@ -130,6 +130,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   QString SimHardwareText;
   QString DeviceTypeName;
   int Language = 0;  // the window's language (a TLanguage)
+  int Variant = 0;   // the device variant a family identifies itself (the control rules' variant:N)
   bool Offline() const { return WindowIdent == QLatin1String("Sim"); }
   bool Online() const { return !Offline() && m_core->ProtocolReady(); }
   // Pages read once since the window opened (entries 0..7; 5..7 the statistics sub-pages).
@@ -142,6 +143,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
 
  private:
   void arrange();
+  // The language the window shows for the program's language (a TLanguage).
+  int windowLanguage(int language) const;
   void fitValueBoxes();
   void InitModulePages();
   void applyRules(const QString& set, bool online);

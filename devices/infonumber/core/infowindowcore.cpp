@@ -322,10 +322,11 @@ void TInfoWindowCore::processReply(TXChgBytes_CCom& b) {
     StartTransfer(p.ProcessRole, p.RejectedRequeueMs);
     return;
   }
-  if (b.Reply.size() < p.MinLength) return;  // the poll stops until it is started again
+  const bool shown = b.Reply.size() >= p.MinLength;
+  if (!shown && !p.ShortRepliesKeepPolling) return;  // the poll stops until it is started again
   if (m_view && m_view->ActivePage() == 0) {
     m_watchdog.stop();
-    if (ShowProcess) ShowProcess(b.Reply);
+    if (shown && ShowProcess) ShowProcess(b.Reply);
     if (StopK1) {
       Withdraw(p.ProcessRole);
       return;

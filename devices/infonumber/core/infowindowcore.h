@@ -141,6 +141,9 @@ struct TInfoPollSpec {
   // refused or damaged image of a family that checks its images itself).
   std::function<bool(const QByteArray& reply)> Accept;
   int RejectedRequeueMs = 50;
+  // A reply shorter than MinLength is not shown; true: the poll goes on all the same (else it stops until the
+  // page starts it again).
+  bool ShortRepliesKeepPolling = false;
 };
 
 // The identity chain a gated read runs first.

@@ -1,0 +1,72 @@
+// Benchmarks of the JNP 121 window against the simulated device at 19200 Bd: from the window's creation
+// until its variant is named in the caption, in ms and telegrams; the protected HW write of one changed
+// value at level 100, in ms, telegrams, and the least time the request bytes need on the line (10 bits a
+// byte).
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <memory>
+
+#include "bench/benchrig.h"
+#include "core/widgets/editgroup.h"
+#include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/jnp121/jnp121window.h"
+
+void benchJnp121Window(QTextStream& out) {
+  TVtk570BenchRig rig(22, {QStringLiteral("jnp121"), 2, QStringLiteral("JNP 121 Fw 02"), QStringLiteral("0102AA121A"),
+                           QStringLiteral("frmJNP121")});
+  const QString failed = rig.Start();
+  if (!failed.isEmpty()) {
+    out << "BENCH jnp121_open_to_variant_19200bd failed: " << failed << "\n";
+    return;
+  }
+  rig.Sim().ClearRequests();
+  QElapsedTimer timer;
+  timer.start();
+  auto window = std::make_unique<TfrmJNP121>(rig.Context());
+  const bool named = BenchWaitUntil([&] { return window->Variant != 0 && !window->Core().AnyJobActive(); }, 20000);
+  qint64 ms = timer.elapsed();
+  if (!named) {
+    out << "BENCH jnp121_open_to_variant_19200bd failed: no variant\n";
+    window->FormClose();
+    return;
+  }
+  out << "BENCH jnp121_open_to_variant_19200bd " << ms << " ms\n";
+  out << "BENCH jnp121_open_to_variant_telegrams " << rig.Sim().RequestCount() << " telegrams\n";
+
+  rig.Sim().SetAccessLevel(100);
+  auto* rows = qobject_cast<TEditGroup*>(window->Control(QStringLiteral("EGrpHWParas")));
+  if (!rows) {
+    out << "BENCH jnp121_hwwrite_19200bd failed: no HW rows\n";
+    window->FormClose();
+    return;
+  }
+  rows->SetEditText(0, QStringLiteral("121"));
+  rows->SetEditText(1, QStringLiteral("64"));
+  int ended = 0;
+  bool ok = false;
+  QObject::connect(&window->Writes(), &TWriteSequence::Finished, window.get(), [&](bool good) {
+    ++ended;
+    ok = good;
+  });
+  rig.Sim().ClearRequests();
+  timer.restart();
+  window->WriteClick(infojob::HW);
+  const bool done = BenchWaitUntil([&] { return ended > 0; }, 20000);
+  ms = timer.elapsed();
+  // The process poll runs beside the write: only the write's own telegrams count.
+  int telegrams = 0;
+  qint64 bytes = 0;
+  for (const QByteArray& t : rig.Sim().Requests())
+    if (t.size() > 1 && quint8(t[1]) != 0x41) {
+      ++telegrams;
+      bytes += t.size();
+    }
+  window->FormClose();
+  if (!done || !ok) {
+    out << "BENCH jnp121_hwwrite_19200bd failed: the write did not end well\n";
+    return;
+  }
+  out << "BENCH jnp121_hwwrite_19200bd " << ms << " ms\n";
+  out << "BENCH jnp121_hwwrite_telegrams " << telegrams << " telegrams\n";
+  out << "BENCH jnp121_hwwrite_wire_requests " << WireMs(double(bytes), 19200) << " ms\n";
+}

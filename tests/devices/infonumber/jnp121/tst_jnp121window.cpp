@@ -1,0 +1,274 @@
+// The JNP 121 window against the simulated JNP 121 over a pseudo-terminal: the real scan opens it by
+// dispatch, the variant read names the variant in the caption, the HW page reads itself when first shown,
+// and a changed HW value goes out through the variant step, the mode query, the access road with the
+// level's fixed code, programming mode, the block CRC of block 5 and its check value; each failure ends
+// with its message, nothing pending and programming mode off.
+
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
+#include "core/widgets/editgroup.h"
+#include "devices/infonumber/jnp121/jnp121family.h"
+#include "devices/infonumber/jnp121/jnp121window.h"
+#include "shell/dispatch.h"
+#include "tests/devices/infonumber/openedwindowrig.h"
+#include "tests/shell/accessrig.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int WaitMs = 20000;
+constexpr int HWPage = 6;
+constexpr int ProductionItem = 5;  // the access dialog's level 100
+
+QByteArray Crc(const char* hex) {
+  QByteArray t = QByteArray::fromHex(hex);
+  ChipComAppendCrc(nullptr, t);
+  return t;
+}
+
+struct TJnpWindow : TOpenedInfoWindow {
+  explicit TJnpWindow(QList<QPair<quint16, quint16>> values = {}, int fw = 2)
+      : TOpenedInfoWindow(u"jnp121"_s, fw, std::move(values)) {}
+  TfrmJNP121* Jnp() const { return qobject_cast<TfrmJNP121*>(Form.data()); }
+  bool Identified() {
+    return Open() && QTest::qWaitFor([&] { return !Form || Form->Variant != 0; }, WaitMs) && Form;
+  }
+  TEditGroup* HWRows() const { return qobject_cast<TEditGroup*>(Form->Control(u"EGrpHWParas"_s)); }
+  // The HW page shown and read.
+  bool HWRead() {
+    Form->Pages()->setCurrentIndex(HWPage);
+    return QTest::qWaitFor([&] {
+      return !Form || (Form->Core().State(infojob::HW) == TInfoJobState::Idle && HWRows()->GetEditText(0).trimmed() != u""_s);
+    }, WaitMs) && Form;
+  }
+  void Click(const QString& name) {
+    if (auto* b = qobject_cast<QPushButton*>(Form->Control(name))) b->click();
+  }
+  bool Idle() {
+    return QTest::qWaitFor([&] {
+      return !Form || (!Form->Core().AnyJobActive() && Form->Core().BusyCount() == 0 && !Form->Writes().Active());
+    }, WaitMs) && Form;
+  }
+};
+
+}  // namespace
+
+class TestJnp121Window : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    SetUpInfoWindowTests();
+    TWriteSequence::BusyDeadlineMs = 3000;
+  }
+
+  // The scan's name and the variant read 10 ms after opening.
+  void openingNamesTheVariant_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("identified");
+    QTest::addRow("GP") << 2 << u"JNP 121 Fw 02 GP"_s << 2;
+    QTest::addRow("Velumar") << 1 << u"JNP 121 Fw 02 Velumar"_s << 1;
+    QTest::addRow("P") << 3 << u"JNP 121 Fw 02 P"_s << 3;
+    QTest::addRow("outside") << 9 << u"JNP 121 Fw 02 ??"_s << 0;
+  }
+  void openingNamesTheVariant() {
+    QFETCH(int, variant);
+    QFETCH(QString, caption);
+    QFETCH(int, identified);
+    TJnpWindow w({{3167, quint16(variant)}});
+    QVERIFY(w.Open());
+    QCOMPARE(w.Form->objectName(), u"frmJNP121"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Caption(), caption, WaitMs);
+    QCOMPARE(w.Form->Variant, identified);
+    QCOMPARE(w.Jnp()->Firmware().FwGeneration, 2);
+    const QList<TInfoStartRecord> reads = w.Starts(w.Role(inforole::Identity));
+    QVERIFY(!reads.isEmpty());
+    QCOMPARE(reads.first().DelayMs, 10);
+    QCOMPARE(reads.first().Telegram, Crc("04510C5F"));
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+  }
+
+  // The process image is asked for while the process page is shown, 50 ms after each reply; a short image
+  // is not shown but the poll goes on.
+  void processPoll() {
+    TJnpWindow w;
+    QVERIFY(w.Identified());
+    const int process = w.Role(inforole::Process);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Starts(process).size() >= 4, WaitMs);
+    const QList<TInfoStartRecord> polls = w.Starts(process);
+    QCOMPARE(polls.first().Telegram, Crc("04410101"));
+    QCOMPARE(polls.last().DelayMs, 50);
+  }
+
+  // The HW page reads itself when first shown (300 ms after its button), two numbers a telegram.
+  void hwPageReadOnFirstShowing() {
+    TJnpWindow w;
+    QVERIFY(w.Identified());
+    QVERIFY(w.Starts(w.Role(inforole::HW)).isEmpty());
+    QVERIFY(w.HWRead());
+    QCOMPARE(w.HWRows()->GetEditText(0).trimmed(), u"120"_s);
+    QCOMPARE(w.HWRows()->GetEditText(1).trimmed(), u"64"_s);
+    const QList<TInfoStartRecord> reads = w.Starts(w.Role(inforole::HW));
+    QCOMPARE(reads.size(), 1);
+    QCOMPARE(reads.first().DelayMs, 300);
+    QCOMPARE(reads.first().Telegram, CComRead(QList<quint16>{3874, 3999}));
+    // Shown again, it is not read again.
+    w.Form->Pages()->setCurrentIndex(0);
+    w.Form->Pages()->setCurrentIndex(HWPage);
+    QTest::qWait(400);
+    QCOMPARE(w.Starts(w.Role(inforole::HW)).size(), 1);
+  }
+
+  // A changed HW value at level 0: the variant step, the mode query, the access road with the fixed code
+  // of level 100, then the whole write again through programming mode and the confirmation of block 5.
+  void hwWriteThroughTheAccessRoad() {
+    TJnpWindow w;
+    QVERIFY(w.Identified());
+    QVERIFY(w.HWRead());
+    w.Rig->Sim()->SetAccessLevel(0);
+    w.Rig->Sim()->SetBlockBusyPolls(3);
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({ProductionItem, QString(), 0, false}, seen));
+    w.HWRows()->SetEditText(0, u"121"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 2, WaitMs);
+    QCOMPARE(finished.at(0).first().toBool(), false);  // the access road
+    QCOMPARE(finished.at(1).first().toBool(), true);
+    QVERIFY(w.Idle());
+    QCOMPARE(seen.Dialogs, 1);
+    QVERIFY(!seen.PinGroupVisible);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3874), quint16(121));
+    QCOMPARE(w.Rig->Sim()->InfoValue(3999), quint16(64));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, jnp121::HWCell);
+    QVERIFY(cells.first().Matches);
+    QVERIFY(cells.first().Value <= 0xFF);
+
+    const quint16 code = FixedAccessCode(100).value();
+    QByteArray access = QByteArray::fromHex("06126400");
+    access.append(char(code >> 8));
+    access.append(char(code & 0xFF));
+    ChipComAppendCrc(nullptr, access);
+    const TCComInfoValue hw[] = {{3874, 121}};
+    const TCComInfoValue cell[] = {{jnp121::HWCell, cells.first().Value}};
+    QList<QByteArray> sent = w.Rig->Sim()->Requests();
+    sent.removeIf([](const QByteArray& t) { return t.size() > 1 && quint8(t[1]) == 0x41; });
+    // The dialog asks the level itself before its request.
+    const QList<QByteArray> want{Crc("04510C5F"), Crc("0211"), Crc("0211"), access,
+                                 Crc("04510C5F"), Crc("0211"), Crc("0310FF"), CComWrite(hw),
+                                 Crc("068480040500"), Crc("068480040501"), Crc("068480040501"),
+                                 Crc("068480040501"), CComWrite(cell), Crc("031000")};
+    if (sent != want) qWarning() << RequestsHex(*w.Rig->Sim());
+    QCOMPARE(sent, want);
+    // A new read shows the value.
+    w.Click(u"BtnHWRead"_s);
+    QVERIFY(w.Idle());
+    QTRY_COMPARE_WITH_TIMEOUT(w.HWRows()->GetEditText(0).trimmed(), u"121"_s, WaitMs);
+  }
+
+  // A window whose opening read found no variant identifies it at the write's variant step: a variant goes
+  // on and is named in the caption, anything else ends the write with the message and sends nothing more.
+  void writeIdentifiesAMissingVariant_data() {
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("P") << 3 << true << u"JNP 121 Fw 02 P"_s;
+    QTest::addRow("none") << 0 << false << u"JNP 121 Fw 02 ??"_s;
+  }
+  void writeIdentifiesAMissingVariant() {
+    QFETCH(int, variant);
+    QFETCH(bool, written);
+    QFETCH(QString, caption);
+    TJnpWindow w({{3167, 9}});
+    QVERIFY(w.Open());
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Caption(), u"JNP 121 Fw 02 ??"_s, WaitMs);
+    QVERIFY(w.HWRead());
+    w.Rig->Sim()->SetAccessLevel(100);
+    w.Rig->Sim()->SetInfoValue(3167, quint16(variant));
+    w.HWRows()->SetEditText(1, u"65"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    if (!written) w.Rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), WaitMs);
+    QCOMPARE(finished.first().first().toBool(), written);
+    QVERIFY(w.Idle());
+    QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered(), WaitMs);
+    QCOMPARE(w.Form->Caption(), caption);
+    QCOMPARE(w.Form->Variant, written ? variant : 0);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3999), quint16(written ? 65 : 64));
+    QCOMPARE(w.Rig->Sim()->Requests().contains(Crc("0211")), written);
+  }
+
+  // Each failure of the write: its message, nothing pending, the cursor back, programming mode off and the
+  // device's value unchanged.
+  void hwWriteFailures_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("modeOff");  // false: the device refused to leave programming mode
+    const QString transfer = u"Error during data transfer!"_s;
+    QTest::addRow("variant step silent") << u"silence:10@04510C5F"_s << transfer << true;
+    QTest::addRow("mode on refused") << u"nak@0310FF"_s << u"No Access"_s << true;
+    QTest::addRow("HW telegram refused") << u"nak@06610F22"_s << transfer << true;
+    QTest::addRow("block CRC refused") << u"nak@06848004"_s << transfer << true;
+    QTest::addRow("block CRC short") << u"short:10@06848004"_s
+                                     << u"Invalid Slaveanswer on Request 06 84 80 04 05 00"_s << true;
+    QTest::addRow("block CRC busy for ever") << u"blockbusy:100@06848004"_s << transfer << true;
+    QTest::addRow("off refused") << u"nak@031000"_s << u"Programming-Mode OFF Error!"_s << false;
+  }
+  void hwWriteFailures() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, modeOff);
+    TJnpWindow w;
+    struct TDump { TJnpWindow& w; ~TDump() { if (QTest::currentTestFailed()) qWarning() << RequestsHex(*w.Rig->Sim()); } } dump{w};
+    QVERIFY(w.Identified());
+    QVERIFY(w.HWRead());
+    w.Rig->Sim()->SetAccessLevel(100);
+    QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    w.HWRows()->SetEditText(0, u"99"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Prompts.ExpectMessage(message);
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), WaitMs);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(w.Idle());
+    QCOMPARE(!w.Rig->Sim()->ProgrammingMode(), modeOff);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered(), WaitMs);
+    // Nothing of the block is confirmed unless the write itself went through.
+    if (modeOff)
+      for (const SimCheckCellWrite& c : w.Rig->Sim()->CheckCellWrites()) QVERIFY(c.Number != jnp121::HWCell);
+  }
+
+  // Offline from the model menu: generation 1, nothing sent, no device button.
+  void offlineSendsNothing() {
+    TJnpWindow w;
+    QString error;
+    QVERIFY(w.Rig->Start(&error));
+    w.Rig->Prompts.ExpectMessage(u"No communication to device!"_s);
+    w.Rig->Area().show();
+    QVERIFY(TDeviceDispatch(&w.Rig->Area(), w.Rig->Registry, w.Rig->Services()).OpenOfflineItem(u"mnuJNP121"_s));
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    auto* form = qobject_cast<TfrmJNP121*>(w.Rig->Area().subWindowList().value(0)->widget());
+    QVERIFY(form);
+    QCOMPARE(form->Firmware().FwGeneration, 1);
+    QVERIFY(!form->Control(u"BtnHWRead"_s)->isEnabled());
+    QVERIFY(!form->Control(u"BtnHWWrite"_s)->isEnabled());
+    QTest::qWait(200);
+    QVERIFY(form->Core().StartLog().isEmpty());
+    QCOMPARE(w.Rig->Sim()->RequestCount(), 0);
+  }
+};
+
+QTEST_MAIN(TestJnp121Window)
+#include "tst_jnp121window.moc"

@@ -62,6 +62,8 @@ TWriteSequenceSpec Vtk5xxWriteSequenceSpec() {
   s.RefusalRetries = 4;  // the fifth refusal in a row gives up
   s.OneByteCrc = false;
   s.AckPauseMs = 500;
+  // A refused Com-Access names the holder alone, without the manual-operation hint.
+  s.AccessText = TAccessTextForm::Plain;
   return s;
 }
 

@@ -132,6 +132,7 @@ struct SimServiceCommandState {
   bool DisplayTest = false;
   quint16 Outputs = 0;       // the last output mask set
   quint8 OutputType = 0;
+  quint8 OutputsLast = 0;    // the telegram's last byte (the third mask of the three-mask form)
   QList<QByteArray> Telegrams;  // every service command and test-mode write, whole, in order
 };
 

@@ -6,6 +6,7 @@
 #include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/core/vtkrows.h"
 #include "devices/infonumber/vtk5xx/vtk5xxroles.h"
+#include "devices/infonumber/vtk5xx/vtk5xxservice.h"
 #include "devices/infonumber/vtk5xx/vtk5xxvariant.h"
 #include "devices/infonumber/vtk5xx/vtk5xxwindow.h"
 
@@ -111,5 +112,9 @@ bool AddVtk5xxFamily(TInfoFamilies& table, QStringList* errors) {
   // The bus-module page is not the window's.
   f.WarningBlockFrom = 100;
   f.ManualClientByNetMode = true;
+  // The K8 group, the "Init All" pass (the HLD 500's blocks) and the statistics tab.
+  f.ServiceRows = Vtk5xxServiceRows();
+  f.BlockPass = VtkBlockPassPlan(TInfoModel::VTK5xx);
+  f.Statistics = Vtk5xxStatisticsStyle();
   return table.Add(std::move(f), errors);
 }

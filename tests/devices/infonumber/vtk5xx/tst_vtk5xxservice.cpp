@@ -25,13 +25,7 @@ using namespace vtk5xxtest;
 
 namespace {
 
-QByteArray Crc(QByteArray t) {
-  ChipComAppendCrc(nullptr, t);
-  return t;
-}
-
 struct TServiceWindow : TVtk5xxWindow {
-  bool Ready() { return OpenWith({}) && ChainEnded(); }
   template <typename T>
   T* Get(const QString& name) const { return qobject_cast<T*>(Form->Control(name)); }
   // Clicks the button and waits for the group's command to end; false when none ran or it did not end.
@@ -45,7 +39,6 @@ struct TServiceWindow : TVtk5xxWindow {
     return QTest::qWaitFor([&] { return Form->Core().BusyCount() == 0 && Get<QWidget>(u"GrpBxK8"_s)->isEnabled(); },
                            WaitMs);
   }
-  QList<QByteArray> Requests() const { return Rig->Sim()->Requests(); }
   // The requests but the process page's image polls.
   qsizetype Sent() const {
     qsizetype n = 0;

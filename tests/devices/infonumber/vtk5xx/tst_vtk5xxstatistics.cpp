@@ -20,13 +20,7 @@ using namespace vtk5xxtest;
 
 namespace {
 
-QByteArray Crc(QByteArray t) {
-  ChipComAppendCrc(nullptr, t);
-  return t;
-}
-
 struct TStatWindow : TVtk5xxWindow {
-  bool Ready() { return OpenWith({}) && ChainEnded(); }
   bool Settled() {
     return QTest::qWaitFor([&] { return !Form->Core().AnyJobActive() && Form->Core().BusyCount() == 0; }, WaitMs);
   }

@@ -21,14 +21,8 @@ using namespace vtk5xxtest;
 
 namespace {
 
-QByteArray Crc(QByteArray t) {
-  ChipComAppendCrc(nullptr, t);
-  return t;
-}
-
 // The window opened, its chain ended, a page read by its button.
 struct TWriteWindow : TVtk5xxWindow {
-  bool Ready() { return OpenWith({}) && ChainEnded(); }
   QPushButton* Button(const QString& name) const { return qobject_cast<QPushButton*>(Form->Control(name)); }
   // The row of the number in the group (its label ends "(n)" or starts "n;"); -1 when it has none.
   int RowOf(const QString& group, int number) const {
@@ -56,7 +50,6 @@ struct TWriteWindow : TVtk5xxWindow {
     Group(u"EGrpParas"_s)->SetEditText(0, QString::number(value));
     return true;
   }
-  QList<QByteArray> Requests() const { return Rig->Sim()->Requests(); }
 };
 
 }  // namespace

@@ -1,13 +1,91 @@
 // Benchmark of the VTK 5xx window against the simulated VTK 560 at 19200 Bd: from the window's creation until
 // its pages are released (every describing block read, the HW values in), in ms, the telegrams it took, and
-// the block bytes read against the least time they need on the line (10 bits a byte).
+// the block bytes read against the least time they need on the line (10 bits a byte); then a parameter write
+// and "Init All" without and with the copies, each in ms and telegrams.
+#include <QCheckBox>
 #include <QElapsedTimer>
+#include <QPushButton>
 #include <QTextStream>
 #include <memory>
 
 #include "bench/benchrig.h"
+#include "core/widgets/editgroup.h"
+#include "devices/infonumber/core/servicecommands.h"
+#include "devices/infonumber/core/writesequence.h"
 #include "devices/infonumber/vtk5xx/vtk5xxstartchain.h"
 #include "devices/infonumber/vtk5xx/vtk5xxwindow.h"
+
+namespace {
+
+// The telegrams since the last ClearRequests but the process image polls.
+int OwnTelegrams(Simulator& sim) {
+  int n = 0;
+  for (const QByteArray& t : sim.Requests())
+    if (!t.startsWith(QByteArray::fromHex("0441"))) ++n;
+  return n;
+}
+
+void Line(QTextStream& out, const char* name, bool ok, qint64 ms, int telegrams) {
+  if (!ok) {
+    out << "BENCH " << name << "_19200bd failed: it did not end well\n";
+    return;
+  }
+  out << "BENCH " << name << "_19200bd " << ms << " ms\n";
+  out << "BENCH " << name << "_telegrams " << telegrams << " telegrams\n";
+}
+
+// A parameter write at level 10 (the page read first, one row changed), then "Init All" at level 100
+// without and with the copies to the KLS module.
+void benchVtk5xxWrites(TVtk570BenchRig& rig, TfrmVTKxxx& window, QTextStream& out) {
+  auto* rows = qobject_cast<TEditGroup*>(window.Control(QStringLiteral("EGrpParas")));
+  auto* read = qobject_cast<QPushButton*>(window.Control(QStringLiteral("BtnParasRead")));
+  auto* write = qobject_cast<QPushButton*>(window.Control(QStringLiteral("BtnParasWrite")));
+  if (!rows || !read || !write) {
+    out << "BENCH infowindow_paramwrite_vtk560_19200bd failed: no parameter page\n";
+    return;
+  }
+  rows->SetEditText(0, QStringLiteral(" "));
+  read->click();
+  BenchWaitUntil([&] { return !rows->GetEditText(0).trimmed().isEmpty() && !window.Core().AnyJobActive(); }, 20000);
+  rig.Sim().SetAccessLevel(10);
+  rows->SetEditText(0, QStringLiteral("6"));
+  int ended = 0;
+  bool ok = false;
+  QObject::connect(&window.Writes(), &TWriteSequence::Finished, &window, [&](bool good) {
+    ++ended;
+    ok = good;
+  });
+  rig.Sim().ClearRequests();
+  QElapsedTimer timer;
+  timer.start();
+  write->click();
+  const bool done = BenchWaitUntil([&] { return ended > 0; }, 30000);
+  Line(out, "infowindow_paramwrite_vtk560", done && ok, timer.elapsed(), OwnTelegrams(rig.Sim()));
+
+  rig.Sim().SetAccessLevel(100);
+  auto* copy = qobject_cast<QCheckBox*>(window.Control(QStringLiteral("chkBxCopy2KLS")));
+  auto* initAll = qobject_cast<QPushButton*>(window.Control(QStringLiteral("BtnInitAll")));
+  if (!copy || !initAll) return;
+  for (const bool ticked : {false, true}) {
+    copy->setChecked(ticked);
+    bool passed = false;
+    int finished = 0;
+    const QMetaObject::Connection c = QObject::connect(
+        &window.Service(), &TServiceCommands::Finished, &window, [&](TServiceButton, bool good) {
+          ++finished;
+          passed = good;
+        });
+    rig.Sim().ClearRequests();
+    timer.restart();
+    initAll->click();
+    const bool over = BenchWaitUntil([&] { return finished > 0; }, 60000);
+    QObject::disconnect(c);
+    Line(out, ticked ? "infowindow_initall_copy_vtk560" : "infowindow_initall_vtk560", over && passed,
+         timer.elapsed(), OwnTelegrams(rig.Sim()));
+  }
+}
+
+}  // namespace
 
 void benchVtk5xxWindow(QTextStream& out) {
   TVtk570BenchRig rig(22, {QStringLiteral("vtk560"), 3, QStringLiteral("VTK 560 Fw 03"), QStringLiteral("0103AA560A"),
@@ -26,8 +104,8 @@ void benchVtk5xxWindow(QTextStream& out) {
   const qint64 ms = timer.elapsed();
   const int blockBytes = window->StartChain().BlockBytes();
   const int telegrams = rig.Sim().RequestCount();
-  window->FormClose();
   if (!released) {
+    window->FormClose();
     out << "BENCH infowindow_open_vtk560_19200bd failed: the pages stayed disabled\n";
     return;
   }
@@ -35,4 +113,6 @@ void benchVtk5xxWindow(QTextStream& out) {
   out << "BENCH infowindow_open_vtk560_telegrams " << telegrams << " telegrams\n";
   out << "BENCH infowindow_open_vtk560_block_bytes " << blockBytes << " bytes\n";
   out << "BENCH infowindow_open_vtk560_wire_blocks " << WireMs(double(blockBytes), 19200) << " ms\n";
+  benchVtk5xxWrites(rig, *window, out);
+  window->FormClose();
 }

@@ -98,6 +98,7 @@ void RegisterSimServiceCommands(SimChipComState& device) {
     if (At(c.Request, 0) != 8) return SimReply::Nak();
     d->ServiceCommands.Outputs = Word(c.Request, 4);
     d->ServiceCommands.OutputType = At(c.Request, 6);
+    d->ServiceCommands.OutputsLast = At(c.Request, 7);
     return reply;
   });
   d->RegisterServiceCode(0x61, kTestModeNumber, [d](SimServiceContext& c) { return TestModeWrite(*d, c.Request); });

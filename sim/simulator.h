@@ -134,6 +134,7 @@ struct SimServiceCommandState {
   quint8 OutputType = 0;
   int HWResets = 0;          // a coordinator's hardware resets
   QByteArray OutputGroups;   // the four output-group masks a coordinator was last set to
+  quint8 OutputsLast = 0;    // the telegram's last byte (the third mask of the three-mask form)
   QList<QByteArray> Telegrams;  // every service command and test-mode write, whole, in order
 };
 

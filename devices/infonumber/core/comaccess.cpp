@@ -9,7 +9,7 @@ TComAccessVerdict ComAccessVerdict(quint8 comAccess, bool netMode) {
   return TComAccessVerdict::Ask;
 }
 
-QString AccessStatusText(quint8 comAccess) {
+QString AccessStatusText(quint8 comAccess, TAccessTextForm form) {
   if (comAccess == 0) return QStringLiteral("COM-Access is possible");
   const int state = comAccess >> 4, client = comAccess & 0x0F;
   QString text;
@@ -21,12 +21,14 @@ QString AccessStatusText(quint8 comAccess) {
     default: text = QStringLiteral("Unknown status: ") + QString::number(state); break;
   }
   switch (client) {
-    case 1: text += QStringLiteral("from PC-Opto!"); break;
-    case 2: text += QStringLiteral("from PC-Web!"); break;
-    case 3: text += QStringLiteral("from DPN!"); break;
-    case 4: text += QStringLiteral("from Busmodul!"); break;
-    default: text += QStringLiteral("from unknown client: ") + QString::number(client) + QLatin1Char('!'); break;
+    case 1: text += QStringLiteral("from PC-Opto"); break;
+    case 2: text += QStringLiteral("from PC-Web"); break;
+    case 3: text += QStringLiteral("from DPN"); break;
+    case 4: text += QStringLiteral("from Busmodul"); break;
+    default: text += QStringLiteral("from unknown client: ") + QString::number(client); break;
   }
+  if (form == TAccessTextForm::Plain) return text;
+  text += QLatin1Char('!');
   if (state == 5) text += QStringLiteral("\r\nPlease deactivate manual operation mode.");
   return text;
 }

@@ -11,8 +11,12 @@
 enum class TComAccessVerdict { Go, Ask };
 
 TComAccessVerdict ComAccessVerdict(quint8 comAccess, bool netMode);
+// How a family words the holder: with "!" after the client and, for manual
+// operation, the hint line after a line break; or plain, the state and the
+// client alone.
+enum class TAccessTextForm { Hinted, Plain };
 // "COM-Access is possible" for 0; otherwise the state and the client in
-// words, and for manual operation the hint line after a line break.
-QString AccessStatusText(quint8 comAccess);
+// words, as the form says.
+QString AccessStatusText(quint8 comAccess, TAccessTextForm form = TAccessTextForm::Hinted);
 // The verdict, asking through the prompt service when it is Ask; true: go on.
 bool CheckComAccess(quint8 comAccess, bool netMode);

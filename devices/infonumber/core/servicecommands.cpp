@@ -8,6 +8,8 @@
 #include "core/accesskeys.h"
 #include "core/blockconfirm.h"
 #include "core/langtexts.h"
+#include "core/messages.h"
+#include "core/windowhandles.h"
 #include "devices/infonumber/core/blockpass.h"
 
 namespace {
@@ -49,7 +51,7 @@ const TServiceCommandRow* ServiceCommandRow(TServiceButton button, std::span<con
 }
 
 TServiceCommands::TServiceCommands(QObject* owner, std::function<void(const QString&)> message, QObject* parent)
-    : QObject(parent), m_message(std::move(message)) {
+    : QObject(parent), m_message(std::move(message)), m_owner(owner) {
   // The group's refusals are shown, never sent down the access road.
   m_chain = std::make_unique<TCComChain>(owner, false);
   connect(m_chain.get(), &TCComChain::Ended, this, &TServiceCommands::onEnded);
@@ -136,6 +138,14 @@ QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 
   return {};
 }
 
+QByteArray TServiceCommands::OutputsTelegram(quint8 a, quint8 b, quint8 c, quint8 type,
+                                             std::span<const TServiceCommandRow> rows) {
+  const TServiceCommandRow* row = ServiceCommandRow(TServiceButton::SetOutputs, rows);
+  if (!row) return {};
+  const char data[4] = {char(a), char(b), char(type), char(c)};
+  return CComK8(row->Type, row->Code, QByteArrayView(data, 4));
+}
+
 bool TServiceCommands::Busy() const {
   return m_running || m_pass->Running() || (AccessHeld && AccessHeld());
 }
@@ -176,10 +186,16 @@ bool TServiceCommands::reseal(TServiceButton button) {
   return sent;
 }
 
+bool TServiceCommands::accessRoad(const QByteArray& request) const {
+  const TServiceCommandRow* row = ServiceCommandRow(m_button, m_rows);
+  return row && row->AccessOnRefusal && request == CComProgMode(true);
+}
+
 bool TServiceCommands::begin(TServiceButton button) {
   if (Busy() || !ChipComProtocolOpen()) return false;
   m_button = button;
   m_running = true;
+  m_accessRefused = false;
   m_failText = Refused;
   // Programming mode the user switched on stays on when a command fails.
   m_chain->SetProgrammingOn(false);
@@ -190,9 +206,15 @@ bool TServiceCommands::begin(TServiceButton button) {
 
 bool TServiceCommands::send(const QByteArray& telegram, qint32 kind, int delayMs,
                             std::function<void(const QByteArray&)> onReply) {
-  return m_chain->Send(telegram, kind, delayMs, [this, kind, onReply](const QByteArray&, const QByteArray& reply) {
+  return m_chain->Send(telegram, kind, delayMs, [this, kind, onReply](const QByteArray& request, const QByteArray& reply) {
     // Every reply is looked at: an acknowledged step that was not acknowledged is refused.
-    if (kind == ReplyKindAck && !IsCComAck(reply)) return m_chain->Fail(m_failText);
+    if (kind == ReplyKindAck && !IsCComAck(reply)) {
+      if (accessRoad(request)) {
+        m_accessRefused = true;
+        return m_chain->Fail(QString());
+      }
+      return m_chain->Fail(m_failText);
+    }
     if (onReply) onReply(reply);
   });
 }
@@ -220,6 +242,11 @@ bool TServiceCommands::SetOutputs(quint16 mask, int type) {
 bool TServiceCommands::SetOutputGroups(const std::array<quint8, 4>& m) {
   return k8(TServiceButton::SetOutputGroups, Telegram(TServiceButton::SetOutputGroups, quint16(m[0] << 8 | m[1]),
                                                       quint16(m[2] << 8 | m[3]), 0, m_rows));
+}
+
+bool TServiceCommands::SetOutputs(quint8 a, quint8 b, quint8 c, quint8 type) {
+  const TServiceButton button = (a | b | c) == 0 ? TServiceButton::ResetOutputs : TServiceButton::SetOutputs;
+  return k8(button, OutputsTelegram(a, b, c, type, m_rows));
 }
 
 bool TServiceCommands::ReadInfoNr(const QString& number) {
@@ -286,11 +313,13 @@ bool TServiceCommands::ProgMode(bool on) {
 }
 
 bool TServiceCommands::TestMode() {
-  if (!ServiceCommandRow(TServiceButton::TestMode, m_rows) || !begin(TServiceButton::TestMode)) return false;
+  const TServiceCommandRow* row = ServiceCommandRow(TServiceButton::TestMode, m_rows);
+  if (!row || !begin(TServiceButton::TestMode)) return false;
+  const bool warmStart = row->Follow == TServiceFollow::WarmStart;
   const bool sent = send(Telegram(TServiceButton::TestMode, TAccessKeys::Instance().TestModeCode()), ReplyKindAck,
-                         SendDelayMs, [this](const QByteArray&) {
+                         SendDelayMs, [this, warmStart](const QByteArray&) {
                            // Only an acknowledged write lets the device start in test mode.
-                           m_warmStart->start(WarmStartDelayMs);
+                           if (warmStart) m_warmStart->start(WarmStartDelayMs);
                          });
   if (!sent) end(false);
   return sent;
@@ -303,6 +332,12 @@ void TServiceCommands::onEnded(const TCComChainResult& result) {
     return end(true);
   }
   m_warmStart->stop();
+  if (m_accessRefused || (result.Nak && accessRoad(result.Request))) {
+    // Programming mode refused for lack of access: the access dialog, nothing more sent, no message.
+    end(false);
+    if (m_owner) SendMessage(MainWindowHandle, WM_ACCESS_REQUEST, 0, m_owner.data());
+    return;
+  }
   QString text;
   if (result.Error == TCComChainError::Stopped)
     text = result.Text;

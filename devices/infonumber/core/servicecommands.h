@@ -32,6 +32,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <functional>
@@ -72,6 +73,9 @@ struct TServiceCommandRow {
   bool ProgModeFirst = false;
   TServiceFollow Follow = TServiceFollow::None;
   quint16 CheckCell = 0;    // CheckValue: the info number of the block's check cell
+  // A refused programming mode on (the row's own or the one before its write) goes down the access road:
+  // the access dialog opens, nothing more is sent (else "Prog-Mode ON failed! Please retry.").
+  bool AccessOnRefusal = false;
 };
 
 // The table of the VTK 570 / HLD 500 group; a family may bring its own rows.
@@ -113,6 +117,8 @@ class TServiceCommands : public QObject {
   bool HWReset() { return k8(TServiceButton::HWReset, {}); }
   // The four output groups' masks in one telegram, the first group's first.
   bool SetOutputGroups(const std::array<quint8, 4>& masks);
+  // The three-mask form: [08][8A][80][01][a][b][type][c] (all zero: the reset).
+  bool SetOutputs(quint8 a, quint8 b, quint8 c, quint8 type);
   // The block-CRC pass over every block (copy: chkBxCopy2KLS), or over block 1 only.
   bool InitAll(TInfoModel model, int gen, bool copy);
   bool InitHW(TInfoModel model, int gen);
@@ -127,6 +133,9 @@ class TServiceCommands : public QObject {
   // The telegram of a button (CRC included); data: the K8 data or the read/write numbers.
   static QByteArray Telegram(TServiceButton button, quint16 a = 0, quint16 b = 0, quint8 c = 0,
                              std::span<const TServiceCommandRow> rows = ServiceCommandTable());
+  // The three-mask outputs telegram (CRC included).
+  static QByteArray OutputsTelegram(quint8 a, quint8 b, quint8 c, quint8 type,
+                                    std::span<const TServiceCommandRow> rows = ServiceCommandTable());
   // The value a block's cell takes for the CRC a re-seal reported: its complement within 8 bits when it fits
   // into 8 bits, else within 16.
   static quint16 CheckValueOf(quint16 crc);
@@ -143,12 +152,15 @@ class TServiceCommands : public QObject {
   // A CheckValue row: the K8 service, then the cell write of its check value.
   bool reseal(TServiceButton button);
   bool begin(TServiceButton button);
+  // The row sends a refusal of this request down the access road.
+  bool accessRoad(const QByteArray& request) const;
   bool send(const QByteArray& telegram, qint32 kind, int delayMs,
             std::function<void(const QByteArray&)> onReply);
   void onEnded(const TCComChainResult& result);
   void end(bool ok, const QString& text = {});
 
   std::function<void(const QString&)> m_message;
+  QPointer<QObject> m_owner;  // the window an access request names
   std::span<const TServiceCommandRow> m_rows = ServiceCommandTable();
   std::unique_ptr<TCComChain> m_chain;
   std::unique_ptr<QTimer> m_warmStart;
@@ -156,6 +168,7 @@ class TServiceCommands : public QObject {
   TInfoBusyCursor m_cursor;
   TServiceButton m_button = TServiceButton::ColdStart;
   bool m_running = false;
+  bool m_accessRefused = false;  // programming mode refused on the access road's row
   quint16 m_number = 0;   // the single read's or write's number
   QString m_failText;     // the text of a refusal, by button
 };

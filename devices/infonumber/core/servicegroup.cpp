@@ -10,6 +10,7 @@
 #include <array>
 
 #include "core/widgets/checkgroup.h"
+#include "core/widgets/editgroup.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/pagelayout.h"
 #include "devices/infonumber/core/servicecommands.h"
@@ -47,6 +48,61 @@ constexpr TCaption kCaptions[] = {
 template <typename T>
 T* Get(const TControlSet& controls, const char* name) {
   return qobject_cast<T*>(controls.Control(QString::fromUtf8(name)));
+}
+
+// The raw rows of the three-mask form, in the group's order.
+enum TRawRow { RawData0 = 0, RawData1 = 1, RawMode = 2, RawData2 = 3, RawRows = 4 };
+
+// The outputs as three check groups (M5, M6, M8) and a type, or, with "Rohdaten", as four raw rows.
+void BindThreeMaskOutputs(const TControlSet& controls, TServiceCommands& commands) {
+  QPointer<TCheckGroup> m5 = Get<TCheckGroup>(controls, "ChkGrpPruefOutputsM5");
+  QPointer<TCheckGroup> m6 = Get<TCheckGroup>(controls, "ChkGrpPruefOutputsM6");
+  QPointer<TCheckGroup> m8 = Get<TCheckGroup>(controls, "ChkGrpPruefOutputsM8");
+  QPointer<QComboBox> type = Get<QComboBox>(controls, "CbbxPruefType");
+  QPointer<QCheckBox> rawBox = Get<QCheckBox>(controls, "ChkBxRawPruef");
+  QPointer<TEditGroup> raw = Get<TEditGroup>(controls, "EGrpPruefRaw");
+  if (raw) {
+    // A raw row is one byte: anything else is refused with the group's limit message.
+    for (int i = 0; i < raw->RowCount(); ++i)
+      if (TEditGroupButton* e = raw->GetEdit(i)) {
+        e->RawMin = 0;
+        e->RawMax = 255;
+      }
+    raw->SetAllEditTexts(QStringLiteral("0"));
+  }
+  const auto rawOn = [rawBox] { return rawBox && rawBox->isChecked(); };
+  const auto swap = [m5, m6, m8, type, raw](bool on) {
+    for (QWidget* w : {static_cast<QWidget*>(m5.data()), static_cast<QWidget*>(m6.data()),
+                       static_cast<QWidget*>(m8.data()), static_cast<QWidget*>(type.data())})
+      if (w) w->setVisible(!on);
+    if (raw) raw->setVisible(on);
+  };
+  if (rawBox) QObject::connect(rawBox, &QCheckBox::toggled, &commands, swap);
+  swap(rawOn());
+  const auto mask = [](const QPointer<TCheckGroup>& g) { return g ? quint8(g->GetMask() & 0xFF) : quint8(0); };
+  const auto typeIndex = [type] { return type && type->currentIndex() >= 0 ? quint8(type->currentIndex()) : quint8(0); };
+  TServiceCommands* c = &commands;
+  if (auto* b = Get<QPushButton>(controls, "BtnSetOutputs"))
+    QObject::connect(b, &QPushButton::clicked, &commands, [=] {
+      if (!rawOn()) return void(c->SetOutputs(mask(m5), mask(m6), mask(m8), typeIndex()));
+      if (!raw || raw->RowCount() < RawRows) return;
+      quint8 bytes[RawRows] = {};
+      for (int i = 0; i < RawRows; ++i) {
+        const QString before = raw->GetEditText(i);
+        bytes[i] = raw->GetRawValue(i);
+        // Refused (the group said why and put its minimum in): nothing is sent.
+        if (raw->GetEditText(i) != before) return;
+      }
+      c->SetOutputs(bytes[RawData0], bytes[RawData1], bytes[RawData2], bytes[RawMode]);
+    });
+  if (auto* b = Get<QPushButton>(controls, "BtnResetOutputs"))
+    QObject::connect(b, &QPushButton::clicked, &commands, [=] {
+      if (raw) raw->SetAllEditTexts(QStringLiteral("0"));
+      if (rawOn()) return void(c->SetOutputs(0, 0, 0, 0));
+      for (const QPointer<TCheckGroup>& g : {m5, m6, m8})
+        if (g) g->SetMask(0);
+      c->SetOutputs(0, 0, 0, typeIndex());
+    });
 }
 
 }  // namespace
@@ -90,29 +146,33 @@ void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TS
   click("BtnProgModeON_Off", [c, progOn] { c->ProgMode(progOn && progOn->isChecked()); });
   click("BtnPruefMod", [c] { c->TestMode(); });
   click("BtnHWReset", [c] { c->HWReset(); });
-  // A family with four output groups sends their masks in one telegram; "Alle" ticks or clears them all.
-  const std::array<QPointer<TCheckGroup>, 4> groups{
-      Get<TCheckGroup>(controls, "ChkGrpOutputs1"), Get<TCheckGroup>(controls, "ChkGrpOutputs2"),
-      Get<TCheckGroup>(controls, "ChkGrpOutputs3"), Get<TCheckGroup>(controls, "ChkGrpOutputs4")};
-  if (ServiceCommandRow(TServiceButton::SetOutputGroups, commands.Rows()))
-    click("BtnSetOutputs", [c, groups] {
-      std::array<quint8, 4> masks{};
-      for (size_t i = 0; i < groups.size(); ++i) masks[i] = groups[i] ? quint8(groups[i]->GetMask() & 0xFF) : 0;
-      c->SetOutputGroups(masks);
+  if (Get<TCheckGroup>(controls, "ChkGrpPruefOutputsM5")) {
+    BindThreeMaskOutputs(controls, commands);
+  } else {
+    // A family with four output groups sends their masks in one telegram; "Alle" ticks or clears them all.
+    const std::array<QPointer<TCheckGroup>, 4> groups{
+        Get<TCheckGroup>(controls, "ChkGrpOutputs1"), Get<TCheckGroup>(controls, "ChkGrpOutputs2"),
+        Get<TCheckGroup>(controls, "ChkGrpOutputs3"), Get<TCheckGroup>(controls, "ChkGrpOutputs4")};
+    if (ServiceCommandRow(TServiceButton::SetOutputGroups, commands.Rows()))
+      click("BtnSetOutputs", [c, groups] {
+        std::array<quint8, 4> masks{};
+        for (size_t i = 0; i < groups.size(); ++i) masks[i] = groups[i] ? quint8(groups[i]->GetMask() & 0xFF) : 0;
+        c->SetOutputGroups(masks);
+      });
+    else
+      click("BtnSetOutputs", [c, outputs, type] {
+        c->SetOutputs(outputs ? quint16(outputs->GetMask() & 0xFFFF) : 0, type ? type->currentIndex() : -1);
+      });
+    if (auto* all = Get<QCheckBox>(controls, "ChkBxAll"))
+      QObject::connect(all, &QCheckBox::clicked, &commands, [groups](bool on) {
+        for (const QPointer<TCheckGroup>& g : groups)
+          if (g) g->SetMask(on ? 0xFF : 0);
+      });
+    click("BtnResetOutputs", [c, outputs, type] {
+      if (outputs) outputs->SetMask(0);
+      c->ResetOutputs(type ? type->currentIndex() : -1);
     });
-  else
-    click("BtnSetOutputs", [c, outputs, type] {
-      c->SetOutputs(outputs ? quint16(outputs->GetMask() & 0xFFFF) : 0, type ? type->currentIndex() : -1);
-    });
-  if (auto* all = Get<QCheckBox>(controls, "ChkBxAll"))
-    QObject::connect(all, &QCheckBox::clicked, &commands, [groups](bool on) {
-      for (const QPointer<TCheckGroup>& g : groups)
-        if (g) g->SetMask(on ? 0xFF : 0);
-    });
-  click("BtnResetOutputs", [c, outputs, type] {
-    if (outputs) outputs->SetMask(0);
-    c->ResetOutputs(type ? type->currentIndex() : -1);
-  });
+  }
   QObject::connect(&commands, &TServiceCommands::ResultRead, &commands,
                    [value, sw = QPointer<QLineEdit>(Get<QLineEdit>(controls, "EdtSwitchAdr"))](quint16, quint16 v, const QString& address) {
                      if (value) value->setText(QString::number(v));

@@ -1,6 +1,7 @@
 #include "devices/infonumber/core/statisticsjobs.h"
 #include "devices/infonumber/core/infofamily.h"
 
+#include <QAbstractButton>
 #include <algorithm>
 
 #include "bus/chipcomservices.h"
@@ -476,9 +477,14 @@ void TStatisticsJobs::SubPageShown(int index, const std::array<bool, StatPageCou
   }
   if (!online || !m_core->ProtocolReady() || m_core->Closing()) return;
   if (index < 0 || index >= StatPageCount) index = 0;
+  if (index < m_style.ReadOnShowFrom) return;
   // The VTK 570 reads a sub-page once; the HLD 500 every time it is shown.
   if (m_style.SubPageReadOnce && m_readOnce[index]) return;
   m_readOnce[index] = true;
+  if (TStatPage(index) == TStatPage::History && !m_style.HistoryShowClicks.isEmpty()) {
+    if (auto* b = qobject_cast<QAbstractButton*>(m_lookup ? m_lookup(m_style.HistoryShowClicks, -1) : nullptr)) b->click();
+    return;
+  }
   Read(TStatPage(index));
 }
 

@@ -81,6 +81,11 @@ struct TInfoStatisticsStyle {
   bool HistoryWarningCodes = false;
   // A sub-page is read once (else every time it is shown).
   bool SubPageReadOnce = false;
+  // Sub-pages before this one are read by their buttons only, never by being shown.
+  int ReadOnShowFrom = 0;
+  // Not empty: showing the history sub-page clicks this button (the family's own history read) instead of
+  // the history list read.
+  QString HistoryShowClicks;
   // "Auto-Refresh" reads the shown statistics sub-page again and again.
   bool AutoRefresh = false;
   // A history read (or clear) empties the diagnosis display.

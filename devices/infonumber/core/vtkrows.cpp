@@ -1,6 +1,7 @@
 #include "devices/infonumber/core/vtkrows.h"
 
 #include "devices/infonumber/core/infolisttables.h"
+#include "bus/chipcomservices.h"
 #include "devices/infonumber/core/inforoles.h"
 
 namespace {
@@ -130,4 +131,40 @@ QList<TWriteBlockSpec> VtkWriteBlocks() {
           {infojob::TestBench, 5, 3885, false, 100},
           {infojob::KLSId, 7, 3935, false, 10},
           {infojob::PowerModId, 9, 3936, false, 10}};
+}
+
+TBlockPassPlan VtkBlockPassPlan(TInfoModel model) {
+  constexpr quint16 Pass = CComBlockPass;
+  constexpr quint16 Copy = CComBlockCopy;
+  const bool block15 = model != TInfoModel::VTK570;
+  TBlockPassPlan plan;
+  plan.Cells = {{1, 3175}, {3, 3153}, {5, 3885}, {7, 3935}, {9, 3936}, {12, 4205}, {14, 4237}};
+  if (block15) plan.Cells.append({15, 4356});
+  if (block15) plan.AfterCell = {{{0, 2}, 3936, {Pass, 11}, {Pass, 11}}, {{4, 99}, 4237, {Pass, 15}, {Copy, 14}}};
+  plan.AfterCell += {{{}, 3175, {Pass, 3}, {Copy, 1}},    {{}, 3153, {Pass, 5}, {Copy, 3}},
+                     {{}, 3885, {Pass, 7}, {Pass, 7}},    {{}, 3935, {Pass, 9}, {Pass, 9}},
+                     {{}, 3936, {Pass, 12}, {Pass, 12}},  {{}, 4205, {Pass, 14}, {Copy, 12}},
+                     {{}, 4237, {Pass, 11}, {Copy, 14}}};
+  if (block15) plan.AfterCell.append({{0, 99}, 4356, {Pass, 11}, {Copy, 15}});
+  if (block15) plan.AfterCopy = {{{4, 99}, 14, {Pass, 15}}};
+  plan.AfterCopy += {{{}, 1, {Pass, 3}}, {{}, 3, {Pass, 5}}, {{}, 12, {Pass, 14}}, {{}, 14, {Pass, 11}}};
+  if (block15) plan.AfterCopy.append({{0, 99}, 15, {Pass, 11}});
+  plan.AfterCopy.append({{}, 11, {0, 0}});
+  if (model == TInfoModel::VTK5xx) {
+    // Its device is the HLD 500's of generation 4: the rows of other generations go, the rest hold always.
+    constexpr int Gen = 4;
+    const auto fits = [](const TPassGens& g) { return Gen >= g.MinGen && Gen <= g.MaxGen; };
+    QList<TPassAfterCell> cells;
+    for (TPassAfterCell r : plan.AfterCell)
+      if (fits(r.When)) cells.append({{}, r.Cell, r.Unticked, r.Ticked});
+    QList<TPassAfterCopy> copies;
+    for (const TPassAfterCopy& r : plan.AfterCopy)
+      if (fits(r.When)) copies.append({{}, r.Block, r.Next});
+    plan.AfterCell = cells;
+    plan.AfterCopy = copies;
+  }
+  plan.AsksOnRefusal = model == TInfoModel::HLD500;
+  // The VTK 570 reports its CRC in byte 2 alone; the others by the length byte.
+  plan.OneByteCrc = model == TInfoModel::VTK570;
+  return plan;
 }

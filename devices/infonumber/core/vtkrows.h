@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include "devices/infonumber/core/blockpass.h"
+#include "devices/infonumber/core/infodata.h"
 #include "devices/infonumber/core/infowindowcore.h"
 #include "devices/infonumber/core/writesequence.h"
 
@@ -27,3 +29,9 @@ QList<TInfoFailureRow> VtkFailureRows(const TInfoWindowConfig& c, unsigned proce
 // The blocks a protected write confirms: the HW block copied to the plug-in module, the parameters in place,
 // the test bench, KLS and power-module ids with check cells of their own.
 QList<TWriteBlockSpec> VtkWriteBlocks();
+
+// The "Init All" block pass of a VTK model: the VTK 570's blocks; the HLD 500 adds block 15 and its
+// generations' exceptions; the VTK 5xx takes the HLD 500's rows of generation 4 on, whatever its firmware.
+// Only the HLD 500 asks before giving up on a refused block service; only the VTK 570 reports its CRC in
+// byte 2 alone.
+TBlockPassPlan VtkBlockPassPlan(TInfoModel model);

@@ -141,7 +141,7 @@ void TWriteSequence::GatePassed(int job) {
     // Another client holding write access: the user decides (nothing is on yet).
     const quint8 comAccess = quint8(m_core->ComAccess);
     if (!CheckComAccess(comAccess, ActiveProtocol && ActiveProtocol->NetMode)) {
-      if (m_phase == Gate) finish(false, {AccessStatusText(comAccess)});
+      if (m_phase == Gate) finish(false, {AccessStatusText(comAccess, m_spec.AccessText)});
       return;
     }
     // The question waited with events flowing: the sequence may have ended meanwhile.

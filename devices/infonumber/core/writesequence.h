@@ -55,6 +55,7 @@
 #include "bus/ccomprogmode.h"
 #include "core/blockconfirm.h"
 #include "core/chipcomcodes.h"
+#include "devices/infonumber/core/comaccess.h"
 #include "devices/infonumber/core/infodata.h"
 
 class TCComBlockConfirm;
@@ -115,6 +116,7 @@ struct TWriteSequenceSpec {
   // The policies a device family plugs in.
   std::shared_ptr<IWriteGate> Gate;  // null: the core's identity gate (none when the window has none)
   bool ComAccessCheck = true;        // the Com-Access byte is looked at after the gate
+  TAccessTextForm AccessText = TAccessTextForm::Hinted;  // how a refused Com-Access names its holder
   bool ModeQuery = true;             // false: programming mode on without the mode query
   bool ConfirmWithStatus = true;     // the CRC reply leads with a busy/ready status (else the CRC alone)
   // An acknowledged access request other than the release keeps the job's cursor.

@@ -6,6 +6,7 @@
 #include "bus/chipcomservices.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/parameterjobs.h"
+#include "devices/infonumber/core/vtkrows.h"
 #include "devices/infonumber/core/paramrules.h"
 #include "devices/infonumber/vtk570hld500/hldparamrules.h"
 #include "devices/infonumber/vtk570hld500/infomodels.h"
@@ -28,31 +29,6 @@ void PairVariant(TInfoFamily& f) {
   };
   f.SimulatedHardware = [model](const QString& text) { return SimulatedHardware(model, text); };
   f.SimulatedIdent = [model](int gen) { return SimulatedIdent(model, gen); };
-}
-
-constexpr quint16 Pass = CComBlockPass;
-constexpr quint16 Copy = CComBlockCopy;
-
-// The "Init All" pass: the same blocks for both, the HLD 500 with block 15
-// and its generation's exceptions in front.
-TBlockPassPlan PairBlockPass(bool hld) {
-  TBlockPassPlan plan;
-  plan.Cells = {{1, 3175}, {3, 3153}, {5, 3885}, {7, 3935}, {9, 3936}, {12, 4205}, {14, 4237}};
-  if (hld) plan.Cells.append({15, 4356});
-  if (hld) plan.AfterCell = {{{0, 2}, 3936, {Pass, 11}, {Pass, 11}}, {{4, 99}, 4237, {Pass, 15}, {Copy, 14}}};
-  plan.AfterCell += {{{}, 3175, {Pass, 3}, {Copy, 1}},    {{}, 3153, {Pass, 5}, {Copy, 3}},
-                     {{}, 3885, {Pass, 7}, {Pass, 7}},    {{}, 3935, {Pass, 9}, {Pass, 9}},
-                     {{}, 3936, {Pass, 12}, {Pass, 12}},  {{}, 4205, {Pass, 14}, {Copy, 12}},
-                     {{}, 4237, {Pass, 11}, {Copy, 14}}};
-  if (hld) plan.AfterCell.append({{0, 99}, 4356, {Pass, 11}, {Copy, 15}});
-  if (hld) plan.AfterCopy = {{{4, 99}, 14, {Pass, 15}}};
-  plan.AfterCopy += {{{}, 1, {Pass, 3}}, {{}, 3, {Pass, 5}}, {{}, 12, {Pass, 14}}, {{}, 14, {Pass, 11}}};
-  if (hld) plan.AfterCopy.append({{0, 99}, 15, {Pass, 11}});
-  plan.AfterCopy.append({{}, 11, {0, 0}});
-  plan.AsksOnRefusal = hld;
-  // The VTK 570 reports its CRC in byte 2 alone; the HLD 500 by the length byte.
-  plan.OneByteCrc = !hld;
-  return plan;
 }
 
 }  // namespace
@@ -81,7 +57,7 @@ bool AddVtk570Hld500Families(TInfoFamilies& table, QStringList* errors) {
                         u".2 Klappe auf High"_s, u".3 Klappe zu Low"_s, u".4 Gebläse"_s, u".5 Zündtriac"_s,
                         u".6 Reserve"_s, u".7 Test Kontaktverschweißen"_s};
   vtk.ProcessLayout = [](int) { return 1; };
-  vtk.BlockPass = PairBlockPass(false);
+  vtk.BlockPass = VtkBlockPassPlan(TInfoModel::VTK570);
   vtk.ParamFile.ModelTexts = {QStringLiteral("VTK 570")};
   vtk.ProcessView = ProcessDisplay;
   vtk.ProcessCodeTexts = [](TProcessTexts& t, const std::function<QWidget*(const char*)>& control) {
@@ -130,7 +106,7 @@ bool AddVtk570Hld500Families(TInfoFamilies& table, QStringList* errors) {
                         u".6 Betriebsmeldung"_s, u".7 Reserve"_s};
   hld.ProcessLayout = [](int gen) { return gen <= 1 ? 1 : gen == 2 ? 2 : 3; };
   hld.ProcessBeforeModuleWrite = true;
-  hld.BlockPass = PairBlockPass(true);
+  hld.BlockPass = VtkBlockPassPlan(TInfoModel::HLD500);
   // The thermocouple maxima are shown, never written.
   hld.Parameters.NeverWritten = {std::begin(ParameterJobs::TcMaxIds), std::end(ParameterJobs::TcMaxIds)};
   hld.ProcessView = ProcessDisplay;

@@ -7,6 +7,7 @@
 #include "devices/infonumber/core/vtkrows.h"
 #include "devices/infonumber/vtk5xx/vtk5xxprocess.h"
 #include "devices/infonumber/vtk5xx/vtk5xxroles.h"
+#include "devices/infonumber/vtk5xx/vtk5xxservice.h"
 #include "devices/infonumber/vtk5xx/vtk5xxvariant.h"
 #include "devices/infonumber/vtk5xx/vtk5xxwindow.h"
 
@@ -64,6 +65,8 @@ TWriteSequenceSpec Vtk5xxWriteSequenceSpec() {
   s.RefusalRetries = 4;  // the fifth refusal in a row gives up
   s.OneByteCrc = false;
   s.AckPauseMs = 500;
+  // A refused Com-Access names the holder alone, without the manual-operation hint.
+  s.AccessText = TAccessTextForm::Plain;
   return s;
 }
 
@@ -112,5 +115,9 @@ bool AddVtk5xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.WarningBlockFrom = 100;
   f.ManualClientByNetMode = true;
   AddVtk5xxProcessPage(f);
+  // The K8 group, the "Init All" pass (the HLD 500's blocks) and the statistics tab.
+  f.ServiceRows = Vtk5xxServiceRows();
+  f.BlockPass = VtkBlockPassPlan(TInfoModel::VTK5xx);
+  f.Statistics = Vtk5xxStatisticsStyle();
   return table.Add(std::move(f), errors);
 }

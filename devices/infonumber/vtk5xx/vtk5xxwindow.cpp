@@ -4,6 +4,7 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 
+#include "devices/infonumber/core/servicecommands.h"
 #include "devices/infonumber/vtk5xx/vtk5xxrows.h"
 #include "devices/infonumber/vtk5xx/vtk5xxstartchain.h"
 
@@ -28,6 +29,10 @@ TfrmVTKxxx::TfrmVTKxxx(const TWindowContext& context, QWidget* parent)
     box->setChecked(m_variant.Wze);
     Core().NoVariantCheck = m_variant.Wze;
   }
+  // "InitHW" re-sealed the HW block: the caption and identity from the HW values again.
+  connect(&Service(), &TServiceCommands::Finished, this, [this](TServiceButton button, bool ok) {
+    if (button == TServiceButton::InitHW && ok) BuildVariantCaption();
+  });
   if (auto* pages = Pages()) pages->setCurrentIndex(1);
   m_chain = new TVtk5xxStartChain(*this, m_variant.Wze, &m_names, &m_codes);
   if (Online()) m_chain->Start();

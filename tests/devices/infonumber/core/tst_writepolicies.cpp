@@ -36,6 +36,9 @@ class TestWritePolicies : public QObject {
     QFETCH(QString, text);
     QCOMPARE(ComAccessVerdict(quint8(byte), netMode) == TComAccessVerdict::Ask, asks);
     QCOMPARE(AccessStatusText(quint8(byte)), text);
+    // The plain form: the same words without the "!" and the hint line.
+    QCOMPARE(AccessStatusText(quint8(byte), TAccessTextForm::Plain),
+             byte == 0 ? text : text.section(QLatin1Char('!'), 0, 0));
   }
 
   // Com-Access held by another client: OK goes on with the write; Cancel shows the holder and ends the job

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTest>
 
+#include "bus/chipcomcrc.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/vtk5xx/vtk5xxroles.h"
 #include "devices/infonumber/vtk5xx/vtk5xxstartchain.h"
@@ -15,6 +16,12 @@
 namespace vtk5xxtest {
 
 inline constexpr int WaitMs = 20000;
+
+// The telegram with its CRC.
+inline QByteArray Crc(QByteArray t) {
+  ChipComAppendCrc(nullptr, t);
+  return t;
+}
 
 // The name files the window reads at creation: names in their three forms, fault texts.
 inline const char* const NamesFixture =
@@ -54,6 +61,9 @@ struct TVtk5xxWindow : TOpenedInfoWindow {
     Form = Sub ? qobject_cast<TInfoNumberForm*>(Sub->widget()) : nullptr;
     return Form != nullptr;
   }
+  // Opened without faults and its chain ended.
+  bool Ready() { return OpenWith({}) && ChainEnded(); }
+  QList<QByteArray> Requests() const { return Rig->Sim()->Requests(); }
   TfrmVTKxxx* Window() const { return qobject_cast<TfrmVTKxxx*>(Form.data()); }
   // The start chain ended (however) and no job is left running.
   bool ChainEnded() {

@@ -1,0 +1,58 @@
+#include "devices/infonumber/vtk5xx/vtk5xxservice.h"
+
+#include "bus/chipcomservices.h"
+#include "core/chipcomcodes.h"
+#include "devices/infonumber/core/infodata.h"
+#include "devices/infonumber/core/inforoles.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+using B = TServiceButton;
+using F = TServiceFollow;
+
+constexpr TServiceCommandRow kRows[] = {
+    {B::ColdStart, "BtnKaltstart", K8_COMMAND, 0x01C7, false, F::None},
+    {B::WarmStart, "BtnWStart", K8_COMMAND, 0x37DA, false, F::None},
+    {B::InitAll, "BtnInitAll", K8_SERVICE, CComBlockPass, true, F::BlockPass},
+    {B::InitHW, "BtnInitHW", K8_SERVICE, CComBlockPass, true, F::BlockPass},
+    {B::DisplayOn, "BtnDisplayON", K8_SERVICE, 0x0D26, false, F::None},
+    {B::DisplayOff, "BtnDisplayOFF", K8_SERVICE, 0x0D26, false, F::None},
+    {B::ReadInfoNr, "BtnReadINr", 0, 0, false, F::Result},
+    {B::WriteInfoNr, "BtnWriteINr", 0, 0, true, F::ProgMode, 0, true},
+    {B::ProgModeOn, "BtnProgModeON_Off", 0, 0, false, F::ProgMode, 0, true},
+    {B::ProgModeOff, "BtnProgModeON_Off", 0, 0, false, F::ProgMode},
+    // The test-mode write alone: the device is started by hand.
+    {B::TestMode, "BtnPruefMod", 0, 0, false, F::None},
+    {B::SetOutputs, "BtnSetOutputs", K8_MANUAL, 0x8001, false, F::None},
+    {B::ResetOutputs, "BtnResetOutputs", K8_MANUAL, 0x8001, false, F::None},
+};
+
+}  // namespace
+
+std::span<const TServiceCommandRow> Vtk5xxServiceRows() { return kRows; }
+
+TInfoStatisticsStyle Vtk5xxStatisticsStyle() {
+  TInfoStatisticsStyle s;
+  const auto L = [](const char* t) { return QString::fromLatin1(t); };
+  s.Pages = {
+      {infojob::OperatorStatistics, TInfoList::OperatorStat, TStatisticsClear::Operator, L("BtnStatisticCustomRead"),
+       L("BtnStatisticCustomClear"), {L("EGrpCustomWarnings"), L("EGrpCustomCounter")},
+       {{L("EGrpCustomWarnings"), L("0")}, {L("EGrpCustomCounter"), L("0")}}},
+      {infojob::MakerStatistics, TInfoList::TotalStat, TStatisticsClear::Maker, L("BtnStatisticRead"),
+       L("BtnStatisticPelmClear"), {L("EGrpWarnings"), L("EgrpCounter")},
+       {{L("EGrpWarnings"), L("0")}, {L("EgrpCounter"), L("0")}}},
+      // The history read is the block read of the history page; its clear empties the history groups.
+      {infojob::History, TInfoList::History, TStatisticsClear::History, QString(), L("BtnHistClear"), {},
+       {{L("EGrpHist"), L(" ")}, {L("EGrpHistStr"), L(" ")}}},
+      {infojob::PowerModCounter, TInfoList::PowerModCounter, TStatisticsClear::PowerModule, L("BtnPowerModulRead"),
+       L("BtnPowerModulClear"), {L("EGrpPowerModulCounter")}, {{L("EGrpPowerModulCounter"), L("0")}}},
+  };
+  // Each sub-page is read when first shown, but the operator's only by its button; the history by its
+  // button's own block read.
+  s.SubPageReadOnce = true;
+  s.ReadOnShowFrom = 1;
+  s.HistoryShowClicks = L("BtnHistRead");
+  return s;
+}

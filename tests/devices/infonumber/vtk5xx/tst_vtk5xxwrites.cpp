@@ -1,0 +1,294 @@
+// The VTK 5xx window's protected writes end to end against the simulated VTK 560: the test bench at the
+// production level, the HW write that builds the caption again, a device that is no longer the one read,
+// the mode query and the Com-Access question, the refusals and answers of the block CRC service, and two
+// pending writes sharing one gate. Every failure ends with its message, programming mode off and nothing
+// half-written.
+
+#include <QCheckBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "bus/busprot.h"
+#include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
+#include "core/prompt.h"
+#include "tests/devices/infonumber/vtk5xx/vtk5xxrig.h"
+#include "tests/shell/accessrig.h"
+
+using namespace Qt::StringLiterals;
+using namespace vtk5xxtest;
+
+namespace {
+
+// The window opened, its chain ended, a page read by its button.
+struct TWriteWindow : TVtk5xxWindow {
+  QPushButton* Button(const QString& name) const { return qobject_cast<QPushButton*>(Form->Control(name)); }
+  // The row of the number in the group (its label ends "(n)" or starts "n;"); -1 when it has none.
+  int RowOf(const QString& group, int number) const {
+    const QStringList labels = Labels(group);
+    for (int i = 0; i < labels.size(); ++i)
+      if (labels[i].endsWith(u"(%1)"_s.arg(number)) || labels[i].startsWith(u"%1;"_s.arg(number))) return i;
+    return -1;
+  }
+  bool ReadPage(const QString& button, const QString& group, int row) {
+    QPushButton* b = Button(button);
+    if (!b || !Group(group)) return false;
+    Group(group)->SetEditText(row, u" "_s);
+    b->click();
+    return QTest::qWaitFor([&] { return !Row(group, row).isEmpty() && !Form->Core().AnyJobActive(); }, WaitMs);
+  }
+  // Clicks the write button and waits for the sequence's end; its result.
+  bool Write(const QString& button, QSignalSpy& finished, int ends = 1) {
+    if (QPushButton* b = Button(button)) b->click();
+    return QTest::qWaitFor([&] { return finished.size() >= ends; }, WaitMs) &&
+           QTest::qWaitFor([&] { return !Form->Core().AnyJobActive() && Form->Core().BusyCount() == 0; }, WaitMs);
+  }
+  // The parameter page read and its first row (3110) changed to value.
+  bool ChangeParameter(int value) {
+    if (!ReadPage(u"BtnParasRead"_s, u"EGrpParas"_s, 0)) return false;
+    Group(u"EGrpParas"_s)->SetEditText(0, QString::number(value));
+    return true;
+  }
+};
+
+}  // namespace
+
+class TestVtk5xxWrites : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpInfoWindowTests(); }
+
+  // A page write at the device's level: its values, the block CRC into the block's cell, the copy to the KLS
+  // module for the HW block only, programming mode off; the HW write builds the caption again from what it
+  // wrote.
+  void pageWrites_data() {
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("number");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("test bench at 100") << u"BtnPruefRead"_s << u"BtnPruefWrite"_s << u"EgrpPruefParas"_s << 3880
+                                       << 99 << 100 << 5 << 3885 << false << u"VTK 560  Fw03 Q C1 F1"_s;
+    QTest::addRow("HW at 40, caption rebuilt") << u"BtnHWRead"_s << u"BtnHWWrite"_s << u"EGrpHWParas"_s << 3828
+                                               << 2 << 40 << 1 << 3175 << true << u"VTK 560  Fw03 Q C1 F2"_s;
+  }
+  void pageWrites() {
+    QFETCH(QString, read);
+    QFETCH(QString, write);
+    QFETCH(QString, group);
+    QFETCH(int, number);
+    QFETCH(int, value);
+    QFETCH(int, level);
+    QFETCH(int, block);
+    QFETCH(int, cell);
+    QFETCH(bool, copy);
+    QFETCH(QString, caption);
+    TWriteWindow w;
+    QVERIFY(w.Ready());
+    QVERIFY(QTest::qWaitFor([&] { return w.Form->Caption() == u"VTK 560  Fw03 Q C1 F1"_s; }, WaitMs));
+    const int row = w.RowOf(group, number);
+    QVERIFY(row >= 0);
+    QVERIFY(w.ReadPage(read, group, row));
+    w.Rig->Sim()->SetAccessLevel(level);
+    w.Group(group)->SetEditText(row, QString::number(value));
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    QVERIFY(w.Write(write, finished));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(w.Rig->Sim()->InfoValue(quint16(number)), quint16(value));
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, quint16(cell));
+    QVERIFY(cells.first().Matches);
+    QList<quint16> codes;
+    for (const SimBlockService& b : w.Rig->Sim()->BlockServices())
+      if (b.Block == block && (codes.isEmpty() || codes.last() != b.Code)) codes << b.Code;
+    QCOMPARE(codes, (copy ? QList<quint16>{0x8014, 0x8006} : QList<quint16>{0x8014}));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Requests().count(Crc(QByteArray::fromHex("031000"))), 1);
+    QCOMPARE(w.Form->Caption(), caption);
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+  }
+
+  // The device answers another identity than the one read: "Different device! Scan,please", no mode query,
+  // nothing switched on or written.
+  void otherDeviceWritesNothing() {
+    TWriteWindow w;
+    QVERIFY(w.Ready());
+    QVERIFY(w.ChangeParameter(7));
+    w.Rig->Sim()->SetAccessLevel(10);
+    w.Rig->Sim()->SetInfoValue(3828, 2);
+    w.Rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    QVERIFY(w.Write(u"BtnParasWrite"_s, finished));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QVERIFY(!w.Requests().contains(CComGetMode()));
+    QVERIFY(!w.Requests().contains(CComProgMode(true)));
+    QVERIFY(w.Rig->Sim()->InfoWrites().isEmpty());
+    QCOMPARE(w.Rig->Sim()->InfoValue(3110), quint16(5));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+  }
+
+  // The mode query: programming mode already on with the level the parameters need goes straight to the
+  // writes; off with the level switches it on first; too low a level opens the access dialog, and the grant
+  // asks the mode again.
+  void modeQuery_data() {
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("dialogs");
+    QTest::addColumn<int>("switchedOn");
+    QTest::addRow("off, level 10") << false << 10 << 0 << 1;
+    QTest::addRow("on, level 10") << true << 10 << 0 << 0;
+    QTest::addRow("off, level 0") << false << 0 << 1 << 1;
+    QTest::addRow("on, level 0") << true << 0 << 1 << 0;
+  }
+  void modeQuery() {
+    QFETCH(bool, on);
+    QFETCH(int, level);
+    QFETCH(int, dialogs);
+    QFETCH(int, switchedOn);
+    TWriteWindow w;
+    QVERIFY(w.Ready());
+    QVERIFY(w.ChangeParameter(8));
+    w.Rig->Sim()->SetAccessLevel(level);
+    w.Rig->Sim()->SetProgrammingMode(on);
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    QVERIFY(w.Write(u"BtnParasWrite"_s, finished, dialogs + 1));
+    QCOMPARE(finished.last().first().toBool(), true);
+    QCOMPARE(seen.Dialogs, dialogs);
+    // The dialog asks the level once more; the grant asks the mode again.
+    QCOMPARE(w.Requests().count(CComGetMode()), 1 + 2 * dialogs);
+    QCOMPARE(w.Requests().count(CComProgMode(true)), switchedOn);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3110), quint16(8));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+  }
+
+  // The Com-Access byte of the last image over the serial link: free or held by this kind of link goes on;
+  // any other holder asks, OK goes on, Cancel names the holder (without "!" or a hint) and writes nothing.
+  void comAccess_data() {
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<int>("answer");  // -1: no question
+    QTest::addColumn<QString>("text");
+    QTest::addRow("free") << 0x00 << -1 << QString();
+    QTest::addRow("optical PC") << 0x81 << -1 << QString();
+    QTest::addRow("network PC, OK") << 0x82 << int(PbOk) << QString();
+    QTest::addRow("network PC, Cancel") << 0x82 << int(PbCancel) << u"Write-Access activated from PC-Web"_s;
+    QTest::addRow("operator unit, OK") << 0x83 << int(PbOk) << QString();
+    QTest::addRow("operator unit, Cancel") << 0x83 << int(PbCancel) << u"Write-Access activated from DPN"_s;
+    QTest::addRow("manual operation, Cancel") << 0x53 << int(PbCancel)
+                                              << u"Device in manual operation mode from DPN"_s;
+  }
+  void comAccess() {
+    QFETCH(int, byte);
+    QFETCH(int, answer);
+    QFETCH(QString, text);
+    TWriteWindow w;
+    QVERIFY(w.Ready());
+    QVERIFY(w.ChangeParameter(9));
+    w.Rig->Sim()->SetAccessLevel(10);
+    w.Form->Core().ComAccess = byte;
+    if (answer >= 0) w.Rig->Prompts.ExpectMessage(u"COM-Access belegt! Trotzdem weitermachen?"_s, answer);
+    if (!text.isEmpty()) w.Rig->Prompts.ExpectMessage(text);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    QVERIFY(w.Write(u"BtnParasWrite"_s, finished));
+    const bool ok = text.isEmpty();
+    QCOMPARE(finished.first().first().toBool(), ok);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Rig->Prompts.Shown().size(), (answer >= 0 ? 1 : 0) + (ok ? 0 : 1));
+    QCOMPARE(w.Requests().contains(CComGetMode()), ok);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3110), quint16(ok ? 9 : 5));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+  }
+
+  // The block CRC service: four refusals in a row are asked again, the fifth gives up; a state the device
+  // should not report ends the write. Each failure: its message, programming mode off once, the block left
+  // unconfirmed (its cell unwritten); a read afterwards sends no access telegram and shows what the device
+  // took.
+  void crcService_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("status");  // -1: the device's own
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("asked");
+    QTest::addRow("refused 4 times") << u"nak:4@0684801403"_s << -1 << QString() << 5;
+    QTest::addRow("refused 5 times") << u"nak:5@0684801403"_s << -1 << u"Error during data transfer!"_s << 5;
+    QTest::addRow("state 2") << QString() << 2 << u"Invalid Slaveanswer on Request 06 84 80 14 03 00"_s << 1;
+  }
+  void crcService() {
+    QFETCH(QString, fault);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    QFETCH(int, asked);
+    TWriteWindow w;
+    QVERIFY(w.Ready());
+    QVERIFY(w.ChangeParameter(6));
+    w.Rig->Sim()->SetAccessLevel(10);
+    if (!fault.isEmpty()) QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    if (status >= 0) w.Rig->Sim()->SetBlockServiceStatus(status);
+    const bool ok = message.isEmpty();
+    if (!ok) w.Rig->Prompts.ExpectMessage(message);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    QVERIFY(w.Write(u"BtnParasWrite"_s, finished));
+    QCOMPARE(finished.first().first().toBool(), ok);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Requests().count(CComBlockService(0x8014, 3, false)), asked);
+    QCOMPARE(w.Rig->Sim()->CheckCellWrites().size(), ok ? 1 : 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Rig->Sim()->ProgrammingMode(), WaitMs);
+    QCOMPARE(w.Requests().count(CComProgMode(false)), 1);
+    w.Rig->Sim()->SetBlockServiceStatus(-1);
+
+    // The read after it: the list only, no mode query or programming mode.
+    const qsizetype before = w.Requests().size();
+    QVERIFY(w.ReadPage(u"BtnParasRead"_s, u"EGrpParas"_s, 0));
+    const QList<QByteArray> after = w.Requests().mid(before);
+    for (const QByteArray& t : after) QVERIFY2(CComService(t) != 0x10 && CComService(t) != 0x11, t.toHex().constData());
+    QCOMPARE(w.Row(u"EGrpParas"_s, 0), u"6"_s);
+  }
+
+  // The parameters and the HW pending together: one identity gate, one mode query, one programming mode on;
+  // after its 500 ms pause the parameter write due 10 ms later, the HW write 20 ms; both blocks confirmed.
+  void twoPendingWritesShareTheGate() {
+    TWriteWindow w;
+    QVERIFY(w.Ready());
+    QVERIFY(w.ChangeParameter(4));
+    const int row = w.RowOf(u"EGrpHWParas"_s, 3161);
+    QVERIFY(row >= 0);
+    QVERIFY(w.ReadPage(u"BtnHWRead"_s, u"EGrpHWParas"_s, row));
+    w.Group(u"EGrpHWParas"_s)->SetEditText(row, u"9"_s);
+    w.Rig->Sim()->SetAccessLevel(40);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    const qsizetype before = w.Requests().size();
+    w.Button(u"BtnParasWrite"_s)->click();
+    QVERIFY(w.Write(u"BtnHWWrite"_s, finished));
+    QCOMPARE(finished.size(), 1);
+    QCOMPARE(finished.first().first().toBool(), true);
+    const QList<QByteArray> sent = w.Requests().mid(before);
+    QCOMPARE(sent.count(CComGetMode()), 1);
+    QCOMPARE(sent.count(CComProgMode(true)), 1);
+    QCOMPARE(sent.count(Crc(QByteArray::fromHex("06520C5E0C5F"))), 1);
+    const int para = w.Role(inforole::Parameter), hw = w.Role(inforole::HW);
+    QHash<int, int> due;
+    for (const TInfoStartRecord& s : w.Form->Core().StartLog())
+      if ((s.Role == para || s.Role == hw) && CComService(s.Telegram) >= 0x61 && CComService(s.Telegram) <= 0x6F &&
+          !due.contains(s.Role))
+        due.insert(s.Role, s.DelayMs);
+    QCOMPARE(due.value(para), 500 + 10);
+    QCOMPARE(due.value(hw), 500 + 20);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3110), quint16(4));
+    QCOMPARE(w.Rig->Sim()->InfoValue(3161), quint16(9));
+    QCOMPARE(w.Rig->Sim()->CheckCellWrites().size(), 2);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+  }
+};
+
+QTEST_MAIN(TestVtk5xxWrites)
+#include "tst_vtk5xxwrites.moc"

@@ -188,6 +188,11 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.ListWrites.FocusOutOfLimits = true;
   f.ListWrites.AskWhenUnchanged = true;
   f.ListWrites.SkipUnselectedCombos = true;
+  // P36's combo shows "0" for a run-on time it has no item for; the time read stays until an item is chosen.
+  f.Parameters.KeptShowsReadOther = true;
+  // A radio group or combo without a selection (a device value it has no item for) is left out of a write.
+  f.Parameters.SkipUnselected = true;
+  f.Parameters.ReadNamesKept = true;
   f.ServiceRows = MrqServiceRows();
   // One code byte for faults and warnings alike.
   f.FaultText = MrqFCodeToError;

@@ -180,9 +180,12 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.ModuleLists = false;
   f.Statistics = MrqStatisticsStyle();
   f.Report.Collect = MrqReportInput;
-  // Files are read in the window's language and name the window's variant; an older, shorter HW file sets
+  // HW files are read in the window's language; files name the window's variant; an older, shorter HW file sets
   // what it has.
   f.ParamFile.WindowLanguageOnly = true;
+  // The parameter file of either language: its burner-1 caption (line 3) tells which.
+  f.ParamFile.EpkAnyLanguage = true;
+  f.ParamFile.LanguageKey = u"TbShtParaZB.Caption"_s;
   f.ParamFile.CaptionIsModel = true;
   f.ParamFile.ShortHWFileLoads = true;
   f.ListWrites.FocusOutOfLimits = true;

@@ -385,6 +385,7 @@ void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchMrqWindow(QTextStream& out);   // bench_infowindow.cpp
 void benchMrzWindow(QTextStream& out);   // bench_mrzwindow.cpp
 void benchJnp121Window(QTextStream& out);  // bench_jnp121.cpp
+void benchMrqProcess(QTextStream& out);  // bench_mrq.cpp
 void benchVtk5xxWindow(QTextStream& out);  // bench_vtk5xxwindow.cpp
 void benchVtk5xxProcess(QTextStream& out);  // bench_vtk5xxprocess.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
@@ -457,6 +458,7 @@ int main(int argc, char** argv) {
   run("benchMrqWindow", [&] { benchMrqWindow(out); });
   run("benchMrzWindow", [&] { benchMrzWindow(out); });
   run("benchJnp121Window", [&] { benchJnp121Window(out); });
+  run("benchMrqProcess", [&] { benchMrqProcess(out); });
   run("benchVtk5xxWindow", [&] { benchVtk5xxWindow(out); });
   run("benchVtk5xxProcess", [&] { benchVtk5xxProcess(out); });
   run("benchProcessView", [&] { benchProcessView(out); });

@@ -184,12 +184,16 @@ bool TInfoListTables::ParseRows(const QString& name, const QString& content, QLi
         fail(QStringLiteral("limits \"%1\" are not min..max").arg(f[10]));
         continue;
       }
-      if (f[11].size() < 2 || !f[11].startsWith(QLatin1Char('"')) || !f[11].endsWith(QLatin1Char('"'))) {
-        fail(QStringLiteral("the limits caption must stand in double quotes"));
+      if (f[11] == QLatin1String("-")) {
+        // No limits to check: the value written is held to them.
+        row.Held = true;
+      } else if (f[11].size() < 2 || !f[11].startsWith(QLatin1Char('"')) || !f[11].endsWith(QLatin1Char('"'))) {
+        fail(QStringLiteral("the limits caption must stand in double quotes, or be \"-\" for held limits"));
         continue;
+      } else {
+        row.HasLimits = true;
+        row.Caption = f[11].mid(1, f[11].size() - 2);
       }
-      row.HasLimits = true;
-      row.Caption = f[11].mid(1, f[11].size() - 2);
     }
     if (!ParseGenerations(f[12], &row.FirstGen, &row.LastGen)) {
       fail(QStringLiteral("generations \"%1\" are not N or N-M").arg(f[12]));
@@ -269,6 +273,11 @@ bool TInfoListTables::AddRows(TViewListCCom& list, const QString& key, int gen, 
               .Precision = row.Precision,
               .Decimals = row.Decimals});
     if (row.HasLimits) list.SetLimits(row.Caption, list.Count() - 1, row.Min, row.Max);
+    if (TViewItemCCom* item = row.Held ? list[list.Count() - 1] : nullptr) {
+      // Without a range text the item clamps the value it reads from its control.
+      item->MinValue = row.Min;
+      item->MaxValue = row.Max;
+    }
   }
   return good;
 }

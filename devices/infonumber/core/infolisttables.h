@@ -54,6 +54,7 @@ struct TInfoListRow {
   double Min = 0;
   double Max = 0;
   QString Caption;  // the limits caption (HasLimits only)
+  bool Held = false;  // Min..Max without a caption: not checked, the value written is held to them
   int FirstGen = 0;
   int LastGen = INT_MAX;
   QString Where;    // "file:line"

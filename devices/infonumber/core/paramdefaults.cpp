@@ -1,5 +1,6 @@
 #include "devices/infonumber/core/paramdefaults.h"
 
+#include "core/paramlines.h"
 #include "devices/infonumber/core/paramform.h"
 
 bool TParamDefaults::Parse(const QString& name, const QString& content, TParamDefaults* table, QStringList* errors) {
@@ -30,7 +31,15 @@ bool TParamDefaults::Parse(const QString& name, const QString& content, TParamDe
       row.When = TParamDefault::DisabledOrDash;
     else if (f[2] == QLatin1String("always"))
       row.When = TParamDefault::Always;
-    else {
+    else if (f[2] == QLatin1String("hidden"))
+      row.When = TParamDefault::Hidden;
+    else if (f[2].startsWith(QLatin1String("page-hidden:")) && f[2].size() > 12) {
+      row.When = TParamDefault::PageHidden;
+      row.WhenArg = f[2].mid(12);
+    } else if (f[2].startsWith(QLatin1String("caption:")) && f[2].size() > 8) {
+      row.When = TParamDefault::Caption;
+      row.WhenArg = f[2].mid(8);
+    } else {
       fail(QStringLiteral("unknown condition ") + f[2]);
       continue;
     }
@@ -69,7 +78,18 @@ bool TParamDefaults::Load(TInfoModel model, QStringList* errors) {
 }
 
 bool TParamDefaults::Holds(const TParamDefault& row, const IParamForm& form) {
-  if (row.When == TParamDefault::Always) return true;
+  switch (row.When) {
+    case TParamDefault::Always:
+      return true;
+    case TParamDefault::Hidden:
+      return !form.Shown(row.Control);
+    case TParamDefault::PageHidden:
+      return !form.Shown(row.WhenArg);
+    case TParamDefault::Caption:
+      return form.CaptionHas(row.WhenArg);
+    default:
+      break;
+  }
   if (!form.Enabled(row.Control, row.Row)) return true;
   return row.When == TParamDefault::DisabledOrDash && form.ItemText(row.Control) == QLatin1String("--");
 }
@@ -82,7 +102,8 @@ void TParamDefaults::Apply(IParamForm& form, const std::function<void(const QStr
         form.SetIndex(row.Control, row.Value.toInt());
         break;
       case TParamDefault::Text:
-        form.SetText(row.Control, row.Row, row.Value);
+        // A text with a decimal point takes the locale's separator.
+        form.SetText(row.Control, row.Row, FixDecimalSeparator(row.Value));
         break;
       case TParamDefault::Rule:
         if (rule) rule(row.Value);

@@ -17,7 +17,8 @@ class IParamForm;
 struct TParamDefault {
   QString Control;
   int Row = -1;            // edit-group row; -1: the control itself
-  enum TWhen { Disabled, DisabledOrDash, Always } When = Disabled;
+  enum TWhen { Disabled, DisabledOrDash, Always, Hidden, PageHidden, Caption } When = Disabled;
+  QString WhenArg;         // PageHidden: the page; Caption: the text the window caption contains
   enum TSet { Item, Text, Rule } Set = Item;
   QString Value;           // the item index, the text, or the rule's name
   QString Where;           // "file:line"

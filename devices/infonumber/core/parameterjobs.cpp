@@ -2,11 +2,14 @@
 
 #include "devices/infonumber/core/infofamily.h"
 
+#include <QComboBox>
+#include <QRegularExpression>
 #include <QWidget>
 
 #include "core/langtexts.h"
 #include "core/prompt.h"
 #include "core/viewlistccom.h"
+#include "core/widgets/radiogroup.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/paramform.h"
@@ -115,7 +118,8 @@ QList<TParamBinding> ParameterBindings(TInfoModel model, int gen) {
   const TInfoListTables& tables = LoadedOnce<TInfoListTables>(model, &errors);
   QList<TParamBinding> bindings;
   for (const TInfoListRow& row : tables.RowsOf(InfoListName(TInfoList::Parameter), gen))
-    if (!row.Control.isEmpty()) bindings.append({row.Control, row.Part, row.DisplayKind == ckComboBox});
+    if (!row.Control.isEmpty())
+      bindings.append({row.Control, row.Part, row.DisplayKind == ckComboBox || row.DisplayKind == ckRadioGroup});
   return bindings;
 }
 
@@ -151,7 +155,8 @@ void ParameterJobs::carriersToControls() {
     // A value without a pair, or whose item the combo lacks (13 in P70), is the device's own: the combo shows
     // it as an item of its own, and it stays as read while that item is chosen.
     if (!c.Known(value) || m_form.Index(c.Shown) != item)
-      m_kept.insert(c.Param, {m_form.ShowUnlisted(c.Shown, value), value});
+      m_kept.insert(c.Param, {m_style.KeptShowsReadOther ? m_form.Index(c.Shown) : m_form.ShowUnlisted(c.Shown, value),
+                              value});
   }
 }
 
@@ -173,10 +178,42 @@ void ParameterJobs::RefreshMirrors() {
 
 void ParameterJobs::ReadComplete() {
   m_rules.ValuesRead([this](int number) { return m_list.GetValue(number); });
+  // A radio group shows the last item for a value beyond it; a family that leaves values without an item
+  // out of the write shows no selection instead.
+  if (m_style.SkipUnselected)
+    for (int i = 0; i < m_list.Count(); ++i)
+      if (const TViewItemCCom* item = m_list[i])
+        if (auto* radio = qobject_cast<RadioGroup*>(item->Control.data())) {
+          const double v = item->Value;
+          if (v == CComNoValue || v < 0 || int(v) >= radio->Count()) radio->SetItemIndex(-1);
+        }
   carriersToControls();
   if (m_style.MirrorsBeforeReadEnd) RefreshMirrors();
   m_rules.ReadEndHandlers();
   if (!m_style.MirrorsBeforeReadEnd) RefreshMirrors();
+  if (m_style.ReadNamesKept) {
+    const QStringList names = KeptValues() + unlistedValues();
+    if (!names.isEmpty())
+      ParamNotice(paramrow::RuleText(m_model, "KeptValues", m_form.Language()) + QStringLiteral("\r\n") +
+                  names.join(QStringLiteral("\r\n")));
+  }
+}
+
+QStringList ParameterJobs::unlistedValues() const {
+  static const QRegularExpression name(QStringLiteral("P\\d+$"));
+  QStringList out;
+  for (int i = 0; i < m_list.Count(); ++i) {
+    const TViewItemCCom* item = m_list[i];
+    QWidget* w = item ? item->Control : nullptr;
+    auto* combo = qobject_cast<QComboBox*>(w);
+    auto* radio = qobject_cast<RadioGroup*>(w);
+    if (!(combo && combo->currentIndex() < 0) && !(radio && radio->ItemIndex() < 0)) continue;
+    if (m_carriers.Find(w->objectName())) continue;
+    const QString param = name.match(w->objectName()).captured();
+    out << (param.isEmpty() ? w->objectName() : param) + QStringLiteral(" = ") +
+               QString::number(RoundHalfEven(m_list.GetValue(item->InfoNr)));
+  }
+  return out;
 }
 
 void ParameterJobs::ControlsToCarriers() {
@@ -184,7 +221,11 @@ void ParameterJobs::ControlsToCarriers() {
     const int item = m_form.Index(c.Shown);
     // A combo left as the read showed it keeps the device's own value in the carrier.
     if (auto kept = m_kept.constFind(c.Param); kept != m_kept.constEnd()) {
-      if (kept->first == item) continue;
+      if (kept->first == item) {
+        // A handler may have shown the item's text in a visible carrier.
+        if (m_style.KeptShowsReadOther) m_form.SetText(c.Carrier, c.Row, QString::number(kept->second));
+        continue;
+      }
       m_kept.remove(c.Param);
     }
     if (const std::optional<int> value = c.ValueOf(item)) m_form.SetText(c.Carrier, c.Row, QString::number(*value));
@@ -207,6 +248,8 @@ QString ParameterJobs::MissingControl(int* row) const {
       }
     }
     if (!m_form.Enabled(control, r < 0 ? -1 : r) || (r >= 0 && !m_form.Enabled(control))) continue;
+    // A family that leaves such entries out of the write does not ask for them.
+    if (combo && m_style.SkipUnselected) continue;
     const bool missing = combo ? m_form.Index(control) < 0 : m_form.Missing(control, r);
     if (missing) {
       if (row) *row = r;
@@ -232,11 +275,25 @@ bool ParameterJobs::checkLimits() {
   return true;
 }
 
+void ParameterJobs::leaveOutUnselected() {
+  // An enabled radio group or combo without a selection has no value: its entry is left out (also after
+  // Yes), and the device keeps its own.
+  if (!m_style.SkipUnselected) return;
+  for (int i = 0; i < m_list.Count(); ++i) {
+    const TViewItemCCom* item = m_list[i];
+    QWidget* w = item ? item->Control : nullptr;
+    auto* combo = qobject_cast<QComboBox*>(w);
+    auto* radio = qobject_cast<RadioGroup*>(w);
+    if ((combo && combo->currentIndex() < 0) || (radio && radio->ItemIndex() < 0)) m_list.SetChanged(item->InfoNr, false);
+  }
+}
+
 bool ParameterJobs::PrepareWrite(bool validate) {
   if (validate) {
     m_rules.FillMissingParameters();
     if (!m_rules.CheckParameterPlausibility()) return false;
   }
+  m_rules.BeforeWrite();
   ControlsToCarriers();
   // A control without a value would be written as the no-value: nothing goes out.
   int row = -1;
@@ -248,10 +305,12 @@ bool ParameterJobs::PrepareWrite(bool validate) {
   }
   m_list.ReadControls();
   if (!checkLimits()) return false;
+  leaveOutUnselected();
   if (!m_list.HasChanges()) {
     if (!AskYesNo(LangText(QStringLiteral("strcDatenAendern"), QStringLiteral("No data changed. Transfer all data?"))))
       return false;
     m_list.MarkAllChanged();
+    leaveOutUnselected();
   }
   for (qint32 id : m_style.NeverWritten) m_list.SetChanged(id, false);
   return m_list.HasChanges();

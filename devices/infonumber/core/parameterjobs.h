@@ -43,6 +43,15 @@ struct TInfoParamStyle {
   bool ReadShowsP01 = false;
   // With validation on, a HW write first fills missing parameters and checks their plausibility.
   bool HWWriteChecksParameters = false;
+  // A carrier's device value without a pair shows the carrier's read-other item (not an item of its own);
+  // the value stays kept, and goes back into the carrier at a write, while that item is chosen.
+  bool KeptShowsReadOther = false;
+  // An enabled radio group or combo without a selection is left out of a parameter write (the device keeps
+  // its value) rather than refused.
+  bool SkipUnselected = false;
+  // A read names the values its carriers keep and the radio groups and combos it left without a selection in
+  // one notice (text "KeptValues" of the window's table).
+  bool ReadNamesKept = false;
 };
 
 class IParamForm;
@@ -127,6 +136,9 @@ class ParameterJobs {
  private:
   void carriersToControls();
   bool checkLimits();
+  void leaveOutUnselected();
+  // The radio groups and combos the read left without a selection, "P33 = 9".
+  QStringList unlistedValues() const;
 
   TInfoModel m_model;
   const TInfoParamStyle& m_style;

@@ -13,6 +13,7 @@
 #include "core/paramlines_editgroup.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/radiogroup.h"
 #include "devices/infonumber/core/infolang.h"
 
 namespace {
@@ -63,6 +64,7 @@ QString TParameterFile::LabelOf(const TSectionRow& row) const {
     auto* group = qobject_cast<TEditGroup*>(m_window.Find(row.Control));
     return group ? group->GetLabelText(row.Row) : QString();
   }
+  if (auto* radio = qobject_cast<RadioGroup*>(m_window.Find(row.Control))) return radio->Caption();
   auto* label = qobject_cast<QLabel*>(m_window.Find(row.Label));
   return label ? label->text() : QString();
 }
@@ -82,6 +84,8 @@ QString TParameterFile::RowLine(const TSectionRow& row, int width) const {
     line = EditGroupRowToLine(group, row.Row, width);
   else if (auto* combo = qobject_cast<QComboBox*>(w))
     line = ComboBoxToLine(combo, label, width);
+  else if (auto* radio = qobject_cast<RadioGroup*>(w))
+    line = RadioGroupToLine(radio, width);
   else if (auto* edit = qobject_cast<QLineEdit*>(w))
     line = EditToLine(edit, label, width);
   else
@@ -110,7 +114,8 @@ QString TParameterFile::headerCheck(const QString& line1, const QString& pageKey
   const TInfoParamFileStyle& style = StyleOf(m_window.Model);
   bool header = false;
   for (int language : kFileLanguages) {
-    if (style.WindowLanguageOnly && language != m_window.Language) continue;
+    const bool anyLanguage = style.EpkAnyLanguage && pageKey == QLatin1String("TbShtParas.Caption");
+    if (style.WindowLanguageOnly && !anyLanguage && language != m_window.Language) continue;
     const QString caption = Text(pageKey, language);
     header = header || (!caption.isEmpty() && line1.contains(caption));
   }
@@ -188,6 +193,15 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       if (v.ComboIndex < 0 || v.ComboIndex >= combo->count())
         return QStringLiteral("\"%1\" is no item of %2").arg(LineValue(line), row.Control);
     }
+    if (auto* radio = qobject_cast<RadioGroup*>(w); radio && radio->isEnabled()) {
+      // The item of that text in the file language's list; a text of no item refuses the file.
+      const TLayoutLine* l = m_layout.Find(row.Control);
+      const QString key = l ? l->ItemsKey : QString();
+      const QStringList items = InfoItems(table, key, r.FileLanguage, true);
+      v.ComboIndex = int(items.indexOf(LineValue(line)));
+      if (v.ComboIndex < 0 || v.ComboIndex >= radio->Count())
+        return QStringLiteral("\"%1\" is no item of %2").arg(LineValue(line), row.Control);
+    }
     Q_UNUSED(index);
     r.Values << v;
     return {};
@@ -256,6 +270,8 @@ void TParameterFile::ApplyEpk(const TParamFileRead& read) const {
       if (group->IsRowEnabled(v.Row)) EditGroupValueFromLine(group, v.Row, v.Line);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
       if (combo->isEnabled()) combo->setCurrentIndex(v.ComboIndex);
+    } else if (auto* radio = qobject_cast<RadioGroup*>(w)) {
+      if (radio->isEnabled()) radio->SetItemIndex(v.ComboIndex);
     } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
       if (edit->isEnabled()) EditFromLine(edit, nullptr, v.Line);
     }

@@ -41,6 +41,8 @@ struct TInfoParamFileStyle {
   bool OlderFiles = false;
   // The heading must hold the page caption of the window's language (else of either language).
   bool WindowLanguageOnly = false;
+  // With WindowLanguageOnly: the parameter file (not the hardware file) is read in any of the languages.
+  bool EpkAnyLanguage = false;
   // The heading, without "Fw" and its two digits, must hold the window caption without them (else one of
   // ModelTexts).
   bool CaptionIsModel = false;

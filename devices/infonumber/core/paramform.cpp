@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <cmath>
 
 #include "core/prompt.h"
@@ -132,6 +133,19 @@ void TParamControls::SetEnabled(const QString& control, bool enabled, int row) {
 
 void TParamControls::SetVisible(const QString& control, bool visible) {
   if (QWidget* w = m_controls->Control(control)) w->setVisible(visible);
+}
+
+bool TParamControls::Shown(const QString& control) const {
+  QWidget* w = m_controls->Control(control);
+  if (!w) return false;
+  // A page of a tab widget is shown by its tab; the tab widget itself hides every page but the current one.
+  for (QWidget* up = w->parentWidget(); up; up = up->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(up)) {
+      const int index = tabs->indexOf(w);
+      if (index >= 0) return tabs->isTabVisible(index);
+      break;
+    }
+  return !w->isHidden();
 }
 
 void TParamControls::ClearControl(const QString& control) {

@@ -43,6 +43,8 @@ class IParamForm {
   virtual bool Enabled(const QString& control, int row = -1) const = 0;
   virtual void SetEnabled(const QString& control, bool enabled, int row = -1) = 0;
   virtual void SetVisible(const QString& control, bool visible) = 0;
+  // Whether a control is shown by its own state (a page: its tab), whatever its page or group box shows.
+  virtual bool Shown(const QString& control) const = 0;
   // A combo to no selection, every row of an edit group emptied, an edit emptied.
   virtual void ClearControl(const QString& control) = 0;
   // A control enabled or disabled with every row of an edit group.
@@ -106,6 +108,7 @@ class TParamControls final : public IParamForm {
   bool Enabled(const QString& control, int row = -1) const override;
   void SetEnabled(const QString& control, bool enabled, int row = -1) override;
   void SetVisible(const QString& control, bool visible) override;
+  bool Shown(const QString& control) const override;
   void ClearControl(const QString& control) override;
   void EnableAll(const QString& control, bool enabled) override;
   QString Text(const QString& control, int row = -1) const override;

@@ -1,10 +1,12 @@
 #include "devices/infonumber/core/parampage.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "core/widgets/radiogroup.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/infonumberform.h"
 
@@ -40,12 +42,19 @@ TParameterPage::TParameterPage(TInfoNumberForm& form) : QObject(&form), m_form(f
   button(ParasWrite, &TParameterPage::BtnParasWriteClick);
   button(QStringLiteral("BtnDefaultParas"), &TParameterPage::BtnDefaultParasClick);
   button(QStringLiteral("BtnValidateParas"), &TParameterPage::BtnValidateParasClick);
-  for (const QString& name : m_rules->HandledCombos())
+  for (const QString& name : m_rules->HandledCombos()) {
+    const auto changed = [this, name] {
+      sync();
+      m_rules->Changed(name);
+    };
     if (auto* combo = qobject_cast<QComboBox*>(form.Control(name)))
-      connect(combo, &QComboBox::activated, this, [this, name] {
-        sync();
-        m_rules->Changed(name);
-      });
+      connect(combo, &QComboBox::activated, this, changed);
+    // A radio group's handler follows the user's click, after the group has taken the item (a selection
+    // made by program runs no handler).
+    if (auto* radio = qobject_cast<RadioGroup*>(form.Control(name)))
+      if (auto* buttons = radio->findChild<QButtonGroup*>(QString(), Qt::FindDirectChildrenOnly))
+        connect(buttons, &QButtonGroup::idClicked, this, changed);
+  }
   if (auto* tabs = qobject_cast<QTabWidget*>(form.Control(SubPages)))
     connect(tabs, &QTabWidget::currentChanged, this, &TParameterPage::SubPageChanged);
 
@@ -63,11 +72,11 @@ TParameterPage::TParameterPage(TInfoNumberForm& form) : QObject(&form), m_form(f
     if (job == infojob::Parameters && action == TInfoAction::Write) m_jobs->RefreshMirrors();
   };
   form.WriteRules = [this](int job) { return HWWriteRules(job); };
-  if (form.Family().Parameters.VariantRunsReadEndHandlers)
-    form.VariantChangeHandlers = [this] {
-      sync();
-      m_rules->ReadEndHandlers();
-    };
+  form.VariantChangeHandlers = [this] {
+    sync();
+    if (m_form.Family().Parameters.VariantRunsReadEndHandlers) m_rules->ReadEndHandlers();
+    m_rules->VariantBuilt();
+  };
 }
 
 TParameterPage::~TParameterPage() = default;

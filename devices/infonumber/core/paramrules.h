@@ -15,7 +15,8 @@
 //
 // Change handlers run on the user's choice in a combo (the window binds them
 // to the combo's activation), at the end of a parameter read, after the
-// standard set and after the variant caption is rebuilt. A rule that sets a
+// standard set and after the variant caption is rebuilt. A radio group's
+// handler runs on the user's click on one of its buttons. A rule that sets a
 // combo never runs that combo's handler; only the handlers named by a rule
 // run others.
 
@@ -68,6 +69,10 @@ class TParamRules {
   virtual void BtnDefaultParasClick() = 0;
   // The handlers run at the end of a parameter read, in their order.
   virtual void ReadEndHandlers() = 0;
+  // The handlers run after every variant caption (the caption's rules may have preset their combos).
+  virtual void VariantBuilt() {}
+  // Before every parameter write, whether validated or not, ahead of the carriers and the limits.
+  virtual void BeforeWrite() {}
   // The parameter list's values (value(number)) as read, before the controls show them.
   virtual void ValuesRead(const std::function<double(int)>& /*value*/) {}
   // The combos whose change handler exists; Changed runs that handler.

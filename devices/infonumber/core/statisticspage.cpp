@@ -13,6 +13,7 @@
 #include "core/paramlines_editgroup.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/radiogroup.h"
 #include "core/widgets/led.h"
 #include "core/widgets/ledgroup.h"
 #include "devices/infonumber/core/infolang.h"
@@ -115,6 +116,11 @@ QString TStatisticsPage::Caption(const QString& control) const {
 TReportRow TStatisticsPage::SectionRow(const TSectionRow& row) {
   QWidget* w = m_form.Control(row.Control);
   if (auto* group = qobject_cast<TEditGroup*>(w)) return GroupRow(group, row.Row);
+  if (auto* radio = qobject_cast<RadioGroup*>(w)) {
+    // As in the parameter file: a radio group without a selection shows its first item.
+    if (radio->ItemIndex() < 0 && radio->Count() > 0) radio->SetItemIndex(0);
+    return TReportRow{radio->Caption(), radio->Items().value(radio->ItemIndex()), true};
+  }
   auto* label = qobject_cast<QLabel*>(m_form.Control(row.Label));
   TReportRow out{label ? label->text() : QString(), QString(), true};
   if (auto* combo = qobject_cast<QComboBox*>(w)) {

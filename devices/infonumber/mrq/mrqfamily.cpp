@@ -180,14 +180,22 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.ModuleLists = false;
   f.Statistics = MrqStatisticsStyle();
   f.Report.Collect = MrqReportInput;
-  // Files are read in the window's language and name the window's variant; an older, shorter HW file sets
+  // HW files are read in the window's language; files name the window's variant; an older, shorter HW file sets
   // what it has.
   f.ParamFile.WindowLanguageOnly = true;
+  // The parameter file of either language: its burner-1 caption (line 3) tells which.
+  f.ParamFile.EpkAnyLanguage = true;
+  f.ParamFile.LanguageKey = u"TbShtParaZB.Caption"_s;
   f.ParamFile.CaptionIsModel = true;
   f.ParamFile.ShortHWFileLoads = true;
   f.ListWrites.FocusOutOfLimits = true;
   f.ListWrites.AskWhenUnchanged = true;
   f.ListWrites.SkipUnselectedCombos = true;
+  // P36's combo shows "0" for a run-on time it has no item for; the time read stays until an item is chosen.
+  f.Parameters.KeptShowsReadOther = true;
+  // A radio group or combo without a selection (a device value it has no item for) is left out of a write.
+  f.Parameters.SkipUnselected = true;
+  f.Parameters.ReadNamesKept = true;
   f.ServiceRows = MrqServiceRows();
   // One code byte for faults and warnings alike.
   f.FaultText = MrqFCodeToError;

@@ -7,7 +7,9 @@
 #include <QTest>
 
 #include "bus/chipcomcrc.h"
+#include "bus/chipcomservices.h"
 #include "core/widgets/editgroup.h"
+#include "devices/infonumber/mrq/mrqfamily.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
 
 namespace mrqtest {
@@ -19,6 +21,18 @@ inline QByteArray Crc(const char* hex) {
   QByteArray t = QByteArray::fromHex(hex);
   ChipComAppendCrc(nullptr, t);
   return t;
+}
+
+// The requests of a protected write at level 0 that the user's grant resumes: the variant check and
+// programming mode on (refused), both again after the grant, the writes, the block CRC by the family's code
+// (crcHex, without its two zero bytes), the check value into its cell, programming mode off.
+inline QList<QByteArray> AccessRoadWrite(const QList<QByteArray>& writes, const char* crcHex, quint16 cell,
+                                         quint16 checkValue) {
+  const QByteArray check = CComRead(mrq::VariantNumbers);
+  const TCComInfoValue value[] = {{cell, checkValue}};
+  QList<QByteArray> out{check, Crc("0310FF"), check, Crc("0310FF")};
+  out << writes << Crc((QByteArray(crcHex) + "0000").constData()) << CComWrite(value) << Crc("031000");
+  return out;
 }
 
 struct TMrqWindow : TOpenedInfoWindow {

@@ -1,16 +1,20 @@
 // The MRQ 7xx window's data files: each loads whole, names only controls of the layout and texts of its
 // language table, and the HW list binds the numbers the variant and the HW page rely on.
 
+#include <QComboBox>
 #include <QTest>
 #include <memory>
 
 #include "core/langtexts.h"
+#include "core/widgets/radiogroup.h"
 #include "devices/infonumber/core/controlrules.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/infolang.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/pagelayout.h"
 #include "devices/infonumber/infonumberwindows.h"
+#include "devices/infonumber/mrq/mrqfamily.h"
+#include "sim/simprofile.h"
 
 using namespace Qt::StringLiterals;
 
@@ -120,6 +124,44 @@ class TestMrqTables : public QObject {
     QCOMPARE(it->Offset, offset);
     QCOMPARE(it->HasLimits, max > 0);
     if (max > 0) QCOMPARE(it->Max, max);
+  }
+
+  // The simulated devices hold every parameter of the list in block 3 (writable at level 10, 3153 the block's
+  // cell), each with a value its control shows: an edit value within its range, an item of its radio group or
+  // combo.
+  void simulatedParameterBlock_data() {
+    QTest::addColumn<QString>("device");
+    for (const char* d : {"mrq748", "mrq760", "mrq780"}) QTest::addRow("%s", d) << QString::fromLatin1(d);
+  }
+  void simulatedParameterBlock() {
+    QFETCH(QString, device);
+    SimProfile profile;
+    QString error;
+    QVERIFY2(SimProfile::Prepare(device, QString(), -1, {}, &profile, &error), qPrintable(error));
+    TInfoListTables tables;
+    TPageLayout layout;
+    QVERIFY(tables.Load(TInfoModel::MRQ700, nullptr));
+    QVERIFY(layout.Load(TInfoModel::MRQ700, nullptr));
+    QWidget parent;
+    const TControlSet controls = BuildControlSet(layout, &parent, 1, LangGerman);
+    QVERIFY(profile.Numbers.contains(mrq::ParameterCell));
+    QVERIFY(profile.Numbers[mrq::ParameterCell].Cell);
+    QCOMPARE(profile.Numbers[mrq::ParameterCell].Block, 3);
+    for (const TInfoListRow& row : tables.RowsOf(u"ParameterList"_s, 1)) {
+      const QString what = row.Control + u" "_s + QString::number(row.InfoNr);
+      QVERIFY2(profile.Numbers.contains(quint16(row.InfoNr)), qPrintable(what));
+      const SimInfoNumber n = profile.Numbers[quint16(row.InfoNr)];
+      QVERIFY2(n.Block == 3 && n.WriteLevel == 10 && !n.Cell, qPrintable(what));
+      const double value = n.Value * row.Factor.Value() + row.Offset;
+      if (row.HasLimits) {
+        QVERIFY2(value >= row.Min - 1e-9 && value <= row.Max + 1e-9, qPrintable(what));
+        continue;
+      }
+      int items = 0;
+      if (auto* radio = qobject_cast<RadioGroup*>(controls.Control(row.Control))) items = radio->Count();
+      if (auto* combo = qobject_cast<QComboBox*>(controls.Control(row.Control))) items = combo->count();
+      QVERIFY2(int(value) >= 0 && int(value) < items, qPrintable(what));
+    }
   }
 };
 

@@ -8,13 +8,16 @@
 
 #include "bus/chipcomcrc.h"
 #include "bus/chipcomservices.h"
+#include "core/langtexts.h"
 #include "core/prompt.h"
+#include "core/widgets/ledgroup.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
 #include "shell/devicetable.h"
 #include "shell/dispatch.h"
 #include "tests/shell/accessrig.h"
+#include "tests/devices/infonumber/mrq/mrqrig.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
 
 using namespace Qt::StringLiterals;
@@ -39,7 +42,8 @@ QByteArray Crc(const char* hex) {
 
 // Opened on the simulated MRQ 780, the HW list read and the pages free.
 struct TOpenedMrq : TOpenedInfoWindow {
-  TOpenedMrq() : TOpenedInfoWindow(u"mrq780"_s, 1, {}) {}
+  explicit TOpenedMrq(QList<QPair<quint16, quint16>> values = {})
+      : TOpenedInfoWindow(u"mrq780"_s, 1, std::move(values)) {}
   bool Ready() {
     return Open() && QTest::qWaitFor([&] {
       return !Form || (Form->Pages()->isEnabled() && !Form->Core().Running(infojob::HW));
@@ -150,23 +154,59 @@ class TestMrqWindow : public QObject {
     QCOMPARE(cells.first().Number, mrq::HWCell);
     QVERIFY(cells.first().Matches);
 
-    const QByteArray check = CComRead(mrq::VariantNumbers);
-    const TCComInfoValue cell[] = {{mrq::HWCell, cells.first().Value}};
-    const QList<QByteArray> expected{check,
-                                     Crc("0310FF"),
-                                     check,
-                                     Crc("0310FF"),
-                                     Crc("06610C640007"),
-                                     Crc("06843AC30000"),
-                                     CComWrite(cell),
-                                     Crc("031000")};
-    QCOMPARE(w.Requests(), expected);
+    QCOMPARE(w.Requests(), mrqtest::AccessRoadWrite({Crc("06610C640007")}, "06843AC3", mrq::HWCell,
+                                                     cells.first().Value));
     QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
 
     w.HWRows()->SetEditText(5, u" "_s);
     w.Click("BtnHWRead");
     QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Core().Running(infojob::HW), WaitMs);
     QCOMPARE(w.HWRows()->GetEditText(5).trimmed(), u"7"_s);
+  }
+
+  // The market changed to "T" at level 0 on an MRQ 780 of type 80: the check, programming mode on refused,
+  // the access road, the grant runs the write again from its button: the check, programming mode on, the
+  // market alone, the block CRC, its check value into 3175, programming mode off. The device holds the market
+  // and a matching cell; a new read shows "T", and the variant follows: " FM/CSA", one start attempt only.
+  void marketWriteOnTheDevice() {
+    TOpenedMrq w({{3167, 80}});
+    QVERIFY(w.Ready());
+    QCOMPARE(w.Form->windowTitle(), u"MRQ 780 L Fw01 K2"_s);
+    for (int input : {9, 10}) QVERIFY(w.Form->Control(u"LEDGrpInlets"_s, input)->isHidden());
+    QVERIFY(w.Form->Pages()->isEnabled());
+    w.Rig->Sim()->SetAccessLevel(0);
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
+    auto* market = qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s));
+    QVERIFY(market);
+    market->setCurrentIndex(2);
+    QCOMPARE(market->currentText(), u"T"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click("BtnHWWrite");
+    QTRY_VERIFY_WITH_TIMEOUT(finished.size() == 2, WaitMs);
+    QCOMPARE(finished.at(0).first().toBool(), false);
+    QCOMPARE(finished.at(1).first().toBool(), true);
+    QCOMPARE(seen.Dialogs, 1);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3176), quint16(2));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, mrq::HWCell);
+    QVERIFY(cells.first().Matches);
+    QCOMPARE(w.Requests(), mrqtest::AccessRoadWrite({Crc("06610C680002")}, "06843AC3", mrq::HWCell,
+                                                     cells.first().Value));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
+
+    market->setCurrentIndex(-1);
+    w.Click("BtnHWRead");
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Core().Running(infojob::HW), WaitMs);
+    QCOMPARE(market->currentText(), u"T"_s);
+    QCOMPARE(w.Form->windowTitle(), u"MRQ 780 L Fw01 K2 FM/CSA"_s);
+    for (const QString& attempts : {u"RGrpP10"_s, u"RGrpP11"_s}) {
+      QVERIFY(!w.Form->Control(attempts, 0)->isHidden());
+      for (int item : {1, 2, 3}) QVERIFY2(w.Form->Control(attempts, item)->isHidden(), qPrintable(attempts));
+    }
   }
 
   // The HW write's own outcomes at level 10 (the device takes programming mode at once): another variant and
@@ -195,6 +235,13 @@ class TestMrqWindow : public QObject {
         << QList<QByteArray>{Crc("1E670C5800000C5900000C5A00010C5B00000C5C00000C5D00010C5E0000"),
                              Crc("1E670C5F00510C6000340C61002A0C6200340C63002A0C6400030C650005"),
                              Crc("0A620C66000A0C680000")};
+    // The block CRC refused, and programming mode off unanswered: the write fails with its message after
+    // the row went out; programming mode off is asked either way.
+    QTest::addRow("block CRC refused") << u"crcNak"_s << QStringList{u"Error during data transfer!"_s} << false
+                                       << true << QList<QByteArray>{lock};
+    QTest::addRow("programming mode off unanswered") << u"silentOff"_s
+                                                     << QStringList{u"Programming-Mode OFF Error!"_s} << false
+                                                     << true << QList<QByteArray>{lock};
     QTest::addRow("market without a selection") << u"market"_s << QStringList{} << true << true
                                                 << QList<QByteArray>{lock};
   }
@@ -212,7 +259,11 @@ class TestMrqWindow : public QObject {
     if (setup == u"variant"_s) w.Rig->Sim()->SetInfoValue(3162, 0);
     if (setup == u"short"_s) QVERIFY(w.Rig->Sim()->InjectFault(u"short@10570C5A"_s));
     if (setup == u"silentOn"_s) QVERIFY(w.Rig->Sim()->InjectFault(u"silence:9@0310FF"_s));
-    if (setup == u"variant"_s || setup == u"short"_s || setup == u"market"_s || setup == u"silentOn"_s)
+    if (setup == u"crcNak"_s) QVERIFY(w.Rig->Sim()->InjectFault(u"nak@06843AC3"_s));
+    if (setup == u"silentOff"_s) QVERIFY(w.Rig->Sim()->InjectFault(u"silence:9@031000"_s));
+    const QString caption = w.Form->windowTitle();
+    if (setup == u"variant"_s || setup == u"short"_s || setup == u"market"_s || setup == u"silentOn"_s ||
+        setup == u"crcNak"_s || setup == u"silentOff"_s)
       w.HWRows()->SetEditText(5, u"7"_s);
     if (setup == u"market"_s) qobject_cast<QComboBox*>(w.Form->Control(u"CbBxMarkt"_s))->setCurrentIndex(-1);
     if (setup == u"limits"_s) w.HWRows()->SetEditText(0, u"90"_s);
@@ -240,11 +291,14 @@ class TestMrqWindow : public QObject {
     for (const QByteArray& t : all)
       if (t.size() > 2 && (quint8(t[1]) & 0xF0) == 0x60 && !t.startsWith(QByteArray::fromHex("06610C67"))) sent << t;
     QCOMPARE(sent, writes);
-    // Programming mode off follows whenever on was asked.
+    // Programming mode off follows whenever on was asked (a device that never heard it stays on).
     QCOMPARE(all.contains(Crc("031000")), modeOn);
-    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Rig->Sim()->ProgrammingMode(), setup == u"silentOff"_s);
     QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().BusyCount(), 0, WaitMs);
     QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
+    if (!ok) QCOMPARE(w.Form->windowTitle(), caption);
+    // A block that was not confirmed gets no check value in its cell.
+    if (!ok && setup != u"silentOff"_s) QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
   }
 
   // The process image is asked for again after every reply of at least 14 bytes; a 13-byte reply stops the
@@ -279,15 +333,17 @@ class TestMrqWindow : public QObject {
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QByteArray>("identity");
+    QTest::addColumn<bool>("burner2");  // an MRQ 780: the burner-2 page, no multi-flame groups
     QTest::addRow("MRQ 760") << u"mnuMRQ760"_s << u"MRQ 760 L Fw01 K2"_s
-                             << QByteArray::fromHex("00010000000000010000003C0000");
+                             << QByteArray::fromHex("00010000000000010000003C0000") << false;
     QTest::addRow("MRQ 780") << u"mnuMRQ780"_s << u"MRQ 780 L Fw01 K2"_s
-                             << QByteArray::fromHex("0001000000000001000000500000");
+                             << QByteArray::fromHex("0001000000000001000000500000") << true;
   }
   void offlineWindows() {
     QFETCH(QString, item);
     QFETCH(QString, caption);
     QFETCH(QByteArray, identity);
+    QFETCH(bool, burner2);
     TOpenedMrq w;
     QString error;
     QVERIFY(w.Rig->Start(&error));
@@ -303,8 +359,65 @@ class TestMrqWindow : public QObject {
       QVERIFY2(!f->Control(QLatin1String(b))->isEnabled(), b);
     QVERIFY(f->Control(u"BtnHWSave"_s)->isEnabled());
     QCOMPARE(f->Core().VariantIdentity, identity);
+    const auto pageShown = [f](const char* name) {
+      auto* tabs = qobject_cast<QTabWidget*>(f->Control(u"PgCtrlParas"_s));
+      return tabs && tabs->isTabVisible(tabs->indexOf(f->Control(QLatin1String(name))));
+    };
+    QCOMPARE(pageShown("TbShtParaHB"), burner2);
+    QVERIFY(pageShown("TbShtParaLuft"));
+    for (const char* group : {"GrpBxErrorsMFUE", "GrpBxCustomMFUE"})
+      QVERIFY2(f->Control(QLatin1String(group))->isHidden() == burner2, group);
+    for (const char* group : {"GrpBxErrorsHB", "GrpBxCustomErrorsHB"})
+      QVERIFY2(f->Control(QLatin1String(group))->isHidden() != burner2, group);
+    // P46 follows P45, which the caption presets on all but an MRQ 760.
+    auto* p45 = qobject_cast<QComboBox*>(f->Control(u"CbbxP45"_s));
+    auto* p46 = qobject_cast<QComboBox*>(f->Control(u"cbbxP46"_s));
+    QVERIFY(p45 && p46);
+    if (burner2) QCOMPARE(p45->currentIndex(), 0);
+    QCOMPARE(p46->currentIndex(), p45->currentIndex());
+    QCOMPARE(f->windowTitle(), caption);
     QTest::qWait(QuietMs);
     QCOMPARE(w.Rig->Sim()->RequestCount(), 0);
+  }
+
+  // The process page's texts in the program's language as the window opens: German, English, and French,
+  // which the window's tables lack, in English.
+  void processPageLanguages_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QStringList>("texts");  // input 0, input 4, output 2, message 3
+    QTest::addRow("German") << int(LangGerman)
+                            << QStringList{u"Sicherheitskette"_s, u"Hochtemperatutbetrieb/DI"_s, u"Gasventil V2"_s,
+                                           u"Störung"_s};
+    QTest::addRow("English") << int(LangEnglish)
+                             << QStringList{u"Interlock 1"_s, u"High temperature/DI"_s, u"Gas valvel V2"_s,
+                                            u"Alarm"_s};
+    QTest::addRow("French") << int(LangFrench)
+                            << QStringList{u"Interlock 1"_s, u"High temperature/DI"_s, u"Gas valvel V2"_s,
+                                           u"Alarm"_s};
+  }
+  void processPageLanguages() {
+    QFETCH(int, language);
+    QFETCH(QStringList, texts);
+    TOpenedMrq w;
+    QString error;
+    QVERIFY(w.Rig->Start(&error));
+    w.Rig->Prompts.ExpectMessage(QString());
+    w.Rig->Area().show();
+    TLangTexts::Instance().SetLanguage(TLanguage(language));
+    const bool opened = TDeviceDispatch(&w.Rig->Area(), w.Rig->Registry, w.Rig->Services()).OpenOfflineItem(u"mnuMRQ780"_s);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QVERIFY(opened);
+    auto* f = qobject_cast<TfrmVTK_MRQ700*>(w.Rig->Area().subWindowList().value(0)->widget());
+    QVERIFY(f);
+    const auto caption = [f](const char* group, int i) {
+      auto* leds = qobject_cast<LedGroup*>(f->Control(QLatin1String(group)));
+      return leds ? leds->Caption(i) : QString();
+    };
+    QCOMPARE(caption("LEDGrpInlets", 0), texts[0]);
+    QCOMPARE(caption("LEDGrpInlets", 4), texts[1]);
+    QCOMPARE(caption("LEDGrpOutlets", 2), texts[2]);
+    QCOMPARE(caption("LEDGrpMessages", 3), texts[3]);
+    QCOMPARE(f->windowTitle(), u"MRQ 780 L Fw01 K2"_s);
   }
 
   // A HW read that fails ends with the message: no job pending, the cursor back, no access asked.

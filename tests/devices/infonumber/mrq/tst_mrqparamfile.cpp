@@ -1,0 +1,165 @@
+// The MRQ 7xx parameter file on offline windows: the sections the variant shows (burner 2 and air only when
+// their pages are), one column for every caption of the list, a round trip of radio groups, combos and edit
+// rows, a file of the other language, of other firmware digits and of another variant, and an item text the
+// file language does not know.
+
+#include <QComboBox>
+#include <QTest>
+
+#include "core/langtexts.h"
+#include "core/paramlines.h"
+#include "core/widgets/editgroup.h"
+#include "core/widgets/radiogroup.h"
+#include "devices/infonumber/core/paramfiles.h"
+#include "devices/infonumber/mrq/mrqwindow.h"
+#include "shell/dispatch.h"
+#include "tests/devices/infonumber/openedwindowrig.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Offline MRQ windows of the model menu, opened in a language.
+struct TOfflineMrq {
+  TOpenedInfoWindow Rig{u"mrq780"_s, 1, {}};
+  bool Start() {
+    QString error;
+    if (!Rig.Rig->Start(&error)) return false;
+    Rig.Rig->Area().show();
+    return true;
+  }
+  TInfoNumberForm* Open(const QString& item, int language) {
+    Rig.Rig->Prompts.ExpectMessage(QString());
+    TLangTexts::Instance().SetLanguage(language);
+    const bool opened =
+        TDeviceDispatch(&Rig.Rig->Area(), Rig.Rig->Registry, Rig.Rig->Services()).OpenOfflineItem(item);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    const QList<QMdiSubWindow*> subs = Rig.Rig->Area().subWindowList();
+    return opened && !subs.isEmpty() ? qobject_cast<TInfoNumberForm*>(subs.last()->widget()) : nullptr;
+  }
+};
+
+RadioGroup* Radio(TInfoNumberForm* f, const char* name) {
+  return qobject_cast<RadioGroup*>(f->Control(QLatin1String(name)));
+}
+TEditGroup* Rows(TInfoNumberForm* f, const char* name) {
+  return qobject_cast<TEditGroup*>(f->Control(QLatin1String(name)));
+}
+
+}  // namespace
+
+class TestMrqParamFile : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpInfoWindowTests(); }
+
+  // The heading, then burner 1 with sixteen rows, burner 2 and air with six each when shown; every " = " in
+  // the column one after the longest of all 28 captions, hidden pages included.
+  void sections_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<QStringList>("captions");
+    QTest::addRow("MRQ 780") << u"mnuMRQ780"_s << u"Parameter MRQ 780 L Fw01 K2"_s
+                             << QStringList{u"Brenner 1"_s, u"Brenner 2"_s, u"Luft"_s};
+    QTest::addRow("MRQ 760") << u"mnuMRQ760"_s << u"Parameter MRQ 760 L Fw01 K2"_s
+                             << QStringList{u"Brenner 1"_s, u"Luft"_s};
+  }
+  void sections() {
+    QFETCH(QString, item);
+    QFETCH(QString, heading);
+    QFETCH(QStringList, captions);
+    TOfflineMrq w;
+    QVERIFY(w.Start());
+    TInfoNumberForm* f = w.Open(item, LangGerman);
+    QVERIFY(f);
+    const TParameterFile file(f->FileWindow());
+    const QStringList lines = file.EpkLines();
+    QCOMPARE(lines.value(0), heading);
+    QCOMPARE(lines.value(1), QString());
+    QStringList seen;
+    int rows = 0, longest = 0;
+    for (const TSection& s : file.Description().Sections())
+      for (const TSectionRow& r : s.Rows) longest = std::max(longest, int(file.LabelOf(r).size()));
+    QCOMPARE(file.ColumnWidth(), longest + 1);
+    for (int i = 2; i < lines.size(); ++i) {
+      if (lines[i].isEmpty()) continue;
+      if (!lines[i].contains(u" = "_s)) {
+        seen << lines[i];
+        continue;
+      }
+      ++rows;
+      // The caption padded one past the column width, as every parameter file line.
+      QCOMPARE(lines[i].indexOf(u" = "_s), file.ColumnWidth() + 1);
+    }
+    QCOMPARE(seen, captions);
+    QCOMPARE(rows, captions.size() == 3 ? 28 : 22);
+    QVERIFY(lines.contains(LabelValueLine(u"Sicherheitszeit im Anlauf 1 (P22)"_s, file.ColumnWidth(), u"3 s"_s)));
+  }
+
+  // Saved and loaded: the radio groups, combos and edit rows come back as saved; a file of the other
+  // language loads by its own item lists ("(1) On" selects "(1) Ein"); other firmware digits load; another
+  // variant, a file without a parameter caption and an unknown item text change nothing.
+  void loads_data() {
+    QTest::addColumn<int>("saveLanguage");
+    QTest::addColumn<QString>("change");  // what the saved lines get before the load
+    QTest::addColumn<QString>("error");   // a part of the refusal; empty: loads
+    QTest::addRow("German") << int(LangGerman) << QString() << QString();
+    QTest::addRow("English under German") << int(LangEnglish) << QString() << QString();
+    QTest::addRow("other firmware") << int(LangGerman) << u"Fw07"_s << QString();
+    QTest::addRow("another variant") << int(LangGerman) << u"MRQ 760"_s << u"Different device"_s;
+    QTest::addRow("no parameter caption") << int(LangGerman) << u"heading"_s << u"Wrong format of file"_s;
+    QTest::addRow("unknown item") << int(LangGerman) << u"item"_s << u"is no item of RGrpP15"_s;
+    QTest::addRow("no \" = \"") << int(LangGerman) << u"separator"_s << u"no \" = \""_s;
+  }
+  void loads() {
+    QFETCH(int, saveLanguage);
+    QFETCH(QString, change);
+    QFETCH(QString, error);
+    TOfflineMrq w;
+    QVERIFY(w.Start());
+    TInfoNumberForm* saving = w.Open(u"mnuMRQ780"_s, saveLanguage);
+    QVERIFY(saving);
+    Radio(saving, "RGrpP15")->SetItemIndex(1);
+    Radio(saving, "RGrpP22")->SetItemIndex(2);
+    Radio(saving, "RGrpP33")->SetItemIndex(3);
+    Radio(saving, "RGrpP30")->SetItemIndex(2);
+    Rows(saving, "EGrpP21")->SetEditText(0, u"12"_s);
+    Rows(saving, "EGrpP25")->SetEditText(1, u"9"_s);
+    QStringList lines = TParameterFile(saving->FileWindow()).EpkLines();
+    if (change == u"Fw07"_s) lines[0].replace(u"Fw01"_s, u"Fw07"_s);
+    if (change == u"MRQ 760"_s) lines[0].replace(u"MRQ 780"_s, u"MRQ 760"_s);
+    if (change == u"heading"_s) lines[0] = u"MRQ 780 L Fw01 K2"_s;
+    if (change == u"item"_s) lines[3] = lines[3].left(lines[3].indexOf(u" = "_s) + 3) + u"(7) Vielleicht"_s;
+    if (change == u"separator"_s) lines[4].replace(u" = "_s, u" : "_s);
+
+    // The same item opens the same window: the saving one goes first.
+    w.Rig.Rig->Area().closeAllSubWindows();
+    QTRY_VERIFY(w.Rig.Rig->Area().subWindowList().isEmpty());
+    TInfoNumberForm* loading = w.Open(u"mnuMRQ780"_s, LangGerman);
+    QVERIFY(loading);
+    const TParameterFile file(loading->FileWindow());
+    const TParamFileRead read = file.ReadEpk(u"p.EPK"_s, lines);
+    if (!error.isEmpty()) {
+      QVERIFY(!read.Ok);
+      QVERIFY2(read.Error.contains(error), qPrintable(read.Error));
+      file.ApplyEpk(read);
+      QCOMPARE(Radio(loading, "RGrpP15")->ItemIndex(), -1);
+      QCOMPARE(Rows(loading, "EGrpP21")->GetEditText(0).trimmed(), QString());
+      return;
+    }
+    QVERIFY2(read.Ok, qPrintable(read.Error));
+    QCOMPARE(read.FileLanguage, saveLanguage);
+    file.ApplyEpk(read);
+    QCOMPARE(Radio(loading, "RGrpP15")->ItemIndex(), 1);
+    QCOMPARE(Radio(loading, "RGrpP15")->Items().value(1), u"(1) Ein"_s);
+    QCOMPARE(Radio(loading, "RGrpP22")->ItemIndex(), 2);
+    QCOMPARE(Radio(loading, "RGrpP33")->ItemIndex(), 3);
+    QCOMPARE(Radio(loading, "RGrpP30")->ItemIndex(), 2);
+    QCOMPARE(Rows(loading, "EGrpP21")->GetEditText(0).trimmed(), u"12"_s);
+    QCOMPARE(Rows(loading, "EGrpP25")->GetEditText(1).trimmed(), u"9"_s);
+  }
+};
+
+QTEST_MAIN(TestMrqParamFile)
+#include "tst_mrqparamfile.moc"

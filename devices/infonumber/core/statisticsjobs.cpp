@@ -8,6 +8,7 @@
 #include "core/chipcomcodes.h"
 #include "core/langtexts.h"
 #include "core/viewlistccom.h"
+#include "core/widgets/checkgroup.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/writesequence.h"
 
@@ -407,6 +408,9 @@ void TStatisticsJobs::clearRefused(int job) {
 
 void TStatisticsJobs::clearDone(TStatPage page) {
   for (const auto& [group, text] : Page(page).Cleared) m_view->SetRowsText(group, text);
+  if (page != TStatPage::History || !m_lookup) return;
+  for (const QString& name : m_style.HistoryClearedMasks)
+    if (auto* g = qobject_cast<TCheckGroup*>(m_lookup(name, -1))) g->ClearAll();
 }
 
 void TStatisticsJobs::resetReply(int job, TXChgBytes_CCom& buffer) {

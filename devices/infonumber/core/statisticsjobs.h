@@ -86,6 +86,8 @@ struct TInfoStatisticsStyle {
   // Not empty: showing the history sub-page clicks this button (the family's own history read) instead of
   // the history list read.
   QString HistoryShowClicks;
+  // The check groups a confirmed history clear unticks (the masks of the history records it emptied).
+  QStringList HistoryClearedMasks;
   // "Auto-Refresh" reads the shown statistics sub-page again and again.
   bool AutoRefresh = false;
   // A history read (or clear) empties the diagnosis display.

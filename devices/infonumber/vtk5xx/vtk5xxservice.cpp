@@ -54,5 +54,6 @@ TInfoStatisticsStyle Vtk5xxStatisticsStyle() {
   s.SubPageReadOnce = true;
   s.ReadOnShowFrom = 1;
   s.HistoryShowClicks = L("BtnHistRead");
+  s.HistoryClearedMasks = {L("ChkGrpHW"), L("ChkGrpDiag1"), L("ChkGrpDiag2")};
   return s;
 }

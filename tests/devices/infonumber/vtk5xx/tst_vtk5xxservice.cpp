@@ -5,12 +5,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <array>
 
+#include "bus/busprot.h"
 #include "bus/chipcomcrc.h"
 #include "bus/chipcomservices.h"
 #include "core/accesskeys.h"
@@ -325,6 +327,31 @@ class TestVtk5xxService : public QObject {
     QVERIFY(w.Get<QWidget>(u"GrpBxK8"_s)->isEnabled());
     QCOMPARE(w.Form->Core().BusyCount(), 0);
     QVERIFY(!w.Get<QCheckBox>(u"ChkBxProgModeON"_s)->isChecked());
+  }
+
+  // Closing the window while "Init All" runs: the pass sends nothing more, programming mode goes off once,
+  // nothing stays queued and nothing is shown.
+  void closedMidInitAll() {
+    TServiceWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(100);
+    w.Rig->Sim()->SetBlockBusyPolls(2);
+    w.Get<QCheckBox>(u"chkBxCopy2KLS"_s)->setChecked(true);
+    w.Get<QPushButton>(u"BtnInitAll"_s)->click();
+    QVERIFY(QTest::qWaitFor([&] { return w.Services().size() >= 3; }, WaitMs));
+    QVERIFY(w.Rig->Sim()->ProgrammingMode());
+    w.Sub->close();
+    QVERIFY(QTest::qWaitFor([&] { return w.Form.isNull(); }, WaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Rig->Sim()->ProgrammingMode(), WaitMs);
+    QCOMPARE(w.Requests().count(CComProgMode(false)), 1);
+    QCOMPARE(w.Requests().last(), CComProgMode(false));
+    const qsizetype sent = w.Requests().size();
+    QTest::qWait(QuietMs);
+    QCOMPARE(w.Requests().size(), sent);
+    QCOMPARE(QueueLength(), 0);
+    QVERIFY(w.Services().size() < 15);  // the whole pass with its copies is 15
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+    QVERIFY(!QGuiApplication::overrideCursor());
   }
 };
 

@@ -1,7 +1,8 @@
 // The VTK 5xx window's statistics tab end to end against the simulated VTK 560: the sub-pages read when
 // first shown (the operator's only by its button, the history by its own button), the counters as 32-bit
-// values, the clears with their busy polls and the access release, a refused clear that a grant repeats, and
-// failed reads that never lead to a clear.
+// values, the clears with their busy polls and the access release (the history's also unticking its masks),
+// a clear reply without a usable status, a refused clear that a grant repeats, and failed reads that never
+// lead to a clear.
 
 #include <QPushButton>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 
 #include "bus/chipcomcrc.h"
 #include "bus/chipcomservices.h"
+#include "core/widgets/checkgroup.h"
 #include "devices/infonumber/core/statisticsjobs.h"
 #include "tests/devices/infonumber/vtk5xx/vtk5xxrig.h"
 #include "tests/shell/accessrig.h"
@@ -107,14 +109,15 @@ class TestVtk5xxStatistics : public QObject {
     QTest::addColumn<QString>("group");
     QTest::addColumn<QString>("emptied");
     QTest::addColumn<int>("counter");  // a number the clear sets to 0 (0: none in the profile)
+    QTest::addColumn<bool>("masks");   // the history's three check groups are unticked
     QTest::addRow("maker") << int(TStatPage::Maker) << u"BtnStatisticPelmClear"_s << 1000 << u"EgrpCounter"_s
-                           << u"0"_s << 3201;
+                           << u"0"_s << 3201 << false;
     QTest::addRow("operator") << int(TStatPage::Operator) << u"BtnStatisticCustomClear"_s << 100
-                              << u"EGrpCustomWarnings"_s << u"0"_s << 3501;
+                              << u"EGrpCustomWarnings"_s << u"0"_s << 3501 << false;
     QTest::addRow("history") << int(TStatPage::History) << u"BtnHistClear"_s << 100 << u"EGrpHistStr"_s << u" "_s
-                             << 0;
+                             << 0 << true;
     QTest::addRow("power module") << int(TStatPage::PowerModule) << u"BtnPowerModulClear"_s << 100
-                                  << u"EGrpPowerModulCounter"_s << u"0"_s << 0;
+                                  << u"EGrpPowerModulCounter"_s << u"0"_s << 0 << false;
   }
   void clearBusyThenDone() {
     QFETCH(int, page);
@@ -123,10 +126,18 @@ class TestVtk5xxStatistics : public QObject {
     QFETCH(QString, group);
     QFETCH(QString, emptied);
     QFETCH(int, counter);
+    QFETCH(bool, masks);
     TStatWindow w;
     QVERIFY(w.Ready());
     w.Rig->Sim()->SetAccessLevel(100);
     w.Rig->Sim()->SetStatisticsClearBusy(2);
+    const QStringList checks{u"ChkGrpHW"_s, u"ChkGrpDiag1"_s, u"ChkGrpDiag2"_s};
+    for (const QString& name : checks) {
+      auto* g = qobject_cast<TCheckGroup*>(w.Form->Control(name));
+      QVERIFY(g && g->BoxCount() == 32);
+      g->SetMask(0x10005);
+      QCOMPARE(g->GetMask(), 0x10005u);
+    }
     const int role = w.RoleOf(TStatPage(page));
     const int access = w.Role(inforole::Access);
     const int before = int(w.Form->Core().StartLog().size());
@@ -155,7 +166,65 @@ class TestVtk5xxStatistics : public QObject {
     QCOMPARE(release.first().Telegram, Crc(QByteArray::fromHex("061200000000")));
     for (int i = 0; i < w.Group(group)->RowCount(); ++i) QCOMPARE(w.Group(group)->GetEditText(i), emptied);
     if (counter) QCOMPARE(w.Rig->Sim()->InfoValue(quint16(counter)), quint16(0));
+    for (const QString& name : checks)
+      QCOMPARE(qobject_cast<TCheckGroup*>(w.Form->Control(name))->GetMask(), masks ? 0u : 0x10005u);
     QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+  }
+
+  // A clear reply the window cannot take ends with its message: nothing emptied, no release, nothing cleared
+  // in the device, the job ended.
+  void clearReplyInvalid_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("service");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<int>("status");  // -1: no status byte
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("text");
+    QTest::addRow("maker, no status") << int(TStatPage::Maker) << u"BtnStatisticPelmClear"_s << 0x84 << 0x0AAA << -1
+                                      << u"EgrpCounter"_s << u"Invalid Slaveanswer on Request 06 84 0A AA xx 00"_s;
+    QTest::addRow("operator, no status") << int(TStatPage::Operator) << u"BtnStatisticCustomClear"_s << 0x80
+                                         << 0x0B52 << -1 << u"EGrpCustomWarnings"_s
+                                         << u"Invalid Slaveanswer on Request 06 80 0B 52 00 xx"_s;
+    QTest::addRow("history, no status") << int(TStatPage::History) << u"BtnHistClear"_s << 0x80 << 0x0B6D << -1
+                                        << u"EGrpHistStr"_s << u"Invalid Slaveanswer on Request 06 80 0B 6D 00 xx"_s;
+    QTest::addRow("history, status 5") << int(TStatPage::History) << u"BtnHistClear"_s << 0x80 << 0x0B6D << 5
+                                       << u"EGrpHistStr"_s << u"status 5"_s;
+    QTest::addRow("power module, no status") << int(TStatPage::PowerModule) << u"BtnPowerModulClear"_s << 0x84
+                                             << 0x8007 << -1 << u"EGrpPowerModulCounter"_s
+                                             << u"Invalid Slaveanswer on Request 06 84 80 07 00 xx"_s;
+  }
+  void clearReplyInvalid() {
+    QFETCH(int, page);
+    QFETCH(QString, button);
+    QFETCH(int, service);
+    QFETCH(int, code);
+    QFETCH(int, status);
+    QFETCH(QString, group);
+    QFETCH(QString, text);
+    TStatWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(100);
+    w.Rig->Sim()->RegisterServiceCode(quint8(service), quint16(code), [status](SimServiceContext&) {
+      return SimReply::Of(status < 0 ? QByteArray() : QByteArray(1, char(status)) + QByteArray(1, '\0'));
+    });
+    auto* masks = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpDiag1"_s));
+    masks->SetMask(0x3);
+    w.Group(group)->SetAllEditTexts(u"7"_s);
+    w.Rig->Prompts.ExpectMessage(text);
+    const int access = w.Role(inforole::Access);
+    const int before = int(w.Form->Core().StartLog().size());
+    w.Click(button);
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
+    QVERIFY(w.Settled());
+    QTest::qWait(QuietMs);  // a poll or release still coming would show now
+    QCOMPARE(w.Rig->Prompts.Shown().size(), 1);
+    QCOMPARE(w.FirstStarts(w.RoleOf(TStatPage(page)), before).size(), 1);
+    QCOMPARE(w.FirstStarts(access, before).size(), 0);
+    QCOMPARE(w.Rig->Sim()->StatisticsClearsDone(), 0);
+    QCOMPARE(w.Form->Core().State(w.Form->Statistics().Page(TStatPage(page)).Job), TInfoJobState::Idle);
+    QCOMPARE(w.Group(group)->GetEditText(0), u"7"_s);
+    QCOMPARE(masks->GetMask(), 0x3u);
   }
 
   // A clear the device refuses waits for access; the granted level clicks the clear again.

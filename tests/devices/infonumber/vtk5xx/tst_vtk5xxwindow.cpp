@@ -19,11 +19,6 @@
 using namespace Qt::StringLiterals;
 using namespace vtk5xxtest;
 
-namespace {
-// Long enough for a few more pieces to go out if the chain still ran.
-constexpr int QuietMs = 500;
-}  // namespace
-
 class TestVtk5xxWindow : public QObject {
   Q_OBJECT
 

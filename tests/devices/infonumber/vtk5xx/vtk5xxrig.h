@@ -16,6 +16,8 @@
 namespace vtk5xxtest {
 
 inline constexpr int WaitMs = 20000;
+// Long enough for a few more pieces to go out if a chain still ran.
+inline constexpr int QuietMs = 500;
 
 // The telegram with its CRC.
 inline QByteArray Crc(QByteArray t) {

@@ -86,7 +86,8 @@ class TestProcessView : public QObject {
       for (const TProcessLed& led : l.Leds) QCOMPARE(kindOf(led.Led), u"led"_s);
       for (const TProcessGroup& g : l.Groups) QCOMPARE(kindOf(g.Group), u"ledgroup"_s);
       for (const TProcessBlank& b : l.Blank) QVERIFY2(page.Find(b.Control.section(u':', 0, 0)), qPrintable(b.Control));
-      if (l.RestCount > 0) QCOMPARE(kindOf(u"EGrpK1_1_Rest"_s), u"editgroup"_s);
+      // The MRZ decodes its whole image from the rest bytes and shows them raw as its LED groups, not as rows.
+      if (l.RestCount > 0 && l.Model != TInfoModel::MRZ) QCOMPARE(kindOf(u"EGrpK1_1_Rest"_s), u"editgroup"_s);
       for (const QString& combo : l.Items[0].keys()) QCOMPARE(kindOf(combo), u"combo"_s);
     }
   }

@@ -233,7 +233,7 @@ class TestVtk5xxProcessPage : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return w.Row(u"EGrpParas"_s, 0) == u"5"_s && !w.Form->Core().AnyJobActive(); },
                             WaitMs));
     w.Rig->Prompts.ExpectMessage(u"COM-Access belegt! Trotzdem weitermachen?"_s, PbCancel);
-    w.Rig->Prompts.ExpectMessage(u"Write-Access activated from DPN!"_s);
+    w.Rig->Prompts.ExpectMessage(u"Write-Access activated from DPN"_s);
     w.Group(u"EGrpParas"_s)->SetEditText(0, u"7"_s);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
     write->click();

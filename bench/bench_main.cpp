@@ -382,6 +382,7 @@ void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchMrqWindow(QTextStream& out);   // bench_infowindow.cpp
 void benchMrqProcess(QTextStream& out);  // bench_mrq.cpp
+void benchMrqParameters(QTextStream& out);  // bench_infowindow.cpp
 void benchVtk5xxWindow(QTextStream& out);  // bench_vtk5xxwindow.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
@@ -448,6 +449,7 @@ int main(int argc, char** argv) {
   run("benchInfoWindow", [&] { benchInfoWindow(out); });
   run("benchMrqWindow", [&] { benchMrqWindow(out); });
   run("benchMrqProcess", [&] { benchMrqProcess(out); });
+  run("benchMrqParameters", [&] { benchMrqParameters(out); });
   run("benchVtk5xxWindow", [&] { benchVtk5xxWindow(out); });
   run("benchProcessView", [&] { benchProcessView(out); });
   run("benchParamPage", [&] { benchParamPage(out); });

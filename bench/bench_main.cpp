@@ -386,6 +386,7 @@ void benchMrqWindow(QTextStream& out);   // bench_infowindow.cpp
 void benchMrzWindow(QTextStream& out);   // bench_mrzwindow.cpp
 void benchJnp121Window(QTextStream& out);  // bench_jnp121.cpp
 void benchMrqProcess(QTextStream& out);  // bench_mrq.cpp
+void benchMrqParameters(QTextStream& out);  // bench_infowindow.cpp
 void benchVtk5xxWindow(QTextStream& out);  // bench_vtk5xxwindow.cpp
 void benchVtk5xxProcess(QTextStream& out);  // bench_vtk5xxprocess.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
@@ -459,6 +460,7 @@ int main(int argc, char** argv) {
   run("benchMrzWindow", [&] { benchMrzWindow(out); });
   run("benchJnp121Window", [&] { benchJnp121Window(out); });
   run("benchMrqProcess", [&] { benchMrqProcess(out); });
+  run("benchMrqParameters", [&] { benchMrqParameters(out); });
   run("benchVtk5xxWindow", [&] { benchVtk5xxWindow(out); });
   run("benchVtk5xxProcess", [&] { benchVtk5xxProcess(out); });
   run("benchProcessView", [&] { benchProcessView(out); });

@@ -1,13 +1,17 @@
 // The MRQ 7xx parameter file on offline windows: the sections the variant shows (burner 2 and air only when
 // their pages are), one column for every caption of the list, a round trip of radio groups, combos and edit
 // rows, a file of the other language, of other firmware digits and of another variant, and an item text the
-// file language does not know.
+// file language does not know; the saved bytes per variant and language against golden files.
 
 #include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/langtexts.h"
 #include "core/paramlines.h"
+#include "core/textfile.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/infonumber/core/paramfiles.h"
@@ -44,6 +48,19 @@ RadioGroup* Radio(TInfoNumberForm* f, const char* name) {
 }
 TEditGroup* Rows(TInfoNumberForm* f, const char* name) {
   return qobject_cast<TEditGroup*>(f->Control(QLatin1String(name)));
+}
+
+QByteArray Bytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The lines saved through the program's text file, as bytes.
+QByteArray Saved(const QString& path, const QStringList& lines) {
+  if (!OpenTextFileWrite(path)) return {};
+  for (const QString& l : lines) SharedTextFile().WriteLine(l);
+  if (!CloseTextFile()) return {};
+  return Bytes(path);
 }
 
 }  // namespace
@@ -95,6 +112,60 @@ class TestMrqParamFile : public QObject {
     QCOMPARE(seen, captions);
     QCOMPARE(rows, captions.size() == 3 ? 28 : 22);
     QVERIFY(lines.contains(LabelValueLine(u"Sicherheitszeit im Anlauf 1 (P22)"_s, file.ColumnWidth(), u"3 s"_s)));
+  }
+
+  // The whole file as saved, byte for byte: heading, sections, radio items in the window's language, the
+  // locale-free values; loaded again into a fresh window, every changed control comes back.
+  void golden_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("golden");
+    QTest::addRow("MRQ 780 German") << u"mnuMRQ780"_s << int(LangGerman) << u"mrq780_de.EPK"_s;
+    QTest::addRow("MRQ 760 English") << u"mnuMRQ760"_s << int(LangEnglish) << u"mrq760_en.EPK"_s;
+  }
+  void golden() {
+    QFETCH(QString, item);
+    QFETCH(int, language);
+    QFETCH(QString, golden);
+    TOfflineMrq w;
+    QVERIFY(w.Start());
+    TInfoNumberForm* saving = w.Open(item, language);
+    QVERIFY(saving);
+    Radio(saving, "RGrpP15")->SetItemIndex(1);
+    Radio(saving, "RGrpP22")->SetItemIndex(2);
+    Radio(saving, "RGrpP12")->SetItemIndex(0);
+    Rows(saving, "EGrpP21")->SetEditText(0, u"12"_s);
+    Rows(saving, "EGrpP04")->SetEditText(0, u"3"_s);
+    Rows(saving, "EGrpP2x")->SetEditText(1, u"8"_s);
+    const QStringList lines = TParameterFile(saving->FileWindow()).EpkLines();
+    QTemporaryDir dir;
+    const QByteArray bytes = Saved(dir.filePath(golden), lines);
+    QVERIFY(!bytes.isEmpty());
+    if (qEnvironmentVariableIsSet("VARNIK_WRITE_GOLDEN")) {
+      QFile out(QFileInfo(QFINDTESTDATA("fixtures")).absoluteFilePath() + u'/' + golden);
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      out.write(bytes);
+    } else {
+      const QString fixture = QFINDTESTDATA(u"fixtures/"_s + golden);
+      QVERIFY2(!fixture.isEmpty(), qPrintable(golden));
+      QCOMPARE(bytes, Bytes(fixture));
+    }
+
+    w.Rig.Rig->Area().closeAllSubWindows();
+    QTRY_VERIFY(w.Rig.Rig->Area().subWindowList().isEmpty());
+    TInfoNumberForm* loading = w.Open(item, language);
+    QVERIFY(loading);
+    QCOMPARE(Radio(loading, "RGrpP15")->ItemIndex(), -1);
+    const TParameterFile file(loading->FileWindow());
+    const TParamFileRead read = file.ReadEpk(golden, lines);
+    QVERIFY2(read.Ok, qPrintable(read.Error));
+    file.ApplyEpk(read);
+    QCOMPARE(Radio(loading, "RGrpP15")->ItemIndex(), 1);
+    QCOMPARE(Radio(loading, "RGrpP22")->ItemIndex(), 2);
+    QCOMPARE(Radio(loading, "RGrpP12")->ItemIndex(), 0);
+    QCOMPARE(Rows(loading, "EGrpP21")->GetEditText(0).trimmed(), u"12"_s);
+    QCOMPARE(Rows(loading, "EGrpP04")->GetEditText(0).trimmed(), u"3"_s);
+    QCOMPARE(Rows(loading, "EGrpP2x")->GetEditText(1).trimmed(), u"8"_s);
   }
 
   // Saved and loaded: the radio groups, combos and edit rows come back as saved; a file of the other

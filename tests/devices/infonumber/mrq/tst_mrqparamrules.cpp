@@ -1,14 +1,16 @@
 // The MRQ 7xx parameter page's rules on a bare control set: the coupling handlers (safety time to ignition
 // time, P30 with P26 and P31, the P36 combo into its edit, P45 to P46), the defaults each variant puts into
 // the parameters it does not use, and what every write does first (the defaults, the ignition times again,
-// whole values).
+// whole values), and the device's raw values to what the controls show and back on the real parameter list.
 
 #include <QTabWidget>
 #include <QTest>
 
 #include "core/langtexts.h"
 #include "core/paramlines.h"
+#include "core/viewlistccom.h"
 #include "devices/infonumber/core/controlrules.h"
+#include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/pagelayout.h"
 #include "devices/infonumber/core/paramdefaults.h"
 #include "devices/infonumber/core/parameterjobs.h"
@@ -16,6 +18,8 @@
 #include "devices/infonumber/core/ruleapply.h"
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrq/mrqparamrules.h"
+#include "sim/simprofile.h"
+#include "tests/support/scriptedprompts.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,6 +58,26 @@ struct TBareMrq {
     Form = std::make_unique<TParamControls>(&Set, caption, 1, LangGerman);
     Rules = std::make_unique<TMrqParamRules>(*Form);
   }
+  // The parameter list bound to the controls, as a window has it for its read and write.
+  ParameterJobs& Jobs() {
+    if (!m_jobs) {
+      QStringList errors;
+      TInfoListTables tables;
+      if (!tables.Load(TInfoModel::MRQ700, &errors) || !tables.Build(m_lists, 1, Set.Lookup(), &errors))
+        qWarning("%s", qPrintable(errors.join(u'\n')));
+      Form->List = &m_lists.ParameterList;
+      m_jobs = std::make_unique<ParameterJobs>(TInfoModel::MRQ700, *Form, *Rules, m_lists.ParameterList,
+                                               ParameterBindings(TInfoModel::MRQ700, 1));
+    }
+    return *m_jobs;
+  }
+  TViewListCCom& List() { return m_lists.ParameterList; }
+  const TXChgListItem* Entry(qint32 id) {
+    for (const TXChgListItem& e : *List().IdList)
+      if (e.InfoNr == id) return &e;
+    return nullptr;
+  }
+
   // "name" or "name:row" set to an item index or ("text=...") a text.
   void Apply(const TSets& sets) {
     for (const auto& [control, what] : sets) {
@@ -70,6 +94,10 @@ struct TBareMrq {
     if (p.size() > 1) return u"text="_s + Form->Text(p[0], p[1].toInt());
     return QString::number(Form->Index(p[0]));
   }
+
+ private:
+  TInfoLists m_lists;
+  std::unique_ptr<ParameterJobs> m_jobs;
 };
 
 // A text with the locale's decimal separator.
@@ -235,6 +263,57 @@ class TestMrqParamRules : public QObject {
     bare.Form->SetText(p[0], p[1].toInt(), FixDecimalSeparator(text));
     bare.Rules->BeforeWrite();
     QCOMPARE(bare.Form->Text(p[0], p[1].toInt()).trimmed(), written);
+  }
+
+  // A read's raw value as the control shows it, then the user's change and the raw value the write carries:
+  // tenths for times, whole µA from tenths, radio items by their list factor and offset, P36 by its carrier.
+  void conversions_data() {
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<QString>("control");  // "name" (item index) or "name:row" (text)
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("written");
+    QTest::addRow("P04 1.0 uA to 2") << 3110 << 10 << u"EGrpP04:0"_s << u"text=1"_s << u"text=2"_s << 20;
+    QTest::addRow("P21 12 s to 25") << 3127 << 120 << u"EGrpP21:0"_s << u"text=12"_s << u"text=25"_s << 250;
+    // The ignition time follows the safety time again before every write: the user's 4.5 goes back to 3.0.
+    QTest::addRow("ignition 1 held by P22") << 3155 << 30 << u"EGrpP2x:2"_s << Dec("3.0") << Dec("4.5") << 30;
+    QTest::addRow("P22 5 s to 10 s") << 3128 << 50 << u"RGrpP22"_s << u"1"_s << u"2"_s << 100;
+    QTest::addRow("P10 one attempt to two") << 3116 << 1 << u"RGrpP10"_s << u"0"_s << u"1"_s << 2;
+    QTest::addRow("P14 1 s to 2 s") << 3120 << 10 << u"RGrpP14"_s << u"0"_s << u"1"_s << 20;
+    QTest::addRow("P36 10 s to 25 s") << 3142 << 100 << u"CbBxP36"_s << u"3"_s << u"5"_s << 250;
+  }
+  void conversions() {
+    QFETCH(int, id);
+    QFETCH(int, raw);
+    QFETCH(QString, control);
+    QFETCH(QString, shown);
+    QFETCH(QString, change);
+    QFETCH(int, written);
+    TBareMrq bare({{3162, 1}, {3165, 1}, {3167, 80}});
+    ParameterJobs& jobs = bare.Jobs();
+    bare.List().ReadControls();
+    // The read: the simulated device's factory values, then the row's.
+    SimProfile device;
+    QString error;
+    QVERIFY2(SimProfile::Prepare(u"mrq780"_s, QString(), -1, {}, &device, &error), qPrintable(error));
+    for (const TXChgListItem& e : *bare.List().IdList)
+      bare.List().ApplyRaw(e.InfoNr, device.Numbers.value(quint16(e.InfoNr)).Value);
+    bare.List().ApplyRaw(id, raw);
+    {
+      ScriptedPrompts quiet;
+      jobs.ReadComplete();
+      QVERIFY(quiet.Shown().isEmpty());
+    }
+    QCOMPARE(bare.Shown(control), shown);
+    bare.Apply({{control, change}});
+    ScriptedPrompts prompts;
+    // Nothing changed in the end: the question, answered Yes, writes every value as it stands.
+    if (written == raw) prompts.ExpectMessage(u"No data changed"_s, PbYes);
+    QVERIFY(jobs.PrepareWrite(false));
+    QVERIFY(prompts.AllAnswered());
+    QVERIFY(bare.Entry(id));
+    QCOMPARE(bare.Entry(id)->WriteValue, written);
   }
 };
 

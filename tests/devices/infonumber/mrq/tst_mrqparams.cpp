@@ -1,12 +1,15 @@
 // The MRQ 7xx parameter page on the simulated MRQ 780: read on its first showing (fifteen numbers per
 // telegram) with the P36 combo set from the value read; a changed parameter written through the protected
 // write sequence and the access road; a run-on time without an item kept through a write; the write's
-// failures, each ending with its message and programming mode off.
+// failures, each ending with its message and programming mode off; the window closed in the middle of a
+// write leaves the device out of programming mode with its block unconfirmed.
 
 #include <QComboBox>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 #include "bus/chipcomservices.h"
 #include "core/widgets/radiogroup.h"
@@ -222,6 +225,32 @@ class TestMrqParams : public QObject {
     QCOMPARE(w.Form->windowTitle(), caption);
     QVERIFY(w.Idle());
     QCOMPARE(w.Form->Core().State(infojob::Parameters), TInfoJobState::Idle);
+  }
+
+  // Closed after the first write telegram went out: the window goes, programming mode is switched off and the
+  // block is not confirmed, so the device keeps no half-written block.
+  void closedMidWrite() {
+    TMrqWindow w;
+    QVERIFY(w.Ready());
+    QVERIFY(ShowParameters(w));
+    w.Rig->Sim()->SetAccessLevel(10);
+    w.Group(u"EGrpP21"_s)->SetEditText(0, u"20"_s);
+    w.Group(u"EGrpP04"_s)->SetEditText(0, u"2"_s);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnParasWrite"_s);
+    QVERIFY(QTest::qWaitFor([&] { return !ValueWrites(Requests(w)).isEmpty(); }, WaitMs));
+    QVERIFY(w.Rig->Sim()->ProgrammingMode());
+    auto* sub = qobject_cast<QMdiSubWindow*>(w.Form->parentWidget());
+    QVERIFY(sub);
+    sub->close();
+    QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Area().subWindowList().isEmpty(), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Rig->Sim()->ProgrammingMode(), WaitMs);
+    QVERIFY(Requests(w).contains(Crc("031000")));
+    QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
+    const QList<QByteArray> all = Requests(w);
+    QVERIFY(
+        std::none_of(all.begin(), all.end(), [](const QByteArray& t) { return t.startsWith("\x06\x82"); }));
+    QVERIFY(w.Rig->Prompts.AllAnswered());
   }
 };
 

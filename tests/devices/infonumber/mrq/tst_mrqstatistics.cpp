@@ -1,8 +1,11 @@
 // The MRQ 7xx statistics and history pages against the simulated MRQ 780: the lists read fifteen numbers a
 // telegram and show their rows (a counter as its low and high word), the resets go out in the family's 8-byte
 // form through the page's buffer, a refused reset waits for access and runs again after the grant, a refused
-// read never resets, and the rows show the cleared values only once the device has acknowledged.
+// read never resets, and the rows show the cleared values only once the device has acknowledged; the
+// service report saved from the window once every page was read, compared whole with a golden file.
 
+#include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 #include "bus/chipcomservices.h"
@@ -253,6 +256,18 @@ class TestMrqStatistics : public QObject {
     QVERIFY(std::any_of(lines.begin(), lines.end(), [](const QString& l) { return l.contains(u"= 65541"_s); }));
     const int width = w.Rig->Reports.Saved.first().CaptionWidth;
     QVERIFY(lines.contains(LabelValueLine(u"Air valve control"_s, width, u"1"_s)));
+    // The whole body: the parameter sections, statistics, history and HW rows as the simulator holds them.
+    const QByteArray body = lines.join(u'\n').toUtf8() + '\n';
+    const QString golden = u"report_mrq780_body.txt"_s;
+    if (qEnvironmentVariableIsSet("VARNIK_WRITE_GOLDEN")) {
+      QFile out(QFileInfo(QFINDTESTDATA("fixtures")).absoluteFilePath() + u'/' + golden);
+      QVERIFY(out.open(QIODevice::WriteOnly));
+      out.write(body);
+    } else {
+      QFile in(QFINDTESTDATA(u"fixtures/"_s + golden));
+      QVERIFY2(in.open(QIODevice::ReadOnly), qPrintable(golden));
+      QCOMPARE(body, in.readAll());
+    }
   }
 
   // The history keeps its codes until the device acknowledges the reset: an unanswered reset ends with the

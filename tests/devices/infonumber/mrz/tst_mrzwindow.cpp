@@ -14,6 +14,8 @@
 
 #include "bus/chipcomservices.h"
 #include "core/messages.h"
+#include "core/paramlines.h"
+#include "core/paramlines_editgroup.h"
 #include "core/prompt.h"
 #include "core/widgets/led.h"
 #include "core/widgets/leddigit.h"
@@ -247,6 +249,46 @@ class TestMrzWindow : public QObject {
     QVERIFY(w.Idle());
     QVERIFY(w.Requests().contains(reset));
     QCOMPARE(w.Row(group, row), u"0"_s);
+  }
+
+  // The report button is free once the manual-parameter, statistics and history pages were shown (the HW page
+  // need not be); the body holds the five sections, the history rows with their hours after a ";", and the
+  // width the error, counter and HW labels give.
+  void reportOncePagesOneToFourRead() {
+    TMrzWindow w(u"mrz700"_s, {{555, 20}, {560, 321}});
+    QVERIFY(w.Ready());
+    QWidget* save = w.Form->Control(u"BtnProtocolSave"_s);
+    QVERIFY(save);
+    for (int page : {int(ManualPage), int(MakerPage), int(OperatorPage), int(HistoryPage)}) {
+      QVERIFY(!save->isEnabled());
+      w.Form->Pages()->setCurrentIndex(page);
+      QVERIFY(w.Idle());
+    }
+    QVERIFY(save->isEnabled());
+    w.Form->Pages()->setCurrentIndex(MakerPage);
+    QVERIFY(w.Idle());
+    w.Click(u"BtnProtocolSave"_s);
+    QCOMPARE(w.Rig->Reports.Saved.size(), 1);
+    const QStringList lines = w.Rig->Reports.Saved.first().Lines;
+    const int width = w.Rig->Reports.Saved.first().CaptionWidth;
+    qsizetype longest = 0;
+    for (const QString& group : {u"EGrpPelmErrors"_s, u"EGrpPelmCounter"_s, u"EGrpHWParas"_s})
+      for (int i = 0; i < w.Group(group)->RowCount(); ++i)
+        longest = std::max(longest, w.Group(group)->GetLabelText(i).size());
+    QCOMPARE(width, int(longest) + 1);
+    QCOMPARE(lines.mid(0, 4), (QStringList{QString(), u"Manual mode parameters"_s, QString(), u"HW parameters"_s}));
+    const qsizetype history = lines.indexOf(u"Fault history"_s);
+    QVERIFY(history > 0);
+    QVERIFY(lines.value(history + 1).startsWith(u"Fault\tOperating hours\t"_s));
+    TEditGroup* hist = w.Group(u"EGrpHistStr"_s);
+    QCOMPARE(lines.value(history + 2), LabelValueLine(hist->GetLabelText(0), 15, EditGroupRowValue(hist, 0)) +
+                                           u";"_s + w.Group(u"EgrpBetriebsstd"_s)->GetEditTextPadded(0));
+    QVERIFY(lines.value(history + 4).endsWith(u";"_s + w.Group(u"EgrpBetriebsstd"_s)->GetEditTextPadded(2)));
+    QVERIFY(lines.value(history + 4).contains(u"321"_s));
+    TEditGroup* hw = w.Group(u"EGrpHWParas"_s);
+    QCOMPARE(lines.value(4), LabelValueLine(hw->GetLabelText(0), width, EditGroupRowValue(hw, 0)));
+    QVERIFY(lines.indexOf(u"Statistics"_s) > history);
+    QVERIFY(lines.indexOf(u"Operator statistics"_s) > lines.indexOf(u"Statistics"_s));
   }
 
   // The process image of the coordinator: bytes 1 to 11 onto the eleven LED groups, then the slave address,

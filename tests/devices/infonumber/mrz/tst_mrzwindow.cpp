@@ -251,6 +251,69 @@ class TestMrzWindow : public QObject {
     QCOMPARE(w.Row(group, row), u"0"_s);
   }
 
+  // A reset or a read the device refuses for lack of access waits for the access dialog: the grant runs the
+  // reset once more, and a refused read reads again, never resetting.
+  void refusedThenGranted_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<quint16>("number");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("reset");  // empty: the page's read is refused
+    QTest::addColumn<QString>("after");     // the row that shows the reset, and its text
+    QTest::addColumn<QString>("text");
+    QTest::addRow("maker reset") << int(MakerPage) << u"EGrpPelmCounter"_s << quint16(3456)
+                                 << u"BtnStatisticPelmClear"_s << Crc("08840AAA00000000")
+                                 << u"EGrpPelmCounter"_s << u"0"_s;
+    QTest::addRow("operator reset") << int(OperatorPage) << u"EGrpCustomCounter"_s << quint16(3756)
+                                    << u"BtnStatisticCustomClear"_s << Crc("08800B5200000000")
+                                    << u"EGrpCustomCounter"_s << u"0"_s;
+    QTest::addRow("history reset") << int(HistoryPage) << u"EGrpHist"_s << quint16(555) << u"BtnHistClear"_s
+                                   << Crc("08800B6D00000000") << u"EGrpHistStr"_s << u"--"_s;
+    QTest::addRow("history read") << int(HistoryPage) << u"EGrpHist"_s << quint16(555) << u"BtnHistRead"_s
+                                  << QByteArray() << u"EGrpHist"_s << u"7"_s;
+  }
+  void refusedThenGranted() {
+    QFETCH(int, page);
+    QFETCH(QString, group);
+    QFETCH(quint16, number);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, reset);
+    QFETCH(QString, after);
+    QFETCH(QString, text);
+    TMrzWindow w(u"mrz700"_s, {{number, 9}});
+    QVERIFY(w.Ready());
+    QVERIFY(w.Idle());
+    w.Rig->Sim()->ClearRequests();
+    w.Form->Pages()->setCurrentIndex(page);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Row(group, 0), u"9"_s, WaitMs);
+    QVERIFY(w.Idle());
+    const QByteArray read = w.Requests().value(0);
+    QVERIFY(!read.isEmpty());
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
+    w.Rig->Sim()->ClearRequests();
+    if (reset.isEmpty()) {
+      // The page's first read telegram is refused once.
+      QVERIFY(w.Rig->Sim()->InjectFault(u"nak@"_s + QString::fromLatin1(read.left(4).toHex().toUpper())));
+      w.Rig->Sim()->SetInfoValue(number, 7);
+    } else {
+      w.Rig->Sim()->SetAccessLevel(0);
+    }
+    w.Click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.Dialogs, 1, WaitMs);
+    QVERIFY(w.Idle());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    if (reset.isEmpty()) {
+      QCOMPARE(w.Row(after, 0), text);
+      QVERIFY(w.Rig->Sim()->StatisticsClearTelegrams().isEmpty());
+      QCOMPARE(w.Requests().count(read), 2);
+    } else {
+      QCOMPARE(w.Rig->Sim()->StatisticsClearTelegrams(), QList<QByteArray>(2, reset));
+      QCOMPARE(w.Row(after, 0), text);
+      QCOMPARE(w.Rig->Sim()->InfoValue(number), quint16(0));
+    }
+  }
+
   // The report button is free once the manual-parameter, statistics and history pages were shown (the HW page
   // need not be); the body holds the five sections, the history rows with their hours after a ";", and the
   // width the error, counter and HW labels give.

@@ -314,6 +314,27 @@ class TestMrzWindow : public QObject {
     }
   }
 
+  // Closing the window while the HW write waits for the variant check ends the chain: nothing more goes out,
+  // no message, programming mode never on and the value unchanged.
+  void closeMidChain() {
+    TMrzWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(10);
+    QVERIFY(w.Rig->Sim()->InjectFault(u"late=800@"_s + QString::fromLatin1(VariantCheck.left(4).toHex().toUpper())));
+    w.Group(u"EGrpHWParas"_s)->SetEditText(1, u"4712"_s);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QVERIFY(QTest::qWaitFor([&] { return w.Requests().contains(VariantCheck); }, WaitMs));
+    w.Sub->close();
+    QVERIFY(QTest::qWaitFor([&] { return w.Form.isNull(); }, WaitMs));
+    QTest::qWait(1200);
+    const QList<QByteArray> all = w.Requests();
+    QCOMPARE(all, QList<QByteArray>{VariantCheck});
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Rig->Sim()->InfoValue(4105), quint16(4711));
+  }
+
   // The report button is free once the manual-parameter, statistics and history pages were shown (the HW page
   // need not be); the body holds the five sections, the history rows with their hours after a ";", and the
   // width the error, counter and HW labels give.

@@ -69,6 +69,8 @@ struct TInfoFamily {
   QString PageControl = QStringLiteral("PgeCtrlVTK");
   QList<QStringList> PageReads;
   int ReadAgainFrom = 0, ReadAgainTo = -1;
+  // The last page the report needs read before its button is free (-1: every page of PageReads).
+  int ReportReadTo = -1;
   // A list job's write button (the HW page's): at the first row out of its limits its control takes the focus
   // (a disabled one: strcDisabledParameterOutOfLimits); nothing changed asks strcDatenAendern and Yes writes
   // every row; a combo without a selection is left out (the device keeps its value).

@@ -417,7 +417,8 @@ void TInfoNumberForm::familyPageChange(int index) {
     if (!pages->isTabVisible(i)) PageRead[i] = true;
   if (m_statistics) {
     bool all = true;
-    for (int i = 1; i < m_family.PageReads.size(); ++i) all = all && PageRead[i];
+    const int last = m_family.ReportReadTo >= 0 ? m_family.ReportReadTo : int(m_family.PageReads.size()) - 1;
+    for (int i = 1; i <= last && i < m_family.PageReads.size(); ++i) all = all && PageRead[i];
     m_statistics->SetReportReady(all);
   }
 }

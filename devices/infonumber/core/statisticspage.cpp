@@ -148,6 +148,13 @@ QStringList TStatisticsPage::EditTexts(const QString& name) const {
   return texts;
 }
 
+QStringList TStatisticsPage::PaddedEditTexts(const QString& name) const {
+  QStringList texts;
+  if (auto* group = qobject_cast<TEditGroup*>(m_form.Control(name)))
+    for (int i = 0; i < group->RowCount(); ++i) texts << group->GetEditTextPadded(i);
+  return texts;
+}
+
 QStringList TStatisticsPage::ItemCaptions(const QString& name) const {
   QWidget* w = m_form.Control(name);
   if (auto* boxes = qobject_cast<TCheckGroup*>(w)) return boxes->Items();

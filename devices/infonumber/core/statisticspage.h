@@ -45,6 +45,7 @@ class TStatisticsPage final : public QObject, public IDiagnosisView, public IRep
   TReportRow SectionRow(const TSectionRow& row) override;
   QList<TReportRow> GroupRows(const QString& group) const override;
   QStringList EditTexts(const QString& group) const override;
+  QStringList PaddedEditTexts(const QString& group) const override;
   QStringList ItemCaptions(const QString& control) const override;
   QList<TReportRow> CheckRows(const QString& control) const override;
   bool ControlShown(const QString& control) const override;

@@ -46,6 +46,11 @@ class TBody {
     m_lines << QString() << heading;
     m_joined = true;
   }
+  // An empty line the next section follows directly.
+  void Blank() {
+    m_lines << QString();
+    m_joined = true;
+  }
   void Section(const QString& caption) {
     if (!m_lines.isEmpty() && !m_joined) m_lines << QString();
     m_joined = false;
@@ -60,6 +65,7 @@ class TBody {
     Rows(g.Rows, false);
   }
   void Statistics(const TReportStatistics& s, bool visibleCountersOnly) {
+    if (s.Caption.isEmpty() && s.Errors.isEmpty() && s.Warnings.isEmpty() && s.Counter.isEmpty()) return;
     Section(s.Caption);
     for (const TReportGroup& g : s.Errors) Group(g);
     m_lines << s.WarningsCaption;
@@ -80,6 +86,7 @@ class TBody {
 QStringList ReportBody(const TReportInput& in) {
   TBody body(ReportWidth(in));
   if (!in.Heading.isEmpty()) body.Heading(in.Heading);
+  else if (in.LeadingBlank) body.Blank();
   for (const TReportSection& s : in.Sections) {
     body.Section(s.Caption);
     body.Rows(s.Rows, false);
@@ -87,10 +94,11 @@ QStringList ReportBody(const TReportInput& in) {
   body.Statistics(in.Maker, in.Maker.VisibleCountersOnly);
   body.Statistics(in.Operator, true);
   body.Section(in.HistoryCaption);
+  if (!in.HistoryHeader.isEmpty()) body.Lines() << in.HistoryHeader;
   for (qsizetype i = 0; i < in.History.size(); ++i) {
     const TReportRow& r = in.History[i];
     QString line = LabelValueLine(r.Label, ReportHistoryWidth, r.Value);
-    if (!in.HistoryHours.isEmpty()) line += QLatin1Char(' ') + in.HistoryHours.value(i);
+    if (!in.HistoryHours.isEmpty()) line += in.HistoryHoursSeparator + in.HistoryHours.value(i);
     body.Lines() << line;
     if (i < in.Diagnosis.size() && in.Diagnosis[i] && in.Diagnosis[i]->ModuleFaultCode != 0)
       body.Lines() << DiagnosisReportLines(*in.Diagnosis[i], in.Inputs1Names, in.Inputs2Names);

@@ -67,16 +67,22 @@ inline constexpr int ReportHistoryWidth = 15;
 struct TReportInput {
   // An empty line and this line before the sections, the first of them directly after it (empty: neither).
   QString Heading;
+  // Without a heading: an empty line before the first section all the same.
+  bool LeadingBlank = false;
   // Parameter, device-name and (HLD 500) test-bench and module sections, in
   // order; hidden optional pages are not passed.
   QList<TReportSection> Sections;
   // Further labels that count for W (VTK 570: the HW captions and labels).
   QStringList WidthLabels;
+  // A statistics page with neither caption nor rows is left out (a family that
+  // reports its statistics as pages after the history).
   TReportStatistics Maker;     // all rows, hidden or not
   TReportStatistics Operator;  // hidden counter rows are left out
   QString HistoryCaption;
   QList<TReportRow> History;   // value: the fault text as an edit-group row value
   QStringList HistoryHours;    // the operating hours of each history row (none: the rows end with the text)
+  QString HistoryHoursSeparator = QStringLiteral(" ");  // between a history row's text and its hours
+  QString HistoryHeader;       // a line after the history caption (empty: none)
   // HLD 500 from generation 3: the records read (index = history row); a
   // record whose module fault code is not 0 adds its lines after its row.
   QList<std::optional<TDiagnosisEntry>> Diagnosis;

@@ -36,6 +36,8 @@ class IReportSource {
   virtual QList<TReportRow> GroupRows(const QString& group) const = 0;
   // The bare edit texts of an edit group's rows.
   virtual QStringList EditTexts(const QString& group) const = 0;
+  // The edit texts padded to the edits' maximum length (the bare texts by default).
+  virtual QStringList PaddedEditTexts(const QString& group) const { return EditTexts(group); }
   // The captions of a check group's boxes or of a LED group's LEDs.
   virtual QStringList ItemCaptions(const QString& control) const = 0;
   // A control (a group box) is not hidden by the variant (true by default).

@@ -9,6 +9,7 @@
 #include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/mrz/mrzcodes.h"
 #include "devices/infonumber/mrz/mrzprocess.h"
+#include "devices/infonumber/mrz/mrzreport.h"
 #include "devices/infonumber/mrz/mrzservice.h"
 #include "devices/infonumber/mrz/mrzwindow.h"
 
@@ -201,6 +202,10 @@ bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {
                  {u"BtnStatisticCustomRead"_s},
                  {u"BtnHistRead"_s},
                  {u"BtnHWRead"_s}};
+  // The report is free once the manual-parameter, statistics and history pages were read (the HW page is
+  // read on opening).
+  f.ReportReadTo = 4;
+  f.Report.Collect = MrzReportInput;
   f.OpeningHWReadMs = 2;
   f.ModuleLists = false;
   f.Statistics = MrzStatisticsStyle();

@@ -14,6 +14,8 @@
 
 #include "bus/chipcomservices.h"
 #include "core/messages.h"
+#include "core/paramlines.h"
+#include "core/paramlines_editgroup.h"
 #include "core/prompt.h"
 #include "core/widgets/led.h"
 #include "core/widgets/leddigit.h"
@@ -247,6 +249,130 @@ class TestMrzWindow : public QObject {
     QVERIFY(w.Idle());
     QVERIFY(w.Requests().contains(reset));
     QCOMPARE(w.Row(group, row), u"0"_s);
+  }
+
+  // A reset or a read the device refuses for lack of access waits for the access dialog: the grant runs the
+  // reset once more, and a refused read reads again, never resetting.
+  void refusedThenGranted_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<quint16>("number");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("reset");  // empty: the page's read is refused
+    QTest::addColumn<QString>("after");     // the row that shows the reset, and its text
+    QTest::addColumn<QString>("text");
+    QTest::addRow("maker reset") << int(MakerPage) << u"EGrpPelmCounter"_s << quint16(3456)
+                                 << u"BtnStatisticPelmClear"_s << Crc("08840AAA00000000")
+                                 << u"EGrpPelmCounter"_s << u"0"_s;
+    QTest::addRow("operator reset") << int(OperatorPage) << u"EGrpCustomCounter"_s << quint16(3756)
+                                    << u"BtnStatisticCustomClear"_s << Crc("08800B5200000000")
+                                    << u"EGrpCustomCounter"_s << u"0"_s;
+    QTest::addRow("history reset") << int(HistoryPage) << u"EGrpHist"_s << quint16(555) << u"BtnHistClear"_s
+                                   << Crc("08800B6D00000000") << u"EGrpHistStr"_s << u"--"_s;
+    QTest::addRow("history read") << int(HistoryPage) << u"EGrpHist"_s << quint16(555) << u"BtnHistRead"_s
+                                  << QByteArray() << u"EGrpHist"_s << u"7"_s;
+  }
+  void refusedThenGranted() {
+    QFETCH(int, page);
+    QFETCH(QString, group);
+    QFETCH(quint16, number);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, reset);
+    QFETCH(QString, after);
+    QFETCH(QString, text);
+    TMrzWindow w(u"mrz700"_s, {{number, 9}});
+    QVERIFY(w.Ready());
+    QVERIFY(w.Idle());
+    w.Rig->Sim()->ClearRequests();
+    w.Form->Pages()->setCurrentIndex(page);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Row(group, 0), u"9"_s, WaitMs);
+    QVERIFY(w.Idle());
+    const QByteArray read = w.Requests().value(0);
+    QVERIFY(!read.isEmpty());
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
+    w.Rig->Sim()->ClearRequests();
+    if (reset.isEmpty()) {
+      // The page's first read telegram is refused once.
+      QVERIFY(w.Rig->Sim()->InjectFault(u"nak@"_s + QString::fromLatin1(read.left(4).toHex().toUpper())));
+      w.Rig->Sim()->SetInfoValue(number, 7);
+    } else {
+      w.Rig->Sim()->SetAccessLevel(0);
+    }
+    w.Click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.Dialogs, 1, WaitMs);
+    QVERIFY(w.Idle());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    if (reset.isEmpty()) {
+      QCOMPARE(w.Row(after, 0), text);
+      QVERIFY(w.Rig->Sim()->StatisticsClearTelegrams().isEmpty());
+      QCOMPARE(w.Requests().count(read), 2);
+    } else {
+      QCOMPARE(w.Rig->Sim()->StatisticsClearTelegrams(), QList<QByteArray>(2, reset));
+      QCOMPARE(w.Row(after, 0), text);
+      QCOMPARE(w.Rig->Sim()->InfoValue(number), quint16(0));
+    }
+  }
+
+  // Closing the window while the HW write waits for the variant check ends the chain: nothing more goes out,
+  // no message, programming mode never on and the value unchanged.
+  void closeMidChain() {
+    TMrzWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(10);
+    QVERIFY(w.Rig->Sim()->InjectFault(u"late=800@"_s + QString::fromLatin1(VariantCheck.left(4).toHex().toUpper())));
+    w.Group(u"EGrpHWParas"_s)->SetEditText(1, u"4712"_s);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QVERIFY(QTest::qWaitFor([&] { return w.Requests().contains(VariantCheck); }, WaitMs));
+    w.Sub->close();
+    QVERIFY(QTest::qWaitFor([&] { return w.Form.isNull(); }, WaitMs));
+    QTest::qWait(1200);
+    const QList<QByteArray> all = w.Requests();
+    QCOMPARE(all, QList<QByteArray>{VariantCheck});
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Rig->Sim()->InfoValue(4105), quint16(4711));
+  }
+
+  // The report button is free once the manual-parameter, statistics and history pages were shown (the HW page
+  // need not be); the body holds the five sections, the history rows with their hours after a ";", and the
+  // width the error, counter and HW labels give.
+  void reportOncePagesOneToFourRead() {
+    TMrzWindow w(u"mrz700"_s, {{555, 20}, {560, 321}});
+    QVERIFY(w.Ready());
+    QWidget* save = w.Form->Control(u"BtnProtocolSave"_s);
+    QVERIFY(save);
+    for (int page : {int(ManualPage), int(MakerPage), int(OperatorPage), int(HistoryPage)}) {
+      QVERIFY(!save->isEnabled());
+      w.Form->Pages()->setCurrentIndex(page);
+      QVERIFY(w.Idle());
+    }
+    QVERIFY(save->isEnabled());
+    w.Form->Pages()->setCurrentIndex(MakerPage);
+    QVERIFY(w.Idle());
+    w.Click(u"BtnProtocolSave"_s);
+    QCOMPARE(w.Rig->Reports.Saved.size(), 1);
+    const QStringList lines = w.Rig->Reports.Saved.first().Lines;
+    const int width = w.Rig->Reports.Saved.first().CaptionWidth;
+    qsizetype longest = 0;
+    for (const QString& group : {u"EGrpPelmErrors"_s, u"EGrpPelmCounter"_s, u"EGrpHWParas"_s})
+      for (int i = 0; i < w.Group(group)->RowCount(); ++i)
+        longest = std::max(longest, w.Group(group)->GetLabelText(i).size());
+    QCOMPARE(width, int(longest) + 1);
+    QCOMPARE(lines.mid(0, 4), (QStringList{QString(), u"Manual mode parameters"_s, QString(), u"HW parameters"_s}));
+    const qsizetype history = lines.indexOf(u"Fault history"_s);
+    QVERIFY(history > 0);
+    QVERIFY(lines.value(history + 1).startsWith(u"Fault\tOperating hours\t"_s));
+    TEditGroup* hist = w.Group(u"EGrpHistStr"_s);
+    QCOMPARE(lines.value(history + 2), LabelValueLine(hist->GetLabelText(0), 15, EditGroupRowValue(hist, 0)) +
+                                           u";"_s + w.Group(u"EgrpBetriebsstd"_s)->GetEditTextPadded(0));
+    QVERIFY(lines.value(history + 4).endsWith(u";"_s + w.Group(u"EgrpBetriebsstd"_s)->GetEditTextPadded(2)));
+    QVERIFY(lines.value(history + 4).contains(u"321"_s));
+    TEditGroup* hw = w.Group(u"EGrpHWParas"_s);
+    QCOMPARE(lines.value(4), LabelValueLine(hw->GetLabelText(0), width, EditGroupRowValue(hw, 0)));
+    QVERIFY(lines.indexOf(u"Statistics"_s) > history);
+    QVERIFY(lines.indexOf(u"Operator statistics"_s) > lines.indexOf(u"Statistics"_s));
   }
 
   // The process image of the coordinator: bytes 1 to 11 onto the eleven LED groups, then the slave address,

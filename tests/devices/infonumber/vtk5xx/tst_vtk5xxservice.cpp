@@ -41,10 +41,11 @@ struct TServiceWindow : TVtk5xxWindow {
     return QTest::qWaitFor([&] { return Form->Core().BusyCount() == 0 && Get<QWidget>(u"GrpBxK8"_s)->isEnabled(); },
                            WaitMs);
   }
-  // The requests but the process page's image polls.
+  // The requests but the process page's polls (the image and the flap read).
   qsizetype Sent() const {
     qsizetype n = 0;
-    for (const QByteArray& t : Requests()) n += t.startsWith(QByteArray::fromHex("0441")) ? 0 : 1;
+    for (const QByteArray& t : Requests())
+      n += t.startsWith(QByteArray::fromHex("0441")) || t.startsWith(QByteArray::fromHex("04510EE2")) ? 0 : 1;
     return n;
   }
   // The block services in order, polls and repeats of one left out.

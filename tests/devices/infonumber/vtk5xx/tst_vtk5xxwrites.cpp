@@ -196,7 +196,9 @@ class TestVtk5xxWrites : public QObject {
     QVERIFY(w.Ready());
     QVERIFY(w.ChangeParameter(9));
     w.Rig->Sim()->SetAccessLevel(10);
-    w.Form->Core().ComAccess = byte;
+    // The byte comes with the device's process images, which go on while other pages show.
+    w.Rig->Sim()->SetComAccess(quint8(byte));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().ComAccess, byte, WaitMs);
     if (answer >= 0) w.Rig->Prompts.ExpectMessage(u"COM-Access belegt! Trotzdem weitermachen?"_s, answer);
     if (!text.isEmpty()) w.Rig->Prompts.ExpectMessage(text);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);

@@ -11,6 +11,7 @@ const char* const kFieldNames[int(TProcessField::Count)] = {
     "Temp2",     "FaultCode",   "WarningCode", "Step", "Mode", "Tens",  "Ones",          "DisplayMode",    "RemainingTime",
     "DeviceStatus", "ComAccess", "OperatingStatus", "StatusBits", "FlameCurrent", "BusOut0", "BusOut1", "BusIn0",
     "Inputs1", "Inputs2", "Outputs", "Messages", "Flame1", "Flame2", "StatusKey", "StatusDigit", "Lamps", "Purge",
+    "Power", "FanPwm", "Input10V", "Input20mA", "FanSpeed",
 };
 
 std::optional<TInfoModel> ModelOf(const QString& key) {
@@ -101,7 +102,7 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
       return i >= 0;
     };
     if (kind == QLatin1String("field")) {
-      if (!bad.HasFields(7)) continue;
+      if (!bad.HasFields(f.size() > 7 ? 8 : 7)) continue;
       TProcessField field;
       TProcessFieldSpec spec;
       if (!fieldOf(f[3], &field)) continue;
@@ -111,6 +112,13 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
         continue;
       }
       spec.Signed = f[6] == QLatin1String("s");
+      if (f.size() > 7) {
+        if (f[7] != QLatin1String("lo") || spec.Width != 2) {
+          bad(QStringLiteral("bad byte order \"%1\"").arg(f[7]));
+          continue;
+        }
+        spec.LowFirst = true;
+      }
       for (int n : numbers) {
         TProcessLayout& l = LayoutFor(layouts, *model, n);
         if (l.Fields[int(field)]) bad(QStringLiteral("field %1 given twice").arg(f[3]));
@@ -269,7 +277,7 @@ TProcessImage DecodeProcessImage(const TProcessLayout* layout, const QByteArray&
     }
     const std::optional<int> lo = byteAt(spec->Byte + 1);
     if (!lo) continue;
-    const int word = *hi << 8 | *lo;
+    const int word = spec->LowFirst ? *lo << 8 | *hi : *hi << 8 | *lo;
     image.Fields[i] = spec->Signed ? int(qint16(quint16(word))) : word;
   }
   for (int r = 0; r < layout->RestCount; ++r) image.Rest << byteAt(layout->RestFirst + r);

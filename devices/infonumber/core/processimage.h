@@ -28,6 +28,8 @@ enum class TProcessField {
   // The MRQ 7xx image: two input bytes, the outputs, the messages, the two flame signals, the program-status
   // key's two bytes, the lamps and the purge byte of the longer image.
   Inputs1, Inputs2, Outputs, Messages, Flame1, Flame2, StatusKey, StatusDigit, Lamps, Purge,
+  // The JNP 121 image: burner power and fan PWM (0.5 %), the two analogue inputs (%) and the fan speed (60 rpm).
+  Power, FanPwm, Input10V, Input20mA, FanSpeed,
   Count
 };
 // The field's name in the data file ("S7", "FlameCurrent" ...); -1 / empty when unknown.
@@ -36,8 +38,9 @@ QString ProcessFieldName(TProcessField field);
 
 struct TProcessFieldSpec {
   int Byte = 0;     // telegram byte (0 is the length byte)
-  int Width = 1;    // 1 or 2 bytes, high byte first
+  int Width = 1;    // 1 or 2 bytes, high byte first unless LowFirst
   bool Signed = false;
+  bool LowFirst = false;
 };
 
 struct TProcessLed {

@@ -87,9 +87,6 @@ TProcessView JnpProcessDisplay(const TProcessImage& image, const TProcessLayout&
         break;
       }
   }
-
-  if (in.RawData)
-    for (const std::optional<int>& byte : image.Rest) v.RawRows << Whole(byte);
   return v;
 }
 

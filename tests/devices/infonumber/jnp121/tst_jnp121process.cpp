@@ -1,6 +1,6 @@
 // The JNP 121's process image as the page shows it: the two layouts (8-bit flame signal and the rest from
 // byte 12, or 16-bit flame signal and the rest from byte 13) chosen by firmware level, low-byte-first fields,
-// the status byte by generation, the display digits, the program step, the fan speed by level, the raw data,
+// the status byte by generation, the display digits, the program step, the fan speed by level,
 // short replies and the watchdog's blank.
 
 #include <QTest>
@@ -84,7 +84,6 @@ class TestJnp121Process : public QObject {
     QCOMPARE(l->Length(), length);
     QCOMPARE(l->ItemsOf(u"cbBxStatus"_s, 0).size(), 15);
     QCOMPARE(l->ItemsOf(u"cbBxStatus"_s, 1).value(10), u"10: Postpurge"_s);
-    QCOMPARE(l->RestCount, 18);
   }
 
   // A byte order other than "lo", or on a one-byte field, is refused with its line.
@@ -163,23 +162,6 @@ class TestJnp121Process : public QObject {
     in.Model = TInfoModel::JNP121;
     in.Gen = generation;
     Check(JnpProcessDisplay(DecodeProcessImage(l, Reply(data)), *l, Texts(), in), expect);
-  }
-
-  // With "RawDataK1" ticked the first 18 data bytes show as decimals, row by row; unticked, none.
-  void rawData() {
-    const TProcessLayout* l = ProcessLayouts().Find(TInfoModel::JNP121, 2);
-    QVERIFY(l);
-    QByteArray data;
-    for (int i = 1; i <= 19; ++i) data += char(i * 10);
-    TProcessInputs in;
-    in.Gen = 2;
-    const TProcessImage image = DecodeProcessImage(l, Reply(data));
-    QVERIFY(JnpProcessDisplay(image, *l, Texts(), in).RawRows.isEmpty());
-    in.RawData = true;
-    const QStringList rows = JnpProcessDisplay(image, *l, Texts(), in).RawRows;
-    QCOMPARE(rows.size(), 18);
-    QCOMPARE(rows.first(), u"10"_s);
-    QCOMPARE(rows.last(), u"180"_s);
   }
 
   // The watchdog darkens both LED groups, the flame, status and mode LEDs, and empties the inputs, digits,

@@ -1,6 +1,7 @@
 #include "devices/infonumber/jnp121/jnp121process.h"
 
 #include "devices/infonumber/jnp121/jnp121firmware.h"
+#include "devices/infonumber/core/processleds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -43,15 +44,7 @@ TProcessView JnpProcessDisplay(const TProcessImage& image, const TProcessLayout&
   v.Texts[u"EGrpOutlets:1"_s] = Tenths(image[F::FanPwm], 0.5);
   if (fw.FwLevel1) v.Texts[u"EGrpOutlets:2"_s] = Whole(image[F::FanSpeed], 60);
 
-  for (const TProcessGroupLed& g : layout.GroupLeds) {
-    quint32& mask = v.Groups[g.Group];
-    const std::optional<int> byte = image[g.Field];
-    if (byte && g.HoldsAt(image.Length) && (*byte >> g.Bit & 1)) mask |= 1u << g.Index;
-  }
-  for (const TProcessLed& led : layout.Leds) {
-    const std::optional<int> byte = image[led.Field];
-    v.Leds[led.Led] = byte && (*byte >> led.Bit & 1);
-  }
+  ShowProcessLeds(image, layout, &v);
 
   // Status: bit 7 clear is "device off"; the colour bits only from generation 2 on, 55 excepted.
   const bool colours = fw.FwGeneration >= 2 && fw.FwGeneration != 55;

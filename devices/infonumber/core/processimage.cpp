@@ -12,6 +12,7 @@ const char* const kFieldNames[int(TProcessField::Count)] = {
     "DeviceStatus", "ComAccess", "OperatingStatus", "StatusBits", "FlameCurrent", "BusOut0", "BusOut1", "BusIn0",
     "Inputs1", "Inputs2", "Outputs", "Messages", "Flame1", "Flame2", "StatusKey", "StatusDigit", "Lamps", "Purge",
     "S13", "FlameCurrent2", "BusIn1",
+    "Power", "FanPwm", "Input10V", "Input20mA", "FanSpeed",
 };
 
 std::optional<TInfoModel> ModelOf(const QString& key) {
@@ -102,7 +103,7 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
       return i >= 0;
     };
     if (kind == QLatin1String("field")) {
-      if (!bad.HasFields(7)) continue;
+      if (!bad.HasFields(f.size() > 7 ? 8 : 7)) continue;
       TProcessField field;
       TProcessFieldSpec spec;
       if (!fieldOf(f[3], &field)) continue;

@@ -30,6 +30,8 @@ enum class TProcessField {
   Inputs1, Inputs2, Outputs, Messages, Flame1, Flame2, StatusKey, StatusDigit, Lamps, Purge,
   // The VTK 5xx image: a seventh status byte, the main flame besides the pilot, a second bus input byte.
   S13, FlameCurrent2, BusIn1,
+  // The JNP 121 image: burner power and fan PWM (0.5 %), the two analogue inputs (%) and the fan speed (60 rpm).
+  Power, FanPwm, Input10V, Input20mA, FanSpeed,
   Count
 };
 // The field's name in the data file ("S7", "FlameCurrent" ...); -1 / empty when unknown.

@@ -1,9 +1,12 @@
 #include "devices/infonumber/jnp121/jnp121family.h"
 
+#include <QComboBox>
+
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/jnp121/jnp121firmware.h"
+#include "devices/infonumber/jnp121/jnp121process.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
 
 using namespace Qt::StringLiterals;
@@ -146,5 +149,12 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
   f.RuleFlags = JnpRuleFlags;
   f.JapaneseShowsEnglish = true;
   f.ListReadStartMs = 300;
+  f.ProcessLayout = JnpProcessLayout;
+  f.ProcessView = JnpProcessDisplay;
+  f.ProcessBlank = JnpProcessBlank;
+  f.ProcessCodeTexts = [](TProcessTexts& texts, const std::function<QWidget*(const char*)>& control) {
+    if (auto* status = qobject_cast<QComboBox*>(control("cbBxStatus")))
+      for (int i = 0; i < status->count(); ++i) texts.StatusTexts << status->itemText(i);
+  };
   return table.Add(std::move(f), errors);
 }

@@ -1,26 +1,24 @@
 #include "devices/infonumber/jnp121/jnp121firmware.h"
 
-namespace {
-TJnpFirmware ForGeneration(int gen) {
+TJnpFirmware JnpFirmwareOf(int gen) {
   TJnpFirmware f;
   f.FwGeneration = gen;
   f.FwLevel1 = (gen >= 1 && gen <= 49) || gen >= 55;
   f.FwLevel2 = (gen >= 2 && gen <= 49) || gen >= 56;
   return f;
 }
-}  // namespace
 
 TJnpFirmware JnpFirmware(const QString& ident) {
-  if (ident == QLatin1String("Sim")) return ForGeneration(1);
+  if (ident == QLatin1String("Sim")) return JnpFirmwareOf(1);
   const QString two = ident.mid(2, 2);
   if (two.size() != 2 || !two.at(0).isDigit() || !two.at(1).isDigit() || two.at(0).unicode() > '9' ||
       two.at(1).unicode() > '9')
-    return ForGeneration(0);
-  return ForGeneration(two.toInt());
+    return JnpFirmwareOf(0);
+  return JnpFirmwareOf(two.toInt());
 }
 
 QStringList JnpRuleFlags(int generation) {
-  const TJnpFirmware f = ForGeneration(generation);
+  const TJnpFirmware f = JnpFirmwareOf(generation);
   QStringList flags;
   if (f.FwLevel1) flags << QStringLiteral("fwlevel1");
   if (f.FwLevel2) flags << QStringLiteral("fwlevel2");

@@ -14,6 +14,8 @@ struct TJnpFirmware {
 // From the device entry's ident: characters three and four as a decimal
 // number ("Sim", the offline window: 1; no two digits: 0).
 TJnpFirmware JnpFirmware(const QString& ident);
+// The levels of a known generation.
+TJnpFirmware JnpFirmwareOf(int generation);
 // The levels a generation has, as the control rules name them.
 QStringList JnpRuleFlags(int generation);
 

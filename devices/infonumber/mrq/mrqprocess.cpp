@@ -1,4 +1,5 @@
 #include "devices/infonumber/mrq/mrqprocess.h"
+#include "devices/infonumber/core/processleds.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,15 +27,7 @@ TProcessView MrqProcessDisplay(const TProcessImage& image, const TProcessLayout&
                                const TProcessInputs&) {
   TProcessView v;
   if (image.Length - 1 < MrqImageBytes) return v;
-  for (const TProcessGroupLed& g : layout.GroupLeds) {
-    quint32& mask = v.Groups[g.Group];
-    const std::optional<int> byte = image[g.Field];
-    if (byte && g.HoldsAt(image.Length) && (*byte >> g.Bit & 1)) mask |= 1u << g.Index;
-  }
-  for (const TProcessLed& led : layout.Leds) {
-    const std::optional<int> byte = image[led.Field];
-    v.Leds[led.Led] = byte && (*byte >> led.Bit & 1);
-  }
+  ShowProcessLeds(image, layout, &v);
   v.Texts[FlameRow1] = Flame(image[F::Flame1]);
   v.Texts[FlameRow2] = Flame(image[F::Flame2]);
   const auto code = [](const std::function<QString(quint32)>& text, const std::optional<int>& byte) {

@@ -4,6 +4,7 @@
 // level's fixed code, programming mode, the block CRC of block 5 and its check value; each failure ends
 // with its message, nothing pending and programming mode off.
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -12,6 +13,9 @@
 #include "bus/chipcomcrc.h"
 #include "bus/chipcomservices.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
 #include "devices/infonumber/jnp121/jnp121family.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
 #include "shell/dispatch.h"
@@ -105,6 +109,41 @@ class TestJnp121Window : public QObject {
     const QList<TInfoStartRecord> polls = w.Starts(process);
     QCOMPARE(polls.first().Telegram, Crc("04410101"));
     QCOMPARE(polls.last().DelayMs, 50);
+  }
+
+  // The simulator's image on the process page (Fw 02: 16-bit flame signal, the rest from byte 13): values
+  // with their units, the LED groups and the flame LED, status colour and mode, display digits, step text.
+  void processImageShown() {
+    TJnpWindow w;
+    QVERIFY(w.Identified());
+    auto* inlets = qobject_cast<TEditGroup*>(w.Form->Control(u"EGrpInlets"_s));
+    auto* outlets = qobject_cast<TEditGroup*>(w.Form->Control(u"EGrpOutlets"_s));
+    auto* step = qobject_cast<QLineEdit*>(w.Form->Control(u"EdtGFA"_s));
+    QVERIFY(inlets && outlets && step);
+    QTRY_COMPARE_WITH_TIMEOUT(step->text(), u"8: Control release"_s, WaitMs);
+    QCOMPARE(inlets->GetEditText(0), u"22.0"_s);
+    QCOMPARE(inlets->GetEditText(1), u"21.5"_s);
+    QCOMPARE(inlets->GetEditText(2), u"50"_s);
+    QCOMPARE(inlets->GetEditText(3), u"0"_s);
+    QCOMPARE(outlets->GetEditText(0), u"50.0"_s);
+    QCOMPARE(outlets->GetEditText(1), u"40.0"_s);
+    QCOMPARE(outlets->GetEditText(2), u"3000"_s);
+    const auto group = [&](const char* name) { return qobject_cast<LedGroup*>(w.Form->Control(QString::fromLatin1(name))); };
+    QVERIFY(group("LEDGrpOutlets") && group("LEDGrpInlets"));
+    const QList<bool> outputs{true, true, true, false, false, false};
+    for (int i = 0; i < outputs.size(); ++i) QCOMPARE(group("LEDGrpOutlets")->IsLit(i), outputs.at(i));
+    const QList<bool> inputs{true, true, false, false, false, false, false};
+    for (int i = 0; i < inputs.size(); ++i) QCOMPARE(group("LEDGrpInlets")->IsLit(i), inputs.at(i));
+    const auto lit = [&](const char* name) {
+      auto* led = qobject_cast<Led*>(w.Form->Control(QString::fromLatin1(name)));
+      return led && led->IsLit();
+    };
+    QVERIFY(lit("LEDFlameBr"));
+    QVERIFY(lit("LEDGreen") && !lit("LEDRed") && !lit("LEDYellow"));
+    QVERIFY(lit("LEDAutoOperation") && !lit("LEDManualOperation"));
+    QVERIFY(w.Form->Control(u"LblDeviceOFF"_s)->isHidden());
+    QCOMPARE(qobject_cast<LedDigit*>(w.Form->Control(u"LEDEiner"_s))->Text(), u"8"_s);
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
   }
 
   // The HW page reads itself when first shown (300 ms after its button), two numbers a telegram.

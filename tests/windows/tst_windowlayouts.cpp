@@ -8,6 +8,7 @@
 // the test for a human look. The check itself fails on a fixture page that
 // breaks each of its rules once.
 #include <QDir>
+#include <functional>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -70,24 +71,29 @@ QString IdentFor(const QString& form) {
   return QStringLiteral("-");
 }
 
+// Waits until a shown page's own reads are answered, so that its rows have settled before they are
+// measured (an online page reads on its first showing and grows its groups with the answer).
+using TSettle = std::function<void()>;
+
 // Shows each visible tab of tabs in turn and checks its page, then the sub-pages inside it.
 void VisitPages(QTabWidget* tabs, const QWidget* window, const QString& where, const QString& png,
-                QStringList* faults) {
+                QStringList* faults, const TSettle& settle) {
   for (int i = 0; i < tabs->count(); ++i) {
     if (!tabs->isTabVisible(i) || !tabs->widget(i)) continue;
     tabs->setCurrentIndex(i);
     QCoreApplication::processEvents();
+    if (settle) settle();
     QWidget* page = tabs->widget(i);
     const QString here = where + u" / "_s + tabs->tabText(i);
     *faults << layoutcheck::CheckPage(page, window, here);
     const QString file = png + u"_"_s + page->objectName() + u".png"_s;
     page->grab().save(file);
     for (QTabWidget* sub : page->findChildren<QTabWidget*>())
-      if (sub->isVisible()) VisitPages(sub, window, here, png + u"_"_s + page->objectName(), faults);
+      if (sub->isVisible()) VisitPages(sub, window, here, png + u"_"_s + page->objectName(), faults, settle);
   }
 }
 
-QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const QString& png) {
+QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const QString& png, const TSettle& settle = {}) {
   QStringList faults;
   sub->showMaximized();
   QCoreApplication::processEvents();
@@ -104,7 +110,7 @@ QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const QString&
     faults << layoutcheck::CheckPage(form, form, where);
     form->grab().save(png + u".png"_s);
   }
-  for (QTabWidget* t : top) VisitPages(t, form, where, png, &faults);
+  for (QTabWidget* t : top) VisitPages(t, form, where, png, &faults, settle);
   return faults;
 }
 
@@ -223,7 +229,12 @@ class TstWindowLayouts : public QObject {
     // The pages open once the hardware list is read.
     QTRY_VERIFY_WITH_TIMEOUT(form->Pages()->isEnabled() && form->Core().BusyCount() == 0, OpenWaitMs);
     const QString png = PngFolder() + u"/"_s + profile + u"_online_"_s + QString::number(language);
-    const QStringList faults = CheckWindow(sub, profile + u" online "_s + QString::number(language), png);
+    const auto settle = [form] {
+      QTest::qWaitFor([form] { return form->Core().BusyCount() == 0 && form->Statistics().BusyCount() == 0; },
+                      OpenWaitMs);
+      QCoreApplication::processEvents();
+    };
+    const QStringList faults = CheckWindow(sub, profile + u" online "_s + QString::number(language), png, settle);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
   }
 };

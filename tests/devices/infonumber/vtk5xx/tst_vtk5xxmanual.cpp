@@ -145,9 +145,12 @@ class TestVtk5xxManual : public QObject {
     QVERIFY(w.Click("ChkBxStart"));
     QVERIFY(w.Click("ChkBxStartHB"));
     QTRY_COMPARE_WITH_TIMEOUT(w.Sim().SimulatedInputs, quint8(0x12), WaitMs);
-    const qsizetype at = w.Manual().size() - 1;
-    const TInfoStartRecord simulate = w.Manual().last();
-    QCOMPARE(quint8(simulate.Telegram[8]), manualreq::Simulate);
+    // The last simulation request and the keep-alive that answers it.
+    qsizetype at = w.Manual().size() - 1;
+    while (at >= 0 && quint8(w.Manual().at(at).Telegram[8]) != manualreq::Simulate) --at;
+    QVERIFY(at >= 0);
+    const TInfoStartRecord simulate = w.Manual().at(at);
+    QCOMPARE(quint8(simulate.Telegram[9]), quint8(0x12));
     QCOMPARE(simulate.DelayMs, 100);
     QTRY_VERIFY_WITH_TIMEOUT(w.Manual().size() > at + 1, WaitMs);
     const QByteArray keepAlive = w.Manual().at(at + 1).Telegram;

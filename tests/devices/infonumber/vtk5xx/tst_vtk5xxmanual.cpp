@@ -263,6 +263,21 @@ class TestVtk5xxManual : public QObject {
     QVERIFY(!w.DeviceRequests().contains(manualreq::FindOpen));
   }
 
+  // A device that stops answering the manual telegrams: the chain ends with the message, nothing more is sent.
+  void silentDeviceStopsTheChainWithAMessage() {
+    TManual w;
+    QVERIFY(w.Open(Burner(0)));
+    QVERIFY(w.Activated());
+    w.Rig->Prompts.ExpectMessage(u"Manual operation: no answer"_s);
+    QVERIFY(w.Rig->Sim()->InjectFault(u"silence:50@0A8A"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered(), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Form->Core().Buffer(w.Role(inforole::Manual))->State, xsIdle, WaitMs);
+    w.Rig->Sim()->ClearFaults();
+    const int stopped = int(w.Manual().size());
+    QTest::qWait(TManualOperation::KeepAliveMs + QuietMs);
+    QCOMPARE(int(w.Manual().size()), stopped);
+  }
+
   // The WZE has no manual operation: no page, the buttons off and the group hidden.
   void wzeOffersNone() {
     TManual w(u"wze001"_s, 1);

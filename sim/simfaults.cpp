@@ -41,7 +41,7 @@ constexpr TFaultName kFaults[] = {
     {"status", SimFault::AdapterStatus, true, true, 0,
      "status=CODE[:n]     RAdi2 adapter: answers status CODE (1..255) without a handshake"},
     {"split", SimFault::Split, false, true, 50, "split[=MS][:n]      answer in two parts MS ms apart (50)"},
-    {"short", SimFault::Short, false, false, 0, "short[:n]           answer telegram one data byte short"},
+    {"short", SimFault::Short, false, true, 1, "short[=N][:n]       answer telegram N data bytes short (1)"},
     {"wrongid", SimFault::WrongId, false, false, 0,
      "wrongid[:n]         wireless answer with another message id"},
     {"adaptermsg", SimFault::AdapterMessage, false, true, 11,

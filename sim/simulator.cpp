@@ -350,8 +350,8 @@ class Simulator::Private {
         plan.SplitGapMs = fault->Arg;
         break;
       case SimFault::Short:
-        if (plan.Bytes.size() >= 3)
-          plan.Bytes = simwire::ReplyTelegram(plan.Bytes.mid(1, plan.Bytes.size() - 3));
+        if (const qsizetype keep = plan.Bytes.size() - 2 - qMax(1, fault->Arg); keep >= 0)
+          plan.Bytes = simwire::ReplyTelegram(plan.Bytes.mid(1, keep));
         break;
       case SimFault::WrongId:
         plan.WrongId = true;

@@ -47,6 +47,7 @@ struct TManualInputs {
   bool UpPressed = false, DownPressed = false;
   int UpTag = 0, DownTag = 0;     // VTK 570: 1 while "Verfahren" is chosen
   int SimInputsTag = 0, OperationSimTag = 0;  // HLD 500
+  QStringList SimulationBoxes;    // VTK 5xx: its simulation boxes, shown exactly at step 4
 };
 struct TControlStates {
   QHash<QString, bool> Enabled;
@@ -54,6 +55,9 @@ struct TControlStates {
   // RGrpHBFunktion's item 1 ("Klappe justieren"), when it is set.
   std::optional<bool> FunctionItem1;
 };
+// The manual controls by the image's mode and step, the operating flag and the window's state (VTK 570,
+// HLD 500; the VTK 5xx as the VTK 570 with its own simulation boxes).
+TControlStates ManualControls(const TManualInputs& in);
 
 // The texts of the page's code lists in the window's language (item = value).
 struct TProcessTexts {

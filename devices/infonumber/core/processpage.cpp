@@ -73,7 +73,7 @@ TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) 
                            "BtnSimInputs", "BtnOperationSim", "BtnRQ20Flap", "BtnStandbyHB"})
     form->EnableControl(S(name), false);
   for (const char* name : {"GrpBxHBButtons", "CbBxKlappeJust", "ChkBxStart", "ChkbxVentilieren", "ChkBxFE",
-                           "ChkBxOpen", "ChkBxClose"})
+                           "ChkBxOpen", "ChkBxClose", "ChkBxHBPurge", "ChkBxStartHB", "ChkBxHBDalvit"})
     form->ShowControl(S(name), false);
   for (const char* name :
        {"ChkBxHbStart", "ChkBxHBVentilieren", "ChkBxHBFE", "ChkBxHBOpen", "ChkBxHBClose", "ChkBxHBSPS"}) {

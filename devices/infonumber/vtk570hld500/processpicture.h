@@ -1,11 +1,9 @@
 #pragma once
 // The process picture of the VTK 570 and HLD 500 windows: what an image of
-// the device shows in the picture and the raw-data view, and which
-// manual-operation controls are enabled and shown.
+// the device shows in the picture and the raw-data view (the manual
+// controls by ManualControls of the core).
 
 #include "devices/infonumber/core/processdisplay.h"
-
-TControlStates ManualControls(const TManualInputs& in);
 
 TProcessView ProcessDisplay(const TProcessImage& image, const TProcessLayout& layout, const TProcessTexts& texts,
                             const TProcessInputs& in);

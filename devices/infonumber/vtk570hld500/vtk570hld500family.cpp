@@ -11,7 +11,7 @@
 #include "devices/infonumber/vtk570hld500/hldparamrules.h"
 #include "devices/infonumber/vtk570hld500/infomodels.h"
 #include "devices/infonumber/vtk570hld500/infovariant.h"
-#include "devices/infonumber/vtk570hld500/manualpage.h"
+#include "devices/infonumber/core/manualpage.h"
 #include "devices/infonumber/vtk570hld500/paircodes.h"
 #include "devices/infonumber/vtk570hld500/processpicture.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
@@ -71,7 +71,7 @@ bool AddVtk570Hld500Families(TInfoFamilies& table, QStringList* errors) {
     t.WarningText = t.FaultText;
   };
   vtk.ManualClientAtStart = 3;
-  vtk.ManualPage = [](TInfoNumberForm& form) { new TManualPage(&form); };
+  vtk.ManualPage = [](TInfoNumberForm& form) { new TManualPage(&form, 0x04); };
   vtk.Parameters.SwitchOffFlameMirror = true;
   vtk.Parameters.MirrorsBeforeReadEnd = true;
   vtk.Parameters.ReadShowsP01 = true;
@@ -116,7 +116,7 @@ bool AddVtk570Hld500Families(TInfoFamilies& table, QStringList* errors) {
     t.WarningText = [combo](quint32 code) { return ShowCode(combo("CbBxECode"), TCodeLookup::HldWarning, code); };
   };
   hld.ManualClientByNetMode = true;
-  hld.ManualPage = [](TInfoNumberForm& form) { new TManualPage(&form); };
+  hld.ManualPage = [](TInfoNumberForm& form) { new TManualPage(&form, 0x03); };
   hld.Parameters.VariantRunsReadEndHandlers = true;
   hld.ParamFile.ModelTexts = {QStringLiteral("HLD 500"), QStringLiteral("HLD 505")};
   hld.ParamFile.LanguageLine = 3;

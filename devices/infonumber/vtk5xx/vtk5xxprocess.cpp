@@ -5,6 +5,8 @@
 
 #include "core/formatfixed.h"
 #include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/core/infonumberform.h"
+#include "devices/infonumber/core/manualpage.h"
 #include "devices/infonumber/vtk5xx/vtk5xxroles.h"
 #include "devices/infonumber/vtk5xx/vtk5xxvariant.h"
 #include "devices/infonumber/vtk5xx/vtk5xxwindow.h"
@@ -47,6 +49,11 @@ TfrmVTKxxx* WindowOf(QWidget* w) {
 
 QByteArray Vtk5xxFlapQuery() { return QByteArray::fromHex("04510EE2"); }
 
+QList<std::pair<QString, int>> Vtk5xxSimulationBits() {
+  return {{u"ChkBxFE"_s, 0},      {u"ChkBxStart"_s, 1},    {u"ChkbxVentilieren"_s, 2}, {u"ChkBxHBPurge"_s, 3},
+          {u"ChkBxStartHB"_s, 4}, {u"ChkBxHBDalvit"_s, 5}, {u"ChkBxOpen"_s, 6},        {u"ChkBxClose"_s, 7}};
+}
+
 void AddVtk5xxProcessPoll(TInfoWindowConfig& c, const TVtk5xxVariant& variant) {
   const int flap = c.RoleIndex(QLatin1String(vtk5xxrole::FlapQuery));
   if (flap >= 0) {
@@ -67,7 +74,7 @@ void AddVtk5xxProcessPoll(TInfoWindowConfig& c, const TVtk5xxVariant& variant) {
 }
 
 TProcessView Vtk5xxProcessDisplay(const TProcessImage& image, const TProcessLayout& layout,
-                                  const TProcessTexts& texts, const TProcessInputs&) {
+                                  const TProcessTexts& texts, const TProcessInputs& in) {
   TProcessView v;
   const bool wze = layout.Number >= Vtk5xxWzeCode;
 
@@ -121,6 +128,20 @@ TProcessView Vtk5xxProcessDisplay(const TProcessImage& image, const TProcessLayo
   }
   v.FlamePilot = FlameMessage(image[F::FlameCurrent]);
   v.FlameMain = FlameMessage(image[F::FlameCurrent2]);
+
+  // Manual operation: the burner runs in status 11; the flap may be moved in 5, 11 and 15.
+  const std::optional<int> burner = image[F::OperatingStatus];
+  v.OperatingFlag23 = burner == 11;
+  v.OperatingFlag24 = burner == 5 || burner == 11 || burner == 15;
+  if (image[F::Mode] && image[F::Step]) {
+    TManualInputs m = in.Manual;
+    m.Model = TInfoModel::VTK5xx;
+    m.Mode = *image[F::Mode];
+    m.Step = *image[F::Step];
+    m.OperatingFlag = v.OperatingFlag23;
+    for (const auto& [box, bit] : Vtk5xxSimulationBits()) m.SimulationBoxes << box;
+    v.Controls = ManualControls(m);
+  }
   return v;
 }
 
@@ -130,6 +151,12 @@ void AddVtk5xxProcessPage(TInfoFamily& f) {
   f.IdentProcessLayout = [](int, const QString& windowIdent) { return int(Vtk5xxVariants().Of(windowIdent).DeviceCode); };
   f.ProcessView = Vtk5xxProcessDisplay;
   f.ProcessSetsComAccess = true;
+  // Manual operation with the variant's device code; the WZE has none.
+  f.ManualPage = [](TInfoNumberForm& form) {
+    const TVtk5xxVariant& variant = Vtk5xxVariants().Of(form.WindowIdent);
+    if (variant.Wze || variant.DeviceCode == 0) return;
+    new TManualPage(&form, quint8(variant.DeviceCode), Vtk5xxSimulationBits());
+  };
   // Fault and warning codes by the window's code file.
   f.ProcessCodeTexts = [](TProcessTexts& t, const std::function<QWidget*(const char*)>& control) {
     TfrmVTKxxx* window = WindowOf(control("EdtFCodeStr"));

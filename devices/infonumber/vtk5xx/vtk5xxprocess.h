@@ -16,6 +16,9 @@ struct TVtk5xxVariant;
 // The first device code with the WZE layout.
 inline constexpr int Vtk5xxWzeCode = 6;
 
+// The simulation boxes of manual operation and their bit in the data byte of request 13.
+QList<std::pair<QString, int>> Vtk5xxSimulationBits();
+
 // The flap read [04][51][0E][E2] (3810) of the page.
 QByteArray Vtk5xxFlapQuery();
 
@@ -23,10 +26,11 @@ QByteArray Vtk5xxFlapQuery();
 // shortest length, the Com-Access byte on another page; the WZE withdraws both buffers there.
 void AddVtk5xxProcessPoll(TInfoWindowConfig& config, const TVtk5xxVariant& variant);
 
-// What an image shows: LED groups, raw-data rows, texts, code lists, the flame signals (VTK layout), the
-// WZE's hidden groups and disabled buttons.
+// What an image shows: LED groups, raw-data rows, texts, code lists, the flame signals and the manual
+// controls by step, mode and burner status (VTK layout), the WZE's hidden groups and disabled buttons.
 TProcessView Vtk5xxProcessDisplay(const TProcessImage& image, const TProcessLayout& layout,
                                   const TProcessTexts& texts, const TProcessInputs& in);
 
-// The process page's part of the family entry (layout file and number, display, code texts).
+// The process page's part of the family entry (layout file and number, display, code texts, manual
+// operation for the VTK models).
 void AddVtk5xxProcessPage(TInfoFamily& family);

@@ -25,6 +25,14 @@ inline void SetUpInfoWindowTests() {
   TInfoNumberForm::PollStartDelayMs = 100;
 }
 
+// The requests (byte 8) of the manual telegrams the simulated device received, in order.
+inline QList<int> ManualRequestsSeen(const Simulator& sim) {
+  QList<int> out;
+  for (const QByteArray& t : sim.Requests())
+    if (t.size() >= 10 && quint8(t[1]) == 0x8A) out << quint8(t[8]);
+  return out;
+}
+
 struct TOpenedInfoWindow {
   TOpenedInfoWindow(const QString& device, int fw, QList<QPair<quint16, quint16>> values) {
     Rig = std::make_unique<DeviceWindowRig>(ChipComDevice(device, fw, values));

@@ -18,8 +18,8 @@
 #include "core/widgets/radiogroup.h"
 #include "devices/infonumber/vtk570hld500/infomodels.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
-#include "devices/infonumber/vtk570hld500/manualoperation.h"
-#include "devices/infonumber/vtk570hld500/manualpage.h"
+#include "devices/infonumber/core/manualoperation.h"
+#include "devices/infonumber/core/manualpage.h"
 #include "devices/infonumber/core/processpage.h"
 #include "bus/busprot.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
@@ -54,12 +54,7 @@ struct TOpened : TOpenedInfoWindow {
   int SimMode() const { return Rig->Sim()->ProcessState().Mode; }
   int SimStep() const { return Rig->Sim()->ProcessState().Step; }
   // The requests (byte 8) of the manual telegrams the device received, in order.
-  QList<int> DeviceRequests() const {
-    QList<int> out;
-    for (const QByteArray& t : Rig->Sim()->Requests())
-      if (t.size() >= 10 && quint8(t[1]) == 0x8A) out << quint8(t[8]);
-    return out;
-  }
+  QList<int> DeviceRequests() const { return ManualRequestsSeen(*Rig->Sim()); }
   TManualOperation& Op() { return Form->findChild<TManualPage*>()->Operation(); }
   // Activated, and the window has the device's answer (the keep-alive chain runs).
   bool Activated() {

@@ -50,6 +50,8 @@ QString Shown(const TProcessView& v, const TProcessImage& image, const QString& 
     return image.Has(TProcessField::ComAccess) ? QString::number(*image[TProcessField::ComAccess]) : u"none"_s;
   if (key.startsWith(u"shown:"_s)) return v.Controls.Visible.value(key.mid(6), true) ? u"yes"_s : u"no"_s;
   if (key.startsWith(u"enabled:"_s)) return v.Controls.Enabled.value(key.mid(8), true) ? u"yes"_s : u"no"_s;
+  if (key == u"item1"_s) return !v.Controls.FunctionItem1 ? u"unset"_s : *v.Controls.FunctionItem1 ? u"yes"_s : u"no"_s;
+  if (key == u"flags"_s) return u"%1,%2"_s.arg(v.OperatingFlag23).arg(v.OperatingFlag24);
   return v.Texts.value(key, u"<none>"_s);
 }
 
@@ -159,6 +161,69 @@ class TestVtk5xxProcess : public QObject {
     const TProcessImage decoded = DecodeProcessImage(layout, Image(36, set).left(length));
     const TProcessView v = Vtk5xxProcessDisplay(decoded, *layout, Texts(*layout), {});
     QCOMPARE(Shown(v, decoded, key), expected);
+  }
+
+  // The manual controls by the image's mode (byte 17), step (16) and burner status (25) and the window's
+  // state ("flap": 3810 read 1 or 2; "up"/"down": the button is down; "tag": "Verfahren" chosen).
+  void manualControls_data() {
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("mode 0: activation") << 0 << 255 << 0 << QString() << u"enabled:BtnActivateHB"_s << u"yes"_s;
+    QTest::newRow("mode 3: no activation") << 3 << 0 << 0 << QString() << u"enabled:BtnActivateHB"_s << u"no"_s;
+    QTest::newRow("mode 2: no deactivation") << 2 << 0 << 0 << QString() << u"enabled:BtnDeactivateHB"_s << u"no"_s;
+    QTest::newRow("mode 3: deactivation") << 3 << 0 << 0 << QString() << u"enabled:BtnDeactivateHB"_s << u"yes"_s;
+    QTest::newRow("mode 4: buttons shown") << 4 << 0 << 0 << QString() << u"shown:GrpBxHBButtons"_s << u"yes"_s;
+    QTest::newRow("mode 0: buttons hidden") << 0 << 255 << 0 << QString() << u"shown:GrpBxHBButtons"_s << u"no"_s;
+    QTest::newRow("step 4: boxes shown") << 3 << 4 << 0 << QString() << u"shown:ChkBxHBDalvit"_s << u"yes"_s;
+    QTest::newRow("step 4: outputs box shown") << 3 << 4 << 0 << QString() << u"shown:ChkBxClose"_s << u"yes"_s;
+    QTest::newRow("step 3: boxes hidden") << 3 << 3 << 0 << QString() << u"shown:ChkBxFE"_s << u"no"_s;
+    QTest::newRow("step 0: function") << 3 << 0 << 0 << QString() << u"enabled:RGrpHBFunktion"_s << u"yes"_s;
+    QTest::newRow("step 1: no function") << 3 << 1 << 0 << QString() << u"enabled:RGrpHBFunktion"_s << u"no"_s;
+    QTest::newRow("step 0, flap: item 1") << 3 << 0 << 0 << u"flap"_s << u"item1"_s << u"yes"_s;
+    QTest::newRow("step 0, no flap: no item 1") << 3 << 0 << 0 << QString() << u"item1"_s << u"no"_s;
+    QTest::newRow("step 10, flap: no item 1") << 3 << 10 << 0 << u"flap"_s << u"item1"_s << u"no"_s;
+    QTest::newRow("step 10: list enabled") << 3 << 10 << 0 << QString() << u"enabled:CbBxKlappeJust"_s << u"yes"_s;
+    QTest::newRow("step 23: list shown") << 3 << 23 << 0 << QString() << u"shown:CbBxKlappeJust"_s << u"yes"_s;
+    QTest::newRow("step 23: list off") << 3 << 23 << 0 << QString() << u"enabled:CbBxKlappeJust"_s << u"no"_s;
+    QTest::newRow("step 24: list hidden") << 3 << 24 << 0 << QString() << u"shown:CbBxKlappeJust"_s << u"no"_s;
+    QTest::newRow("status 11: operating") << 3 << 0 << 11 << QString() << u"flags"_s << u"1,1"_s;
+    QTest::newRow("status 5: may move") << 3 << 0 << 5 << QString() << u"flags"_s << u"0,1"_s;
+    QTest::newRow("status 15: may move") << 3 << 0 << 15 << QString() << u"flags"_s << u"0,1"_s;
+    QTest::newRow("status 7: neither") << 3 << 0 << 7 << QString() << u"flags"_s << u"0,0"_s;
+    QTest::newRow("status 11, flap: up") << 3 << 1 << 11 << u"flap"_s << u"enabled:TbUp"_s << u"yes"_s;
+    QTest::newRow("status 11, flap, down held: no up") << 3 << 1 << 11 << u"flap,down"_s << u"enabled:TbUp"_s << u"no"_s;
+    QTest::newRow("status 11, flap, tag: both") << 3 << 17 << 11 << u"flap,down,tag"_s << u"enabled:TbUp"_s << u"yes"_s;
+    QTest::newRow("status 11, no flap: no up") << 3 << 1 << 11 << QString() << u"enabled:TbUp"_s << u"no"_s;
+    QTest::newRow("status 5, flap: no up") << 3 << 1 << 5 << u"flap"_s << u"enabled:TbUp"_s << u"no"_s;
+    QTest::newRow("status 7, up held: release") << 3 << 1 << 7 << u"up"_s << u"enabled:TbUp"_s << u"yes"_s;
+    QTest::newRow("status 7, flap, tag: up") << 3 << 17 << 7 << u"flap,tag"_s << u"enabled:TbDown"_s << u"yes"_s;
+    QTest::newRow("no mode byte: nothing set") << -1 << -1 << 0 << QString() << u"enabled:BtnActivateHB"_s
+                                                << u"yes"_s;
+  }
+  void manualControls() {
+    QFETCH(int, mode);
+    QFETCH(int, step);
+    QFETCH(int, status);
+    QFETCH(QString, state);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    const TProcessLayout* layout = Layout(5);
+    QVERIFY(layout);
+    // Without mode and step (a reply that ends before them) no control is set.
+    const QByteArray image = mode < 0 ? Image(18, {}) : Image(35, {16, step, 17, mode, 25, status});
+    const TProcessImage decoded = DecodeProcessImage(layout, image);
+    TProcessInputs in;
+    in.Manual.FlapAvailable = state.contains(u"flap"_s);
+    in.Manual.UpPressed = state.contains(u"up"_s);
+    in.Manual.DownPressed = state.contains(u"down"_s);
+    in.Manual.UpTag = in.Manual.DownTag = state.contains(u"tag"_s) ? 1 : 0;
+    const TProcessView v = Vtk5xxProcessDisplay(decoded, *layout, Texts(*layout), in);
+    QCOMPARE(Shown(v, decoded, key), expected);
+    if (mode < 0) QVERIFY(v.Controls.Enabled.isEmpty() && v.Controls.Visible.isEmpty());
   }
 };
 

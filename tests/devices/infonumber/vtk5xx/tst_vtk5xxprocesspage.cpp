@@ -214,6 +214,27 @@ class TestVtk5xxProcessPage : public QObject {
     QVERIFY(!w.Form->Core().Watchdog().isActive());
   }
 
+  // A reply of the variant's shortest length (25 bytes for the VTK 560) is shown, the fields from byte 24 on
+  // blank; a shorter one is dropped and the watchdog asks again in 3000 ms.
+  void shortReplies() {
+    TPage w;
+    QVERIFY(w.Open(VtkState()));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Text("EdtBetriebsStatus"), u"Betriebszustand, 08"_s, WaitMs);
+    QVERIFY(w.Rig->Sim()->InjectFault(u"short=10@0441"_s));
+    QTRY_COMPARE_WITH_TIMEOUT(w.Text("EdtBetriebsStatus"), QString(), WaitMs);
+    QCOMPARE(w.Text("EdtGeraeteStatus"), u"Normaler Betrieb"_s);
+    QCOMPARE(w.Row(u"EGrpK1_1_Rest"_s, 28), QString());
+    QCOMPARE(w.Form->Process().LastImage.Has(TProcessField::ComAccess), false);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Text("EdtBetriebsStatus"), u"Betriebszustand, 08"_s, WaitMs);
+
+    const int process = w.Process();
+    const int before = int(w.Starts(process).size());
+    QVERIFY(w.Rig->Sim()->InjectFault(u"short=11@0441"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Started(process, 3000, before), WaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Text("EdtBetriebsStatus"), u"Betriebszustand, 08"_s, WaitMs);
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+  }
+
   // Every image that carries the Com-Access byte stores it, on the process page too; a write then asks first,
   // and Cancel writes nothing (programming mode never on) and says who holds the access.
   void comAccessAsksBeforeAWrite() {

@@ -6,6 +6,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -13,6 +15,8 @@
 #include "bus/chipcomcrc.h"
 #include "bus/chipcomservices.h"
 #include "core/prompt.h"
+#include "core/widgets/radiogroup.h"
+#include "devices/infonumber/core/processpage.h"
 #include "tests/devices/infonumber/vtk5xx/vtk5xxrig.h"
 #include "tests/shell/accessrig.h"
 
@@ -289,6 +293,67 @@ class TestVtk5xxWrites : public QObject {
     QCOMPARE(w.Rig->Sim()->InfoValue(3161), quint16(9));
     QCOMPARE(w.Rig->Sim()->CheckCellWrites().size(), 2);
     QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+  }
+
+  // The flap interface (3810) switched on from the HW page at level 0: the access dialog raises the level to
+  // 40 by the challenge, then the identity, the mode query, programming mode on, the value, the block CRC of
+  // block 1 into 3175, its copy, programming mode off. The next flap read offers "Klappe justieren".
+  void flapInterfaceFromLevel0() {
+    TWriteWindow w;
+    QVERIFY(w.Ready());
+    auto* function = qobject_cast<RadioGroup*>(w.Form->Control(u"RGrpHBFunktion"_s));
+    QVERIFY(function);
+    const int flap = w.Role(vtk5xxrole::FlapQuery);
+    // The flap read answered (it is asked again 5000 ms later): 3810 is 0, no flap adjustment.
+    const auto answered = [&](int from) {
+      const QList<TInfoStartRecord> starts = w.Starts(flap);
+      for (int i = from; i < starts.size(); ++i)
+        if (starts.at(i).DelayMs == 5000) return true;
+      return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(answered(0), WaitMs);
+    QVERIFY(!function->Button(1)->isEnabled());
+    const int row = w.RowOf(u"EGrpHWParas"_s, 3810);
+    QVERIFY(row >= 0);
+    QVERIFY(w.ReadPage(u"BtnHWRead"_s, u"EGrpHWParas"_s, row));
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, row), u"0"_s);
+    w.Rig->Sim()->SetAccessLevel(0);
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({4, QString(), 0, false}, seen));
+    w.Rig->Prompts.ExpectMessage(u"OK"_s);
+    w.Group(u"EGrpHWParas"_s)->SetEditText(row, u"1"_s);
+    const qsizetype before = w.Requests().size();
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    QVERIFY(w.Write(u"BtnHWWrite"_s, finished, 2));
+    QCOMPARE(finished.last().first().toBool(), true);
+    QCOMPARE(seen.Dialogs, 1);
+    QCOMPARE(w.Rig->Sim()->AccessLevel(), 40);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3810), quint16(1));
+    const QList<QByteArray> sent = w.Requests().mid(before);
+    const qsizetype identity = sent.lastIndexOf(Crc(QByteArray::fromHex("06520C5E0C5F")));
+    const qsizetype mode = sent.lastIndexOf(CComGetMode());
+    const qsizetype on = sent.indexOf(CComProgMode(true));
+    const qsizetype crc = sent.indexOf(CComBlockService(0x8014, 1, false));
+    const qsizetype off = sent.indexOf(CComProgMode(false));
+    QVERIFY(identity >= 0);
+    QVERIFY2(identity < mode && mode < on && on < crc && crc < off,
+             qPrintable(u"%1 %2 %3 %4 %5"_s.arg(identity).arg(mode).arg(on).arg(crc).arg(off)));
+    QList<quint16> codes;
+    for (const SimBlockService& b : w.Rig->Sim()->BlockServices())
+      if (b.Block == 1 && (codes.isEmpty() || codes.last() != b.Code)) codes << b.Code;
+    QCOMPARE(codes, (QList<quint16>{0x8014, 0x8006}));
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, quint16(3175));
+    QVERIFY(cells.first().Matches);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+
+    w.Form->Pages()->setCurrentIndex(0);
+    const int asked = int(w.Starts(flap).size());
+    QTRY_VERIFY_WITH_TIMEOUT(answered(asked), WaitMs);
+    QVERIFY(w.Form->Process().FlapAvailable);
+    QVERIFY(function->Button(1)->isEnabled());
   }
 };
 

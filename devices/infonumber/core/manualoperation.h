@@ -1,8 +1,9 @@
 #pragma once
-// Manual operation of the VTK 570 and HLD 500 from their process page, widget-free: the handlers of the
-// manual controls, the manual telegrams with their sequence number, the manual access (level 5) with its
-// renewal, the keep-alive chain and the close that gives manual mode back. The controls are reached
-// through IManualControls; what the device reports (mode, step) comes from the process page.
+// Manual operation of a burner control from its process page (VTK 570, HLD 500, VTK 5xx), widget-free: the
+// handlers of the manual controls, the manual telegrams with their sequence number, the manual access
+// (level 5) with its renewal, the keep-alive chain and the close that gives manual mode back. The controls
+// are reached through IManualControls; what the device reports (mode, step) comes from the process page.
+// The device code of the telegram and the simulation boxes with their bits are the family's setup values.
 //
 //  - Telegram [0A][8A][80][02][dev][01][client][seq][request][data] (CRC appended by the core): the
 //    sequence number is the window's byte, incremented before each send (255 is followed by 0).
@@ -19,6 +20,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -70,6 +72,10 @@ class TManualOperation : public QObject {
   struct TSetup {
     TInfoModel Model{};
     int Gen = 0;
+    quint8 DeviceCode = 0;                    // byte 4 of the manual telegram
+    // The simulation boxes and their bit in the data byte of request 13. Empty: the VTK 570's and HLD 500's
+    // boxes (picture and LED view in pairs).
+    QList<std::pair<QString, int>> SimulationBits;
     quint8* Sequence = nullptr;               // the window's sequence byte
     std::function<quint8()> Client;           // the client byte now
     std::function<int()> Mode, Step;          // as the last image reported (-1: none yet)
@@ -112,7 +118,9 @@ class TManualOperation : public QObject {
   void enableHldButtons(bool on);
   void flapSearch(const QString& button, quint8 request);
   void finishClose();
-  bool vtk() const { return m_setup.Model == TInfoModel::VTK570; }
+  // The VTK 570's rules (tags, flap buttons); the VTK 5xx follows them, the HLD 500 has its own buttons.
+  bool vtk() const { return m_setup.Model != TInfoModel::HLD500; }
+  bool ownBoxes() const { return !m_setup.SimulationBits.isEmpty(); }
 
   TInfoWindowCore& m_core;
   IManualControls& m_controls;

@@ -1,4 +1,4 @@
-#include "devices/infonumber/vtk570hld500/manualoperation.h"
+#include "devices/infonumber/core/manualoperation.h"
 
 #include "core/accesskeys.h"
 #include "core/chipcomcodes.h"
@@ -53,12 +53,18 @@ void TManualOperation::send(quint8 request, quint8 data, int delayMs, bool withd
   TXChgBytes_CCom* b = m_core.Buffer(m_manual);
   // A telegram on its way is not changed under the protocol; the handler's request is then dropped.
   if (!b || b->State == xsBusy) return;
-  const quint8 device = vtk() ? 0x04 : 0x03;
-  m_core.SetTelegram(m_manual, ManualTelegram(device, m_setup.Client(), sequence, request, data), ReplyKindAck);
+  m_core.SetTelegram(m_manual, ManualTelegram(m_setup.DeviceCode, m_setup.Client(), sequence, request, data),
+                     ReplyKindAck);
   m_core.StartTransfer(m_manual, delayMs);
 }
 
 quint8 TManualOperation::inputs() const {
+  if (ownBoxes()) {
+    quint8 mask = 0;
+    for (const auto& [box, bit] : m_setup.SimulationBits)
+      if (m_controls.Checked(box)) mask |= quint8(1u << bit);
+    return mask;
+  }
   const auto on = [this](const char* a, const char* b) {
     return (a && m_controls.Checked(S(a))) || (b && m_controls.Checked(S(b)));
   };
@@ -160,6 +166,7 @@ void TManualOperation::TbBackClick() {
   QStringList boxes{S("ChkBxHbStart"), S("ChkBxHBVentilieren"), S("ChkBxHBFE")};
   if (vtk() || m_setup.Gen >= 3) boxes << S("ChkBxHBOpen") << S("ChkBxHBClose");
   if (!vtk() && m_setup.Gen >= 3) boxes << S("ChkBxHBSPS");
+  for (const auto& [box, bit] : m_setup.SimulationBits) boxes << box;
   for (const QString& box : boxes) {
     m_controls.SetChecked(box, false);
     m_controls.Show(box, false);
@@ -227,7 +234,7 @@ void TManualOperation::TbDownClick() {
 void TManualOperation::tbResetClick() { send(manualreq::Unlock, 0, 100, false); }
 
 void TManualOperation::ChkBxStartClick() {
-  if (vtk()) {
+  if (vtk() && !ownBoxes()) {
     const std::pair<const char*, const char*> pairs[] = {{"ChkBxStart", "ChkBxHbStart"},
                                                          {"ChkbxVentilieren", "ChkBxHBVentilieren"},
                                                          {"ChkBxFE", "ChkBxHBFE"},

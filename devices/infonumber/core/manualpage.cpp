@@ -1,4 +1,4 @@
-#include "devices/infonumber/vtk570hld500/manualpage.h"
+#include "devices/infonumber/core/manualpage.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,11 +13,14 @@ namespace {
 QString S(const char* text) { return QString::fromLatin1(text); }
 }  // namespace
 
-TManualPage::TManualPage(TInfoNumberForm* form) : QObject(form), m_form(form) {
+TManualPage::TManualPage(TInfoNumberForm* form, quint8 deviceCode, QList<std::pair<QString, int>> simulationBits)
+    : QObject(form), m_form(form) {
   TProcessPage* process = &form->Process();
   TManualOperation::TSetup setup;
   setup.Model = form->Model();
   setup.Gen = form->FirmwareGen;
+  setup.DeviceCode = deviceCode;
+  setup.SimulationBits = simulationBits;
   setup.Sequence = &form->ManualSequence;
   setup.Client = [process] { return process->ManualClient; };
   setup.Mode = [process] { return process->Images ? process->LastImage[TProcessField::Mode].value_or(-1) : -1; };
@@ -59,6 +62,14 @@ TManualPage::TManualPage(TInfoNumberForm* form) : QObject(form), m_form(form) {
   for (const auto& [name, handler] : clicks)
     if (auto* button = qobject_cast<QAbstractButton*>(form->Control(S(name))))
       connect(button, &QAbstractButton::clicked, op, handler);
+  // The family's own simulation boxes not among the pairs above.
+  for (const auto& [name, bit] : simulationBits) {
+    static const QStringList known{S("ChkBxStart"), S("ChkbxVentilieren"), S("ChkBxFE"), S("ChkBxOpen"),
+                                   S("ChkBxClose")};
+    if (known.contains(name)) continue;
+    if (auto* button = qobject_cast<QAbstractButton*>(form->Control(name)))
+      connect(button, &QAbstractButton::clicked, op, &TManualOperation::ChkBxStartClick);
+  }
 
   // The replies of the manual buffers; other roles go on to whoever handled them before.
   TInfoWindowCore& core = form->Core();

@@ -1,19 +1,21 @@
 #pragma once
-// The manual-operation controls of the VTK 570 and HLD 500 windows bound to their TManualOperation: the
+// The manual-operation controls of a window's process page bound to its TManualOperation: the
 // buttons, input boxes and lists reach it as clicks, it reaches them as IManualControls; the replies of
 // the manual buffers come from the core, the refresh of the controls from the process page.
 
 #include <QObject>
 #include <memory>
 
-#include "devices/infonumber/vtk570hld500/manualoperation.h"
+#include "devices/infonumber/core/manualoperation.h"
 
 class TInfoNumberForm;
 
 class TManualPage : public QObject, public IManualControls {
   Q_OBJECT
  public:
-  explicit TManualPage(TInfoNumberForm* form);
+  // deviceCode: byte 4 of the manual telegrams; simulationBits: the family's own simulation boxes and their
+  // bits (empty: the VTK 570's and HLD 500's pairs).
+  TManualPage(TInfoNumberForm* form, quint8 deviceCode, QList<std::pair<QString, int>> simulationBits = {});
   ~TManualPage() override;
 
   TManualOperation& Operation() { return *m_operation; }

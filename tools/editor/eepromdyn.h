@@ -23,6 +23,8 @@ class QTabWidget;
 class QListWidget;
 class QPlainTextEdit;
 class RadioGroup;
+class TCheckGroup;
+class TEditGroup;
 class TEditorChoices;
 class TEditorCore;
 class TEditorFunctions;
@@ -63,6 +65,10 @@ class TfrmEEpromDyn : public QWidget {
   RadioGroup* RGrpAdr = nullptr;
   RadioGroup* RGrpSpeicher = nullptr;
   QComboBox* CbBxPruefbefehl = nullptr;
+  // "Prozesswerte": a box per bit P-variable, a read-only row per other one
+  // (null while inert); made anew with every visualisation.
+  TCheckGroup* ChkGrpBits = nullptr;
+  TEditGroup* EGrpByteVars = nullptr;
   // The system statistics' faults, a line each.
   QPlainTextEdit* MemoSys = nullptr;
   // The fixed controls' model.
@@ -87,6 +93,14 @@ class TfrmEEpromDyn : public QWidget {
   void showSystem();
   void buildSystem();
   void wireButtons();
+  // The "Funktionen", "Prozesswerte" and "Logger" controls over TEditorFunctions.
+  void buildProcessPage();
+  void wireFunctions();
+  void showFunctions();
+  void rebuildProcess();
+  bool functionChoice(const QString& control, const TFormControl& c);
+  // The chart's axes, time format and legend as the functions hold them.
+  void showChart();
   QWidget* fixed(const QString& name) const { return m_binder.Widget(name); }
 
   TEditorForm m_form;
@@ -102,5 +116,7 @@ class TfrmEEpromDyn : public QWidget {
   std::array<QList<QCheckBox*>, EditorPageCount> m_boxes;
   QList<QCheckBox*> m_boxes2;  // ChkGrpFS2
   QList<QLineEdit*> m_sysEdits, m_sysResultEdits;
+  QStringList m_shownSelVars;
+  QStringList m_builtRows, m_builtBoxes;
   bool m_closing = false;
 };

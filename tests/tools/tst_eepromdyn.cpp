@@ -420,6 +420,12 @@ class TstEepromDyn : public QObject {
     QVERIFY(selVars->item(0)->text().startsWith(u"labCount_uc;%1;UChar;0;2;"_s.arg(symbol.first()->text())));
     emit selVars->itemDoubleClicked(selVars->item(0));
     QCOMPARE(selVars->count(), 0);
+    // The bit list: its lines are bits, the type choice is disabled; back on the RAM list it is enabled.
+    window->RGrpLists->Button(1)->click();
+    QVERIFY(!types->isEnabled());
+    QCOMPARE(types->ItemIndex(), 0);
+    window->RGrpLists->Button(0)->click();
+    QVERIFY(types->isEnabled());
 
     // A list loaded and visualised: a row per value, a box per bit; a caption
     // longer than 29 characters puts the boxes into three columns.

@@ -82,6 +82,13 @@ class TstEditorTables : public QObject {
     }
     QCOMPARE(words.size(), 26);
     QCOMPARE(table->Acks.at(22), u"C53C; Basis Calib CES Start"_s);
+    // The checksum presets with their targets.
+    QCOMPARE(table->CrcPresets.size(), 4);
+    QCOMPARE(EditorCrcPresets().size(), 4);
+    QCOMPARE(table->CrcPresets[1].Text, u"197;NFS CRC-YJ928"_s);
+    QCOMPARE(table->CrcPresets[1].Value, quint8(197));
+    QCOMPARE(table->CrcPresets[1].Target, u"EEAEPKCRC"_s);
+    QCOMPARE(table->CrcPresets[3].Target, u"EEAEPVCRC"_s);
   }
 
   // The word read back chooses its entry; a word no entry holds chooses none.
@@ -183,6 +190,10 @@ class TstEditorTables : public QObject {
     QTest::newRow("no commands") << true << u"# none\n"_s << u" no commands"_s;
     QTest::newRow("acknowledgement word") << true << u"A;0001\nack\tfffe;A\n"_s
                                           << u"2: \"ack<TAB><word>;<name>\" with four upper-case hex digits expected"_s;
+    QTest::newRow("preset above 255") << true << u"A;0001\ncrc\t256;X\tEEA_CONST_CRC\n"_s
+                                      << u"2: \"crc<TAB><value>;<caption><TAB><target>\" expected"_s;
+    QTest::newRow("preset without target") << true << u"A;0001\ncrc\t5;X\n"_s
+                                           << u"2: \"crc<TAB><value>;<caption><TAB><target>\" expected"_s;
     QTest::newRow("acknowledgement twice") << true << u"A;0001\nack\tFFFE;A\nack\tFFFE;B\n"_s
                                            << u"3: acknowledgement \"FFFE;B\" given twice"_s;
   }

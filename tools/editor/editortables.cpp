@@ -63,6 +63,15 @@ std::optional<TTestCommandTable> LoadEditorTestTable(const QString& fileName, QS
   TTestCommandTable table;
   QSet<QString> names, codes, ackNames, acks;
   const bool ok = ForEachTableLine(fileName, error, [&](const QString& line) -> QString {
+    if (line.startsWith(u"crc\t"_s)) {
+      const QStringList f = line.split(u'\t');
+      bool ok = false;
+      const uint value = f.value(1).section(u';', 0, 0).toUInt(&ok);
+      if (f.size() != 3 || !ok || value > 255 || f[1].section(u';', 1).isEmpty() || f[2].isEmpty())
+        return u"\"crc<TAB><value>;<caption><TAB><target>\" expected"_s;
+      table.CrcPresets << TCrcPreset{f[1], quint8(value), f[2]};
+      return {};
+    }
     if (line.startsWith(u"ack\t"_s)) {
       const QString text = line.mid(4);
       const QString word = text.section(u';', 0, 0);
@@ -114,6 +123,8 @@ const TTestCommandTable& ProgramTestTable() {
 const QList<TTestCommand>& EditorTestCommands() { return ProgramTestTable().Commands; }
 
 const QStringList& EditorTestAcks() { return ProgramTestTable().Acks; }
+
+const QList<TCrcPreset>& EditorCrcPresets() { return ProgramTestTable().CrcPresets; }
 
 int TestAckIndex(const QStringList& acks, const QString& word) {
   if (word.isEmpty()) return -1;

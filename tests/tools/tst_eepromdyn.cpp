@@ -41,6 +41,7 @@
 #include "tests/support/radi2wire.h"
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
+#include "tools/editor/editormemorypage.h"
 #include "shell/linechart.h"
 #include <QLineSeries>
 #include <QValueAxis>
@@ -545,6 +546,59 @@ class TstEepromDyn : public QObject {
     const QStringList rows = QString::fromUtf8(saved.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(rows.value(0).startsWith(u"\t\tCounter\t\t\tBit 3"_s));
     QCOMPARE(rows.size() - 1, int(std::max(fn.Lines().Line(1).Points.size(), fn.Lines().Line(2).Points.size())));
+    mainForm->close();
+  }
+
+  // The memory and ion pages on the laboratory device after a scan: a dump
+  // into MemoMemory with names and the checksum over it; a test-bench command
+  // sent with "autom. Lesen" and its acknowledgement chosen; the ion bytes
+  // read and written from the measured value.
+  void memoryPagesOnTheDevice() {
+    TEepromJobEngine::ReadDelayMs = 0;
+    TEditorMemory::AutoReadMs = 20;
+    TMainFormRig rig;
+    ScriptedPrompts prompts;
+    std::optional<SimEepromProfile> profile;
+    TMainForm* mainForm = nullptr;
+    QList<QMdiSubWindow*> frames;
+    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, mainForm, frames);
+    QVERIFY(window && window->Memory());
+    window->PgCtrlDyn->setCurrentIndex(EpMemory);
+    QVERIFY(window->findChild<QCheckBox*>(u"ChkBxInvCRC"_s)->isChecked());
+    Type(window, u"EGrpMemAdrs/1"_s, u"47"_s);
+    Click(window, u"BtnReadMem"_s);
+    QVERIFY(WaitUntil([&] { return !window->Memory()->DumpBusy(); }, 30000));
+    const QStringList lines = window->MemoMemory->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), 48);
+    const int fs = profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address;
+    const int crc = profile->Table.PlaceOf(u"EEA_CONST_CRC"_s)->Address;
+    QVERIFY(lines[fs].endsWith(u"\tMB_0003"_s));
+    Type(window, u"EGrpCRCAdrs/0"_s, QString::number(fs));
+    Type(window, u"EGrpCRCAdrs/1"_s, QString::number(crc));
+    Click(window, u"BtnClC_CRC"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpCRCAdrs/2"_s)->text(),
+             QString::number(rig.Sim->Radi2Memory().Read('R', crc)));
+
+    window->CbBxPruefbefehl->setCurrentIndex(0);
+    Click(window, u"ChkBxAutoRead"_s);
+    Click(window, u"BtnPruefSend"_s);
+    auto* ack = window->findChild<QComboBox*>(u"CbBxPruefAck"_s);
+    QVERIFY(WaitUntil([&] { return ack->currentIndex() == 0; }, 30000));
+    QCOMPARE(ack->currentText(), u"FE38;Kaltstart"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpPruefData/2"_s)->text(), u"FE"_s);
+
+    window->PgCtrlDyn->setCurrentIndex(EpIon);
+    const int z = profile->Table.PlaceOf(u"Z_ION"_s)->Address;
+    const int kalib = profile->Table.PlaceOf(u"EEA_ION_KALIB"_s)->Address;
+    rig.Sim->Radi2Memory().SetByte(SimRadi2Memory::Ram, z, 100);
+    Click(window, u"BtnReadKalib"_s);
+    QVERIFY(WaitUntil([&] { return window->findChild<QLineEdit*>(u"EGrpIonKalib/0"_s)->text() == u"100"_s; }, 30000));
+    QVERIFY(WaitUntil([&] { return !window->Memory()->IonBusy(); }, 30000));
+    Click(window, u"BtnWriteKalib"_s);
+    QVERIFY(WaitUntil([&] { return rig.Sim->Radi2Memory().Read('R', kalib + 3) == 155; }, 30000));
+    for (int k = 0; k < 4; ++k) QCOMPARE(rig.Sim->Radi2Memory().Read('R', kalib + k), k % 2 ? 155 : 100);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpIonKalib/2"_s)->text(), u"155"_s);
+    QVERIFY(prompts.AllAnswered());
     mainForm->close();
   }
 

@@ -37,7 +37,6 @@ TEditorMemory::TEditorMemory(TToolCore& tool, TEditorCore& core, QObject* parent
           [this](int page, char cmd, int address, quint8 value) { onValue(page, cmd, address, value); });
   connect(&m_tool.Engine, &TEepromJobEngine::JobEnded, this,
           [this](int page, TEepromJob, bool ok) { onEnded(page, ok); });
-  ChooseCommand(0);
 }
 
 TEditorMemory::~TEditorMemory() { Close(); }
@@ -130,14 +129,6 @@ bool TEditorMemory::SendCrcPreset(int item) {
 
 // ---- test-bench commands ----
 
-void TEditorMemory::ChooseCommand(int item) {
-  const QList<TTestCommand>& commands = EditorTestCommands();
-  if (item < 0 || item >= commands.size()) return;
-  TestRows[0] = commands[item].Code.left(2);
-  TestRows[1] = commands[item].Code.mid(2, 2);
-  emit Changed();
-}
-
 std::optional<TEditorMemory::TCommandVar> TEditorMemory::commandVar() const {
   const QString name = QString::fromLatin1(CommandVar);
   if (const auto x = m_tool.Symbols.XramAddress(name)) return TCommandVar{*x & 0xFF, 'Y', 'X'};
@@ -199,6 +190,8 @@ bool TEditorMemory::ReadIon() {
   emit Changed();
   return true;
 }
+
+bool TEditorMemory::IonBusy() const { return m_tool.Engine.Busy(m_core.EnginePage(TEditorBuffer::Ion)); }
 
 bool TEditorMemory::WriteIon() {
   const auto kalib = m_tool.Symbols.EepromAddress(u"EEA_ION_KALIB"_s);

@@ -6,7 +6,7 @@
 // - the checksum over dumped lines (a buffer of its own, no image touched),
 //   the ChipCom checksum of a typed telegram (on the ChipCom protocol only);
 // - a checksum preset written to its byte;
-// - a test-bench command written to init_order_byte (low byte first) and its
+// - a test-bench command (its word in the first two rows) written to init_order_byte (low byte first) and its
 //   acknowledgement read back, chosen in the acknowledgement list, or none
 //   when no entry holds the word; "autom. Lesen" reads it 200 ms after a send;
 // - the ion calibration bytes read and written ("Z_Ion übernehmen": v,
@@ -58,9 +58,9 @@ class TEditorMemory : public QObject {
   bool SendCrcPreset(int item);
 
   // ---- test-bench commands ----
-  // The rows "HighAdr", "LowAdr", "HighByte", "LowByte".
+  // The rows "HighAdr", "LowAdr" (the chosen command's word, from the
+  // editor's choices), "HighByte", "LowByte" (the word read back).
   QStringList TestRows{QString(), QString(), QString(), QString()};
-  void ChooseCommand(int item);
   bool AutoRead = false;
   int AckIndex = -1;  // the acknowledgement chosen; -1 none
   bool SendCommand();
@@ -71,6 +71,7 @@ class TEditorMemory : public QObject {
   bool TakeZIon = true;
   bool ReadIon();
   bool WriteIon();
+  bool IonBusy() const;
 
   void Close();
 

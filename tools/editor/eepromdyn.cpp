@@ -35,6 +35,7 @@
 #include "tools/editor/editorchoices.h"
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
+#include "tools/editor/editormemorypage.h"
 #include "tools/editor/editorpvars.h"
 #include "shell/linechart.h"
 #include "tools/editor/editortables.h"
@@ -155,6 +156,7 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
     connect(m_core.get(), &TEditorCore::PageChanged, this, [this](int index) { showPage(index); });
     m_choices = std::make_unique<TEditorChoices>(m_frame->Device(), ActiveProtocol ? ActiveProtocol->Name : QString());
     m_functions = std::make_unique<TEditorFunctions>(*m_tool, *m_core);
+    m_memory = std::make_unique<TEditorMemory>(*m_tool, *m_core);
   }
   const QString caption = m_frame->Caption().isEmpty() ? context.DeviceName() : m_frame->Caption();
   setWindowTitle(caption);
@@ -167,6 +169,7 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
   if (m_functions) {
     buildProcessPage();
     wireFunctions();
+    wireMemory();
   }
   Form().SelectionChanged = [this](const QString& control, TChangeSource source) { selectionChanged(control, source); };
   m_binder.ShowAll();
@@ -183,6 +186,7 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
 
 TfrmEEpromDyn::~TfrmEEpromDyn() {
   // The jobs go before the tool core they run on.
+  m_memory.reset();
   m_functions.reset();
   m_core.reset();
   m_tool.reset();
@@ -204,6 +208,7 @@ void TfrmEEpromDyn::buildChart() {
 void TfrmEEpromDyn::closeEvent(QCloseEvent* e) {
   m_closing = true;
   if (m_functions) m_functions->Close();  // the stream window released, the timers off
+  if (m_memory) m_memory->Close();
   if (m_core) m_core->Close();
   QWidget::closeEvent(e);
 }
@@ -410,6 +415,7 @@ void TfrmEEpromDyn::selectionChanged(const QString& control, TChangeSource sourc
     return;
   }
   if (m_functions && functionChoice(control, *c)) return;
+  if (m_memory && memoryChoice(control, *c)) return;
   if (!m_choices) return;
   if (control == u"RGrpLists"_s) {
     m_choices->ChooseList(c->Index);
@@ -420,6 +426,10 @@ void TfrmEEpromDyn::selectionChanged(const QString& control, TChangeSource sourc
     m_choices->ChooseAddress(c->Index);
   } else if (control == u"CbBxPruefbefehl"_s) {
     m_choices->ChooseTestCommand(c->Index);
+    if (m_memory) {
+      m_memory->TestRows[0] = m_choices->TestCommandRows().value(0);
+      m_memory->TestRows[1] = m_choices->TestCommandRows().value(1);
+    }
     showTestRows();
   }
 }
@@ -785,4 +795,104 @@ void TfrmEEpromDyn::showChart() {
   if (fn.StreamFormat) ChartLogger->BottomAxis()->setFormat(u"hh:mm:ss.zzz"_s);
   ChartLogger->SetLeftRange(fn.LeftMin, fn.LeftMax);
   ChartLogger->SetRange(fn.AxisMin, fn.AxisMax);
+}
+
+// ---- "..Memory remains..", "Ion-Kalib" ----
+
+void TfrmEEpromDyn::wireMemory() {
+  TEditorMemory& mem = *m_memory;
+  MemoMemory = new QPlainTextEdit(Sheets[EpMemory]);
+  MemoMemory->setObjectName(u"MemoMemory"_s);
+  MemoMemory->setLineWrapMode(QPlainTextEdit::NoWrap);
+  qobject_cast<QBoxLayout*>(Sheets[EpMemory]->layout())->insertWidget(0, MemoMemory, 1);
+  mem.TestRows[0] = m_choices->TestCommandRows().value(0);
+  mem.TestRows[1] = m_choices->TestCommandRows().value(1);
+  setItems(u"CbBxPruefAck"_s, EditorTestAcks(), -1);
+  QStringList presets;
+  for (const TCrcPreset& p : EditorCrcPresets()) presets << p.Text;
+  setItems(u"CbBxCRC"_s, presets, -1);
+  if (TFormControl* inv = Form().Control(u"ChkBxInvCRC"_s)) inv->Enabled = false;  // shown, not chosen
+  if (TFormControl* crc = Form().Control(u"EdtCComCRC"_s)) crc->Enabled = false;
+  Form().SetChecked(u"ChkBxTakeZIon"_s, mem.TakeZIon, TChangeSource::Read);
+  const auto text = [this](const QString& name) {
+    const TFormControl* c = Form().Control(name);
+    return c ? c->Text : QString();
+  };
+  const auto on = [this](const char* name, const std::function<void(TEditorMemory&)>& act) {
+    if (auto* b = qobject_cast<QPushButton*>(fixed(QString::fromLatin1(name))))
+      connect(b, &QPushButton::clicked, this, [this, act] {
+        if (m_memory && !m_closing) act(*m_memory);
+      });
+  };
+  on("BtnReadMem", [text](TEditorMemory& m) {
+    m.Start = text(u"EGrpMemAdrs/0"_s);
+    m.End = text(u"EGrpMemAdrs/1"_s);
+    m.Dump();
+  });
+  on("BtnCancelMem", [](TEditorMemory& m) { m.CancelDump(); });
+  on("BtnClC_CRC", [this, text](TEditorMemory& m) {
+    m.CrcStart = text(u"EGrpCRCAdrs/0"_s);
+    m.CrcTarget = text(u"EGrpCRCAdrs/1"_s);
+    m.Lines = MemoMemory->toPlainText().split(u'\n');  // lines the user pasted count too
+    m.Checksum();
+  });
+  on("BtnCalcCrc", [text](TEditorMemory& m) {
+    m.CComText = text(u"edtCComStr"_s);
+    m.CComChecksum();
+  });
+  on("BtnSendCRC", [this](TEditorMemory& m) { m.SendCrcPreset(Form().Control(u"CbBxCRC"_s)->Index); });
+  on("BtnPruefSend", [](TEditorMemory& m) { m.SendCommand(); });
+  on("BtnPruefRead", [](TEditorMemory& m) { m.ReadCommand(); });
+  on("BtnReadKalib", [](TEditorMemory& m) { m.ReadIon(); });
+  on("BtnWriteKalib", [text](TEditorMemory& m) {
+    for (int i = 0; i < m.IonRows.size(); ++i) m.IonRows[i] = text(u"EGrpIonKalib/%1"_s.arg(i));
+    m.WriteIon();
+  });
+  connect(&mem, &TEditorMemory::Changed, this, [this] { showMemory(); });
+  showMemory();
+}
+
+bool TfrmEEpromDyn::memoryChoice(const QString& control, const TFormControl& c) {
+  TEditorMemory& mem = *m_memory;
+  if (control == u"RGrpSpeicher"_s) {
+    if (c.Index >= 0) mem.ChooseArea(TDumpArea(c.Index));
+  } else if (control == u"ChkBxAutoRead"_s) {
+    mem.AutoRead = c.Checked;
+  } else if (control == u"ChkBxTakeZIon"_s) {
+    mem.TakeZIon = c.Checked;
+  } else {
+    return false;
+  }
+  showMemory();
+  return true;
+}
+
+// The memory page's state into its controls; the dump's lines appended as they come.
+void TfrmEEpromDyn::showMemory() {
+  if (!m_memory || m_closing) return;
+  const TEditorMemory& mem = *m_memory;
+  TEepromForm& form = Form();
+  QStringList names;
+  const auto set = [&](const QString& name, const QString& value) {
+    form.SetText(name, value);
+    names << name;
+  };
+  set(u"EGrpMemAdrs/0"_s, mem.Start);
+  set(u"EGrpMemAdrs/1"_s, mem.End);
+  set(u"EGrpCRCAdrs/2"_s, mem.CrcText);
+  set(u"EdtCComCRC"_s, mem.CComCrc);
+  for (int i = 0; i < mem.TestRows.size(); ++i) set(u"EGrpPruefData/%1"_s.arg(i), mem.TestRows[i]);
+  for (int i = 0; i < mem.IonRows.size(); ++i) set(u"EGrpIonKalib/%1"_s.arg(i), mem.IonRows[i]);
+  form.SetChecked(u"ChkBxInvCRC"_s, mem.InverseCrc(), TChangeSource::Read);
+  form.SetIndex(u"CbBxPruefAck"_s, mem.AckIndex, TChangeSource::Read);
+  names << u"ChkBxInvCRC"_s << u"CbBxPruefAck"_s;
+  const int shown = MemoMemory->blockCount() - (MemoMemory->document()->isEmpty() ? 1 : 0);
+  if (mem.Lines.isEmpty() && shown > 0 && mem.DumpBusy()) {
+    MemoMemory->clear();
+  } else if (mem.Lines.size() > shown && shown >= 0 && mem.DumpBusy()) {
+    for (int i = shown; i < mem.Lines.size(); ++i) MemoMemory->appendPlainText(mem.Lines[i]);
+  } else if (mem.Lines.join(u'\n') != MemoMemory->toPlainText()) {
+    MemoMemory->setPlainText(mem.Lines.join(u'\n'));
+  }
+  m_binder.Show(names);
 }

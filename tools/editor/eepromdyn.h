@@ -28,6 +28,7 @@ class TEditGroup;
 class TEditorChoices;
 class TEditorCore;
 class TEditorFunctions;
+class TEditorMemory;
 class TLineChart;
 class TToolCore;
 class TWindowContext;
@@ -69,6 +70,10 @@ class TfrmEEpromDyn : public QWidget {
   // (null while inert); made anew with every visualisation.
   TCheckGroup* ChkGrpBits = nullptr;
   TEditGroup* EGrpByteVars = nullptr;
+  // The memory and ion pages; null while inert.
+  TEditorMemory* Memory() { return m_memory.get(); }
+  // The dump's lines (the user may paste lines of his own for the checksum).
+  QPlainTextEdit* MemoMemory = nullptr;
   // The system statistics' faults, a line each.
   QPlainTextEdit* MemoSys = nullptr;
   // The fixed controls' model.
@@ -99,6 +104,10 @@ class TfrmEEpromDyn : public QWidget {
   void showFunctions();
   void rebuildProcess();
   bool functionChoice(const QString& control, const TFormControl& c);
+  // The memory and ion pages over TEditorMemory.
+  void wireMemory();
+  void showMemory();
+  bool memoryChoice(const QString& control, const TFormControl& c);
   // The chart's axes, time format and legend as the functions hold them.
   void showChart();
   QWidget* fixed(const QString& name) const { return m_binder.Widget(name); }
@@ -110,6 +119,7 @@ class TfrmEEpromDyn : public QWidget {
   std::unique_ptr<TEditorCore> m_core;
   std::unique_ptr<TEditorChoices> m_choices;
   std::unique_ptr<TEditorFunctions> m_functions;
+  std::unique_ptr<TEditorMemory> m_memory;
   // The edits of the rows by page index (statistics: the fault rows), the counters, the first bit groups.
   std::array<QList<QLineEdit*>, EditorPageCount> m_edits;
   QList<QLineEdit*> m_counterEdits;

@@ -77,6 +77,16 @@ TfrmEEpromDyn* OpenAfterScan(TMainFormRig& rig, ScriptedPrompts& prompts, std::o
   return window && window->Core() ? window : nullptr;
 }
 
+// The editor opened after a scan, with what it was opened on.
+struct TLabWindow {
+  TMainFormRig Rig;
+  ScriptedPrompts Prompts;
+  std::optional<SimEepromProfile> Profile;
+  TMainForm* Form = nullptr;
+  QList<QMdiSubWindow*> Frames;
+  TfrmEEpromDyn* Open() { return OpenAfterScan(Rig, Prompts, Profile, Form, Frames); }
+};
+
 // Types text into a row's edit as the user does.
 void Type(QWidget* window, const QString& edit, const QString& text) {
   auto* e = window->findChild<QLineEdit*>(edit);
@@ -193,12 +203,9 @@ class TstEepromDyn : public QObject {
   // editor.
   void readsTheScannedDevice() {
     TEepromJobEngine::ReadDelayMs = 0;
-    TMainFormRig rig;
-    ScriptedPrompts prompts;
-    std::optional<SimEepromProfile> profile;
-    TMainForm* mainForm = nullptr;
-    QList<QMdiSubWindow*> frames;
-    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, mainForm, frames);
+    TLabWindow lab;
+    auto& [rig, prompts, profile, mainForm, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
     QVERIFY(window);
     TMainForm& form = *mainForm;
 
@@ -256,12 +263,9 @@ class TstEepromDyn : public QObject {
   // reset, the system statistics read and decoded into MemoSys.
   void writesFromTheWindow() {
     TEepromJobEngine::ReadDelayMs = 0;
-    TMainFormRig rig;
-    ScriptedPrompts prompts;
-    std::optional<SimEepromProfile> profile;
-    TMainForm* form = nullptr;
-    QList<QMdiSubWindow*> frames;
-    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, form, frames);
+    TLabWindow lab;
+    auto& [rig, prompts, profile, form, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
     QVERIFY(window);
     TEditorCore& core = *window->Core();
     window->PgCtrlDyn->setCurrentIndex(EpFS);
@@ -311,12 +315,9 @@ class TstEepromDyn : public QObject {
   // "Prozesswerte" shows, withdrawn on another page; closing the window
   // releases the stream window.
   void functionsOfTheWindow() {
-    TMainFormRig rig;
-    ScriptedPrompts prompts;
-    std::optional<SimEepromProfile> profile;
-    TMainForm* mainForm = nullptr;
-    QList<QMdiSubWindow*> frames;
-    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, mainForm, frames);
+    TLabWindow lab;
+    auto& [rig, prompts, profile, mainForm, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
     QVERIFY(window);
     TEditorFunctions& fn = *window->Functions();
     const int anf = profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address;
@@ -497,12 +498,9 @@ class TstEepromDyn : public QObject {
   // box while "Prozesswerte" shows; the logger started by its button keeps
   // the poll on another page; its points saved as *.XYF and read back.
   void functionControlsOnTheDevice() {
-    TMainFormRig rig;
-    ScriptedPrompts prompts;
-    std::optional<SimEepromProfile> profile;
-    TMainForm* mainForm = nullptr;
-    QList<QMdiSubWindow*> frames;
-    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, mainForm, frames);
+    TLabWindow lab;
+    auto& [rig, prompts, profile, mainForm, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
     QVERIFY(window);
     TEditorFunctions& fn = *window->Functions();
     const int anf = profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address;
@@ -556,12 +554,9 @@ class TstEepromDyn : public QObject {
   void memoryPagesOnTheDevice() {
     TEepromJobEngine::ReadDelayMs = 0;
     TEditorMemory::AutoReadMs = 20;
-    TMainFormRig rig;
-    ScriptedPrompts prompts;
-    std::optional<SimEepromProfile> profile;
-    TMainForm* mainForm = nullptr;
-    QList<QMdiSubWindow*> frames;
-    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, mainForm, frames);
+    TLabWindow lab;
+    auto& [rig, prompts, profile, mainForm, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
     QVERIFY(window && window->Memory());
     window->PgCtrlDyn->setCurrentIndex(EpMemory);
     QVERIFY(window->findChild<QCheckBox*>(u"ChkBxInvCRC"_s)->isChecked());

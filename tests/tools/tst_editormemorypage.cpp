@@ -4,7 +4,8 @@
 // test-bench command written low byte first and its acknowledgement read back
 // ("autom. Lesen"), an unknown word answered with the general error, a word no
 // entry holds choosing none; a checksum preset written; the ion bytes read
-// and written from the measured value; a dump refused outside the limits.
+// and written from the measured value; a dump refused outside the limits; a
+// device falling silent mid-dump.
 
 #include <QTest>
 
@@ -85,6 +86,29 @@ class TstEditorMemoryPage : public QObject {
     QVERIFY(rig.Lab.Prompts.AllAnswered());
     QTest::qWait(50);
     QVERIFY(rig.Lab.Wire().isEmpty());
+  }
+
+  // A device falling silent mid-dump: the job ends with the engine's failure
+  // text, the lines received stay, nothing stays busy; the next dump runs.
+  void silenceMidDump() {
+    TMemoryRig rig;
+    QVERIFY(rig.Start());
+    TEditorMemory& m = *rig.Mem;
+    QVERIFY(m.Dump());
+    QVERIFY(QTest::qWaitFor([&] { return m.Lines.size() >= 3; }, WaitMs));
+    rig.Lab.Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    QVERIFY(rig.Lab.Sim->InjectFault(u"silence:100000"_s));
+    QVERIFY(QTest::qWaitFor([&] { return !m.DumpBusy(); }, WaitMs));
+    const qsizetype kept = m.Lines.size();
+    QVERIFY(kept >= 3 && kept < 256);
+    QVERIFY(QTest::qWaitFor([&] { return rig.Lab.Prompts.AllAnswered(); }, WaitMs));
+    rig.Lab.Sim->ClearFaults();
+    QVERIFY(QTest::qWaitFor([&] { return rig.Lab.Sim->Radi2LineQuiet(); }, WaitMs));
+    QCOMPARE(m.Lines.size(), kept);
+    m.End = u"3"_s;
+    QVERIFY(m.Dump());
+    QVERIFY(QTest::qWaitFor([&] { return !m.DumpBusy(); }, WaitMs));
+    QCOMPARE(m.Lines.size(), 4);
   }
 
   void testBenchCommands() {

@@ -550,7 +550,7 @@ class TstEepromDyn : public QObject {
   // The memory and ion pages on the laboratory device after a scan: a dump
   // into MemoMemory with names and the checksum over it; a test-bench command
   // sent with "autom. Lesen" and its acknowledgement chosen; the ion bytes
-  // read and written from the measured value.
+  // read and written from the measured value; closed mid-dump, nothing more sent.
   void memoryPagesOnTheDevice() {
     TEepromJobEngine::ReadDelayMs = 0;
     TEditorMemory::AutoReadMs = 20;
@@ -594,6 +594,19 @@ class TstEepromDyn : public QObject {
     for (int k = 0; k < 4; ++k) QCOMPARE(rig.Sim->Radi2Memory().Read('R', kalib + k), k % 2 ? 155 : 100);
     QCOMPARE(window->findChild<QLineEdit*>(u"EGrpIonKalib/2"_s)->text(), u"155"_s);
     QVERIFY(prompts.AllAnswered());
+
+    // Closed mid-dump: nothing more goes on the wire.
+    window->PgCtrlDyn->setCurrentIndex(EpMemory);
+    Type(window, u"EGrpMemAdrs/1"_s, u"255"_s);
+    rig.Sim->ClearRadi2Items();
+    Click(window, u"BtnReadMem"_s);
+    QVERIFY(WaitUntil([&] { return Radi2Wire(*rig.Sim).size() >= 2; }, 30000));
+    frames.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qsizetype sent = Radi2Wire(*rig.Sim).size();
+    QTest::qWait(300);
+    QVERIFY(Radi2Wire(*rig.Sim).size() <= sent + 1);  // the item on the line when it closed
+    QVERIFY(Radi2Wire(*rig.Sim).size() < 256);
     mainForm->close();
   }
 

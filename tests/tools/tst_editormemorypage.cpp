@@ -88,23 +88,39 @@ class TstEditorMemoryPage : public QObject {
     QVERIFY(rig.Lab.Wire().isEmpty());
   }
 
-  // A device falling silent mid-dump: the job ends with the engine's failure
-  // text, the lines received stay, nothing stays busy; the next dump runs.
-  void silenceMidDump() {
+  // A dump that fails on the way (the device silent, answering for another
+  // protocol, the line gone for a while): the job ends with its message, the
+  // lines received stay, nothing stays busy; the next dump runs.
+  void dumpFailures_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("again");  // the line back: the next dump runs
+    const QString failed = u"Error during data transfer!"_s;
+    QTest::newRow("silence") << u"silence:100000"_s << QStringList{failed} << true;
+    QTest::newRow("other") << u"other"_s
+                           << QStringList{failed, u"Different protocol"_s, u"Different device! Scan,please"_s} << true;
+    QTest::newRow("disconnect") << u"disconnect=2000"_s << QStringList{failed} << false;
+  }
+  void dumpFailures() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, again);
     TMemoryRig rig;
     QVERIFY(rig.Start());
     TEditorMemory& m = *rig.Mem;
     QVERIFY(m.Dump());
     QVERIFY(QTest::qWaitFor([&] { return m.Lines.size() >= 3; }, WaitMs));
-    rig.Lab.Prompts.ExpectMessage(u"Error during data transfer!"_s);
-    QVERIFY(rig.Lab.Sim->InjectFault(u"silence:100000"_s));
+    for (const QString& message : messages) rig.Lab.Prompts.ExpectMessage(message);
+    QVERIFY(rig.Lab.Sim->InjectFault(fault));
     QVERIFY(QTest::qWaitFor([&] { return !m.DumpBusy(); }, WaitMs));
     const qsizetype kept = m.Lines.size();
     QVERIFY(kept >= 3 && kept < 256);
-    QVERIFY(QTest::qWaitFor([&] { return rig.Lab.Prompts.AllAnswered(); }, WaitMs));
+    QVERIFY2(QTest::qWaitFor([&] { return rig.Lab.Prompts.AllAnswered(); }, WaitMs),
+             qPrintable(rig.Lab.Prompts.Shown().join(u'\n')));
     rig.Lab.Sim->ClearFaults();
     QVERIFY(QTest::qWaitFor([&] { return rig.Lab.Sim->Radi2LineQuiet(); }, WaitMs));
     QCOMPARE(m.Lines.size(), kept);
+    if (!again) return;
     m.End = u"3"_s;
     QVERIFY(m.Dump());
     QVERIFY(QTest::qWaitFor([&] { return !m.DumpBusy(); }, WaitMs));

@@ -26,22 +26,25 @@ class TstEditorMemory : public QObject {
     QTest::addColumn<TDumpArea>("area");
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("end");
+    QTest::addColumn<bool>("lower");  // false: the reduced editor
     QTest::addColumn<QString>("items");  // "<letter> <first>..<last>", empty: refused
-    QTest::newRow("RAM above 8191 with page 32") << TDumpArea::Ram << 8200 << 8210 << u"D 8..18"_s;
-    QTest::newRow("stack") << TDumpArea::Stack << 8192 << 8192 << u"D 0..0"_s;
-    QTest::newRow("XRAM") << TDumpArea::Xram << 100 << 8300 << u"X 100..108"_s;
-    QTest::newRow("EEPROM not lowered") << TDumpArea::Eeprom << 8200 << 8210 << u"R 8200..8210"_s;
-    QTest::newRow("ROM") << TDumpArea::Rom << 0 << 255 << u"C 0..255"_s;
-    QTest::newRow("end before start") << TDumpArea::Eeprom << 10 << 9 << QString();
-    QTest::newRow("beyond 65535") << TDumpArea::Rom << 0 << 65536 << QString();
-    QTest::newRow("negative") << TDumpArea::Rom << -1 << 5 << QString();
+    QTest::newRow("RAM above 8191 with page 32") << TDumpArea::Ram << 8200 << 8210 << true << u"D 8..18"_s;
+    QTest::newRow("stack") << TDumpArea::Stack << 8192 << 8192 << true << u"D 0..0"_s;
+    QTest::newRow("XRAM") << TDumpArea::Xram << 100 << 8300 << true << u"X 100..108"_s;
+    QTest::newRow("EEPROM not lowered") << TDumpArea::Eeprom << 8200 << 8210 << true << u"R 8200..8210"_s;
+    QTest::newRow("ROM") << TDumpArea::Rom << 0 << 255 << true << u"C 0..255"_s;
+    QTest::newRow("RAM in the reduced editor") << TDumpArea::Ram << 8200 << 8210 << false << u"D 8200..8210"_s;
+    QTest::newRow("end before start") << TDumpArea::Eeprom << 10 << 9 << true << QString();
+    QTest::newRow("beyond 65535") << TDumpArea::Rom << 0 << 65536 << true << QString();
+    QTest::newRow("negative") << TDumpArea::Rom << -1 << 5 << true << QString();
   }
   void dumpRange() {
     QFETCH(TDumpArea, area);
     QFETCH(int, start);
     QFETCH(int, end);
+    QFETCH(bool, lower);
     QFETCH(QString, items);
-    const auto r = DumpRange(area, start, end, 32);
+    const auto r = DumpRange(area, start, end, 32, lower);
     QCOMPARE(r ? u"%1 %2..%3"_s.arg(QChar::fromLatin1(r->Letter)).arg(r->First).arg(r->Last) : QString(), items);
   }
 
@@ -111,21 +114,29 @@ class TstEditorMemory : public QObject {
     QTest::addColumn<int>("start");
     QTest::addColumn<int>("target");
     QTest::addColumn<bool>("eeprom");
+    QTest::addColumn<bool>("reduced");  // the reduced editor's form
     QTest::addColumn<int>("crc");  // -1: refused
     QTest::addColumn<QString>("error");
     const QStringList dump{u"0\t1\ta"_s, u"1\t2\t"_s, u"2\t3\t"_s, u"3\t0\t"_s};
     const quint8 bytes[] = {1, 2, 3};
     const int stored = BlockChecksum(bytes, 3, 0, 3, false);
-    QTest::newRow("EEPROM 0..3") << dump << 0 << 3 << true << stored << QString();
-    QTest::newRow("RAM 0..3: the complement") << dump << 0 << 3 << false << (255 - stored) << QString();
-    QTest::newRow("pasted lines") << QStringList{u"0:1"_s, u"1:2"_s, u"2:3"_s, u"3:0"_s} << 0 << 3 << true << stored
+    QTest::newRow("EEPROM 0..3") << dump << 0 << 3 << true << false << stored << QString();
+    QTest::newRow("RAM 0..3: the complement") << dump << 0 << 3 << false << false << (255 - stored) << QString();
+    QTest::newRow("pasted lines") << QStringList{u"0:1"_s, u"1:2"_s, u"2:3"_s, u"3:0"_s} << 0 << 3 << true << false << stored
                                   << QString();
-    QTest::newRow("from a later line") << (QStringList{u"7\t9\t"_s} + dump) << 0 << 3 << true << stored << QString();
-    QTest::newRow("span above 1023") << dump << 0 << 1024 << true << -1 << u"Intervall: 0-1023"_s;
-    QTest::newRow("target before start") << dump << 3 << 2 << true << -1 << u"Intervall: 0-1023"_s;
-    QTest::newRow("line missing") << dump.mid(0, 3) << 0 << 3 << true << -1 << u"Bereichsüberschreitung!"_s;
-    QTest::newRow("start not dumped") << dump << 9 << 10 << true << -1 << u"Bereichsüberschreitung!"_s;
-    QTest::newRow("value no number") << QStringList{u"0\tx\t"_s, u"1\t2\t"_s} << 0 << 1 << true << -1
+    QTest::newRow("from a later line") << (QStringList{u"7\t9\t"_s} + dump) << 0 << 3 << true << false << stored << QString();
+    QTest::newRow("span above 1023") << dump << 0 << 1024 << true << false << -1 << u"Intervall: 0-1023"_s;
+    QTest::newRow("target before start") << dump << 3 << 2 << true << false << -1 << u"Intervall: 0-1023"_s;
+    QTest::newRow("line missing") << dump.mid(0, 3) << 0 << 3 << true << false << -1 << u"Bereichsüberschreitung!"_s;
+    QTest::newRow("start not dumped") << dump << 9 << 10 << true << false << -1 << u"Bereichsüberschreitung!"_s;
+    const QStringList reduced{u"4\t0\t"_s, u"5\t1\t"_s, u"6\t2\t"_s, u"7\t3\t"_s, u"8\t0\t"_s};
+    const quint8 three[] = {1, 2, 3};
+    QTest::newRow("reduced 5..8, RAM, no complement")
+        << reduced << 5 << 8 << false << true << BlockChecksum(three, 3, 0, 3, false) << QString();
+    QTest::newRow("reduced target 1024") << reduced << 5 << 1024 << false << true << -1 << u"Intervall: 0-1023"_s;
+    QTest::newRow("reduced: a pasted line stays") << QStringList{u"0:1"_s, u"1:2"_s} << 0 << 1 << true << true << -1
+                                                 << u"Bereichsüberschreitung!"_s;
+    QTest::newRow("value no number") << QStringList{u"0\tx\t"_s, u"1\t2\t"_s} << 0 << 1 << true << false << -1
                                      << u"Bereichsüberschreitung!"_s;
   }
   void checksum() {
@@ -133,9 +144,11 @@ class TstEditorMemory : public QObject {
     QFETCH(int, start);
     QFETCH(int, target);
     QFETCH(bool, eeprom);
+    QFETCH(bool, reduced);
     QFETCH(int, crc);
     QFETCH(QString, error);
-    const TDumpChecksum r = DumpChecksum(lines, start, target, eeprom);
+    const TDumpChecksum r =
+        DumpChecksum(lines, start, target, eeprom, reduced ? TDumpChecksumForm::Reduced : TDumpChecksumForm::Editor);
     QCOMPARE(r.Crc.value_or(-1), crc);
     QCOMPARE(r.Error, error);
   }

@@ -35,13 +35,13 @@ char DumpLetter(TDumpArea area) {
   return 'R';
 }
 
-std::optional<TDumpRange> DumpRange(TDumpArea area, int start, int end, int xramPage) {
+std::optional<TDumpRange> DumpRange(TDumpArea area, int start, int end, int xramPage, bool lower) {
   if (start < 0 || end > MaxAddress || end < start) return std::nullopt;
   TDumpRange r{DumpLetter(area), start, end};
-  if (area == TDumpArea::Ram || area == TDumpArea::Stack || area == TDumpArea::Xram) {
-    const int lower = xramPage * 256;
-    if (r.First >= XramBelow) r.First -= lower;
-    if (r.Last >= XramBelow) r.Last -= lower;
+  if (lower && (area == TDumpArea::Ram || area == TDumpArea::Stack || area == TDumpArea::Xram)) {
+    const int by = xramPage * 256;
+    if (r.First >= XramBelow) r.First -= by;
+    if (r.Last >= XramBelow) r.Last -= by;
     if (r.First < 0 || r.Last < r.First) return std::nullopt;
   }
   return r;
@@ -85,10 +85,12 @@ QString EepromDumpName(int address, const QList<TDumpNameBlock>& blocks, const s
   return eepromName(address);
 }
 
-TDumpChecksum DumpChecksum(QStringList& lines, int start, int target, bool eeprom) {
+TDumpChecksum DumpChecksum(QStringList& lines, int start, int target, bool eeprom, TDumpChecksumForm form) {
+  const bool reduced = form == TDumpChecksumForm::Reduced;
   const int n = target - start;
-  if (n < 0 || n > DumpChecksumSpan) return {std::nullopt, u"Intervall: 0-1023"_s};
+  if (n < 0 || (reduced ? target : n) > DumpChecksumSpan) return {std::nullopt, u"Intervall: 0-1023"_s};
   for (QString& line : lines) {
+    if (reduced) break;  // taken as they stand
     const int colon = int(line.indexOf(u':'));
     if (colon < 0) continue;
     line[colon] = u'\t';
@@ -111,7 +113,7 @@ TDumpChecksum DumpChecksum(QStringList& lines, int start, int target, bool eepro
   }
   const int sum = BlockChecksum(buffer.data(), int(buffer.size()), 0, n, false);
   if (sum < 0) return outOfRange;
-  return {eeprom ? sum : (~sum & 0xFF), {}};
+  return {eeprom || reduced ? sum : (~sum & 0xFF), {}};
 }
 
 QString CComChecksumText(const QString& text) {

@@ -21,14 +21,15 @@ enum class TDumpArea { Rom, Eeprom, Ram, Stack, Xram };
 char DumpLetter(TDumpArea area);
 
 // The dump's items: the letter and the first and last address sent. RAM,
-// stack and XRAM addresses above 8191 drop by the XRAM page x 256. Nullopt
-// for an address outside 0..65535 or an end before the start (nothing sent).
+// stack and XRAM addresses above 8191 drop by the XRAM page x 256 (not in
+// the reduced editor: lower false). Nullopt for an address outside 0..65535
+// or an end before the start (nothing sent).
 struct TDumpRange {
   char Letter = 'R';
   int First = 0;
   int Last = 0;
 };
-std::optional<TDumpRange> DumpRange(TDumpArea area, int start, int end, int xramPage);
+std::optional<TDumpRange> DumpRange(TDumpArea area, int start, int end, int xramPage, bool lower = true);
 // The two rows as typed: a row that is no number takes 0 (start) and 255 (end).
 std::pair<int, int> DumpRows(const QString& start, const QString& end);
 
@@ -55,12 +56,16 @@ QString EepromDumpName(int address, const QList<TDumpNameBlock>& blocks,
 // second fields of the n = target - start lines from the start's line summed
 // into a buffer of its own by the block checksum; EEPROM keeps it as the
 // device stores it, every other memory gets its complement.
+// The reduced editor's form takes the lines as they stand, never
+// complements, and bounds the target (not the span) by 1023.
+enum class TDumpChecksumForm { Editor, Reduced };
 struct TDumpChecksum {
   std::optional<int> Crc;
   QString Error;  // "Intervall: 0-1023" or "Bereichsüberschreitung!"
 };
 inline constexpr int DumpChecksumSpan = 1023;
-TDumpChecksum DumpChecksum(QStringList& lines, int start, int target, bool eeprom);
+TDumpChecksum DumpChecksum(QStringList& lines, int start, int target, bool eeprom,
+                           TDumpChecksumForm form = TDumpChecksumForm::Editor);
 
 // The ChipCom CRC of a typed telegram ("03 50 0": spaces skipped, two digits
 // a byte, a single last digit dropped) as two upper-case hex digits; empty

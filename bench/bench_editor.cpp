@@ -20,6 +20,7 @@
 #include "tools/common/toolcore.h"
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
+#include "tools/editor/editormemorypage.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "shell/linechart.h"
 #include "tools/editor/pagebuilders.h"
@@ -132,6 +133,38 @@ void benchEditorFsWrite(QTextStream& out) {
                          BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000) && editor.ReadEnabled(EpFS);
     return written ? Timed(timer, sim) : QString();
   });
+}
+
+// The memory page's dump of 1,024 EEPROM bytes at 2400 Bd with their names,
+// against the wire's own time for its items.
+void benchEditorDump(QTextStream& out) {
+  constexpr int kBaud = 2400;
+  constexpr int kBytes = 1024;
+  TEepromBenchRig rig(QStringLiteral("editor-lab"), kBaud, 18, QStringLiteral("lab"));
+  if (!rig.StartAndOpen(out, "editor_dump_1024_2400bd")) return;
+  const QString file = WriteEepromSymbolFile(WorkDir, rig.Profile());
+  TSilentPrompts prompts;
+  TDeviceTable table;
+  TEditorFrame frame(table, WorkDir);
+  if (file.isEmpty() || !frame.Open(TBusDevice::Create(QStringLiteral("Entwicklung"), file))) {
+    out << "BENCH editor_dump_1024_2400bd failed: no description\n";
+    return;
+  }
+  TToolCore tool(TWindowContext::ForTool(QStringLiteral("frmEEpromDyn"), QString(), {}));
+  tool.Adopt(frame.Device());
+  TEditorCore editor(tool, frame);
+  TEditorMemory memory(tool, editor);
+  memory.End = QString::number(kBytes - 1);
+  QElapsedTimer timer;
+  timer.start();
+  if (!memory.Dump() || !BenchWaitUntil([&] { return !memory.DumpBusy(); }, 1800000) ||
+      memory.Lines.size() != kBytes) {
+    out << "BENCH editor_dump_1024_2400bd failed: " << memory.Lines.size() << " lines\n";
+    return;
+  }
+  out << "BENCH editor_dump_1024_2400bd " << timer.elapsed() << " ms (wire lower bound "
+      << EepromItemsWireMs(kBytes, kBaud) << " ms, " << kBytes << " items)\n";
+  editor.Close();
 }
 
 // The process poll with "Service asap" over two P-variables at 2400 Bd: the

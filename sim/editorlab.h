@@ -9,6 +9,11 @@
 //                            INT_EEA_ID_NR_KLS_2 on)
 // checksum bytes included. Every request is logged as "redund N"; one whose
 // block the table lacks changes nothing.
+// Test-bench commands: a word written with 'S' to init_order_byte, low byte
+// (init_order_byte + 1) first, is taken when its high byte arrives and
+// answered in the same two bytes with its acknowledgement, a placeholder
+// rule: the word's bitwise complement for the 25 known commands, FFFF (the
+// general error) for any other word; logged as "command XXXX".
 // Values that move, so that a poll of them shows change: each read of the RAM
 // cell labCount_uc over the wire counts it up by one first (255 wraps to 0),
 // each read of labBits_un8_b3 toggles its bit 3 first.

@@ -52,9 +52,9 @@ class TstEditorPVars : public QObject {
     QCOMPARE(t->Captions(), QStringList({u"Bit"_s, u"UChar"_s, u"SChar"_s, u"SInt (HL)"_s, u"UInt (HL)"_s,
                                          u"U2Byte (LH)"_s, u"U3Byte (LMH)"_s, u"SInt(LH)"_s, u"UI32"_s, u"SI32"_s}));
     QCOMPARE(t->Autos.size(), 6);
-    // The ten bus addresses, none twice.
-    QSet<quint8> addresses(std::begin(EditorBusAddresses), std::end(EditorBusAddresses));
-    QCOMPARE(addresses.size(), 10);
+    // The ten bus addresses in item order, none twice (the loader refuses a repeat).
+    QCOMPARE(t->Addresses, (QList<quint8>{0x03, 0x13, 0x33, 0x73, 0xF3, 0x1F, 0x3F, 0x7F, 0x10, 0xF1}));
+    QCOMPARE(EditorBusAddresses(), t->Addresses);
   }
 
   void refusedTables_data() {
@@ -66,6 +66,8 @@ class TstEditorPVars : public QObject {
     QTest::newRow("auto unknown caption") << u"type;Bit;Bit;0;1\nauto;_uc;UChar\n"_s << u":2: unknown caption"_s;
     QTest::newRow("auto twice") << u"type;Bit;Bit;0;1\nauto;_b;Bit\nauto;_b;Bit\n"_s << u":3: name part"_s;
     QTest::newRow("no Bit") << u"type;UChar;UChar;0;255\n"_s << u"no type \"Bit\""_s;
+    QTest::newRow("address twice") << u"type;Bit;Bit;0;1\naddress;13\naddress;13\n"_s << u":3: address"_s;
+    QTest::newRow("address not hex") << u"type;Bit;Bit;0;1\naddress;1G\n"_s << u":2: \"address;"_s;
   }
   void refusedTables() {
     QFETCH(QString, text);
@@ -285,6 +287,20 @@ class TstEditorPVars : public QObject {
   }
 
   // ---- logger ----
+  // The boxes of "Prozesswerte": five columns, three once a caption is longer than 29 characters.
+  void bitColumns_data() {
+    QTest::addColumn<QStringList>("captions");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("none") << QStringList() << 5;
+    QTest::newRow("29 characters") << QStringList{u"a"_s, QString(29, u'x')} << 5;
+    QTest::newRow("30 characters") << QStringList{u"a"_s, QString(30, u'x')} << 3;
+  }
+  void bitColumns() {
+    QFETCH(QStringList, captions);
+    QFETCH(int, columns);
+    QCOMPARE(BitColumns(captions), columns);
+  }
+
   void scroll_data() {
     QTest::addColumn<bool>("stream");
     QTest::addColumn<bool>("compressed");

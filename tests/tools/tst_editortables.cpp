@@ -8,6 +8,7 @@
 
 #include "tools/editor/editorform.h"
 #include "tools/editor/editorframe.h"
+#include "core/strtools.h"
 #include "tools/editor/editortables.h"
 
 using namespace Qt::StringLiterals;
@@ -56,6 +57,53 @@ class TstEditorTables : public QObject {
     QCOMPARE(EditorTestCommands().size(), 25);
     QCOMPARE(list->first().Text, u"Kaltstart;01C7"_s);
     QCOMPARE(list->at(15).Text, u"zykl. Reset µCA;3069"_s);  // read as UTF-8
+  }
+
+  // The acknowledgement list: one entry per command in its order, the general
+  // error after "Special Fkt 2*3"; every word by the placeholder rule (the
+  // command word's complement, the general error FFFF); none twice.
+  void programTestAcks() {
+    QString error;
+    const auto table = LoadEditorTestTable(u":/tools/editortestcmds.txt"_s, &error);
+    QVERIFY2(table, qPrintable(error));
+    QCOMPARE(table->Acks.size(), 26);
+    QCOMPARE(EditorTestAcks(), table->Acks);
+    const int error21 = 21;
+    QCOMPARE(table->Acks.at(error21), u"FFFF;Allgemeiner Fehler"_s);
+    QCOMPARE(table->Commands.at(error21 - 1).Text.section(u';', 0, 0), u"Special Fkt 2*3"_s);
+    QSet<QString> words;
+    for (int i = 0; i < table->Acks.size(); ++i) {
+      const QString word = table->Acks[i].section(u';', 0, 0);
+      words << word;
+      if (i == error21) continue;
+      const TTestCommand& c = table->Commands.at(i < error21 ? i : i - 1);
+      QCOMPARE(word, IntToHexBytes(~c.Code.toUInt(nullptr, 16) & 0xFFFFu, 2));
+      QCOMPARE(table->Acks[i].section(u';', 1).trimmed(), c.Text.section(u';', 0, 0));
+    }
+    QCOMPARE(words.size(), 26);
+    QCOMPARE(table->Acks.at(22), u"C53C; Basis Calib CES Start"_s);
+    // The checksum presets with their targets.
+    QCOMPARE(table->CrcPresets.size(), 4);
+    QCOMPARE(EditorCrcPresets().size(), 4);
+    QCOMPARE(table->CrcPresets[1].Text, u"197;NFS CRC-YJ928"_s);
+    QCOMPARE(table->CrcPresets[1].Value, quint8(197));
+    QCOMPARE(table->CrcPresets[1].Target, u"EEAEPKCRC"_s);
+    QCOMPARE(table->CrcPresets[3].Target, u"EEAEPVCRC"_s);
+  }
+
+  // The word read back chooses its entry; a word no entry holds chooses none.
+  void ackFound_data() {
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<int>("index");
+    QTest::newRow("Kaltstart") << u"FE38"_s << 0;
+    QTest::newRow("general error") << u"FFFF"_s << 21;
+    QTest::newRow("unknown") << u"1234"_s << -1;
+    QTest::newRow("nothing read") << QString() << -1;
+  }
+  void ackFound() {
+    QFETCH(QString, word);
+    QFETCH(int, index);
+    QCOMPARE(TestAckIndex(EditorTestAcks(), word), index);
   }
 
   // The layout of the fixed controls: the ten pages in tab order, each name
@@ -140,6 +188,14 @@ class TstEditorTables : public QObject {
     QTest::newRow("name twice") << true << u"A;0001\r\nA;0002\r\n"_s << u"2: command \"A\" given twice"_s;
     QTest::newRow("code twice") << true << u"A;0001\nB;0001\n"_s << u"2: code 0001 given twice"_s;
     QTest::newRow("no commands") << true << u"# none\n"_s << u" no commands"_s;
+    QTest::newRow("acknowledgement word") << true << u"A;0001\nack\tfffe;A\n"_s
+                                          << u"2: \"ack<TAB><word>;<name>\" with four upper-case hex digits expected"_s;
+    QTest::newRow("preset above 255") << true << u"A;0001\ncrc\t256;X\tEEA_CONST_CRC\n"_s
+                                      << u"2: \"crc<TAB><value>;<caption><TAB><target>\" expected"_s;
+    QTest::newRow("preset without target") << true << u"A;0001\ncrc\t5;X\n"_s
+                                           << u"2: \"crc<TAB><value>;<caption><TAB><target>\" expected"_s;
+    QTest::newRow("acknowledgement twice") << true << u"A;0001\nack\tFFFE;A\nack\tFFFE;B\n"_s
+                                           << u"3: acknowledgement \"FFFE;B\" given twice"_s;
   }
   void refused() {
     QFETCH(bool, commands);

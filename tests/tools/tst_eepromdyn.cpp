@@ -15,6 +15,16 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
+#include <QFile>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QLegend>
+#include <QPushButton>
+#include "core/messages.h"
+#include "core/widgets/checkgroup.h"
+#include "core/widgets/editgroup.h"
+#include "tools/editor/editorlogger.h"
+#include "tools/editor/editorpvars.h"
 
 #include "core/busdevice.h"
 #include "core/widgets/radiogroup.h"
@@ -31,6 +41,7 @@
 #include "tests/support/radi2wire.h"
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
+#include "tools/editor/editormemorypage.h"
 #include "shell/linechart.h"
 #include <QLineSeries>
 #include <QValueAxis>
@@ -65,6 +76,16 @@ TfrmEEpromDyn* OpenAfterScan(TMainFormRig& rig, ScriptedPrompts& prompts, std::o
   auto* window = qobject_cast<TfrmEEpromDyn*>(frames.first()->widget());
   return window && window->Core() ? window : nullptr;
 }
+
+// The editor opened after a scan, with what it was opened on.
+struct TLabWindow {
+  TMainFormRig Rig;
+  ScriptedPrompts Prompts;
+  std::optional<SimEepromProfile> Profile;
+  TMainForm* Form = nullptr;
+  QList<QMdiSubWindow*> Frames;
+  TfrmEEpromDyn* Open() { return OpenAfterScan(Rig, Prompts, Profile, Form, Frames); }
+};
 
 // Types text into a row's edit as the user does.
 void Type(QWidget* window, const QString& edit, const QString& text) {
@@ -182,12 +203,9 @@ class TstEepromDyn : public QObject {
   // editor.
   void readsTheScannedDevice() {
     TEepromJobEngine::ReadDelayMs = 0;
-    TMainFormRig rig;
-    ScriptedPrompts prompts;
-    std::optional<SimEepromProfile> profile;
-    TMainForm* mainForm = nullptr;
-    QList<QMdiSubWindow*> frames;
-    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, mainForm, frames);
+    TLabWindow lab;
+    auto& [rig, prompts, profile, mainForm, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
     QVERIFY(window);
     TMainForm& form = *mainForm;
 
@@ -245,12 +263,9 @@ class TstEepromDyn : public QObject {
   // reset, the system statistics read and decoded into MemoSys.
   void writesFromTheWindow() {
     TEepromJobEngine::ReadDelayMs = 0;
-    TMainFormRig rig;
-    ScriptedPrompts prompts;
-    std::optional<SimEepromProfile> profile;
-    TMainForm* form = nullptr;
-    QList<QMdiSubWindow*> frames;
-    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, form, frames);
+    TLabWindow lab;
+    auto& [rig, prompts, profile, form, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
     QVERIFY(window);
     TEditorCore& core = *window->Core();
     window->PgCtrlDyn->setCurrentIndex(EpFS);
@@ -300,12 +315,9 @@ class TstEepromDyn : public QObject {
   // "Prozesswerte" shows, withdrawn on another page; closing the window
   // releases the stream window.
   void functionsOfTheWindow() {
-    TMainFormRig rig;
-    ScriptedPrompts prompts;
-    std::optional<SimEepromProfile> profile;
-    TMainForm* mainForm = nullptr;
-    QList<QMdiSubWindow*> frames;
-    TfrmEEpromDyn* window = OpenAfterScan(rig, prompts, profile, mainForm, frames);
+    TLabWindow lab;
+    auto& [rig, prompts, profile, mainForm, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
     QVERIFY(window);
     TEditorFunctions& fn = *window->Functions();
     const int anf = profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address;
@@ -346,6 +358,255 @@ class TstEepromDyn : public QObject {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(StreamWindowHandle.isNull());
     QVERIFY(prompts.AllAnswered());
+    mainForm->close();
+  }
+
+  // The controls of "Funktionen", "Prozesswerte" and "Logger" without a
+  // device: an edit with a length is typed into (its text reaches the
+  // functions), one without only shows; the cyclic sending enables the
+  // interval edits; a symbol chosen by double click with its automatic type,
+  // added, deleted by double click; a *.PVR file loaded and visualised into
+  // boxes and rows sized by their rule; the logger's buttons.
+  void functionControls() {
+    TToolWindowRig rig;
+    QVERIFY(rig.Start());
+    const QString syc = WriteEditorLabSymbols(rig.Rig.Dir());
+    rig.Prompts.ExpectOpenFile(syc);
+    auto* window = rig.Open<TfrmEEpromDyn>(FormName);
+    QVERIFY(window && window->Functions());
+    QVERIFY2(rig.Prompts.AllAnswered(), qPrintable(rig.Prompts.Shown().join(u'\n')));
+    TEditorFunctions& fn = *window->Functions();
+
+    auto* send = window->findChild<QLineEdit*>(u"EdtSendstring"_s);
+    QVERIFY(send && !send->isReadOnly() && send->isEnabled());
+    QCOMPARE(send->maxLength(), 40);
+    QCOMPARE(send->text(), u"R,0,0"_s);
+    QCOMPARE(window->findChild<QLabel*>(u"LblSendstring"_s)->buddy(), send);
+    Type(window, u"EdtSendstring"_s, u"W,5,7"_s);
+    QCOMPARE(fn.SendString, u"W,5,7"_s);
+    QCOMPARE(window->Form().Control(u"EdtSendstring"_s)->Text, u"W,5,7"_s);
+    QVERIFY(!window->findChild<QLineEdit*>(u"EdtReceivedString"_s));
+    QVERIFY(window->findChild<QLabel*>(u"EdtReceivedString"_s));
+    QCOMPARE(window->findChild<QLabel*>(u"LblReceivedString"_s)->text(), u"Antwort:"_s);
+    QCOMPARE(window->findChild<QLabel*>(u"Label1"_s)->text(), u"P-Variablenliste:"_s);
+    auto* init = window->findChild<RadioGroup*>(u"RGrpInitcmds"_s);
+    QCOMPARE(init->Count(), 3);
+    QCOMPARE(init->ItemIndex(), 0);
+    auto* interval = window->findChild<QLineEdit*>(u"EdtInterval"_s);
+    QVERIFY(!interval->isEnabled() && !window->findChild<QLineEdit*>(u"EdtTime"_s)->isEnabled());
+    Click(window, u"ChkBxCyclic"_s);
+    QVERIFY(fn.Cyclic() && interval->isEnabled() && window->findChild<QLabel*>(u"lblInterval"_s)->isEnabled());
+    Type(window, u"EdtInterval"_s, u"3"_s);
+    QCOMPARE(fn.Interval, u"3"_s);
+    Click(window, u"ChkBxCyclic"_s);
+    QVERIFY(!fn.Cyclic() && !interval->isEnabled());
+
+    // A symbol chosen: the comment and, with the automatic type, its type.
+    auto* types = window->findChild<RadioGroup*>(u"RGrpDataTyp"_s);
+    QCOMPARE(types->Count(), 10);
+    types->Button(2)->click();
+    QCOMPARE(fn.TypeCaption, u"SChar"_s);
+    Click(window, u"ChkBxAutoType"_s);
+    const auto symbol = window->LstBxVar->findItems(u"labCount_uc/"_s, Qt::MatchStartsWith);
+    QCOMPARE(symbol.size(), 1);
+    Click(window, u"BtnSelVal"_s);  // no symbol chosen: nothing
+    QVERIFY(fn.SelVars.isEmpty());
+    window->LstBxVar->setCurrentItem(symbol.first());
+    emit window->LstBxVar->itemDoubleClicked(symbol.first());
+    QCOMPARE(window->findChild<QLineEdit*>(u"EdtKommentar"_s)->text(), symbol.first()->text());
+    QCOMPARE(types->ItemIndex(), 1);
+    Type(window, u"EdtGain"_s, u"2"_s);
+    Click(window, u"BtnSelVal"_s);
+    auto* selVars = window->findChild<QListWidget*>(u"LstBxSelVar"_s);
+    QCOMPARE(selVars->count(), 1);
+    QVERIFY(selVars->item(0)->text().startsWith(u"labCount_uc;%1;UChar;0;2;"_s.arg(symbol.first()->text())));
+    emit selVars->itemDoubleClicked(selVars->item(0));
+    QCOMPARE(selVars->count(), 0);
+    // The bit list: its lines are bits, the type choice is disabled; back on the RAM list it is enabled.
+    window->RGrpLists->Button(1)->click();
+    QVERIFY(!types->isEnabled());
+    QCOMPARE(types->ItemIndex(), 0);
+    window->RGrpLists->Button(0)->click();
+    QVERIFY(types->isEnabled());
+
+    // A list loaded and visualised: a row per value, a box per bit; a caption
+    // longer than 29 characters puts the boxes into three columns.
+    const QString longBit = u"Bit 3 mit einer langen Beschreibung"_s;
+    const QString pvr = rig.Rig.Dir() + u"/lab.PVR"_s;
+    QFile file(pvr);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(u"labCount_uc;Counter;UChar;0;2;6,0\nlabBits_un8_b3;%1;Bit;0;1;6,0\nlabBits_un8_b3;kurz;Bit;0;1;6,0\n"_s
+                   .arg(longBit).toUtf8());
+    file.close();
+    rig.Prompts.ExpectOpenFile(pvr);
+    Click(window, u"BtnLoadList"_s);
+    QCOMPARE(selVars->count(), 3);
+    Click(window, u"BtnVisiVars"_s);
+    QCOMPARE(window->EGrpByteVars->RowCount(), 1);
+    QCOMPARE(window->EGrpByteVars->GetLabelText(0), u"Counter"_s);
+    QVERIFY(window->EGrpByteVars->pReadOnly());
+    QCOMPARE(window->EGrpByteVars->Columns(), 3);
+    QCOMPARE(window->EGrpByteVars->height(), window->EGrpByteVars->sizeHint().height() + ByteRowsExtraHeight);
+    QCOMPARE(window->ChkGrpBits->BoxCount(), 2);
+    QCOMPARE(window->ChkGrpBits->GetBox(0)->text(), longBit);
+    QCOMPARE(window->ChkGrpBits->Columns(), 3);
+    QCOMPARE(window->ChkGrpBits->height(), window->ChkGrpBits->sizeHint().height() + BitBoxesExtraHeight);
+    QCOMPARE(window->ChartLogger->Series(3)->name(), u"kurz"_s);
+    Click(window, u"btnPVarsClear"_s);
+    QCOMPARE(selVars->count(), 0);
+
+    // The logger's buttons: "Save Data" only after a recording, the captions
+    // following the state, the legend's place and the lines' width by their boxes.
+    auto* startStop = window->findChild<QPushButton*>(u"BtnStartStop"_s);
+    auto* save = window->findChild<QPushButton*>(u"BtnSaveData"_s);
+    QVERIFY(!save->isEnabled());
+    QCOMPARE(window->ChartLogger->chart()->legend()->alignment(), Qt::AlignRight);
+    Click(window, u"ChkBxLegendBottom"_s);
+    QCOMPARE(window->ChartLogger->chart()->legend()->alignment(), Qt::AlignBottom);
+    Click(window, u"ChkBxLines"_s);
+    QCOMPARE(window->ChartLogger->Series(1)->pen().width(), 2);
+    Click(window, u"BtnStartStop"_s);
+    QVERIFY(fn.LoggerRunning() && !save->isEnabled());
+    QCOMPARE(startStop->text(), u"&Stop"_s);
+    QCOMPARE(window->ChartLogger->RangeTo() - window->ChartLogger->RangeFrom(), LoggerViewMs);
+    rig.Prompts.ExpectInput(u"Min;Max:"_s, u"-5;5"_s);
+    Click(window, u"BtnMinMax"_s);
+    QCOMPARE(window->ChartLogger->LeftAxis()->min(), -5.0);
+    QCOMPARE(window->ChartLogger->LeftAxis()->max(), 5.0);
+    Click(window, u"BtnStartStop"_s);
+    QVERIFY(!fn.LoggerRunning() && save->isEnabled());
+    QCOMPARE(startStop->text(), u"&Start"_s);
+
+    // The stream logging: the cyclic logger's button disabled, the lines
+    // "Wert <k>" in the chart, a value posted as the terminal posts it drawn.
+    rig.Prompts.ExpectInput(u"Anzahl Werte eingeben:"_s, u"3"_s);
+    Click(window, u"btnOvrex"_s);
+    QVERIFY(!startStop->isEnabled());
+    QCOMPARE(window->findChild<QPushButton*>(u"BtnStartStopOvrex"_s)->text(), u"Stop"_s);
+    QCOMPARE(window->ChartLogger->Series(3)->name(), u"Wert 3"_s);
+    QCOMPARE(window->ChartLogger->BottomAxis()->format(), u"hh:mm:ss.zzz"_s);
+    PostMessage(StreamWindowHandle, WM_STREAM_VALUE, 700, 2);
+    QVERIFY(WaitUntil([&] { return fn.Lines().Line(2).Points.size() == 1; }, 20000));
+    Click(window, u"BtnStartStopOvrex"_s);
+    QVERIFY(save->isEnabled() && !startStop->isEnabled());
+    QVERIFY(rig.Prompts.AllAnswered());
+  }
+
+  // The same controls on the laboratory device after a scan: the typed send
+  // string's answer shown, a typed write held by the device; P-variables
+  // loaded and visualised follow the device's moving values in their row and
+  // box while "Prozesswerte" shows; the logger started by its button keeps
+  // the poll on another page; its points saved as *.XYF and read back.
+  void functionControlsOnTheDevice() {
+    TLabWindow lab;
+    auto& [rig, prompts, profile, mainForm, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
+    QVERIFY(window);
+    TEditorFunctions& fn = *window->Functions();
+    const int anf = profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address;
+    Type(window, u"EdtSendstring"_s, u"R,%1,0"_s.arg(anf + 2));
+    Click(window, u"BtnSend"_s);
+    QCOMPARE(window->findChild<QLabel*>(u"EdtReceivedString"_s)->text(), u"20"_s);
+    Type(window, u"EdtSendstring"_s, u"W,%1,33"_s.arg(anf + 3));
+    Click(window, u"BtnSend"_s);
+    QCOMPARE(rig.Sim->Radi2Memory().Read('R', anf + 3), 33);
+
+    const QString pvr = rig.Dir() + u"/lab.PVR"_s;
+    QFile file(pvr);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s.toUtf8());
+    file.close();
+    prompts.ExpectOpenFile(pvr);
+    Click(window, u"BtnLoadList"_s);
+    Click(window, u"BtnVisiVars"_s);
+    window->PgCtrlDyn->setCurrentIndex(EpPVars);
+    QSet<QString> counts;
+    QSet<bool> bits;
+    QVERIFY(WaitUntil([&] {
+      counts.insert(window->EGrpByteVars->GetEditText(0));
+      bits.insert(window->ChkGrpBits->IsChecked(0));
+      return counts.size() >= 3 && bits.size() == 2;
+    }, 30000));
+    QCOMPARE(window->EGrpByteVars->GetEditText(0), fn.RowTexts.first());
+    window->PgCtrlDyn->setCurrentIndex(EpLogger);
+    QVERIFY(!window->Core()->ProcessPoller().Queued());
+    Click(window, u"BtnStartStop"_s);
+    window->PgCtrlDyn->setCurrentIndex(EpFunc);
+    QVERIFY(WaitUntil([&] { return fn.Lines().Line(1).Points.size() >= 3; }, 30000));
+    window->PgCtrlDyn->setCurrentIndex(EpLogger);
+    Click(window, u"BtnStartStop"_s);
+    const QString xyf = rig.Dir() + u"/lab.XYF"_s;
+    prompts.ExpectMessage(QString::fromUtf8(TEditorFunctions::XyfQuestion), PbYes).ExpectSaveFile(xyf);
+    Click(window, u"BtnSaveData"_s);
+    QVERIFY(prompts.AllAnswered());
+    QFile saved(xyf);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(saved.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY(rows.value(0).startsWith(u"\t\tCounter\t\t\tBit 3"_s));
+    QCOMPARE(rows.size() - 1, int(std::max(fn.Lines().Line(1).Points.size(), fn.Lines().Line(2).Points.size())));
+    mainForm->close();
+  }
+
+  // The memory and ion pages on the laboratory device after a scan: a dump
+  // into MemoMemory with names and the checksum over it; a test-bench command
+  // sent with "autom. Lesen" and its acknowledgement chosen; the ion bytes
+  // read and written from the measured value; closed mid-dump, nothing more sent.
+  void memoryPagesOnTheDevice() {
+    TEepromJobEngine::ReadDelayMs = 0;
+    TEditorMemory::AutoReadMs = 20;
+    TLabWindow lab;
+    auto& [rig, prompts, profile, mainForm, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
+    QVERIFY(window && window->Memory());
+    window->PgCtrlDyn->setCurrentIndex(EpMemory);
+    QVERIFY(window->findChild<QCheckBox*>(u"ChkBxInvCRC"_s)->isChecked());
+    Type(window, u"EGrpMemAdrs/1"_s, u"47"_s);
+    Click(window, u"BtnReadMem"_s);
+    QVERIFY(WaitUntil([&] { return !window->Memory()->DumpBusy(); }, 30000));
+    const QStringList lines = window->MemoMemory->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), 48);
+    const int fs = profile->Table.PlaceOf(u"EEA_CONST_ANF"_s)->Address;
+    const int crc = profile->Table.PlaceOf(u"EEA_CONST_CRC"_s)->Address;
+    QVERIFY(lines[fs].endsWith(u"\tMB_0003"_s));
+    Type(window, u"EGrpCRCAdrs/0"_s, QString::number(fs));
+    Type(window, u"EGrpCRCAdrs/1"_s, QString::number(crc));
+    Click(window, u"BtnClC_CRC"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpCRCAdrs/2"_s)->text(),
+             QString::number(rig.Sim->Radi2Memory().Read('R', crc)));
+
+    window->CbBxPruefbefehl->setCurrentIndex(0);
+    Click(window, u"ChkBxAutoRead"_s);
+    Click(window, u"BtnPruefSend"_s);
+    auto* ack = window->findChild<QComboBox*>(u"CbBxPruefAck"_s);
+    QVERIFY(WaitUntil([&] { return ack->currentIndex() == 0; }, 30000));
+    QCOMPARE(ack->currentText(), u"FE38;Kaltstart"_s);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpPruefData/2"_s)->text(), u"FE"_s);
+
+    window->PgCtrlDyn->setCurrentIndex(EpIon);
+    const int z = profile->Table.PlaceOf(u"Z_ION"_s)->Address;
+    const int kalib = profile->Table.PlaceOf(u"EEA_ION_KALIB"_s)->Address;
+    rig.Sim->Radi2Memory().SetByte(SimRadi2Memory::Ram, z, 100);
+    Click(window, u"BtnReadKalib"_s);
+    QVERIFY(WaitUntil([&] { return window->findChild<QLineEdit*>(u"EGrpIonKalib/0"_s)->text() == u"100"_s; }, 30000));
+    QVERIFY(WaitUntil([&] { return !window->Memory()->IonBusy(); }, 30000));
+    Click(window, u"BtnWriteKalib"_s);
+    QVERIFY(WaitUntil([&] { return rig.Sim->Radi2Memory().Read('R', kalib + 3) == 155; }, 30000));
+    for (int k = 0; k < 4; ++k) QCOMPARE(rig.Sim->Radi2Memory().Read('R', kalib + k), k % 2 ? 155 : 100);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpIonKalib/2"_s)->text(), u"155"_s);
+    QVERIFY(prompts.AllAnswered());
+
+    // Closed mid-dump: nothing more goes on the wire.
+    window->PgCtrlDyn->setCurrentIndex(EpMemory);
+    Type(window, u"EGrpMemAdrs/1"_s, u"255"_s);
+    rig.Sim->ClearRadi2Items();
+    Click(window, u"BtnReadMem"_s);
+    QVERIFY(WaitUntil([&] { return Radi2Wire(*rig.Sim).size() >= 2; }, 30000));
+    frames.first()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qsizetype sent = Radi2Wire(*rig.Sim).size();
+    QTest::qWait(300);
+    QVERIFY(Radi2Wire(*rig.Sim).size() <= sent + 1);  // the item on the line when it closed
+    QVERIFY(Radi2Wire(*rig.Sim).size() < 256);
     mainForm->close();
   }
 

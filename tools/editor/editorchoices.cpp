@@ -1,6 +1,7 @@
 #include "tools/editor/editorchoices.h"
 
 #include "core/busdevice.h"
+#include "tools/editor/editorpvars.h"
 #include "tools/editor/editortables.h"
 
 namespace {
@@ -32,8 +33,8 @@ TEditorChoices::TEditorChoices(std::shared_ptr<TBusDevice> device, const QString
   m_addressShown = !protocolName.isEmpty() && protocolName.toUpper() != QLatin1String("SCOM");
   if (m_addressShown && d.BusAddr) {
     const quint8 master = d.BusAddr->Bytes[1];
-    for (int i = 0; i < int(std::size(EditorBusAddresses)); ++i)
-      if (EditorBusAddresses[i] == master) m_address = i;
+    for (int i = 0; i < int(EditorBusAddresses().size()); ++i)
+      if (EditorBusAddresses()[i] == master) m_address = i;
   }
 }
 
@@ -49,12 +50,12 @@ void TEditorChoices::ChooseList(int item) {
 }
 
 void TEditorChoices::ChooseAddress(int item) {
-  if (!m_device || !m_device->BusAddr || item < 0 || item >= int(std::size(EditorBusAddresses)) ||
+  if (!m_device || !m_device->BusAddr || item < 0 || item >= int(EditorBusAddresses().size()) ||
       item == m_address)
     return;
   m_address = item;
-  m_device->BusAddr->Bytes[1] = EditorBusAddresses[item];
-  m_device->BusAddr->Bytes[2] = quint8(EditorBusAddresses[item] + 5);
+  m_device->BusAddr->Bytes[1] = EditorBusAddresses()[item];
+  m_device->BusAddr->Bytes[2] = quint8(EditorBusAddresses()[item] + 5);
 }
 
 QStringList TEditorChoices::TestCommands() const {
@@ -70,3 +71,5 @@ void TEditorChoices::ChooseTestCommand(int item) {
   m_testRows[0] = commands[item].Code.left(2);
   m_testRows[1] = commands[item].Code.mid(2, 2);
 }
+
+const QList<quint8>& EditorBusAddresses() { return PVarTables().Addresses; }

@@ -8,14 +8,15 @@
 // description's master address. Choosing an address sets the description's
 // master address and its slave address (master + 5).
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 class TBusDevice;
 
-// The bus addresses of the choice's items, in item order.
-inline constexpr quint8 EditorBusAddresses[] = {0x03, 0x13, 0x33, 0x73, 0xF3, 0x1F, 0x3F, 0x7F, 0x10, 0xF1};
+// The bus addresses of the choice's items, in item order (a row kind of the P-variables' table).
+const QList<quint8>& EditorBusAddresses();
 
 class TEditorChoices {
  public:

@@ -318,6 +318,7 @@ void TEditorFunctions::StartStop() {
     LeftMax = 100;
     ApplyLineWidth();
     m_running = true;
+    m_recorded = true;
     m_paused = false;
     m_core.SetLoggerRunning(true);
   } else {
@@ -434,6 +435,7 @@ void TEditorFunctions::StartStopStream() {
   if (m_closed) return;
   m_streamRunning = !m_streamRunning;
   if (m_streamRunning) {
+    m_recorded = true;
     AxisMax = now();
     AxisMin = AxisMax - StreamViewMs;
     StreamFormat = true;

@@ -110,7 +110,8 @@ class TEditorFunctions : public QObject {
   bool StartStopEnabled = true;
   bool LoggerRunning() const { return m_running; }
   bool LoggerTimerActive() const { return m_loggerTimer.isActive(); }
-  bool SaveEnabled() const { return !m_running && !m_streamRunning; }
+  // "Save Data": disabled until a recording was started, then while one runs.
+  bool SaveEnabled() const { return m_recorded && !m_running && !m_streamRunning; }
   void StartStop();
   void Pause();
   bool Paused() const { return m_paused; }
@@ -170,6 +171,7 @@ class TEditorFunctions : public QObject {
   bool m_running = false;
   bool m_paused = false;
   bool m_streamRunning = false;
+  bool m_recorded = false;
   bool m_closed = false;
   int m_answers = 0;
   int m_exchangeSerial = 0;

@@ -77,6 +77,14 @@ std::optional<TPVarTables> LoadPVarTables(const QString& fileName, QString* erro
       tables.Autos << TPVarAuto{f[1], f[2]};
       return {};
     }
+    if (f[0] == u"address"_s) {
+      bool ok = false;
+      const uint a = f.value(1).toUInt(&ok, 16);
+      if (f.size() != 2 || f[1].size() != 2 || !ok) return u"\"address;<two hex digits>\" expected"_s;
+      if (tables.Addresses.contains(quint8(a))) return u"address \"%1\" given twice"_s.arg(f[1]);
+      tables.Addresses << quint8(a);
+      return {};
+    }
     return u"unknown kind \"%1\""_s.arg(f[0]);
   });
   if (!ok) return std::nullopt;
@@ -221,4 +229,10 @@ QList<TPVarPlan> PlanPVars(const QStringList& lines) {
     plans << p;
   }
   return plans;
+}
+
+int BitColumns(const QStringList& captions) {
+  for (const QString& caption : captions)
+    if (caption.size() > BitCaptionLongest) return BitColumnsNarrow;
+  return BitColumnsWide;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The EEPROM editor's P-variables without widgets: the lines of the list
+// The EEPROM editor's P-variables without widgets (and, in the same table,
+// the master addresses of its bus address choice): the lines of the list
 // ("<name>;<comment>;<type caption>;<offset>;<gain>;<precision>,<decimals>"),
 // their *.PVR files, the type captions with their data types and plot ranges
 // and the automatic type choice (tools/data/editorpvars.txt), and what a
@@ -33,12 +34,14 @@ struct TPVarAuto {
 struct TPVarTables {
   QList<TPVarType> Types;
   QList<TPVarAuto> Autos;
+  QList<quint8> Addresses;  // the bus address choice's master addresses
   const TPVarType* Type(const QString& caption) const;
   QStringList Captions() const;
 };
-// Refused: an unknown kind, a caption or name part given twice, a type name
-// the data types lack, a range that is no pair of numbers with min below
-// max, an automatic choice of a caption the list lacks, no "Bit" type.
+// Refused: an unknown kind, a caption, name part or address given twice, a
+// type name the data types lack, a range that is no pair of numbers with min
+// below max, an automatic choice of a caption the list lacks, an address that
+// is not two hex digits, no "Bit" type.
 std::optional<TPVarTables> LoadPVarTables(const QString& fileName, QString* error = nullptr);
 // The program's tables (empty if its data file were broken).
 const TPVarTables& PVarTables();
@@ -98,3 +101,15 @@ struct TBitBinding {
   quint16 Mask = 0;
 };
 std::optional<TBitBinding> BitBinding(const QString& name);
+
+// The sizes of the "Prozesswerte" page after a visualisation: the boxes in
+// five columns, three when a caption is longer than 29 characters; both
+// groups a little higher than their rows need (room for a scroll bar).
+inline constexpr int BitColumnsWide = 5;
+inline constexpr int BitColumnsNarrow = 3;
+inline constexpr int BitCaptionLongest = 29;
+inline constexpr int BitBoxesExtraHeight = 10;
+inline constexpr int ByteRowsExtraHeight = 50;
+inline constexpr int ByteRowColumns = 3;
+inline constexpr int ByteRowLabelWidth = 150;
+int BitColumns(const QStringList& captions);

@@ -58,11 +58,32 @@ const TEditorSuffixes& EditorSuffixes() {
   return table;
 }
 
-std::optional<QList<TTestCommand>> LoadEditorTestCommands(const QString& fileName, QString* error) {
+std::optional<TTestCommandTable> LoadEditorTestTable(const QString& fileName, QString* error) {
   static const QRegularExpression codeForm(u"^[0-9A-F]{4}$"_s);
-  QList<TTestCommand> list;
-  QSet<QString> names, codes;
+  TTestCommandTable table;
+  QSet<QString> names, codes, ackNames, acks;
   const bool ok = ForEachTableLine(fileName, error, [&](const QString& line) -> QString {
+    if (line.startsWith(u"crc\t"_s)) {
+      const QStringList f = line.split(u'\t');
+      bool ok = false;
+      const uint value = f.value(1).section(u';', 0, 0).toUInt(&ok);
+      if (f.size() != 3 || !ok || value > 255 || f[1].section(u';', 1).isEmpty() || f[2].isEmpty())
+        return u"\"crc<TAB><value>;<caption><TAB><target>\" expected"_s;
+      table.CrcPresets << TCrcPreset{f[1], quint8(value), f[2]};
+      return {};
+    }
+    if (line.startsWith(u"ack\t"_s)) {
+      const QString text = line.mid(4);
+      const QString word = text.section(u';', 0, 0);
+      const QString name = text.section(u';', 1).trimmed();
+      if (!codeForm.match(word).hasMatch() || name.isEmpty())
+        return u"\"ack<TAB><word>;<name>\" with four upper-case hex digits expected"_s;
+      if (acks.contains(word) || ackNames.contains(name)) return u"acknowledgement \"%1\" given twice"_s.arg(text);
+      acks << word;
+      ackNames << name;
+      table.Acks << text;
+      return {};
+    }
     const qsizetype semi = line.lastIndexOf(u';');
     if (semi <= 0) return u"\"<name>;<code>\" expected"_s;
     const QString name = line.left(semi);
@@ -72,23 +93,44 @@ std::optional<QList<TTestCommand>> LoadEditorTestCommands(const QString& fileNam
     if (codes.contains(code)) return u"code %1 given twice"_s.arg(code);
     names << name;
     codes << code;
-    list << TTestCommand{line, code};
+    table.Commands << TTestCommand{line, code};
     return {};
   });
   if (!ok) return std::nullopt;
-  if (list.isEmpty()) {
+  if (table.Commands.isEmpty()) {
     if (error) *error = fileName + u": no commands"_s;
     return std::nullopt;
   }
-  return list;
+  return table;
 }
 
-const QList<TTestCommand>& EditorTestCommands() {
-  static const QList<TTestCommand> list = [] {
+std::optional<QList<TTestCommand>> LoadEditorTestCommands(const QString& fileName, QString* error) {
+  const auto table = LoadEditorTestTable(fileName, error);
+  if (!table) return std::nullopt;
+  return table->Commands;
+}
+
+namespace {
+const TTestCommandTable& ProgramTestTable() {
+  static const TTestCommandTable table = [] {
     InitEditorTableData();
-    return LoadEditorTestCommands(u":/tools/editortestcmds.txt"_s).value_or(QList<TTestCommand>{});
+    return LoadEditorTestTable(u":/tools/editortestcmds.txt"_s).value_or(TTestCommandTable{});
   }();
-  return list;
+  return table;
+}
+}  // namespace
+
+const QList<TTestCommand>& EditorTestCommands() { return ProgramTestTable().Commands; }
+
+const QStringList& EditorTestAcks() { return ProgramTestTable().Acks; }
+
+const QList<TCrcPreset>& EditorCrcPresets() { return ProgramTestTable().CrcPresets; }
+
+int TestAckIndex(const QStringList& acks, const QString& word) {
+  if (word.isEmpty()) return -1;
+  for (int i = 0; i < acks.size(); ++i)
+    if (acks[i].contains(word)) return i;
+  return -1;
 }
 
 std::optional<TSysStatTable> LoadSysStatTable(const QString& fileName, QString* error) {

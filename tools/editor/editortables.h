@@ -32,11 +32,31 @@ struct TTestCommand {
   QString Text;  // the list's line, "<name>;<code>"
   QString Code;  // four upper-case hex digits
 };
-// Refused: a line without ";" and name, a code that is not four upper-case
-// hex digits, a name or code given twice, no command at all.
+// The same file holds the acknowledgement list ("ack<TAB><word>;<name>", the
+// list's text), in its order.
+// It also holds the checksum presets ("crc<TAB><value>;<caption><TAB><target>").
+struct TCrcPreset {
+  QString Text;    // the list's text, "<value>;<caption>"
+  quint8 Value = 0;
+  QString Target;  // the EEPROM symbol written
+};
+struct TTestCommandTable {
+  QList<TTestCommand> Commands;
+  QStringList Acks;  // "<word>;<name>"
+  QList<TCrcPreset> CrcPresets;
+};
+// Refused: a line without ";" and name, a code or word that is not four
+// upper-case hex digits, a name, code or word given twice, a preset value
+// outside 0..255 or without caption or target, no command at all.
+std::optional<TTestCommandTable> LoadEditorTestTable(const QString& fileName, QString* error = nullptr);
 std::optional<QList<TTestCommand>> LoadEditorTestCommands(const QString& fileName, QString* error = nullptr);
-// The program's list (empty if its data file were broken).
+// The program's lists (empty if its data file were broken).
 const QList<TTestCommand>& EditorTestCommands();
+const QStringList& EditorTestAcks();
+const QList<TCrcPreset>& EditorCrcPresets();
+// The entry of the acknowledgement list whose text holds the word read back
+// (four upper-case hex digits); -1 when none does (no entry is chosen then).
+int TestAckIndex(const QStringList& acks, const QString& word);
 
 // The system statistics: the sixteen fault texts (bit j of a fault word), the
 // captions of the system parameter rows (the byte EEA_LOCKOUT_SYSTEM + i) and

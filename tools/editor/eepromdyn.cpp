@@ -1,6 +1,10 @@
 #include "tools/editor/eepromdyn.h"
 
 #include <QCheckBox>
+#include <QChart>
+#include <QDateTimeAxis>
+#include <QLegend>
+#include <algorithm>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QSignalBlocker>
@@ -21,6 +25,7 @@
 #include "core/func.h"
 #include "core/messages.h"
 #include "core/prompt.h"
+#include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "shell/devicetable.h"
@@ -30,6 +35,8 @@
 #include "tools/editor/editorchoices.h"
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
+#include "tools/editor/editormemorypage.h"
+#include "tools/editor/editorpvars.h"
 #include "shell/linechart.h"
 #include "tools/editor/editortables.h"
 
@@ -76,6 +83,36 @@ QWidget* RowGrid(const QList<TBuiltRow>& rows, int columns, const QString& name,
   return grid;
 }
 
+// The frames whose controls stand side by side rather than one under the other.
+constexpr QLatin1StringView RowFrames[] = {QLatin1StringView("GrpInitcmds"), QLatin1StringView("GrpLogger")};
+
+// A plain edit of the layout: with a length one the user types into (at most
+// that many characters), without one a display; its caption, when it has one,
+// stands left of it as a label named after the layout's label= (else the
+// control's name and "Label"), shown and hidden with it.
+QBoxLayout* PlainEdit(const TFormControl& c, const QString& caption, QWidget* owner, TFormBinder& binder) {
+  QWidget* value = nullptr;
+  if (c.Length > 0) {
+    auto* edit = new QLineEdit(owner);
+    edit->setMaxLength(c.Length);
+    value = edit;
+  } else {
+    value = new QLabel(owner);
+  }
+  value->setObjectName(c.Name);
+  auto* row = new QHBoxLayout;
+  QLabel* label = nullptr;
+  if (!caption.isEmpty()) {
+    label = new QLabel(caption, owner);
+    label->setObjectName(ComboLabelName(c));
+    label->setBuddy(value);
+    row->addWidget(label);
+  }
+  row->addWidget(value, 1);
+  binder.Attach(c.Name, value, nullptr, -1, label);
+  return row;
+}
+
 QWidget* BitGrid(const QList<TBitBox>& boxes, const QString& name, QList<QCheckBox*>* out = nullptr) {
   auto* grid = new QWidget;
   grid->setObjectName(name);
@@ -119,6 +156,7 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
     connect(m_core.get(), &TEditorCore::PageChanged, this, [this](int index) { showPage(index); });
     m_choices = std::make_unique<TEditorChoices>(m_frame->Device(), ActiveProtocol ? ActiveProtocol->Name : QString());
     m_functions = std::make_unique<TEditorFunctions>(*m_tool, *m_core);
+    m_memory = std::make_unique<TEditorMemory>(*m_tool, *m_core);
   }
   const QString caption = m_frame->Caption().isEmpty() ? context.DeviceName() : m_frame->Caption();
   setWindowTitle(caption);
@@ -128,6 +166,11 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
   buildSystem();
   if (m_choices) buildChoices();
   wireButtons();
+  if (m_functions) {
+    buildProcessPage();
+    wireFunctions();
+    wireMemory();
+  }
   Form().SelectionChanged = [this](const QString& control, TChangeSource source) { selectionChanged(control, source); };
   m_binder.ShowAll();
   PgCtrlDyn->setCurrentIndex(EditorStartPage);
@@ -143,6 +186,7 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
 
 TfrmEEpromDyn::~TfrmEEpromDyn() {
   // The jobs go before the tool core they run on.
+  m_memory.reset();
   m_functions.reset();
   m_core.reset();
   m_tool.reset();
@@ -164,6 +208,7 @@ void TfrmEEpromDyn::buildChart() {
 void TfrmEEpromDyn::closeEvent(QCloseEvent* e) {
   m_closing = true;
   if (m_functions) m_functions->Close();  // the stream window released, the timers off
+  if (m_memory) m_memory->Close();
   if (m_core) m_core->Close();
   QWidget::closeEvent(e);
 }
@@ -172,7 +217,7 @@ namespace {
 
 QStringList AddressItems() {
   QStringList items;
-  for (quint8 a : EditorBusAddresses) items << QStringLiteral("%1H").arg(a, 2, 16, QLatin1Char('0')).toUpper();
+  for (quint8 a : EditorBusAddresses()) items << QStringLiteral("%1H").arg(a, 2, 16, QLatin1Char('0')).toUpper();
   return items;
 }
 
@@ -235,7 +280,8 @@ void TfrmEEpromDyn::buildFixed(int index) {
         const TFormFrame* f = form.Frame(c.Frame);
         auto* box = new QGroupBox(f ? m_form.Text(f->CaptionKey) : QString(), sheet);
         box->setObjectName(c.Frame);
-        frames.insert(c.Frame, new QVBoxLayout(box));
+        const bool row = std::find(std::begin(RowFrames), std::end(RowFrames), c.Frame) != std::end(RowFrames);
+        frames.insert(c.Frame, row ? static_cast<QBoxLayout*>(new QHBoxLayout(box)) : new QVBoxLayout(box));
         layout->addWidget(box);
       }
       into = frames.value(c.Frame);
@@ -262,6 +308,10 @@ void TfrmEEpromDyn::buildFixed(int index) {
       m_binder.Attach(c.Name, edit, group, row);
       continue;
     }
+    if (c.Kind == TFormKind::Edit) {
+      into->addLayout(PlainEdit(c, caption, owner, m_binder));
+      continue;
+    }
     QWidget* w = nullptr;
     switch (c.Kind) {
       case TFormKind::Check: w = new QCheckBox(caption, owner); break;
@@ -274,8 +324,11 @@ void TfrmEEpromDyn::buildFixed(int index) {
       }
       case TFormKind::List: w = new QListWidget(owner); break;
       case TFormKind::Combo: w = new QComboBox(owner); break;
-      case TFormKind::Edit:
       case TFormKind::Label:
+        // A caption only: the model holds its text, so that showing the model keeps it.
+        Form().SetText(c.Name, caption);
+        [[fallthrough]];
+      case TFormKind::Edit:
       case TFormKind::Led: w = new QLabel(caption, owner); break;
     }
     w->setObjectName(c.Name);
@@ -361,15 +414,22 @@ void TfrmEEpromDyn::selectionChanged(const QString& control, TChangeSource sourc
     m_core->SetFCodeNot(c->Checked);
     return;
   }
+  if (m_functions && functionChoice(control, *c)) return;
+  if (m_memory && memoryChoice(control, *c)) return;
   if (!m_choices) return;
   if (control == u"RGrpLists"_s) {
     m_choices->ChooseList(c->Index);
     setItems(u"LstBxVar"_s, m_choices->VarLines(), -1);
     if (m_functions) m_functions->TypeCaption = m_choices->DataType();
+    showFunctions();
   } else if (control == u"RGrpAdr"_s) {
     m_choices->ChooseAddress(c->Index);
   } else if (control == u"CbBxPruefbefehl"_s) {
     m_choices->ChooseTestCommand(c->Index);
+    if (m_memory) {
+      m_memory->TestRows[0] = m_choices->TestCommandRows().value(0);
+      m_memory->TestRows[1] = m_choices->TestCommandRows().value(1);
+    }
     showTestRows();
   }
 }
@@ -539,4 +599,300 @@ bool TfrmEEpromDyn::event(QEvent* e) {
     return true;
   }
   return QWidget::event(e);
+}
+
+// ---- "Funktionen", "Prozesswerte", "Logger" ----
+
+namespace {
+
+// The edits the user types the functions' texts into.
+struct TFunctionEdit {
+  const char* Name;
+  QString TEditorFunctions::*Field;
+};
+constexpr TFunctionEdit FunctionEdits[] = {
+    {"EdtSendstring", &TEditorFunctions::SendString}, {"EdtInterval", &TEditorFunctions::Interval},
+    {"EdtTime", &TEditorFunctions::Time},             {"EdtKommentar", &TEditorFunctions::Comment},
+    {"EdtGain", &TEditorFunctions::Gain},             {"EdtOffset", &TEditorFunctions::Offset},
+    {"EdtPrecision", &TEditorFunctions::Precision}};
+
+// The controls the cyclic sending enables.
+constexpr const char* CyclicControls[] = {"EdtInterval", "EdtTime"};
+
+}  // namespace
+
+// The rows and boxes of "Prozesswerte": empty until a visualisation.
+void TfrmEEpromDyn::buildProcessPage() {
+  auto* layout = qobject_cast<QBoxLayout*>(Sheets[EpPVars]->layout());
+  ChkGrpBits = new TCheckGroup(Sheets[EpPVars]);
+  ChkGrpBits->setObjectName(u"ChkGrpBits"_s);
+  ChkGrpBits->SetColumns(BitColumnsWide);
+  EGrpByteVars = new TEditGroup(Sheets[EpPVars]);
+  EGrpByteVars->setObjectName(u"EGrpByteVars"_s);
+  EGrpByteVars->SetColumns(ByteRowColumns);
+  EGrpByteVars->SetWidthLabel(ByteRowLabelWidth);
+  EGrpByteVars->SetMaxLength(0);
+  EGrpByteVars->SetpReadOnly(true);
+  layout->addWidget(ChkGrpBits);
+  layout->addWidget(EGrpByteVars);
+  layout->addStretch(1);
+}
+
+// The groups made anew for the visualised lines, sized by their rule.
+void TfrmEEpromDyn::rebuildProcess() {
+  const TEditorFunctions& fn = *m_functions;
+  m_builtRows = fn.RowLabels;
+  m_builtBoxes = fn.BoxCaptions;
+  ChkGrpBits->SetColumns(BitColumns(fn.BoxCaptions));
+  ChkGrpBits->SetItems(fn.BoxCaptions);
+  ChkGrpBits->setFixedHeight(ChkGrpBits->sizeHint().height() + BitBoxesExtraHeight);
+  EGrpByteVars->SetItems(QStringList(fn.RowLabels.size(), u"#"_s));
+  for (int i = 0; i < fn.RowLabels.size(); ++i) EGrpByteVars->SetLabelText(i, fn.RowLabels[i]);
+  EGrpByteVars->setFixedHeight(EGrpByteVars->sizeHint().height() + ByteRowsExtraHeight);
+}
+
+void TfrmEEpromDyn::wireFunctions() {
+  TEditorFunctions& fn = *m_functions;
+  QStringList init;
+  for (int i = 0; i < 3; ++i) init << m_form.Text(u"RGrpInitcmds.%1"_s.arg(i));
+  setItems(u"RGrpInitcmds"_s, init, 0);
+  setItems(u"RGrpDataTyp"_s, PVarTables().Captions(), -1);
+  // Typed texts go into the functions as they are typed.
+  for (const TFunctionEdit& e : FunctionEdits)
+    if (auto* edit = qobject_cast<QLineEdit*>(fixed(QString::fromLatin1(e.Name))))
+      connect(edit, &QLineEdit::textEdited, this, [this, field = e.Field](const QString& text) {
+        if (m_functions) (*m_functions).*field = text;
+      });
+  const auto on = [this](const char* name, const std::function<void(TEditorFunctions&)>& act) {
+    if (auto* b = qobject_cast<QPushButton*>(fixed(QString::fromLatin1(name))))
+      connect(b, &QPushButton::clicked, this, [this, act] {
+        if (!m_functions || m_closing) return;
+        act(*m_functions);
+        if (!m_closing) showFunctions();
+      });
+  };
+  on("btnReset", [this](TEditorFunctions& f) { f.SendInit(Form().Control(u"RGrpInitcmds"_s)->Index); });
+  on("BtnSend", [](TEditorFunctions& f) { f.Send(); });
+  on("BtnSelVal", [this](TEditorFunctions& f) {
+    // Nothing without a chosen symbol.
+    if (const QListWidgetItem* item = LstBxVar ? LstBxVar->currentItem() : nullptr) f.AddSelected(item->text());
+  });
+  on("BtnVisiVars", [](TEditorFunctions& f) { f.Visualise(); });
+  on("btnPVarsClear", [](TEditorFunctions& f) { f.ClearSelVars(); });
+  on("BtnLoadList", [](TEditorFunctions& f) { f.LoadList(); });
+  on("BtnSaveList", [](TEditorFunctions& f) { f.SaveList(); });
+  on("BtnStartStop", [this](TEditorFunctions& f) {
+    f.StartStop();
+    if (f.LoggerRunning()) {
+      ChartLogger->UseLocaleTimeFormat();
+      ChartLogger->Rebuild();  // the pens' widths
+    }
+    showChart();
+  });
+  on("BtnPause", [](TEditorFunctions& f) { f.Pause(); });
+  on("BtnMinMax", [this](TEditorFunctions& f) {
+    if (f.AskMinMax()) showChart();
+  });
+  on("BtnClearGraph", [this](TEditorFunctions& f) {
+    f.ClearGraph();
+    ChartLogger->Redraw();
+  });
+  on("BtnDisplayAll", [this](TEditorFunctions& f) {
+    if (f.DisplayAll()) showChart();
+  });
+  on("BtnSaveData", [](TEditorFunctions& f) { f.SaveData(); });
+  on("btnOvrex", [this](TEditorFunctions& f) {
+    f.StartStream();
+    if (!m_closing) showChart();
+  });
+  on("BtnStartStopOvrex", [this](TEditorFunctions& f) {
+    f.StartStopStream();
+    showChart();
+  });
+  connect(LstBxVar, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
+    const TFormControl* autoType = Form().Control(u"ChkBxAutoType"_s);
+    if (m_functions && item) m_functions->ChooseSymbol(item->text(), autoType && autoType->Checked);
+  });
+  if (auto* sel = qobject_cast<QListWidget*>(fixed(u"LstBxSelVar"_s)))
+    connect(sel, &QListWidget::itemDoubleClicked, this, [this, sel](QListWidgetItem* item) {
+      if (m_functions && item) m_functions->DeleteSelVar(sel->row(item));
+    });
+  connect(&fn, &TEditorFunctions::Changed, this, [this] { showFunctions(); });
+  // Without a chart legend choice made the legend stands right of the lines.
+  ChartLogger->chart()->legend()->setAlignment(Qt::AlignRight);
+  showFunctions();
+}
+
+// A choice of the function pages' controls; false for any other control.
+bool TfrmEEpromDyn::functionChoice(const QString& control, const TFormControl& c) {
+  TEditorFunctions& fn = *m_functions;
+  if (control == u"RGrpDataTyp"_s) {
+    fn.TypeCaption = PVarTables().Captions().value(c.Index, fn.TypeCaption);
+  } else if (control == u"ChkBxCyclic"_s) {
+    fn.SetCyclic(c.Checked);
+  } else if (control == u"ChkBxASAP"_s) {
+    fn.SetAsap(c.Checked);
+  } else if (control == u"ChkBxAnzeige"_s) {
+    fn.Compressed = c.Checked;
+  } else if (control == u"ChkBxTimeStamp"_s) {
+    fn.OneStamp = c.Checked;
+  } else if (control == u"ChkBxLegendBottom"_s) {
+    fn.LegendBottom = c.Checked;
+    showChart();
+  } else if (control == u"ChkBxLines"_s) {
+    fn.ThickLines = c.Checked;
+    fn.ApplyLineWidth();
+    ChartLogger->Rebuild();
+  } else {
+    return false;
+  }
+  showFunctions();
+  return true;
+}
+
+// The functions' state into the controls: texts the functions changed, the
+// list, the rows and boxes, the buttons' captions and states.
+void TfrmEEpromDyn::showFunctions() {
+  if (!m_functions || m_closing) return;
+  const TEditorFunctions& fn = *m_functions;
+  TEepromForm& form = Form();
+  QStringList names;
+  for (const TFunctionEdit& e : FunctionEdits) {
+    form.SetText(QString::fromLatin1(e.Name), fn.*(e.Field));
+    names << QString::fromLatin1(e.Name);
+  }
+  form.SetText(u"EdtReceivedString"_s, fn.ReceivedString);
+  names << u"EdtReceivedString"_s;
+  form.SetIndex(u"RGrpDataTyp"_s, int(PVarTables().Captions().indexOf(fn.TypeCaption)), TChangeSource::Read);
+  names << u"RGrpDataTyp"_s;
+  if (TFormControl* type = form.Control(u"RGrpDataTyp"_s)) type->Enabled = !m_choices || m_choices->DataTypeEnabled();
+  for (const char* name : CyclicControls)
+    if (TFormControl* c = form.Control(QString::fromLatin1(name))) c->Enabled = fn.Cyclic();
+  if (auto* label = findChild<QLabel*>(u"lblInterval"_s)) label->setEnabled(fn.Cyclic());
+  if (fn.SelVars != m_shownSelVars) {
+    m_shownSelVars = fn.SelVars;
+    setItems(u"LstBxSelVar"_s, fn.SelVars, -1);
+  }
+  if (fn.RowLabels != m_builtRows || fn.BoxCaptions != m_builtBoxes) rebuildProcess();
+  for (int i = 0; i < fn.RowTexts.size() && i < EGrpByteVars->RowCount(); ++i)
+    if (EGrpByteVars->GetEditText(i) != fn.RowTexts[i]) EGrpByteVars->SetEditText(i, fn.RowTexts[i]);
+  for (int i = 0; i < fn.Boxes.size() && i < ChkGrpBits->BoxCount(); ++i)
+    if (ChkGrpBits->IsChecked(i) != fn.Boxes[i]) fn.Boxes[i] ? ChkGrpBits->Check(i) : ChkGrpBits->Uncheck(i);
+  const auto button = [this](const char* name) { return qobject_cast<QPushButton*>(fixed(QString::fromLatin1(name))); };
+  if (QPushButton* b = button("BtnStartStop")) b->setText(fn.LoggerRunning() ? u"&Stop"_s : m_form.Text(u"BtnStartStop"_s));
+  if (QPushButton* b = button("BtnStartStopOvrex"))
+    b->setText(fn.StreamRunning() ? u"Stop"_s : m_form.Text(u"BtnStartStopOvrex"_s));
+  if (TFormControl* c = form.Control(u"BtnStartStop"_s)) c->Enabled = fn.StartStopEnabled;
+  if (TFormControl* c = form.Control(u"BtnSaveData"_s)) c->Enabled = fn.SaveEnabled();
+  m_binder.Show(names);
+  m_binder.ShowStates();
+}
+
+void TfrmEEpromDyn::showChart() {
+  if (!m_functions || !ChartLogger || m_closing) return;
+  const TEditorFunctions& fn = *m_functions;
+  ChartLogger->chart()->legend()->setAlignment(fn.LegendBottom ? Qt::AlignBottom : Qt::AlignRight);
+  if (fn.StreamFormat) ChartLogger->BottomAxis()->setFormat(u"hh:mm:ss.zzz"_s);
+  ChartLogger->SetLeftRange(fn.LeftMin, fn.LeftMax);
+  ChartLogger->SetRange(fn.AxisMin, fn.AxisMax);
+}
+
+// ---- "..Memory remains..", "Ion-Kalib" ----
+
+void TfrmEEpromDyn::wireMemory() {
+  TEditorMemory& mem = *m_memory;
+  MemoMemory = new QPlainTextEdit(Sheets[EpMemory]);
+  MemoMemory->setObjectName(u"MemoMemory"_s);
+  MemoMemory->setLineWrapMode(QPlainTextEdit::NoWrap);
+  qobject_cast<QBoxLayout*>(Sheets[EpMemory]->layout())->insertWidget(0, MemoMemory, 1);
+  mem.TestRows[0] = m_choices->TestCommandRows().value(0);
+  mem.TestRows[1] = m_choices->TestCommandRows().value(1);
+  setItems(u"CbBxPruefAck"_s, EditorTestAcks(), -1);
+  QStringList presets;
+  for (const TCrcPreset& p : EditorCrcPresets()) presets << p.Text;
+  setItems(u"CbBxCRC"_s, presets, -1);
+  if (TFormControl* inv = Form().Control(u"ChkBxInvCRC"_s)) inv->Enabled = false;  // shown, not chosen
+  if (TFormControl* crc = Form().Control(u"EdtCComCRC"_s)) crc->Enabled = false;
+  Form().SetChecked(u"ChkBxTakeZIon"_s, mem.TakeZIon, TChangeSource::Read);
+  const auto text = [this](const QString& name) {
+    const TFormControl* c = Form().Control(name);
+    return c ? c->Text : QString();
+  };
+  const auto on = [this](const char* name, const std::function<void(TEditorMemory&)>& act) {
+    if (auto* b = qobject_cast<QPushButton*>(fixed(QString::fromLatin1(name))))
+      connect(b, &QPushButton::clicked, this, [this, act] {
+        if (m_memory && !m_closing) act(*m_memory);
+      });
+  };
+  on("BtnReadMem", [text](TEditorMemory& m) {
+    m.Start = text(u"EGrpMemAdrs/0"_s);
+    m.End = text(u"EGrpMemAdrs/1"_s);
+    m.Dump();
+  });
+  on("BtnCancelMem", [](TEditorMemory& m) { m.CancelDump(); });
+  on("BtnClC_CRC", [this, text](TEditorMemory& m) {
+    m.CrcStart = text(u"EGrpCRCAdrs/0"_s);
+    m.CrcTarget = text(u"EGrpCRCAdrs/1"_s);
+    m.Lines = MemoMemory->toPlainText().split(u'\n');  // lines the user pasted count too
+    m.Checksum();
+  });
+  on("BtnCalcCrc", [text](TEditorMemory& m) {
+    m.CComText = text(u"edtCComStr"_s);
+    m.CComChecksum();
+  });
+  on("BtnSendCRC", [this](TEditorMemory& m) { m.SendCrcPreset(Form().Control(u"CbBxCRC"_s)->Index); });
+  on("BtnPruefSend", [](TEditorMemory& m) { m.SendCommand(); });
+  on("BtnPruefRead", [](TEditorMemory& m) { m.ReadCommand(); });
+  on("BtnReadKalib", [](TEditorMemory& m) { m.ReadIon(); });
+  on("BtnWriteKalib", [text](TEditorMemory& m) {
+    for (int i = 0; i < m.IonRows.size(); ++i) m.IonRows[i] = text(u"EGrpIonKalib/%1"_s.arg(i));
+    m.WriteIon();
+  });
+  connect(&mem, &TEditorMemory::Changed, this, [this] { showMemory(); });
+  showMemory();
+}
+
+bool TfrmEEpromDyn::memoryChoice(const QString& control, const TFormControl& c) {
+  TEditorMemory& mem = *m_memory;
+  if (control == u"RGrpSpeicher"_s) {
+    if (c.Index >= 0) mem.ChooseArea(TDumpArea(c.Index));
+  } else if (control == u"ChkBxAutoRead"_s) {
+    mem.AutoRead = c.Checked;
+  } else if (control == u"ChkBxTakeZIon"_s) {
+    mem.TakeZIon = c.Checked;
+  } else {
+    return false;
+  }
+  showMemory();
+  return true;
+}
+
+// The memory page's state into its controls; the dump's lines appended as they come.
+void TfrmEEpromDyn::showMemory() {
+  if (!m_memory || m_closing) return;
+  const TEditorMemory& mem = *m_memory;
+  TEepromForm& form = Form();
+  QStringList names;
+  const auto set = [&](const QString& name, const QString& value) {
+    form.SetText(name, value);
+    names << name;
+  };
+  set(u"EGrpMemAdrs/0"_s, mem.Start);
+  set(u"EGrpMemAdrs/1"_s, mem.End);
+  set(u"EGrpCRCAdrs/2"_s, mem.CrcText);
+  set(u"EdtCComCRC"_s, mem.CComCrc);
+  for (int i = 0; i < mem.TestRows.size(); ++i) set(u"EGrpPruefData/%1"_s.arg(i), mem.TestRows[i]);
+  for (int i = 0; i < mem.IonRows.size(); ++i) set(u"EGrpIonKalib/%1"_s.arg(i), mem.IonRows[i]);
+  form.SetChecked(u"ChkBxInvCRC"_s, mem.InverseCrc(), TChangeSource::Read);
+  form.SetIndex(u"CbBxPruefAck"_s, mem.AckIndex, TChangeSource::Read);
+  names << u"ChkBxInvCRC"_s << u"CbBxPruefAck"_s;
+  const int shown = MemoMemory->blockCount() - (MemoMemory->document()->isEmpty() ? 1 : 0);
+  if (mem.Lines.isEmpty() && shown > 0 && mem.DumpBusy()) {
+    MemoMemory->clear();
+  } else if (mem.Lines.size() > shown && shown >= 0 && mem.DumpBusy()) {
+    for (int i = shown; i < mem.Lines.size(); ++i) MemoMemory->appendPlainText(mem.Lines[i]);
+  } else if (mem.Lines.join(u'\n') != MemoMemory->toPlainText()) {
+    MemoMemory->setPlainText(mem.Lines.join(u'\n'));
+  }
+  m_binder.Show(names);
 }

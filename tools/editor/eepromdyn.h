@@ -23,9 +23,12 @@ class QTabWidget;
 class QListWidget;
 class QPlainTextEdit;
 class RadioGroup;
+class TCheckGroup;
+class TEditGroup;
 class TEditorChoices;
 class TEditorCore;
 class TEditorFunctions;
+class TEditorMemory;
 class TLineChart;
 class TToolCore;
 class TWindowContext;
@@ -63,6 +66,14 @@ class TfrmEEpromDyn : public QWidget {
   RadioGroup* RGrpAdr = nullptr;
   RadioGroup* RGrpSpeicher = nullptr;
   QComboBox* CbBxPruefbefehl = nullptr;
+  // "Prozesswerte": a box per bit P-variable, a read-only row per other one
+  // (null while inert); made anew with every visualisation.
+  TCheckGroup* ChkGrpBits = nullptr;
+  TEditGroup* EGrpByteVars = nullptr;
+  // The memory and ion pages; null while inert.
+  TEditorMemory* Memory() { return m_memory.get(); }
+  // The dump's lines (the user may paste lines of his own for the checksum).
+  QPlainTextEdit* MemoMemory = nullptr;
   // The system statistics' faults, a line each.
   QPlainTextEdit* MemoSys = nullptr;
   // The fixed controls' model.
@@ -87,6 +98,18 @@ class TfrmEEpromDyn : public QWidget {
   void showSystem();
   void buildSystem();
   void wireButtons();
+  // The "Funktionen", "Prozesswerte" and "Logger" controls over TEditorFunctions.
+  void buildProcessPage();
+  void wireFunctions();
+  void showFunctions();
+  void rebuildProcess();
+  bool functionChoice(const QString& control, const TFormControl& c);
+  // The memory and ion pages over TEditorMemory.
+  void wireMemory();
+  void showMemory();
+  bool memoryChoice(const QString& control, const TFormControl& c);
+  // The chart's axes, time format and legend as the functions hold them.
+  void showChart();
   QWidget* fixed(const QString& name) const { return m_binder.Widget(name); }
 
   TEditorForm m_form;
@@ -96,11 +119,14 @@ class TfrmEEpromDyn : public QWidget {
   std::unique_ptr<TEditorCore> m_core;
   std::unique_ptr<TEditorChoices> m_choices;
   std::unique_ptr<TEditorFunctions> m_functions;
+  std::unique_ptr<TEditorMemory> m_memory;
   // The edits of the rows by page index (statistics: the fault rows), the counters, the first bit groups.
   std::array<QList<QLineEdit*>, EditorPageCount> m_edits;
   QList<QLineEdit*> m_counterEdits;
   std::array<QList<QCheckBox*>, EditorPageCount> m_boxes;
   QList<QCheckBox*> m_boxes2;  // ChkGrpFS2
   QList<QLineEdit*> m_sysEdits, m_sysResultEdits;
+  QStringList m_shownSelVars;
+  QStringList m_builtRows, m_builtBoxes;
   bool m_closing = false;
 };

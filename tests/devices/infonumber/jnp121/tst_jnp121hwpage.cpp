@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "core/paramlines.h"
-#include "core/textfile.h"
+#include "tests/support/textlines.h"
 #include "core/widgets/checkgroup.h"
 #include "devices/infonumber/jnp121/jnp121family.h"
 #include "tests/devices/infonumber/jnp121/jnp121rig.h"
@@ -22,21 +22,11 @@ using namespace jnp121test;
 
 namespace {
 
-QStringList ReadLines(const QString& path) {
-  QStringList lines;
-  TextFile in;
-  if (!in.OpenRead(path)) return lines;
-  QString line;
-  while (in.ReadLine(line)) lines << line;
-  in.Close();
-  return lines;
-}
-
-bool WriteLines(const QString& path, const QStringList& lines) {
-  TextFile out;
-  if (!out.OpenWrite(path)) return false;
-  for (const QString& l : lines) out.WriteLine(l);
-  return out.Close();
+// The window's HW page saved to path: its lines.
+QStringList SavedHWFile(TJnpWindow& w, const QString& path) {
+  w.Rig->Prompts.ExpectSaveFile(path);
+  w.Click(QStringLiteral("BtnHWSave"));
+  return w.Rig->Prompts.AllAnswered() ? ReadLines(path) : QStringList();
 }
 
 // The K8 telegram as the device gets it: [08][service][code][4 data bytes] and its CRC.
@@ -215,10 +205,7 @@ class TestJnp121HWPage : public QObject {
     TJnpWindow w;
     QVERIFY(w.Identified());
     QVERIFY(w.HWRead());
-    w.Rig->Prompts.ExpectSaveFile(path);
-    w.Click(u"BtnHWSave"_s);
-    QVERIFY(w.Rig->Prompts.AllAnswered());
-    const QStringList lines = ReadLines(path);
+    const QStringList lines = SavedHWFile(w, path);
     const int width = TParameterFile(w.Form->FileWindow()).HwColumnWidth();
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines.value(0), u"HW parameters JNP 121 Fw 02 GP"_s);
@@ -259,10 +246,7 @@ class TestJnp121HWPage : public QObject {
     TJnpWindow w;
     QVERIFY(w.Identified());
     QVERIFY(w.HWRead());
-    w.Rig->Prompts.ExpectSaveFile(path);
-    w.Click(u"BtnHWSave"_s);
-    QVERIFY(w.Rig->Prompts.AllAnswered());
-    QStringList lines = ReadLines(path);
+    QStringList lines = SavedHWFile(w, path);
     QCOMPARE(lines.size(), 4);
     const QString row1 = lines.value(2);
     lines[2] = row1.left(row1.indexOf(u" = "_s)) + u" = 33"_s;

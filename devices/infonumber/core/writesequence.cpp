@@ -392,7 +392,8 @@ void TWriteSequence::endWith(bool ok, const QStringList& texts) {
 }
 
 bool TWriteSequence::onWriteRefused(int role, TInfoEvent event) {
-  if (m_phase != Writing || event != TInfoEvent::Refusal) return false;
+  // Refused, or denied for lack of access (the same for the device's levels).
+  if (m_phase != Writing || (event != TInfoEvent::Refusal && event != TInfoEvent::Denied)) return false;
   const TInfoJobSpec* spec = m_core->Config().JobOfRole(role);
   if (!spec || !m_pending.contains(spec->Job) || !m_spec.AccessOnRefusedWrite.contains(spec->Job)) return false;
   // The device refused the write at its level: nothing more of it goes out, programming mode goes off, and

@@ -129,8 +129,8 @@ struct TWriteSequenceSpec {
   bool OtherModesOff = false;
   // A refused mode query asks for access (else it ends the jobs with the transfer error).
   bool RefusedModeAsksAccess = true;
-  // Jobs whose refused write telegram switches programming mode off and then waits for access (else the
-  // refusal's message ends the write).
+  // Jobs whose refused (or access-denied) write telegram switches programming mode off and then waits for
+  // access (else the refusal's message ends the write).
   QList<int> AccessOnRefusedWrite;
 };
 

@@ -136,6 +136,8 @@ class TestJnp121Writes : public QObject {
                                                   << QStringList{u"No Access"_s, german};
     QTest::addRow("safety telegram refused, French shows English")
         << safety << u"nak@06610C5F"_s << int(LangFrench) << QStringList{u"No Access"_s, english};
+    QTest::addRow("safety telegram denied") << safety << u"denied@06610C5F"_s << int(LangEnglish)
+                                            << QStringList{u"No Access"_s, english};
     QTest::addRow("HW telegram refused") << int(infojob::HW) << u"nak@06610F22"_s << int(LangEnglish)
                                          << QStringList{u"No Access"_s};
   }

@@ -2,11 +2,13 @@
 
 #include "bus/chipcomservices.h"
 
-TCComModeStep CComModeDecide(const QByteArray& reply, std::span<const TCComModeRow> table) {
+TCComModeStep CComModeDecide(const QByteArray& reply, std::span<const TCComModeRow> table, bool otherModesOff) {
   const TCComReply r = ParseCComReply(reply);
   if (r.Kind == TCComReply::Nak) return TCComModeStep::Nack;
   if (r.Kind != TCComReply::Telegram || r.Data.size() < 2) return TCComModeStep::Invalid;
-  const int mode = quint8(r.Data[0]), level = quint8(r.Data[1]);
+  int mode = quint8(r.Data[0]);
+  const int level = quint8(r.Data[1]);
+  if (otherModesOff && mode != CComProgModeOn) mode = CComProgModeOff;
   if (mode != CComProgModeOn && mode != CComProgModeOff) return TCComModeStep::Invalid;
   for (const TCComModeRow& row : table)
     if ((row.Mode < 0 || row.Mode == mode) && (row.Level < 0 || row.Level == level) &&
@@ -57,6 +59,16 @@ bool TCComModeChain::switchOn(int delayMs) {
   });
 }
 
+bool TCComModeChain::switchOffFirst() {
+  m_state = OffFirst;
+  m_acked = false;
+  m_request = CComProgMode(false);
+  return m_chain->Send(m_request, ReplyKindAck, OffFirstDelayMs >= 0 ? OffFirstDelayMs : DelayMs,
+                       [this](const QByteArray&, const QByteArray& off) {
+                         m_acked = ParseCComReply(off).Kind == TCComReply::Ack;
+                       });
+}
+
 bool TCComModeChain::ask() {
   m_state = Asking;
   m_step = TCComModeStep::Invalid;
@@ -64,7 +76,12 @@ bool TCComModeChain::ask() {
   m_request = CComGetMode();
   return m_chain->Send(m_request, ReplyKindData, DelayMs, [this](const QByteArray&, const QByteArray& reply) {
     m_answered = true;
-    m_step = CComModeDecide(reply, Table);
+    m_step = CComModeDecide(reply, Table, OtherModesOff);
+    if (m_step == TCComModeStep::OffThenGoOn) {
+      const TCComReply r = ParseCComReply(reply);
+      if (quint8(r.Data[0]) == CComProgModeOn) switchOffFirst();
+      return;
+    }
     if (m_step != TCComModeStep::ProgModeOn) return;
     switchOn(OnDelayMs >= 0 ? OnDelayMs : DelayMs);
   });
@@ -130,6 +147,16 @@ void TCComModeChain::onEnded(const TCComChainResult& result) {
     case SwitchingOff:
       emit Off(result.Ok() && m_acked);
       return;
+    case OffFirst:
+      if (!result.Ok()) {
+        emit Failed(CommFailed, result.Text);
+        return;
+      }
+      if (m_acked)
+        emit Ready();
+      else
+        emit Off(false);
+      return;
     case SwitchingOn:
       if (!result.Ok()) {
         emit Failed(CommFailed, result.Text);
@@ -150,6 +177,10 @@ void TCComModeChain::onEnded(const TCComChainResult& result) {
       switch (m_step) {
         case TCComModeStep::GoOn:
           m_reached = true;  // found on: the job works in programming mode and leaves it off
+          emit Ready();
+          return;
+        case TCComModeStep::OffThenGoOn:
+          // Found off (found on, the chain ran the switch-off and ends there instead).
           emit Ready();
           return;
         case TCComModeStep::Nack:

@@ -30,6 +30,9 @@ enum class TCComModeStep {
   GoOn,        // programming mode is on and the level suffices
   ProgModeOn,  // switch programming mode on, then go on
   AskAccess,   // the level does not suffice
+  // The job works outside programming mode: found on, it is switched off first (the acknowledgement goes on);
+  // found off, the job goes on at once. Neither leaves programming mode for SwitchOff.
+  OffThenGoOn,
   Nack,        // the device refused the mode query ("Nack bei GetMode!!")
   Invalid,     // no usable reply
 };
@@ -55,7 +58,9 @@ inline constexpr TCComModeRow CComWriteModeTable[] = {
 // The step for a mode query's reply: Nack for CCOM_NACK, the first matching
 // row for [len][mode][level], Invalid for anything else (no row matches a
 // mode byte other than those of the table).
-TCComModeStep CComModeDecide(const QByteArray& reply, std::span<const TCComModeRow> table = CComWriteModeTable);
+// otherModesOff: a mode byte other than on or off counts as off (a device that reports further modes).
+TCComModeStep CComModeDecide(const QByteArray& reply, std::span<const TCComModeRow> table = CComWriteModeTable,
+                             bool otherModesOff = false);
 
 // Delays of the mode telegrams.
 inline constexpr int CComModeDelayMs = 100;
@@ -103,21 +108,25 @@ class TCComModeChain : public QObject {
   std::span<const TCComModeRow> Table = CComWriteModeTable;
   int DelayMs = CComModeDelayMs;
   int OnDelayMs = -1;  // programming mode on after the reply; -1: DelayMs
+  int OffFirstDelayMs = -1;  // OffThenGoOn's programming mode off after the reply; -1: DelayMs
+  bool OtherModesOff = false;  // see CComModeDecide
 
  signals:
-  // Programming mode is on with enough level: the job goes on.
+  // Programming mode is on with enough level (or, by OffThenGoOn, off): the job goes on.
   void Ready();
   // The owner sends its access request now and answers AccessResult.
   void AccessNeeded();
   // The job ends here (programming mode was not switched on by it).
   void Failed(TCComModeChain::TFailure why, const QString& error);
-  // Programming mode off was answered (acked) or failed.
+  // Programming mode off was answered (acked) or failed; also OffThenGoOn's switch-off when it was not
+  // acknowledged (nothing more follows).
   void Off(bool acked);
 
  private:
-  enum TState { Idle, Asking, SwitchingOn, WaitingAccess, SwitchingOff, OnAgain };
+  enum TState { Idle, Asking, SwitchingOn, WaitingAccess, SwitchingOff, OnAgain, OffFirst };
   bool ask();
   bool switchOn(int delayMs);
+  bool switchOffFirst();
   void onEnded(const TCComChainResult& result);
 
   std::unique_ptr<TCComChain> m_chain;

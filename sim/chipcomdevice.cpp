@@ -71,6 +71,13 @@ void SimChipComState::AnswerReseal(quint8 service, quint16 code, quint8 block) {
   });
 }
 
+void SimChipComState::SetInfoWritable(quint16 number, int level, int block, bool anyMode) {
+  SimInfoNumber& n = m_numbers[number];
+  n.WriteLevel = level;
+  n.Block = block;
+  n.AnyMode = anyMode;
+}
+
 SimReply SimChipComState::BlockCrcAnswer(const QByteArray& request, int length, quint8 block, const QByteArray& tail) {
   // The request's length byte, the telegram whole (its CRC included), and programming mode.
   if (request.size() != length + 1 || quint8(request[0]) != length || !ProgrammingMode()) return SimReply::Nak();
@@ -252,11 +259,12 @@ SimReply SimChipComState::ReadService(const QByteArray& t) {
 SimReply SimChipComState::WriteService(const QByteArray& t) {
   const int n = At(t, 1) & 0x0F;
   if (n == 0 || At(t, 0) != 2 + 4 * n) return SimReply::Nak();
-  if (!m_programming) return SimReply::Byte(simwire::kAccessDenied);
-  // All or nothing: the telegram is checked whole before any value changes.
+  // All or nothing: the telegram is checked whole before any value changes. Outside programming mode only
+  // numbers marked for any mode are taken.
   for (int i = 0; i < n; ++i) {
     const quint16 number = Word(t, 2 + 4 * i);
     if (!m_numbers.contains(number)) return SimReply::Nak();
+    if (!m_programming && !m_numbers.value(number).AnyMode) return SimReply::Byte(simwire::kAccessDenied);
     const int need = WriteLevel(number);
     if (need < 0 || m_level < need) return SimReply::Byte(simwire::kAccessDenied);
   }
@@ -265,7 +273,7 @@ SimReply SimChipComState::WriteService(const QByteArray& t) {
     const quint16 value = Word(t, 4 + 4 * i);
     SimInfoNumber& entry = m_numbers[number];
     entry.Value = value;
-    InfoWrites.append({number, value});
+    InfoWrites.append({number, value, m_programming});
     if (entry.Cell) {
       // Compared at the width the block service answered.
       const quint16 expected = BlockConfirmValue(BlockChecksumOf(entry.Block), m_lastCrcWide.value_or(WideBlockCrc)

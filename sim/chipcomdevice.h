@@ -75,6 +75,7 @@ class SimChipComState : public SimChipComDevice {
   bool HasInfoNumber(quint16 number) const override { return m_numbers.contains(number); }
   quint16 InfoValue(quint16 number) const override;
   void SetInfoValue(quint16 number, quint16 value) override;
+  void SetInfoWritable(quint16 number, int level, int block, bool anyMode);
   int WriteLevel(quint16 number) const override;
 
   quint16 LastChallenge() const { return m_challenge; }

@@ -1167,6 +1167,10 @@ void Simulator::SetInfoValue(quint16 number, quint16 value) {
   SIM_LOCKED;
   d->Device->SetInfoValue(number, value);
 }
+void Simulator::SetInfoWritable(quint16 number, int level, int block, bool anyMode) {
+  SIM_LOCKED;
+  d->Device->SetInfoWritable(number, level, block, anyMode);
+}
 int Simulator::WriteLevel(quint16 number) const {
   SIM_LOCKED;
   return d->Device->WriteLevel(number);

@@ -107,6 +107,7 @@ class SimEepromDevice;
 struct SimInfoWrite {
   quint16 Number = 0;
   quint16 Value = 0;
+  bool ProgMode = true;  // taken in programming mode (false: a number marked for any mode, outside it)
 };
 
 // One block service request (0x84 with 0x8003/0x8004/0x8006) and what the device did with it.
@@ -260,6 +261,9 @@ class Simulator {
   bool HasInfoNumber(quint16 number) const;
   quint16 InfoValue(quint16 number) const;
   void SetInfoValue(quint16 number, quint16 value);  // an unknown number becomes readable (not writable)
+  // A number written at level, in block (-1: none), outside programming mode as well when anyMode (a test's
+  // stand-in for numbers its profile does not hold).
+  void SetInfoWritable(quint16 number, int level, int block = -1, bool anyMode = false);
   int WriteLevel(quint16 number) const;    // access level a write needs (profile); -1 for unknown numbers
   QList<SimInfoWrite> InfoWrites() const;  // writes taken, in order
   void ClearInfoWrites();

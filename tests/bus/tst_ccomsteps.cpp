@@ -59,6 +59,30 @@ class TestCComSteps : public QObject {
     QCOMPARE(int(CComModeDecide(Reply("03 FF 0A"), rows)), int(TCComModeStep::AskAccess));
   }
 
+  // A job the device takes outside programming mode, and a device whose other mode bytes count as off.
+  void outsideProgMode_data() {
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<int>("step");
+    using S = TCComModeStep;
+    QTest::newRow("on, enough") << Reply("03 FF 0A") << int(S::OffThenGoOn);
+    QTest::newRow("on, too low") << Reply("03 FF 05") << int(S::AskAccess);
+    QTest::newRow("off, enough") << Reply("03 00 14") << int(S::OffThenGoOn);
+    QTest::newRow("mode byte 05, enough") << Reply("03 05 0A") << int(S::OffThenGoOn);
+    QTest::newRow("mode byte 05, too low") << Reply("03 05 00") << int(S::AskAccess);
+    QTest::newRow("one data byte") << Reply("02 FF") << int(S::Invalid);
+  }
+  void outsideProgMode() {
+    QFETCH(QByteArray, reply);
+    QFETCH(int, step);
+    const TCComModeRow rows[] = {{CComProgModeOn, -1, TCComModeStep::OffThenGoOn, 10},
+                                 {CComProgModeOn, -1, TCComModeStep::AskAccess},
+                                 {CComProgModeOff, -1, TCComModeStep::OffThenGoOn, 10},
+                                 {CComProgModeOff, -1, TCComModeStep::AskAccess}};
+    QCOMPARE(int(CComModeDecide(reply, rows, true)), step);
+    // Without the device's rule another mode byte is no answer at all.
+    if (reply.size() > 1 && quint8(reply.at(1)) == 0x05) QCOMPARE(int(CComModeDecide(reply, rows)), int(TCComModeStep::Invalid));
+  }
+
   void confirmReplies_data() {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("kind");

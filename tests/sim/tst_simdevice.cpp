@@ -309,6 +309,28 @@ class TestSimDevice : public QObject {
     QCOMPARE(Ask(d, Hex("068480040300")), Hex("82"));
   }
 
+  // A number marked for any mode is taken outside programming mode too, at its level, and recorded so; the
+  // others are refused there, and a telegram naming both is taken whole or not at all.
+  void writesOutsideProgrammingMode() {
+    SimProfile profile = DefaultProfile();
+    QString error;
+    QVERIFY2(profile.Parse("4187 0 10 - anymode\n4188 0 10 -\n", QStringLiteral("p"), &error), qPrintable(error));
+    SimChipComState d(profile);
+    d.SetAccessLevel(10);
+    QCOMPARE(Ask(d, Hex("0661105B0021")), Hex("81"));
+    QCOMPARE(d.InfoValue(4187), quint16(0x21));
+    QCOMPARE(d.InfoWrites.last().ProgMode, false);
+    QCOMPARE(Ask(d, Hex("0661105C0021")), Hex("A0"));
+    QCOMPARE(Ask(d, Hex("0A62105B0022105C0022")), Hex("A0"));
+    QCOMPARE(d.InfoValue(4187), quint16(0x21));
+    d.SetProgrammingMode(true);
+    QCOMPARE(Ask(d, Hex("0661105C0023")), Hex("81"));
+    QCOMPARE(d.InfoWrites.last().ProgMode, true);
+    d.SetProgrammingMode(false);
+    d.SetAccessLevel(0);
+    QCOMPARE(Ask(d, Hex("0661105B0024")), Hex("A0"));
+  }
+
   void profileErrors_data() {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QString>("error");  // empty: the text is fine
@@ -322,6 +344,8 @@ class TestSimDevice : public QObject {
     QTest::newRow("unknown flag") << QByteArray("100 1 10 3 celll\n") << QStringLiteral("p:1: unknown flag");
     QTest::newRow("cell without block")
         << QByteArray("100 1 10 - cell\n") << QStringLiteral("p:1: a check cell");
+    QTest::newRow("any mode") << QByteArray("100 1 10 - anymode\n") << QString();
+    QTest::newRow("any mode, read only") << QByteArray("100 1 - - anymode\n") << QStringLiteral("p:1: a read-only");
     QTest::newRow("number twice") << QByteArray("100 1 10 3\n100 2 10 3\n")
                                   << QStringLiteral("p:2: info number");
     QTest::newRow("two cells in a block")

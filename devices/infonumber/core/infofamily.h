@@ -95,6 +95,8 @@ struct TInfoFamily {
   bool VariantAroundParameterLoad = false;
   // The K8 group's output check boxes, in bit order.
   QStringList ServiceOutputs;
+  // The bit each box of a single outputs group (ChkGrpOutputs) sets in its 16-bit mask, box by box.
+  QList<int> ServiceOutputBits;
   // The K8 group's commands (a static table); empty: the VTK 570 / HLD 500 table.
   std::span<const TServiceCommandRow> ServiceRows;
   // The process layout a firmware generation shows (process_<key>.txt); none: layout 1.

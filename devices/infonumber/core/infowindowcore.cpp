@@ -149,6 +149,8 @@ void TInfoWindowCore::SetList(int list, TViewListCCom* view) {
   if (view) {
     view->IdsPerRead = m_config.IdsPerRead;
     view->IdsPerWrite = m_config.IdsPerWrite;
+    for (const TInfoJobSpec& spec : m_config.Jobs)
+      if (spec.List == list && spec.IdsPerWrite > 0) view->IdsPerWrite = spec.IdsPerWrite;
   }
 }
 
@@ -430,7 +432,8 @@ void TInfoWindowCore::listReply(const TInfoJobSpec& spec, TXChgBytes_CCom& b) {
       return;
     }
     SetTelegram(spec.Role, list->BuildReadTelegram(next), ReplyKindData);
-    if (!resend(spec.Role, m_config.ListReadDelayMs)) react(spec.Role, TInfoEvent::TimeOut, shortReply);
+    const int delay = spec.ListReadDelayMs >= 0 ? spec.ListReadDelayMs : m_config.ListReadDelayMs;
+    if (!resend(spec.Role, delay)) react(spec.Role, TInfoEvent::TimeOut, shortReply);
     return;
   }
   if (IsWriteService(service)) {
@@ -603,11 +606,16 @@ void TInfoWindowCore::onAccessResult(qintptr wParam) {
   if (m_closing) return;
   if (wParam == 0) {
     showText(QString(), QStringLiteral("No Access"));
+    QList<QPair<int, TInfoAction>> waited;
     for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
-      if (it->State == TInfoJobState::WaitingAccess) it->State = TInfoJobState::Idle;
+      if (it->State == TInfoJobState::WaitingAccess) {
+        it->State = TInfoJobState::Idle;
+        waited.append({it.key(), it->Action});
+      }
       it->Blocked = false;
     }
     if (Buttons) Buttons();
+    if (AccessRefused && !m_closing) AccessRefused(waited);
     return;
   }
   if (wParam != 1) return;

@@ -32,6 +32,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
@@ -86,6 +87,8 @@ struct TInfoJobSpec {
   QString ReadEntry, WriteEntry, ClearEntry;
   int WriteDelayMs = 10;  // next write telegram after an answered one
   bool Gated = false;     // its reads go through the read gate
+  int IdsPerWrite = -1;     // numbers per write telegram of its list; -1: the config's
+  int ListReadDelayMs = -1; // next read telegram after an answered one; -1: the config's
 };
 
 // What the core does about an event (bits).
@@ -292,6 +295,9 @@ class TInfoWindowCore : public QObject {
   // A job resumed after a grant: the window clicks its entry. Default: a read
   // restarts its list read.
   std::function<void(int job, TInfoAction action)> Resume;
+  // Access was refused (WM_ACCESS_RESULT 0): the jobs that waited for it, with their actions, after the core
+  // ended them.
+  std::function<void(const QList<QPair<int, TInfoAction>>& waited)> AccessRefused;
   std::function<void(int role, TXChgBytes_CCom& buffer)> RoleDone;
   // A buffer without a job or poll failed (after the failure table's reaction).
   std::function<void(int role, TInfoEvent event)> RoleFailed;

@@ -120,6 +120,8 @@ QString TParameterFile::headerCheck(const QString& line1, const QString& pageKey
     header = header || (!caption.isEmpty() && line1.contains(caption));
   }
   if (!header) return LangText(QStringLiteral("strcWrongFormatOfFile"), QStringLiteral("Wrong format of file"));
+  const QString different = LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
+  if (style.CaptionInHeading) return line1.contains(m_window.Caption) ? QString() : different;
   QString stripped = line1;
   const int fw = int(stripped.indexOf(QLatin1String("Fw")));
   if (fw >= 0) stripped.remove(fw, 4);
@@ -133,7 +135,7 @@ QString TParameterFile::headerCheck(const QString& line1, const QString& pageKey
   }
   for (const QString& model : style.ModelTexts)
     if (stripped.contains(model)) return {};
-  return LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
+  return different;
 }
 
 TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringList& lines) const {
@@ -322,8 +324,9 @@ QStringList TParameterFile::EpbLines() const {
   if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
     for (int i = 0; i < rows->RowCount(); ++i)
       if (rows->IsRowVisible(i)) lines << EditGroupRowToLine(rows, i, width);
-  lines << ComboBoxToLine(qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt"))),
-                          qobject_cast<QLabel*>(m_window.Find(QStringLiteral("lblMarkt"))), width);
+  // The market line of the families that have one.
+  if (auto* market = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt"))))
+    lines << ComboBoxToLine(market, qobject_cast<QLabel*>(m_window.Find(QStringLiteral("lblMarkt"))), width);
   return lines;
 }
 
@@ -367,9 +370,15 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
       v.Label = true;
       r.Values << v;
     }
+  auto* market = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt")));
+  if (!market) {
+    // A family without a market line: whatever follows the rows is not looked at.
+    r.Ok = true;
+    return r;
+  }
   if (!next(&line)) return ended();
   if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
-  if (auto* market = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt")))) {
+  {
     TFileValue v{QStringLiteral("CbBxMarkt"), -1, line};
     v.ComboIndex = market->findText(LineValue(line));
     if (market->isEnabled() && v.ComboIndex < 0)

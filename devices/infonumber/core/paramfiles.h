@@ -48,6 +48,8 @@ struct TInfoParamFileStyle {
   bool CaptionIsModel = false;
   // A hardware file that ends early sets the controls it has lines for (else it is refused).
   bool ShortHWFileLoads = false;
+  // The heading must hold the window caption as it stands (firmware and variant included).
+  bool CaptionInHeading = false;
 };
 
 // What a file needs of its window.

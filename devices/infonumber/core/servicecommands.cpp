@@ -65,7 +65,9 @@ TServiceCommands::TServiceCommands(QObject* owner, std::function<void(const QStr
   m_warmStart->setSingleShot(true);
   connect(m_warmStart.get(), &QTimer::timeout, this, [this] {
     if (!m_running) return;
-    if (!send(Telegram(TServiceButton::WarmStart), ReplyKindAck, 0, nullptr)) end(false, TransferErrorText());
+    // The family's own warm start.
+    if (!send(Telegram(TServiceButton::WarmStart, 0, 0, 0, m_rows), ReplyKindAck, 0, nullptr))
+      end(false, TransferErrorText());
   });
 }
 
@@ -126,6 +128,10 @@ QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 
     case TServiceButton::InitHW:
     case TServiceButton::InitFS:
       return CComBlockService(CComBlockPass, 1, false);
+    case TServiceButton::SetIgnition: {
+      const char data[4] = {char(a ? 1 : 0), 0, 0, 0};
+      return CComK8(row->Type, row->Code, QByteArrayView(data, 4));
+    }
     case TServiceButton::SetOutputGroups: {
       const char data[4] = {char(a >> 8), char(a & 0xFF), char(b >> 8), char(b & 0xFF)};
       return CComK8(row->Type, row->Code, QByteArrayView(data, 4));
@@ -177,13 +183,21 @@ bool TServiceCommands::reseal(TServiceButton button) {
   const bool sent = send(Telegram(button, 0, 0, 0, m_rows), ReplyKindData, SendDelayMs, [this, cell](const QByteArray& reply) {
     const TCComParsed<quint16> crc = ParseK8Result(reply);
     // A refusal writes nothing; an answer without the CRC cannot be confirmed.
-    if (!crc.Ok()) return m_chain->Fail(crc.Fault == TCComFault::Refused ? m_failText : TransferErrorText());
+    if (!crc.Ok()) {
+      if (crc.Fault == TCComFault::Refused) serviceRefused(reply);
+      return m_chain->Fail(crc.Fault == TCComFault::Refused ? m_failText : TransferErrorText());
+    }
     const TCComInfoValue v[] = {{cell, CheckValueOf(crc.Value)}};
     // The cell write's acknowledgement is evaluated like every other step's.
     send(CComWrite(v), ReplyKindAck, SendDelayMs, nullptr);
   });
   if (!sent) end(false);
   return sent;
+}
+
+void TServiceCommands::serviceRefused(const QByteArray& reply) {
+  const TServiceCommandRow* row = ServiceCommandRow(m_button, m_rows);
+  if (row && row->AccessOnServiceRefusal && row->Type == K8_SERVICE && IsCComNak(reply)) m_serviceRefused = true;
 }
 
 bool TServiceCommands::accessRoad(const QByteArray& request) const {
@@ -196,6 +210,7 @@ bool TServiceCommands::begin(TServiceButton button) {
   m_button = button;
   m_running = true;
   m_accessRefused = false;
+  m_serviceRefused = false;
   m_failText = Refused;
   // Programming mode the user switched on stays on when a command fails.
   m_chain->SetProgrammingOn(false);
@@ -213,6 +228,7 @@ bool TServiceCommands::send(const QByteArray& telegram, qint32 kind, int delayMs
         m_accessRefused = true;
         return m_chain->Fail(QString());
       }
+      if (CComService(request) == K8_SERVICE) serviceRefused(reply);
       return m_chain->Fail(m_failText);
     }
     if (onReply) onReply(reply);
@@ -237,6 +253,14 @@ bool TServiceCommands::DisplayTest(bool on) {
 bool TServiceCommands::SetOutputs(quint16 mask, int type) {
   const TServiceButton button = mask == 0 ? TServiceButton::ResetOutputs : TServiceButton::SetOutputs;
   return k8(button, Telegram(button, mask, 0, quint8(type < 0 ? 0xFF : type), m_rows));
+}
+
+bool TServiceCommands::SetOutputMask(quint16 mask) {
+  return k8(TServiceButton::SetOutputs, Telegram(TServiceButton::SetOutputs, mask, 0, 0, m_rows));
+}
+
+bool TServiceCommands::SetIgnition(bool on) {
+  return k8(TServiceButton::SetIgnition, Telegram(TServiceButton::SetIgnition, on ? 1 : 0, 0, 0, m_rows));
 }
 
 bool TServiceCommands::SetOutputGroups(const std::array<quint8, 4>& m) {
@@ -336,6 +360,14 @@ void TServiceCommands::onEnded(const TCComChainResult& result) {
     // Programming mode refused for lack of access: the access dialog, nothing more sent, no message.
     end(false);
     if (m_owner) SendMessage(MainWindowHandle, WM_ACCESS_REQUEST, 0, m_owner.data());
+    return;
+  }
+  if (m_serviceRefused || (result.Nak && CComService(result.Request) == K8_SERVICE &&
+                           ServiceCommandRow(m_button, m_rows) &&
+                           ServiceCommandRow(m_button, m_rows)->AccessOnServiceRefusal)) {
+    // Refused at the device's level: shown, then the access dialog.
+    end(false, m_failText);
+    if (m_owner) PostMessage(MainWindowHandle, WM_ACCESS_REQUEST, 0, m_owner.data());
     return;
   }
   QString text;

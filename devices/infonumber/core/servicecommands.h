@@ -22,6 +22,8 @@
 //    programming mode stays as the user set it.
 //  - A family's rows (SetRows) replace the table: another code, a single
 //    write without programming mode, another follow.
+//  - A row may send a refused K8 service down the access road: the refusal is
+//    shown, then the access dialog opens.
 //  - A command is refused (nothing sent) while another one runs or while the
 //    window's write sequence holds the access road (AccessHeld).
 //
@@ -53,6 +55,8 @@ enum class TServiceButton {
   TestMode, WarmStart, SetOutputs, ResetOutputs, InitFS,
   // A reset of the device's hardware; the outputs as four masks of eight (a coordinator's output groups).
   HWReset, SetOutputGroups,
+  // The flame relay held on ignition (the data's first byte 1) or released (0).
+  SetIgnition,
 };
 
 // What follows a button's reply.
@@ -76,6 +80,8 @@ struct TServiceCommandRow {
   // A refused programming mode on (the row's own or the one before its write) goes down the access road:
   // the access dialog opens, nothing more is sent (else "Prog-Mode ON failed! Please retry.").
   bool AccessOnRefusal = false;
+  // A refused K8 service telegram of the row is shown and then the access dialog opens.
+  bool AccessOnServiceRefusal = false;
 };
 
 // The table of the VTK 570 / HLD 500 group; a family may bring its own rows.
@@ -117,6 +123,9 @@ class TServiceCommands : public QObject {
   bool HWReset() { return k8(TServiceButton::HWReset, {}); }
   // The four output groups' masks in one telegram, the first group's first.
   bool SetOutputGroups(const std::array<quint8, 4>& masks);
+  // One 16-bit mask in the data's first two bytes (high first) and nothing else, a mask of 0 included.
+  bool SetOutputMask(quint16 mask);
+  bool SetIgnition(bool on);
   // The three-mask form: [08][8A][80][01][a][b][type][c] (all zero: the reset).
   bool SetOutputs(quint8 a, quint8 b, quint8 c, quint8 type);
   // The block-CRC pass over every block (copy: chkBxCopy2KLS), or over block 1 only.
@@ -154,6 +163,8 @@ class TServiceCommands : public QObject {
   bool begin(TServiceButton button);
   // The row sends a refusal of this request down the access road.
   bool accessRoad(const QByteArray& request) const;
+  // A K8 service's refusal on a row that asks for access.
+  void serviceRefused(const QByteArray& reply);
   bool send(const QByteArray& telegram, qint32 kind, int delayMs,
             std::function<void(const QByteArray&)> onReply);
   void onEnded(const TCComChainResult& result);
@@ -169,6 +180,7 @@ class TServiceCommands : public QObject {
   TServiceButton m_button = TServiceButton::ColdStart;
   bool m_running = false;
   bool m_accessRefused = false;  // programming mode refused on the access road's row
+  bool m_serviceRefused = false; // a K8 service refused on a row that then asks for access
   quint16 m_number = 0;   // the single read's or write's number
   QString m_failText;     // the text of a refusal, by button
 };

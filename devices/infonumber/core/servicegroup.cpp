@@ -43,6 +43,8 @@ constexpr TCaption kCaptions[] = {
     {"BtnResetOutputs", "Reset Ausgänge"},
     {"BtnHWReset", "HW-Reset"},
     {"ChkBxAll", "Alle"},
+    {"BtnSetIgnition", "Fl. auf Zü"},
+    {"ChkBxSetIgnition", "OFF/ON"},
 };
 
 template <typename T>
@@ -146,8 +148,21 @@ void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TS
   click("BtnProgModeON_Off", [c, progOn] { c->ProgMode(progOn && progOn->isChecked()); });
   click("BtnPruefMod", [c] { c->TestMode(); });
   click("BtnHWReset", [c] { c->HWReset(); });
+  if (auto* ignition = Get<QCheckBox>(controls, "ChkBxSetIgnition"))
+    click("BtnSetIgnition", [c, box = QPointer<QCheckBox>(ignition)] { c->SetIgnition(box && box->isChecked()); });
   if (Get<TCheckGroup>(controls, "ChkGrpPruefOutputsM5")) {
     BindThreeMaskOutputs(controls, commands);
+  } else if (QPointer<TCheckGroup> single = Get<TCheckGroup>(controls, "ChkGrpOutputs")) {
+    // One group whose boxes set the family's bits of one 16-bit mask.
+    const TInfoFamily& family = InfoFamily(model);
+    single->SetItems(family.ServiceOutputs);
+    click("BtnSetOutputs", [c, single, bits = family.ServiceOutputBits] {
+      quint16 mask = 0;
+      const quint32 boxes = single ? quint32(single->GetMask()) : 0;
+      for (int box = 0; box < bits.size(); ++box)
+        if (boxes & (1u << box)) mask |= quint16(1u << bits.at(box));
+      c->SetOutputMask(mask);
+    });
   } else {
     // A family with four output groups sends their masks in one telegram; "Alle" ticks or clears them all.
     const std::array<QPointer<TCheckGroup>, 4> groups{

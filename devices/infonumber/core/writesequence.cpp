@@ -36,6 +36,7 @@ TWriteSequence::TWriteSequence(TInfoWindowCore* core, TWriteSequenceSpec spec, Q
   m_mode = std::make_unique<TCComModeChain>(core);
   m_mode->DelayMs = m_spec.ModeDelayMs;
   m_mode->OnDelayMs = m_spec.ProgOnDelayMs;
+  m_mode->OtherModesOff = m_spec.OtherModesOff;
   m_mode->Chain()->TimeLimitMs = m_spec.TimeLimitMs;
   updateModeTable();
   m_mode->Table = m_modeTable;
@@ -65,6 +66,11 @@ TWriteSequence::TWriteSequence(TInfoWindowCore* core, TWriteSequenceSpec spec, Q
   core->JobEnded = [this, ended](int job, TInfoAction action, bool ok) {
     if (ended) ended(job, action, ok);
     if (action == TInfoAction::Write) onJobEnded(job, ok);
+  };
+  auto failure = std::move(core->JobFailure);
+  core->JobFailure = [this, failure](int role, TInfoEvent event) {
+    if (onWriteRefused(role, event)) return true;
+    return failure ? failure(role, event) : false;
   };
   auto done = std::move(core->RoleDone);
   core->RoleDone = [this, done](int role, TXChgBytes_CCom& buffer) {
@@ -123,6 +129,15 @@ bool TWriteSequence::Start(int job) {
 void TWriteSequence::updateModeTable() {
   // Enough level: on goes on, off is switched on; any other level asks for access.
   const int level = highestLevel();
+  bool outside = !m_pending.isEmpty();
+  for (int job : m_pending) outside = outside && m_spec.OutsideProgModeJobs.contains(job);
+  if (outside) {
+    m_modeTable = {{{CComProgModeOn, -1, TCComModeStep::OffThenGoOn, level},
+                    {CComProgModeOn, -1, TCComModeStep::AskAccess},
+                    {CComProgModeOff, -1, TCComModeStep::OffThenGoOn, level},
+                    {CComProgModeOff, -1, TCComModeStep::AskAccess}}};
+    return;
+  }
   m_modeTable = {{{CComProgModeOn, -1, TCComModeStep::GoOn, level},
                   {CComProgModeOn, -1, TCComModeStep::AskAccess},
                   {CComProgModeOff, -1, TCComModeStep::ProgModeOn, level},
@@ -182,6 +197,7 @@ void TWriteSequence::onModeFailed(TCComModeChain::TFailure why, const QString&) 
   if (m_phase != Mode || m_starting) return;
   // A refused or unusable answer to the mode query: the access road decides.
   const bool unusable = m_mode->Answered() && m_mode->LastStep() == TCComModeStep::Invalid;
+  if (why == TCComModeChain::Nack && !m_spec.RefusedModeAsksAccess) return finish(false, {TransferErrorText()});
   if (why == TCComModeChain::Nack || unusable) return accessRoad();
   if (why == TCComModeChain::CommFailed && m_mode->LastRequest().startsWith(QByteArray::fromHex("0310FF")))
     return offAfterSilence();
@@ -375,8 +391,50 @@ void TWriteSequence::endWith(bool ok, const QStringList& texts) {
   if (!m_mode->SwitchOff()) finish(ok, m_endTexts);
 }
 
+bool TWriteSequence::onWriteRefused(int role, TInfoEvent event) {
+  // Refused, or denied for lack of access (the same for the device's levels).
+  if (m_phase != Writing || (event != TInfoEvent::Refusal && event != TInfoEvent::Denied)) return false;
+  const TInfoJobSpec* spec = m_core->Config().JobOfRole(role);
+  if (!spec || !m_pending.contains(spec->Job) || !m_spec.AccessOnRefusedWrite.contains(spec->Job)) return false;
+  // The device refused the write at its level: nothing more of it goes out, programming mode goes off, and
+  // then the job asks for access; a grant runs the whole write again.
+  for (int job : m_pending)
+    if (const TInfoJobSpec* s = m_core->Config().JobSpec(job)) m_core->Withdraw(s->Role);
+  m_phase = Off;
+  m_accessAfterOff = spec->Job;
+  m_endOk = false;
+  m_endTexts.clear();
+  m_confirm->Abort();
+  if (m_chain->Running()) m_chain->Abort();
+  if (!m_mode->SwitchOff()) onOff(true);
+  return true;
+}
+
 void TWriteSequence::onOff(bool acked) {
+  if (m_phase == Mode && !acked) {
+    // Programming mode was found on and the switch-off a job outside it needs was refused.
+    finish(false, {OffError});
+    return;
+  }
   if (m_phase != Off) return;
+  if (m_accessAfterOff >= 0 && acked) {
+    const int waiting = m_accessAfterOff;
+    const int level = highestLevel();
+    m_accessAfterOff = -1;
+    const QList<int> jobs = m_pending;
+    m_pending.clear();
+    m_written.clear();
+    m_toConfirm.clear();
+    m_phase = Idle;
+    m_ending = true;
+    for (int job : jobs)
+      if (job != waiting) m_core->EndJob(job, false);
+    m_ending = false;
+    m_core->WaitForAccess(waiting, TInfoAction::Write, level, true);
+    emit Finished(false);
+    return;
+  }
+  m_accessAfterOff = -1;
   QStringList texts = m_endTexts;
   if (!acked) texts << OffError;
   finish(m_endOk && acked, texts);
@@ -385,6 +443,7 @@ void TWriteSequence::onOff(bool acked) {
 void TWriteSequence::finish(bool ok, const QStringList& texts) {
   if (m_phase == Idle) return;
   m_phase = Idle;
+  m_accessAfterOff = -1;
   m_offAfterSilence = false;
   const QList<int> jobs = m_pending;
   m_pending.clear();

@@ -63,6 +63,7 @@ class TCComChain;
 struct TCComChainResult;
 struct TCComConfirmResult;
 class TInfoWindowCore;
+enum class TInfoEvent;
 class TWriteSequence;
 class TXChgBytes_CCom;
 
@@ -121,6 +122,16 @@ struct TWriteSequenceSpec {
   bool ConfirmWithStatus = true;     // the CRC reply leads with a busy/ready status (else the CRC alone)
   // An acknowledged access request other than the release keeps the job's cursor.
   bool CursorOnlyForRelease = false;
+  // Jobs the device takes outside programming mode: found on with enough level it is switched off first,
+  // found off they go on at once, and nothing switches it off at their end.
+  QList<int> OutsideProgModeJobs;
+  // A mode byte other than on counts as off.
+  bool OtherModesOff = false;
+  // A refused mode query asks for access (else it ends the jobs with the transfer error).
+  bool RefusedModeAsksAccess = true;
+  // Jobs whose refused (or access-denied) write telegram switches programming mode off and then waits for
+  // access (else the refusal's message ends the write).
+  QList<int> AccessOnRefusedWrite;
 };
 
 // The spec of a model's write sequence.
@@ -174,6 +185,7 @@ class TWriteSequence : public QObject {
   void onCell(const QByteArray& reply);
   void onChainEnded(const TCComChainResult& result);
   void onAccessReply(TXChgBytes_CCom& buffer);
+  bool onWriteRefused(int role, TInfoEvent event);
   void abort(const QString& text);
   void endWith(bool ok, const QStringList& texts);
   void onOff(bool acked);
@@ -197,5 +209,6 @@ class TWriteSequence : public QObject {
   bool m_copying = false;  // the block service running is the copy (no CRC)
   bool m_endOk = false;
   bool m_offAfterSilence = false;  // off sent after an unanswered programming mode on
+  int m_accessAfterOff = -1;       // the job whose refused write waits for access once off is answered
   QStringList m_endTexts;
 };

@@ -7,6 +7,7 @@
 #include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/jnp121/jnp121firmware.h"
 #include "devices/infonumber/jnp121/jnp121process.h"
+#include "devices/infonumber/jnp121/jnp121service.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,11 @@ const char* const kRoles[] = {inforole::Process,    inforole::Access,      jnp12
 
 }  // namespace
 
+QString jnp121::SafetyTimeoutText(bool german) {
+  return german ? u"10 min Timeout für FS-Parameteränderung abgelaufen?"_s
+                : u"10 min Timeout for FS-Parameter changes failed?"_s;
+}
+
 TInfoWindowConfig JnpWindowConfig() {
   TInfoWindowConfig c;
   for (const char* name : kRoles) {
@@ -30,17 +36,40 @@ TInfoWindowConfig JnpWindowConfig() {
     if (role.Name == QLatin1String(inforole::Identity)) role.Telegram = QByteArray::fromHex(jnp121::VariantRequest);
     c.Roles.append(role);
   }
-  TInfoJobSpec hw;
-  hw.Job = infojob::HW;
-  hw.Role = c.RoleIndex(QLatin1String(inforole::HW));
-  hw.List = int(TInfoList::HW);
-  hw.RequiredLevel = jnp121::HWLevel;
-  hw.ReadEntry = u"BtnHWRead"_s;
-  hw.WriteEntry = u"BtnHWWrite"_s;
-  hw.WriteDelayMs = 10;
-  hw.Gated = false;  // only the writes read the variant first
-  c.Jobs.append(hw);
-  c.ResumeOrder = {infojob::HW};
+  // The jobs, each on its own buffer: the parameter pages' reads and writes, the HW page, the statistics and
+  // histories (read and cleared) and the extra data (read).
+  const auto job = [&](int number, const char* role, int list, int level, const char* read, const char* write,
+                       const char* clear) {
+    TInfoJobSpec j;
+    j.Job = number;
+    j.Role = c.RoleIndex(QLatin1String(role));
+    j.List = list;
+    j.RequiredLevel = level;
+    j.ReadEntry = QLatin1String(read);
+    j.WriteEntry = QLatin1String(write);
+    j.ClearEntry = QLatin1String(clear);
+    j.WriteDelayMs = 10;
+    j.Gated = false;  // only the writes read the variant first
+    c.Jobs.append(j);
+    return &c.Jobs.last();
+  };
+  TInfoJobSpec* expert = job(jnp121::ExpertJob, jnp121::ExpertRole, jnp121::ExpertList, jnp121::ExpertLevel,
+                             "BtnParaRead", "BtnParaWrite", "");
+  // The device takes one expert number a telegram, 150 ms apart; its reads follow 50 ms apart.
+  expert->WriteDelayMs = 150;
+  expert->IdsPerWrite = 1;
+  expert->ListReadDelayMs = 50;
+  job(jnp121::SafetyJob, jnp121::SafetyRole, jnp121::SafetyList, jnp121::SafetyLevel, "BtnFSRead", "BtnFSWrite", "");
+  job(infojob::HW, inforole::HW, int(TInfoList::HW), jnp121::HWLevel, "BtnHWRead", "BtnHWWrite", "");
+  job(infojob::MakerStatistics, inforole::MakerStat, int(TInfoList::TotalStat), 0, "BtnStatisticPelmRead", "",
+      "BtnStatisticPelmClear");
+  job(infojob::History, inforole::History, int(TInfoList::History), 0, "BtnHistRead", "", "BtnHistClear");
+  job(jnp121::JnpHistoryJob, jnp121::JnpHistoryRole, jnp121::JnpHistoryList, 0, "BtnHistJNPRead", "",
+      "BtnHistJNPClear");
+  job(jnp121::ExtraDataJob, jnp121::ExtraDataRole, jnp121::ExtraDataList, 0, "BtnReadExtraData", "", "");
+  // A grant resumes the first waiting job in this order, with the action it waited with.
+  c.ResumeOrder = {jnp121::ExpertJob, jnp121::SafetyJob,  infojob::HW, infojob::MakerStatistics,
+                   infojob::History,  jnp121::JnpHistoryJob};
   c.IdsPerRead = 2;
   c.IdsPerWrite = 2;
   c.ListReadDelayMs = 10;
@@ -81,6 +110,11 @@ TInfoWindowConfig JnpWindowConfig() {
       {variant, E::OtherProtocol, endVariant, {}, other, 0},
       // A refused HW read waits for access; a grant reads again.
       {c.RoleIndex(QLatin1String(inforole::HW)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {}, 0},
+      // So do refused statistics and history reads and clears.
+      {c.RoleIndex(QLatin1String(inforole::MakerStat)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::History)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(jnp121::JnpHistoryRole)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {},
+       0},
       {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
       {AnyJobRole, E::Refusal, endJob | irMessage, errKey, errText, 0},
       {AnyJobRole, E::Rejected, endJob | irMessage, errKey, errText, 0},
@@ -96,7 +130,14 @@ TInfoWindowConfig JnpWindowConfig() {
 
 TWriteSequenceSpec JnpWriteSequenceSpec() {
   TWriteSequenceSpec s;
-  s.Blocks = {{infojob::HW, jnp121::HWBlock, jnp121::HWCell, false, 10, K8_SERVICE, 0x8004}};
+  s.Blocks = {{jnp121::SafetyJob, jnp121::SafetyBlock, jnp121::SafetyCell, false, 10, K8_SERVICE, 0x8004},
+              {infojob::HW, jnp121::HWBlock, jnp121::HWCell, false, 10, K8_SERVICE, 0x8004}};
+  // Expert parameters are written outside programming mode; the mode byte is "on" or anything else.
+  s.OutsideProgModeJobs = {jnp121::ExpertJob};
+  s.OtherModesOff = true;
+  s.RefusedModeAsksAccess = false;
+  // A refused safety or HW telegram: programming mode off, then the access road.
+  s.AccessOnRefusedWrite = {jnp121::SafetyJob, infojob::HW};
   s.DefaultGateDelayMs = 50;
   s.ComAccessCheck = false;
   s.ModeQuery = true;
@@ -133,6 +174,11 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
   f.SimulatedHardware = [](const QString&) { return QList<std::pair<int, int>>{}; };
   f.SimulatedIdent = [](int) { return u"Sim"_s; };
   f.PageControl = u"PgeCtrlZIR"_s;
+  // The HW file's heading holds the HW tab's caption and the window caption as it stands.
+  f.ParamFile.CaptionInHeading = true;
+  f.ServiceRows = JnpServiceRows();
+  f.ServiceOutputs = JnpServiceOutputs();
+  f.ServiceOutputBits = JnpServiceOutputBits();
   f.PageReads = {{},
                  {u"BtnParaRead"_s},
                  {u"BtnFSRead"_s},
@@ -142,6 +188,8 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
                  {u"BtnHWRead"_s},
                  {}};
   f.OwnOpeningReads = true;
+  // The report needs the expert, safety and fault-history pages read.
+  f.ReportReadTo = 3;
   f.ModuleLists = false;
   f.WarningBlockFrom = 100;
   f.ListWrites.FocusOutOfLimits = true;

@@ -4,6 +4,7 @@
 
 #include <QStringList>
 
+#include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/infowindowcore.h"
 #include "devices/infonumber/core/writesequence.h"
 
@@ -20,8 +21,25 @@ inline constexpr const char* VariantRequest = "04510C5F";
 // The HW block and the cell of its check value.
 inline constexpr quint8 HWBlock = 5;
 inline constexpr quint16 HWCell = 3885;
-// The level a HW write needs.
+// The levels the writes need: expert 10, safety 20, HW 100.
+inline constexpr int ExpertLevel = 10;
+inline constexpr int SafetyLevel = 20;
 inline constexpr int HWLevel = 100;
+// The safety block and the cell of its check value.
+inline constexpr quint8 SafetyBlock = 3;
+inline constexpr quint16 SafetyCell = 3153;
+// The jobs the core does not number. The HW, maker-statistics and history jobs are the core's.
+inline constexpr int ExpertJob = 30;
+inline constexpr int SafetyJob = 31;
+inline constexpr int JnpHistoryJob = 32;
+inline constexpr int ExtraDataJob = 33;
+// The lists of those jobs, after the core's own (TInfoWindowCore::SetList takes them there).
+inline constexpr int ExpertList = InfoListCount;
+inline constexpr int SafetyList = InfoListCount + 1;
+inline constexpr int JnpHistoryList = InfoListCount + 2;
+inline constexpr int ExtraDataList = InfoListCount + 3;
+// The window's language German or any other (English) by the window's language.
+QString SafetyTimeoutText(bool german);
 }  // namespace jnp121
 
 // The core's buffers, jobs, failures and poll of the window.

@@ -1,7 +1,10 @@
 #include "devices/infonumber/jnp121/jnp121window.h"
 
+#include <QPushButton>
+
 #include "core/langtexts.h"
 #include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/jnp121/jnp121family.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 
@@ -32,6 +35,16 @@ TfrmJNP121::TfrmJNP121(const TWindowContext& context, QWidget* parent)
       }
     }
     if (passed) passed(job);
+  };
+  // No access for a safety write that waited: the device may have dropped the change after its ten
+  // minutes, so the page is read back and the user is told.
+  Core().AccessRefused = [this](const QList<QPair<int, TInfoAction>>& waited) {
+    if (!waited.contains(QPair<int, TInfoAction>(jnp121::SafetyJob, TInfoAction::Write))) return;
+    if (auto* read = qobject_cast<QPushButton*>(Control(QStringLiteral("BtnFSRead"))))
+      read->click();
+    else
+      Core().StartListRead(jnp121::SafetyJob, Family().ListReadStartMs);
+    Message(jnp121::SafetyTimeoutText(Language == LangGerman));
   };
   SetButtonsForAccessLevel(Online() ? OnlineButtons : OfflineButtons);
   if (Online()) Core().StartTransfer(m_variantRole, VariantReadDelayMs);

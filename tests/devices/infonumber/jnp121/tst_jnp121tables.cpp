@@ -1,9 +1,11 @@
 // The JNP 121's pure tables: the firmware generation and its two levels from the ident, the rule flags the
-// control rules see, and the caption a variant value gives.
+// control rules see, the caption a variant value gives, and the window's control rules by level, firmware and
+// variant.
 
 #include <QTest>
 
 #include "devices/infonumber/core/controlrules.h"
+#include "devices/infonumber/core/infodata.h"
 #include "devices/infonumber/jnp121/jnp121firmware.h"
 
 using namespace Qt::StringLiterals;
@@ -75,6 +77,56 @@ class TestJnp121Tables : public QObject {
     QCOMPARE(rules.Applying(u"variant"_s, state).size(), 0);
     TControlRules bad;
     QVERIFY(!TControlRules::Parse(u"t"_s, u"buttons\tB\tshow\tfwlevel3\n"_s, &bad, &errors));
+  }
+
+  // What a control ends as (the last row that holds wins).
+  void buttonRules_data() {
+    QTest::addColumn<QString>("set");
+    QTest::addColumn<bool>("online");
+    QTest::addColumn<int>("gen");
+    QTest::addColumn<int>("variant");
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("action");
+    const QString b = u"buttons"_s, v = u"variant"_s;
+    QTest::addRow("offline: no HW read") << b << false << 1 << 0 << u"BtnHWRead"_s << u"disable"_s;
+    QTest::addRow("offline: no expert write") << b << false << 1 << 0 << u"BtnParaWrite"_s << u"disable"_s;
+    QTest::addRow("offline: the safety write stays") << b << false << 1 << 0 << u"BtnFSWrite"_s << u"enable"_s;
+    QTest::addRow("online: the HW write") << b << true << 2 << 0 << u"BtnHWWrite"_s << u"enable"_s;
+    QTest::addRow("online: the history clear") << b << true << 2 << 0 << u"BtnHistClear"_s << u"enable"_s;
+    QTest::addRow("gen 1: no status colours") << b << true << 1 << 0 << u"LEDGreen"_s << u"hide"_s;
+    QTest::addRow("gen 55: no status colours") << b << true << 55 << 0 << u"LEDRed"_s << u"hide"_s;
+    QTest::addRow("gen 56: status colours") << b << true << 56 << 0 << u"LEDYellow"_s << u"show"_s;
+    QTest::addRow("gen 50: no fan speed") << b << true << 50 << 0 << u"EGrpOutlets:2"_s << u"hide"_s;
+    QTest::addRow("gen 55: fan speed") << b << true << 55 << 0 << u"EGrpOutlets:2"_s << u"show"_s;
+    QTest::addRow("gen 52: no air filter") << b << true << 52 << 0 << u"GrpBxLuftfilter"_s << u"hide"_s;
+    QTest::addRow("gen 53: air filter") << b << true << 53 << 0 << u"GrpBxLuftfilter"_s << u"show"_s;
+    QTest::addRow("gen 2: air filter") << b << true << 2 << 0 << u"GrpBxLuftfilter"_s << u"show"_s;
+    QTest::addRow("no variant: inputs as named") << v << true << 2 << 0 << u"LEDGrpInlets:0"_s
+                                                 << u"label:LEDGrpInlets.Input0"_s;
+    QTest::addRow("variant 1: air pressure") << v << true << 2 << 1 << u"LEDGrpInlets:0"_s << u"label:strcLDW"_s;
+    QTest::addRow("variant 1: Klixon") << v << true << 2 << 1 << u"LEDGrpInlets:2"_s << u"label:strcKlixon"_s;
+    QTest::addRow("variant 2: gas pressure") << v << true << 2 << 2 << u"LEDGrpInlets:2"_s << u"label:strcGDW"_s;
+    QTest::addRow("variant 3: no third input") << v << true << 2 << 3 << u"LEDGrpInlets:2"_s << u"label:strcDash"_s;
+    QTest::addRow("variant 2: no outputs") << v << true << 2 << 2 << u"EGrpOutlets"_s << u"hide"_s;
+    QTest::addRow("variant 3: no 0-10 V input") << v << true << 2 << 3 << u"EGrpInlets:2"_s << u"hide"_s;
+    QTest::addRow("variant 1: outputs") << v << true << 2 << 1 << u"EGrpOutlets"_s << u"show"_s;
+    QTest::addRow("variant 1: flame LED") << v << true << 2 << 1 << u"LEDFlameBr"_s << u"show"_s;
+  }
+  void buttonRules() {
+    QFETCH(QString, set);
+    QFETCH(bool, online);
+    QFETCH(int, gen);
+    QFETCH(int, variant);
+    QFETCH(QString, control);
+    QFETCH(QString, action);
+    TRuleState state(online, gen, u"JNP 121"_s);
+    state.Variant = variant;
+    state.Flags = JnpRuleFlags(gen);
+    QString last;
+    for (const TControlRule& r : InfoControlRules(TInfoModel::JNP121).Applying(set, state))
+      if (r.Control + (r.Part >= 0 ? u":"_s + QString::number(r.Part) : QString()) == control)
+        last = r.Action == u"dash"_s || r.Action == u"item"_s ? r.Action + u':' + QString::number(r.Item) : r.Action;
+    QCOMPARE(last, action);
   }
 };
 

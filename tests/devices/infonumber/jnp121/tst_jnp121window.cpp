@@ -19,47 +19,17 @@
 #include "devices/infonumber/jnp121/jnp121family.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
 #include "shell/dispatch.h"
+#include "tests/devices/infonumber/jnp121/jnp121rig.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
 #include "tests/shell/accessrig.h"
 
 using namespace Qt::StringLiterals;
 
+using namespace jnp121test;
+
 namespace {
 
-constexpr int WaitMs = 20000;
-constexpr int HWPage = 6;
 constexpr int ProductionItem = 5;  // the access dialog's level 100
-
-QByteArray Crc(const char* hex) {
-  QByteArray t = QByteArray::fromHex(hex);
-  ChipComAppendCrc(nullptr, t);
-  return t;
-}
-
-struct TJnpWindow : TOpenedInfoWindow {
-  explicit TJnpWindow(QList<QPair<quint16, quint16>> values = {}, int fw = 2)
-      : TOpenedInfoWindow(u"jnp121"_s, fw, std::move(values)) {}
-  TfrmJNP121* Jnp() const { return qobject_cast<TfrmJNP121*>(Form.data()); }
-  bool Identified() {
-    return Open() && QTest::qWaitFor([&] { return !Form || Form->Variant != 0; }, WaitMs) && Form;
-  }
-  TEditGroup* HWRows() const { return qobject_cast<TEditGroup*>(Form->Control(u"EGrpHWParas"_s)); }
-  // The HW page shown and read.
-  bool HWRead() {
-    Form->Pages()->setCurrentIndex(HWPage);
-    return QTest::qWaitFor([&] {
-      return !Form || (Form->Core().State(infojob::HW) == TInfoJobState::Idle && HWRows()->GetEditText(0).trimmed() != u""_s);
-    }, WaitMs) && Form;
-  }
-  void Click(const QString& name) {
-    if (auto* b = qobject_cast<QPushButton*>(Form->Control(name))) b->click();
-  }
-  bool Idle() {
-    return QTest::qWaitFor([&] {
-      return !Form || (!Form->Core().AnyJobActive() && Form->Core().BusyCount() == 0 && !Form->Writes().Active());
-    }, WaitMs) && Form;
-  }
-};
 
 }  // namespace
 
@@ -258,7 +228,13 @@ class TestJnp121Window : public QObject {
     const QString transfer = u"Error during data transfer!"_s;
     QTest::addRow("variant step silent") << u"silence:10@04510C5F"_s << transfer << true;
     QTest::addRow("mode on refused") << u"nak@0310FF"_s << u"No Access"_s << true;
-    QTest::addRow("HW telegram refused") << u"nak@06610F22"_s << transfer << true;
+    // A refused HW telegram: programming mode off, then the access road (the rig's user gives no access).
+    QTest::addRow("HW telegram refused") << u"nak@06610F22"_s << u"No Access"_s << true;
+    QTest::addRow("mode query refused") << u"nak@0211"_s << transfer << true;
+    // A mode reply without its level counts as too low a level.
+    QTest::addRow("mode query short") << u"short@0211"_s << u"No Access"_s << true;
+    QTest::addRow("block CRC status 7") << u"blockstatus=7"_s
+                                        << u"Invalid Slaveanswer on Request 06 84 80 04 05 00"_s << true;
     QTest::addRow("block CRC refused") << u"nak@06848004"_s << transfer << true;
     QTest::addRow("block CRC short") << u"short:10@06848004"_s
                                      << u"Invalid Slaveanswer on Request 06 84 80 04 05 00"_s << true;
@@ -274,7 +250,10 @@ class TestJnp121Window : public QObject {
     QVERIFY(w.Identified());
     QVERIFY(w.HWRead());
     w.Rig->Sim()->SetAccessLevel(100);
-    QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    if (fault == u"blockstatus=7"_s)
+      w.Rig->Sim()->SetBlockServiceStatus(7);
+    else
+      QVERIFY(w.Rig->Sim()->InjectFault(fault));
     w.HWRows()->SetEditText(0, u"99"_s);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
     w.Rig->Prompts.ExpectMessage(message);
@@ -287,6 +266,39 @@ class TestJnp121Window : public QObject {
     // Nothing of the block is confirmed unless the write itself went through.
     if (modeOff)
       for (const SimCheckCellWrite& c : w.Rig->Sim()->CheckCellWrites()) QVERIFY(c.Number != jnp121::HWCell);
+  }
+
+  // Closing the window while the device computes the block CRC: programming mode goes off and nothing of the
+  // block is confirmed.
+  void closeMidChain() {
+    TJnpWindow w;
+    QVERIFY(w.Identified());
+    QVERIFY(w.HWRead());
+    w.Rig->Sim()->SetAccessLevel(100);
+    w.Rig->Sim()->SetBlockBusyPolls(100);
+    w.HWRows()->SetEditText(0, u"98"_s);
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(Steps(w.Rig->Sim()->Requests()).contains(u"poll5"_s), WaitMs);
+    QVERIFY(w.Rig->Sim()->ProgrammingMode());
+    w.Sub->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Rig->Sim()->ProgrammingMode(), WaitMs);
+    QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
+    QCOMPARE(w.Rig->Sim()->InfoValue(jnp121::HWCell), quint16(0));
+  }
+
+  // A silent process image is asked for again 200 ms later and the poll goes on; nothing is shown.
+  void failingPollGoesOn() {
+    TJnpWindow w;
+    QVERIFY(w.Identified());
+    const int process = w.Role(inforole::Process);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Starts(process).isEmpty(), WaitMs);
+    const qsizetype before = w.Starts(process).size();
+    QVERIFY(w.Rig->Sim()->InjectFault(u"silence:10@04410101"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(w.Starts(process).size() > before + 4, WaitMs);
+    const QList<TInfoStartRecord> polls = w.Starts(process).mid(before);
+    QVERIFY(std::any_of(polls.begin(), polls.end(), [](const TInfoStartRecord& s) { return s.DelayMs == 200; }));
+    QCOMPARE(polls.last().DelayMs, 50);
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
   }
 
   // Offline from the model menu: generation 1, nothing sent, no device button.

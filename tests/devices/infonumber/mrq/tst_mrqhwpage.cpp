@@ -15,28 +15,12 @@
 #include "core/widgets/checkgroup.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
 #include "tests/devices/infonumber/mrq/mrqrig.h"
+#include "tests/support/textlines.h"
 
 using namespace Qt::StringLiterals;
 using namespace mrqtest;
 
 namespace {
-
-QStringList ReadLines(const QString& path) {
-  TextFile in;
-  QStringList lines;
-  if (!in.OpenRead(path)) return lines;
-  QString line;
-  while (in.ReadLine(line)) lines << line;
-  in.Close();
-  return lines;
-}
-
-bool WriteLines(const QString& path, const QStringList& lines) {
-  TextFile out;
-  if (!out.OpenWrite(path)) return false;
-  for (const QString& l : lines) out.WriteLine(l);
-  return out.Close();
-}
 
 // The window opened and its HW page saved to path.
 bool SavedHWFile(TMrqWindow& w, const QString& path) {

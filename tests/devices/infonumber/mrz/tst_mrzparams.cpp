@@ -1,7 +1,7 @@
 // The MRZ 700/710 manual-mode parameters as the program reads and writes them: the simulated coordinator
 // scanned over a pseudo-terminal, the page read when first shown (through the variant check), P43 in the
 // combo of the caption's model with its wiring picture, P34 in its radio group; a write through the
-// protected sequence with the block CRC into 3153; a P43 the combo has no item for kept as read.
+// protected sequence with the block CRC into 3153, its failures; a P43 the combo has no item for kept as read.
 
 #include <QComboBox>
 #include <QDir>
@@ -133,6 +133,48 @@ class TestMrzParams : public QObject {
     w.Click(u"BtnReadHBParas"_s);
     QVERIFY(w.Idle());
     QCOMPARE(Combo(w, u"CBBxHandbetrieb700"_s)->currentIndex(), 3);
+  }
+
+  // The write's failures at level 10, each with its message, programming mode off, the block never sealed and
+  // no job pending: another model's device (nothing switched on, the job then blocked), a refused block-CRC
+  // request (the value is on the device, unconfirmed).
+  void writeFailures_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("modeOn");
+    QTest::addRow("MRZ 710 device under an MRZ 700 caption") << u"variant"_s << u"Different device! Scan,please"_s
+                                                             << false;
+    QTest::addRow("confirmation refused") << u"nak@06823622"_s << u"Error during data transfer!"_s << true;
+  }
+  void writeFailures() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, modeOn);
+    TMrzWindow w(u"mrz700"_s);
+    QVERIFY(w.Ready());
+    QVERIFY(ReadPage(w));
+    w.Rig->Sim()->SetAccessLevel(10);
+    if (fault == u"variant"_s)
+      w.Rig->Sim()->SetInfoValue(mrz::VariantNumber, 10);
+    else
+      QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    w.Rig->Prompts.ExpectMessage(message);
+    Combo(w, u"CBBxHandbetrieb700"_s)->setCurrentIndex(3);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnWriteHBParas"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
+    QVERIFY(w.Idle());
+    const QList<QByteArray> all = w.Requests();
+    QCOMPARE(all.value(0), VariantCheck);
+    QCOMPARE(all.contains(Crc("0310FF")), modeOn);
+    QCOMPARE(all.contains(Crc("031000")), modeOn);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
+    QCOMPARE(w.Rig->Sim()->InfoValue(kP43), quint16(modeOn ? 4 : 1));
+    QCOMPARE(w.Form->Core().Blocked(infojob::Parameters), fault == u"variant"_s);
   }
 
   // An MRZ 710 holding P43 = 2 (an item only the MRZ 700 has): the combo shows none, and a write of P34 leaves

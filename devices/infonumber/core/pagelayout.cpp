@@ -56,8 +56,8 @@ bool TPageLayout::Parse(const QString& name, const QString& content, TPageLayout
       continue;
     }
     if (f.size() > 8 && f[8] != QLatin1String("-")) {
-      if (l.Kind != QLatin1String("label")) {
-        fail(QStringLiteral("only a label names the fields it captions"));
+      if (l.Kind != QLatin1String("label") && l.Kind != QLatin1String("checkbox")) {
+        fail(QStringLiteral("only a label names the fields it captions (a check box the LED it lights)"));
         continue;
       }
       l.Fields = f[8].split(QLatin1Char(','));
@@ -103,8 +103,12 @@ bool TPageLayout::Parse(const QString& name, const QString& content, TPageLayout
                                      QStringLiteral("label")};
   for (auto it = layout->Lines.begin(); it != layout->Lines.end();) {
     QString wrong;
+    // A check box names one LED.
+    const bool box = it->Kind == QLatin1String("checkbox");
     for (const QString& field : std::as_const(it->Fields))
-      if (!kindOf.contains(field) || notFields.contains(kindOf.value(field))) wrong = field;
+      if (!kindOf.contains(field) || notFields.contains(kindOf.value(field)) ||
+          (box && (kindOf.value(field) != QLatin1String("led") || it->Fields.size() != 1)))
+        wrong = field;
     if (wrong.isEmpty()) {
       ++it;
       continue;
@@ -351,7 +355,8 @@ void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget*
   // The label that captions a control, by the control's name.
   QHash<QString, const TLayoutLine*> captionOf;
   for (const TLayoutLine& l : layout.Lines)
-    for (const QString& field : l.Fields) captionOf.insert(field, &l);
+    if (l.Kind == QLatin1String("label"))
+      for (const QString& field : l.Fields) captionOf.insert(field, &l);
   QSet<QString> placed;
   bool first = true;
   for (const TLayoutLine& l : layout.Lines) {

@@ -30,7 +30,7 @@ struct TLayoutLine {
   QString ItemsKey;    // empty: none; "codes:T": the items of code table T
   int FirstGen = 0;
   QString Where;       // "file:line"
-  QStringList Fields;  // a label's: the controls it captions (shown on its row), or none
+  QStringList Fields;  // a label's: the controls it captions (on its row); a check box's: the LED it lights
 };
 
 class TPageLayout {

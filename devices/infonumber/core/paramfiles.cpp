@@ -121,7 +121,10 @@ QString TParameterFile::headerCheck(const QString& line1, const QString& pageKey
   }
   if (!header) return LangText(QStringLiteral("strcWrongFormatOfFile"), QStringLiteral("Wrong format of file"));
   const QString different = LangText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
-  if (style.CaptionInHeading) return line1.contains(m_window.Caption) ? QString() : different;
+  if (style.WholeCaption) {
+    const QString caption = m_window.Caption.trimmed();
+    return !caption.isEmpty() && line1.contains(caption) ? QString() : different;
+  }
   QString stripped = line1;
   const int fw = int(stripped.indexOf(QLatin1String("Fw")));
   if (fw >= 0) stripped.remove(fw, 4);
@@ -154,6 +157,16 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
   const TInfoParamFileStyle& style = StyleOf(m_window.Model);
   const int languageLine = style.LanguageLine;
   const QString languageKey = style.LanguageKey;
+  int guess = -1;
+  if (style.LanguageFromHeading)
+    for (int language : kFileLanguages) {
+      // "Parameter" stands in "Parameters" too: the language line decides where it can.
+      const QString caption = Text(QStringLiteral("TbShtParas.Caption"), language);
+      if (!caption.isEmpty() && lines.value(0).contains(caption)) {
+        guess = language;
+        break;
+      }
+    }
   for (int language : kFileLanguages) {
     const QString caption = Text(languageKey, language);
     if (!caption.isEmpty() && lines.value(languageLine).contains(caption)) {
@@ -161,10 +174,12 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       break;
     }
   }
+  if (r.FileLanguage < 0) r.FileLanguage = guess;
   if (r.FileLanguage < 0) return fail(languageLine, QStringLiteral("the language of the file is not known"));
 
   const TLangTable& table = InfoLangTable(m_window.Model);
   const auto captionIn = [&](const QString& line, const TSection& s) {
+    if (!s.Mark.isEmpty() && line.contains(s.Mark)) return true;
     for (int language : kFileLanguages) {
       const QString caption = Text(s.CaptionKey(), language);
       if (!caption.isEmpty() && line.contains(caption)) return true;
@@ -324,7 +339,7 @@ QStringList TParameterFile::EpbLines() const {
   if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
     for (int i = 0; i < rows->RowCount(); ++i)
       if (rows->IsRowVisible(i)) lines << EditGroupRowToLine(rows, i, width);
-  // The market line of the families that have one.
+  // A window without a market combo writes no market line.
   if (auto* market = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt"))))
     lines << ComboBoxToLine(market, qobject_cast<QLabel*>(m_window.Find(QStringLiteral("lblMarkt"))), width);
   return lines;
@@ -370,15 +385,9 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
       v.Label = true;
       r.Values << v;
     }
-  auto* market = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt")));
-  if (!market) {
-    // A family without a market line: whatever follows the rows is not looked at.
-    r.Ok = true;
-    return r;
-  }
-  if (!next(&line)) return ended();
-  if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
-  {
+  if (auto* market = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt")))) {
+    if (!next(&line)) return ended();
+    if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
     TFileValue v{QStringLiteral("CbBxMarkt"), -1, line};
     v.ComboIndex = market->findText(LineValue(line));
     if (market->isEnabled() && v.ComboIndex < 0)

@@ -35,6 +35,9 @@ struct TInfoParamFileStyle {
   // The line whose text tells the file's language, and the caption it holds.
   int LanguageLine = 2;
   QString LanguageKey = QStringLiteral("TbShtParaBrenner.Caption");
+  // The heading's page caption gives the language a first guess, which stands when the language line
+  // names none (else such a file is refused).
+  bool LanguageFromHeading = false;
   // Older files of the family are read too: a P19 the list no longer has takes the first item, P27 may
   // stand at the end of the temperature section, the thermocouple section may end early, P23 and P26 may
   // be missing (both 50), and a file of an older firmware adapts the controls to it.
@@ -46,10 +49,10 @@ struct TInfoParamFileStyle {
   // The heading, without "Fw" and its two digits, must hold the window caption without them (else one of
   // ModelTexts).
   bool CaptionIsModel = false;
+  // The heading must hold the whole window caption, firmware included.
+  bool WholeCaption = false;
   // A hardware file that ends early sets the controls it has lines for (else it is refused).
   bool ShortHWFileLoads = false;
-  // The heading must hold the window caption as it stands (firmware and variant included).
-  bool CaptionInHeading = false;
 };
 
 // What a file needs of its window.

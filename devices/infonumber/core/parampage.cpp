@@ -11,13 +11,16 @@
 #include "devices/infonumber/core/infonumberform.h"
 
 namespace {
-const QString ParasWrite = QStringLiteral("BtnParasWrite");
-const QString ParasRead = QStringLiteral("BtnParasRead");
 const QString Validate = QStringLiteral("chkbxDefaultparas");
 const QString SubPages = QStringLiteral("PgCtrlParas");
 }  // namespace
 
 TParameterPage::TParameterPage(TInfoNumberForm& form) : QObject(&form), m_form(form) {
+  // A family may name its parameter buttons otherwise.
+  if (const TInfoJobSpec* spec = form.Core().Config().JobSpec(infojob::Parameters)) {
+    if (!spec->ReadEntry.isEmpty()) m_readEntry = spec->ReadEntry;
+    if (!spec->WriteEntry.isEmpty()) m_writeEntry = spec->WriteEntry;
+  }
   m_paramForm = std::make_unique<TParamControls>(&form.Controls(), form.Caption(), form.FirmwareGen, form.Language);
   m_paramForm->List = &form.Lists().ParameterList;
   m_rules = MakeParamRules(form.Model(), *m_paramForm);
@@ -38,8 +41,8 @@ TParameterPage::TParameterPage(TInfoNumberForm& form) : QObject(&form), m_form(f
   const auto button = [&](const QString& name, void (TParameterPage::*handler)()) {
     if (auto* b = qobject_cast<QPushButton*>(form.Control(name))) connect(b, &QPushButton::clicked, this, handler);
   };
-  button(ParasRead, &TParameterPage::BtnParasReadClick);
-  button(ParasWrite, &TParameterPage::BtnParasWriteClick);
+  button(m_readEntry, &TParameterPage::BtnParasReadClick);
+  button(m_writeEntry, &TParameterPage::BtnParasWriteClick);
   button(QStringLiteral("BtnDefaultParas"), &TParameterPage::BtnDefaultParasClick);
   button(QStringLiteral("BtnValidateParas"), &TParameterPage::BtnValidateParasClick);
   for (const QString& name : m_rules->HandledCombos()) {
@@ -101,8 +104,9 @@ void TParameterPage::BtnParasReadClick() {
   if (core.Closing()) return;
   sync();
   if (m_form.Family().Parameters.ReadShowsP01) m_paramForm->SetVisible(QStringLiteral("EgrpP01"), true);
-  m_form.EnableControl(ParasWrite, false);
-  if (!core.StartListRead(infojob::Parameters, TInfoNumberForm::GatedReadDelayMs)) m_form.EnableControl(ParasWrite, true);
+  m_form.EnableControl(m_writeEntry, false);
+  if (!core.StartListRead(infojob::Parameters, TInfoNumberForm::GatedReadDelayMs))
+    m_form.EnableControl(m_writeEntry, true);
 }
 
 void TParameterPage::readComplete() {
@@ -114,7 +118,7 @@ void TParameterPage::BtnParasWriteClick() {
   if (!m_form.Online()) return;
   sync();
   if (!m_jobs->PrepareWrite(Validation())) return;
-  if (m_form.Writes().Start(infojob::Parameters)) m_form.EnableControl(ParasRead, false);
+  if (m_form.Writes().Start(infojob::Parameters)) m_form.EnableControl(m_readEntry, false);
 }
 
 void TParameterPage::BtnDefaultParasClick() {

@@ -47,4 +47,6 @@ class TParameterPage : public QObject {
   std::unique_ptr<TParamControls> m_paramForm;
   std::unique_ptr<TParamRules> m_rules;
   std::unique_ptr<ParameterJobs> m_jobs;
+  QString m_readEntry = QStringLiteral("BtnParasRead");
+  QString m_writeEntry = QStringLiteral("BtnParasWrite");
 };

@@ -163,6 +163,9 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
         l.RestCount = count;
         l.RestLabels = labels;
       }
+    } else if (kind == QLatin1String("rawgroup")) {
+      if (!bad.HasFields(4)) continue;
+      for (int n : numbers) LayoutFor(layouts, *model, n).RawGroup = f[3] == QLatin1String("-") ? QString() : f[3];
     } else if (kind == QLatin1String("groupled")) {
       if (!bad.HasFields(f.size() > 7 ? 8 : 7)) continue;
       TProcessGroupLed led;

@@ -92,6 +92,8 @@ struct TProcessLayout {
   int RestFirst = 6;   // the one-byte rows of the raw-data group: bytes RestFirst ...
   int RestCount = 0;   // ... RestFirst + RestCount - 1
   QStringList RestLabels;  // their labels; empty: "Byte <n>"
+  // The edit group that shows the rest rows; empty when the family's own display reads the rest bytes.
+  QString RawGroup = QStringLiteral("EGrpK1_1_Rest");
   QList<TProcessRow> Rows;  // then these, in order
   // Besides every picture LED of the layout.
   QList<TProcessBlank> Blank;

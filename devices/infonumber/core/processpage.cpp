@@ -51,7 +51,7 @@ TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) 
         group->setTitle(ProcessFieldName(g.Field));
         group->SetCaptions(g.Labels);
       }
-    if (auto* rows = qobject_cast<TEditGroup*>(form->Control(S("EGrpK1_1_Rest")))) {
+    if (auto* rows = qobject_cast<TEditGroup*>(form->Control(m_layout->RawGroup))) {
       QStringList items;
       for (int i = 0; i < m_layout->RestCount; ++i)
         items << (i < m_layout->RestLabels.size() ? m_layout->RestLabels.at(i)
@@ -171,7 +171,7 @@ void TProcessPage::Apply(const TProcessView& view) {
     if (auto* combo = qobject_cast<QComboBox*>(m_form->Control(it.key()))) combo->setCurrentIndex(it.value());
   for (auto it = view.Groups.cbegin(); it != view.Groups.cend(); ++it)
     if (auto* group = qobject_cast<LedGroup*>(m_form->Control(it.key()))) group->SetMask(it.value());
-  if (auto* rows = qobject_cast<TEditGroup*>(m_form->Control(S("EGrpK1_1_Rest"))))
+  if (auto* rows = qobject_cast<TEditGroup*>(m_layout ? m_form->Control(m_layout->RawGroup) : nullptr))
     for (int i = 0; i < view.RawRows.size() && i < rows->RowCount(); ++i) rows->SetEditText(i, view.RawRows.at(i));
   for (auto it = view.Controls.Enabled.cbegin(); it != view.Controls.Enabled.cend(); ++it)
     m_form->EnableControl(it.key(), it.value());

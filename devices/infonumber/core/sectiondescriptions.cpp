@@ -34,11 +34,16 @@ bool TSectionDescriptions::Parse(const QString& name, const QString& content, QL
     const QStringList f = text.split(QLatin1Char('\t'));
     const int n = i + 1;
     if (f[0] == QLatin1String("section")) {
-      if (f.size() != 3 || f[1].isEmpty() || (f[2] != QLatin1String("-") && f[2] != QLatin1String("optional"))) {
+      const bool optional = f.value(2) == QLatin1String("optional");
+      if (f.size() < 3 || f.size() > 4 || f[1].isEmpty() || (f[2] != QLatin1String("-") && !optional)) {
         fail(n, QStringLiteral("expected section PAGE -|optional"));
         continue;
       }
-      sections->append({f[1], f[2] == QLatin1String("optional"), {}});
+      if (f.size() == 4 && (!optional || f[3].isEmpty())) {
+        fail(n, QStringLiteral("only an optional section has a MARK"));
+        continue;
+      }
+      sections->append({f[1], optional, {}, f.value(3)});
     } else if (f[0] == QLatin1String("row")) {
       if (f.size() != 5 || f[1].isEmpty()) {
         fail(n, QStringLiteral("expected row CONTROL ROW LABEL PREFIX"));

@@ -24,6 +24,8 @@ struct TSection {
   QString Page;  // its caption is "<Page>.Caption"
   bool Optional = false;
   QList<TSectionRow> Rows;
+  // An optional section is also known by this text in its caption line (empty: by its caption only).
+  QString Mark;
   QString CaptionKey() const { return Page + QStringLiteral(".Caption"); }
 };
 

@@ -175,7 +175,7 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
   f.SimulatedIdent = [](int) { return u"Sim"_s; };
   f.PageControl = u"PgeCtrlZIR"_s;
   // The HW file's heading holds the HW tab's caption and the window caption as it stands.
-  f.ParamFile.CaptionInHeading = true;
+  f.ParamFile.WholeCaption = true;
   f.ServiceRows = JnpServiceRows();
   f.ServiceOutputs = JnpServiceOutputs();
   f.ServiceOutputBits = JnpServiceOutputBits();

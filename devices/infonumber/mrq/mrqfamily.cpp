@@ -4,6 +4,7 @@
 
 #include "bus/chipcomservices.h"
 #include "core/chipcomcodes.h"
+#include "devices/infonumber/core/familyfailures.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/infolisttables.h"
@@ -76,40 +77,16 @@ TInfoWindowConfig MrqWindowConfig() {
   c.Gate.StepDelayMs = 100;
   c.Gate.JobDelayMs = 100;
 
-  const QString errKey = u"strcErrorDuringTranslation"_s;
-  const QString errText = u"Error during data transfer!"_s;
-  const QString other = u"Different protocol! Please scan."_s;
-  using E = TInfoEvent;
-  const unsigned endJob = irWithdraw | irEndJob | irButtons;
   // A read refused for access waits where the device's answer asks for it (HW, maker and operator
   // statistics, history); a grant repeats that read. Every other failure of a job ends it with the message,
   // a time-out always.
-  const unsigned waits = irWithdraw | irAccess | irButtons;
-  c.Failures = {
-      {process, E::TimeOut, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
-      {process, E::Refusal, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
-      {process, E::OtherProtocol, irWithdraw | irStopPoll | irMessage, {}, other, 0},
-      // A failed variant check ends every job that waits for it.
-      {identity, E::TimeOut, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::Refusal, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {c.RoleIndex(QLatin1String(inforole::HW)), E::Refusal, waits, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(inforole::MakerStat)), E::Refusal, waits, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(inforole::OperatorStat)), E::Refusal, waits, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(inforole::History)), E::Refusal, waits, {}, {}, 0},
-      {identity, E::Rejected, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::Denied, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::WrongVersion, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Refusal, endJob | irMessage, errKey, errText, 0},
-      // The protocol's other reports end the job the same way: nothing is left pending.
-      {AnyJobRole, E::Rejected, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Denied, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::WrongVersion, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::OtherProtocol, irMessage, {}, other, 0},
-      {AnyRole, E::TimeOut, irWithdraw, {}, {}, 0},
-      {AnyRole, E::Refusal, irWithdraw, {}, {}, 0},
-      {AnyRole, E::OtherProtocol, irMessage, {}, other, 0},
-  };
+  TFamilyFailureRoles failures;
+  failures.Process = QLatin1String(inforole::Process);
+  failures.Identity = QLatin1String(inforole::Identity);
+  failures.AccessWaits = {QLatin1String(inforole::HW), QLatin1String(inforole::MakerStat),
+                          QLatin1String(inforole::OperatorStat), QLatin1String(inforole::History)};
+  failures.ProcessTimeOutRequeueMs = failures.ProcessRefusalRequeueMs = c.Poll.FailureRestartMs;
+  c.Failures = FamilyFailureRows(c, failures);
   return c;
 }
 
@@ -183,9 +160,11 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   // HW files are read in the window's language; files name the window's variant; an older, shorter HW file sets
   // what it has.
   f.ParamFile.WindowLanguageOnly = true;
-  // The parameter file of either language: its burner-1 caption (line 3) tells which.
+  // The parameter file of either language: the heading's page caption guesses it, the burner-1 caption
+  // (line 3) corrects the guess.
   f.ParamFile.EpkAnyLanguage = true;
   f.ParamFile.LanguageKey = u"TbShtParaZB.Caption"_s;
+  f.ParamFile.LanguageFromHeading = true;
   f.ParamFile.CaptionIsModel = true;
   f.ParamFile.ShortHWFileLoads = true;
   f.ListWrites.FocusOutOfLimits = true;

@@ -3,11 +3,12 @@
 #include <QRegularExpression>
 
 #include "core/chipcomcodes.h"
+#include "devices/infonumber/core/familyfailures.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/inforoles.h"
-#include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/mrz/mrzcodes.h"
+#include "devices/infonumber/mrz/mrzparams.h"
 #include "devices/infonumber/mrz/mrzprocess.h"
 #include "devices/infonumber/mrz/mrzreport.h"
 #include "devices/infonumber/mrz/mrzservice.h"
@@ -74,17 +75,26 @@ TInfoWindowConfig MrzWindowConfig() {
   add(inforole::OperatorStat, "");
   add(inforole::History, "");
   add(inforole::Manual, "");
+  add(inforole::Parameter, "");  // the manual-mode parameters
   add(mrz::ManualStateRole, "06520ED40ED5");  // 3796, 3797
 
-  TInfoJobSpec hw;
-  hw.Job = infojob::HW;
-  hw.Role = c.RoleIndex(QLatin1String(inforole::HW));
-  hw.List = int(TInfoList::HW);
-  hw.RequiredLevel = 40;
-  hw.ReadEntry = u"BtnHWRead"_s;
-  hw.WriteEntry = u"BtnHWWrite"_s;
-  hw.Gated = true;
-  c.Jobs.append(hw);
+  // The gated list jobs: the variant check goes first.
+  const auto gated = [&c](int job, const char* role, TInfoList list, int level, const QString& read,
+                          const QString& write) {
+    TInfoJobSpec s;
+    s.Job = job;
+    s.Role = c.RoleIndex(QLatin1String(role));
+    s.List = int(list);
+    s.RequiredLevel = level;
+    s.ReadEntry = read;
+    s.WriteEntry = write;
+    s.Gated = true;
+    c.Jobs.append(s);
+  };
+  gated(infojob::HW, inforole::HW, TInfoList::HW, 40, u"BtnHWRead"_s, u"BtnHWWrite"_s);
+  // The manual-mode parameters (P43, P34), from firmware 1 on.
+  gated(infojob::Parameters, inforole::Parameter, TInfoList::Parameter, 10, u"BtnReadHBParas"_s,
+        u"BtnWriteHBParas"_s);
   for (const TStatPageSpec& page : MrzStatisticsStyle().Pages) {
     if (page.Job < 0) continue;
     TInfoJobSpec s;
@@ -97,9 +107,10 @@ TInfoWindowConfig MrzWindowConfig() {
                                                                                  : inforole::History));
     c.Jobs.append(s);
   }
-  // A grant resumes the operator statistics, the history, the maker statistics and the HW job, in that order,
-  // each with its own action.
-  c.ResumeOrder = {infojob::OperatorStatistics, infojob::History, infojob::MakerStatistics, infojob::HW};
+  // A grant resumes the manual-mode parameters, the operator statistics, the history, the maker statistics and
+  // the HW job, in that order, each with its own action.
+  c.ResumeOrder = {infojob::Parameters, infojob::OperatorStatistics, infojob::History, infojob::MakerStatistics,
+                   infojob::HW};
   // Any protocol at all: a closed one refuses the buffer, and a refused start ends the job.
   c.ProtocolTest = TInfoProtocolTest::None;
   c.IdsPerRead = 15;
@@ -125,43 +136,25 @@ TInfoWindowConfig MrzWindowConfig() {
   // scan the message asks for.
   c.Gate.BlocksOnMismatch = true;
 
-  const QString errKey = u"strcErrorDuringTranslation"_s;
-  const QString errText = u"Error during data transfer!"_s;
-  const QString other = u"Different protocol! Please scan."_s;
-  using E = TInfoEvent;
-  const unsigned endJob = irWithdraw | irEndJob | irButtons;
   // A read refused for access waits where the device asks for it; a grant repeats that read (never a reset
-  // the user did not ask for). Every other failure of a job ends it with the message.
-  const unsigned waits = irWithdraw | irAccess | irButtons;
-  c.Failures = {
-      {process, E::TimeOut, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
-      {process, E::Refusal, irWithdraw | irRequeue, {}, {}, c.Poll.RejectedRequeueMs},
-      {process, E::OtherProtocol, irWithdraw | irStopPoll | irMessage, {}, other, 0},
-      {identity, E::TimeOut, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::Refusal, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::Rejected, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::Denied, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::WrongVersion, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {c.RoleIndex(QLatin1String(inforole::HW)), E::Refusal, waits, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(inforole::MakerStat)), E::Refusal, waits, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(inforole::OperatorStat)), E::Refusal, waits, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(inforole::History)), E::Refusal, waits, {}, {}, 0},
-      {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Refusal, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Rejected, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Denied, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::WrongVersion, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::OtherProtocol, irMessage, {}, other, 0},
-      {AnyRole, E::TimeOut, irWithdraw, {}, {}, 0},
-      {AnyRole, E::Refusal, irWithdraw, {}, {}, 0},
-      {AnyRole, E::OtherProtocol, irMessage, {}, other, 0},
-  };
+  // the user did not ask for). Every other failure of a job ends it with the message; a refused or damaged
+  // image is asked for again soon.
+  TFamilyFailureRoles failures;
+  failures.Process = QLatin1String(inforole::Process);
+  failures.Identity = QLatin1String(inforole::Identity);
+  failures.AccessWaits = {QLatin1String(inforole::HW),           QLatin1String(inforole::Parameter),
+                          QLatin1String(inforole::MakerStat),    QLatin1String(inforole::OperatorStat),
+                          QLatin1String(inforole::History)};
+  failures.ProcessTimeOutRequeueMs = c.Poll.FailureRestartMs;
+  failures.ProcessRefusalRequeueMs = c.Poll.RejectedRequeueMs;
+  c.Failures = FamilyFailureRows(c, failures);
   return c;
 }
 
 TWriteSequenceSpec MrzWriteSequenceSpec() {
   TWriteSequenceSpec s;
-  s.Blocks = {{infojob::HW, 0, mrz::HWCell, false, 10, K8_SERVICE, 0x3AC3}};
+  s.Blocks = {{infojob::HW, 0, mrz::HWCell, false, 10, K8_SERVICE, 0x3AC3},
+              {infojob::Parameters, 0, mrz::ParameterCell, false, 10, K8_SERVICE_82, 0x3622}};
   s.DefaultGateDelayMs = 50;
   s.ComAccessCheck = false;
   s.ModeQuery = false;
@@ -184,7 +177,7 @@ bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {
   f.Config = [](int) { return MrzWindowConfig(); };
   f.WriteSpec = [](int) { return MrzWriteSequenceSpec(); };
   f.ParamRules = [](IParamForm& form) -> std::unique_ptr<TParamRules> {
-    return std::make_unique<TNoParamRules>(form, TInfoModel::MRZ);
+    return std::make_unique<TMrzParamRules>(form);
   };
   f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* { return new TfrmMRZ(context); };
   // The caption names the model; the HW list names no variant.
@@ -197,7 +190,7 @@ bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {
   f.SimulatedIdent = [](int) { return u"Sim"_s; };
   f.PageControl = u"PgeCtrlVTK"_s;
   f.PageReads = {{},
-                 {},
+                 {u"BtnReadHBParas"_s},
                  {u"BtnStatisticPelmRead"_s},
                  {u"BtnStatisticCustomRead"_s},
                  {u"BtnHistRead"_s},
@@ -211,8 +204,11 @@ bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {
   f.Statistics = MrzStatisticsStyle();
   // The HW file names the whole caption, firmware included.
   f.ParamFile.WindowLanguageOnly = true;
+  f.ParamFile.WholeCaption = true;
   f.ListWrites.FocusOutOfLimits = true;
   f.ListWrites.AskWhenUnchanged = true;
+  // P43's combo shows no item for a value it has none for; the value read stays until an item is chosen.
+  f.Parameters.KeptShowsReadOther = true;
   f.ServiceRows = MrzServiceRows();
   f.FaultText = MrzFCodeToError;
   f.WarningText = MrzFCodeToError;

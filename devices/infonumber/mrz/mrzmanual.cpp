@@ -12,24 +12,11 @@
 #include "core/widgets/led.h"
 #include "devices/infonumber/core/infonumberform.h"
 #include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/pagelayout.h"
 #include "devices/infonumber/core/processpage.h"
 #include "devices/infonumber/mrz/mrzfamily.h"
 
 using namespace Qt::StringLiterals;
-
-const std::array<const char*, 32> MrzOutputBoxes = {
-    "ChkMRQ1_Th1", "ChkMRQ2_Th1", "ChkMRQ3_Th1", "ChkMRQ4_Th1", "ChkMRQ5_Th1", "ChkMRQ6_Th1", "ChkMRQ7_Th1",
-    "ChkMRQ8_Th1", "ChkMRQ9_Th1", "ChkMRQ1_Air", "ChkMRQ2_Air", "ChkMRQ3_Air", "ChkMRQ4_Air", "ChkMRQ5_Air",
-    "ChkMRQ6_Air", "ChkMRQ7_Air", "ChkMRQ8_Air", "ChkMRQ9_Air", "ChkHB_Reset", "ChkHB_Purge", "ChkHB_Out1",
-    "ChkHB_Out2",  "ChkHB_Out3",  "ChkHB_Out4",  "ChkMRQ1_Th2", "ChkMRQ2_Th2", "ChkMRQ3_Th2", "ChkMRQ4_Th2",
-    "ChkMRQ5_Th2", "ChkMRQ6_Th2", "ChkMRQ7_Th2", "ChkMRQ8_Th2"};
-
-const std::array<const char*, 32> MrzOutputLeds = {
-    "LedMRQ1_Th1", "LedMRQ2_Th1", "LedMRQ3_Th1", "LedMRQ4_Th1", "LedMRQ5_Th1", "LedMRQ6_Th1", "LedMRQ7_Th1",
-    "LedMRQ8_Th1", "LedMRQ9_Th1", "LedMRQ1_Air", "LedMRQ2_Air", "LedMRQ3_Air", "LedMRQ4_Air", "LedMRQ5_Air",
-    "LedMRQ6_Air", "LedMRQ7_Air", "LedMRQ8_Air", "LedMRQ9_Air", "Led_Out_Reset", "Led_Out_Purge", "Led_Out_1",
-    "Led_Out_2",   "Led_Out_3",   "Led_Out_4",   "LedMRQ1_Th2", "LedMRQ2_Th2", "LedMRQ3_Th2", "LedMRQ4_Th2",
-    "LedMRQ5_Th2", "LedMRQ6_Th2", "LedMRQ7_Th2", "LedMRQ8_Th2"};
 
 namespace {
 
@@ -58,10 +45,18 @@ bool BoxOfModel(const QString& box, const TMrzModel& m) {
 
 }  // namespace
 
-std::array<quint8, 4> MrzOutputBytes(const std::function<bool(const char* box)>& ticked) {
+QList<TMrzOutputBox> MrzOutputBoxes(const TPageLayout& layout) {
+  QList<TMrzOutputBox> boxes;
+  for (const TLayoutLine& l : layout.Lines)
+    if (l.Kind == QLatin1String("checkbox") && l.Fields.size() == 1) boxes.append({l.Control, l.Fields.first()});
+  return boxes;
+}
+
+std::array<quint8, 4> MrzOutputBytes(const QList<TMrzOutputBox>& boxes,
+                                     const std::function<bool(const QString& box)>& ticked) {
   std::array<quint8, 4> out{};
-  for (size_t i = 0; i < MrzOutputBoxes.size(); ++i)
-    if (ticked(MrzOutputBoxes[i])) out[i / 8] |= quint8(1u << (i % 8));
+  for (qsizetype i = 0; i < boxes.size() && i < 32; ++i)
+    if (ticked(boxes[i].Box)) out[i / 8] |= quint8(1u << (i % 8));
   return out;
 }
 
@@ -90,6 +85,8 @@ QByteArray MrzOutputsTelegram(const std::array<quint8, 4>& b) {
 }
 
 TMrzManualMode::TMrzManualMode(TInfoNumberForm& form) : QObject(&form), m_form(form) {
+  QStringList errors;  // the window reports them when it builds its controls
+  m_boxes = MrzOutputBoxes(LoadedOnce<TPageLayout>(form.Model(), &errors));
   TInfoWindowCore& core = form.Core();
   m_stateRole = core.Config().RoleIndex(QLatin1String(mrz::ManualStateRole));
   m_manualRole = core.Config().RoleIndex(QLatin1String(inforole::Manual));
@@ -123,8 +120,8 @@ TMrzManualMode::TMrzManualMode(TInfoNumberForm& form) : QObject(&form), m_form(f
     connect(hb, &QPushButton::clicked, this, [this] {
       if (QWidget* box = m_form.Control(u"GrpBxHB"_s)) m_form.ShowControl(u"GrpBxHB"_s, box->isHidden());
     });
-  for (const char* box : MrzOutputBoxes)
-    if (auto* check = qobject_cast<QCheckBox*>(form.Control(QLatin1String(box))))
+  for (const TMrzOutputBox& box : std::as_const(m_boxes))
+    if (auto* check = qobject_cast<QCheckBox*>(form.Control(box.Box)))
       connect(check, &QCheckBox::toggled, this, [this] {
         if (!m_showing) OutputsChanged();
       });
@@ -207,16 +204,15 @@ void TMrzManualMode::send(TKind kind, const QByteArray& telegram) {
   if (core.StartTransfer(m_manualRole, SendDelayMs)) m_onWire = kind;
 }
 
-bool TMrzManualMode::boxTicked(const char* box) const {
-  auto* check = qobject_cast<QCheckBox*>(m_form.Control(QLatin1String(box)));
+bool TMrzManualMode::boxTicked(const QString& box) const {
+  auto* check = qobject_cast<QCheckBox*>(m_form.Control(box));
   return check && check->isChecked();
 }
 
 void TMrzManualMode::OutputsChanged() {
   if (m_form.Offline()) {
-    for (size_t i = 0; i < MrzOutputBoxes.size(); ++i)
-      if (auto* led = qobject_cast<Led*>(m_form.Control(QLatin1String(MrzOutputLeds[i]))))
-        led->SetLit(boxTicked(MrzOutputBoxes[i]));
+    for (const TMrzOutputBox& box : std::as_const(m_boxes))
+      if (auto* led = qobject_cast<Led*>(m_form.Control(box.Led))) led->SetLit(boxTicked(box.Box));
     return;
   }
   if (!m_form.Online() || m_form.FirmwareGen < 1) return;
@@ -230,7 +226,7 @@ void TMrzManualMode::OutputsChanged() {
 
 bool TMrzManualMode::sendOutputs() {
   m_outputsPending = false;
-  const std::array<quint8, 4> bytes = MrzOutputBytes([this](const char* box) { return boxTicked(box); });
+  const std::array<quint8, 4> bytes = MrzOutputBytes(m_boxes, [this](const QString& box) { return boxTicked(box); });
   const int before = m_outputsSent;
   send(TKind::Outputs, MrzOutputsTelegram(bytes));
   if (m_onWire == TKind::Outputs) ++m_outputsSent;
@@ -260,10 +256,10 @@ void TMrzManualMode::ShowManualOutputs(bool show) {
   const TMrzModel model = MrzModelOf(m_form.Caption(), m_form.WindowIdent);
   bool changed = false;
   m_showing = true;
-  for (const char* name : MrzOutputBoxes) {
-    auto* box = qobject_cast<QCheckBox*>(m_form.Control(QLatin1String(name)));
+  for (const TMrzOutputBox& output : std::as_const(m_boxes)) {
+    auto* box = qobject_cast<QCheckBox*>(m_form.Control(output.Box));
     if (!box) continue;
-    box->setVisible(show && BoxOfModel(QLatin1String(name), model));
+    box->setVisible(show && BoxOfModel(output.Box, model));
     if (!show && box->isChecked()) {
       box->setChecked(false);
       changed = true;

@@ -21,6 +21,7 @@
 //  - "ShowRawData" shows the raw LED groups in place of the picture.
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <array>
@@ -28,14 +29,20 @@
 #include <optional>
 
 class TInfoNumberForm;
+class TPageLayout;
 class TXChgBytes_CCom;
 
-// The 32 output boxes, in bit order: box i is bit i % 8 of output byte i / 8.
-extern const std::array<const char*, 32> MrzOutputBoxes;
-// The picture LED each box lights offline, by the box's index.
-extern const std::array<const char*, 32> MrzOutputLeds;
+// An output box and the picture LED it lights offline.
+struct TMrzOutputBox {
+  QString Box;
+  QString Led;
+};
+// The output boxes of the window's layout (the check boxes that name a LED), in bit order: box i is bit i % 8
+// of output byte i / 8.
+QList<TMrzOutputBox> MrzOutputBoxes(const TPageLayout& layout);
 // The four output bytes from the boxes that are ticked.
-std::array<quint8, 4> MrzOutputBytes(const std::function<bool(const char* box)>& ticked);
+std::array<quint8, 4> MrzOutputBytes(const QList<TMrzOutputBox>& boxes,
+                                     const std::function<bool(const QString& box)>& ticked);
 
 // What a state answer shows.
 struct TMrzManualState {
@@ -82,10 +89,11 @@ class TMrzManualMode : public QObject {
   void manualFree();
   void send(TKind kind, const QByteArray& telegram);
   bool sendOutputs();
-  bool boxTicked(const char* box) const;
+  bool boxTicked(const QString& box) const;
   QString unlimitedText() const;
 
   TInfoNumberForm& m_form;
+  QList<TMrzOutputBox> m_boxes;
   int m_stateRole = -1;
   int m_manualRole = -1;
   TKind m_onWire = TKind::None;  // what the manual buffer carries

@@ -27,6 +27,8 @@ TReportInput MrzReportInput(IReportSource& s, const QList<TSection>&) {
   TReportSection manual{s.Caption(u"TbShtHandbetrieb"_s), {}};
   for (const QString& combo : {u"CBBxHandbetrieb700"_s, u"CBBxHandbetrieb710"_s})
     if (s.ControlShown(combo)) manual.Rows << s.SectionRow(TSectionRow{combo, -1, u"lblHBBetriebsart"_s, QString()});
+  if (s.ControlShown(u"RGrpHandbetrieb"_s))
+    manual.Rows << s.SectionRow(TSectionRow{u"RGrpHandbetrieb"_s, -1, u"RGrpHandbetrieb"_s, QString()});
   in.Sections << manual;
 
   const QList<TReportRow> hw = s.GroupRows(u"EGrpHWParas"_s);

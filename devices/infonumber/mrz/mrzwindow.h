@@ -4,6 +4,7 @@
 
 #include "devices/infonumber/core/infonumberform.h"
 #include "devices/infonumber/mrz/mrzmanual.h"
+#include "devices/infonumber/mrz/mrzparams.h"
 #include "devices/infonumber/mrz/mrzpicture.h"
 #include "devices/infonumber/mrz/mrzshutoff.h"
 
@@ -15,10 +16,12 @@ class TfrmMRZ final : public TInfoNumberForm {
     MrzShowProcessPicture(*this);
     m_shutOff = new TMrzShutOffPoll(*this);
     m_manual = new TMrzManualMode(*this);
+    m_wiring = new TMrzWiringPicture(*this);
   }
 
   TMrzShutOffPoll& ShutOff() { return *m_shutOff; }
   TMrzManualMode& Manual() { return *m_manual; }
+  TMrzWiringPicture& Wiring() { return *m_wiring; }
 
  protected:
   void showEvent(QShowEvent* e) override {
@@ -31,4 +34,5 @@ class TfrmMRZ final : public TInfoNumberForm {
  private:
   TMrzShutOffPoll* m_shutOff = nullptr;  // children of the window
   TMrzManualMode* m_manual = nullptr;
+  TMrzWiringPicture* m_wiring = nullptr;
 };

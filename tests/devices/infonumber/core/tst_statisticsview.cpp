@@ -87,7 +87,7 @@ class TFixtureSource final : public IReportSource {
 };
 
 TSection Section(const char* page, bool optional, std::initializer_list<const char*> controls) {
-  TSection s{QString::fromLatin1(page), optional, {}};
+  TSection s{QString::fromLatin1(page), optional, {}, {}};
   for (const char* c : controls) s.Rows << TSectionRow{QString::fromLatin1(c), -1, QString(), QString(), 0};
   return s;
 }

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "core/paramlines.h"
-#include "tests/support/textlines.h"
+#include "tests/support/filebytes.h"
 #include "core/widgets/checkgroup.h"
 #include "devices/infonumber/jnp121/jnp121family.h"
 #include "tests/devices/infonumber/jnp121/jnp121rig.h"
@@ -26,7 +26,7 @@ namespace {
 QStringList SavedHWFile(TJnpWindow& w, const QString& path) {
   w.Rig->Prompts.ExpectSaveFile(path);
   w.Click(QStringLiteral("BtnHWSave"));
-  return w.Rig->Prompts.AllAnswered() ? ReadLines(path) : QStringList();
+  return w.Rig->Prompts.AllAnswered() ? ReadTextLines(path) : QStringList();
 }
 
 // The K8 telegram as the device gets it: [08][service][code][4 data bytes] and its CRC.
@@ -256,7 +256,7 @@ class TestJnp121HWPage : public QObject {
       lines[line] = text;
     else
       lines << text;
-    QVERIFY(WriteLines(path, lines));
+    QVERIFY(WriteTextLines(path, lines));
     w.Rig->Prompts.ExpectOpenFile(path);
     if (!message.isEmpty()) w.Rig->Prompts.ExpectMessage(message);
     w.Click(u"BtnHWLoad"_s);

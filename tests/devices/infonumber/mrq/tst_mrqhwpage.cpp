@@ -15,7 +15,7 @@
 #include "core/widgets/checkgroup.h"
 #include "devices/infonumber/mrq/mrqwindow.h"
 #include "tests/devices/infonumber/mrq/mrqrig.h"
-#include "tests/support/textlines.h"
+#include "tests/support/filebytes.h"
 
 using namespace Qt::StringLiterals;
 using namespace mrqtest;
@@ -95,7 +95,7 @@ class TestMrqHWPage : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"hw.EPB"_s);
     QVERIFY(SavedHWFile(w, path));
-    const QStringList lines = ReadLines(path);
+    const QStringList lines = ReadTextLines(path);
     QCOMPARE(lines.value(0), u"HW parameters "_s + w.Form->Caption());
     QVERIFY(lines.value(0).contains(u"MRQ 780"_s));
     QCOMPARE(lines.value(1), QString());
@@ -145,7 +145,7 @@ class TestMrqHWPage : public QObject {
     QTemporaryDir dir;
     const QString path = dir.filePath(u"hw.EPB"_s);
     QVERIFY(SavedHWFile(w, path));
-    QStringList lines = ReadLines(path);
+    QStringList lines = ReadTextLines(path);
     QCOMPARE(lines.size(), 18);
     // The scan's name writes "Fw 01", the variant caption "Fw01".
     if (change == u"fw02"_s) lines[0].replace(u"Fw 01"_s, u"Fw 02"_s).replace(u"Fw01"_s, u"Fw02"_s);
@@ -159,7 +159,7 @@ class TestMrqHWPage : public QObject {
       lines = lines.mid(0, 12);
       lines[4] = lines[4].section(u" = "_s, 0, 0) + u" = 0"_s;
     }
-    QVERIFY(WriteLines(path, lines));
+    QVERIFY(WriteTextLines(path, lines));
     w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"99"_s);
     w.Rig->Prompts.ExpectOpenFile(path);
     if (!message.isEmpty()) w.Rig->Prompts.ExpectMessage(message);

@@ -18,6 +18,7 @@
 #include "devices/infonumber/mrq/mrqwindow.h"
 #include "shell/dispatch.h"
 #include "tests/devices/infonumber/openedwindowrig.h"
+#include "tests/support/filebytes.h"
 
 using namespace Qt::StringLiterals;
 
@@ -48,19 +49,6 @@ RadioGroup* Radio(TInfoNumberForm* f, const char* name) {
 }
 TEditGroup* Rows(TInfoNumberForm* f, const char* name) {
   return qobject_cast<TEditGroup*>(f->Control(QLatin1String(name)));
-}
-
-QByteArray Bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// The lines saved through the program's text file, as bytes.
-QByteArray Saved(const QString& path, const QStringList& lines) {
-  if (!OpenTextFileWrite(path)) return {};
-  for (const QString& l : lines) SharedTextFile().WriteLine(l);
-  if (!CloseTextFile()) return {};
-  return Bytes(path);
 }
 
 }  // namespace
@@ -139,7 +127,7 @@ class TestMrqParamFile : public QObject {
     Rows(saving, "EGrpP2x")->SetEditText(1, u"8"_s);
     const QStringList lines = TParameterFile(saving->FileWindow()).EpkLines();
     QTemporaryDir dir;
-    const QByteArray bytes = Saved(dir.filePath(golden), lines);
+    const QByteArray bytes = SavedTextLines(dir.filePath(golden), lines);
     QVERIFY(!bytes.isEmpty());
     if (qEnvironmentVariableIsSet("VARNIK_WRITE_GOLDEN")) {
       QFile out(QFileInfo(QFINDTESTDATA("fixtures")).absoluteFilePath() + u'/' + golden);
@@ -148,7 +136,7 @@ class TestMrqParamFile : public QObject {
     } else {
       const QString fixture = QFINDTESTDATA(u"fixtures/"_s + golden);
       QVERIFY2(!fixture.isEmpty(), qPrintable(golden));
-      QCOMPARE(bytes, Bytes(fixture));
+      QCOMPARE(bytes, ReadBytes(fixture));
     }
 
     w.Rig.Rig->Area().closeAllSubWindows();
@@ -169,24 +157,43 @@ class TestMrqParamFile : public QObject {
   }
 
   // Saved and loaded: the radio groups, combos and edit rows come back as saved; a file of the other
-  // language loads by its own item lists ("(1) On" selects "(1) Ein"); other firmware digits load; another
-  // variant, a file without a parameter caption and an unknown item text change nothing.
+  // language loads by its own item lists ("(1) On" selects "(1) Ein"); other firmware digits load; a file
+  // that ends after a section or lacks the burner-2 section loads what it has, and a burner-2 section is
+  // known by its "2" too; another variant, a file without a parameter caption, a section cut off in its
+  // middle and an unknown item text change nothing. Without a burner-1 caption the heading's language
+  // stands: "Parameter" (German) is found in "Parameters" too, so an English file then names unknown items.
   void loads_data() {
     QTest::addColumn<int>("saveLanguage");
     QTest::addColumn<QString>("change");  // what the saved lines get before the load
     QTest::addColumn<QString>("error");   // a part of the refusal; empty: loads
-    QTest::addRow("German") << int(LangGerman) << QString() << QString();
-    QTest::addRow("English under German") << int(LangEnglish) << QString() << QString();
-    QTest::addRow("other firmware") << int(LangGerman) << u"Fw07"_s << QString();
-    QTest::addRow("another variant") << int(LangGerman) << u"MRQ 760"_s << u"Different device"_s;
-    QTest::addRow("no parameter caption") << int(LangGerman) << u"heading"_s << u"Wrong format of file"_s;
-    QTest::addRow("unknown item") << int(LangGerman) << u"item"_s << u"is no item of RGrpP15"_s;
-    QTest::addRow("no \" = \"") << int(LangGerman) << u"separator"_s << u"no \" = \""_s;
+    QTest::addColumn<int>("language");    // the file language found
+    QTest::addColumn<bool>("burner2");    // the burner-2 rows are loaded
+    QTest::addColumn<bool>("air");        // the air rows are loaded
+    const int de = LangGerman, en = LangEnglish;
+    QTest::addRow("German") << de << QString() << QString() << de << true << true;
+    QTest::addRow("English under German") << en << QString() << QString() << en << true << true;
+    QTest::addRow("other firmware") << de << u"Fw07"_s << QString() << de << true << true;
+    QTest::addRow("ends after burner 1") << de << u"end 19"_s << QString() << de << false << false;
+    QTest::addRow("ends after burner 1 and a blank") << de << u"end 20"_s << QString() << de << false << false;
+    QTest::addRow("ends after burner 2") << de << u"end 27"_s << QString() << de << true << false;
+    QTest::addRow("no burner-2 section") << de << u"no burner 2"_s << QString() << de << false << true;
+    QTest::addRow("burner 2 by its digit") << de << u"caption 2"_s << QString() << de << true << true;
+    QTest::addRow("no burner-1 caption") << de << u"caption 1"_s << QString() << de << true << true;
+    QTest::addRow("English without burner-1 caption")
+        << en << u"caption 1"_s << u"\"(1) On\" is no item of RGrpP15"_s << -1 << false << false;
+    QTest::addRow("cut in burner 2") << de << u"end 24"_s << u"p.EPK:25: a line is missing"_s << -1 << false << false;
+    QTest::addRow("another variant") << de << u"MRQ 760"_s << u"Different device"_s << -1 << false << false;
+    QTest::addRow("no parameter caption") << de << u"heading"_s << u"Wrong format of file"_s << -1 << false << false;
+    QTest::addRow("unknown item") << de << u"item"_s << u"is no item of RGrpP15"_s << -1 << false << false;
+    QTest::addRow("no \" = \"") << de << u"separator"_s << u"no \" = \""_s << -1 << false << false;
   }
   void loads() {
     QFETCH(int, saveLanguage);
     QFETCH(QString, change);
     QFETCH(QString, error);
+    QFETCH(int, language);
+    QFETCH(bool, burner2);
+    QFETCH(bool, air);
     TOfflineMrq w;
     QVERIFY(w.Start());
     TInfoNumberForm* saving = w.Open(u"mnuMRQ780"_s, saveLanguage);
@@ -198,11 +205,18 @@ class TestMrqParamFile : public QObject {
     Rows(saving, "EGrpP21")->SetEditText(0, u"12"_s);
     Rows(saving, "EGrpP25")->SetEditText(1, u"9"_s);
     QStringList lines = TParameterFile(saving->FileWindow()).EpkLines();
+    // Heading, blank, burner 1 (caption and 16 rows), blank, burner 2 (caption and 6), blank, air (7).
+    QCOMPARE(lines.size(), 35);
+    QCOMPARE(lines.value(19), QString());
     if (change == u"Fw07"_s) lines[0].replace(u"Fw01"_s, u"Fw07"_s);
     if (change == u"MRQ 760"_s) lines[0].replace(u"MRQ 780"_s, u"MRQ 760"_s);
     if (change == u"heading"_s) lines[0] = u"MRQ 780 L Fw01 K2"_s;
     if (change == u"item"_s) lines[3] = lines[3].left(lines[3].indexOf(u" = "_s) + 3) + u"(7) Vielleicht"_s;
     if (change == u"separator"_s) lines[4].replace(u" = "_s, u" : "_s);
+    if (change.startsWith(u"end "_s)) lines = lines.mid(0, change.mid(4).toInt());
+    if (change == u"no burner 2"_s) lines.remove(19, 8);
+    if (change == u"caption 2"_s) lines[20] = u"Stufe 2"_s;
+    if (change == u"caption 1"_s) lines[2] = u"Zone A"_s;
 
     // The same item opens the same window: the saving one goes first.
     w.Rig.Rig->Area().closeAllSubWindows();
@@ -217,18 +231,19 @@ class TestMrqParamFile : public QObject {
       file.ApplyEpk(read);
       QCOMPARE(Radio(loading, "RGrpP15")->ItemIndex(), -1);
       QCOMPARE(Rows(loading, "EGrpP21")->GetEditText(0).trimmed(), QString());
+      QCOMPARE(Rows(loading, "EGrpP25")->GetEditText(1).trimmed(), QString());
       return;
     }
     QVERIFY2(read.Ok, qPrintable(read.Error));
-    QCOMPARE(read.FileLanguage, saveLanguage);
+    QCOMPARE(read.FileLanguage, language);
     file.ApplyEpk(read);
     QCOMPARE(Radio(loading, "RGrpP15")->ItemIndex(), 1);
     QCOMPARE(Radio(loading, "RGrpP15")->Items().value(1), u"(1) Ein"_s);
     QCOMPARE(Radio(loading, "RGrpP22")->ItemIndex(), 2);
     QCOMPARE(Radio(loading, "RGrpP33")->ItemIndex(), 3);
-    QCOMPARE(Radio(loading, "RGrpP30")->ItemIndex(), 2);
     QCOMPARE(Rows(loading, "EGrpP21")->GetEditText(0).trimmed(), u"12"_s);
-    QCOMPARE(Rows(loading, "EGrpP25")->GetEditText(1).trimmed(), u"9"_s);
+    QCOMPARE(Rows(loading, "EGrpP25")->GetEditText(1).trimmed(), burner2 ? u"9"_s : QString());
+    QCOMPARE(Radio(loading, "RGrpP30")->ItemIndex(), air ? 2 : -1);
   }
 };
 

@@ -3,52 +3,19 @@
 // left out), the history at width 15 without hours, then the maker statistics and the HW page when their
 // tabs are shown; the width counts the parameter labels, the statistics and maker rows and the HW captions.
 
-#include <QHash>
-#include <QSet>
 #include <QTest>
 
 #include "core/paramlines.h"
 #include "devices/infonumber/mrq/mrqreport.h"
+#include "tests/support/fakereportsource.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class TFixture final : public IReportSource {
- public:
-  QHash<QString, QString> Captions;
-  QHash<QString, QList<TReportRow>> Groups;
-  QSet<QString> Hidden;  // pages and group boxes
-  QList<TReportRow> Boxes;
-  TReportRow Market{u"Market"_s, u"E"_s, true};
-
-  TInfoModel ReportModel() const override { return TInfoModel::MRQ700; }
-  int ReportFirmwareGen() const override { return 1; }
-  bool PageShown(const QString& page) const override { return !Hidden.contains(page); }
-  bool ControlShown(const QString& control) const override { return !Hidden.contains(control); }
-  QString Caption(const QString& control) const override { return Captions.value(control, control); }
-  TReportRow SectionRow(const TSectionRow& row) override {
-    if (row.Control == u"CbBxMarkt"_s) return Market;
-    return {row.Label, row.Control, true};
-  }
-  QList<TReportRow> GroupRows(const QString& group) const override { return Groups.value(group); }
-  QStringList EditTexts(const QString&) const override { return {}; }
-  QStringList ItemCaptions(const QString&) const override { return {}; }
-  QList<TReportRow> CheckRows(const QString& control) const override {
-    return control == u"ChkGrpMB0003"_s ? Boxes : QList<TReportRow>{};
-  }
-  QList<std::optional<TDiagnosisEntry>> DiagnosisRecords() const override { return {}; }
-};
-
-QList<TReportRow> Rows(std::initializer_list<std::pair<const char*, const char*>> rows, int hiddenFrom = 99) {
-  QList<TReportRow> out;
-  int i = 0;
-  for (const auto& [label, value] : rows) out << TReportRow{QString::fromUtf8(label), QString::fromUtf8(value), i++ < hiddenFrom};
-  return out;
-}
-
+using TFixture = TFakeReportSource;
 TFixture Window() {
-  TFixture f;
+  TFixture f(TInfoModel::MRQ700);
   f.Captions = {{u"TbShtParas"_s, u"Parameter"_s},     {u"TbShtParaZB"_s, u"Brenner 1"_s},
                 {u"TbShtParaHB"_s, u"Brenner 2"_s},    {u"TbShtStat"_s, u"Statistik"_s},
                 {u"TbShtStatCustom"_s, u"Betreiber"_s}, {u"TbShtHistory"_s, u"Fehlerhistorie"_s},
@@ -58,21 +25,22 @@ TFixture Window() {
                 {u"GrpBxCustomErrorsZB"_s, u"Brenner 1"_s}, {u"GrpBxCustomMFUE"_s, u"MFÜ"_s},
                 {u"GrpBxCustomWarnings"_s, u"Warnungen"_s}, {u"GrpBxCustomCounter"_s, u"Zähler"_s},
                 {u"GrpBxPelmErrors"_s, u"Fehler/Warnungen"_s}, {u"GrpBxPelmCounter"_s, u"Zähler"_s}};
-  f.Groups = {{u"EGrpErrorsZB"_s, Rows({{"01: Fremdlicht", "1"}})},
-              {u"EGrpErrorsHB"_s, Rows({{"05: Fremdlicht", "2"}})},
-              {u"EGrpErrorsMFUE"_s, Rows({{"F1: Fremdlicht", "3"}})},
-              {u"EGrpWarnings"_s, Rows({{"10: Fernentriegelung", "4"}})},
-              {u"EgrpCounter"_s, Rows({{"Anzahl Netz ein", "65541"}, {"Anzahl V2 ein", "6"}}, 1)},
-              {u"EGrpCustomErrorsZB"_s, Rows({{"01: Fremdlicht", "0"}})},
-              {u"EgrpCustomErrorsHB"_s, Rows({{"05: Fremdlicht", "0"}})},
-              {u"EGrpCustomMFUE"_s, Rows({{"F1: Fremdlicht", "0"}})},
-              {u"EGrpCustomWarnings"_s, Rows({{"10: Fernentriegelung", "0"}})},
-              {u"EGrpCustomCounter"_s, Rows({{"Anzahl Netz ein", "7"}, {"Anzahl V2 ein", "8"}}, 1)},
-              {u"EGrpHistStr"_s, Rows({{"Letzte:", "Fremdlicht"}, {"2:", "--"}})},
-              {u"EGrpPelmErrors"_s, Rows({{"06: Flammenausfall in der Sicherheitszeit (Brenner 2)", "9"}})},
-              {u"EGrpPelmCounter"_s, Rows({{"Anzahl Netz ein", "10"}})},
-              {u"EGrpHWParas"_s, Rows({{"Geräteausführung", "81"}, {"Brenner 2: Ion-Offset", "52"}}, 1)}};
-  f.Boxes = Rows({{"Luftsteuerung", "1"}});
+  f.Groups = {{u"EGrpErrorsZB"_s, ReportRows({{"01: Fremdlicht", "1"}})},
+              {u"EGrpErrorsHB"_s, ReportRows({{"05: Fremdlicht", "2"}})},
+              {u"EGrpErrorsMFUE"_s, ReportRows({{"F1: Fremdlicht", "3"}})},
+              {u"EGrpWarnings"_s, ReportRows({{"10: Fernentriegelung", "4"}})},
+              {u"EgrpCounter"_s, ReportRows({{"Anzahl Netz ein", "65541"}, {"Anzahl V2 ein", "6"}}, 1)},
+              {u"EGrpCustomErrorsZB"_s, ReportRows({{"01: Fremdlicht", "0"}})},
+              {u"EgrpCustomErrorsHB"_s, ReportRows({{"05: Fremdlicht", "0"}})},
+              {u"EGrpCustomMFUE"_s, ReportRows({{"F1: Fremdlicht", "0"}})},
+              {u"EGrpCustomWarnings"_s, ReportRows({{"10: Fernentriegelung", "0"}})},
+              {u"EGrpCustomCounter"_s, ReportRows({{"Anzahl Netz ein", "7"}, {"Anzahl V2 ein", "8"}}, 1)},
+              {u"EGrpHistStr"_s, ReportRows({{"Letzte:", "Fremdlicht"}, {"2:", "--"}})},
+              {u"EGrpPelmErrors"_s, ReportRows({{"06: Flammenausfall in der Sicherheitszeit (Brenner 2)", "9"}})},
+              {u"EGrpPelmCounter"_s, ReportRows({{"Anzahl Netz ein", "10"}})},
+              {u"EGrpHWParas"_s, ReportRows({{"Geräteausführung", "81"}, {"Brenner 2: Ion-Offset", "52"}}, 1)}};
+  f.Checks = {{u"ChkGrpMB0003"_s, ReportRows({{"Luftsteuerung", "1"}})}};
+  f.SectionRows = {{u"CbBxMarkt"_s, TReportRow{u"Market"_s, u"E"_s, true}}};
   // An MRQ 780 without the second burner's error groups shown.
   f.Hidden = {u"GrpBxErrorsHB"_s, u"GrpBxCustomErrorsHB"_s};
   return f;

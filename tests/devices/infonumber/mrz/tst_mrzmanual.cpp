@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "devices/infonumber/core/pagelayout.h"
 #include "devices/infonumber/mrz/mrzfamily.h"
 #include "devices/infonumber/mrz/mrzmanual.h"
 #include "devices/infonumber/mrz/mrzwindow.h"
@@ -50,8 +51,12 @@ class TestMrzManual : public QObject {
   void outputBytes() {
     QFETCH(QStringList, ticked);
     QFETCH(QByteArray, bytes);
-    const std::array<quint8, 4> b =
-        MrzOutputBytes([&ticked](const char* box) { return ticked.contains(QLatin1String(box)); });
+    // The boxes and their order come from the window's layout.
+    const QList<TMrzOutputBox> boxes = MrzOutputBoxes(LoadedOnce<TPageLayout>(TInfoModel::MRZ));
+    QCOMPARE(boxes.size(), 32);
+    QCOMPARE(boxes.value(19).Box, u"ChkHB_Purge"_s);
+    QCOMPARE(boxes.value(19).Led, u"Led_Out_Purge"_s);
+    const std::array<quint8, 4> b = MrzOutputBytes(boxes, [&ticked](const QString& box) { return ticked.contains(box); });
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(b.data()), 4), bytes);
   }
 
@@ -147,8 +152,8 @@ class TestMrzManual : public QObject {
     auto* first = qobject_cast<QCheckBox*>(w.Form->Control(u"ChkMRQ1_Th1"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!first->isHidden(), WaitMs);
     int ticked = 0;
-    for (const char* name : MrzOutputBoxes) {
-      auto* box = qobject_cast<QCheckBox*>(w.Form->Control(QLatin1String(name)));
+    for (const TMrzOutputBox& output : MrzOutputBoxes(LoadedOnce<TPageLayout>(TInfoModel::MRZ))) {
+      auto* box = qobject_cast<QCheckBox*>(w.Form->Control(output.Box));
       if (!box || box->isHidden() || ticked == 20) continue;
       box->click();
       ++ticked;

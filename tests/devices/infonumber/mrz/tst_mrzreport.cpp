@@ -1,62 +1,35 @@
 // The MRZ 700/710 service report body from a fixture of what the window shows: an empty line first, the
-// manual-parameter page with the shown model's combo, the HW page, the history with its heading line and
+// manual-parameter page with the shown model's combo and P34, the HW page, the history with its heading line and
 // each row's hours after a ";", then the maker and operator statistics with their shown error rows and all
 // counters; the width counts the error, counter and HW labels only.
 
-#include <QHash>
-#include <QSet>
 #include <QTest>
 
 #include "core/paramlines.h"
 #include "devices/infonumber/mrz/mrzreport.h"
+#include "tests/support/fakereportsource.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-class TFixture final : public IReportSource {
- public:
-  QHash<QString, QString> Captions;
-  QHash<QString, QList<TReportRow>> Groups;
-  QHash<QString, QStringList> Padded;
-  QSet<QString> Shown;  // the controls the window shows
-
-  TInfoModel ReportModel() const override { return TInfoModel::MRZ; }
-  int ReportFirmwareGen() const override { return 1; }
-  bool PageShown(const QString&) const override { return true; }
-  bool ControlShown(const QString& control) const override { return Shown.contains(control); }
-  QString Caption(const QString& control) const override { return Captions.value(control, control); }
-  TReportRow SectionRow(const TSectionRow& row) override { return {row.Label, row.Control, true}; }
-  QList<TReportRow> GroupRows(const QString& group) const override { return Groups.value(group); }
-  QStringList EditTexts(const QString&) const override { return {u"bare"_s}; }
-  QStringList PaddedEditTexts(const QString& group) const override { return Padded.value(group); }
-  QStringList ItemCaptions(const QString&) const override { return {}; }
-  QList<std::optional<TDiagnosisEntry>> DiagnosisRecords() const override { return {}; }
-};
-
-QList<TReportRow> Rows(std::initializer_list<std::pair<const char*, const char*>> rows, int hiddenFrom = 99) {
-  QList<TReportRow> out;
-  int i = 0;
-  for (const auto& [label, value] : rows)
-    out << TReportRow{QString::fromUtf8(label), QString::fromUtf8(value), i++ < hiddenFrom};
-  return out;
-}
-
+using TFixture = TFakeReportSource;
 TFixture Window() {
-  TFixture f;
+  TFixture f(TInfoModel::MRZ);
+  f.Edits = {u"bare"_s};
   f.Captions = {{u"TbShtHandbetrieb"_s, u"Handbetrieb"_s},  {u"TbShtHWParas"_s, u"HW-Parameter"_s},
                 {u"TbShtHistory"_s, u"Historie"_s},         {u"LblStoerung"_s, u"Störung"_s},
                 {u"lblBetriebsstd"_s, u"Betriebsstunden"_s}, {u"TbShtStatPelm"_s, u"Statistik Pelm"_s},
                 {u"TbShtStatKunde"_s, u"Statistik Kunde"_s}, {u"GrpBxPelmErrors"_s, u"Fehler"_s},
                 {u"GrpBxPelmCounter"_s, u"Zähler"_s},       {u"GrpBxCustomErrors"_s, u"Fehler"_s},
                 {u"GrpBxCustomCounter"_s, u"Zähler"_s}};
-  f.Groups = {{u"EGrpHWParas"_s, Rows({{"Geräteausführung", "0 "}, {"Busadresse", "4711 "}})},
-              {u"EGrpHistHoursAkt"_s, Rows({{"Aktuell:", "1234 h"}})},
-              {u"EGrpHistStr"_s, Rows({{"Letzte:", "Fremdlicht"}, {"2:", "--"}})},
-              {u"EGrpPelmErrors"_s, Rows({{"01: Fremdlicht", "3"}, {"99: eine sehr lange Fehlerbezeichnung", "0"}}, 1)},
-              {u"EGrpPelmCounter"_s, Rows({{"Netz ein", "17"}})},
-              {u"EGrpCustomErrors"_s, Rows({{"01: Fremdlicht", "1"}, {"99: eine sehr lange Fehlerbezeichnung", "0"}}, 1)},
-              {u"EGrpCustomCounter"_s, Rows({{"Netz ein", "5"}})}};
+  f.Groups = {{u"EGrpHWParas"_s, ReportRows({{"Geräteausführung", "0 "}, {"Busadresse", "4711 "}})},
+              {u"EGrpHistHoursAkt"_s, ReportRows({{"Aktuell:", "1234 h"}})},
+              {u"EGrpHistStr"_s, ReportRows({{"Letzte:", "Fremdlicht"}, {"2:", "--"}})},
+              {u"EGrpPelmErrors"_s, ReportRows({{"01: Fremdlicht", "3"}, {"99: eine sehr lange Fehlerbezeichnung", "0"}}, 1)},
+              {u"EGrpPelmCounter"_s, ReportRows({{"Netz ein", "17"}})},
+              {u"EGrpCustomErrors"_s, ReportRows({{"01: Fremdlicht", "1"}, {"99: eine sehr lange Fehlerbezeichnung", "0"}}, 1)},
+              {u"EGrpCustomCounter"_s, ReportRows({{"Netz ein", "5"}})}};
   f.Padded = {{u"EgrpBetriebsstd"_s, {u"  12"_s, u"   7"_s}}};
   return f;
 }
@@ -79,7 +52,7 @@ class TestMrzReport : public QObject {
   void body() {
     QFETCH(QString, combo);
     TFixture f = Window();
-    f.Shown << combo;
+    f.Hidden << (combo == u"CBBxHandbetrieb700"_s ? u"CBBxHandbetrieb710"_s : u"CBBxHandbetrieb700"_s);
     const TReportInput in = MrzReportInput(f, {});
     // The longest label is the hidden maker error row's: hidden rows still count for the width.
     const int w = int(QStringLiteral("99: eine sehr lange Fehlerbezeichnung").size()) + 1;
@@ -87,6 +60,7 @@ class TestMrzReport : public QObject {
     const QStringList golden{QString(),
                              u"Handbetrieb"_s,
                              LabelValueLine(u"lblHBBetriebsart"_s, w, combo),
+                             LabelValueLine(u"RGrpHandbetrieb"_s, w, u"RGrpHandbetrieb"_s),
                              QString(),
                              u"HW-Parameter"_s,
                              L("Geräteausführung", w, "0 "),
@@ -114,6 +88,7 @@ class TestMrzReport : public QObject {
   // A window without the manual-parameter controls reports the page's caption alone.
   void noManualControls() {
     TFixture f = Window();
+    f.Hidden << u"CBBxHandbetrieb700"_s << u"CBBxHandbetrieb710"_s << u"RGrpHandbetrieb"_s;
     const QStringList body = ReportBody(MrzReportInput(f, {}));
     QCOMPARE(body.mid(0, 4), (QStringList{QString(), u"Handbetrieb"_s, QString(), u"HW-Parameter"_s}));
   }

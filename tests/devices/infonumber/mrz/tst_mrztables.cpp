@@ -103,7 +103,8 @@ class TestMrzTables : public QObject {
     QCOMPARE(c.Poll.MinLength, 21);
     QCOMPARE(c.Poll.WatchdogMs, 2000);
     QCOMPARE(c.Poll.FailureRestartMs, 200);
-    const QList<int> order{infojob::OperatorStatistics, infojob::History, infojob::MakerStatistics, infojob::HW};
+    const QList<int> order{infojob::Parameters, infojob::OperatorStatistics, infojob::History,
+                           infojob::MakerStatistics, infojob::HW};
     QCOMPARE(c.ResumeOrder, order);
   }
 };

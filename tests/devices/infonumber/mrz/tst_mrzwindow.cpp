@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "bus/chipcomservices.h"
@@ -25,6 +26,7 @@
 #include "shell/devicetable.h"
 #include "tests/devices/infonumber/mrz/mrzrig.h"
 #include "tests/shell/accessrig.h"
+#include "tests/support/filebytes.h"
 
 using namespace Qt::StringLiterals;
 using namespace mrztest;
@@ -149,6 +151,8 @@ class TestMrzWindow : public QObject {
                                          << false << false;
     QTest::addRow("confirmation refused") << u"mrz700"_s << u"nak@06843AC3"_s << u"Error during data transfer!"_s
                                           << true << true;
+    QTest::addRow("other protocol on the variant check")
+        << u"mrz700"_s << u"other@04510C5F"_s << u"Different protocol! Please scan."_s << false << false;
     QTest::addRow("confirmation short") << u"mrz700"_s << u"short@06843AC3"_s
                                         << u"Invalid Slaveanswer on Request 06 84 3A C3 00 00"_s << true << true;
   }
@@ -314,6 +318,59 @@ class TestMrzWindow : public QObject {
     }
   }
 
+  // The HW-parameter file: the HW tab's caption and the whole window caption, firmware included, then one line
+  // per shown row in one column; loaded back it sets the rows and sends nothing. Another language's or page's
+  // file, another firmware's or model's caption, a line without " = " and a file cut short are refused with
+  // nothing changed.
+  void hwFile_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("message");  // empty: loads
+    QTest::addRow("as saved") << QString() << QString();
+    QTest::addRow("German file") << u"german"_s << u"Wrong format of file"_s;
+    QTest::addRow("parameter file") << u"page"_s << u"Wrong format of file"_s;
+    QTest::addRow("firmware 02") << u"fw02"_s << u"Different device! Scan,please"_s;
+    QTest::addRow("MRZ 710 file") << u"model"_s << u"Different device! Scan,please"_s;
+    QTest::addRow("line without \" = \"") << u"malformed"_s << u"hw.EPB:4: no \" = \" in the line"_s;
+    QTest::addRow("cut short") << u"short"_s << u"hw.EPB:4: a line is missing"_s;
+  }
+  void hwFile() {
+    QFETCH(QString, change);
+    QFETCH(QString, message);
+    TMrzWindow w;
+    QVERIFY(w.Ready());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"hw.EPB"_s);
+    w.Rig->Prompts.ExpectSaveFile(path);
+    w.Click(u"BtnHWSave"_s);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QStringList lines = ReadTextLines(path);
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.value(0), u"HW parameters "_s + w.Form->Caption());
+    QCOMPARE(lines.value(1), QString());
+    TEditGroup* hw = w.Group(u"EGrpHWParas"_s);
+    const int width = int(std::max(hw->GetLabelText(0).size(), hw->GetLabelText(1).size())) + 1;
+    QCOMPARE(lines.value(3), LabelValueLine(hw->GetLabelText(1), width, EditGroupRowValue(hw, 1)));
+    QVERIFY(lines.value(3).contains(u"4711"_s));
+
+    lines[3].replace(u"4711"_s, u"4712"_s);
+    if (change == u"german"_s) lines[0].replace(u"HW parameters"_s, u"HW-Parameter"_s);
+    if (change == u"page"_s) lines[0].replace(u"HW parameters"_s, u"Manual mode parameters"_s);
+    if (change == u"fw02"_s) lines[0].replace(u"Fw 01"_s, u"Fw 02"_s);
+    if (change == u"model"_s) lines[0].replace(u"700"_s, u"710"_s);
+    if (change == u"malformed"_s) lines[3].replace(u" = "_s, u" "_s);
+    if (change == u"short"_s) lines = lines.mid(0, 3);
+    QVERIFY(WriteTextLines(path, lines));
+    w.Rig->Sim()->ClearRequests();
+    w.Rig->Prompts.ExpectOpenFile(path);
+    if (!message.isEmpty()) w.Rig->Prompts.ExpectMessage(message);
+    w.Click(u"BtnHWLoad"_s);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 1), message.isEmpty() ? u"4712"_s : u"4711"_s);
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 0), u"0"_s);
+    QTest::qWait(QuietMs);
+    QVERIFY(w.Requests().isEmpty());
+  }
+
   // Closing the window while the HW write waits for the variant check ends the chain: nothing more goes out,
   // no message, programming mode never on and the value unchanged.
   void closeMidChain() {
@@ -360,7 +417,13 @@ class TestMrzWindow : public QObject {
       for (int i = 0; i < w.Group(group)->RowCount(); ++i)
         longest = std::max(longest, w.Group(group)->GetLabelText(i).size());
     QCOMPARE(width, int(longest) + 1);
-    QCOMPARE(lines.mid(0, 4), (QStringList{QString(), u"Manual mode parameters"_s, QString(), u"HW parameters"_s}));
+    // The manual-parameter page: the MRZ 700's P43 combo with its label, then P34.
+    QCOMPARE(lines.mid(0, 2), (QStringList{QString(), u"Manual mode parameters"_s}));
+    QVERIFY2(lines.value(2).startsWith(u"Operating mode (P43):"_s), qPrintable(lines.value(2)));
+    QVERIFY2(lines.value(2).endsWith(u" = MRQ 760, All full load (1)"_s), qPrintable(lines.value(2)));
+    QVERIFY2(lines.value(3).startsWith(u"Manual mode (P34):"_s), qPrintable(lines.value(3)));
+    QVERIFY2(lines.value(3).endsWith(u" = (0) Unlimited"_s), qPrintable(lines.value(3)));
+    QCOMPARE(lines.mid(4, 2), (QStringList{QString(), u"HW parameters"_s}));
     const qsizetype history = lines.indexOf(u"Fault history"_s);
     QVERIFY(history > 0);
     QVERIFY(lines.value(history + 1).startsWith(u"Fault\tOperating hours\t"_s));
@@ -370,7 +433,7 @@ class TestMrzWindow : public QObject {
     QVERIFY(lines.value(history + 4).endsWith(u";"_s + w.Group(u"EgrpBetriebsstd"_s)->GetEditTextPadded(2)));
     QVERIFY(lines.value(history + 4).contains(u"321"_s));
     TEditGroup* hw = w.Group(u"EGrpHWParas"_s);
-    QCOMPARE(lines.value(4), LabelValueLine(hw->GetLabelText(0), width, EditGroupRowValue(hw, 0)));
+    QCOMPARE(lines.value(6), LabelValueLine(hw->GetLabelText(0), width, EditGroupRowValue(hw, 0)));
     QVERIFY(lines.indexOf(u"Statistics"_s) > history);
     QVERIFY(lines.indexOf(u"Operator statistics"_s) > lines.indexOf(u"Statistics"_s));
   }
@@ -567,7 +630,8 @@ class TestMrzWindow : public QObject {
     QCOMPARE(f->FirmwareGen, 0);
     QCOMPARE(f->Core().VariantIdentity, identity);
     for (const char* b : {"BtnHWRead", "BtnHWWrite", "BtnHistRead", "BtnHistClear", "BtnStatisticPelmRead",
-                          "BtnStatisticPelmClear", "BtnStatisticCustomRead", "BtnStatisticCustomClear"})
+                          "BtnStatisticPelmClear", "BtnStatisticCustomRead", "BtnStatisticCustomClear",
+                          "BtnReadHBParas", "BtnWriteHBParas"})
       QVERIFY2(!f->Control(QLatin1String(b))->isEnabled(), b);
     QVERIFY(f->Control(u"BtnHWSave"_s)->isEnabled());
     QTest::qWait(QuietMs);

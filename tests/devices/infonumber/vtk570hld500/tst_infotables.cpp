@@ -170,6 +170,8 @@ class TestInfoTables : public QObject {
                                      << u"P is no field"_s;
     QTest::newRow("field on no label") << u"P\t-\t-\tEdtX\tedit\t-\t-\t0\tEdtA"_s
                                        << u"only a label names"_s;
+    QTest::newRow("a check box's field no LED") << u"P\t-\t-\tChkX\tcheckbox\t-\t-\t0\tEdtA"_s
+                                                << u"EdtA is no field"_s;
     QTest::newRow("a column more") << u"P\t-\t-\tLblX\tlabel\t-\t-\t0\tEdtA\tmore"_s
                                    << u"8 fields expected, 10 found"_s;
   }

@@ -21,6 +21,7 @@
 #include "devices/infonumber/core/pagelayout.h"
 #include "devices/infonumber/core/paramfiles.h"
 #include "devices/infonumber/core/sectiondescriptions.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/scriptedprompts.h"
 
 using namespace Qt::StringLiterals;
@@ -92,19 +93,6 @@ const QString kHldCaption = u"HLD 500 W C1 F1 H1 Fw03"_s;
 QString Caption(TInfoModel model) { return model == TInfoModel::VTK570 ? kVtkCaption : kHldCaption; }
 int Gen(TInfoModel model) { return model == TInfoModel::VTK570 ? 2 : 3; }
 
-QByteArray Bytes(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// lines saved through the program's text file, as bytes.
-QByteArray Saved(const QString& path, const QStringList& lines) {
-  if (!OpenTextFileWrite(path)) return {};
-  for (const QString& l : lines) SharedTextFile().WriteLine(l);
-  if (!CloseTextFile()) return {};
-  return Bytes(path);
-}
-
 }  // namespace
 
 class TestParamFiles : public QObject {
@@ -150,6 +138,14 @@ class TestParamFiles : public QObject {
     QVERIFY(!TSectionDescriptions::Parse(u"x.txt"_s, u"row\tA\t-\t-\t-\nsection\tP\tmaybe\n"_s, &sections, &bad));
     QCOMPARE(bad, (QStringList{u"x.txt:1: row before the first section"_s,
                                u"x.txt:2: expected section PAGE -|optional"_s}));
+    // A mark names an optional section only.
+    sections.clear();
+    bad.clear();
+    QVERIFY(!TSectionDescriptions::Parse(u"y.txt"_s, u"section\tP\t-\t2\nsection\tQ\toptional\t2\n"_s, &sections,
+                                         &bad));
+    QCOMPARE(bad, QStringList{u"y.txt:1: only an optional section has a MARK"_s});
+    QCOMPARE(sections.size(), 1);
+    QCOMPARE(sections.value(0).Mark, u"2"_s);
   }
 
   // W = the longest label + 1: a label of W - 1 characters gets two blanks, a longer one none.
@@ -194,7 +190,7 @@ class TestParamFiles : public QObject {
     const QStringList lines = rig.File().EpkLines();
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    const QByteArray bytes = Saved(dir.filePath(golden), lines);
+    const QByteArray bytes = SavedTextLines(dir.filePath(golden), lines);
     const QString fixture = QFINDTESTDATA(u"fixtures/"_s + golden);
     if (qEnvironmentVariableIsSet("VARNIK_WRITE_GOLDEN")) {
       QFile out(QFileInfo(QFINDTESTDATA("fixtures")).absoluteFilePath() + u'/' + golden);
@@ -202,7 +198,7 @@ class TestParamFiles : public QObject {
       out.write(bytes);
     } else {
       QVERIFY2(!fixture.isEmpty(), qPrintable(golden));
-      QCOMPARE(bytes, Bytes(fixture));
+      QCOMPARE(bytes, ReadBytes(fixture));
     }
     rig.Fill(7);
     QVERIFY(rig.Snapshot() != before);
@@ -460,13 +456,13 @@ class TestParamFiles : public QObject {
     QCOMPARE(lines.size(), 2 + boxes + 1 + 1);
     QTemporaryDir dir;
     ScriptedPrompts prompts;
-    const QByteArray bytes = Saved(dir.filePath(golden), lines);
+    const QByteArray bytes = SavedTextLines(dir.filePath(golden), lines);
     if (qEnvironmentVariableIsSet("VARNIK_WRITE_GOLDEN")) {
       QFile out(QFileInfo(QFINDTESTDATA("fixtures")).absoluteFilePath() + u'/' + golden);
       QVERIFY(out.open(QIODevice::WriteOnly));
       out.write(bytes);
     } else {
-      QCOMPARE(bytes, Bytes(QFINDTESTDATA(u"fixtures/"_s + golden)));
+      QCOMPARE(bytes, ReadBytes(QFINDTESTDATA(u"fixtures/"_s + golden)));
     }
 
     // Another state; box 0 disabled keeps it, the label comes from the file, as plain text.

@@ -86,8 +86,8 @@ class TestProcessView : public QObject {
       for (const TProcessLed& led : l.Leds) QCOMPARE(kindOf(led.Led), u"led"_s);
       for (const TProcessGroup& g : l.Groups) QCOMPARE(kindOf(g.Group), u"ledgroup"_s);
       for (const TProcessBlank& b : l.Blank) QVERIFY2(page.Find(b.Control.section(u':', 0, 0)), qPrintable(b.Control));
-      // The MRZ decodes its whole image from the rest bytes and shows them raw as its LED groups, not as rows.
-      if (l.RestCount > 0 && l.Model != TInfoModel::MRZ) QCOMPARE(kindOf(u"EGrpK1_1_Rest"_s), u"editgroup"_s);
+      // A layout names the edit group of its rest rows, unless the family's own display reads the rest bytes.
+      if (l.RestCount > 0 && !l.RawGroup.isEmpty()) QCOMPARE(kindOf(l.RawGroup), u"editgroup"_s);
       for (const QString& combo : l.Items[0].keys()) QCOMPARE(kindOf(combo), u"combo"_s);
     }
   }
@@ -102,6 +102,7 @@ class TestProcessView : public QObject {
     QTest::newRow("seven labels") << u"vtk570\t1\tfield\tS7\t1\t1\tu\nvtk570\t1\tgroup\tG\tS7\ta|b|c|d|e|f|g"_s;
     QTest::newRow("low byte first on one byte") << u"vtk570\t1\tfield\tS7\t1\t1\tul"_s;
     QTest::newRow("two labels for three rows") << u"vtk570\t1\trest\t1\t3\ta|b"_s;
+    QTest::newRow("raw-data group without its name") << u"vtk570\t1\trawgroup"_s;
   }
   void badLayoutRows() {
     QFETCH(QString, row);

@@ -1,0 +1,54 @@
+#pragma once
+// A report source of fixed texts for the service-report builders of the
+// info-number families: what a window would show, without a window. A
+// section row reports its label control and its control's name as
+// "label = value" unless SectionRows holds a row for the control.
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <initializer_list>
+#include <utility>
+
+#include "devices/infonumber/core/statisticsreportaction.h"
+
+class TFakeReportSource final : public IReportSource {
+ public:
+  explicit TFakeReportSource(TInfoModel model) : Model(model) {}
+
+  TInfoModel Model;
+  QHash<QString, QString> Captions;              // by control; a control without one is its own caption
+  QHash<QString, QList<TReportRow>> Groups;      // edit-group rows
+  QHash<QString, QStringList> Padded;            // padded edit texts by group
+  QHash<QString, QList<TReportRow>> Checks;      // check-group boxes
+  QHash<QString, TReportRow> SectionRows;        // by control
+  QSet<QString> Hidden;                          // pages and controls the window does not show
+  QStringList Edits;                             // every group's edit texts
+
+  TInfoModel ReportModel() const override { return Model; }
+  int ReportFirmwareGen() const override { return 1; }
+  bool PageShown(const QString& page) const override { return !Hidden.contains(page); }
+  bool ControlShown(const QString& control) const override { return !Hidden.contains(control); }
+  QString Caption(const QString& control) const override { return Captions.value(control, control); }
+  TReportRow SectionRow(const TSectionRow& row) override {
+    return SectionRows.value(row.Control, TReportRow{row.Label, row.Control, true});
+  }
+  QList<TReportRow> GroupRows(const QString& group) const override { return Groups.value(group); }
+  QStringList EditTexts(const QString&) const override { return Edits; }
+  QStringList PaddedEditTexts(const QString& group) const override { return Padded.value(group); }
+  QStringList ItemCaptions(const QString&) const override { return {}; }
+  QList<TReportRow> CheckRows(const QString& control) const override { return Checks.value(control); }
+  QList<std::optional<TDiagnosisEntry>> DiagnosisRecords() const override { return {}; }
+};
+
+// Rows of label and value; the rows from hiddenFrom on are not shown.
+inline QList<TReportRow> ReportRows(std::initializer_list<std::pair<const char*, const char*>> rows,
+                                    int hiddenFrom = 99) {
+  QList<TReportRow> out;
+  int i = 0;
+  for (const auto& [label, value] : rows)
+    out << TReportRow{QString::fromUtf8(label), QString::fromUtf8(value), i++ < hiddenFrom};
+  return out;
+}

@@ -1,0 +1,221 @@
+// The UKN 2xx window as the program opens it: the simulated UKP 244 scanned over a pseudo-terminal, the window
+// opened by the dispatch with nothing read, the HW page reading itself through the variant check, the HW write
+// through the protected sequence with its limits and phase-angle presets, another device blocking the HW job,
+// and the process page.
+
+#include <QCheckBox>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "bus/chipcomservices.h"
+#include "core/widgets/ledgroup.h"
+#include "core/widgets/radiogroup.h"
+#include "devices/infonumber/ukn2xx/ukn2xxfamily.h"
+#include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
+#include "shell/devicetable.h"
+#include "tests/devices/infonumber/ukn2xx/ukn2xxrig.h"
+#include "tests/shell/accessrig.h"
+
+using namespace Qt::StringLiterals;
+using namespace ukntest;
+
+namespace {
+
+// Long enough for a queued request to go out.
+constexpr int QuietMs = 400;
+
+const QByteArray VariantCheck = CComRead(QList<quint16>{ukn::VariantNumber});
+
+// Info numbers with the values the device holds.
+using TValues = QList<QPair<quint16, quint16>>;
+
+}  // namespace
+
+class TestUknWindow : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { SetUpInfoWindowTests(); }
+
+  // Scanned and opened by the dispatch: the caption is the scan's and names the identity the check compares;
+  // nothing is read at opening and the pages are free.
+  void opensByDispatchWithNothingRead() {
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QVERIFY(qobject_cast<TfrmUKN2xx*>(w.Form.data()));
+    QCOMPARE(w.Form->objectName(), u"frmUKN2xx"_s);
+    QCOMPARE(w.Form->Caption(), u"UKP 244 Fw 01"_s);
+    QCOMPARE(w.Form->Pages()->objectName(), u"PgeCtrlVTK"_s);
+    QCOMPARE(w.Form->Pages()->count(), 4);
+    QVERIFY(w.Form->Pages()->isEnabled());
+    QCOMPARE(w.Form->Core().VariantIdentity, QByteArray::fromHex("002C"));
+    // Only the process page's poll goes out.
+    QTest::qWait(QuietMs);
+    const int process = w.Role(inforole::Process);
+    for (const TInfoStartRecord& s : w.Form->Core().StartLog()) QCOMPARE(s.Role, process);
+  }
+
+  // The HW page reads itself once, after the variant check: the boxes, the radio group and the rows as the
+  // device holds them.
+  void hwPageReadsThroughTheCheck() {
+    TUknWindow w;
+    QVERIFY(w.Open());
+    w.Rig->Sim()->ClearRequests();
+    QVERIFY(w.HWPageRead());
+    const QList<QByteArray> all = w.Requests();
+    QCOMPARE(all.value(0), VariantCheck);
+    QCOMPARE(all.value(1), CComRead(QList<quint16>{3192, 3193, 3194, 3167, 3168, 3169, 3128, 3120, 3172, 3155,
+                                                    3191, 3195}));
+    const QStringList rows{u"44"_s, u"50"_s, u"42"_s, u"5.0"_s, u"1.0"_s, u"20"_s, u"3.0"_s, u"90"_s, u"80"_s};
+    for (int i = 0; i < rows.size(); ++i) QCOMPARE(w.Row(u"EGrpHWParas"_s, i), rows[i]);
+    QCOMPARE(qobject_cast<QCheckBox*>(w.Form->Control(u"ChkGrpMB0003"_s, 0))->isChecked(), true);
+    QCOMPARE(qobject_cast<QCheckBox*>(w.Form->Control(u"ChkGrpMB0003"_s, 1))->isChecked(), false);
+    QCOMPARE(qobject_cast<RadioGroup*>(w.Form->Control(u"RGrpPhasensteuerung"_s))->ItemIndex(), 0);
+    // Shown again, the page is not read again.
+    w.Form->Pages()->setCurrentIndex(ProcessPage);
+    w.Rig->Sim()->ClearRequests();
+    w.Form->Pages()->setCurrentIndex(HWPage);
+    QTest::qWait(QuietMs);
+    QVERIFY(w.Requests().isEmpty());
+  }
+
+  // A HW write at level 10: the check, programming mode on, the changed rows, the block CRC by the family's
+  // code, its check value into 3175, programming mode off; the device holds the raw values and a matching
+  // cell, and a new read shows them. The presets fill the phase angles that go with the write.
+  void hwWrite_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("preset");
+    QTest::addColumn<TValues>("held");
+    using V = TValues;
+    QTest::addRow("safety time 25.5") << 3 << u"25.5"_s << -1 << V{{3128, 255}};
+    QTest::addRow("ignition time 1.8") << 6 << u"1.8"_s << -1 << V{{3155, 18}};
+    QTest::addRow("kapazitiv") << -1 << QString() << 1 << V{{3191, 10}, {3195, 90}};
+  }
+  void hwWrite() {
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(int, preset);
+    QFETCH(TValues, held);
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QVERIFY(w.HWPageRead());
+    w.Rig->Sim()->SetAccessLevel(10);
+    if (row >= 0) w.Group(u"EGrpHWParas"_s)->SetEditText(row, text);
+    if (preset >= 0) qobject_cast<RadioGroup*>(w.Form->Control(u"RGrpPhasenwinkel"_s))->Button(preset)->click();
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
+    QCOMPARE(finished.first().first().toBool(), true);
+    for (const auto& [number, value] : held) QCOMPARE(w.Rig->Sim()->InfoValue(number), value);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QCOMPARE(cells.first().Number, ukn::HWCell);
+    QVERIFY(cells.first().Matches);
+    QList<TCComInfoValue> values;
+    for (const auto& [number, value] : held) values.append(TCComInfoValue{number, value});
+    const TCComInfoValue cell[] = {{ukn::HWCell, cells.first().Value}};
+    const QList<QByteArray> expected{VariantCheck,    Crc("0310FF"),   CComWrite(values), Crc("06843AC30000"),
+                                     CComWrite(cell), Crc("031000")};
+    QCOMPARE(w.Requests(), expected);
+    QVERIFY(w.Idle());
+
+    for (int i = 0; i < 9; ++i) w.Group(u"EGrpHWParas"_s)->SetEditText(i, u" "_s);
+    w.Click(u"BtnHWRead"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Row(u"EGrpHWParas"_s, 0).isEmpty(), WaitMs);
+    QVERIFY(w.Idle());
+    if (row >= 0) QCOMPARE(w.Row(u"EGrpHWParas"_s, row), text);
+    if (preset == 1) {
+      QCOMPARE(w.Row(u"EGrpHWParas"_s, ukn::PhaseOnRow), u"10"_s);
+      QCOMPARE(w.Row(u"EGrpHWParas"_s, ukn::PhaseOffRow), u"90"_s);
+    }
+  }
+
+  // A row out of its limits stops the write: the range text heads the message, the row takes the focus and
+  // nothing is sent.
+  void hwWriteOutOfLimits_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("safety time 25.6") << 3 << u"25.6"_s << u"0...25.5 Value out of limits!"_s;
+    QTest::addRow("ignition time 1.7") << 6 << u"1.7"_s << u"1.8...6.0 Value out of limits!"_s;
+    QTest::addRow("offset 60") << 1 << u"60"_s << u"48...58 Value out of limits!"_s;
+  }
+  void hwWriteOutOfLimits() {
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QVERIFY(w.HWPageRead());
+    w.Group(u"EGrpHWParas"_s)->SetEditText(row, text);
+    w.Rig->Prompts.ExpectMessage(message);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QTest::qWait(QuietMs);
+    QVERIFY(finished.isEmpty());
+    QVERIFY(w.Requests().isEmpty());
+    QCOMPARE(w.Form->window()->focusWidget(), static_cast<QWidget*>(w.Group(u"EGrpHWParas"_s)->GetEdit(row)));
+    QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
+  }
+
+  // A unit whose type is not the caption's: the HW read ends at the check with the message, nothing is
+  // switched on, and the HW job stays blocked until access is refused.
+  void otherDeviceBlocksTheHWJob() {
+    TUknWindow w;
+    QVERIFY(w.Open());
+    w.Rig->Sim()->SetInfoValue(ukn::VariantNumber, 58);  // a UKP 258 where the scan found a UKP 244
+    w.Rig->Prompts.ExpectMessage(u"Different device! Scan,please"_s);
+    w.Rig->Sim()->ClearRequests();
+    w.Form->Pages()->setCurrentIndex(HWPage);
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
+    QVERIFY(w.Idle());
+    QCOMPARE(w.Requests(), QList<QByteArray>{VariantCheck});
+    QVERIFY(w.Form->Core().Blocked(infojob::HW));
+    QVERIFY(w.Row(u"EGrpHWParas"_s, 0).isEmpty());
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWRead"_s);
+    w.Click(u"BtnHWWrite"_s);
+    QTest::qWait(QuietMs);
+    QVERIFY(w.Requests().isEmpty());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+  }
+
+  // The process page: the image on the LEDs and texts; the poll asks again 50 ms after each reply; a 12-byte
+  // reply stops it.
+  void processPage() {
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QByteArray image = QByteArray::fromHex("C1 1E 7B 14 20 15 34 32 41 03 01");
+    w.Rig->Sim()->SetProcessImage(0x41, 1, 1, image);
+    const int process = w.Role(inforole::Process);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Starts(process).size() >= 3, WaitMs);
+    QCOMPARE(w.Starts(process).first().Telegram, Crc("04410101"));
+    QCOMPARE(w.Starts(process).last().DelayMs, 50);
+    const auto group = [&](const char* name) { return qobject_cast<LedGroup*>(w.Form->Control(QLatin1String(name))); };
+    QTRY_COMPARE_WITH_TIMEOUT(w.Row(u"EGrpValues"_s, 0), u"12.3"_s, WaitMs);
+    QCOMPARE(w.Row(u"EGrpValues"_s, 1), u"2.0"_s);
+    QCOMPARE(group("LEDGrpInlets")->Mask(), 0x41u);  // bit 0 and bit 7 (under-voltage)
+    QCOMPARE(group("LEDGrpOutlets")->Mask(), 0x0Eu);
+    QCOMPARE(group("LEDGrpMessages")->Mask(), 0x01u);
+    QCOMPARE(qobject_cast<QLineEdit*>(w.Form->Control(u"EdtFCodeStr"_s))->text(), u"32: Über- Unterspannung"_s);
+    QCOMPARE(qobject_cast<QLineEdit*>(w.Form->Control(u"EdtWCodeStr"_s))->text(), u"21"_s);
+    QCOMPARE(qobject_cast<QLineEdit*>(w.Form->Control(u"EdtGFA"_s))->text(), u"A3: Flammenstabilisierung"_s);
+
+    w.Rig->Sim()->SetProcessImage(0x41, 1, 1, image.left(10));
+    const qsizetype before = w.Starts(process).size();
+    QTest::qWait(QuietMs);
+    const qsizetype stopped = w.Starts(process).size();
+    QVERIFY(stopped <= before + 1);
+    QTest::qWait(QuietMs);
+    QCOMPARE(w.Starts(process).size(), stopped);
+  }
+};
+
+QTEST_MAIN(TestUknWindow)
+#include "tst_ukn2xxwindow.moc"

@@ -58,6 +58,7 @@ TInfoWindowConfig UknWindowConfig() {
   add(inforole::HW, "");
   add(inforole::MakerStat, "");
   add(inforole::History, "");
+  add(ukn::CalibrationRole, "06520C690C6A");  // 3177, 3178
 
   TInfoJobSpec hw;
   hw.Job = infojob::HW;

@@ -26,6 +26,8 @@ inline constexpr quint16 HWCrcCode = 0x3AC3;
 // The two phase-angle rows of EGrpHWParas and the presets of RGrpPhasenwinkel ("induktiv", "kapazitiv").
 inline constexpr int PhaseOnRow = 7;
 inline constexpr int PhaseOffRow = 8;
+// The buffer of the calibration read.
+inline constexpr const char* CalibrationRole = "calibration";
 }  // namespace ukn
 
 // 0x00 and the number of the two digits after "UKP 2" in the caption ("UKP 244 Fw 01": 0x00 0x2C); empty

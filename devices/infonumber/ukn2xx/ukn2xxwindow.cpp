@@ -10,6 +10,7 @@ TfrmUKN2xx::TfrmUKN2xx(const TWindowContext& context, QWidget* parent)
     : TInfoNumberForm(InfoFamily(TInfoModel::UKN2xx), context, parent) {
   // Nothing is read at opening: the caption alone names the identity the variant check compares.
   BuildVariantCaption();
+  m_calibration = new TUknCalibration(*this);
   if (auto* presets = qobject_cast<RadioGroup*>(Control(u"RGrpPhasenwinkel"_s))) {
     presets->SetItemIndex(0);
     connect(presets, &RadioGroup::Click, this, &TfrmUKN2xx::RGrpPhasenwinkelONClick);

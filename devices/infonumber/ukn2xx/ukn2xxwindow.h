@@ -1,8 +1,9 @@
 #pragma once
 // The UKN 2xx window: the info-number form with the units' entry and the
-// phase-angle presets of the HW page (the next HW write sends them).
+// phase-angle presets and the calibration of the HW page.
 
 #include "devices/infonumber/core/infonumberform.h"
+#include "devices/infonumber/ukn2xx/ukn2xxcalibration.h"
 
 class TfrmUKN2xx final : public TInfoNumberForm {
   Q_OBJECT
@@ -11,4 +12,8 @@ class TfrmUKN2xx final : public TInfoNumberForm {
 
   // RGrpPhasenwinkel chosen: the presets into the two phase-angle rows.
   void RGrpPhasenwinkelONClick();
+  TUknCalibration& Calibration() { return *m_calibration; }
+
+ private:
+  TUknCalibration* m_calibration = nullptr;  // a child of the window
 };

@@ -186,6 +186,82 @@ class TestUknWindow : public QObject {
     QVERIFY(!w.Rig->Sim()->ProgrammingMode());
   }
 
+  // The calibration: the measured values read under the HW job land in the ion rows as values read, nothing
+  // else changed asks, and Yes writes every row through the protected sequence; the device holds them, the
+  // cell matches, programming mode is off and a new read shows them.
+  void calibrationWritesTheMeasuredValues() {
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QVERIFY(w.HWPageRead());
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 1), u"50"_s);
+    w.Rig->Sim()->SetAccessLevel(10);
+    w.Rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s);
+    w.Rig->Prompts.ExpectMessage(u"No data changed. Transfer all data?"_s, PbYes);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnCalib"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
+    QCOMPARE(finished.first().first().toBool(), true);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 1), u"52"_s);
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 2), u"40"_s);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3168), quint16(52));
+    QCOMPARE(w.Rig->Sim()->InfoValue(3169), quint16(40));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    const QList<SimCheckCellWrite> cells = w.Rig->Sim()->CheckCellWrites();
+    QCOMPARE(cells.size(), 1);
+    QVERIFY(cells.first().Matches);
+    const QList<QByteArray> all = w.Requests();
+    QCOMPARE(all.value(0), TUknCalibration::MeasuredRequest());
+    QCOMPARE(all.value(1), VariantCheck);
+    QCOMPARE(all.value(2), Crc("0310FF"));
+    QVERIFY(all.contains(Crc("06843AC30000")));
+    QCOMPARE(all.last(), Crc("031000"));
+    QVERIFY(w.Idle());
+    for (int i = 0; i < 9; ++i) w.Group(u"EGrpHWParas"_s)->SetEditText(i, u" "_s);
+    w.Click(u"BtnHWRead"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Row(u"EGrpHWParas"_s, 0).isEmpty(), WaitMs);
+    QVERIFY(w.Idle());
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 1), u"52"_s);
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 2), u"40"_s);
+  }
+
+  // What stops a calibration: a measured value out of its row's limits (nothing sent after the read), a read
+  // the device leaves unanswered or refuses (the transfer error; the HW buttons come back, nothing written).
+  void calibrationFailures_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addRow("offset 60") << u"3177=60"_s << u"48...58 Value out of limits!"_s;
+    QTest::addRow("read silent") << u"silence:9@06520C69"_s << u"Error during data transfer!"_s;
+    QTest::addRow("read refused") << u"nak@06520C69"_s << u"Error during data transfer!"_s;
+  }
+  void calibrationFailures() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QVERIFY(w.HWPageRead());
+    w.Rig->Sim()->SetAccessLevel(10);
+    if (fault == u"3177=60"_s)
+      w.Rig->Sim()->SetInfoValue(3177, 60);
+    else
+      QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    w.Rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s);
+    w.Rig->Prompts.ExpectMessage(message);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnCalib"_s);
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
+    QVERIFY(w.Idle());
+    QTest::qWait(QuietMs);
+    QCOMPARE(w.Requests().value(0), TUknCalibration::MeasuredRequest());
+    QVERIFY(!w.Requests().contains(Crc("0310FF")));
+    QCOMPARE(w.Rig->Sim()->InfoValue(3168), quint16(50));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
+    QVERIFY(w.Form->Control(u"BtnHWWrite"_s)->isEnabled());
+    QVERIFY(w.Form->Control(u"BtnHWRead"_s)->isEnabled());
+  }
+
   // The process page: the image on the LEDs and texts; the poll asks again 50 ms after each reply; a 12-byte
   // reply stops it.
   void processPage() {

@@ -262,6 +262,120 @@ class TestUknWindow : public QObject {
     QVERIFY(w.Form->Control(u"BtnHWRead"_s)->isEnabled());
   }
 
+  // The statistics and history pages read once when first shown and show the device's counters; a reset
+  // shows "0" only once the device has acknowledged it.
+  void statisticsPages_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<quint16>("number");
+    QTest::addColumn<QString>("clear");
+    QTest::addColumn<QByteArray>("reset");
+    QTest::addRow("maker, fault 94") << int(MakerPage) << u"EGrpPelmErrors"_s << 16 << quint16(3294)
+                                     << u"BtnStatisticPelmClear"_s << Crc("08840AAA00000000");
+    QTest::addRow("maker, restarts") << int(MakerPage) << u"EGrpPelmCounter"_s << 6 << quint16(3476)
+                                     << u"BtnStatisticPelmClear"_s << Crc("08840AAA00000000");
+    QTest::addRow("history, fault") << int(HistoryPage) << u"EGrpHist"_s << 2 << quint16(559) << u"BtnHistClear"_s
+                                    << Crc("08800B6D00000000");
+  }
+  void statisticsPages() {
+    QFETCH(int, page);
+    QFETCH(QString, group);
+    QFETCH(int, row);
+    QFETCH(quint16, number);
+    QFETCH(QString, clear);
+    QFETCH(QByteArray, reset);
+    TUknWindow w({{number, 32}});
+    QVERIFY(w.Open());
+    w.Rig->Sim()->SetAccessLevel(10);
+    w.Form->Pages()->setCurrentIndex(page);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Row(group, row), u"32"_s, WaitMs);
+    QVERIFY(w.Idle());
+    if (group == u"EGrpHist"_s) QCOMPARE(w.Row(u"EGrpHistStr"_s, row), u"32: Über- Unterspannung"_s);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(clear);
+    QVERIFY(w.Idle());
+    QCOMPARE(w.Requests(), QList<QByteArray>{reset});
+    QCOMPARE(w.Row(group, row), u"0"_s);
+    QCOMPARE(w.Rig->Sim()->InfoValue(number), quint16(0));
+  }
+
+  // A reset or a read the device refuses for lack of access waits for the access dialog: the grant runs the
+  // reset once more, and a refused history read reads again, never resetting.
+  void refusedThenGranted_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<quint16>("number");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("reset");  // empty: the page's read is refused
+    QTest::addColumn<QString>("text");      // the first row after the grant
+    QTest::addRow("maker reset") << int(MakerPage) << u"EGrpPelmCounter"_s << quint16(3456)
+                                 << u"BtnStatisticPelmClear"_s << Crc("08840AAA00000000") << u"0"_s;
+    QTest::addRow("history reset") << int(HistoryPage) << u"EGrpHist"_s << quint16(555) << u"BtnHistClear"_s
+                                   << Crc("08800B6D00000000") << u"0"_s;
+    QTest::addRow("history read") << int(HistoryPage) << u"EGrpHist"_s << quint16(555) << u"BtnHistRead"_s
+                                  << QByteArray() << u"7"_s;
+  }
+  void refusedThenGranted() {
+    QFETCH(int, page);
+    QFETCH(QString, group);
+    QFETCH(quint16, number);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, reset);
+    QFETCH(QString, text);
+    TUknWindow w({{number, 9}});
+    QVERIFY(w.Open());
+    w.Rig->Sim()->ClearRequests();
+    w.Form->Pages()->setCurrentIndex(page);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Row(group, 0), u"9"_s, WaitMs);
+    QVERIFY(w.Idle());
+    const QByteArray read = w.Requests().value(0);
+    QVERIFY(!read.isEmpty());
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
+    w.Rig->Sim()->ClearRequests();
+    if (reset.isEmpty()) {
+      // The page's first read telegram is refused once.
+      QVERIFY(w.Rig->Sim()->InjectFault(u"nak@"_s + QString::fromLatin1(read.left(4).toHex().toUpper())));
+      w.Rig->Sim()->SetInfoValue(number, 7);
+    } else {
+      w.Rig->Sim()->SetAccessLevel(0);
+    }
+    w.Click(button);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.Dialogs, 1, WaitMs);
+    QVERIFY(w.Idle());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Row(group, 0), text);
+    if (reset.isEmpty()) {
+      QVERIFY(w.Rig->Sim()->StatisticsClearTelegrams().isEmpty());
+      QCOMPARE(w.Requests().count(read), 2);
+    } else {
+      QCOMPARE(w.Rig->Sim()->StatisticsClearTelegrams(), QList<QByteArray>(2, reset));
+      QCOMPARE(w.Rig->Sim()->InfoValue(number), quint16(0));
+    }
+  }
+
+  // Closing the window while the HW write waits for the variant check ends the chain: nothing more goes out,
+  // no message, programming mode never on and the value unchanged.
+  void closeMidChain() {
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QVERIFY(w.HWPageRead());
+    w.Rig->Sim()->SetAccessLevel(10);
+    QVERIFY(w.Rig->Sim()->InjectFault(u"late=800@"_s + QString::fromLatin1(VariantCheck.left(4).toHex().toUpper())));
+    w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"21"_s);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QVERIFY(QTest::qWaitFor([&] { return w.Requests().contains(VariantCheck); }, WaitMs));
+    w.Sub->close();
+    QVERIFY(QTest::qWaitFor([&] { return w.Form.isNull(); }, WaitMs));
+    QTest::qWait(1200);
+    QCOMPARE(w.Requests(), QList<QByteArray>{VariantCheck});
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(w.Rig->Sim()->InfoValue(3172), quint16(20));
+  }
+
   // The process page: the image on the LEDs and texts; the poll asks again 50 ms after each reply; a 12-byte
   // reply stops it.
   void processPage() {

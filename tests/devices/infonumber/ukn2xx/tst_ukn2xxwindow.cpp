@@ -164,6 +164,42 @@ class TestUknWindow : public QObject {
     QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
   }
 
+  // The write's failures at level 10, each with its message, programming mode off, no job left pending and the
+  // block never sealed: a silent variant check (nothing switched on), a block-CRC confirmation refused (the
+  // row went out, programming mode is switched off again).
+  void hwWriteFailures_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<bool>("modeOn");
+    QTest::addRow("variant check silent") << u"silence:9@04510C5F"_s << false;
+    QTest::addRow("confirmation refused") << u"nak@06843AC3"_s << true;
+  }
+  void hwWriteFailures() {
+    QFETCH(QString, fault);
+    QFETCH(bool, modeOn);
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QVERIFY(w.HWPageRead());
+    w.Rig->Sim()->SetAccessLevel(10);
+    QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    w.Rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"21"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
+    QVERIFY(w.Idle());
+    const QList<QByteArray> all = w.Requests();
+    QCOMPARE(all.value(0), VariantCheck);
+    QCOMPARE(all.contains(Crc("0310FF")), modeOn);
+    QCOMPARE(all.contains(Crc("031000")), modeOn);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
+    QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
+    QVERIFY(w.Form->Control(u"BtnHWWrite"_s)->isEnabled());
+  }
+
   // A unit whose type is not the caption's: the HW read ends at the check with the message, nothing is
   // switched on, and the HW job stays blocked until access is refused.
   void otherDeviceBlocksTheHWJob() {

@@ -21,6 +21,8 @@ constexpr TServiceCommandRow kRows[] = {
     {TServiceButton::WarmStart, "BtnWStart", K8_COMMAND, 0x3B3B, false, TServiceFollow::None},
     {TServiceButton::HWReset, "BtnHWReset", K8_COMMAND, 0x3CB7, false, TServiceFollow::None},
     {TServiceButton::TestMode, "BtnPruefMod", 0, 0, false, TServiceFollow::WarmStart},
+    // [08][84][3B][04][v hi][v lo][00][00]: the outputs word sent as the first two of four masks.
+    {TServiceButton::SetOutputGroups, "BtnSetOutputs", K8_SERVICE, 0x3B04, false, TServiceFollow::None},
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include "bus/chipcomservices.h"
+#include "core/widgets/checkgroup.h"
 #include "core/widgets/ledgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/infonumber/ukn2xx/ukn2xxfamily.h"
@@ -410,6 +411,28 @@ class TestUknWindow : public QObject {
     QVERIFY(w.Rig->Prompts.Shown().isEmpty());
     QVERIFY(!w.Rig->Sim()->ProgrammingMode());
     QCOMPARE(w.Rig->Sim()->InfoValue(3172), quint16(20));
+  }
+
+  // "Ausgänge setzen": the outputs word with "V1" and "Störung" (bits 1 and 3) and "Zündung" (bit 8) goes out
+  // as [08][84][3B][04][01][0A][00][00]; nothing ticked sends 0.
+  void setOutputs() {
+    TUknWindow w;
+    QVERIFY(w.Open());
+    w.Rig->Sim()->SetAccessLevel(10);
+    auto* low = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpOutputs2"_s));
+    auto* high = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpOutputs1"_s));
+    QVERIFY(low && high);
+    QCOMPARE(low->BoxCount(), 4);
+    QCOMPARE(high->BoxCount(), 1);
+    low->SetMask(0x0A);
+    high->SetMask(0x01);
+    w.Click(u"BtnSetOutputs"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->ServiceCommands().OutputGroups, QByteArray::fromHex("010A0000"), WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Service().Busy(), WaitMs);
+    low->SetMask(0);
+    high->SetMask(0);
+    w.Click(u"BtnSetOutputs"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->ServiceCommands().OutputGroups, QByteArray::fromHex("00000000"), WaitMs);
   }
 
   // The process page: the image on the LEDs and texts; the poll asks again 50 ms after each reply; a 12-byte

@@ -111,6 +111,10 @@ QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 
       const TCComInfoValue v[] = {{TestModeNumber, a}, {TestModeKind, TestModeStart}};
       return CComWrite(v);
     }
+    case TServiceButton::SetIgnition: {
+      const char data[4] = {char(a != 0 ? 1 : 0), 0, 0, 0};
+      return CComK8(row->Type, row->Code, QByteArrayView(data, 4));
+    }
     case TServiceButton::DisplayOn:
     case TServiceButton::DisplayOff: {
       const char data[4] = {char(button == TServiceButton::DisplayOn ? 1 : 0), 0, 0, 0};

@@ -53,6 +53,8 @@ enum class TServiceButton {
   TestMode, WarmStart, SetOutputs, ResetOutputs, InitFS,
   // A reset of the device's hardware; the outputs as four masks of eight (a coordinator's output groups).
   HWReset, SetOutputGroups,
+  // The ignition switched with the flame: [x][00][00][00] after the row's code (x 1 on, 0 off).
+  SetIgnition,
 };
 
 // What follows a button's reply.
@@ -117,6 +119,7 @@ class TServiceCommands : public QObject {
   bool HWReset() { return k8(TServiceButton::HWReset, {}); }
   // The four output groups' masks in one telegram, the first group's first.
   bool SetOutputGroups(const std::array<quint8, 4>& masks);
+  bool SetIgnition(bool on) { return k8(TServiceButton::SetIgnition, Telegram(TServiceButton::SetIgnition, on, 0, 0, m_rows)); }
   // The three-mask form: [08][8A][80][01][a][b][type][c] (all zero: the reset).
   bool SetOutputs(quint8 a, quint8 b, quint8 c, quint8 type);
   // The block-CRC pass over every block (copy: chkBxCopy2KLS), or over block 1 only.

@@ -43,6 +43,8 @@ constexpr TCaption kCaptions[] = {
     {"BtnResetOutputs", "Reset Ausgänge"},
     {"BtnHWReset", "HW-Reset"},
     {"ChkBxAll", "Alle"},
+    {"BtnSetIgnition", "Fl. auf Zü"},
+    {"ChkBxSetIgnition", "OFF/ON"},
 };
 
 template <typename T>
@@ -146,6 +148,8 @@ void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TS
   click("BtnProgModeON_Off", [c, progOn] { c->ProgMode(progOn && progOn->isChecked()); });
   click("BtnPruefMod", [c] { c->TestMode(); });
   click("BtnHWReset", [c] { c->HWReset(); });
+  QPointer<QCheckBox> ignition = Get<QCheckBox>(controls, "ChkBxSetIgnition");
+  click("BtnSetIgnition", [c, ignition] { c->SetIgnition(ignition && ignition->isChecked()); });
   if (Get<TCheckGroup>(controls, "ChkGrpPruefOutputsM5")) {
     BindThreeMaskOutputs(controls, commands);
   } else {

@@ -23,6 +23,8 @@ constexpr TServiceCommandRow kRows[] = {
     {TServiceButton::TestMode, "BtnPruefMod", 0, 0, false, TServiceFollow::WarmStart},
     // [08][84][3B][04][v hi][v lo][00][00]: the outputs word sent as the first two of four masks.
     {TServiceButton::SetOutputGroups, "BtnSetOutputs", K8_SERVICE, 0x3B04, false, TServiceFollow::None},
+    // [08][84][3C][88][x][00][00][00]: the ignition with the flame, x 1 when "OFF/ON" is ticked.
+    {TServiceButton::SetIgnition, "BtnSetIgnition", K8_SERVICE, 0x3C88, false, TServiceFollow::None},
 };
 
 }  // namespace

@@ -6,7 +6,8 @@
 // its acknowledgement, and the outputs: one word v whose bits 0 to 3 are "V2",
 // "V1", "SK-Rel" and "Störung" and bit 8 "Zündung", sent as the high and the
 // low byte of the four-mask form (the layout's ChkGrpOutputs1 holds bit 8,
-// ChkGrpOutputs2 bits 0 to 3; the other two masks stay 0).
+// ChkGrpOutputs2 bits 0 to 3; the other two masks stay 0), and the ignition
+// with the flame ("Fl. auf Zü", x 1 while "OFF/ON" is ticked).
 
 #include <span>
 

@@ -435,6 +435,24 @@ class TestUknWindow : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->ServiceCommands().OutputGroups, QByteArray::fromHex("00000000"), WaitMs);
   }
 
+  // "Fl. auf Zü" sends the ignition with the flame, x 1 when "OFF/ON" is ticked, with no question.
+  void setIgnition() {
+    TUknWindow w;
+    QVERIFY(w.Open());
+    w.Rig->Sim()->SetK8Recorder(true);
+    auto* on = qobject_cast<QCheckBox*>(w.Form->Control(u"ChkBxSetIgnition"_s));
+    QVERIFY(on);
+    on->setChecked(true);
+    w.Click(u"BtnSetIgnition"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->K8Telegrams().size(), 1, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Service().Busy(), WaitMs);
+    on->setChecked(false);
+    w.Click(u"BtnSetIgnition"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->K8Telegrams().size(), 2, WaitMs);
+    QCOMPARE(w.Rig->Sim()->K8Telegrams(), (QList<QByteArray>{Crc("08843C8801000000"), Crc("08843C8800000000")}));
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+  }
+
   // The process page: the image on the LEDs and texts; the poll asks again 50 ms after each reply; a 12-byte
   // reply stops it.
   void processPage() {

@@ -175,9 +175,9 @@ bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.SimulatedHardware = [](const QString&) -> QList<std::pair<int, int>> { return {}; };
   f.SimulatedIdent = [](int) { return u"Sim"_s; };
   f.PageControl = u"PgeCtrlVTK"_s;
-  // Pages 1 to 3 read once when first shown; the report needs all three.
+  // Pages 1 to 3 read once when first shown. The window has no report button yet: its report is a text file of
+  // its own, not the frame's report.
   f.PageReads = {{}, {u"BtnHWRead"_s}, {u"BtnHistRead"_s}, {u"BtnStatisticPelmRead"_s}};
-  f.ReportReadTo = 3;
   // Nothing is read at opening.
   f.OwnOpeningReads = true;
   f.ModuleLists = false;

@@ -384,6 +384,7 @@ void benchRq20Ovrex(QTextStream& out);   // bench_rq20ovrex.cpp
 void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchMrqWindow(QTextStream& out);   // bench_infowindow.cpp
 void benchMrzWindow(QTextStream& out);   // bench_mrzwindow.cpp
+void benchUkn2xxWindow(QTextStream& out);  // bench_ukn2xx.cpp
 void benchJnp121Window(QTextStream& out);  // bench_jnp121.cpp
 void benchMrqProcess(QTextStream& out);  // bench_mrq.cpp
 void benchMrqParameters(QTextStream& out);  // bench_infowindow.cpp
@@ -459,6 +460,7 @@ int main(int argc, char** argv) {
   run("benchInfoWindow", [&] { benchInfoWindow(out); });
   run("benchMrqWindow", [&] { benchMrqWindow(out); });
   run("benchMrzWindow", [&] { benchMrzWindow(out); });
+  run("benchUkn2xxWindow", [&] { benchUkn2xxWindow(out); });
   run("benchJnp121Window", [&] { benchJnp121Window(out); });
   run("benchMrqProcess", [&] { benchMrqProcess(out); });
   run("benchMrqParameters", [&] { benchMrqParameters(out); });

@@ -4,6 +4,7 @@
 #include "devices/infonumber/jnp121/jnp121family.h"
 #include "devices/infonumber/mrq/mrqfamily.h"
 #include "devices/infonumber/mrz/mrzfamily.h"
+#include "devices/infonumber/ukn2xx/ukn2xxfamily.h"
 #include "devices/infonumber/vtk5xx/vtk5xxfamily.h"
 #include "devices/infonumber/vtk570hld500/vtk570hld500family.h"
 #include "shell/windowregistry.h"
@@ -18,6 +19,7 @@ TInfoFamilies& InfoFamilies() {
     AddVtk5xxFamily(t, &errors);
     AddMrzFamily(t, &errors);
     AddJnp121Family(t, &errors);
+    AddUkn2xxFamily(t, &errors);
     for (const QString& e : errors) qWarning("%s", qPrintable(e));
     return t;
   }();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 
 #include "core/langtexts.h"
+#include "devices/infonumber/core/infofamily.h"
 
 namespace {
 
@@ -32,8 +33,8 @@ bool TCodeTexts::Parse(const QString& name, const QString& content, TCodeTexts* 
   bool good = true;
   for (const TDataLine& line : DataLines(content)) {
     const TRowReport fail(name, line, errors, &good);
-    if (!fail.HasFields(6)) continue;
     const QStringList& f = line.Fields;
+    if (f.size() != 7 && !fail.HasFields(6)) continue;
     if (f[0].size() != 1 || f[0].at(0) < QLatin1Char('A') || f[0].at(0) > QLatin1Char('Z')) {
       fail(QStringLiteral("table \"%1\" is not a letter").arg(f[0]));
       continue;
@@ -50,6 +51,7 @@ bool TCodeTexts::Parse(const QString& name, const QString& content, TCodeTexts* 
     }
     item.German = UnescapeDataText(f[2]);
     item.English = f[3] == QLatin1String("-") ? QString() : UnescapeDataText(f[3]);
+    if (f.size() == 7 && f[6] != QLatin1String("-")) item.Variant = UnescapeDataText(f[6]);
     if (item.German.isEmpty()) {
       fail(QStringLiteral("no text"));
       continue;
@@ -75,13 +77,23 @@ bool TCodeTexts::Parse(const QString& name, const QString& content, TCodeTexts* 
 
 bool TCodeTexts::Load(TInfoModel model, QStringList* errors) {
   Tables.clear();
-  const QString name = QStringLiteral("codes_%1.txt").arg(InfoModelKey(model));
+  const TInfoFamily& family = InfoFamily(model);
+  const bool shared = !family.CodeFile.isEmpty();
+  const QString name = shared ? family.CodeFile : QStringLiteral("codes_%1.txt").arg(InfoModelKey(model));
   QString content, error;
   if (!ReadInfoData(name, &content, &error)) {
     if (errors) errors->append(error);
     return false;
   }
-  return Parse(name, content, this, errors);
+  const bool ok = Parse(name, content, this, errors);
+  // The sharing family's texts are German only.
+  for (TCodeTable& table : Tables)
+    for (TCodeItem& item : table.Items)
+      if (shared && !item.Variant.isEmpty()) {
+        item.German = item.Variant;
+        item.English.clear();
+      }
+  return ok;
 }
 
 const TCodeTable* TCodeTexts::Table(QChar name) const {

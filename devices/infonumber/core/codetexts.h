@@ -23,6 +23,8 @@ struct TCodeItem {
   QList<quint32> FaultCodes;
   QList<quint32> WarningCodes;
   QString Where;    // "file:line"
+  // The optional seventh column: the text a family sharing the file shows instead (empty: the row's own).
+  QString Variant;
 };
 
 struct TCodeTable {
@@ -43,7 +45,9 @@ struct TCodeTable {
 class TCodeTexts {
  public:
   // Reads the model's code file; false with "file:line: reason" per bad row
-  // (a code listed twice in one column of a table included).
+  // (a code listed twice in one column of a table included). A family that
+  // shares another's file (TInfoFamily::CodeFile) reads it with the texts of
+  // its variant column in place of the German ones where that column has one.
   bool Load(TInfoModel model, QStringList* errors);
   static bool Parse(const QString& name, const QString& content, TCodeTexts* texts, QStringList* errors);
   const TCodeTable* Table(QChar name) const;

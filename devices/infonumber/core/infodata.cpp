@@ -13,6 +13,7 @@ static void InitInfoNumberResource() {
   Q_INIT_RESOURCE(vtk5xx);
   Q_INIT_RESOURCE(mrz);
   Q_INIT_RESOURCE(jnp121);
+  Q_INIT_RESOURCE(ukn2xx);
 }
 
 QString InfoModelKey(TInfoModel model) { return InfoFamily(model).DataKey; }

@@ -14,7 +14,8 @@
 // it reads is its family entry's (infofamily.h), filled by the family's own
 // folder; a further family adds its model here and its entry there.
 enum class TInfoModel : int { VTK570, HLD500, MRQ700, VTK5xx, MRZ,
-  JNP121 };
+  JNP121,
+  UKN2xx };
 
 // The part of the data file names that names the model ("vtk570"): its
 // family entry's data key.

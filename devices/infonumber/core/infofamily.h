@@ -88,6 +88,9 @@ struct TInfoFamily {
   // The texts of the statistics rows' warning and fault codes in a language (a TLanguage).
   std::function<QString(quint32 code, int language)> WarningText;
   std::function<QString(quint32 code, int language)> FaultText;
+  // The code file the family shares with another (empty: codes_<DataKey>.txt); where its seventh column has a
+  // text, this family shows that text (German only) in place of the row's.
+  QString CodeFile;
   // A variant combo whose language table has no items keeps the items it has (else it is left empty).
   bool KeepsComboItems = false;
   // A parameter file's load enables the parameter controls after the variant caption (not before) and builds

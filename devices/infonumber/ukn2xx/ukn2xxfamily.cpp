@@ -1,0 +1,200 @@
+#include "devices/infonumber/ukn2xx/ukn2xxfamily.h"
+
+#include <QRegularExpression>
+
+#include "core/chipcomcodes.h"
+#include "devices/infonumber/core/infofamily.h"
+#include "devices/infonumber/core/infolisttables.h"
+#include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/noparamrules.h"
+#include "devices/infonumber/ukn2xx/ukn2xxprocess.h"
+#include "devices/infonumber/ukn2xx/ukn2xxservice.h"
+#include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// The maker-statistics and history pages: list jobs on buffers of their own, reset by the 8-byte K8 form and
+// confirmed by an acknowledgement. The unit has no operator or device statistics.
+TInfoStatisticsStyle UknStatisticsStyle() {
+  TInfoStatisticsStyle s;
+  const QStringList maker = {u"EGrpPelmErrors"_s, u"EGrpPelmCounter"_s};
+  s.Pages = {
+      {-1, TInfoList::OperatorStat, TStatisticsClear::Operator, QString(), QString(), {}, {}},
+      {infojob::MakerStatistics, TInfoList::TotalStat, TStatisticsClear::Maker, u"BtnStatisticPelmRead"_s,
+       u"BtnStatisticPelmClear"_s, maker, {{maker[0], u"0"_s}, {maker[1], u"0"_s}}},
+      // A read empties the hours too; a confirmed reset shows "0" for every fault and blanks its text.
+      {infojob::History, TInfoList::History, TStatisticsClear::History, u"BtnHistRead"_s, u"BtnHistClear"_s,
+       {u"EGrpHist"_s, u"EGrpHistStr"_s, u"EgrpBetriebsstd"_s, u"EGrpHistHoursAkt"_s},
+       {{u"EGrpHist"_s, u"0"_s}, {u"EGrpHistStr"_s, u" "_s}}},
+      {-1, TInfoList::PowerModCounter, TStatisticsClear::PowerModule, QString(), QString(), {}, {}},
+  };
+  s.ClearForm = TStatClearForm::K8Ack;
+  s.DisablesMakerClear = true;
+  return s;
+}
+
+}  // namespace
+
+QByteArray UknExpectedVariant(const QString& caption) {
+  static const QRegularExpression model(u"UKP 2(\\d\\d)"_s);
+  const QRegularExpressionMatch match = model.match(caption);
+  return match.hasMatch() ? QByteArray(1, '\0') + char(match.captured(1).toInt()) : QByteArray();
+}
+
+QPair<QString, QString> UknPhasePreset(int item) {
+  return item == 1 ? QPair<QString, QString>{u"10"_s, u"90"_s} : QPair<QString, QString>{u"90"_s, u"80"_s};
+}
+
+TInfoWindowConfig UknWindowConfig() {
+  TInfoWindowConfig c;
+  const auto add = [&c](const char* name, const char* telegram) {
+    c.Roles.append({QString::fromLatin1(name), QByteArray::fromHex(telegram), ReplyKindData});
+  };
+  add(inforole::Process, "04410101");  // K1_1, device code 1, layout 1
+  add(inforole::Access, "");           // programming mode, the Kxx group, the block CRC
+  add(inforole::Identity, "");         // the variant check: 3167
+  add(inforole::HW, "");
+  add(inforole::MakerStat, "");
+  add(inforole::History, "");
+  add(ukn::CalibrationRole, "06520C690C6A");  // 3177, 3178
+
+  TInfoJobSpec hw;
+  hw.Job = infojob::HW;
+  hw.Role = c.RoleIndex(QLatin1String(inforole::HW));
+  hw.List = int(TInfoList::HW);
+  hw.RequiredLevel = 40;
+  hw.ReadEntry = u"BtnHWRead"_s;
+  hw.WriteEntry = u"BtnHWWrite"_s;
+  hw.Gated = true;
+  c.Jobs.append(hw);
+  for (const TStatPageSpec& page : UknStatisticsStyle().Pages) {
+    if (page.Job < 0) continue;
+    TInfoJobSpec s;
+    s.Job = page.Job;
+    s.List = int(page.List);
+    s.ReadEntry = page.Read;
+    s.ClearEntry = page.ClearButton;
+    s.Role = c.RoleIndex(QLatin1String(page.Job == infojob::MakerStatistics ? inforole::MakerStat : inforole::History));
+    c.Jobs.append(s);
+  }
+  // A grant resumes the HW job, the maker statistics and the history, in that order, each with its own
+  // action.
+  c.ResumeOrder = {infojob::HW, infojob::MakerStatistics, infojob::History};
+  // Any protocol at all: a closed one refuses the buffer, and a refused start ends the job.
+  c.ProtocolTest = TInfoProtocolTest::None;
+  c.IdsPerRead = 15;
+  c.IdsPerWrite = 7;
+  c.ListReadDelayMs = 10;
+
+  const int process = c.RoleIndex(QLatin1String(inforole::Process));
+  const int identity = c.RoleIndex(QLatin1String(inforole::Identity));
+  c.Poll.ProcessRole = process;
+  c.Poll.StartMs = 100;
+  c.Poll.RequeueMs = 50;
+  c.Poll.WatchdogMs = 1000;
+  c.Poll.FailureRestartMs = 200;
+  c.Poll.MinLength = UknImageBytes;
+  // A watchdog tick only blanks the display; a short image stops the poll until the page is shown again.
+  c.Poll.WatchdogRestarts = false;
+  c.Gate.Role = identity;
+  c.Gate.Steps = {{ukn::VariantNumber}};
+  c.Gate.StepDelayMs = 100;
+  c.Gate.JobDelayMs = 100;
+  // Another device's type leaves the HW job blocked until access is refused or the window opens again after
+  // the scan the message asks for.
+  c.Gate.BlocksOnMismatch = true;
+
+  const QString errKey = u"strcErrorDuringTranslation"_s;
+  const QString errText = u"Error during data transfer!"_s;
+  const QString other = u"Different protocol! Please scan."_s;
+  using E = TInfoEvent;
+  const unsigned endJob = irWithdraw | irEndJob | irButtons;
+  // A read or reset refused for access waits where the device asks for it; a grant repeats that action (a
+  // history read never turns into a reset). Every other failure of a job ends it with the message.
+  const unsigned waits = irWithdraw | irAccess | irButtons;
+  c.Failures = {
+      {process, E::TimeOut, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
+      {process, E::Refusal, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
+      {process, E::OtherProtocol, irWithdraw | irStopPoll | irMessage, {}, other, 0},
+      {identity, E::TimeOut, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::Refusal, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::Rejected, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::Denied, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {identity, E::WrongVersion, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
+      {c.RoleIndex(QLatin1String(inforole::HW)), E::Refusal, waits, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::MakerStat)), E::Refusal, waits, {}, {}, 0},
+      {c.RoleIndex(QLatin1String(inforole::History)), E::Refusal, waits, {}, {}, 0},
+      {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::Refusal, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::Rejected, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::Denied, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::WrongVersion, endJob | irMessage, errKey, errText, 0},
+      {AnyJobRole, E::OtherProtocol, irMessage, {}, other, 0},
+      {AnyRole, E::TimeOut, irWithdraw, {}, {}, 0},
+      {AnyRole, E::Refusal, irWithdraw, {}, {}, 0},
+      {AnyRole, E::OtherProtocol, irMessage, {}, other, 0},
+  };
+  return c;
+}
+
+TWriteSequenceSpec UknWriteSequenceSpec() {
+  TWriteSequenceSpec s;
+  s.Blocks = {{infojob::HW, 0, ukn::HWCell, false, 10, K8_SERVICE, ukn::HWCrcCode}};
+  s.DefaultGateDelayMs = 50;
+  s.ComAccessCheck = false;
+  s.ModeQuery = false;
+  s.ModeDelayMs = 950;
+  s.FirstWriteDelayMs = 10;
+  s.WriteStaggerMs = 10;
+  s.ConfirmDelayMs = 10;
+  s.ConfirmWithStatus = false;
+  s.OneByteCrc = false;
+  return s;
+}
+
+bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
+  TInfoFamily f;
+  f.Model = TInfoModel::UKN2xx;
+  f.Name = u"UKN 2xx"_s;
+  f.FormName = u"frmUKN2xx"_s;
+  f.DataKey = u"ukn2xx"_s;
+  f.Config = [](int) { return UknWindowConfig(); };
+  f.WriteSpec = [](int) { return UknWriteSequenceSpec(); };
+  f.ParamRules = [](IParamForm& form) -> std::unique_ptr<TParamRules> {
+    return std::make_unique<TNoParamRules>(form, TInfoModel::UKN2xx);
+  };
+  f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* {
+    return new TfrmUKN2xx(context);
+  };
+  // The caption names the model; the HW list names no variant.
+  f.Variant = [](const std::function<double(int)>&, const QString&) { return TInfoVariant{}; };
+  f.CaptionIdentity = UknExpectedVariant;
+  f.OfflineAsksHardware = false;
+  f.SimulatedHardware = [](const QString&) -> QList<std::pair<int, int>> { return {}; };
+  f.SimulatedIdent = [](int) { return u"Sim"_s; };
+  f.PageControl = u"PgeCtrlVTK"_s;
+  // Pages 1 to 3 read once when first shown. The window has no report button yet: its report is a text file of
+  // its own, not the frame's report.
+  f.PageReads = {{}, {u"BtnHWRead"_s}, {u"BtnHistRead"_s}, {u"BtnStatisticPelmRead"_s}};
+  // Nothing is read at opening.
+  f.OwnOpeningReads = true;
+  f.ModuleLists = false;
+  f.Statistics = UknStatisticsStyle();
+  // The HW file names the whole caption, firmware included.
+  f.ParamFile.WindowLanguageOnly = true;
+  f.ListWrites.FocusOutOfLimits = true;
+  f.ListWrites.AskWhenUnchanged = true;
+  f.ServiceRows = UknServiceRows();
+  f.FaultText = UknFCodeToError;
+  f.WarningText = UknFCodeToError;
+  // The MRZ's code table, with the unit's own texts where its column has them.
+  f.CodeFile = u"codes_mrz.txt"_s;
+  f.ProcessView = UknProcessDisplay;
+  f.ProcessBlank = UknProcessBlank;
+  f.ProcessCodeTexts = UknProcessCodeTexts;
+  // No warning block, no bus-module page.
+  f.WarningBlockFrom = 100;
+  return table.Add(std::move(f), errors);
+}

@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QHash>
 #include <QPointer>
+#include <QPushButton>
 
 #include "core/langtexts.h"
 #include "core/prompt.h"
@@ -12,6 +13,7 @@
 #include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq/rqwindow.h"
+#include "devices/eeprom/rqx/rqxfiles.h"
 #include "devices/eeprom/rqx/rqxrules.h"
 
 namespace Rqx {
@@ -340,6 +342,12 @@ void ProcessAnswered(TEepromWindow& w) {
   w.Binder().ShowAll();
 }
 
+// Save-all wants the adjustable page and the statistics read.
+void LevelApplied(TEepromWindow& w) {
+  if (QPushButton* all = w.Button(QStringLiteral("btnSaveAll")))
+    all->setEnabled(w.PageReadOnce(ServicePage) && w.PageReadOnce(StatisticsPage));
+}
+
 void Built(TEepromWindow& w) {
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
@@ -400,6 +408,14 @@ TEepromWindowKind WindowKind() {
   kind.AdjustItems = AdjustItems;
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
+  kind.LevelApplied = LevelApplied;
+  // A file per page and the save-all file; no complete parameter file.
+  kind.SaveButton.clear();
+  kind.LoadButton.clear();
+  kind.BeforeFileDialog = BeforeFileDialog;
+  kind.SaveGroupFile = SaveGroupFile;
+  kind.LoadGroupFile = LoadGroupFile;
+  kind.ReportClicked = SaveAll;
   return kind;
 }
 

@@ -14,6 +14,7 @@
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rqx/rqx.h"
+#include "devices/eeprom/rqx/rqxanalog.h"
 #include "devices/eeprom/rqx/rqxrules.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 
@@ -21,10 +22,6 @@ namespace Rqx {
 
 namespace {
 
-const QString ServicePage = QStringLiteral("TbShtService");
-const QString AnalogPage = QStringLiteral("TbShtAnalog");
-const QString FactoryPage = QStringLiteral("TbShtFailSafe");
-const QString StatisticsPage = QStringLiteral("TbShtStatistik");
 
 // How a line's value goes in: a row of an edit group (the value up to its
 // first blank, the label too), a plain edit (the whole value), a choice, a
@@ -348,6 +345,7 @@ bool LoadGroupFile(TEepromWindow& w, const QString& group, const QString& fileNa
     ShowWarning(*refused);
     return false;
   }
+  if (*kind == TFileKind::Analog) DrawCharacteristics(w);
   return true;
 }
 

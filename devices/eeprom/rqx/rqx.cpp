@@ -332,19 +332,32 @@ void ProcessAnswered(TEepromWindow& w) {
   // Modes 5 and 10 have no set point.
   const TFormControl* mode = form.Control(StatusModeBox);
   if (TFormControl* c = form.Control(Row(ValueRows, 0))) c->Visible = !mode || !NoSetPointItems.contains(mode->Index);
-  if (TRqxManual* manual = TRqxManual::Of(w)) manual->ProcessAnswered();
+  // The notes: the device in manual operation (its inputs are not heeded), a negative input logic.
+  const TFormControl* manual = form.Control(QStringLiteral("ChkBxHB"));
+  if (TFormControl* c = form.Control(QStringLiteral("LblStatusHB"))) {
+    c->Visible = manual && manual->Checked;
+    c->Text = LangText(FormName + QStringLiteral(".lblActivatePos"), QStringLiteral("Externe Eingänge sind deaktiviert!"));
+  }
+  const std::optional<int> logic = NumberOfControl(form, QStringLiteral("EdtLogic"));
+  if (TFormControl* c = form.Control(QStringLiteral("lblNegativeLogic"))) {
+    c->Visible = logic && (*logic & 0x03) != 0;
+    c->Text = LangText(FormName + QStringLiteral(".lblNegativeLogic"), QStringLiteral("Negative Logik!"));
+  }
+  if (TRqxManual* m = TRqxManual::Of(w)) m->ProcessAnswered();
   w.Binder().ShowAll();
 }
 
 // The number edits take digits and one decimal separator ("," and "." become
-// the locale's); editing keys pass, every other character is dropped.
+// the locale's); editing keys pass, every other character is dropped. On the
+// manual set points Up and Down step like the spin buttons and Enter sends.
 class TNumberFilter : public QObject {
  public:
-  using QObject::QObject;
+  TNumberFilter(TEepromWindow& window) : QObject(&window), m_window(window) {}
   bool eventFilter(QObject* watched, QEvent* e) override {
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit || e->type() != QEvent::KeyPress) return false;
     auto* key = static_cast<QKeyEvent*>(e);
+    if (setPointKey(edit->objectName(), key->key())) return true;
     const QString typed = key->text();
     // Editing keys and shortcuts (Ctrl+C, Ctrl+V) are the edit's own.
     if (typed.size() != 1 || !typed.at(0).isPrint() ||
@@ -356,6 +369,29 @@ class TNumberFilter : public QObject {
     if (c && *c != typed.at(0)) edit->insert(QString(*c));
     return !c || *c != typed.at(0);
   }
+
+ private:
+  bool setPointKey(const QString& edit, int key) {
+    TRqxManual* manual = TRqxManual::Of(m_window);
+    const bool position = edit == QLatin1String("Edit1");
+    if (!manual || (!position && edit != QLatin1String("edtAnaSoll"))) return false;
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      if (position)
+        manual->StepPosition(key == Qt::Key_Up);
+      else
+        manual->StepAnalog(key == Qt::Key_Up);
+      return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (position)
+        manual->DriveToPosition();
+      else
+        manual->SendAnalog();
+      return true;
+    }
+    return false;
+  }
+  TEepromWindow& m_window;
 };
 
 const QStringList NumberEdits{QStringLiteral("Edit1"), QStringLiteral("edtAnaSoll"), QStringLiteral("EdtFilt/0"),
@@ -379,7 +415,7 @@ void LevelApplied(TEepromWindow& w) {
 void Built(TEepromWindow& w) {
   new TRqxManual(w);
   BuildAnalogAids(w);
-  auto* filter = new TNumberFilter(&w);
+  auto* filter = new TNumberFilter(w);
   for (const QString& name : NumberEdits)
     if (QWidget* edit = w.Binder().Widget(name)) edit->installEventFilter(filter);
   TEepromJobEngine* engine = w.Engine();

@@ -103,6 +103,8 @@ class TestRqxManual : public QObject {
     QVERIFY(Radi2Wire(sim).contains(u"D%1"_s.arg(Openpos + 1)));
     QVERIFY(window->Form().Control(u"lblActivatePos"_s)->Visible);
     QTRY_VERIFY_WITH_TIMEOUT(window->Form().Control(u"ChkBxHB"_s)->Checked, JobWaitMs);
+    QVERIFY(window->Form().Control(u"LblStatusHB"_s)->Visible);
+    QVERIFY(!window->Form().Control(u"lblNegativeLogic"_s)->Visible);
     sim.ClearRadi2Items();
     Type(window, u"Edit1"_s, u"100"_s);
     Click(window, u"btnPosSoll"_s);
@@ -125,7 +127,33 @@ class TestRqxManual : public QObject {
     QVERIFY(Enabled(window, u"chkBxActivateInlets"_s));
     QTRY_COMPARE_WITH_TIMEOUT(Writes(sim), CodeItems(11), JobWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!window->Form().Control(u"ChkBxHB"_s)->Checked, JobWaitMs);
+    QVERIFY(!window->Form().Control(u"LblStatusHB"_s)->Visible);
+    // the status poll's input logic
+    QVERIFY(rig->Memory().SetSymbol(u"RQ_LogicE"_s, QByteArray(1, char(0x02))));
+    QTRY_VERIFY_WITH_TIMEOUT(window->Form().Control(u"lblNegativeLogic"_s)->Visible, JobWaitMs);
     QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The position edit's keys: Up and Down step (medium: 10 steps of 2400), Enter drives.
+  void positionKeys() {
+    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = Open(*rig);
+    QVERIFY(window);
+    Click(window, u"ChkBxActivatePos"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(Enabled(window, u"Edit1"_s), JobWaitMs);
+    Simulator& sim = *rig->Sim();
+    sim.ClearRadi2Items();
+    Type(window, u"Edit1"_s, u"50"_s);
+    auto* edit = window->findChild<QLineEdit*>(u"Edit1"_s);
+    QTest::keyClick(edit, Qt::Key_Up);
+    QCOMPARE(edit->text(), u"50.42"_s);
+    QTest::keyClick(edit, Qt::Key_Down);
+    QCOMPARE(edit->text(), u"50.00"_s);
+    QTest::keyClick(edit, Qt::Key_Return);
+    // 1200 steps = 0x04B0
+    QTRY_COMPARE_WITH_TIMEOUT(Writes(sim), (QStringList{Item(u'S', Xext + 1, 0xB0), Item(u'S', Xext, 0x84)}),
+                              JobWaitMs);
   }
 
   // Code 10; E1 and E2 as bits of EB_0000; 25.0 mA as 250 tenths; code 11.

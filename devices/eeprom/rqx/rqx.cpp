@@ -414,10 +414,11 @@ void LevelApplied(TEepromWindow& w) {
 
 void Built(TEepromWindow& w) {
   new TRqxManual(w);
-  BuildAnalogAids(w);
   auto* filter = new TNumberFilter(w);
   for (const QString& name : NumberEdits)
     if (QWidget* edit = w.Binder().Widget(name)) edit->installEventFilter(filter);
+  // After the number filter: the analog page's redraw keys see every key first.
+  BuildAnalogAids(w);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
   TState& s = StateOf(w);

@@ -2,6 +2,8 @@
 
 #include <QBoxLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -66,6 +68,24 @@ void StepEdit(TEepromWindow& w, const QString& name, bool up, std::optional<QStr
   }
 }
 
+// Space or Enter pressed, or Tab released, in an edit of the page redraws the curves.
+class TRedrawKeys : public QObject {
+ public:
+  explicit TRedrawKeys(TEepromWindow& window) : QObject(&window), m_window(window) {}
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    const bool press = e->type() == QEvent::KeyPress;
+    if ((press && (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter)) ||
+        (!press && key == Qt::Key_Tab))
+      DrawCharacteristics(m_window);
+    return false;
+  }
+
+ private:
+  TEepromWindow& m_window;
+};
+
 }  // namespace
 
 void BuildAnalogAids(TEepromWindow& w) {
@@ -100,6 +120,10 @@ void BuildAnalogAids(TEepromWindow& w) {
       });
     });
   }
+  auto* keys = new TRedrawKeys(w);
+  for (const TFormControl& c : w.Form().Controls())
+    if (c.Page == AnalogPage)
+      if (auto* edit = qobject_cast<QLineEdit*>(w.Binder().Widget(c.Name))) edit->installEventFilter(keys);
   auto* chart = new TCurveChart(column->parentWidget());
   chart->setObjectName(ChartName);
   chart->setMinimumHeight(220);

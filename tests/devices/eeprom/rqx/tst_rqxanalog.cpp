@@ -3,6 +3,7 @@
 // after the read, and the linearisation between the end rows (a row outside
 // 0..100 changes nothing).
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -114,6 +115,31 @@ class TestRqxAnalog : public QObject {
     Click(window, u"btnLinear1"_s);
     for (int r = 1; r < 4; ++r) QCOMPARE(Text(window, u"EGrpAnalog/%1"_s.arg(r)), rows.at(r - 1));
     if (rows.first() != u"1.00"_s) QCOMPARE(chart->Curve(0).value(2).y(), rows.at(1).toDouble());
+  }
+
+  // Space or Enter in an edit of the page, or Tab released, redraws the curve.
+  void redrawKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("release");
+    QTest::newRow("Space") << int(Qt::Key_Space) << false;
+    QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+    QTest::newRow("Tab released") << int(Qt::Key_Tab) << true;
+  }
+  void redrawKeys() {
+    QFETCH(int, key);
+    QFETCH(bool, release);
+    auto* chart = window->findChild<TCurveChart*>(u"ChartPos"_s);
+    QVERIFY(chart);
+    for (int r = 0; r < 5; ++r) window->Form().SetText(u"EGrpAnalog/%1"_s.arg(r), QString::number(r * 25));
+    window->Form().SetText(u"EGrpAnalog/2"_s, u"60"_s);
+    window->Binder().ShowAll();
+    auto* edit = qobject_cast<QLineEdit*>(window->Binder().Widget(u"EGrpAnalog/2"_s));
+    QVERIFY(edit);
+    if (release)
+      QTest::keyRelease(edit, Qt::Key(key));
+    else
+      QTest::keyPress(edit, Qt::Key(key));
+    QCOMPARE(chart->Curve(0).value(2).y(), 60.0);
   }
 
   // The 4/20 mA calibration: asked first; code 6 or 7, the data byte and

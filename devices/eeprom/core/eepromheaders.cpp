@@ -14,7 +14,8 @@ constexpr TNamedPolicy Policies[] = {{"captions", THeaderPolicy::Captions},
                                      {"typetext", THeaderPolicy::TypeText},
                                      {"page-language", THeaderPolicy::PageLanguage},
                                      {"vtk370", THeaderPolicy::Vtk370},
-                                     {"rq-older", THeaderPolicy::RqOlder}};
+                                     {"rq-older", THeaderPolicy::RqOlder},
+                                     {"rq-firmware", THeaderPolicy::RqFirmware}};
 
 // The firmware generation of the older windows: 01..09, 10 and 11, 12.
 bool FirmwareRefused(const QString& line, const THeaderFacts& f) {
@@ -43,6 +44,11 @@ bool RqFirmwareHeld(const QString& line, int firmware) {
   bool ok = false;
   const int number = line.mid(at + 3, end - at - 3).toInt(&ok);
   return ok && number == firmware;
+}
+
+// The number after "-Fw" only, and a known firmware.
+bool RqFirmwareAfterFw(const QString& line, int firmware) {
+  return firmware >= 0 && line.contains(QLatin1String("-Fw")) && RqFirmwareHeld(line, firmware);
 }
 
 }  // namespace
@@ -125,6 +131,10 @@ THeaderCheck CheckHeader(THeaderPolicy policy, const QString& line, const THeade
       }
       return refuse(m.WrongFormat);
     }
+    case THeaderPolicy::RqFirmware:
+      if (!holds(f.KindText)) return refuse(m.WrongFormat);
+      if (!holds(f.TypeText) || !RqFirmwareAfterFw(line, f.Firmware)) return refuse(m.DifferentDevice);
+      return {};
     case THeaderPolicy::Vtk370:
       if (!holds(f.KindText)) return refuse(m.WrongFormat);
       if (!holds(QStringLiteral("VTK 370"))) return refuse(m.DifferentDevice);

@@ -29,12 +29,17 @@
 //                      hold the type text and the firmware: the number after
 //                      "-Fw" equal to it, or (no "-Fw") its decimal text
 //                      anywhere; no language's caption: wrong format
+//   rq-firmware        the file kind's text: else wrong format; the type text
+//                      (the caption's first four characters) and the number
+//                      after "-Fw" equal to the firmware: else another device
+//                      (a window whose firmware is unknown, Firmware < 0,
+//                      takes no file; a date in the line never passes for it)
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-enum class THeaderPolicy { Captions, CaptionBeforeFw, TypeText, PageLanguage, Vtk370, RqOlder };
+enum class THeaderPolicy { Captions, CaptionBeforeFw, TypeText, PageLanguage, Vtk370, RqOlder, RqFirmware };
 
 // The policy of a name as the data write it ("captions", ...); nullopt for another.
 std::optional<THeaderPolicy> HeaderPolicyNamed(const QString& name);

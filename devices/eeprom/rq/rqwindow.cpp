@@ -1,6 +1,8 @@
 #include "devices/eeprom/rq/rqwindow.h"
 
+#include "core/widgets/binding.h"
 #include "devices/eeprom/core/eepromsymbols.h"
+#include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 
@@ -11,6 +13,41 @@ std::optional<int> MirrorBase(const TEepromSymbols& s, const QString& mirror, co
   const std::optional<int> e = s.EepromAddress(eeprom);
   if (!m || !e) return std::nullopt;
   return *m - *e;
+}
+
+std::optional<int> ParamsBase(const TEepromSymbols& s) {
+  return MirrorBase(s, QStringLiteral("APPL_ANF"), QStringLiteral("EEAEPVANF"));
+}
+
+std::optional<int> ParamsIndex(const TEepromSymbols& s, const QString& ram) {
+  const std::optional<int> base = ParamsBase(s);
+  const std::optional<int> a = s.RamAddress(ram);
+  if (!base || !a) return std::nullopt;
+  return *a - *base;
+}
+
+void ShowMode(TEepromWindow& w, const QString& box, const QList<TMode>& modes, int count) {
+  const std::optional<int> at = ParamsIndex(w.Symbols(), QStringLiteral("RQP_MODE"));
+  const std::optional<quint8> code = at ? w.Images().DeviceImage.At(*at) : std::nullopt;
+  if (!code) return;
+  const int index = ModeIndexOfCode(modes, *code);
+  w.Form().SetIndex(box, index < count ? index : -1, TChangeSource::Read);
+}
+
+void ModeToImage(TEepromWindow& w, const QString& box, const QList<TMode>& modes, int count) {
+  const TFormControl* c = w.Form().Control(box);
+  const std::optional<int> code = c && c->Index < count ? ModeCodeOfIndex(modes, c->Index) : std::nullopt;
+  const std::optional<int> at = ParamsIndex(w.Symbols(), QStringLiteral("RQP_MODE"));
+  if (code && at) w.Images().EditImage.Set(*at, quint8(*code));
+}
+
+QList<std::optional<double>> CurveRowsOf(const TEepromWindow& w, const QString& group) {
+  TCurveRows rows;
+  for (int r = 0; r < CurveRowCount; ++r) {
+    const TFormControl* c = w.Form().Control(group + QLatin1Char('/') + QString::number(r));
+    rows << (c ? NumberOfText(c->Text) : std::nullopt);
+  }
+  return rows;
 }
 
 std::optional<TEepromBindings::TRefusal> ListToImage(TEepromWindow& w, const QString& list) {

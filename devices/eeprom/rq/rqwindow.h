@@ -1,8 +1,10 @@
 #pragma once
 // What the EEPROM-image windows of the RQ family do alike on their form and
 // images: a block's mirror base, the page list into the edit image, the
-// parameter-set row, an output's controls by its function.
+// parameter-set row, an output's controls by its function, the operating
+// mode between its combo box and the adjustable block.
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -17,6 +19,24 @@ namespace Rq {
 // xram an external-RAM symbol); nullopt when a symbol is missing.
 std::optional<int> MirrorBase(const TEepromSymbols& symbols, const QString& mirror, const QString& eeprom,
                               bool xram = false);
+
+// The adjustable block (EEAEPVANF) and its RAM copy (from APPL_ANF): the
+// base between them, and the EEPROM address of a variable of the copy.
+std::optional<int> ParamsBase(const TEepromSymbols& symbols);
+std::optional<int> ParamsIndex(const TEepromSymbols& symbols, const QString& ram);
+
+struct TMode;
+// The operating mode: the code of the device image's RQP_MODE byte as the
+// combo's item (no selection for a code whose item the combo lacks: count
+// items), and the chosen item's code into the edit image. No selection (or
+// an item beyond count) keeps the device's byte: nothing the user did not
+// choose is written.
+void ShowMode(TEepromWindow& window, const QString& box, const QList<TMode>& modes, int count);
+void ModeToImage(TEepromWindow& window, const QString& box, const QList<TMode>& modes, int count);
+
+// The five rows of a characteristic curve's edit group as numbers (nothing
+// for an empty row or one that is not a number).
+QList<std::optional<double>> CurveRowsOf(const TEepromWindow& window, const QString& group);
 
 // Every row of the list into the edit image, disabled ones too: a value out
 // of range is refused, never written. The first refusal, or nullopt.

@@ -82,16 +82,8 @@ TState& StateOf(QObject& w) {
   return *new TState(&w);
 }
 
-std::optional<int> ParamsBase(const TEepromSymbols& s) {
-  return Rq::MirrorBase(s, QStringLiteral("APPL_ANF"), QStringLiteral("EEAEPVANF"));
-}
-// The EEPROM address of a variable of the parameter block's RAM copy.
-std::optional<int> ParamsIndex(const TEepromSymbols& s, const QString& ram) {
-  const std::optional<int> base = ParamsBase(s);
-  const std::optional<int> a = s.RamAddress(ram);
-  if (!base || !a) return std::nullopt;
-  return *a - *base;
-}
+using Rq::ParamsBase;
+using Rq::ParamsIndex;
 
 // --- the mode page's rules -----------------------------------------------------
 
@@ -138,9 +130,7 @@ void ApplyRelays(TEepromWindow& w) {
 // positioning box from MeldungA1.
 void ShowParameterBlock(TEepromWindow& w) {
   const TEepromImage& image = w.Images().DeviceImage;
-  if (const std::optional<int> mode = ParamsIndex(w.Symbols(), QStringLiteral("RQP_MODE")))
-    if (const std::optional<quint8> code = image.At(*mode))
-      w.Form().SetIndex(ModeBox, Rq::ModeIndexOfCode(*code), TChangeSource::Read);
+  Rq::ShowMode(w, ModeBox, Rq::Modes(), int(Rq::Modes().size()));
   if (const std::optional<int> m = ParamsIndex(w.Symbols(), QStringLiteral("MeldungA1")))
     if (const std::optional<quint8> v = image.At(*m))
       w.Form().SetChecked(PositioningBox, (*v & PositioningBits) == PositioningBits, TChangeSource::Read);
@@ -160,10 +150,7 @@ TRefusal FormToImage(TEepromWindow& w, const QString& page) {
   if (page == ModePage) {
     if (auto r = ListToImage(w, QStringLiteral("ParaMode"))) return r;
     // The mode the user chose; with none the device's byte stays.
-    const TFormControl* box = w.Form().Control(ModeBox);
-    const std::optional<int> code = box ? Rq::ModeCodeOfIndex(box->Index) : std::nullopt;
-    const std::optional<int> at = ParamsIndex(w.Symbols(), QStringLiteral("RQP_MODE"));
-    if (code && at && box->Index < Rq::ModeCount(w.Caption())) edit.Set(*at, quint8(*code));
+    Rq::ModeToImage(w, ModeBox, Rq::Modes(), Rq::ModeCount(w.Caption()));
     return analog ? ListToImage(w, QStringLiteral("ParaAnalog")) : std::nullopt;
   }
   if (page == IOPage) {

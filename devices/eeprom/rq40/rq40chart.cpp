@@ -13,6 +13,7 @@
 #include "core/langtexts.h"
 #include "core/widgets/binding.h"
 #include "devices/eeprom/rq/rqcommission.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq40/rq40.h"
 #include "devices/eeprom/rq40/rq40presets.h"
@@ -37,14 +38,7 @@ QString Row(const QString& group, int row) { return group + QLatin1Char('/') + Q
 // The window while it is whole: focus and edit signals still come while its widgets are torn down.
 TEepromWindow* Whole(const QPointer<QWidget>& window) { return qobject_cast<TEepromWindow*>(window.data()); }
 
-Rq::TCurveRows RowsOf(const TEepromWindow& w, const QString& group) {
-  Rq::TCurveRows rows;
-  for (int r = 0; r < Rq::CurveRowCount; ++r) {
-    const TFormControl* c = w.Form().Control(Row(group, r));
-    rows << (c ? NumberOfText(c->Text) : std::nullopt);
-  }
-  return rows;
-}
+Rq::TCurveRows RowsOf(const TEepromWindow& w, const QString& group) { return Rq::CurveRowsOf(w, group); }
 
 // Entering or clicking a control of the mode page switches the view.
 class TViewFilter : public QObject {

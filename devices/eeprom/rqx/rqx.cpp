@@ -1,8 +1,15 @@
 #include "devices/eeprom/rqx/rqx.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
+#include <QTimer>
 #include <QHash>
 #include <QPointer>
+#include <QPushButton>
 
 #include "core/langtexts.h"
 #include "core/prompt.h"
@@ -12,16 +19,15 @@
 #include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq/rqwindow.h"
+#include "devices/eeprom/rqx/rqxanalog.h"
+#include "devices/eeprom/rqx/rqxfiles.h"
+#include "devices/eeprom/rqx/rqxmanual.h"
 #include "devices/eeprom/rqx/rqxrules.h"
 
 namespace Rqx {
 
 namespace {
 
-const QString ServicePage = QStringLiteral("TbShtService");
-const QString AnalogPage = QStringLiteral("TbShtAnalog");
-const QString FactoryPage = QStringLiteral("TbShtFailSafe");
-const QString StatisticsPage = QStringLiteral("TbShtStatistik");
 const QString ModeBox = QStringLiteral("CbBxOpMode");
 const QString StatusModeBox = QStringLiteral("cbBxBetriebsart");
 const QString ParameterSetRow = QStringLiteral("EGrpParaOrg/0");
@@ -58,16 +64,6 @@ TState& StateOf(QObject& w) {
   return *new TState(&w);
 }
 
-std::optional<int> ServiceBase(const TEepromSymbols& s) {
-  return Rq::MirrorBase(s, QStringLiteral("APPL_ANF"), QStringLiteral("EEAEPVANF"));
-}
-// The EEPROM address of a variable of the adjustable block's mirror.
-std::optional<int> ServiceIndex(const TEepromSymbols& s, const QString& ram) {
-  const std::optional<int> base = ServiceBase(s);
-  const std::optional<int> a = s.RamAddress(ram);
-  if (!base || !a) return std::nullopt;
-  return *a - *base;
-}
 
 // --- the adjustable page's rules ------------------------------------------------
 
@@ -93,14 +89,8 @@ void ApplyOutput(TEepromWindow& w, const QString& output) {
 }
 
 void ShowServiceBlock(TEepromWindow& w) {
-  const std::optional<int> at = ServiceIndex(w.Symbols(), QStringLiteral("RQP_MODE"));
-  const std::optional<quint8> code = at ? w.Images().DeviceImage.At(*at) : std::nullopt;
-  if (code) {
-    // A code whose item the caption's list lacks shows no selection.
-    int index = Rq::ModeIndexOfCode(Rq::RqxModes(), *code);
-    if (index >= ModeItemCount(w)) index = -1;
-    w.Form().SetIndex(ModeBox, index, TChangeSource::Read);
-  }
+  // A code whose item the caption's list lacks shows no selection.
+  Rq::ShowMode(w, ModeBox, Rq::RqxModes(), ModeItemCount(w));
   ApplyModeRows(w);
   ApplyOutput(w, QStringLiteral("1"));
   ApplyOutput(w, QStringLiteral("2"));
@@ -186,12 +176,7 @@ using Rq::ListToImage;
 TRefusal FormToImage(TEepromWindow& w, const QString& page) {
   if (page == ServicePage) {
     if (auto r = ListToImage(w, QStringLiteral("ParaService"))) return r;
-    // The mode the user chose; with none the device's byte stays.
-    const TFormControl* box = w.Form().Control(ModeBox);
-    const std::optional<int> code =
-        box && box->Index < ModeItemCount(w) ? Rq::ModeCodeOfIndex(Rq::RqxModes(), box->Index) : std::nullopt;
-    const std::optional<int> at = ServiceIndex(w.Symbols(), QStringLiteral("RQP_MODE"));
-    if (code && at) w.Images().EditImage.Set(*at, quint8(*code));
+    Rq::ModeToImage(w, ModeBox, Rq::RqxModes(), ModeItemCount(w));
     return std::nullopt;
   }
   if (page == AnalogPage) return ListToImage(w, QStringLiteral("ParaAnalog"));
@@ -200,8 +185,9 @@ TRefusal FormToImage(TEepromWindow& w, const QString& page) {
 }
 
 bool BeforeWrite(TEepromWindow& w, const QString& page) {
+  // The analog input's calibration holds the analog and factory pages.
+  if ((page == AnalogPage || page == FactoryPage) && AnalogCalibrating(w)) return false;
   if (const TEepromJobEngine* engine = w.Engine()) StateOf(w).Mismatches = engine->IdentityMismatches();
-  (void)page;
   return true;
 }
 
@@ -217,7 +203,7 @@ void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TCo
   spec.Verify = false;
   if (page == ServicePage) {
     policy.Mirror = TWriteTarget::RamCopy;
-    policy.MirrorOffset = ServiceBase(symbols).value_or(0);
+    policy.MirrorOffset = Rq::ParamsBase(symbols).value_or(0);
   } else if (page == AnalogPage) {
     policy.Mirror = TWriteTarget::XramCopy;
     policy.MirrorOffset =
@@ -286,9 +272,11 @@ void AfterRead(TEepromWindow& w, const QString& page) {
   if (page == AnalogPage) ShowAnalogGroups(w);
   if (page == StatisticsPage) ShowStatistics(w);
   w.Binder().ShowAll();
+  if (page == AnalogPage) DrawCharacteristics(w);
 }
 
 bool BeforeRead(TEepromWindow& w, const QString& page) {
+  if ((page == AnalogPage || page == FactoryPage) && AnalogCalibrating(w)) return false;
   if (page == AnalogPage) {
     StateOf(w).AnalogModeCode = -1;
     ShowAnalogGroups(w);
@@ -297,7 +285,14 @@ bool BeforeRead(TEepromWindow& w, const QString& page) {
   return true;
 }
 
-void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource) {
+void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource source) {
+  // The manual operation's boxes act on the user's clicks only.
+  if (TRqxManual* manual = TRqxManual::Of(w); manual && source == TChangeSource::User) {
+    if (control == QLatin1String("ChkBxActivatePos")) return manual->PositionModeClicked();
+    if (control == QLatin1String("chkBxActivateInlets")) return manual->InputsModeClicked();
+    if (control == QLatin1String("CHkBxE1Hand") || control == QLatin1String("chkBxE2Hand"))
+      return manual->InputBoxClicked();
+  }
   if (control == ModeBox)
     ApplyModeRows(w);
   else if (control == QLatin1String("CbBxA1out"))
@@ -337,10 +332,93 @@ void ProcessAnswered(TEepromWindow& w) {
   // Modes 5 and 10 have no set point.
   const TFormControl* mode = form.Control(StatusModeBox);
   if (TFormControl* c = form.Control(Row(ValueRows, 0))) c->Visible = !mode || !NoSetPointItems.contains(mode->Index);
+  // The notes: the device in manual operation (its inputs are not heeded), a negative input logic.
+  const TFormControl* manual = form.Control(QStringLiteral("ChkBxHB"));
+  if (TFormControl* c = form.Control(QStringLiteral("LblStatusHB"))) {
+    c->Visible = manual && manual->Checked;
+    c->Text = LangText(FormName + QStringLiteral(".lblActivatePos"), QStringLiteral("Externe Eingänge sind deaktiviert!"));
+  }
+  const std::optional<int> logic = NumberOfControl(form, QStringLiteral("EdtLogic"));
+  if (TFormControl* c = form.Control(QStringLiteral("lblNegativeLogic"))) {
+    c->Visible = logic && (*logic & 0x03) != 0;
+    c->Text = LangText(FormName + QStringLiteral(".lblNegativeLogic"), QStringLiteral("Negative Logik!"));
+  }
+  if (TRqxManual* m = TRqxManual::Of(w)) m->ProcessAnswered();
   w.Binder().ShowAll();
 }
 
+// The number edits take digits and one decimal separator ("," and "." become
+// the locale's); editing keys pass, every other character is dropped. On the
+// manual set points Up and Down step like the spin buttons and Enter sends.
+class TNumberFilter : public QObject {
+ public:
+  TNumberFilter(TEepromWindow& window) : QObject(&window), m_window(window) {}
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit || e->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (setPointKey(edit->objectName(), key->key())) return true;
+    const QString typed = key->text();
+    // Editing keys and shortcuts (Ctrl+C, Ctrl+V) are the edit's own.
+    if (typed.size() != 1 || !typed.at(0).isPrint() ||
+        (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+      return false;
+    QString rest = edit->text();
+    if (edit->hasSelectedText()) rest.remove(edit->selectionStart(), edit->selectedText().size());
+    const std::optional<QChar> c = NumberChar(typed.at(0), rest, QLocale().decimalPoint().at(0));
+    if (c && *c != typed.at(0)) edit->insert(QString(*c));
+    return !c || *c != typed.at(0);
+  }
+
+ private:
+  bool setPointKey(const QString& edit, int key) {
+    TRqxManual* manual = TRqxManual::Of(m_window);
+    const bool position = edit == QLatin1String("Edit1");
+    if (!manual || (!position && edit != QLatin1String("edtAnaSoll"))) return false;
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      if (position)
+        manual->StepPosition(key == Qt::Key_Up);
+      else
+        manual->StepAnalog(key == Qt::Key_Up);
+      return true;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      if (position)
+        manual->DriveToPosition();
+      else
+        manual->SendAnalog();
+      return true;
+    }
+    return false;
+  }
+  TEepromWindow& m_window;
+};
+
+const QStringList NumberEdits{QStringLiteral("Edit1"), QStringLiteral("edtAnaSoll"), QStringLiteral("EdtFilt/0"),
+                              QStringLiteral("EdtHyst/0")};
+
+// The analog and factory pages show the device anew at every visit (their
+// first read is the window's own).
+void PageShown(TEepromWindow& w, const QString& page) {
+  if ((page == AnalogPage || page == FactoryPage) && w.PageReadOnce(page) && w.Level() == TEepromWindow::LevelOnline)
+    w.ReadPage(page);
+}
+
+// Save-all wants the adjustable page and the statistics read.
+void LevelApplied(TEepromWindow& w) {
+  if (QPushButton* all = w.Button(QStringLiteral("btnSaveAll")))
+    all->setEnabled(w.PageReadOnce(ServicePage) && w.PageReadOnce(StatisticsPage));
+  if (TRqxManual* manual = TRqxManual::Of(w)) manual->Apply();
+  ApplyAnalogAids(w);
+}
+
 void Built(TEepromWindow& w) {
+  new TRqxManual(w);
+  auto* filter = new TNumberFilter(w);
+  for (const QString& name : NumberEdits)
+    if (QWidget* edit = w.Binder().Widget(name)) edit->installEventFilter(filter);
+  // After the number filter: the analog page's redraw keys see every key first.
+  BuildAnalogAids(w);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
   TState& s = StateOf(w);
@@ -400,9 +478,71 @@ TEepromWindowKind WindowKind() {
   kind.AdjustItems = AdjustItems;
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
+  kind.LevelApplied = LevelApplied;
+  kind.PageShown = PageShown;
+  // A file per page and the save-all file; no complete parameter file.
+  kind.SaveButton.clear();
+  kind.LoadButton.clear();
+  kind.BeforeFileDialog = BeforeFileDialog;
+  kind.SaveGroupFile = SaveGroupFile;
+  kind.LoadGroupFile = LoadGroupFile;
+  kind.ReportClicked = SaveAll;
   return kind;
 }
 
 TfrmRQX::TfrmRQX(const TWindowContext& context, QWidget* parent) : TEepromWindow(context, WindowKind(), parent) {}
+
+bool TfrmRQX::manualShown() const {
+  const TFormControl* c = Form().Control(QStringLiteral("ChkBxHB"));
+  return c && c->Checked;
+}
+
+void TfrmRQX::closeNow() {
+  m_closeAllowed = true;
+  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+    sub->close();
+  else
+    close();
+}
+
+void TfrmRQX::closeEvent(QCloseEvent* e) {
+  if (m_closeAllowed) {
+    TEepromWindow::closeEvent(e);
+    return;
+  }
+  auto checked = [this](const char* name) {
+    const TFormControl* c = Form().Control(QString::fromLatin1(name));
+    return c && c->Checked;
+  };
+  const QString question = LangText(FormName + QStringLiteral(".IDS_3"), QStringLiteral("Handbetrieb ist noch aktiv!"));
+  if (checked("ChkBxActivatePos") || checked("chkBxActivateInlets")) {
+    if (AskOkCancel(question)) {
+      m_closeAllowed = true;
+      TEepromWindow::closeEvent(e);
+    } else {
+      e->ignore();
+    }
+    return;
+  }
+  if (!manualShown()) {
+    m_closeAllowed = true;
+    TEepromWindow::closeEvent(e);
+    return;
+  }
+  // The device may just be leaving manual operation: look again after the wait.
+  e->ignore();
+  if (m_closeWaiting) return;
+  m_closeWaiting = true;
+  QPointer<TfrmRQX> alive(this);
+  QTimer::singleShot(TTimings::CloseWaitMs, this, [this, alive, question] {
+    m_closeWaiting = false;
+    if (!alive) return;
+    if (!manualShown()) {
+      closeNow();
+      return;
+    }
+    if (AskOkCancel(question) && alive) closeNow();
+  });
+}
 
 }  // namespace Rqx

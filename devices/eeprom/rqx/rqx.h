@@ -21,11 +21,18 @@
 namespace Rqx {
 
 inline const QString FormName = QStringLiteral("frmRQX");
+// The pages with a device block.
+inline const QString ServicePage = QStringLiteral("TbShtService");
+inline const QString AnalogPage = QStringLiteral("TbShtAnalog");
+inline const QString FactoryPage = QStringLiteral("TbShtFailSafe");
+inline const QString StatisticsPage = QStringLiteral("TbShtStatistik");
 
 // Waits (ms); tests may shorten them.
 struct TTimings {
   // Page reads and writes start this long after the click.
   static inline int PageDelayMs = 200;
+  // Closing while the device reports manual operation waits this long for it to end.
+  static inline int CloseWaitMs = 1000;
 };
 
 // The window's variant of a caption: flag "analog", the firmware from the
@@ -39,10 +46,23 @@ int StepsFor100(const TEepromWindow& window);
 // The window kind: data files, page policies, rule hooks.
 TEepromWindowKind WindowKind();
 
+// Closing while manual operation may run: with either manual box checked
+// "Handbetrieb ist noch aktiv!" (OK closes) decides at once; with only the
+// device's manual flag set the window looks again after CloseWaitMs (the
+// window keeps working meanwhile) and asks only when the flag is still set.
 class TfrmRQX : public TEepromWindow {
   Q_OBJECT
  public:
   explicit TfrmRQX(const TWindowContext& context, QWidget* parent = nullptr);
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  bool manualShown() const;
+  void closeNow();
+  bool m_closeAllowed = false;
+  bool m_closeWaiting = false;
 };
 
 }  // namespace Rqx

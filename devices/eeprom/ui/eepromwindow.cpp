@@ -293,7 +293,12 @@ void TEepromWindow::buildWidgets() {
         LoadParameters(name);
     });
   if (QPushButton* report = m_buttons.value(m_kind.ReportButton))
-    connect(report, &QPushButton::clicked, this, &TEepromWindow::SaveReport);
+    connect(report, &QPushButton::clicked, this, [this] {
+      if (m_kind.ReportClicked)
+        m_kind.ReportClicked(*this);
+      else
+        SaveReport();
+    });
   retranslate();
   m_binder.ShowAll();
   connect(m_tabs, &QTabWidget::currentChanged, this, &TEepromWindow::pageChanged);
@@ -426,12 +431,22 @@ void TEepromWindow::buildFileGroup(const TFormFileGroup& g, QWidget* sheet, QBox
   }
   connect(m_buttons.value(g.SaveButton), &QPushButton::clicked, this, [this, group = g.Name] {
     const TFormFileGroup* fg = m_form.FileGroup(group);
+    if (fg && m_kind.BeforeFileDialog) {
+      QPointer<TEepromWindow> alive(this);
+      const bool go = m_kind.BeforeFileDialog(*this, group, true);
+      if (!alive || !go) return;
+    }
     QString name;
     if (fg && ExecuteSaveDialog(fileDialogTitle(*fg, true), LangText(fg->FilterKey), LangText(fg->ExtKey), name))
       SavePageFile(group, name);
   });
   connect(m_buttons.value(g.LoadButton), &QPushButton::clicked, this, [this, group = g.Name] {
     const TFormFileGroup* fg = m_form.FileGroup(group);
+    if (fg && m_kind.BeforeFileDialog) {
+      QPointer<TEepromWindow> alive(this);
+      const bool go = m_kind.BeforeFileDialog(*this, group, false);
+      if (!alive || !go) return;
+    }
     QString name;
     if (fg && ExecuteOpenDialog(fileDialogTitle(*fg, false), LangText(fg->FilterKey), LangText(fg->ExtKey), name))
       LoadPageFile(group, name);

@@ -118,6 +118,11 @@ struct TEepromWindowKind {
   // the machine's (SavePageFile, LoadPageFile). False with the user told why.
   std::function<bool(TEepromWindow& window, const QString& group, const QString& fileName)> SaveGroupFile;
   std::function<bool(TEepromWindow& window, const QString& group, const QString& fileName)> LoadGroupFile;
+  // Before the dialog of a file group's button (save true for its save
+  // button): false ends the click there (the hook told the user why).
+  std::function<bool(TEepromWindow& window, const QString& group, bool save)> BeforeFileDialog;
+  // The report button's own action; empty: SaveReport.
+  std::function<void(TEepromWindow& window)> ReportClicked;
   // The load dialog's filter and default extension; empty: FileFilter and FileExt.
   QString LoadFileFilter;
   QString LoadFileExt;

@@ -305,6 +305,25 @@ class TestEepromFiles : public QObject {
                                         << QString() << u"Luftklappe"_s << 3 << other << wrong << -1;
     QTest::newRow("vtk370: other model") << u"vtk370"_s << u"Luftklappe VTK 300 -Fw02"_s << u"VTK 370 -Fw03"_s
                                          << QString() << u"Luftklappe"_s << 3 << other << device << -1;
+    // rq-firmware: the kind, the caption's first four characters and the number after "-Fw"
+    QTest::newRow("rq-firmware: same") << u"rq-firmware"_s << u"Service Parameters RQ40 4-20mA -Fw01"_s
+                                       << u"RQ40 -Fw01"_s << u"RQ40"_s << u"Service Parameters"_s << 1 << other
+                                       << QString() << -1;
+    QTest::newRow("rq-firmware: other kind") << u"rq-firmware"_s << u"Analog Parameters RQ40 -Fw01"_s
+                                             << u"RQ40 -Fw01"_s << u"RQ40"_s << u"Service Parameters"_s << 1 << other
+                                             << wrong << -1;
+    QTest::newRow("rq-firmware: firmware 02") << u"rq-firmware"_s << u"Statistic Data RQ40 -Fw02 01.01.2026"_s
+                                              << u"RQ40 -Fw01"_s << u"RQ40"_s << u"Statistic Data"_s << 1 << stats
+                                              << device << -1;
+    QTest::newRow("rq-firmware: the date is no firmware")
+        << u"rq-firmware"_s << u"Statistic Data RQ40 01.01.2026"_s << u"RQ40 -Fw01"_s << u"RQ40"_s
+        << u"Statistic Data"_s << 1 << stats << device << -1;
+    QTest::newRow("rq-firmware: other model") << u"rq-firmware"_s << u"Service Parameters RQ20 -Fw01"_s
+                                              << u"RQ40 -Fw01"_s << u"RQ40"_s << u"Service Parameters"_s << 1 << other
+                                              << device << -1;
+    QTest::newRow("rq-firmware: window firmware unknown")
+        << u"rq-firmware"_s << u"Service Parameters RQ40 -Fw01"_s << u"RQ40"_s << u"RQ40"_s
+        << u"Service Parameters"_s << -1 << other << device << -1;
   }
   void headerPolicies() {
     QFETCH(QString, policy);

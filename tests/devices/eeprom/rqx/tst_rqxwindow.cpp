@@ -6,7 +6,10 @@
 // question), the "nothing changed" question, and the faults: another device,
 // a silent device, a block whose checksum does not match.
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -411,6 +414,67 @@ class TestRqxWindow : public QObject {
     // the customer's counters cleared by the device: only the low byte stays
     QCOMPARE(Text(window, u"EGrpCounterCustom/0"_s), u"16"_s);
     QCOMPARE(Text(window, u"EGrpCounter/0"_s), u"116"_s);
+  }
+
+  // The analog and factory pages are read at every visit, the adjustable
+  // and statistics pages only at the first.
+  void revisits_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<bool>("again");
+    QTest::newRow("factory") << FactoryPage << FactoryFirst << true;
+    QTest::newRow("analog") << AnalogPage << AnalogFirst << true;
+    QTest::newRow("adjustable") << ServicePage << ServiceFirst << false;
+  }
+  void revisits() {
+    QFETCH(QString, page);
+    QFETCH(int, first);
+    QFETCH(bool, again);
+    auto rig = StartedRig(u"rqxa-fw01"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    const QString other = page == ServicePage ? StatisticsPage : ServicePage;
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(other));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(other) && Idle(window), JobWaitMs);
+    sim.ClearRadi2Items();
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
+    if (again) {
+      QTRY_VERIFY_WITH_TIMEOUT(Radi2Wire(sim).contains(u"R%1"_s.arg(first + BlockLength - 1)) && Idle(window),
+                               JobWaitMs);
+    } else {
+      QTest::qWait(300);
+      QVERIFY(!Radi2Wire(sim).contains(u"R%1"_s.arg(first)));
+    }
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The number edits: digits and one decimal separator ("," and "." become
+  // the locale's); everything else typed is dropped; Ctrl+V is the edit's own.
+  void numberEntry_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("letters and %&'( dropped") << u"1a2,5%&'("_s << u"12.5"_s;
+    QTest::newRow("one separator") << u"1.2,3"_s << u"1.23"_s;
+    QTest::newRow("nothing of a number") << u"abc -+"_s << QString();
+  }
+  void numberEntry() {
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    auto rig = StartedRig(u"rqxa-fw01"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, AnalogPage);
+    QVERIFY(window);
+    auto* edit = qobject_cast<QLineEdit*>(window->Binder().Widget(u"EdtFilt/0"_s));
+    QVERIFY(edit);
+    edit->clear();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    QApplication::clipboard()->setText(u"0.7"_s);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), u"0.7"_s);
   }
 
   // A page read the device does not answer: the message, the page free again, nothing shown.

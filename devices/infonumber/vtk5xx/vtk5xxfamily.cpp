@@ -111,6 +111,7 @@ bool AddVtk5xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.PageReads = {{}, {}, {}, {}, {}, {}};
   f.ModuleLists = true;
   f.OwnOpeningReads = true;
+  f.OwnFileButtons = true;
   // The bus-module page is not the window's.
   f.WarningBlockFrom = 100;
   f.ManualClientByNetMode = true;

@@ -11,6 +11,7 @@
 class TVtk5xxStartChain;
 class TVtk5xxHistory;
 class TVtk5xxName;
+class TVtk5xxFiles;
 
 class TfrmVTKxxx final : public TInfoNumberForm {
   Q_OBJECT
@@ -32,6 +33,7 @@ class TfrmVTKxxx final : public TInfoNumberForm {
   TVtk5xxStartChain& StartChain() { return *m_chain; }
   TVtk5xxHistory& History() { return *m_history; }
   TVtk5xxName& CustomerName() { return *m_name; }
+  TVtk5xxFiles& Files() { return *m_files; }
 
  private:
   TVtk5xxVariant m_variant;
@@ -39,4 +41,5 @@ class TfrmVTKxxx final : public TInfoNumberForm {
   TVtk5xxStartChain* m_chain = nullptr;  // a child of the window
   TVtk5xxHistory* m_history = nullptr;   // a child of the window
   TVtk5xxName* m_name = nullptr;         // a child of the window
+  TVtk5xxFiles* m_files = nullptr;       // a child of the window
 };

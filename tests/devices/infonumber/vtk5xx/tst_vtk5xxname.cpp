@@ -143,6 +143,30 @@ class TestVtk5xxName : public QObject {
     if (offs == 0) QVERIFY(!w.Requests().mid(from).contains(CComGetMode()));
   }
 
+  // Closing the window while the pieces go: nothing more of the name is sent, programming mode goes off once,
+  // nothing is shown.
+  void closedMidWrite() {
+    TNameWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(10);
+    // The device takes one byte a piece: the pieces go slowly.
+    QVERIFY(w.Rig->Sim()->InjectFault(u"accept=1:40@0FA10005"_s));
+    const qsizetype from = w.Requests().size();
+    w.Edit()->setText(u"Halle 3"_s);
+    w.Click(u"BtnKDNameWrite"_s);
+    QVERIFY(QTest::qWaitFor([&] { return w.Sent(from, 0xA1).size() >= 2; }, WaitMs));
+    QVERIFY(w.Rig->Sim()->ProgrammingMode());
+    w.Sub->close();
+    QVERIFY(QTest::qWaitFor([&] { return w.Form.isNull(); }, WaitMs));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.Rig->Sim()->ProgrammingMode(), WaitMs);
+    QCOMPARE(w.Requests().mid(from).count(CComProgMode(false)), 1);
+    QCOMPARE(w.Requests().last(), CComProgMode(false));
+    const qsizetype sent = w.Requests().size();
+    QTest::qWait(QuietMs);
+    QCOMPARE(w.Requests().size(), sent);
+    QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+  }
+
   // A character without a Windows-1252 byte is named and nothing is sent.
   void unmappableCharacter() {
     TNameWindow w;

@@ -119,7 +119,8 @@ class TestVtk5xxHistory : public QObject {
     const qsizetype before = w.Requests().size();
     QVERIFY(w.ReadHistory());
     const QList<QByteArray> sent = w.Requests().mid(before);
-    QCOMPARE(sent.first(), Crc(QByteArray::fromHex("04900004")));
+    // The slow value polls of the process page may come between.
+    QCOMPARE(sent.count(Crc(QByteArray::fromHex("04900004"))), 1);
     qsizetype reads = 0;
     for (const QByteArray& t : sent) reads += CComService(t) == 0x91;
     QCOMPARE(reads, pieces);

@@ -390,6 +390,7 @@ void benchMrqProcess(QTextStream& out);  // bench_mrq.cpp
 void benchMrqParameters(QTextStream& out);  // bench_infowindow.cpp
 void benchVtk5xxWindow(QTextStream& out);  // bench_vtk5xxwindow.cpp
 void benchVtk5xxProcess(QTextStream& out);  // bench_vtk5xxprocess.cpp
+void benchVtk5xxHistory(QTextStream& out);  // bench_vtk5xxhistory.cpp
 void benchProcessView(QTextStream& out);  // bench_processview.cpp
 void benchParamPage(QTextStream& out);   // bench_parampage.cpp
 void benchWriteSequence(QTextStream& out);  // bench_writesequence.cpp
@@ -466,6 +467,7 @@ int main(int argc, char** argv) {
   run("benchMrqParameters", [&] { benchMrqParameters(out); });
   run("benchVtk5xxWindow", [&] { benchVtk5xxWindow(out); });
   run("benchVtk5xxProcess", [&] { benchVtk5xxProcess(out); });
+  run("benchVtk5xxHistory", [&] { benchVtk5xxHistory(out); });
   run("benchProcessView", [&] { benchProcessView(out); });
   run("benchParamPage", [&] { benchParamPage(out); });
   run("benchWriteSequence", [&] { benchWriteSequence(out); });

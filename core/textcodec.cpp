@@ -92,6 +92,8 @@ QString DecodeFileText(const QByteArray& bytes, bool* wasUtf8, bool* hadBom) {
   return utf8 ? QString::fromUtf8(data, size) : DecodeWindows1252(data, size);
 }
 
+QString DecodeWindows1252(const QByteArray& bytes) { return DecodeWindows1252(bytes.constData(), bytes.size()); }
+
 QByteArray EncodeWindows1252(const QString& text) {
   QByteArray bytes;
   bytes.reserve(text.size());

@@ -16,6 +16,8 @@ QString DecodeFileText(const QByteArray& bytes, bool* wasUtf8 = nullptr);
 // As above; *hadBom tells whether the bytes started with a UTF-8 byte order mark.
 QString DecodeFileText(const QByteArray& bytes, bool* wasUtf8, bool* hadBom);
 
+// Decodes bytes as Windows-1252 whatever they look like (device data, not files).
+QString DecodeWindows1252(const QByteArray& bytes);
 // Encodes text as Windows-1252; unmappable characters become '?' (one per
 // character, also for characters outside the basic plane).
 QByteArray EncodeWindows1252(const QString& text);

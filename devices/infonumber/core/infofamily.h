@@ -150,6 +150,9 @@ struct TInfoFamily {
   // Online, the family's window starts its own reads at opening in place of the HW list and the warning block
   // (it holds its pages until they end).
   bool OwnOpeningReads = false;
+  // The window binds its own parameter and HW file buttons (its rows are the device's, not the section
+  // descriptions').
+  bool OwnFileButtons = false;
   // The core's config by the window ident as well (the type text in it picks the variant); set, it is asked
   // instead of Config.
   std::function<TInfoWindowConfig(int gen, const QString& windowIdent)> IdentConfig;

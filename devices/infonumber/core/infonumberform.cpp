@@ -526,7 +526,8 @@ void TInfoNumberForm::InitModulePages() {
       {"BtnHWLoad", &TInfoNumberForm::BtnHWLoadClick},
   };
   for (const auto& [name, handler] : files)
-    if (auto* b = qobject_cast<QPushButton*>(Control(QString::fromLatin1(name))))
+    if (m_family.OwnFileButtons) break;
+    else if (auto* b = qobject_cast<QPushButton*>(Control(QString::fromLatin1(name))))
       connect(b, &QPushButton::clicked, this, handler);
 }
 

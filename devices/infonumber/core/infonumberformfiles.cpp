@@ -13,7 +13,9 @@ namespace {
 const QString kEpkFilter = QStringLiteral("Parameters (*.EPK)|*.EPK");
 const QString kEpbFilter = QStringLiteral("Parameters (*.EPB)|*.EPB");
 
-bool SaveLines(const QString& title, const QString& filterKey, const QString& filter, const QString& extKey,
+}  // namespace
+
+bool SaveParamFileLines(const QString& title, const QString& filterKey, const QString& filter, const QString& extKey,
                const QString& ext, const QStringList& lines) {
   QString fileName;
   if (!ExecuteSaveDialog(LangText(title.section(QLatin1Char('|'), 0, 0), title.section(QLatin1Char('|'), 1)),
@@ -24,8 +26,7 @@ bool SaveLines(const QString& title, const QString& filterKey, const QString& fi
   return CloseTextFile();
 }
 
-// The whole file, or false (the open has said why).
-bool ReadLines(const QString& filterKey, const QString& filter, const QString& extKey, const QString& ext,
+bool ReadParamFileLines(const QString& filterKey, const QString& filter, const QString& extKey, const QString& ext,
                QString* fileName, QStringList* lines) {
   if (!ExecuteOpenDialog(LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Open parameter file")),
                          LangText(filterKey, filter), LangText(extKey, ext), *fileName))
@@ -36,8 +37,6 @@ bool ReadLines(const QString& filterKey, const QString& filter, const QString& e
   CloseTextFile();
   return true;
 }
-
-}  // namespace
 
 TParamFileWindow TInfoNumberForm::FileWindow() const {
   TParamFileWindow w;
@@ -59,14 +58,14 @@ TParamFileWindow TInfoNumberForm::FileWindow() const {
 
 void TInfoNumberForm::BtnParasSaveClick() {
   const TParameterFile file(FileWindow());
-  SaveLines(QStringLiteral("strcParamDateiSpeichern|Save parameter file"), QStringLiteral("strcFilterEPK"), kEpkFilter,
+  SaveParamFileLines(QStringLiteral("strcParamDateiSpeichern|Save parameter file"), QStringLiteral("strcFilterEPK"), kEpkFilter,
             QStringLiteral("strcDefaultExtEPK"), QStringLiteral("*.EPK"), file.EpkLines());
 }
 
 void TInfoNumberForm::BtnParasLoadClick() {
   QString fileName;
   QStringList lines;
-  if (!ReadLines(QStringLiteral("strcFilterEPK"), kEpkFilter, QStringLiteral("strcDefaultExtEPK"),
+  if (!ReadParamFileLines(QStringLiteral("strcFilterEPK"), kEpkFilter, QStringLiteral("strcDefaultExtEPK"),
                  QStringLiteral("*.EPK"), &fileName, &lines))
     return;
   // The controls are made ready first (the variant decides which are enabled); that changes no value.
@@ -84,14 +83,14 @@ void TInfoNumberForm::BtnParasLoadClick() {
 
 void TInfoNumberForm::BtnHWSaveClick() {
   const TParameterFile file(FileWindow());
-  SaveLines(QStringLiteral("strcParamDateiSpeichern|Save parameter file"), QStringLiteral("strcFilterEPB"), kEpbFilter,
+  SaveParamFileLines(QStringLiteral("strcParamDateiSpeichern|Save parameter file"), QStringLiteral("strcFilterEPB"), kEpbFilter,
             QStringLiteral("strcDefaultExtEPB"), QStringLiteral("*.EPB"), file.EpbLines());
 }
 
 void TInfoNumberForm::BtnHWLoadClick() {
   QString fileName;
   QStringList lines;
-  if (!ReadLines(QStringLiteral("strcFilterEPB"), kEpbFilter, QStringLiteral("strcDefaultExtEPB"),
+  if (!ReadParamFileLines(QStringLiteral("strcFilterEPB"), kEpbFilter, QStringLiteral("strcDefaultExtEPB"),
                  QStringLiteral("*.EPB"), &fileName, &lines))
     return;
   const TParameterFile file(FileWindow());

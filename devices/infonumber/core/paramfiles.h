@@ -129,3 +129,12 @@ class TParameterFile {
   const TSectionDescriptions& m_sections;
   const TPageLayout& m_layout;
 };
+
+// The file dialogs and the shared text file of the parameter files. SaveParamFileLines: the save dialog (title
+// "key|fallback"), the overwrite question, the lines written whole; false when cancelled or refused (the
+// open or close has said why). ReadParamFileLines: the open dialog, the whole file into lines and its name; false when
+// cancelled or unreadable.
+bool SaveParamFileLines(const QString& title, const QString& filterKey, const QString& filter, const QString& extKey,
+               const QString& ext, const QStringList& lines);
+bool ReadParamFileLines(const QString& filterKey, const QString& filter, const QString& extKey, const QString& ext,
+               QString* fileName, QStringList* lines);

@@ -99,7 +99,8 @@ IWriteGate* TWriteSequence::gate() const {
 bool TWriteSequence::Start(int job) {
   const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
   TViewListCCom* list = spec ? m_core->List(spec->List) : nullptr;
-  if (!spec || !list || !list->IdList || !m_core->ProtocolReady() || m_core->Closing()) return false;
+  const bool listed = (list && list->IdList) || m_blockWrites.contains(job);
+  if (!spec || !listed || !m_core->ProtocolReady() || m_core->Closing()) return false;
   if (m_phase != Idle && m_phase != Gate && m_phase != Mode) return false;
   if (!m_core->BeginJob(job, TInfoAction::Write)) return false;
   m_pending.append(job);
@@ -174,10 +175,21 @@ void TWriteSequence::SetBlockCode(quint16 code) {
   for (TWriteBlockSpec& b : m_spec.Blocks) b.Code = code;
 }
 
+void TWriteSequence::SetBlockWrite(int job, std::function<bool(int delayMs)> start) {
+  m_blockWrites.insert(job, std::move(start));
+}
+
+void TWriteSequence::BlockWriteEnded(int job, bool ok, const QString& text) {
+  if (m_phase != Writing || !m_pending.contains(job)) return;
+  if (ok) return onWriteComplete(job);
+  abort(text.isEmpty() ? TransferErrorText() : text);
+}
+
 int TWriteSequence::highestLevel() const {
   int level = 0;
   for (int job : m_pending)
-    if (const TInfoJobSpec* s = m_core->Config().JobSpec(job)) level = std::max(level, s->RequiredLevel);
+    if (const TInfoJobSpec* s = m_core->Config().JobSpec(job))
+      level = std::max(level, m_levels.value(job, s->RequiredLevel));
   return level;
 }
 
@@ -238,6 +250,11 @@ void TWriteSequence::startWrites(int pauseMs) {
   const QList<int> jobs = m_pending;
   for (int job : jobs) {
     if (m_phase != Writing) return;  // an earlier job's start failed
+    if (const auto block = m_blockWrites.constFind(job); block != m_blockWrites.constEnd()) {
+      if (!(*block)(delay)) return abort(TransferErrorText());
+      delay += m_spec.WriteStaggerMs;
+      continue;
+    }
     const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
     TViewListCCom* list = m_core->List(spec->List);
     if (!list->HasChanges()) {

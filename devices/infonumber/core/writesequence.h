@@ -50,6 +50,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 #include "bus/ccomprogmode.h"
@@ -162,6 +163,15 @@ class TWriteSequence : public QObject {
   // The code every block's CRC is asked by from the next confirmation on (a family whose user picks the
   // CRC's width).
   void SetBlockCode(quint16 code);
+  // A job whose write step is a data-block transfer its owner runs instead of a list write (a device's
+  // customer-name block): start(delayMs) sends the transfer's first telegram (false: nothing was queued);
+  // the owner reports the end with BlockWriteEnded.
+  void SetBlockWrite(int job, std::function<bool(int delayMs)> start);
+  // The block transfer of job ended: ok goes on as a finished list write would; else text is shown and the
+  // sequence ends as after any failed write (programming mode off once).
+  void BlockWriteEnded(int job, bool ok, const QString& text = QString());
+  // The level job needs from its next start on, in place of its row's (a device that names it per block).
+  void SetJobLevel(int job, int level) { m_levels.insert(job, level); }
 
  signals:
   // Once per sequence, after every pending job has ended.
@@ -211,4 +221,6 @@ class TWriteSequence : public QObject {
   bool m_offAfterSilence = false;  // off sent after an unanswered programming mode on
   int m_accessAfterOff = -1;       // the job whose refused write waits for access once off is answered
   QStringList m_endTexts;
+  QHash<int, std::function<bool(int)>> m_blockWrites;
+  QHash<int, int> m_levels;
 };

@@ -61,7 +61,7 @@ TWriteSequenceSpec Vtk5xxWriteSequenceSpec() {
     b.Code = 0x8014;
     if (b.Job == infojob::Parameters || b.Job == infojob::HW || b.Job == infojob::TestBench) b.ChecksumDelayMs = 100;
   }
-  s.GateDelayMs = {{infojob::Parameters, 500}};
+  s.GateDelayMs = {{infojob::Parameters, 500}, {infojob::DeviceName, 500}};
   s.RefusalRetries = 4;  // the fifth refusal in a row gives up
   s.OneByteCrc = false;
   s.AckPauseMs = 500;
@@ -111,6 +111,7 @@ bool AddVtk5xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.PageReads = {{}, {}, {}, {}, {}, {}};
   f.ModuleLists = true;
   f.OwnOpeningReads = true;
+  f.OwnFileButtons = true;
   // The bus-module page is not the window's.
   f.WarningBlockFrom = 100;
   f.ManualClientByNetMode = true;

@@ -45,7 +45,8 @@ TInfoStatisticsStyle Vtk5xxStatisticsStyle() {
        {{L("EGrpWarnings"), L("0")}, {L("EgrpCounter"), L("0")}}},
       // The history read is the block read of the history page; its clear empties the history groups.
       {infojob::History, TInfoList::History, TStatisticsClear::History, QString(), L("BtnHistClear"), {},
-       {{L("EGrpHist"), L(" ")}, {L("EGrpHistStr"), L(" ")}}},
+       {{L("EGrpHist"), L(" ")}, {L("EGrpHistStr"), L(" ")}, {L("EgrpBetriebsstd"), L(" ")},
+        {L("EGrpStep"), L(" ")}, {L("EGrpLongError"), L(" ")}}},
       {infojob::PowerModCounter, TInfoList::PowerModCounter, TStatisticsClear::PowerModule, L("BtnPowerModulRead"),
        L("BtnPowerModulClear"), {L("EGrpPowerModulCounter")}, {{L("EGrpPowerModulCounter"), L("0")}}},
   };

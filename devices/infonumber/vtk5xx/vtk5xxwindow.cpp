@@ -5,6 +5,9 @@
 #include <QTabWidget>
 
 #include "devices/infonumber/core/servicecommands.h"
+#include "devices/infonumber/vtk5xx/vtk5xxfiles.h"
+#include "devices/infonumber/vtk5xx/vtk5xxhistory.h"
+#include "devices/infonumber/vtk5xx/vtk5xxname.h"
 #include "devices/infonumber/vtk5xx/vtk5xxrows.h"
 #include "devices/infonumber/vtk5xx/vtk5xxstartchain.h"
 
@@ -35,6 +38,9 @@ TfrmVTKxxx::TfrmVTKxxx(const TWindowContext& context, QWidget* parent)
   });
   if (auto* pages = Pages()) pages->setCurrentIndex(1);
   m_chain = new TVtk5xxStartChain(*this, m_variant.Wze, &m_names, &m_codes);
+  m_history = new TVtk5xxHistory(*this, [this](int code) { return FCodeToError(code); });
+  m_name = new TVtk5xxName(*this);
+  m_files = new TVtk5xxFiles(*this);
   if (Online()) m_chain->Start();
 }
 

@@ -9,6 +9,9 @@
 #include "devices/infonumber/vtk5xx/vtk5xxvariant.h"
 
 class TVtk5xxStartChain;
+class TVtk5xxHistory;
+class TVtk5xxName;
+class TVtk5xxFiles;
 
 class TfrmVTKxxx final : public TInfoNumberForm {
   Q_OBJECT
@@ -28,9 +31,15 @@ class TfrmVTKxxx final : public TInfoNumberForm {
   QString InfoNrName(int number) const;
   QString FCodeToError(int code) const;
   TVtk5xxStartChain& StartChain() { return *m_chain; }
+  TVtk5xxHistory& History() { return *m_history; }
+  TVtk5xxName& CustomerName() { return *m_name; }
+  TVtk5xxFiles& Files() { return *m_files; }
 
  private:
   TVtk5xxVariant m_variant;
   QStringList m_names, m_codes;
   TVtk5xxStartChain* m_chain = nullptr;  // a child of the window
+  TVtk5xxHistory* m_history = nullptr;   // a child of the window
+  TVtk5xxName* m_name = nullptr;         // a child of the window
+  TVtk5xxFiles* m_files = nullptr;       // a child of the window
 };

@@ -1,0 +1,76 @@
+// Benchmark of the VTK 5xx window's block jobs against the simulated VTK 560 at 19200 Bd: the fault history
+// (ten 20-byte records of block 4) and the customer-name write (block 5 with K10 under the protected
+// sequence), each in ms and telegrams, with the block's bytes against the least time they need on the line
+// (10 bits a byte).
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextStream>
+#include <memory>
+
+#include "bench/benchrig.h"
+#include "devices/infonumber/vtk5xx/vtk5xxblockread.h"
+#include "devices/infonumber/vtk5xx/vtk5xxhistory.h"
+#include "devices/infonumber/vtk5xx/vtk5xxname.h"
+#include "devices/infonumber/vtk5xx/vtk5xxstartchain.h"
+#include "devices/infonumber/vtk5xx/vtk5xxwindow.h"
+
+void benchVtk5xxHistory(QTextStream& out) {
+  TVtk570BenchRig rig(22, {QStringLiteral("vtk560"), 3, QStringLiteral("VTK 560 Fw 03"), QStringLiteral("0103AA560A"),
+                           QStringLiteral("frmVTKxxx")});
+  const QString failed = rig.Start();
+  if (!failed.isEmpty()) {
+    out << "BENCH vtk5xx_history_19200bd failed: " << failed << "\n";
+    return;
+  }
+  auto window = std::make_unique<TfrmVTKxxx>(rig.Context());
+  if (!BenchWaitUntil([&] { return !window->StartChain().Running() && TVtk570BenchRig::Released(*window); },
+                      20000)) {
+    window->FormClose();
+    out << "BENCH vtk5xx_history_19200bd failed: the pages stayed disabled\n";
+    return;
+  }
+  BenchWaitUntil([&] { return !window->Core().AnyJobActive(); }, 20000);
+
+  int ended = 0;
+  bool ok = false;
+  QObject::connect(&window->History(), &TVtk5xxHistory::Finished, window.get(), [&](bool good) {
+    ++ended;
+    ok = good;
+  });
+  rig.Sim().ClearRequests();
+  QElapsedTimer timer;
+  timer.start();
+  if (auto* b = qobject_cast<QPushButton*>(window->Control(QStringLiteral("BtnHistRead")))) b->click();
+  if (BenchWaitUntil([&] { return ended > 0; }, 30000) && ok) {
+    out << "BENCH vtk5xx_history_19200bd " << timer.elapsed() << " ms\n";
+    out << "BENCH vtk5xx_history_telegrams " << window->History().Read().Telegrams() << " telegrams\n";
+    const int bytes = int(window->History().Read().Transfer().Collected().size());
+    out << "BENCH vtk5xx_history_wire " << WireMs(double(bytes), 19200) << " ms\n";
+  } else {
+    out << "BENCH vtk5xx_history_19200bd failed: the read did not end well\n";
+  }
+
+  rig.Sim().SetAccessLevel(10);
+  ended = 0;
+  QObject::connect(&window->CustomerName(), &TVtk5xxName::WriteFinished, window.get(), [&](bool good) {
+    ++ended;
+    ok = good;
+  });
+  if (auto* edit = qobject_cast<QLineEdit*>(window->Control(QStringLiteral("EdtKdName"))))
+    edit->setText(QStringLiteral("Halle 3"));
+  rig.Sim().ClearRequests();
+  timer.restart();
+  if (auto* b = qobject_cast<QPushButton*>(window->Control(QStringLiteral("BtnKDNameWrite")))) b->click();
+  if (BenchWaitUntil([&] { return ended > 0; }, 30000) && ok) {
+    int telegrams = 0;
+    for (const QByteArray& t : rig.Sim().Requests())
+      if (!t.startsWith(QByteArray::fromHex("0441"))) ++telegrams;
+    out << "BENCH vtk5xx_namewrite_19200bd " << timer.elapsed() << " ms\n";
+    out << "BENCH vtk5xx_namewrite_telegrams " << telegrams << " telegrams\n";
+    out << "BENCH vtk5xx_namewrite_wire " << WireMs(double(rig.Sim().DataBlock(5).size()), 19200) << " ms\n";
+  } else {
+    out << "BENCH vtk5xx_namewrite_19200bd failed: the write did not end well\n";
+  }
+  window->FormClose();
+}

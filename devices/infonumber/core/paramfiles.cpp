@@ -11,10 +11,12 @@
 #include "core/langtexts.h"
 #include "core/paramlines.h"
 #include "core/paramlines_editgroup.h"
+#include "core/widgets/binding.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/infonumber/core/infolang.h"
+#include "devices/infonumber/core/infolisttables.h"
 
 namespace {
 
@@ -33,6 +35,14 @@ QString CanonicalLine(const QString& line) {
   QString label = line.left(sep);
   label.replace(kSep, QStringLiteral(" : "));
   return label + line.mid(sep);
+}
+
+// Whether an info list shows a number in the edit (or edit-group row) of control: a file may then give it
+// nothing but a number. Edits no list binds, such as the customer's name, take any text.
+bool ShowsNumber(TInfoModel model, const QString& control, int row) {
+  for (const TInfoListRow& r : LoadedOnce<TInfoListTables>(model).Rows)
+    if (r.Control == control && r.Part == row && (r.DisplayKind == ckEdit || r.DisplayKind == ckText)) return true;
+  return false;
 }
 
 }  // namespace
@@ -218,6 +228,14 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       v.ComboIndex = int(items.indexOf(LineValue(line)));
       if (v.ComboIndex < 0 || v.ComboIndex >= radio->Count())
         return QStringLiteral("\"%1\" is no item of %2").arg(LineValue(line), row.Control);
+    }
+    // An empty value is what an edit not yet read saves; anything else must be a number.
+    const bool group = qobject_cast<TEditGroup*>(w) != nullptr;
+    if (group || qobject_cast<QLineEdit*>(w)) {
+      // As the edit takes it: a group row's value ends at its first blank (its unit follows).
+      const QString value = group ? LineValue(line).section(QLatin1Char(' '), 0, 0) : LineValue(line).trimmed();
+      if (!value.isEmpty() && !NumberOfText(value) && ShowsNumber(m_window.Model, row.Control, row.Row))
+        return QStringLiteral("\"%1\" is no number for %2").arg(value, row.Control);
     }
     Q_UNUSED(index);
     r.Values << v;

@@ -12,6 +12,9 @@
 // the second applies that to the enabled controls. A file that is short,
 // garbled or in an unknown language therefore changes nothing, and no
 // enabled combo is left without a value that a later write would send.
+// An edit an info list shows a number in takes only a number (either decimal
+// separator) or nothing from a file; other edits, such as the customer's
+// name, take any text.
 //
 // The windows hold German (language 1) and English (language 2) texts; both
 // models accept files of either language whatever the interface shows, and

@@ -186,6 +186,17 @@ class TestMrqParamFile : public QObject {
     QTest::addRow("no parameter caption") << de << u"heading"_s << u"Wrong format of file"_s << -1 << false << false;
     QTest::addRow("unknown item") << de << u"item"_s << u"is no item of RGrpP15"_s << -1 << false << false;
     QTest::addRow("no \" = \"") << de << u"separator"_s << u"no \" = \""_s << -1 << false << false;
+    // Edit values: either decimal separator and an empty value (an edit not yet read) load; any other
+    // text is refused, in whichever section it stands.
+    QTest::addRow("decimal comma") << de << u"value 22 1,5 s"_s << QString() << de << true << true;
+    QTest::addRow("decimal point") << de << u"value 22 1.5 s"_s << QString() << de << true << true;
+    QTest::addRow("empty value") << de << u"value 22 "_s << QString() << de << true << true;
+    QTest::addRow("burner 1 value no number")
+        << de << u"value 4 zwölf s"_s << u"p.EPK:5: \"zwölf\" is no number for EGrpP21"_s << -1 << false << false;
+    QTest::addRow("burner 2 value no number")
+        << de << u"value 23 9..5 s"_s << u"p.EPK:24: \"9..5\" is no number for EGrpP25"_s << -1 << false << false;
+    QTest::addRow("air value no number")
+        << de << u"value 32 --"_s << u"p.EPK:33: \"--\" is no number for EGrpP36"_s << -1 << false << false;
   }
   void loads() {
     QFETCH(int, saveLanguage);
@@ -217,6 +228,10 @@ class TestMrqParamFile : public QObject {
     if (change == u"no burner 2"_s) lines.remove(19, 8);
     if (change == u"caption 2"_s) lines[20] = u"Stufe 2"_s;
     if (change == u"caption 1"_s) lines[2] = u"Zone A"_s;
+    if (change.startsWith(u"value "_s)) {
+      const int at = change.section(u' ', 1, 1).toInt();
+      lines[at] = lines[at].left(lines[at].indexOf(u" = "_s) + 3) + change.section(u' ', 2);
+    }
 
     // The same item opens the same window: the saving one goes first.
     w.Rig.Rig->Area().closeAllSubWindows();

@@ -394,9 +394,12 @@ class TestParamFiles : public QObject {
     QTest::addRow("foreign language") << vtk << 3 << u"Quemador"_s << u"f.EPK:3: the language of the file is not known"_s;
     QTest::addRow("unknown item") << vtk << 4 << u"#xyz"_s << u"f.EPK:4: \"xyz\" is no item of CbbxP78"_s;
     QTest::addRow("empty item") << vtk << 4 << u"#"_s << u"f.EPK:4: \"\" is no item of CbbxP78"_s;
+    QTest::addRow("edit no number") << vtk << 8 << u"#1x8"_s << u"f.EPK:8: \"1x8\" is no number for EgrpP93_97"_s;
     QTest::addRow("HLD short") << hld << 0 << u"6"_s << u"f.EPK:7: a line is missing"_s;
     QTest::addRow("HLD foreign") << hld << 4 << u"Parada de emergencia = 1"_s
                                  << u"f.EPK:4: the language of the file is not known"_s;
+    QTest::addRow("HLD edit no number") << hld << 30 << u"#zwei Minuten"_s
+                                        << u"f.EPK:30: \"zwei\" is no number for EGrpP42_45"_s;
     QTest::addRow("HLD 505 against VTK") << hld << 1 << u"Parameter VTK 570 W Fw03"_s
                                          << u"Different device! Scan,please"_s;
   }

@@ -56,12 +56,27 @@ std::unique_ptr<TWindow> BenchOpening(TVtk570BenchRig& rig, const char* model, Q
   return window;
 }
 
+// The telegrams a write sent and their bytes: the process poll runs beside it, so its image requests
+// ([..][40]) are not counted.
+template <class Rig>
+int WriteTelegrams(Rig& rig, qint64* bytes) {
+  int telegrams = 0;
+  *bytes = 0;
+  for (const QByteArray& t : rig.Sim().Requests())
+    if (t.size() > 1 && quint8(t[1]) != 0x40) {
+      ++telegrams;
+      *bytes += t.size();
+    }
+  return telegrams;
+}
+
 }  // namespace
 
 void benchInfoWindow(QTextStream& out) {
   TVtk570BenchRig rig(22);
   if (auto window = BenchOpening<TfrmVTK500>(rig, "vtk570", out)) window->FormClose();
 }
+
 
 void benchMrqWindow(QTextStream& out) {
   TVtk570BenchRig rig(22, {QStringLiteral("mrq780"), 1, QStringLiteral("MRQ 780 Fw 01"), QStringLiteral("0101AA700AQ"),
@@ -91,14 +106,8 @@ void benchMrqWindow(QTextStream& out) {
   window.WriteClick(infojob::HW);
   const bool done = BenchWaitUntil([&] { return ended > 0; }, 20000);
   const qint64 ms = timer.elapsed();
-  // The process poll runs beside the write: only the write's own telegrams count.
-  int telegrams = 0;
   qint64 bytes = 0;
-  for (const QByteArray& t : rig.Sim().Requests())
-    if (t.size() > 1 && quint8(t[1]) != 0x40) {
-      ++telegrams;
-      bytes += t.size();
-    }
+  const int telegrams = WriteTelegrams(rig, &bytes);
   window.FormClose();
   if (!done || !ok) {
     out << "BENCH infowindow_hwwrite_mrq780_19200bd failed: the write did not end well\n";
@@ -151,13 +160,17 @@ void benchMrqParameters(QTextStream& out) {
     ++ended;
     ok = good;
   });
+  rig.Sim().ClearRequests();
   timer.restart();
   window.ParameterPage().BtnParasWriteClick();
   const bool written = BenchWaitUntil([&] { return ended > 0 && idle(); }, 60000) && ok;
   const qint64 writeMs = timer.elapsed();
-  if (written)
+  if (written) {
+    qint64 bytes = 0;
     out << "BENCH param_write_mrq780_19200bd " << writeMs << " ms\n";
-  else
+    out << "BENCH param_write_mrq780_telegrams " << WriteTelegrams(rig, &bytes) << " telegrams\n";
+    out << "BENCH param_write_mrq780_wire_requests " << WireMs(double(bytes), 19200) << " ms\n";
+  } else
     out << "BENCH param_write_mrq780_19200bd failed\n";
 
   QTemporaryDir dir;

@@ -230,8 +230,9 @@ class TstWindowLayouts : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(form->Pages()->isEnabled() && form->Core().BusyCount() == 0, OpenWaitMs);
     const QString png = PngFolder() + u"/"_s + profile + u"_online_"_s + QString::number(language);
     const auto settle = [form] {
-      QTest::qWaitFor([form] { return form->Core().BusyCount() == 0 && form->Statistics().BusyCount() == 0; },
-                      OpenWaitMs);
+      // A page still reading after the wait is measured as it stands: the check names what it saw.
+      const auto idle = [form] { return form->Core().BusyCount() == 0 && form->Statistics().BusyCount() == 0; };
+      (void)QTest::qWaitFor(idle, OpenWaitMs);
       QCoreApplication::processEvents();
     };
     const QStringList faults = CheckWindow(sub, profile + u" online "_s + QString::number(language), png, settle);

@@ -11,6 +11,7 @@
 
 #include "bus/chipcomcrc.h"
 #include "bus/chipcomservices.h"
+#include "devices/infonumber/core/vtkrows.h"
 #include "devices/infonumber/vtk5xx/vtk5xxname.h"
 #include "tests/devices/infonumber/vtk5xx/vtk5xxrig.h"
 #include "tests/shell/accessrig.h"
@@ -40,6 +41,26 @@ struct TNameWindow : TVtk5xxWindow {
       if (CComService(t) == service) out << t;
     return out;
   }
+  // The write leg as the device heard it after request from, one name a telegram; the value polls between are left
+  // out (identity reads are named by their step).
+  QStringList Leg(qsizetype from) const {
+    const QList<QList<quint16>> steps = VtkIdentitySteps();
+    QStringList out;
+    for (const QByteArray& t : Requests().mid(from)) {
+      const quint8 service = CComService(t);
+      if (service == 0xA0) out << u"K10_0"_s;
+      else if (service == 0xA1) out << u"K10_1 %1"_s.arg(quint8(t.at(5)));
+      else if (t == CComGetMode()) out << u"GetMode"_s;
+      else if (CComIsProgMode(t, true)) out << u"on"_s;
+      else if (CComIsProgMode(t, false)) out << u"off"_s;
+      else if (service == 0x12) out << u"access"_s;
+      else if (service == 0x13) out << u"response"_s;
+      else
+        for (qsizetype i = 0; i < steps.size(); ++i)
+          if (t == CComRead(steps[i])) out << u"identity %1"_s.arg(i + 1);
+    }
+    return out;
+  }
 };
 
 // The block bytes of a name in the simulated 20-byte block.
@@ -62,17 +83,22 @@ class TestVtk5xxName : public QObject {
   }
 
   // "Halle 3" written at the header's level 10: with that level at once, without it after the access dialog
-  // and the grant (the header and the mode query again); the pieces 8, 8, 4; programming mode off once; the
-  // read shows the name again.
+  // and the grant (the header and the mode query again); the whole leg in the order the device heard it; the
+  // pieces 8, 8, 4; programming mode off once; the read shows the name again.
   void write_data() {
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("dialogs");
-    QTest::addRow("level 10") << 10 << 0;
-    QTest::addRow("level 0, access dialog") << 0 << 1;
+    QTest::addColumn<QStringList>("leg");
+    const QStringList gate = {u"K10_0"_s, u"identity 1"_s, u"identity 2"_s, u"identity 3"_s, u"GetMode"_s};
+    const QStringList write = {u"on"_s, u"K10_1 0"_s, u"K10_1 8"_s, u"K10_1 16"_s, u"off"_s};
+    QTest::addRow("level 10") << 10 << 0 << gate + write;
+    // The dialog asks the level once more before the access request; the grant runs the job again.
+    QTest::addRow("level 0, access dialog") << 0 << 1 << gate + QStringList{u"GetMode"_s, u"access"_s} + gate + write;
   }
   void write() {
     QFETCH(int, level);
     QFETCH(int, dialogs);
+    QFETCH(QStringList, leg);
     TNameWindow w;
     QVERIFY(w.Ready());
     w.Rig->Sim()->SetAccessLevel(level);
@@ -82,6 +108,7 @@ class TestVtk5xxName : public QObject {
     const qsizetype from = w.Requests().size();
     QVERIFY(w.Write(u"Halle 3"_s, finished, dialogs + 1));
     QCOMPARE(finished.last().first().toBool(), true);
+    QCOMPARE(w.Leg(from), leg);
     QCOMPARE(seen.Dialogs, dialogs);
     QCOMPARE(w.Sent(from, 0xA0).size(), 1 + dialogs);
     QCOMPARE(w.Sent(from, 0xA0).first(), Crc(QByteArray::fromHex("04A00005")));

@@ -130,6 +130,29 @@ class TestVtk5xxName : public QObject {
     QCOMPARE(w.Edit()->text(), u"Halle 3"_s);
   }
 
+  // A 5-character name in a device's 8-byte block goes in one piece as characters 2, 1, 4, 3, a zero, 5 and two
+  // zeros; the read gives the name back without the zeros.
+  void nameInEightByteBlock() {
+    TNameWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(10);
+    w.Rig->Sim()->SetDataBlock(5, QByteArray(8, 'x'), 8, 0, 10);
+    QSignalSpy finished(&w.Window()->CustomerName(), &TVtk5xxName::WriteFinished);
+    const qsizetype from = w.Requests().size();
+    QVERIFY(w.Write(u"Abcde"_s, finished));
+    QCOMPARE(finished.first().first().toBool(), true);
+    const QByteArray sent = QByteArray("bAdc\0e\0\0", 8);
+    QCOMPARE(w.Sent(from, 0xA1), QList<QByteArray>{CComBlockWrite(5, 0, sent)});
+    QCOMPARE(w.Rig->Sim()->DataBlock(5), sent);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+
+    w.Edit()->clear();
+    QSignalSpy read(&w.Window()->CustomerName(), &TVtk5xxName::ReadFinished);
+    w.Click(u"BtnKDNameRead"_s);
+    QVERIFY(read.wait(WaitMs));
+    QCOMPARE(w.Edit()->text(), u"Abcde"_s);
+  }
+
   // Failures: the message, programming mode off once the sequence switched it on, no job left; a device
   // taking fewer bytes goes on from where it stopped.
   void failures_data() {

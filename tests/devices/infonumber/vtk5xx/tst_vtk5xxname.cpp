@@ -161,6 +161,8 @@ class TestVtk5xxName : public QObject {
     QTest::addColumn<int>("offs");      // programming mode off telegrams
     QTest::addColumn<QByteArray>("block");
     QTest::addRow("header refused") << u"nak@04A00005"_s << u"Error K10.0"_s << 0 << Block("Kessel 1");
+    // The header's reply without its last two data bytes (the level and the mode byte).
+    QTest::addRow("header short") << u"short=2@04A00005"_s << u"Error K10.0"_s << 0 << Block("Kessel 1");
     QTest::addRow("piece refused") << u"nak@0FA10005"_s << u"Error during data transfer!"_s << 1
                                    << Block("Kessel 1");
     // The device took the piece; its answer lost a byte.

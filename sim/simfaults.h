@@ -21,7 +21,7 @@ struct SimFault {
     OtherProtocol,   // '?'
     GarbledEcho,     // the hardware echo comes back with one byte changed
     Split,           // the answer in two parts, Arg ms apart
-    Short,           // a well-formed answer telegram Arg data bytes short (default 1)
+    Short,           // a well-formed answer telegram Arg data bytes short (1 when not given)
     WrongId,         // wireless frame with another message id
     AdapterMessage,  // the adapter answers FF type 01 Arg instead of forwarding the answer
     Disconnect,      // the port vanishes at the next request; reopened after Arg ms when Arg > 0

@@ -350,8 +350,10 @@ class Simulator::Private {
         plan.SplitGapMs = fault->Arg;
         break;
       case SimFault::Short:
-        if (const qsizetype keep = plan.Bytes.size() - 2 - qMax(1, fault->Arg); keep >= 0)
-          plan.Bytes = simwire::ReplyTelegram(plan.Bytes.mid(1, keep));
+        // [len][data][crc]: the last Arg data bytes go (all of them when there are fewer).
+        if (plan.Bytes.size() >= 3)
+          plan.Bytes = simwire::ReplyTelegram(
+              plan.Bytes.mid(1, std::max<qsizetype>(0, plan.Bytes.size() - 2 - std::max(1, fault->Arg))));
         break;
       case SimFault::WrongId:
         plan.WrongId = true;

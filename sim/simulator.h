@@ -206,7 +206,7 @@ class Simulator {
   //   nak[:n]              answer 0x82                  badcrc[:n]          wrong (not inverted) CRC
   //   other[:n]            answer '?'                   garbledecho[:n]     echo with one byte changed
   //   split[=MS][:n]       answer in two parts MS ms apart (default 50)
-  //   short[:n]            well-formed answer telegram one data byte short
+  //   short[=N][:n]        well-formed answer telegram N data bytes short (1)
   //   wrongid[:n]          wireless answer frame with another message id (wired: no effect)
   //   adaptermsg[=CODE][:n] adapter answers FF <type> 01 CODE (default 11: other protocol; wired: no effect)
   //   disconnect[=MS]      at the next request the ports vanish (as Disconnect()); with MS they come back

@@ -115,6 +115,8 @@ class TestSimDataBlocks : public QObject {
     QTest::newRow("nodata") << "nodata:3" << true << int(SimFault::BlockNoData) << 0;
     QTest::newRow("blockbusy") << "blockbusy:3" << true << int(SimFault::BlockBusy) << 0;
     QTest::newRow("blockbusy with an argument") << "blockbusy=3" << false << 0 << 0;
+    QTest::newRow("short, one byte") << "short" << true << int(SimFault::Short) << 1;
+    QTest::newRow("short, two bytes aimed") << "short=2:3@04A0" << true << int(SimFault::Short) << 2;
   }
   void faultSpecs() {
     QFETCH(QString, spec);

@@ -105,6 +105,7 @@ class TestSimulator : public QObject {
     QTest::newRow("wrong crc, ack") << "badcrc" << on << ackBadCrc << true;
     QTest::newRow("split answer") << "split=80" << read << readAnswer << true;
     QTest::newRow("short answer") << "short" << read << Answer("000000") << true;
+    QTest::newRow("short answer, two bytes") << "short=2" << read << Answer("0000") << true;
     QTest::newRow("adapter faults mean nothing wired") << "wrongid" << on << Hex("81") << true;
     QTest::newRow("adapter message means nothing wired") << "adaptermsg=11" << on << Hex("81") << true;
   }

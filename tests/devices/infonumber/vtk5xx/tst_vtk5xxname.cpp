@@ -11,6 +11,7 @@
 
 #include "bus/chipcomcrc.h"
 #include "bus/chipcomservices.h"
+#include "devices/infonumber/core/vtkrows.h"
 #include "devices/infonumber/vtk5xx/vtk5xxname.h"
 #include "tests/devices/infonumber/vtk5xx/vtk5xxrig.h"
 #include "tests/shell/accessrig.h"
@@ -40,6 +41,26 @@ struct TNameWindow : TVtk5xxWindow {
       if (CComService(t) == service) out << t;
     return out;
   }
+  // The write leg as the device heard it after request from, one name a telegram; the value polls between are left
+  // out (identity reads are named by their step).
+  QStringList Leg(qsizetype from) const {
+    const QList<QList<quint16>> steps = VtkIdentitySteps();
+    QStringList out;
+    for (const QByteArray& t : Requests().mid(from)) {
+      const quint8 service = CComService(t);
+      if (service == 0xA0) out << u"K10_0"_s;
+      else if (service == 0xA1) out << u"K10_1 %1"_s.arg(quint8(t.at(5)));
+      else if (t == CComGetMode()) out << u"GetMode"_s;
+      else if (CComIsProgMode(t, true)) out << u"on"_s;
+      else if (CComIsProgMode(t, false)) out << u"off"_s;
+      else if (service == 0x12) out << u"access"_s;
+      else if (service == 0x13) out << u"response"_s;
+      else
+        for (qsizetype i = 0; i < steps.size(); ++i)
+          if (t == CComRead(steps[i])) out << u"identity %1"_s.arg(i + 1);
+    }
+    return out;
+  }
 };
 
 // The block bytes of a name in the simulated 20-byte block.
@@ -62,17 +83,22 @@ class TestVtk5xxName : public QObject {
   }
 
   // "Halle 3" written at the header's level 10: with that level at once, without it after the access dialog
-  // and the grant (the header and the mode query again); the pieces 8, 8, 4; programming mode off once; the
-  // read shows the name again.
+  // and the grant (the header and the mode query again); the whole leg in the order the device heard it; the
+  // pieces 8, 8, 4; programming mode off once; the read shows the name again.
   void write_data() {
     QTest::addColumn<int>("level");
     QTest::addColumn<int>("dialogs");
-    QTest::addRow("level 10") << 10 << 0;
-    QTest::addRow("level 0, access dialog") << 0 << 1;
+    QTest::addColumn<QStringList>("leg");
+    const QStringList gate = {u"K10_0"_s, u"identity 1"_s, u"identity 2"_s, u"identity 3"_s, u"GetMode"_s};
+    const QStringList write = {u"on"_s, u"K10_1 0"_s, u"K10_1 8"_s, u"K10_1 16"_s, u"off"_s};
+    QTest::addRow("level 10") << 10 << 0 << gate + write;
+    // The dialog asks the level once more before the access request; the grant runs the job again.
+    QTest::addRow("level 0, access dialog") << 0 << 1 << gate + QStringList{u"GetMode"_s, u"access"_s} + gate + write;
   }
   void write() {
     QFETCH(int, level);
     QFETCH(int, dialogs);
+    QFETCH(QStringList, leg);
     TNameWindow w;
     QVERIFY(w.Ready());
     w.Rig->Sim()->SetAccessLevel(level);
@@ -82,6 +108,7 @@ class TestVtk5xxName : public QObject {
     const qsizetype from = w.Requests().size();
     QVERIFY(w.Write(u"Halle 3"_s, finished, dialogs + 1));
     QCOMPARE(finished.last().first().toBool(), true);
+    QCOMPARE(w.Leg(from), leg);
     QCOMPARE(seen.Dialogs, dialogs);
     QCOMPARE(w.Sent(from, 0xA0).size(), 1 + dialogs);
     QCOMPARE(w.Sent(from, 0xA0).first(), Crc(QByteArray::fromHex("04A00005")));
@@ -103,6 +130,29 @@ class TestVtk5xxName : public QObject {
     QCOMPARE(w.Edit()->text(), u"Halle 3"_s);
   }
 
+  // A 5-character name in a device's 8-byte block goes in one piece as characters 2, 1, 4, 3, a zero, 5 and two
+  // zeros; the read gives the name back without the zeros.
+  void nameInEightByteBlock() {
+    TNameWindow w;
+    QVERIFY(w.Ready());
+    w.Rig->Sim()->SetAccessLevel(10);
+    w.Rig->Sim()->SetDataBlock(5, QByteArray(8, 'x'), 8, 0, 10);
+    QSignalSpy finished(&w.Window()->CustomerName(), &TVtk5xxName::WriteFinished);
+    const qsizetype from = w.Requests().size();
+    QVERIFY(w.Write(u"Abcde"_s, finished));
+    QCOMPARE(finished.first().first().toBool(), true);
+    const QByteArray sent = QByteArray("bAdc\0e\0\0", 8);
+    QCOMPARE(w.Sent(from, 0xA1), QList<QByteArray>{CComBlockWrite(5, 0, sent)});
+    QCOMPARE(w.Rig->Sim()->DataBlock(5), sent);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+
+    w.Edit()->clear();
+    QSignalSpy read(&w.Window()->CustomerName(), &TVtk5xxName::ReadFinished);
+    w.Click(u"BtnKDNameRead"_s);
+    QVERIFY(read.wait(WaitMs));
+    QCOMPARE(w.Edit()->text(), u"Abcde"_s);
+  }
+
   // Failures: the message, programming mode off once the sequence switched it on, no job left; a device
   // taking fewer bytes goes on from where it stopped.
   void failures_data() {
@@ -111,6 +161,8 @@ class TestVtk5xxName : public QObject {
     QTest::addColumn<int>("offs");      // programming mode off telegrams
     QTest::addColumn<QByteArray>("block");
     QTest::addRow("header refused") << u"nak@04A00005"_s << u"Error K10.0"_s << 0 << Block("Kessel 1");
+    // The header's reply without its last two data bytes (the level and the mode byte).
+    QTest::addRow("header short") << u"short=2@04A00005"_s << u"Error K10.0"_s << 0 << Block("Kessel 1");
     QTest::addRow("piece refused") << u"nak@0FA10005"_s << u"Error during data transfer!"_s << 1
                                    << Block("Kessel 1");
     // The device took the piece; its answer lost a byte.

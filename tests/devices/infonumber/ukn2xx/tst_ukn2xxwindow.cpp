@@ -166,23 +166,27 @@ class TestUknWindow : public QObject {
   }
 
   // The write's failures at level 10, each with its message, programming mode off, no job left pending and the
-  // block never sealed: a silent variant check (nothing switched on), a block-CRC confirmation refused (the
-  // row went out, programming mode is switched off again).
+  // block never sealed: a silent variant check or another protocol's answer to it (nothing switched on), a
+  // block-CRC confirmation refused (the row went out, programming mode is switched off again).
   void hwWriteFailures_data() {
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("modeOn");
-    QTest::addRow("variant check silent") << u"silence:9@04510C5F"_s << false;
-    QTest::addRow("confirmation refused") << u"nak@06843AC3"_s << true;
+    QTest::addRow("variant check silent") << u"silence:9@04510C5F"_s << u"Error during data transfer!"_s << false;
+    QTest::addRow("other protocol on the variant check")
+        << u"other@04510C5F"_s << u"Different protocol! Please scan."_s << false;
+    QTest::addRow("confirmation refused") << u"nak@06843AC3"_s << u"Error during data transfer!"_s << true;
   }
   void hwWriteFailures() {
     QFETCH(QString, fault);
+    QFETCH(QString, message);
     QFETCH(bool, modeOn);
     TUknWindow w;
     QVERIFY(w.Open());
     QVERIFY(w.HWPageRead());
     w.Rig->Sim()->SetAccessLevel(10);
     QVERIFY(w.Rig->Sim()->InjectFault(fault));
-    w.Rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    w.Rig->Prompts.ExpectMessage(message);
     w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"21"_s);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
     w.Rig->Sim()->ClearRequests();
@@ -198,6 +202,7 @@ class TestUknWindow : public QObject {
     QVERIFY(!w.Rig->Sim()->ProgrammingMode());
     QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
     QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
+    QVERIFY(!w.Form->Core().Blocked(infojob::HW));
     QVERIFY(w.Form->Control(u"BtnHWWrite"_s)->isEnabled());
   }
 

@@ -167,6 +167,8 @@ bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.ListWrites.FocusOutOfLimits = true;
   f.ListWrites.AskWhenUnchanged = true;
   f.ServiceRows = UknServiceRows();
+  f.ServiceOutputs = UknServiceOutputs();
+  f.ServiceOutputBits = UknServiceOutputBits();
   f.FaultText = UknFCodeToError;
   f.WarningText = UknFCodeToError;
   // The MRZ's code table, with the unit's own texts where its column has them.

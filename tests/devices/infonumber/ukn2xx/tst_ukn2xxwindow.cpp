@@ -418,24 +418,23 @@ class TestUknWindow : public QObject {
     QCOMPARE(w.Rig->Sim()->InfoValue(3172), quint16(20));
   }
 
-  // "Ausgänge setzen": the outputs word with "V1" and "Störung" (bits 1 and 3) and "Zündung" (bit 8) goes out
-  // as [08][84][3B][04][01][0A][00][00]; nothing ticked sends 0.
+  // "Ausgänge setzen": one group of five boxes; "V1", "Störung" and "Zündung" (bits 1, 3 and 8 of the word)
+  // go out as [08][84][3B][04][01][0A][00][00]; nothing ticked sends 0.
   void setOutputs() {
     TUknWindow w;
     QVERIFY(w.Open());
     w.Rig->Sim()->SetAccessLevel(10);
-    auto* low = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpOutputs2"_s));
-    auto* high = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpOutputs1"_s));
-    QVERIFY(low && high);
-    QCOMPARE(low->BoxCount(), 4);
-    QCOMPARE(high->BoxCount(), 1);
-    low->SetMask(0x0A);
-    high->SetMask(0x01);
+    auto* outputs = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpOutputs"_s));
+    QVERIFY(outputs);
+    QCOMPARE(outputs->Items(), (QStringList{u"V2"_s, u"V1"_s, u"SK-Rel"_s, u"Störung"_s, u"Zündung"_s}));
+    QVERIFY(!w.Form->Control(u"ChkGrpOutputs1"_s) && !w.Form->Control(u"ChkGrpOutputs2"_s));
+    outputs->Check(1);
+    outputs->Check(3);
+    outputs->Check(4);
     w.Click(u"BtnSetOutputs"_s);
     QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->ServiceCommands().OutputGroups, QByteArray::fromHex("010A0000"), WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Service().Busy(), WaitMs);
-    low->SetMask(0);
-    high->SetMask(0);
+    outputs->SetMask(0);
     w.Click(u"BtnSetOutputs"_s);
     QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->ServiceCommands().OutputGroups, QByteArray::fromHex("00000000"), WaitMs);
   }

@@ -120,18 +120,7 @@ TInfoWindowConfig UknWindowConfig() {
 }
 
 TWriteSequenceSpec UknWriteSequenceSpec() {
-  TWriteSequenceSpec s;
-  s.Blocks = {{infojob::HW, 0, ukn::HWCell, false, 10, K8_SERVICE, ukn::HWCrcCode}};
-  s.DefaultGateDelayMs = 50;
-  s.ComAccessCheck = false;
-  s.ModeQuery = false;
-  s.ModeDelayMs = 950;
-  s.FirstWriteDelayMs = 10;
-  s.WriteStaggerMs = 10;
-  s.ConfirmDelayMs = 10;
-  s.ConfirmWithStatus = false;
-  s.OneByteCrc = false;
-  return s;
+  return CheckCellWriteSequenceSpec({{infojob::HW, 0, ukn::HWCell, false, 10, K8_SERVICE, ukn::HWCrcCode}});
 }
 
 bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {

@@ -153,6 +153,7 @@ bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.Statistics = UknStatisticsStyle();
   // The HW file names the whole caption, firmware included.
   f.ParamFile.WindowLanguageOnly = true;
+  f.ParamFile.WholeCaption = true;
   f.ListWrites.FocusOutOfLimits = true;
   f.ListWrites.AskWhenUnchanged = true;
   f.ServiceRows = UknServiceRows();

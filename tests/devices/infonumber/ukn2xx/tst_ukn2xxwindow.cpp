@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "bus/chipcomservices.h"
@@ -15,6 +17,7 @@
 #include "devices/infonumber/ukn2xx/ukn2xxfamily.h"
 #include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
 #include "shell/devicetable.h"
+#include "tests/support/filebytes.h"
 #include "tests/devices/infonumber/ukn2xx/ukn2xxrig.h"
 #include "tests/shell/accessrig.h"
 
@@ -204,6 +207,45 @@ class TestUknWindow : public QObject {
     QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
     QVERIFY(!w.Form->Core().Blocked(infojob::HW));
     QVERIFY(w.Form->Control(u"BtnHWWrite"_s)->isEnabled());
+  }
+
+  // The HW file names the whole window caption, firmware included: loaded back it sets the rows and sends
+  // nothing; another model's or firmware's file is refused with nothing changed.
+  void hwFileWholeCaption_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("message");  // empty: loads
+    QTest::addRow("as saved") << QString() << QString() << QString();
+    QTest::addRow("UKP 258 file") << u"UKP 244"_s << u"UKP 258"_s << u"Different device! Scan,please"_s;
+    QTest::addRow("firmware 02") << u"Fw 01"_s << u"Fw 02"_s << u"Different device! Scan,please"_s;
+  }
+  void hwFileWholeCaption() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, message);
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QVERIFY(w.HWPageRead());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"hw.EPB"_s);
+    w.Rig->Prompts.ExpectSaveFile(path);
+    w.Click(u"BtnHWSave"_s);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QStringList lines = ReadTextLines(path);
+    QVERIFY(lines.value(0).endsWith(u" UKP 244 Fw 01"_s));
+    const int row = int(lines.indexOf(QRegularExpression(u"^Zündsperre +=  ?20 *$"_s)));
+    QVERIFY(row > 0);
+    lines[row].replace(u"= 20"_s, u"= 21"_s);
+    if (!from.isEmpty()) lines[0].replace(from, to);
+    QVERIFY(WriteTextLines(path, lines));
+    w.Rig->Sim()->ClearRequests();
+    w.Rig->Prompts.ExpectOpenFile(path);
+    if (!message.isEmpty()) w.Rig->Prompts.ExpectMessage(message);
+    w.Click(u"BtnHWLoad"_s);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 5), message.isEmpty() ? u"21"_s : u"20"_s);
+    QTest::qWait(QuietMs);
+    QVERIFY(w.Requests().isEmpty());
   }
 
   // A unit whose type is not the caption's: the HW read ends at the check with the message, nothing is

@@ -19,6 +19,21 @@ const QString OffError = QStringLiteral("Programming-Mode OFF Error!");
 
 }  // namespace
 
+TWriteSequenceSpec CheckCellWriteSequenceSpec(const QList<TWriteBlockSpec>& blocks) {
+  TWriteSequenceSpec s;
+  s.Blocks = blocks;
+  s.DefaultGateDelayMs = 50;
+  s.ComAccessCheck = false;
+  s.ModeQuery = false;
+  s.ModeDelayMs = 950;
+  s.FirstWriteDelayMs = 10;
+  s.WriteStaggerMs = 10;
+  s.ConfirmDelayMs = 10;
+  s.ConfirmWithStatus = false;
+  s.OneByteCrc = false;
+  return s;
+}
+
 TWriteSequenceSpec WriteSequenceSpec(TInfoModel model, int gen) {
   const TInfoFamily& family = InfoFamily(model);
   return family.WriteSpec ? family.WriteSpec(gen) : TWriteSequenceSpec{};

@@ -140,6 +140,12 @@ struct TWriteSequenceSpec {
 // The model's write policies at a firmware generation, from its family entry.
 TWriteSequenceSpec WriteSequenceSpec(TInfoModel model, int gen = 0);
 
+// The write of the coordinators and burner controls after the VTK 570/HLD 500: no Com-Access byte and no
+// mode query, programming mode on 950 ms after the passed variant check (due a second after the write
+// began), each block's CRC asked by the family's code and answered without a status, its check value
+// written into the block's cell.
+TWriteSequenceSpec CheckCellWriteSequenceSpec(const QList<TWriteBlockSpec>& blocks);
+
 class TWriteSequence : public QObject {
   Q_OBJECT
  public:

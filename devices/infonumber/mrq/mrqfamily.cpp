@@ -91,22 +91,9 @@ TInfoWindowConfig MrqWindowConfig() {
 }
 
 TWriteSequenceSpec MrqWriteSequenceSpec() {
-  TWriteSequenceSpec s;
-  // The block CRC is asked by the family's own codes and answered without a status; the check value goes
-  // into the block's cell by value.
-  s.Blocks = {{infojob::Parameters, 0, mrq::ParameterCell, false, 10, K8_SERVICE_82, 0x3622},
-              {infojob::HW, 0, mrq::HWCell, false, 10, K8_SERVICE, 0x3AC3}};
-  s.DefaultGateDelayMs = 50;
-  s.ComAccessCheck = false;
-  s.ModeQuery = false;
-  // Programming mode on follows the passed variant check by 950 ms.
-  s.ModeDelayMs = 950;
-  s.FirstWriteDelayMs = 10;
-  s.WriteStaggerMs = 10;
-  s.ConfirmDelayMs = 10;
-  s.ConfirmWithStatus = false;
-  s.OneByteCrc = false;
-  return s;
+  // The block CRC is asked by the family's own codes; the check value goes into the block's cell by value.
+  return CheckCellWriteSequenceSpec({{infojob::Parameters, 0, mrq::ParameterCell, false, 10, K8_SERVICE_82, 0x3622},
+                                     {infojob::HW, 0, mrq::HWCell, false, 10, K8_SERVICE, 0x3AC3}});
 }
 
 TInfoVariant MrqVariant(const std::function<double(int)>& value, const QString& windowIdent) {

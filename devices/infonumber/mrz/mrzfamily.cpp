@@ -152,20 +152,8 @@ TInfoWindowConfig MrzWindowConfig() {
 }
 
 TWriteSequenceSpec MrzWriteSequenceSpec() {
-  TWriteSequenceSpec s;
-  s.Blocks = {{infojob::HW, 0, mrz::HWCell, false, 10, K8_SERVICE, 0x3AC3},
-              {infojob::Parameters, 0, mrz::ParameterCell, false, 10, K8_SERVICE_82, 0x3622}};
-  s.DefaultGateDelayMs = 50;
-  s.ComAccessCheck = false;
-  s.ModeQuery = false;
-  // Programming mode on is due a second after the write began: 950 ms after the passed check.
-  s.ModeDelayMs = 950;
-  s.FirstWriteDelayMs = 10;
-  s.WriteStaggerMs = 10;
-  s.ConfirmDelayMs = 10;
-  s.ConfirmWithStatus = false;
-  s.OneByteCrc = false;
-  return s;
+  return CheckCellWriteSequenceSpec({{infojob::HW, 0, mrz::HWCell, false, 10, K8_SERVICE, 0x3AC3},
+                                     {infojob::Parameters, 0, mrz::ParameterCell, false, 10, K8_SERVICE_82, 0x3622}});
 }
 
 bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {

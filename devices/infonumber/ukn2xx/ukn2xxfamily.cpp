@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "core/chipcomcodes.h"
+#include "devices/infonumber/core/familyfailures.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/inforoles.h"
@@ -106,52 +107,20 @@ TInfoWindowConfig UknWindowConfig() {
   // the scan the message asks for.
   c.Gate.BlocksOnMismatch = true;
 
-  const QString errKey = u"strcErrorDuringTranslation"_s;
-  const QString errText = u"Error during data transfer!"_s;
-  const QString other = u"Different protocol! Please scan."_s;
-  using E = TInfoEvent;
-  const unsigned endJob = irWithdraw | irEndJob | irButtons;
   // A read or reset refused for access waits where the device asks for it; a grant repeats that action (a
   // history read never turns into a reset). Every other failure of a job ends it with the message.
-  const unsigned waits = irWithdraw | irAccess | irButtons;
-  c.Failures = {
-      {process, E::TimeOut, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
-      {process, E::Refusal, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
-      {process, E::OtherProtocol, irWithdraw | irStopPoll | irMessage, {}, other, 0},
-      {identity, E::TimeOut, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::Refusal, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::Rejected, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::Denied, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {identity, E::WrongVersion, endJob | irPutBackIdentity | irMessage, errKey, errText, 0},
-      {c.RoleIndex(QLatin1String(inforole::HW)), E::Refusal, waits, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(inforole::MakerStat)), E::Refusal, waits, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(inforole::History)), E::Refusal, waits, {}, {}, 0},
-      {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Refusal, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Rejected, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Denied, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::WrongVersion, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::OtherProtocol, irMessage, {}, other, 0},
-      {AnyRole, E::TimeOut, irWithdraw, {}, {}, 0},
-      {AnyRole, E::Refusal, irWithdraw, {}, {}, 0},
-      {AnyRole, E::OtherProtocol, irMessage, {}, other, 0},
-  };
+  TFamilyFailureRoles failures;
+  failures.Process = QLatin1String(inforole::Process);
+  failures.Identity = QLatin1String(inforole::Identity);
+  failures.AccessWaits = {QLatin1String(inforole::HW), QLatin1String(inforole::MakerStat),
+                          QLatin1String(inforole::History)};
+  failures.ProcessTimeOutRequeueMs = failures.ProcessRefusalRequeueMs = c.Poll.FailureRestartMs;
+  c.Failures = FamilyFailureRows(c, failures);
   return c;
 }
 
 TWriteSequenceSpec UknWriteSequenceSpec() {
-  TWriteSequenceSpec s;
-  s.Blocks = {{infojob::HW, 0, ukn::HWCell, false, 10, K8_SERVICE, ukn::HWCrcCode}};
-  s.DefaultGateDelayMs = 50;
-  s.ComAccessCheck = false;
-  s.ModeQuery = false;
-  s.ModeDelayMs = 950;
-  s.FirstWriteDelayMs = 10;
-  s.WriteStaggerMs = 10;
-  s.ConfirmDelayMs = 10;
-  s.ConfirmWithStatus = false;
-  s.OneByteCrc = false;
-  return s;
+  return CheckCellWriteSequenceSpec({{infojob::HW, 0, ukn::HWCell, false, 10, K8_SERVICE, ukn::HWCrcCode}});
 }
 
 bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
@@ -184,9 +153,12 @@ bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.Statistics = UknStatisticsStyle();
   // The HW file names the whole caption, firmware included.
   f.ParamFile.WindowLanguageOnly = true;
+  f.ParamFile.WholeCaption = true;
   f.ListWrites.FocusOutOfLimits = true;
   f.ListWrites.AskWhenUnchanged = true;
   f.ServiceRows = UknServiceRows();
+  f.ServiceOutputs = UknServiceOutputs();
+  f.ServiceOutputBits = UknServiceOutputBits();
   f.FaultText = UknFCodeToError;
   f.WarningText = UknFCodeToError;
   // The MRZ's code table, with the unit's own texts where its column has them.

@@ -21,8 +21,8 @@ constexpr TServiceCommandRow kRows[] = {
     {TServiceButton::WarmStart, "BtnWStart", K8_COMMAND, 0x3B3B, false, TServiceFollow::None},
     {TServiceButton::HWReset, "BtnHWReset", K8_COMMAND, 0x3CB7, false, TServiceFollow::None},
     {TServiceButton::TestMode, "BtnPruefMod", 0, 0, false, TServiceFollow::WarmStart},
-    // [08][84][3B][04][v hi][v lo][00][00]: the outputs word sent as the first two of four masks.
-    {TServiceButton::SetOutputGroups, "BtnSetOutputs", K8_SERVICE, 0x3B04, false, TServiceFollow::None},
+    // [08][84][3B][04][v hi][v lo][00][00]: the outputs word, high byte first.
+    {TServiceButton::SetOutputs, "BtnSetOutputs", K8_SERVICE, 0x3B04, false, TServiceFollow::None},
     // [08][84][3C][88][x][00][00][00]: the ignition with the flame, x 1 when "OFF/ON" is ticked.
     {TServiceButton::SetIgnition, "BtnSetIgnition", K8_SERVICE, 0x3C88, false, TServiceFollow::None},
 };
@@ -30,3 +30,10 @@ constexpr TServiceCommandRow kRows[] = {
 }  // namespace
 
 std::span<const TServiceCommandRow> UknServiceRows() { return kRows; }
+
+QStringList UknServiceOutputs() {
+  return {QStringLiteral("V2"), QStringLiteral("V1"), QStringLiteral("SK-Rel"), QStringLiteral("Störung"),
+          QStringLiteral("Zündung")};
+}
+
+QList<int> UknServiceOutputBits() { return {0, 1, 2, 3, 8}; }

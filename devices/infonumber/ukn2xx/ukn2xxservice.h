@@ -4,13 +4,16 @@
 // one service each and write the check value into 3153 and 3175), the warm
 // start, the hardware reset, the test mode, whose warm start follows only
 // its acknowledgement, and the outputs: one word v whose bits 0 to 3 are "V2",
-// "V1", "SK-Rel" and "Störung" and bit 8 "Zündung", sent as the high and the
-// low byte of the four-mask form (the layout's ChkGrpOutputs1 holds bit 8,
-// ChkGrpOutputs2 bits 0 to 3; the other two masks stay 0), and the ignition
-// with the flame ("Fl. auf Zü", x 1 while "OFF/ON" is ticked).
+// "V1", "SK-Rel" and "Störung" and bit 8 "Zündung" (the five boxes of the one
+// ChkGrpOutputs), sent high byte first, and the ignition with the flame
+// ("Fl. auf Zü", x 1 while "OFF/ON" is ticked).
 
 #include <span>
 
 #include "devices/infonumber/core/servicecommands.h"
 
 std::span<const TServiceCommandRow> UknServiceRows();
+
+// The output boxes (ChkGrpOutputs) and the bit of the word each sets.
+QStringList UknServiceOutputs();
+QList<int> UknServiceOutputBits();

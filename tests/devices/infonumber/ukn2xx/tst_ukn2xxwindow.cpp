@@ -5,7 +5,9 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "bus/chipcomservices.h"
@@ -15,6 +17,7 @@
 #include "devices/infonumber/ukn2xx/ukn2xxfamily.h"
 #include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
 #include "shell/devicetable.h"
+#include "tests/support/filebytes.h"
 #include "tests/devices/infonumber/ukn2xx/ukn2xxrig.h"
 #include "tests/shell/accessrig.h"
 
@@ -166,23 +169,27 @@ class TestUknWindow : public QObject {
   }
 
   // The write's failures at level 10, each with its message, programming mode off, no job left pending and the
-  // block never sealed: a silent variant check (nothing switched on), a block-CRC confirmation refused (the
-  // row went out, programming mode is switched off again).
+  // block never sealed: a silent variant check or another protocol's answer to it (nothing switched on), a
+  // block-CRC confirmation refused (the row went out, programming mode is switched off again).
   void hwWriteFailures_data() {
     QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("modeOn");
-    QTest::addRow("variant check silent") << u"silence:9@04510C5F"_s << false;
-    QTest::addRow("confirmation refused") << u"nak@06843AC3"_s << true;
+    QTest::addRow("variant check silent") << u"silence:9@04510C5F"_s << u"Error during data transfer!"_s << false;
+    QTest::addRow("other protocol on the variant check")
+        << u"other@04510C5F"_s << u"Different protocol! Please scan."_s << false;
+    QTest::addRow("confirmation refused") << u"nak@06843AC3"_s << u"Error during data transfer!"_s << true;
   }
   void hwWriteFailures() {
     QFETCH(QString, fault);
+    QFETCH(QString, message);
     QFETCH(bool, modeOn);
     TUknWindow w;
     QVERIFY(w.Open());
     QVERIFY(w.HWPageRead());
     w.Rig->Sim()->SetAccessLevel(10);
     QVERIFY(w.Rig->Sim()->InjectFault(fault));
-    w.Rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    w.Rig->Prompts.ExpectMessage(message);
     w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"21"_s);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
     w.Rig->Sim()->ClearRequests();
@@ -198,7 +205,47 @@ class TestUknWindow : public QObject {
     QVERIFY(!w.Rig->Sim()->ProgrammingMode());
     QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
     QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
+    QVERIFY(!w.Form->Core().Blocked(infojob::HW));
     QVERIFY(w.Form->Control(u"BtnHWWrite"_s)->isEnabled());
+  }
+
+  // The HW file names the whole window caption, firmware included: loaded back it sets the rows and sends
+  // nothing; another model's or firmware's file is refused with nothing changed.
+  void hwFileWholeCaption_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("message");  // empty: loads
+    QTest::addRow("as saved") << QString() << QString() << QString();
+    QTest::addRow("UKP 258 file") << u"UKP 244"_s << u"UKP 258"_s << u"Different device! Scan,please"_s;
+    QTest::addRow("firmware 02") << u"Fw 01"_s << u"Fw 02"_s << u"Different device! Scan,please"_s;
+  }
+  void hwFileWholeCaption() {
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, message);
+    TUknWindow w;
+    QVERIFY(w.Open());
+    QVERIFY(w.HWPageRead());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"hw.EPB"_s);
+    w.Rig->Prompts.ExpectSaveFile(path);
+    w.Click(u"BtnHWSave"_s);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QStringList lines = ReadTextLines(path);
+    QVERIFY(lines.value(0).endsWith(u" UKP 244 Fw 01"_s));
+    const int row = int(lines.indexOf(QRegularExpression(u"^Zündsperre +=  ?20 *$"_s)));
+    QVERIFY(row > 0);
+    lines[row].replace(u"= 20"_s, u"= 21"_s);
+    if (!from.isEmpty()) lines[0].replace(from, to);
+    QVERIFY(WriteTextLines(path, lines));
+    w.Rig->Sim()->ClearRequests();
+    w.Rig->Prompts.ExpectOpenFile(path);
+    if (!message.isEmpty()) w.Rig->Prompts.ExpectMessage(message);
+    w.Click(u"BtnHWLoad"_s);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Row(u"EGrpHWParas"_s, 5), message.isEmpty() ? u"21"_s : u"20"_s);
+    QTest::qWait(QuietMs);
+    QVERIFY(w.Requests().isEmpty());
   }
 
   // A unit whose type is not the caption's: the HW read ends at the check with the message, nothing is
@@ -413,24 +460,23 @@ class TestUknWindow : public QObject {
     QCOMPARE(w.Rig->Sim()->InfoValue(3172), quint16(20));
   }
 
-  // "Ausgänge setzen": the outputs word with "V1" and "Störung" (bits 1 and 3) and "Zündung" (bit 8) goes out
-  // as [08][84][3B][04][01][0A][00][00]; nothing ticked sends 0.
+  // "Ausgänge setzen": one group of five boxes; "V1", "Störung" and "Zündung" (bits 1, 3 and 8 of the word)
+  // go out as [08][84][3B][04][01][0A][00][00]; nothing ticked sends 0.
   void setOutputs() {
     TUknWindow w;
     QVERIFY(w.Open());
     w.Rig->Sim()->SetAccessLevel(10);
-    auto* low = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpOutputs2"_s));
-    auto* high = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpOutputs1"_s));
-    QVERIFY(low && high);
-    QCOMPARE(low->BoxCount(), 4);
-    QCOMPARE(high->BoxCount(), 1);
-    low->SetMask(0x0A);
-    high->SetMask(0x01);
+    auto* outputs = qobject_cast<TCheckGroup*>(w.Form->Control(u"ChkGrpOutputs"_s));
+    QVERIFY(outputs);
+    QCOMPARE(outputs->Items(), (QStringList{u"V2"_s, u"V1"_s, u"SK-Rel"_s, u"Störung"_s, u"Zündung"_s}));
+    QVERIFY(!w.Form->Control(u"ChkGrpOutputs1"_s) && !w.Form->Control(u"ChkGrpOutputs2"_s));
+    outputs->Check(1);
+    outputs->Check(3);
+    outputs->Check(4);
     w.Click(u"BtnSetOutputs"_s);
     QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->ServiceCommands().OutputGroups, QByteArray::fromHex("010A0000"), WaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(!w.Form->Service().Busy(), WaitMs);
-    low->SetMask(0);
-    high->SetMask(0);
+    outputs->SetMask(0);
     w.Click(u"BtnSetOutputs"_s);
     QTRY_COMPARE_WITH_TIMEOUT(w.Rig->Sim()->ServiceCommands().OutputGroups, QByteArray::fromHex("00000000"), WaitMs);
   }

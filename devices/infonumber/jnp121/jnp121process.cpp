@@ -84,7 +84,5 @@ TProcessView JnpProcessDisplay(const TProcessImage& image, const TProcessLayout&
 }
 
 TProcessView JnpProcessBlank(const TProcessLayout& layout) {
-  TProcessView v = ProcessBlank(layout);
-  for (const TProcessGroupLed& g : layout.GroupLeds) v.Groups[g.Group] = 0;
-  return v;
+  return ProcessBlankWithGroups(layout);
 }

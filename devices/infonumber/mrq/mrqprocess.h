@@ -18,8 +18,6 @@ inline constexpr int MrqImageBytes = 14;
 
 TProcessView MrqProcessDisplay(const TProcessImage& image, const TProcessLayout& layout, const TProcessTexts& texts,
                                const TProcessInputs& in);
-// The program-status key of bytes 11 and 12 ("04", "A3", "P0").
-QString MrqStatusKey(int key, int digit);
 // What the watchdog blanks: every LED of the layout off, its LED groups dark and its blank list emptied
 // (a "group:row" an edit-group row).
 TProcessView MrqProcessBlank(const TProcessLayout& layout);

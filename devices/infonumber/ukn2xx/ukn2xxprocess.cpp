@@ -19,13 +19,7 @@ QString Tenths(const std::optional<int>& tenths) {
   return tenths ? QString::number(*tenths / 10.0, 'f', 1) : QString();
 }
 
-QString Character(const std::optional<int>& byte) { return byte ? QString(QChar(*byte)) : QString(); }
-
 }  // namespace
-
-QString UknStatusKey(int key, int digit) {
-  return QString(QChar(key)) + (digit <= 9 ? QString::number(digit) : QString(QChar(digit)));
-}
 
 TProcessView UknProcessDisplay(const TProcessImage& image, const TProcessLayout& layout, const TProcessTexts& texts,
                                const TProcessInputs&) {
@@ -39,10 +33,10 @@ TProcessView UknProcessDisplay(const TProcessImage& image, const TProcessLayout&
   };
   v.Texts[u"EdtFCodeStr"_s] = code(texts.FaultText, image[F::FaultCode]);
   v.Texts[u"EdtWCodeStr"_s] = code(texts.WarningText, image[F::WarningCode]);
-  v.Texts[u"LEDZehner"_s] = Character(image[F::Tens]);
-  v.Texts[u"LEDEiner"_s] = Character(image[F::Ones]);
+  v.Texts[u"LEDZehner"_s] = ProcessCharacter(image[F::Tens]);
+  v.Texts[u"LEDEiner"_s] = ProcessCharacter(image[F::Ones]);
   if (image.Has(F::StatusKey) && image.Has(F::StatusDigit)) {
-    const QString key = UknStatusKey(*image[F::StatusKey], *image[F::StatusDigit]);
+    const QString key = ProcessStatusKey(*image[F::StatusKey], *image[F::StatusDigit]);
     for (const QString& text : texts.StatusTexts)
       if (text.startsWith(key)) v.Texts[u"EdtGFA"_s] = text;
   }
@@ -50,15 +44,7 @@ TProcessView UknProcessDisplay(const TProcessImage& image, const TProcessLayout&
 }
 
 TProcessView UknProcessBlank(const TProcessLayout& layout) {
-  TProcessView v;
-  for (const TProcessLed& led : layout.Leds) v.Leds[led.Led] = false;
-  for (const TProcessGroupLed& g : layout.GroupLeds) v.Groups[g.Group] = 0;
-  for (const TProcessBlank& b : layout.Blank)
-    if (b.Action == QLatin1String("off"))
-      v.Leds[b.Control] = false;
-    else
-      v.Texts[b.Control] = b.Action == QLatin1String("space") ? u" "_s : QString();
-  return v;
+  return ProcessBlankWithGroups(layout);
 }
 
 QString UknFCodeToError(quint32 code, int language) {

@@ -21,8 +21,6 @@ inline constexpr int UknImageBytes = 13;
 
 TProcessView UknProcessDisplay(const TProcessImage& image, const TProcessLayout& layout, const TProcessTexts& texts,
                                const TProcessInputs& in);
-// The program-status key of bytes 9 and 10 ("03", "A3", "P0").
-QString UknStatusKey(int key, int digit);
 // What the watchdog blanks: every LED of the layout off, its LED groups dark and its blank list emptied.
 TProcessView UknProcessBlank(const TProcessLayout& layout);
 

@@ -252,7 +252,9 @@ SimReply SimChipComState::ReadService(const QByteArray& t) {
 SimReply SimChipComState::WriteService(const QByteArray& t) {
   const int n = At(t, 1) & 0x0F;
   if (n == 0 || At(t, 0) != 2 + 4 * n) return SimReply::Nak();
-  if (!m_programming) return SimReply::Byte(simwire::kAccessDenied);
+  // Outside programming mode only open numbers are taken.
+  for (int i = 0; i < n && !m_programming; ++i)
+    if (!m_numbers.value(Word(t, 2 + 4 * i)).Open) return SimReply::Byte(simwire::kAccessDenied);
   // All or nothing: the telegram is checked whole before any value changes.
   for (int i = 0; i < n; ++i) {
     const quint16 number = Word(t, 2 + 4 * i);

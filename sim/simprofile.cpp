@@ -140,7 +140,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
       if (b.Data.size() > 0xFFFF) return fail(QStringLiteral("block longer than 65535 bytes"));
       continue;
     }
-    if (f.size() < 4) return fail(QStringLiteral("expected NUMBER VALUE WRITE-LEVEL BLOCK [cell] [gen>=N] [gen<N]"));
+    if (f.size() < 4) return fail(QStringLiteral("expected NUMBER VALUE WRITE-LEVEL BLOCK [cell] [open] [gen>=N] [gen<N]"));
     int number = 0, value = 0;
     if (!ParseNumber(f[0], 0xFFFF, &number)) return fail(QStringLiteral("bad info number"));
     if (!ParseNumber(f[1], 0xFFFF, &value)) return fail(QStringLiteral("bad value"));
@@ -155,12 +155,15 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
       if (f[k] == "cell" && !n.Cell) {
         if (n.Block < 0) return fail(QStringLiteral("a check cell needs a block"));
         n.Cell = true;
+      } else if (f[k] == "open" && !n.Open) {
+        if (n.WriteLevel < 0) return fail(QStringLiteral("an open number needs a write level"));
+        n.Open = true;
       } else if (f[k].startsWith("gen>=") && ParseNumber(f[k].mid(5), 99, &gen)) {
         row.MinGen = qMax(row.MinGen, gen);
       } else if (f[k].startsWith("gen<") && ParseNumber(f[k].mid(4), 100, &gen) && gen > 0) {
         row.MaxGen = qMin(row.MaxGen, gen - 1);
       } else {
-        return fail(QStringLiteral("unknown flag \"%1\" (cell, gen>=N, gen<N)").arg(QString::fromLatin1(f[k])));
+        return fail(QStringLiteral("unknown flag \"%1\" (cell, open, gen>=N, gen<N)").arg(QString::fromLatin1(f[k])));
       }
     }
     if (row.MinGen > row.MaxGen) return fail(QStringLiteral("no generation has this line"));

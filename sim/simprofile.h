@@ -2,10 +2,11 @@
 // The info numbers and data blocks a simulated ChipCom device holds, read from a profile data file.
 //
 // File format, one info number per line (blank lines and lines starting with '#' are ignored):
-//   NUMBER  VALUE  WRITE-LEVEL  BLOCK  [cell]  [gen>=N]  [gen<N]
+//   NUMBER  VALUE  WRITE-LEVEL  BLOCK  [cell]  [open]  [gen>=N]  [gen<N]
 // NUMBER and VALUE are decimal or 0x-hexadecimal 16-bit numbers. WRITE-LEVEL is the access level a write
 // needs (0..255) or "-" for a number the device never lets anyone write. BLOCK is the data block the number
-// belongs to (0..255) or "-". "cell" marks the number that holds the check value of its block. "gen>=N" and
+// belongs to (0..255) or "-". "cell" marks the number that holds the check value of its block; "open" a number
+// the device also takes outside programming mode (at its write level). "gen>=N" and
 // "gen<N" keep the number to the firmware generations from N on / below N (N 0..99); a number may be given
 // more than once when the generations of its lines do not overlap.
 //   block N piece P [read=R] [write=W] HEX...
@@ -47,6 +48,7 @@ struct SimInfoNumber {
   int WriteLevel = -1;  // -1: read only
   int Block = -1;       // -1: in no block
   bool Cell = false;    // holds the block's check value
+  bool Open = false;    // written outside programming mode as well
 };
 
 // One number line of a profile with the generations that have it.

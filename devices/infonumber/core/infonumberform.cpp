@@ -552,6 +552,7 @@ void TInfoNumberForm::WriteClick(int job) {
   TViewListCCom* list = spec ? m_core->List(spec->List) : nullptr;
   if (!list || m_core->State(job) != TInfoJobState::Idle || !Online()) return;
   list->ReadControls();
+  if (ControlsRead) ControlsRead(job, *list);
   // Nothing goes out unless every value is within its limits.
   for (int i = 0; i < list->Count(); ++i) {
     const TViewItemCCom* item = (*list)[i];

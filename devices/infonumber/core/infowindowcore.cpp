@@ -430,7 +430,7 @@ void TInfoWindowCore::listReply(const TInfoJobSpec& spec, TXChgBytes_CCom& b) {
       return;
     }
     SetTelegram(spec.Role, list->BuildReadTelegram(next), ReplyKindData);
-    if (!resend(spec.Role, m_config.ListReadDelayMs)) react(spec.Role, TInfoEvent::TimeOut, shortReply);
+    if (!resend(spec.Role, spec.ReadDelayMs >= 0 ? spec.ReadDelayMs : m_config.ListReadDelayMs)) react(spec.Role, TInfoEvent::TimeOut, shortReply);
     return;
   }
   if (IsWriteService(service)) {

@@ -85,6 +85,7 @@ struct TInfoJobSpec {
   // The controls that start each action; the resume clicks them.
   QString ReadEntry, WriteEntry, ClearEntry;
   int WriteDelayMs = 10;  // next write telegram after an answered one
+  int ReadDelayMs = -1;   // next read telegram after an answered one; -1: the config's ListReadDelayMs
   bool Gated = false;     // its reads go through the read gate
 };
 

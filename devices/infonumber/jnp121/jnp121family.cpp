@@ -6,6 +6,7 @@
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/jnp121/jnp121firmware.h"
+#include "devices/infonumber/jnp121/jnp121params.h"
 #include "devices/infonumber/jnp121/jnp121process.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
 
@@ -91,6 +92,7 @@ TInfoWindowConfig JnpWindowConfig() {
       {AnyRole, E::Refusal, irWithdraw, {}, {}, 0},
       {AnyRole, E::OtherProtocol, irMessage, {}, other, 0},
   };
+  JnpAddParameterJobs(c);
   return c;
 }
 
@@ -109,6 +111,7 @@ TWriteSequenceSpec JnpWriteSequenceSpec() {
   s.RefusalRetries = 0;
   s.ConfirmWithStatus = true;
   s.OneByteCrc = true;
+  JnpAddParameterBlocks(s);
   return s;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/langtexts.h"
 #include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/jnp121/jnp121params.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 
@@ -33,6 +34,7 @@ TfrmJNP121::TfrmJNP121(const TWindowContext& context, QWidget* parent)
     }
     if (passed) passed(job);
   };
+  m_params = new TJnpParamPages(*this);
   SetButtonsForAccessLevel(Online() ? OnlineButtons : OfflineButtons);
   if (Online()) Core().StartTransfer(m_variantRole, VariantReadDelayMs);
 }

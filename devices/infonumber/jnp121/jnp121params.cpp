@@ -193,18 +193,26 @@ void TJnpParamPages::write(int job) {
 }
 
 void TJnpParamPages::keepUntouched(int job, TViewListCCom& list) {
+  if (!list.IdList) return;
+  const auto keep = [&list](qint32 id, std::optional<qint32> raw) {
+    for (TXChgListItem& entry : *list.IdList)
+      if (entry.InfoNr == id) {
+        entry.WriteValue = raw.value_or(entry.ReadValue);
+        entry.Changed = entry.WriteValue != entry.ReadValue;
+      }
+  };
+  // A combo without a selection stands for the device's value: it counts as unchanged.
+  for (int i = 0; i < list.Count(); ++i)
+    if (auto* combo = qobject_cast<QComboBox*>(list[i]->ShownControl()); combo && combo->currentIndex() < 0)
+      keep(list[i]->InfoNr, std::nullopt);
   const auto shown = m_shown.constFind(job);
-  if (shown == m_shown.constEnd() || !list.IdList) return;
+  if (shown == m_shown.constEnd()) return;
   for (auto it = shown->constBegin(); it != shown->constEnd(); ++it) {
     TViewItemCCom* item = list[it.key()];
     auto* edit = item ? qobject_cast<QLineEdit*>(item->ShownControl()) : nullptr;
     if (!edit || edit->text() != it->first) continue;
     item->SetRaw(it->second);
-    for (TXChgListItem& entry : *list.IdList)
-      if (entry.InfoNr == item->InfoNr) {
-        entry.WriteValue = it->second;
-        entry.Changed = entry.WriteValue != entry.ReadValue;
-      }
+    keep(item->InfoNr, it->second);
   }
 }
 

@@ -385,6 +385,7 @@ void benchInfoWindow(QTextStream& out);  // bench_infowindow.cpp
 void benchMrqWindow(QTextStream& out);   // bench_infowindow.cpp
 void benchMrzWindow(QTextStream& out);   // bench_mrzwindow.cpp
 void benchJnp121Window(QTextStream& out);  // bench_jnp121.cpp
+void benchJnp121SafetyWrite(QTextStream& out);  // bench_jnp121params.cpp
 void benchMrqProcess(QTextStream& out);  // bench_mrq.cpp
 void benchMrqParameters(QTextStream& out);  // bench_infowindow.cpp
 void benchVtk5xxWindow(QTextStream& out);  // bench_vtk5xxwindow.cpp
@@ -459,6 +460,7 @@ int main(int argc, char** argv) {
   run("benchMrqWindow", [&] { benchMrqWindow(out); });
   run("benchMrzWindow", [&] { benchMrzWindow(out); });
   run("benchJnp121Window", [&] { benchJnp121Window(out); });
+  run("benchJnp121SafetyWrite", [&] { benchJnp121SafetyWrite(out); });
   run("benchMrqProcess", [&] { benchMrqProcess(out); });
   run("benchMrqParameters", [&] { benchMrqParameters(out); });
   run("benchVtk5xxWindow", [&] { benchVtk5xxWindow(out); });

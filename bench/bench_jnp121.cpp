@@ -41,18 +41,6 @@ void benchJnp121Window(QTextStream& out) {
   }
   rows->SetEditText(0, QStringLiteral("121"));
   rows->SetEditText(1, QStringLiteral("64"));
-  int ended = 0;
-  bool ok = false;
-  QObject::connect(&window->Writes(), &TWriteSequence::Finished, window.get(), [&](bool good) {
-    ++ended;
-    ok = good;
-  });
-  rig.Sim().ClearRequests();
-  timer.restart();
-  window->WriteClick(infojob::HW);
-  const bool done = BenchWaitUntil([&] { return ended > 0; }, 20000);
-  ms = timer.elapsed();
-  const QList<QByteArray> requests = rig.Sim().Requests();
-  window->FormClose();
-  BenchWriteLines(out, QStringLiteral("jnp121_hwwrite"), done && ok, ms, requests);
+  BenchTimedWrite(out, QStringLiteral("jnp121_hwwrite"), *window, rig.Sim(),
+                  [&] { window->WriteClick(infojob::HW); }, 20000);
 }

@@ -2,7 +2,6 @@
 // then a full safety write (nothing changed, "Yes": every number as read) at level 20 through programming
 // mode, block 3's CRC and its check value, in ms, telegrams, and the least time the request bytes need on
 // the line (10 bits a byte).
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTextStream>
 #include <memory>
@@ -37,19 +36,6 @@ void benchJnp121SafetyWrite(QTextStream& out) {
     return;
   }
   rig.Sim().SetAccessLevel(20);
-  int ended = 0;
-  bool ok = false;
-  QObject::connect(&window->Writes(), &TWriteSequence::Finished, window.get(), [&](bool good) {
-    ++ended;
-    ok = good;
-  });
-  rig.Sim().ClearRequests();
-  QElapsedTimer timer;
-  timer.start();
-  window->Params().BtnFSWriteClick();
-  const bool done = BenchWaitUntil([&] { return ended > 0; }, 60000);
-  const qint64 ms = timer.elapsed();
-  const QList<QByteArray> requests = rig.Sim().Requests();
-  window->FormClose();
-  BenchWriteLines(out, QStringLiteral("jnp121_safetywrite"), done && ok, ms, requests);
+  BenchTimedWrite(out, QStringLiteral("jnp121_safetywrite"), *window, rig.Sim(),
+                  [&] { window->Params().BtnFSWriteClick(); }, 60000);
 }

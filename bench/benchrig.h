@@ -91,6 +91,26 @@ inline void BenchWriteLines(QTextStream& out, const QString& name, bool ok, qint
   out << "BENCH " << name << "_wire_requests " << WireMs(double(bytes), 19200) << " ms\n";
 }
 
+// A protected write of an info-number window, started by start() and timed to its sequence's first end; its
+// lines as BenchWriteLines gives them. The window is closed after it.
+inline void BenchTimedWrite(QTextStream& out, const QString& name, TInfoNumberForm& window, Simulator& sim,
+                            const std::function<void()>& start, int timeoutMs) {
+  int ended = 0;
+  bool ok = false;
+  QObject::connect(&window.Writes(), &TWriteSequence::Finished, &window, [&](bool good) {
+    if (++ended == 1) ok = good;
+  });
+  sim.ClearRequests();
+  QElapsedTimer timer;
+  timer.start();
+  start();
+  const bool done = BenchWaitUntil([&] { return ended > 0; }, timeoutMs);
+  const qint64 ms = timer.elapsed();
+  const QList<QByteArray> requests = sim.Requests();
+  window.FormClose();
+  BenchWriteLines(out, name, done && ok, ms, requests);
+}
+
 // The bus scan run as the main window runs it, until it ended: true when it
 // entered exactly one device (the scan and its host are the caller's).
 inline bool BenchScanOne(TScanController& scan, int timeoutMs) {

@@ -112,11 +112,7 @@ class TestJnp121ParamPages : public QObject {
     QCOMPARE(cells.first().Number, jnp121::SafetyCell);
     QVERIFY(cells.first().Matches);
 
-    const quint16 code = FixedAccessCode(20).value();
-    QByteArray access = QByteArray::fromHex("06121400");
-    access.append(char(code >> 8));
-    access.append(char(code & 0xFF));
-    ChipComAppendCrc(nullptr, access);
+    const QByteArray access = FixedAccessRequest(20);
     const TCComInfoValue s1[] = {{516, 310}};
     const TCComInfoValue cell[] = {{jnp121::SafetyCell, cells.first().Value}};
     QList<QByteArray> sent = w.Rig->Sim()->Requests();

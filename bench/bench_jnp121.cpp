@@ -12,8 +12,7 @@
 #include "devices/infonumber/jnp121/jnp121window.h"
 
 void benchJnp121Window(QTextStream& out) {
-  TVtk570BenchRig rig(22, {QStringLiteral("jnp121"), 2, QStringLiteral("JNP 121 Fw 02"), QStringLiteral("0102AA121A"),
-                           QStringLiteral("frmJNP121")});
+  TVtk570BenchRig rig(22, Jnp121BenchDevice());
   const QString failed = rig.Start();
   if (!failed.isEmpty()) {
     out << "BENCH jnp121_open_to_variant_19200bd failed: " << failed << "\n";
@@ -42,31 +41,6 @@ void benchJnp121Window(QTextStream& out) {
   }
   rows->SetEditText(0, QStringLiteral("121"));
   rows->SetEditText(1, QStringLiteral("64"));
-  int ended = 0;
-  bool ok = false;
-  QObject::connect(&window->Writes(), &TWriteSequence::Finished, window.get(), [&](bool good) {
-    ++ended;
-    ok = good;
-  });
-  rig.Sim().ClearRequests();
-  timer.restart();
-  window->WriteClick(infojob::HW);
-  const bool done = BenchWaitUntil([&] { return ended > 0; }, 20000);
-  ms = timer.elapsed();
-  // The process poll runs beside the write: only the write's own telegrams count.
-  int telegrams = 0;
-  qint64 bytes = 0;
-  for (const QByteArray& t : rig.Sim().Requests())
-    if (t.size() > 1 && quint8(t[1]) != 0x41) {
-      ++telegrams;
-      bytes += t.size();
-    }
-  window->FormClose();
-  if (!done || !ok) {
-    out << "BENCH jnp121_hwwrite_19200bd failed: the write did not end well\n";
-    return;
-  }
-  out << "BENCH jnp121_hwwrite_19200bd " << ms << " ms\n";
-  out << "BENCH jnp121_hwwrite_telegrams " << telegrams << " telegrams\n";
-  out << "BENCH jnp121_hwwrite_wire_requests " << WireMs(double(bytes), 19200) << " ms\n";
+  BenchTimedWrite(out, QStringLiteral("jnp121_hwwrite"), *window, rig.Sim(),
+                  [&] { window->WriteClick(infojob::HW); }, 20000);
 }

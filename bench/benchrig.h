@@ -70,6 +70,47 @@ inline QString WireMs(double bytes, int baud) {
 }
 inline QString EepromItemsWireMs(qsizetype items, int baud) { return WireMs(double(items) * kEepromBytesPerItem, baud); }
 
+// The lines of a protected write at 19200 Bd: "<name>_19200bd" in ms, "<name>_telegrams" and
+// "<name>_wire_requests" (the requests' bytes on the line), or "<name>_19200bd failed: ..." when it did not end
+// well. The process poll (service 0x41) runs beside the write: only the write's own telegrams count.
+inline void BenchWriteLines(QTextStream& out, const QString& name, bool ok, qint64 ms,
+                            const QList<QByteArray>& requests) {
+  if (!ok) {
+    out << "BENCH " << name << "_19200bd failed: the write did not end well\n";
+    return;
+  }
+  int telegrams = 0;
+  qint64 bytes = 0;
+  for (const QByteArray& t : requests)
+    if (t.size() > 1 && quint8(t[1]) != 0x41) {
+      ++telegrams;
+      bytes += t.size();
+    }
+  out << "BENCH " << name << "_19200bd " << ms << " ms\n";
+  out << "BENCH " << name << "_telegrams " << telegrams << " telegrams\n";
+  out << "BENCH " << name << "_wire_requests " << WireMs(double(bytes), 19200) << " ms\n";
+}
+
+// A protected write of an info-number window, started by start() and timed to its sequence's first end; its
+// lines as BenchWriteLines gives them. The window is closed after it.
+inline void BenchTimedWrite(QTextStream& out, const QString& name, TInfoNumberForm& window, Simulator& sim,
+                            const std::function<void()>& start, int timeoutMs) {
+  int ended = 0;
+  bool ok = false;
+  QObject::connect(&window.Writes(), &TWriteSequence::Finished, &window, [&](bool good) {
+    if (++ended == 1) ok = good;
+  });
+  sim.ClearRequests();
+  QElapsedTimer timer;
+  timer.start();
+  start();
+  const bool done = BenchWaitUntil([&] { return ended > 0; }, timeoutMs);
+  const qint64 ms = timer.elapsed();
+  const QList<QByteArray> requests = sim.Requests();
+  window.FormClose();
+  BenchWriteLines(out, name, done && ok, ms, requests);
+}
+
 // The bus scan run as the main window runs it, until it ended: true when it
 // entered exactly one device (the scan and its host are the caller's).
 inline bool BenchScanOne(TScanController& scan, int timeoutMs) {
@@ -143,6 +184,12 @@ struct TInfoBenchDevice {
   QString Ident = QStringLiteral("0102AA570A");
   QString Form = QStringLiteral("frmVTK500");
 };
+
+// The simulated JNP 121 of firmware 02, as its window's benchmarks open it.
+inline TInfoBenchDevice Jnp121BenchDevice() {
+  return {QStringLiteral("jnp121"), 2, QStringLiteral("JNP 121 Fw 02"), QStringLiteral("0102AA121A"),
+          QStringLiteral("frmJNP121")};
+}
 
 class TVtk570BenchRig {
  public:

@@ -41,6 +41,7 @@ const QStringList& ListKeys() {
       QStringLiteral("TestBenchList"),  QStringLiteral("KLSIdList"),         QStringLiteral("PowerModIdList"),
       QStringLiteral("CustomerNameList"), QStringLiteral("TotalWarnings"),   QStringLiteral("TotalCounters"),
       QStringLiteral("OperatorWarnings"), QStringLiteral("OperatorCounters"), QStringLiteral("PowerModCounterList"),
+      QStringLiteral("ExpertList"),     QStringLiteral("SafetyList"),
   };
   return keys;
 }
@@ -308,6 +309,15 @@ bool TInfoListTables::Build(TInfoLists& lists, int gen, const TControlLookup& lo
   }
   good = AddRows(lists.PowerModCounterList, InfoListName(TInfoList::PowerModCounter), gen, lookup, errors) && good;
   FinishList(lists.PowerModCounterList);
+  return good;
+}
+
+bool TInfoListTables::BuildList(TViewListCCom& list, const QString& key, int gen, const TControlLookup& lookup,
+                                QStringList* errors) const {
+  list.Clear();
+  list.IdList.reset();
+  const bool good = AddRows(list, key, gen, lookup, errors);
+  FinishList(list);
   return good;
 }
 

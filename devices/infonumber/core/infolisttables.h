@@ -109,6 +109,10 @@ class TInfoListTables {
   // are emptied first). False, with "file:line: reason", when a row names a
   // control or part the lookup does not know; the lists are then incomplete.
   bool Build(TInfoLists& lists, int gen, const TControlLookup& lookup, QStringList* errors) const;
+  // Fills one list of a family's own (ExpertList, SafetyList) for a generation, emptied first, with its id
+  // list; false with "file:line: reason" for a row whose control or part the lookup does not know.
+  bool BuildList(TViewListCCom& list, const QString& key, int gen, const TControlLookup& lookup,
+                 QStringList* errors) const;
   // Appends the counter pairs of the maker / operator statistics; no id list.
   bool AddTotalCounterRows(TViewListCCom& list, int gen, const TControlLookup& lookup, QStringList* errors) const;
   bool AddOperatorCounterRows(TViewListCCom& list, int gen, const TControlLookup& lookup,

@@ -192,7 +192,9 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
       connect(button, &QPushButton::clicked, this, &TInfoNumberForm::BtnHWReadClick);
     else
       connect(button, &QPushButton::clicked, this, [this, job] {
-        m_core->StartListRead(job, m_family.ListReadStartMs >= 0 ? m_family.ListReadStartMs : GatedReadDelayMs);
+        if (m_core->StartListRead(job, m_family.ListReadStartMs >= 0 ? m_family.ListReadStartMs : GatedReadDelayMs) &&
+            ListReadStarted)
+          ListReadStarted(job);
       });
   }
   for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
@@ -553,6 +555,7 @@ void TInfoNumberForm::WriteClick(int job) {
   TViewListCCom* list = spec ? m_core->List(spec->List) : nullptr;
   if (!list || m_core->State(job) != TInfoJobState::Idle || !Online()) return;
   list->ReadControls();
+  if (ControlsRead) ControlsRead(job, *list);
   // Nothing goes out unless every value is within its limits.
   for (int i = 0; i < list->Count(); ++i) {
     const TViewItemCCom* item = (*list)[i];

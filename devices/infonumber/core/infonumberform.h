@@ -117,6 +117,10 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::function<void(bool online)> WarningRows;
   // Asked before the window closes: true keeps it open for now (it closes itself later).
   std::function<bool()> CloseGuard;
+  // A list job's read has started from its read button (its telegrams come after the start delay).
+  std::function<void(int job)> ListReadStarted;
+  // A list job's write has read its controls into the list (before the limits are checked).
+  std::function<void(int job, TViewListCCom& list)> ControlsRead;
   // Before a list job's write goes out (values within limits, changed): false stops it.
   std::function<bool(int job)> WriteRules;
   TParameterPage& ParameterPage() { return *m_params; }

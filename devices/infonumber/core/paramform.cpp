@@ -172,6 +172,10 @@ QString TParamControls::Text(const QString& control, int row) const {
   return ControlText(w).value_or(QString());
 }
 
+bool TParamControls::Checked(const QString& box, int part) const {
+  return ControlChecked(m_controls->Find(box, part)).value_or(false);
+}
+
 void TParamControls::SetText(const QString& control, int row, const QString& text) {
   if (row >= 0) {
     if (auto* group = qobject_cast<TEditGroup*>(m_controls->Control(control))) group->SetEditText(row, text);

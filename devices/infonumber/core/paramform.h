@@ -55,6 +55,8 @@ class IParamForm {
   virtual void SetText(const QString& control, int row, const QString& text) = 0;
   // The caption a label shows.
   virtual QString Caption(const QString& label) const = 0;
+  // Whether a check box (or box part of a check group) is ticked; false for no box.
+  virtual bool Checked(const QString& box, int part = -1) const = 0;
 
   // The window caption's variant codes ("C0", "F1", "H0", "505", ...).
   virtual bool CaptionHas(const QString& code) const = 0;
@@ -114,6 +116,7 @@ class TParamControls final : public IParamForm {
   QString Text(const QString& control, int row = -1) const override;
   void SetText(const QString& control, int row, const QString& text) override;
   QString Caption(const QString& label) const override;
+  bool Checked(const QString& box, int part = -1) const override;
   bool CaptionHas(const QString& code) const override { return WindowCaption.contains(code); }
   int FirmwareGen() const override { return Gen; }
   int Language() const override { return Lang; }

@@ -5,6 +5,7 @@
 #include "core/langtexts.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/jnp121/jnp121family.h"
+#include "devices/infonumber/jnp121/jnp121params.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 
@@ -40,12 +41,10 @@ TfrmJNP121::TfrmJNP121(const TWindowContext& context, QWidget* parent)
   // minutes, so the page is read back and the user is told.
   Core().AccessRefused = [this](const QList<QPair<int, TInfoAction>>& waited) {
     if (!waited.contains(QPair<int, TInfoAction>(jnp121::SafetyJob, TInfoAction::Write))) return;
-    if (auto* read = qobject_cast<QPushButton*>(Control(QStringLiteral("BtnFSRead"))))
-      read->click();
-    else
-      Core().StartListRead(jnp121::SafetyJob, Family().ListReadStartMs);
+    if (auto* read = qobject_cast<QPushButton*>(Control(QStringLiteral("BtnFSRead")))) read->click();
     Message(jnp121::SafetyTimeoutText(Language == LangGerman));
   };
+  m_params = new TJnpParamPages(*this);
   SetButtonsForAccessLevel(Online() ? OnlineButtons : OfflineButtons);
   if (Online()) Core().StartTransfer(m_variantRole, VariantReadDelayMs);
 }

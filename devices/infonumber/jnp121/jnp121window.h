@@ -7,6 +7,8 @@
 #include "devices/infonumber/core/infonumberform.h"
 #include "devices/infonumber/jnp121/jnp121firmware.h"
 
+class TJnpParamPages;
+
 class TfrmJNP121 final : public TInfoNumberForm {
   Q_OBJECT
  public:
@@ -18,6 +20,8 @@ class TfrmJNP121 final : public TInfoNumberForm {
   const TJnpFirmware& Firmware() const { return m_firmware; }
   // The caption the window had before its variant was known (the scan's name).
   const QString& EntryName() const { return m_name; }
+  // The expert and safety pages.
+  TJnpParamPages& Params() { return *m_params; }
 
  private:
   // A variant value read (at opening or as a write's step): the caption and the variant's rules when it is
@@ -28,4 +32,5 @@ class TfrmJNP121 final : public TInfoNumberForm {
   TJnpFirmware m_firmware;
   QString m_name;
   int m_variantRole = -1;
+  TJnpParamPages* m_params = nullptr;  // a child of the window
 };

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "bus/chipcomcrc.h"
+#include "core/accesscodes.h"
 #include "core/viewlistccom.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/jnp121/jnp121family.h"
@@ -23,6 +24,18 @@ constexpr int HWPage = 6;
 
 inline QByteArray Crc(const char* hex) {
   QByteArray t = QByteArray::fromHex(hex);
+  ChipComAppendCrc(nullptr, t);
+  return t;
+}
+
+// The access request [06][12][level][00][code] with the fixed code of the level.
+inline QByteArray FixedAccessRequest(int level) {
+  const quint16 code = FixedAccessCode(level).value_or(0);
+  QByteArray t = QByteArray::fromHex("0612");
+  t.append(char(level));
+  t.append(char(0));
+  t.append(char(code >> 8));
+  t.append(char(code & 0xFF));
   ChipComAppendCrc(nullptr, t);
   return t;
 }

@@ -164,11 +164,7 @@ class TestJnp121Window : public QObject {
     QVERIFY(cells.first().Matches);
     QVERIFY(cells.first().Value <= 0xFF);
 
-    const quint16 code = FixedAccessCode(100).value();
-    QByteArray access = QByteArray::fromHex("06126400");
-    access.append(char(code >> 8));
-    access.append(char(code & 0xFF));
-    ChipComAppendCrc(nullptr, access);
+    const QByteArray access = FixedAccessRequest(100);
     const TCComInfoValue hw[] = {{3874, 121}};
     const TCComInfoValue cell[] = {{jnp121::HWCell, cells.first().Value}};
     QList<QByteArray> sent = w.Rig->Sim()->Requests();

@@ -108,7 +108,7 @@ class TestVtk5xxHistory : public QObject {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("pieces");
     QTest::addRow("telegram size 20") << QString() << 10;
-    QTest::addRow("telegram size 16") << u"telsize=16"_s << 13;
+    QTest::addRow("telegram size 16") << u"telsize=16@04900004"_s << 13;
   }
   void readTenRecords() {
     QFETCH(QString, fault);

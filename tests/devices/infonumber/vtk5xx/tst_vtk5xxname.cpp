@@ -168,7 +168,7 @@ class TestVtk5xxName : public QObject {
     // The device took the piece; its answer lost a byte.
     QTest::addRow("piece answered short") << u"short@0FA10005"_s << u"Error during data transfer!"_s << 1
                                           << Block("Halle 3");
-    QTest::addRow("fewer bytes taken") << u"accept=5:3"_s << QString() << 1 << Block("Halle 3");
+    QTest::addRow("fewer bytes taken") << u"accept=5:3@0FA10005"_s << QString() << 1 << Block("Halle 3");
     QTest::addRow("none taken") << u"accept=0:5@0FA1000500"_s << u"Error during data transfer!"_s << 1 << Block("Kessel 1");
   }
   void failures() {

@@ -149,6 +149,39 @@ QByteArray CComBlockWrite(quint16 block, quint16 offset, QByteArrayView bytes) {
   return Telegram(K10_1_BLOCK_WRITE, data);
 }
 
+namespace {
+
+void AppendAddress(QByteArray& t, quint32 address) {
+  t.append(char(quint8(address >> 16)));
+  t.append(char(quint8(address >> 8)));
+  t.append(char(quint8(address)));
+}
+
+}  // namespace
+
+QByteArray CComK15Read(int area, int count, quint32 address) {
+  if (area >= CComK15Areas || count < 1 || count > CComK15MaxRead || address > CComK15MaxAddress) return {};
+  QByteArray data;
+  data.append(char(area < 0 ? 0 : quint8(area)));
+  data.append(char(quint8(count)));
+  AppendAddress(data, address);
+  return Telegram(area < 0 ? K15_0_LOGICAL_READ : K15_2_PHYSICAL_READ, data);
+}
+
+QByteArray CComK15Write(int area, quint32 address, QByteArrayView bytes) {
+  const bool logical = area < 0;
+  if (area >= CComK15Areas || bytes.isEmpty() || bytes.size() > (logical ? 1 : CComK15MaxWrite) ||
+      address > CComK15MaxAddress)
+    return {};
+  QByteArray data;
+  data.append(char(logical ? 0 : quint8(area)));
+  // n: the logical service writes exactly one byte.
+  data.append(char(quint8(bytes.size())));
+  AppendAddress(data, address);
+  data.append(bytes);
+  return Telegram(logical ? K15_1_LOGICAL_WRITE : K15_3_PHYSICAL_WRITE, data);
+}
+
 quint8 CComService(const QByteArray& telegram) { return telegram.size() >= 2 ? quint8(telegram[1]) : 0; }
 
 bool CComIsProgMode(const QByteArray& telegram, bool on) {
@@ -266,6 +299,15 @@ TCComParsed<TCComBlockInfo> ParseBlockInfoReply(const QByteArray& reply) {
   if (!p.Ok()) return p;
   p.Value.Size = quint8(d[1]);
   p.Value.PieceSize = quint8(d[2]);
+  return p;
+}
+
+TCComParsed<TCComK15Reply> ParseK15Reply(const QByteArray& reply, bool read) {
+  TCComParsed<TCComK15Reply> p;
+  const QByteArray d = DataOf(reply, 1, p.Fault, p.Error);
+  if (!p.Ok()) return p;
+  p.Value.Status = quint8(read ? d.back() : d.front());
+  if (read) p.Value.Data = d.chopped(1);
   return p;
 }
 

@@ -73,6 +73,14 @@ QByteArray CComBlockInfoWrite(quint16 block);
 // K10_1_BLOCK_WRITE [7+n][A1][block hi][block lo][offset hi][offset lo][n][data 1..n], n = 1..248.
 QByteArray CComBlockWrite(quint16 block, quint16 offset, QByteArrayView data);
 
+// K15_2_PHYSICAL_READ of count (1..CComK15MaxRead) bytes of memory area
+// (0..CComK15Areas - 1) at address (0..CComK15MaxAddress); K15_0_LOGICAL_READ
+// when area is negative.
+QByteArray CComK15Read(int area, int count, quint32 address);
+// K15_3_PHYSICAL_WRITE of 1..CComK15MaxWrite bytes into area at address;
+// K15_1_LOGICAL_WRITE (exactly one byte) when area is negative.
+QByteArray CComK15Write(int area, quint32 address, QByteArrayView data);
+
 // The service byte of a request (byte 1); 0 for a telegram shorter than two bytes.
 quint8 CComService(const QByteArray& telegram);
 // True when telegram is K2_0_PROG_MODE on (or off) with or without its CRC.
@@ -158,6 +166,13 @@ TCComParsed<TCComBlockState> ParseBlockServiceReply(const QByteArray& reply, qui
 quint16 CComBlockCheckValue(const TCComBlockState& state, bool oneByte);
 // K5_READ of count numbers: exactly count values, high byte first.
 TCComParsed<QList<quint16>> ParseReadReply(const QByteArray& reply, int count);
+// A K15 reply: [len][data x (len - 2)][status] to a read, [len][status] to a
+// write; Data is empty for a write. At least the status byte, else Short.
+struct TCComK15Reply {
+  QByteArray Data;
+  quint8 Status = 0;
+};
+TCComParsed<TCComK15Reply> ParseK15Reply(const QByteArray& reply, bool read);
 // K9_0_BLOCK_INFO / K10_0_BLOCK_INFO: data bytes 2 and 3 are the block size
 // and the piece size; the reply holds at least four data bytes.
 struct TCComBlockInfo {

@@ -52,6 +52,23 @@ inline constexpr quint8 K9_1_BLOCK_READ = 0x91;
 inline constexpr quint8 K10_0_BLOCK_INFO = 0xA0;
 inline constexpr quint8 K10_1_BLOCK_WRITE = 0xA1;
 
+// Memory by address, for the laboratory: up to 15 bytes read and up to 5
+// written at a 24-bit address (A2 A1 A0, high byte first), either logical or
+// physical in one memory area (SFR, RAM, ROM, EEPROM, flash):
+//   [07][F0][00][count][A2][A1][A0]              -> [len][data x (len - 2)][status]
+//   [n+7][F1][00][01][A2][A1][A0][data x n]      -> [len][status]
+//   [07][F2][area][count][A2][A1][A0]            -> [len][data x (len - 2)][status]
+//   [n+7][F3][area][n][A2][A1][A0][data x n]     -> [len][status]
+inline constexpr quint8 K15_0_LOGICAL_READ = 0xF0;
+inline constexpr quint8 K15_1_LOGICAL_WRITE = 0xF1;
+inline constexpr quint8 K15_2_PHYSICAL_READ = 0xF2;
+inline constexpr quint8 K15_3_PHYSICAL_WRITE = 0xF3;
+inline constexpr int CComK15MaxRead = 15;
+inline constexpr int CComK15MaxWrite = 5;
+inline constexpr quint32 CComK15MaxAddress = 0xFFFFFF;
+// The memory areas of the physical services, by their type byte.
+inline constexpr int CComK15Areas = 5;  // 0 SFR, 1 RAM, 2 ROM, 3 EEPROM, 4 flash
+
 // The argument of K2_0_PROG_MODE, and the first data byte of the K2_1_GET_MODE reply.
 inline constexpr quint8 CComProgModeOn = 0xFF;
 inline constexpr quint8 CComProgModeOff = 0x00;

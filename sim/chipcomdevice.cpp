@@ -30,6 +30,7 @@ SimChipComState::SimChipComState(const SimProfile& profile)
   RegisterSimServiceCommands(*this);
   RegisterSimCoordinatorManual(*this);
   RegisterSimStatisticsClears(*this);
+  RegisterSimK15Memory(*this);
 }
 
 quint16 SimChipComState::InfoValue(quint16 number) const {

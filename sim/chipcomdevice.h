@@ -12,6 +12,7 @@
 #include "sim/processstate.h"
 #include "sim/simprofile.h"
 #include "sim/simulator.h"
+#include "sim/k15memory.h"
 #include "sim/statisticsclears.h"
 
 class SimChipComState : public SimChipComDevice {
@@ -103,6 +104,8 @@ class SimChipComState : public SimChipComDevice {
   SimServiceCommandState ServiceCommands;
   // The statistics clears (sim/statisticsclears.h).
   SimStatisticsClears StatisticsClears;
+  // Memory by address (sim/k15memory.h).
+  SimK15Memory K15;
 
   QByteArray Memory;  // 64 KiB, page << 8 | address
   // Process images set by the profile or the API (SimImageKey), see kProcessService.

@@ -1272,6 +1272,18 @@ SimServiceCommandState Simulator::ServiceCommands() const {
   SIM_LOCKED;
   return d->Device->ServiceCommands;
 }
+QByteArray Simulator::K15Bytes(int area, quint32 address, int count) const {
+  SIM_LOCKED;
+  return d->Device->K15.Read(area, address, count);
+}
+bool Simulator::SetK15Bytes(int area, quint32 address, const QByteArray& bytes) {
+  SIM_LOCKED;
+  return d->Device->K15.Write(area, address, bytes);
+}
+QList<QByteArray> Simulator::K15Telegrams() const {
+  SIM_LOCKED;
+  return d->Device->K15.Telegrams;
+}
 void Simulator::SetStatisticsClearBusy(int answers) {
   SIM_LOCKED;
   d->Device->StatisticsClears.BusyAnswers = std::max(answers, 0);

@@ -313,6 +313,11 @@ class Simulator {
   QList<QByteArray> K8Telegrams() const;  // whole, CRC included, in order
   // The device service commands taken so far.
   SimServiceCommandState ServiceCommands() const;
+  // Memory by address (sim/k15memory.h): count bytes of area (0..4) at address (empty outside the
+  // area), the same set, and every K15 request taken (whole, in order).
+  QByteArray K15Bytes(int area, quint32 address, int count) const;
+  bool SetK15Bytes(int area, quint32 address, const QByteArray& bytes);
+  QList<QByteArray> K15Telegrams() const;
   // The statistics clears (sim/statisticsclears.h): how often each answers busy before it is done, and
   // every clear and poll telegram taken (whole, in order).
   void SetStatisticsClearBusy(int answers);

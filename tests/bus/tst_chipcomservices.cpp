@@ -97,6 +97,11 @@ class TestChipComServices : public QObject {
     QTest::newRow("block write, longest")
         << CComBlockWrite(1, 0, QByteArray(248, 'x'))
         << Framed(QByteArray("FF A1 00 01 00 00 F8 " + QByteArray(248, 'x').toHex(' ')).constData());
+    QTest::newRow("memory read, EEPROM") << CComK15Read(3, 3, 0x1234) << Framed("07 F2 03 03 00 12 34");
+    QTest::newRow("memory read, logical") << CComK15Read(-1, 1, 0xABCDEF) << Framed("07 F0 00 01 AB CD EF");
+    QTest::newRow("memory write, flash")
+        << CComK15Write(4, 0x010203, Hex("01 2C")) << Framed("09 F3 04 02 01 02 03 01 2C");
+    QTest::newRow("memory write, logical") << CComK15Write(-1, 0x20, Hex("7F")) << Framed("08 F1 00 01 00 00 20 7F");
     // What no layout carries: empty, which no protocol sends.
     std::vector<quint16> sixteen(16, 1);
     const std::vector<TCComInfoValue> sixteenPairs(16);
@@ -107,6 +112,11 @@ class TestChipComServices : public QObject {
     QTest::newRow("K8 of another type") << CComK8(0x85, 0x8004) << QByteArray();
     QTest::newRow("K8 beyond one length byte")
         << CComK8(K8_COMMAND, 1, QByteArray(252, '\0')) << QByteArray();
+    QTest::newRow("memory read of 16") << CComK15Read(1, 16, 0) << QByteArray();
+    QTest::newRow("memory read beyond 24 bits") << CComK15Read(1, 1, 0x1000000) << QByteArray();
+    QTest::newRow("memory read of area 5") << CComK15Read(5, 1, 0) << QByteArray();
+    QTest::newRow("memory write of 6") << CComK15Write(1, 0, QByteArray(6, '\0')) << QByteArray();
+    QTest::newRow("memory write, logical of 2") << CComK15Write(-1, 0, Hex("01 02")) << QByteArray();
     QTest::newRow("block write of nothing") << CComBlockWrite(1, 0, {}) << QByteArray();
     QTest::newRow("block write beyond one length byte")
         << CComBlockWrite(1, 0, QByteArray(249, 'x')) << QByteArray();
@@ -197,6 +207,12 @@ class TestChipComServices : public QObject {
     QTest::newRow("block info: short") << "info" << Framed("04 00 40 10") << int(F::Short) << "";
     QTest::newRow("block read") << "piece3" << Framed("04 01 02 03") << int(F::None) << "010203";
     QTest::newRow("block read: short") << "piece3" << Framed("03 01 02") << int(F::Short) << "";
+    QTest::newRow("memory read") << "k15read" << Framed("05 0A 0B 0C 00") << int(F::None) << "0a0b0c/0";
+    QTest::newRow("memory read: status only") << "k15read" << Framed("02 01") << int(F::None) << "/1";
+    QTest::newRow("memory read: nothing") << "k15read" << Framed("01") << int(F::Short) << "";
+    QTest::newRow("memory read: cut short") << "k15read" << Hex("05 0A 0B") << int(F::Malformed) << "";
+    QTest::newRow("memory write") << "k15write" << Framed("02 03") << int(F::None) << "/3";
+    QTest::newRow("memory write: nack") << "k15write" << Hex("82") << int(F::Refused) << "";
   }
   void parsers() {
     QFETCH(QString, parser);
@@ -239,6 +255,12 @@ class TestChipComServices : public QObject {
       got = p.Fault;
       error = p.Error;
       if (p.Ok()) shown = QString::fromLatin1(p.Value.toHex());
+    }
+    if (parser.startsWith(QLatin1String("k15"))) {
+      const auto p = ParseK15Reply(reply, parser == QLatin1String("k15read"));
+      got = p.Fault;
+      error = p.Error;
+      if (p.Ok()) shown = QString::fromLatin1(p.Value.Data.toHex()) + u'/' + QString::number(p.Value.Status);
     }
     QCOMPARE(int(got), fault);
     QCOMPARE(shown, value);

@@ -4,6 +4,8 @@
 
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
+#include "tools/ccom/k15test.h"
+#include "tools/ccom/k9test.h"
 #include "tools/ccom/macadr.h"
 #include "tools/ccom/network.h"
 #include "tools/ccom/rwinfonummer.h"
@@ -37,4 +39,8 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmEEpromDyn(context); });
   registry.Register(QString::fromLatin1(TfrmSetParas::FormName),
                     [](const TWindowContext& context) { return new TfrmSetParas(context); });
+  registry.Register(QString::fromLatin1(TfrmK15Test::FormName),
+                    [](const TWindowContext& context) { return new TfrmK15Test(context); });
+  registry.Register(QString::fromLatin1(TfrmK9Test::FormName),
+                    [](const TWindowContext& context) { return new TfrmK9Test(context); });
 }

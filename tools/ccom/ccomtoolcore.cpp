@@ -1,5 +1,7 @@
 #include "tools/ccom/ccomtoolcore.h"
 
+#include <cmath>
+
 #include "core/langtexts.h"
 #include "core/prompt.h"
 #include "shell/windowcontext.h"
@@ -13,6 +15,17 @@ QString CComToolNoCommunication() {
 }
 
 QString CComToolOutOfLimits() { return LangText(QStringLiteral("IDS_7"), QStringLiteral(" Value out of limits!")); }
+
+std::optional<int> CComToolWholeNumber(const QString& text, int min, int max) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(v)) return std::nullopt;
+  const long long r = std::llround(v);
+  if (r < min || r > max) return std::nullopt;
+  return int(r);
+}
+
+void CComToolWarnOutOfLimits(const QString& what) { ShowWarning(what + CComToolOutOfLimits()); }
 
 TCComToolCore::TCComToolCore(QObject* requester, IAccessRequests* access, const QString& textKeys, QObject* parent)
     : QObject(parent), m_requester(requester), m_access(access), m_textKeys(textKeys) {

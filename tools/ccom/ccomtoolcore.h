@@ -13,6 +13,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 #include "bus/ccomconfirm.h"
 #include "bus/ccomjob.h"
@@ -93,3 +94,7 @@ class TCComToolCore : public QObject {
 QString CComToolTransferError();  // "Error during data transfer!"
 QString CComToolNoCommunication();  // "No communication to device!"
 QString CComToolOutOfLimits();  // " Value out of limits!"
+// The rounded value of text when it is a number within min..max.
+std::optional<int> CComToolWholeNumber(const QString& text, int min, int max);
+// The warning what + " Value out of limits!".
+void CComToolWarnOutOfLimits(const QString& what);

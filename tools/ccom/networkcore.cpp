@@ -8,21 +8,10 @@
 
 namespace {
 
-void OutOfLimits(const QString& what) { ShowWarning(what + CComToolOutOfLimits()); }
-
 // A block write is answered by a data telegram (the count taken).
 constexpr qint32 NetBlockWriteReplyKind = 4;
 
 quint16 WordAt(const QByteArray& t, int i) { return quint16(quint8(t[i]) << 8 | quint8(t[i + 1])); }
-
-std::optional<int> WholeNumber(const QString& text, int min, int max) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  const long long r = std::llround(v);
-  if (r < min || r > max) return std::nullopt;
-  return int(r);
-}
 
 }  // namespace
 
@@ -107,9 +96,9 @@ void TNetworkCore::accessAnswered(bool granted) {
 // ---- input ------------------------------------------------------------------------------------------
 
 std::optional<quint16> TNetworkCore::blockNumber() {
-  const std::optional<int> b = WholeNumber(Id, 0, 0xFFFF);
+  const std::optional<int> b = CComToolWholeNumber(Id, 0, 0xFFFF);
   if (!b) {
-    OutOfLimits(QStringLiteral("ID"));
+    CComToolWarnOutOfLimits(QStringLiteral("ID"));
     return std::nullopt;
   }
   m_blockNr = quint16(*b);
@@ -117,7 +106,7 @@ std::optional<quint16> TNetworkCore::blockNumber() {
 }
 
 std::optional<TCComBlockLayout> TNetworkCore::layout(const QString& size, const QString& telSize) const {
-  const std::optional<int> s = WholeNumber(size, 1, 0xFFFF), t = WholeNumber(telSize, 1, 0xFF);
+  const std::optional<int> s = CComToolWholeNumber(size, 1, 0xFFFF), t = CComToolWholeNumber(telSize, 1, 0xFF);
   if (!s || !t) return std::nullopt;
   TCComBlockLayout l;
   l.Size = quint16(*s);
@@ -131,7 +120,7 @@ bool TNetworkCore::checkAddresses(std::array<quint16, NetInfoNrs>* values) {
   for (size_t i = 0; i < edits.size(); ++i) {
     const auto packed = NetPackAddress(*edits[i].first);
     if (!packed) {
-      OutOfLimits(text(i == 0 ? "LblIPAdr" : i == 1 ? "LblSubNetAdr" : "LblGatewayAdr", edits[i].second));
+      CComToolWarnOutOfLimits(text(i == 0 ? "LblIPAdr" : i == 1 ? "LblSubNetAdr" : "LblGatewayAdr", edits[i].second));
       return false;
     }
     (*values)[2 * i] = (*packed)[0];

@@ -9,6 +9,8 @@
 #include "tools/ccom/rwinfonummer.h"
 #include "tools/editor/eepromdyn.h"
 #include "tools/setparas/setparas.h"
+#include "tools/spi/spiwindow.h"
+#include "tools/vars/varsdlg.h"
 
 static void InitToolResources() { Q_INIT_RESOURCE(toolslang); }
 
@@ -37,4 +39,8 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmEEpromDyn(context); });
   registry.Register(QString::fromLatin1(TfrmSetParas::FormName),
                     [](const TWindowContext& context) { return new TfrmSetParas(context); });
+  registry.Register(QString::fromLatin1(TVarsDlg::FormName),
+                    [](const TWindowContext& context) { return new TVarsDlg(context); });
+  registry.Register(QString::fromLatin1(TfrmSPI::FormName),
+                    [](const TWindowContext& context) { return new TfrmSPI(context); });
 }

@@ -94,6 +94,7 @@ class TstSpi : public QObject {
       QVERIFY2(QTest::qWaitFor([&] { return lab.Wire().contains(u"Y%1=%2"_s.arg(address).arg(c.Value)); }, WaitMs),
                c.Button);
       QCOMPARE(lab.Memory().Byte(SimRadi2Memory::Xram, address), c.Value);
+      QVERIFY(QTest::qWaitFor([&] { return !w->Core().CommandBusy(); }, WaitMs));
     }
     QVERIFY(QTest::qWaitFor([&] { return w->Edits[BusError]->text() == u"0"_s; }, WaitMs));
     QVERIFY(QTest::qWaitFor([&] { return w->CbbxBusError->currentIndex() == 0; }, WaitMs));
@@ -203,6 +204,7 @@ class TstSpi : public QObject {
     QTest::qWait(200);
     QCOMPARE(asked, 1);
     // Acknowledged: none.
+    rig.Sim().SetAccessLevel(255);
     w->BtnProgModeON->click();
     QVERIFY(QTest::qWaitFor([&] { return rig.Sim().ProgrammingMode(); }, WaitMs));
     QVERIFY(QTest::qWaitFor([&] { return !w->Core().ProgModeJob().Pending(); }, WaitMs));

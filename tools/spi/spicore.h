@@ -53,6 +53,8 @@ class TSpiCore : public QObject {
   bool Running() const { return m_running; }
   // The command of a button of the table (BtnResetSpiError, ...).
   bool Command(const QString& button);
+  // A command's write is under way (a click then sends nothing).
+  bool CommandBusy() const { return m_tool->Engine.Busy(m_commandPage); }
   bool ColdStart();
   bool ProgMode(bool on);
 

@@ -128,7 +128,7 @@ class TstSpi : public QObject {
 
   void pollFailures_data() {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("silence") << u"silence"_s;
+    QTest::newRow("silence") << u"silence:20"_s;  // longer than the protocol repeats an item
     QTest::newRow("other") << u"other"_s;
     QTest::newRow("disconnect") << u"disconnect=2000"_s;
   }

@@ -229,7 +229,8 @@ class TstVarsDlg : public QObject {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("recovers");
-    QTest::newRow("silence") << u"silence"_s << QStringList{u"Error during data transfer!"_s} << true;
+    // Silent for longer than the protocol repeats an item.
+    QTest::newRow("silence") << u"silence:20"_s << QStringList{u"Error during data transfer!"_s} << true;
     QTest::newRow("other") << u"other"_s << QStringList{u"Error during data transfer!"_s, u"Different protocol"_s, u"Different device"_s} << true;
     QTest::newRow("disconnect") << u"disconnect=2000"_s << QStringList{u""_s} << false;
   }
@@ -248,6 +249,7 @@ class TstVarsDlg : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return lab.Prompts.AllAnswered(); }, TVarsLabRig::WaitMs));
     QVERIFY(!w->Core().Busy());
     if (!recovers) return;
+    lab.Sim().ClearFaults();
     QTest::qWait(TEditorLabRig::HandshakeQuietMs + 200);  // the device back in idle
     QCOMPARE(Read(w, VpRam, u"labLevel_u8"_s), u"5"_s);
   }

@@ -28,7 +28,6 @@ class TstVarsTables : public QObject {
     QCOMPARE(vars->IndexTests.size(), 16);
     QCOMPARE(vars->TypeTests.size(), 14);
     QCOMPARE(vars->SfrItems, (QStringList{u"Dezimal"_s, u"Binär"_s, u"Hex"_s}));
-    QCOMPARE(vars->Addresses, (QList<quint8>{0x03, 0x13, 0x33, 0x73, 0xF3, 0x1F, 0x3F, 0x7F, 0x10, 0xF1}));
     const auto spi = LoadSpiTables(u":/tools/spitables.txt"_s, &error);
     QVERIFY2(spi, qPrintable(error));
     QCOMPARE(spi->Rows.size(), 5);
@@ -51,7 +50,6 @@ class TstVarsTables : public QObject {
     QTest::newRow("index the groups lack") << QByteArray("display;0;U8;UChar;UChar\nindex;ends;_x;3\n")
                                            << u"display index"_s;
     QTest::newRow("neither ends nor contains") << QByteArray("type;starts;_x;UChar\n") << u"expected"_s;
-    QTest::newRow("address") << QByteArray("address;3\n") << u"two hex digits"_s;
   }
   void brokenTablesAreRefused() {
     QFETCH(QByteArray, text);

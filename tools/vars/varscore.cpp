@@ -13,6 +13,7 @@
 #include "core/workdir.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
+#include "tools/editor/editorchoices.h"
 
 using namespace Qt::StringLiterals;
 
@@ -276,12 +277,12 @@ bool TVarsCore::AddressShown() const {
 
 int TVarsCore::AddressItem() const {
   if (!m_device || !m_device->BusAddr) return 0;
-  const int i = int(VarsTables().Addresses.indexOf(m_device->BusAddr->Bytes[1]));
+  const int i = int(EditorBusAddresses().indexOf(m_device->BusAddr->Bytes[1]));
   return i < 0 ? 0 : i;
 }
 
 void TVarsCore::SetAddressItem(int item) {
-  const auto& addresses = VarsTables().Addresses;
+  const auto& addresses = EditorBusAddresses();
   if (!m_device || !m_device->BusAddr || item < 0 || item >= addresses.size()) return;
   m_device->BusAddr->Bytes[1] = addresses[item];
   m_device->BusAddr->Bytes[2] = quint8(addresses[item] + 5);

@@ -17,6 +17,7 @@
 #include "core/widgets/radiogroup.h"
 #include "core/strtools.h"
 #include "shell/windowcontext.h"
+#include "tools/editor/editorchoices.h"
 #include "tools/ccom/ccomtoolwindow.h"
 
 using namespace Qt::StringLiterals;
@@ -114,7 +115,7 @@ TVarsDlg::TVarsDlg(const TWindowContext& context, QWidget* parent) : QWidget(par
   }
   RGrpAdr = Named(new RadioGroup(this), "RGrpAdr");
   QStringList addresses;
-  for (quint8 a : tables.Addresses) addresses << IntToHexBytes(a, 1) + u'H';
+  for (quint8 a : EditorBusAddresses()) addresses << IntToHexBytes(a, 1) + u'H';
   RGrpAdr->SetItems(addresses);
   RGrpAdr->setVisible(m_core->AddressShown());
   RGrpAdr->SetItemIndex(m_core->AddressItem());

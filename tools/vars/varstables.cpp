@@ -82,18 +82,11 @@ std::optional<TVarsTables> LoadVarsTables(const QString& fileName, QString* erro
       t.SfrItems << f[2];
       return {};
     }
-    if (kind == u"address"_s) {
-      bool okHex = false;
-      const uint a = f.value(1).toUInt(&okHex, 16);
-      if (f.size() != 2 || f[1].size() != 2 || !okHex) return u"\"address;<two hex digits>\" expected"_s;
-      t.Addresses << quint8(a);
-      return {};
-    }
     return u"unknown kind \"%1\""_s.arg(kind);
   });
   if (!ok) return std::nullopt;
-  if (t.Pages.size() != VarsPageCount || t.Displays.isEmpty() || t.Addresses.isEmpty()) {
-    if (error) *error = fileName + u": pages, display rows or addresses missing"_s;
+  if (t.Pages.size() != VarsPageCount || t.Displays.isEmpty()) {
+    if (error) *error = fileName + u": pages or display rows missing"_s;
     return std::nullopt;
   }
   return t;

@@ -57,12 +57,11 @@ struct TVarsTables {
   QList<TVarsNameTest> IndexTests;  // table A
   QList<TVarsNameTest> TypeTests;   // table B
   QStringList SfrItems;
-  QList<quint8> Addresses;  // the bus address choice's master addresses, by item
 };
 
 // Refused: an unknown kind, a field count that does not fit, tabs or display
 // indexes out of order, an unknown list or data type, a display index a test
-// names that the groups lack, an address that is not two hex digits.
+// names that the groups lack.
 std::optional<TVarsTables> LoadVarsTables(const QString& fileName, QString* error = nullptr);
 // The program's tables (empty if its data file were broken).
 const TVarsTables& VarsTables();

@@ -58,6 +58,11 @@ class TstSpi : public QObject {
     QVERIFY(w);
     QVERIFY2(lab.Prompts.Shown().isEmpty(), "the entry's description is taken without a question");
     QVERIFY(!w->GrpBxMenuDevice->isVisibleTo(w));  // RAdi2
+    // Every control the window's table names stands in the window under its name.
+    for (const TSpiRow& row : SpiTables().Rows)
+      for (const QString& name : {row.Edit, row.Combo})
+        if (!name.isEmpty()) QVERIFY2(w->findChild<QWidget*>(name), qPrintable(name));
+    for (const TSpiCommand& command : SpiTables().Commands) QVERIFY(w->findChild<QPushButton*>(command.Button));
     // Nothing before "Com starten".
     lab.Sim().ClearRadi2Items();
     QTest::qWait(3 * TSpiCore::PeriodMs);

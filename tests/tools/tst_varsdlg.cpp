@@ -85,6 +85,10 @@ class TstVarsDlg : public QObject {
     QVERIFY(w->PageControl1->isTabEnabled(VpBits));
     QCOMPARE(w->Controls(VpRam).NameEdit->text(), CurrentBusDevice->RamList.At(0).Name);
     QVERIFY(!w->RGrpAdr->isVisible() && !w->Core().AddressShown());  // RAdi2
+    // Every control the dialog's table names stands in the window under its name.
+    for (const TVarsPageRow& row : VarsTables().Pages)
+      for (const QString& name : {row.ListBox, row.NameEdit, row.ValueEdit, row.DisplayGroup, row.AutoTypeBox})
+        if (!name.isEmpty()) QVERIFY2(w->findChild<QWidget*>(name), qPrintable(name));
 
     // A signed word: two bytes, high byte first.
     ShowPage(w, VpXram);
@@ -141,6 +145,18 @@ class TstVarsDlg : public QObject {
     QTest::keyClick(w->Controls(VpConst).List, Qt::Key_Space);
     QTest::qWait(50);
     QCOMPARE(lab.Wire(), QStringList());
+
+    // SFR: a key in the value edit writes with the SFR letter; the hex representation shows it back.
+    ShowPage(w, VpSfr);
+    QVERIFY(w->Controls(VpSfr).NameEdit->isReadOnly());
+    w->Controls(VpSfr).NameEdit->setText(u"P1"_s);
+    lab.Sim().ClearRadi2Items();
+    lab.Prompts.ExpectInput(u"neuen Wert eingeben"_s, u"$A5"_s);
+    QTest::keyClick(w->Controls(VpSfr).ValueEdit, Qt::Key_A);
+    QVERIFY(WaitIdle(w));
+    QCOMPARE(lab.Wire(), QStringList{u"P144=165"_s});
+    w->Controls(VpSfr).Display->SetItemIndex(2);
+    QCOMPARE(Read(w, VpSfr, u"P1"_s), u"$A5"_s);
 
     // Bits: the bit address of the clicked symbol; Enter writes nothing there.
     ShowPage(w, VpBits);

@@ -13,6 +13,16 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// text as a table file in dir; its path.
+QString TableFile(const QTemporaryDir& dir, const QByteArray& text) {
+  const QString path = dir.filePath(u"t.txt"_s);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return {};
+  return path;
+}
+}  // namespace
+
 class TstVarsTables : public QObject {
   Q_OBJECT
 
@@ -55,11 +65,8 @@ class TstVarsTables : public QObject {
     QFETCH(QByteArray, text);
     QFETCH(QString, why);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"t.txt"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
+    const QString path = TableFile(dir, text);
+    QVERIFY(!path.isEmpty());
     QString error;
     QVERIFY(!LoadVarsTables(path, &error));
     QVERIFY2(error.contains(why), qPrintable(error));
@@ -75,11 +82,8 @@ class TstVarsTables : public QObject {
   void spiTablesRefuse() {
     QFETCH(QByteArray, text);
     QTemporaryDir dir;
-    const QString path = dir.filePath(u"t.txt"_s);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(text);
-    file.close();
+    const QString path = TableFile(dir, text);
+    QVERIFY(!path.isEmpty());
     QVERIFY(!LoadSpiTables(path));
   }
 

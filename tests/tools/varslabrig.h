@@ -46,10 +46,6 @@ struct TVarsLabRig {
   // The window of a menu item (null when none is open afterwards).
   template <typename T>
   T* Open(const QString& formName) {
-    QAction* item = Form->Item(QStringLiteral("mnuTool_") + formName);
-    if (!item) return nullptr;
-    item->trigger();
-    const QList<QMdiSubWindow*> frames = ToolFrames(*Form, formName);
-    return frames.isEmpty() ? nullptr : qobject_cast<T*>(frames.constFirst()->widget());
+    return OpenToolFromMenu<T>(*Form, formName);
   }
 };

@@ -32,11 +32,7 @@ TSpiCore::TSpiCore(const TWindowContext& context, QObject* requester, QObject* p
     const bool on = request.size() >= 3 && quint8(request[1]) == 0x10 && quint8(request[2]) == 0xFF;
     if (on && reply != QByteArray(1, char(CCOM_ACK)) && m_access && !m_closed) m_access->RequestAccess(m_requester);
   });
-  TEepromPageSpec spec;
-  spec.Name = u"Command"_s;
-  spec.Verify = false;
-  spec.DelayMs = CommandDelayMs;
-  m_commandPage = m_tool->Engine.AddPage(spec);
+  m_commandPage = m_tool->AddItemsPage(u"Command"_s, CommandDelayMs);
   connect(&m_tool->Engine, &TEepromJobEngine::JobEnded, this, &TSpiCore::Changed);
 
   choose(context);

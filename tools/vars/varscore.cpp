@@ -29,11 +29,7 @@ QString Text(const char* key, const char* german) {
 TVarsCore::TVarsCore(const TWindowContext& context, QObject* parent)
     : QObject(parent), m_tool(std::make_unique<TToolCore>(context, [this] { return m_closed; })) {
   m_device = CurrentBusDevice;
-  TEepromPageSpec spec;
-  spec.Name = u"Vars"_s;
-  spec.Verify = false;
-  spec.DelayMs = JobDelayMs;
-  m_enginePage = m_tool->Engine.AddPage(spec);
+  m_enginePage = m_tool->AddItemsPage(u"Vars"_s, JobDelayMs);
   connect(&m_tool->Engine, &TEepromJobEngine::ValueAnswered, this, &TVarsCore::onValue);
   connect(&m_tool->Engine, &TEepromJobEngine::JobEnded, this, [this](int, TEepromJob, bool) {
     m_job = TJob::None;
@@ -169,7 +165,8 @@ bool TVarsCore::Read() {
 
 bool TVarsCore::Write() {
   const int page = m_bound;
-  if (page != VpRam && page != VpXram && page != VpConst) return false;
+  // Bits have no editable value; the SFR value edit writes on a key only (the window's rule).
+  if (page == VpBits || page == VpRom) return false;
   if (!canStart()) return false;
   TPageState& s = at(page);
   QString answer;

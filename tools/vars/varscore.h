@@ -77,7 +77,7 @@ class TVarsCore : public QObject {
 
   // The variable in the bound page's name edit (not from "&Konstanten").
   bool Read();
-  // A new value for it (pages with an editable value: RAM, XRAM, constants).
+  // A new value for it (not from "Bits").
   bool Write();
   // The ROM ident block (addresses 239..255, letter 'C').
   bool ReadRom();

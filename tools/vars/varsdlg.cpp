@@ -167,7 +167,8 @@ bool TVarsDlg::eventFilter(QObject* watched, QEvent* e) {
       fillLists();
       return true;
     }
-    if (valueEdit && m->button() == Qt::LeftButton) {
+    // A click writes from the RAM, XRAM and constants pages; the SFR value only takes keys.
+    if (valueEdit && m->button() == Qt::LeftButton && page != VpSfr) {
       toCore();
       m_core->Write();
       return true;

@@ -2,8 +2,8 @@
 // The controller-variables dialog ("frmVarsDlg", caption the description's
 // symbol file): the pages of the dialog's table over TVarsCore, which does
 // the work. A click in a list names the symbol, a double click or Space
-// reads it, a click or key in a value edit (Enter in a list outside "Bits")
-// writes it, a right click toggles the list's order, Escape closes.
+// reads it, a click or key in a value edit (the SFR's: a key; Enter in a list
+// outside "Bits") writes it, a right click toggles the list's order, Escape closes.
 
 #include <QWidget>
 #include <array>

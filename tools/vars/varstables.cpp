@@ -1,11 +1,13 @@
 #include "tools/vars/varstables.h"
 
 #include <QRegularExpression>
+#include <QtAlgorithms>
 
 #include "core/busdevice.h"
 #include "core/func.h"
 #include "core/strtools.h"
 #include "tools/common/tablelines.h"
+#include "tools/editor/editorpvars.h"
 
 using namespace Qt::StringLiterals;
 
@@ -193,19 +195,15 @@ QString SfrText(int representation, quint8 byte, const QString& name) {
 }
 
 std::optional<TVarsBit> VarsNameBit(const QString& name) {
-  static const struct {
-    const char* Marker;
-    int Bits;
-  } markers[] = {{"_un8_b", 8}, {"_un16_b", 16}, {"_b.", 8}};
-  for (const auto& m : markers) {
-    const qsizetype at = name.indexOf(QLatin1StringView(m.Marker));
-    if (at < 0) continue;
-    static const QRegularExpression digits(u"^\\d+"_s);
-    const auto match = digits.match(name.mid(at + qsizetype(qstrlen(m.Marker))));
-    bool ok = false;
-    const int bit = match.hasMatch() ? match.captured().toInt(&ok) : -1;
-    if (!ok || bit < 0 || bit >= m.Bits) return std::nullopt;
-    return TVarsBit{bit / 8, bit % 8};
+  int bit = -1;
+  if (const auto binding = BitBinding(name)) {
+    // "_un8_b<n>" / "_un16_b<n>": the mask of a usable bit number, none without one.
+    if (binding->Mask != 0) bit = qCountTrailingZeroBits(binding->Mask);
+  } else {
+    // "_b.<n>" (and the other bit suffixes the variables know).
+    const quint16 mask = TmueC_Var::BitMaskFromName(name, 0);
+    if (mask != 0) bit = qCountTrailingZeroBits(mask);
   }
-  return std::nullopt;
+  if (bit < 0) return std::nullopt;
+  return TVarsBit{bit / 8, bit % 8};
 }

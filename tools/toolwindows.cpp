@@ -11,6 +11,8 @@
 #include "tools/ccom/rwinfonummer.h"
 #include "tools/editor/eepromdyn.h"
 #include "tools/setparas/setparas.h"
+#include "tools/spi/spiwindow.h"
+#include "tools/vars/varsdlg.h"
 
 static void InitToolResources() { Q_INIT_RESOURCE(toolslang); }
 
@@ -43,4 +45,8 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmK15Test(context); });
   registry.Register(QString::fromLatin1(TfrmK9Test::FormName),
                     [](const TWindowContext& context) { return new TfrmK9Test(context); });
+  registry.Register(QString::fromLatin1(TVarsDlg::FormName),
+                    [](const TWindowContext& context) { return new TVarsDlg(context); });
+  registry.Register(QString::fromLatin1(TfrmSPI::FormName),
+                    [](const TWindowContext& context) { return new TfrmSPI(context); });
 }

@@ -85,7 +85,8 @@ int ScriptedPrompts::MessageBox(PromptIcon, const QString&, const QString& text,
   return take(Kind::Message, text, e) ? e.answer : PbCancel;
 }
 
-bool ScriptedPrompts::InputText(const QString&, const QString& label, QString& value) {
+bool ScriptedPrompts::InputText(const QString& title, const QString& label, QString& value) {
+  m_lastInputTitle = title;
   Expectation e;
   if (!take(Kind::Input, label, e) || !e.ok) return false;
   value = e.value;

@@ -41,6 +41,8 @@ class ScriptedPrompts final : public IPromptService {
   int Pending() const { return int(m_queue.size()); }
   // The last file request seen (title, filter, default extension).
   FileDialogRequest LastFileRequest() const { return m_lastFile; }
+  // The title of the last input box seen.
+  QString LastInputTitle() const { return m_lastInputTitle; }
 
   int MessageBox(PromptIcon icon, const QString& title, const QString& text, int buttons) override;
   bool InputText(const QString& title, const QString& label, QString& value) override;
@@ -64,6 +66,7 @@ class ScriptedPrompts final : public IPromptService {
   QList<Expectation> m_queue;
   QStringList m_shown;
   FileDialogRequest m_lastFile;
+  QString m_lastInputTitle;
   IPromptService* m_previous = nullptr;
   int m_previewPages = -1;
 };

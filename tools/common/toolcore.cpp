@@ -21,6 +21,14 @@ void TToolCore::Adopt(std::shared_ptr<TBusDevice> device) {
   if (Symbols.Device()) Engine.SetLink(Symbols.Device()->BusAddr);
 }
 
+int TToolCore::AddItemsPage(const QString& name, int delayMs) {
+  TEepromPageSpec spec;
+  spec.Name = name;
+  spec.Verify = false;
+  spec.DelayMs = delayMs;
+  return Engine.AddPage(spec);
+}
+
 int TToolCore::AddBlock(const QString& name) {
   TBlockSpec b;
   b.Name = name;

@@ -39,6 +39,9 @@ class TToolCore {
   void Adopt(std::shared_ptr<TBusDevice> device);
   const std::shared_ptr<TBusDevice>& Device() const { return Symbols.Device(); }
 
+  // An engine page for the tool's own items jobs (no spans, no verification), sent delayMs ahead.
+  int AddItemsPage(const QString& name, int delayMs);
+
   // A block of the tool: its bounds are set by the tool before each job.
   int AddBlock(const QString& name);
 

@@ -51,7 +51,6 @@ QString Row(const QString& group, int row) { return group + QLatin1Char('/') + Q
 class TState : public QObject {
  public:
   explicit TState(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(StateName)); }
-  int Steps = Rq::DefaultStepsFor100;
   int CommandPage = -1;     // engine page of the restart command
   bool RestartSent = false;
   int Mismatches = 0;       // the engine's identity mismatches when the last write started
@@ -318,16 +317,16 @@ std::optional<int> NumberOfControl(const TEepromForm& form, const QString& name)
 
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
-  TState& s = StateOf(w);
   if (const std::optional<int> drive = NumberOfControl(form, QStringLiteral("EdtDriveCode")))
-    s.Steps = StepsOfDriveCode(*drive, 0, s.Steps);
+    Rq::SetStepsFor100(w, StepsOfDriveCode(*drive, 0, Rq::StepsFor100(w)));
+  const int full = Rq::StepsFor100(w);
   const std::optional<int> setPoint = NumberOfControl(form, Row(ValueRows, SetPointStepsRow));
   const std::optional<int> position = NumberOfControl(form, Row(ValueRows, PositionStepsRow));
   const std::optional<int> steps[] = {setPoint, position};
   for (int i = 0; i < 2; ++i) {
     const int at = steps[i].value_or(0);
-    form.SetText(Row(ValueRows, i), steps[i] ? Rq::PercentOfSteps(at, s.Steps) : QString());
-    form.SetText(Row(ValueRows, i + 2), steps[i] ? Rq::DegreesOfSteps(at, s.Steps) : QString());
+    form.SetText(Row(ValueRows, i), steps[i] ? Rq::PercentOfSteps(at, full) : QString());
+    form.SetText(Row(ValueRows, i + 2), steps[i] ? Rq::DegreesOfSteps(at, full) : QString());
   }
   // Modes 5 and 10 have no set point.
   const TFormControl* mode = form.Control(StatusModeBox);
@@ -450,22 +449,13 @@ void Built(TEepromWindow& w) {
 
 }  // namespace
 
-TVariant VariantOfCaption(const QString& caption, const QString&) {
-  TVariant v;
-  if (Rq::IsAnalog(caption)) v.Flags.insert(QStringLiteral("analog"));
-  v.Firmware = Rq::FwNumber(caption).value_or(0);
-  return v;
-}
-
-int StepsFor100(const TEepromWindow& window) { return StateOf(const_cast<TEepromWindow&>(window)).Steps; }
-
 TEepromWindowKind WindowKind() {
   TEepromWindowKind kind;
   kind.FormName = FormName;
   kind.DescriptionName = QStringLiteral("RQX");
   // The ident's middle varies by the device's variant: the identity items skip it.
   kind.Policy.Identity = TIdentityItems::Partial;
-  kind.VariantOfCaption = VariantOfCaption;
+  kind.VariantOfCaption = [](const QString& caption, const QString&) { return Rq::VariantOfCaption(caption); };
   kind.WriteReadsFirst = false;
   kind.TransferAllPages = QStringList{ServicePage, AnalogPage};
   kind.PageSetup = PageSetup;

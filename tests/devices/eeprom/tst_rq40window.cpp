@@ -21,6 +21,7 @@
 #include "core/widgets/ledgroup.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rq40/rq40.h"
 #include "devices/eeprom/rq40/rq40manual.h"
 #include "devices/eeprom/ui/eepromwindows.h"
@@ -143,7 +144,7 @@ class TestRq40Window : public QObject {
     QCOMPARE(window->Caption(), caption);
     QCOMPARE(Radi2Wire(*rig->Sim()).mid(0, 3),
              (QStringList{u"R%1"_s.arg(FactoryFlags), u"R%1"_s.arg(FactoryFlags + 1), u"R%1"_s.arg(FactoryFlags + 2)}));
-    QCOMPARE(Rq40::StepsFor100(*window), 2400);
+    QCOMPARE(Rq::StepsFor100(*window), 2400);
     QCOMPARE(window->findChild<QComboBox*>(u"CbBxOpMode"_s)->count(), modes);
     window->Pages()->setCurrentWidget(window->findChild<QWidget*>(ModePage));
     QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(ModePage) && Idle(window), JobWaitMs);
@@ -391,7 +392,7 @@ class TestRq40Window : public QObject {
                                             u"W%1=%2"_s.arg(FactoryFlags + 0x1F).arg(dev.ComputedChecksum(FactoryBlock))}));
     QVERIFY(writes.contains(u"S%1=2"_s.arg(FunctionCode)));
     QCOMPARE(dev.StoredChecksum(FactoryBlock), dev.ComputedChecksum(FactoryBlock));
-    QCOMPARE(Rq40::StepsFor100(*window), 1200);
+    QCOMPARE(Rq::StepsFor100(*window), 1200);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && Text(window, u"EGrpFs/0"_s) == u"1200"_s, JobWaitMs);
   }
 

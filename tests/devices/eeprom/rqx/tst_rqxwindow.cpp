@@ -18,6 +18,7 @@
 #include "core/widgets/editgroup.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/rq/rqcommission.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rqx/rqx.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
@@ -187,7 +188,7 @@ class TestRqxWindow : public QObject {
     // drive code 1: 320 steps, 160 steps are 50 % and 45°
     QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpValues/0"_s), u"50.00"_s, JobWaitMs);
     QCOMPARE(Text(window, u"EGrpValues/2"_s), u"45.00"_s);
-    QCOMPARE(Rqx::StepsFor100(*window), 320);
+    QCOMPARE(Rq::StepsFor100(*window), 320);
     QVERIFY(rig->Memory().SetSymbol(u"XCopy"_s, QByteArray("\x01\x40", 2)));
     QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpValues/1"_s), u"100.00"_s, JobWaitMs);
     QCOMPARE(Text(window, u"EGrpValues/3"_s), u"90.00"_s);

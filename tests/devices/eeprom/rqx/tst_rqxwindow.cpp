@@ -23,6 +23,7 @@
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -45,37 +46,19 @@ constexpr int FactoryBlock = 0, ServiceBlock = 1, AnalogBlock = 2;  // the profi
 const QStringList Identity{u"C239"_s, u"C240"_s, u"C241"_s, u"C242"_s, u"C245"_s, u"C246"_s, u"C247"_s};
 
 std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName) {
-  return eepromwindowtest::StartedEepromRig(profileName);
+  return rqwindowtest::StartedRig(profileName);
 }
 
-bool Idle(TEepromWindow* w) {
-  for (const QString& page : {ServicePage, AnalogPage, FactoryPage, StatisticsPage})
-    if (w->PageBusy(page)) return false;
-  return true;
-}
-
+const QStringList Pages{ServicePage, AnalogPage, FactoryPage, StatisticsPage};
+bool Idle(TEepromWindow* w) { return rqwindowtest::Idle(w, Pages); }
 // Scanned, opened, and one page read.
 TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QString& page) {
-  if (!rig.Scan()) return nullptr;
-  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
-  if (!window) return nullptr;
-  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
-  if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && Idle(window); }, JobWaitMs)) return nullptr;
-  return window;
+  return rqwindowtest::OpenAndRead(rig, {page}, Pages);
 }
-
-QString Text(TEepromWindow* w, const QString& control) {
-  const TFormControl* c = w->Form().Control(control);
-  return c ? c->Text : u"<none>"_s;
-}
-
-void SetRow(TEepromWindow* w, const QString& group, int row, const QString& text) {
-  auto* g = w->findChild<TEditGroup*>(group);
-  QVERIFY(g);
-  g->GetEdit(row)->setText(text);
-  g->GetEdit(row)->editingFinished();
-  w->Form().SetText(group + u"/"_s + QString::number(row), text);
-}
+using rqwindowtest::Item;
+using rqwindowtest::SetRow;
+using rqwindowtest::Text;
+using rqwindowtest::WritesTo;
 
 // The write items of the wire: identity reads and every item with a value.
 QStringList WritesOf(const QStringList& wire) {
@@ -84,19 +67,6 @@ QStringList WritesOf(const QStringList& wire) {
     if (item.startsWith(u'C') || item.contains(u'=')) out << item;
   return out;
 }
-
-// The writes of letter to first..first+count-1, in wire order.
-QStringList WritesTo(const QStringList& wire, QChar letter, int first, int count) {
-  QStringList out;
-  for (const QString& item : wire) {
-    if (item.isEmpty() || item.at(0) != letter || !item.contains(u'=')) continue;
-    const int address = item.mid(1, item.indexOf(u'=') - 1).toInt();
-    if (address >= first && address < first + count) out << item;
-  }
-  return out;
-}
-
-QString Item(QChar letter, int address, int value) { return u"%1%2=%3"_s.arg(letter).arg(address).arg(value); }
 
 QStringList CodeItems(int code) {
   return {Item(u'S', FunctionCode, code), Item(u'S', FunctionCheck, 0xFF - code)};

@@ -20,8 +20,8 @@
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rq40/rq40chart.h"
-#include "devices/eeprom/rq40/rq40commissioning.h"
-#include "devices/eeprom/rq40/rq40commissioningpage.h"
+#include "devices/eeprom/rq/rqcommissioning.h"
+#include "devices/eeprom/rq/rqcommissioningpage.h"
 #include "devices/eeprom/rq40/rq40files.h"
 #include "devices/eeprom/rq40/rq40presets.h"
 #include "devices/eeprom/rq40/rq40statistics.h"
@@ -188,7 +188,7 @@ bool MinAboveMax(const TEepromForm& form, const QString& group) {
 bool BeforeWrite(TEepromWindow& w, const QString& page) {
   TState& s = StateOf(w);
   // A calibration running: the factory parameters stay as they are.
-  if (const auto* c = w.findChild<TRq40Commissioning*>(); page == FactoryPage && c && c->State().Busy) return false;
+  if (const auto* c = w.findChild<Rq::TCommissioning*>(); page == FactoryPage && c && c->State().Busy) return false;
   if (page == ModePage || page == IOPage) {
     // Both pages write the parameter block through one motor stop.
     if (SharesBlockBusy(w, page)) return false;
@@ -432,7 +432,7 @@ void ShowLedCaptions(TEepromWindow& w);
 void LanguageSwitched(TEepromWindow& w) {
   ShowLedCaptions(w);
   StatisticsLanguage(w);
-  CommissioningLanguage(w);
+  Rq::CommissioningLanguage(w);
   ChartLanguage(w);
   if (QPushButton* hb = w.Button(ManualButton)) hb->setText(FormText(ManualButton, QStringLiteral("&Handbetrieb")));
 }
@@ -492,7 +492,7 @@ void LevelApplied(TEepromWindow& w) {
     report->setEnabled((w.PageReadOnce(ModePage) || w.PageReadOnce(IOPage)) && w.PageReadOnce(FactoryPage) &&
                        w.PageReadOnce(StatisticsPage));
   ApplyStatisticsButtons(w);
-  if (auto* c = w.findChild<TRq40Commissioning*>()) emit c->Changed();
+  if (auto* c = w.findChild<Rq::TCommissioning*>()) emit c->Changed();
   const TEepromJobEngine* engine = w.Engine();
   bool busy = false;
   for (int page = 0; engine && page < engine->PageCount(); ++page) busy = busy || engine->Busy(page);
@@ -510,7 +510,9 @@ void Built(TEepromWindow& w) {
   BuildStatistics(w);
   BuildPresets(w);
   BuildChart(w);
-  if (TRq40Commissioning* c = BuildCommissioningPage(w)) c->SelectValveGroup(-1);
+  if (Rq::TCommissioning* c =
+          Rq::BuildCommissioningPage(w, QStringLiteral("TbShtInbetrieb"), Rq::Rq40Commissioning()))
+    c->SelectValveGroup(-1);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
   TState& s = StateOf(w);

@@ -220,6 +220,28 @@ class TestRqxManual : public QObject {
     if (date >= 0) QCOMPARE(rig->Memory().Read('R', date + 1), 12);
   }
 
+  // Another device answering the identity of a maintenance notice's reset:
+  // the message, neither the code nor the date reached the device.
+  void faultResetOtherDevice() {
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = Open(*rig);
+    QVERIFY(window);
+    QVERIFY(rig->Memory().SetSymbol(u"F_Code"_s, QByteArray(1, char(22))));
+    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"CbBxFCode"_s)->Index, 22, JobWaitMs);
+    const int before = rig->Memory().Read('R', OpenDate);
+    Simulator& sim = *rig->Sim();
+    QVERIFY(sim.InjectFault(u"otherident"_s));
+    sim.ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"Different device"_s);
+    Click(window, u"BtnResetFCode"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered(), JobWaitMs);
+    QTest::qWait(100);
+    QCOMPARE(Writes(sim), QStringList());
+    QCOMPARE(rig->Memory().Read('R', OpenDate), before);
+    QVERIFY(Enabled(window, u"BtnResetFCode"_s));
+  }
+
   // Closing: a checked manual box asks at once; the device's manual flag
   // alone is looked at again after the wait, and asks only when it stays.
   void closeQuery_data() {

@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -20,6 +24,7 @@
 #include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rqx/rqx.h"
+#include "devices/eeprom/rqx/rqxpresets.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
@@ -315,6 +320,78 @@ class TestRqxWindow : public QObject {
     QCOMPARE(writes.mid(writes.size() - 2), CodeItems(2));
     QCOMPARE(rig->Memory().Read('R', FactoryFirst + 3), 20);
     QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpFs/1"_s), u"20"_s, JobWaitMs);
+  }
+
+  // Presets from Paras.Ini: sorted and translated; choosing one fills the mode,
+  // rows, outputs and their fault boxes (a negative mask unchecks all) and
+  // shows its mode's picture; a chosen mode among the first five without a
+  // picture says so; a read clears the preset shown (no snapshot).
+  void presets() {
+    auto rig = StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    const QString dir = rig->WorkDirectory();
+    QFile ini(dir + u"/Paras.Ini"_s);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Combo]\r\nAnzahl=2\r\n0=Std3St\r\n1=Mode03\r\n2=Unbek1\r\n"
+              "[Std3St]\r\nText=cStandard3St\r\nBA=2\r\nST1=90\r\nST3=10,5\r\nT1=2\r\n"
+              "A1_Pos=6\r\nA1_Fault=5\r\nA2_Pos=5\r\nA2_Min=20\r\nA2_Max=60\r\n"
+              "[Mode03]\r\nText=c3PunktS\r\nBA=3\r\n[Unbek1]\r\nText=cOther\r\nBA=4\r\n");
+    ini.close();
+    QImage image(QSize(4, 3), QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(dir + u"/OpMode2.jpg"_s, "JPG"));
+    TEepromWindow* window = OpenAndRead(*rig, ServicePage);
+    QVERIFY(window);
+    auto* combo = window->findChild<QComboBox*>(u"CbBxParas"_s);
+    QVERIFY(combo && combo->isEnabled());
+    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->itemText(0), u"Mode03 3-point step"_s);
+    QCOMPARE(combo->itemText(1), u"Std3St Standard 3-stage"_s);
+    Rqx::ApplyPreset(*window, 1);
+    TEepromForm& form = window->Form();
+    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 1);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"90"_s);
+    QCOMPARE(Text(window, u"EGrpNFS/2"_s), QLocale().toString(10.5));
+    QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);
+    const QList<bool> a1{true, false, true, false, false};
+    for (int b = 0; b < 5; ++b) {
+      QCOMPARE(form.Control(u"ChkGrpErrorA1_%1"_s.arg(b))->Checked, a1.at(b));
+      QVERIFY(!form.Control(u"ChkGrpErrorA2_%1"_s.arg(b))->Checked);
+    }
+    QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 5);
+    QCOMPARE(Text(window, u"EGrpMinMaxA2/1"_s), u"60"_s);
+    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(window->findChild<QLabel*>(u"Image1"_s)->pixmap().size(), QSize(4, 3));
+    rig->Prompts.ExpectMessage(u"OpMode3.jpg"_s);
+    Rqx::ApplyPreset(*window, 0);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 2);
+    QCOMPARE(combo->currentIndex(), 0);
+    QVERIFY(window->ReadPage(ServicePage));
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), JobWaitMs);
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(rig->Prompts.Shown().size(), 1);
+  }
+
+  // The line goes while the process page polls: the polls stop when the page
+  // is left, and none follows after the line is back.
+  void disconnectDuringPolls() {
+    auto rig = StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(!Text(window, u"EGrpValues/5"_s).trimmed().isEmpty(), JobWaitMs);
+    Simulator& sim = *rig->Sim();
+    QVERIFY(sim.InjectFault(u"disconnect=300"_s));
+    QTest::qWait(2 * TProcessPoller::PeriodMs);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtInbetriebnahme"_s));
+    QTest::qWait(400);
+    sim.ClearRadi2Items();
+    QTest::qWait(4 * TProcessPoller::PeriodMs + 200);
+    QVERIFY2(Radi2Wire(sim).isEmpty(), qPrintable(Radi2Wire(sim).join(u' ')));
+    sim.ClearFaults();
+    QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
   // Faults of a write and a read: the message, nothing half-written, the page free again.

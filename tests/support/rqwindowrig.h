@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "core/widgets/editgroup.h"
+#include "devices/eeprom/rq/rqcommissioning.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
 
@@ -92,6 +93,24 @@ inline QStringList WritesTo(const QStringList& wire, QChar letter, int first, in
 // "S81=1": a write of the record.
 inline QString Item(QChar letter, int address, int value) {
   return QStringLiteral("%1%2=%3").arg(letter).arg(address).arg(value);
+}
+
+// A commissioning command the device refuses (button clicked): one message,
+// nothing sent again, the button usable again.
+inline void RefusedCommandOnce(DeviceWindowRig& rig, TEepromWindow* w, const QString& button, int functionCode) {
+  auto* c = w->findChild<Rq::TCommissioning*>();
+  QVERIFY(c);
+  QVERIFY(rig.Sim()->InjectFault(QStringLiteral("refuse:1000")));
+  rig.Prompts.ExpectMessage(QStringLiteral("Error during data transfer"));
+  Click(w, button);
+  QTRY_VERIFY_WITH_TIMEOUT(rig.Prompts.AllAnswered() && !c->CommandBusy(), JobWaitMs);
+  rig.Sim()->ClearFaults();
+  rig.Sim()->ClearRadi2Items();
+  QTest::qWait(200);
+  QVERIFY(Radi2Wire(*rig.Sim()).filter(QStringLiteral("S%1=").arg(functionCode)).isEmpty());
+  QCOMPARE(rig.Prompts.Shown().size(), 1);
+  auto* b = w->findChild<QAbstractButton*>(button);
+  QVERIFY(b && b->isEnabled());
 }
 
 }  // namespace rqwindowtest

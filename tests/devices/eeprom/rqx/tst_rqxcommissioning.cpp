@@ -295,17 +295,7 @@ class TestRqxCommissioning : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
-    auto* c = window->findChild<TCommissioning*>();
-    QVERIFY(rig->Sim()->InjectFault(u"refuse:1000"_s));
-    rig->Prompts.ExpectMessage(u"Error during data transfer"_s);
-    Click(window, u"btnNullabgleich"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !c->CommandBusy(), JobWaitMs);
-    rig->Sim()->ClearFaults();
-    rig->Sim()->ClearRadi2Items();
-    QTest::qWait(200);
-    QVERIFY(Radi2Wire(*rig->Sim()).filter(u"S%1="_s.arg(FunctionCode)).isEmpty());
-    QCOMPARE(rig->Prompts.Shown().size(), 1);
-    QVERIFY(Enabled(window, u"btnNullabgleich"_s));
+    rqwindowtest::RefusedCommandOnce(*rig, window, u"btnNullabgleich"_s, FunctionCode);
     QVERIFY(Enabled(window, u"BtnRestart"_s));
   }
 };

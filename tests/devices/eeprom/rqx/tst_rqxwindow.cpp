@@ -347,6 +347,11 @@ class TestRqxWindow : public QObject {
     QCOMPARE(combo->count(), 2);
     QCOMPARE(combo->itemText(0), u"Mode03 3-point step"_s);
     QCOMPARE(combo->itemText(1), u"Std3St Standard 3-stage"_s);
+    // A language change fills the list again in its texts.
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    QCOMPARE(combo->itemText(0), u"Mode03 3Punkt-Schritt"_s);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QCOMPARE(combo->itemText(1), u"Std3St Standard 3-stage"_s);
     Rqx::ApplyPreset(*window, 1);
     TEepromForm& form = window->Form();
     QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 1);

@@ -332,10 +332,11 @@ class TestRqxWindow : public QObject {
     const QString dir = rig->WorkDirectory();
     QFile ini(dir + u"/Paras.Ini"_s);
     QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write("[Combo]\r\nAnzahl=2\r\n0=Std3St\r\n1=Mode03\r\n2=Unbek1\r\n"
+    ini.write("[Combo]\r\nAnzahl=3\r\n0=Std3St\r\n1=Mode03\r\n2=Unbek1\r\n3=Mode06\r\n"
               "[Std3St]\r\nText=cStandard3St\r\nBA=2\r\nST1=90\r\nST3=10,5\r\nT1=2\r\n"
               "A1_Pos=6\r\nA1_Fault=5\r\nA2_Pos=5\r\nA2_Min=20\r\nA2_Max=60\r\n"
-              "[Mode03]\r\nText=c3PunktS\r\nBA=3\r\n[Unbek1]\r\nText=cOther\r\nBA=4\r\n");
+              "[Mode03]\r\nText=c3PunktS\r\nBA=3\r\n[Unbek1]\r\nText=cOther\r\nBA=4\r\n"
+              "[Mode06]\r\nText=c2PunktBetr\r\nBA=6\r\n");
     ini.close();
     QImage image(QSize(4, 3), QImage::Format_RGB32);
     image.fill(Qt::blue);
@@ -344,15 +345,16 @@ class TestRqxWindow : public QObject {
     QVERIFY(window);
     auto* combo = window->findChild<QComboBox*>(u"CbBxParas"_s);
     QVERIFY(combo && combo->isEnabled());
-    QCOMPARE(combo->count(), 2);
+    QCOMPARE(combo->count(), 3);
     QCOMPARE(combo->itemText(0), u"Mode03 3-point step"_s);
-    QCOMPARE(combo->itemText(1), u"Std3St Standard 3-stage"_s);
+    QCOMPARE(combo->itemText(1), u"Mode06 2-point operation"_s);
+    QCOMPARE(combo->itemText(2), u"Std3St Standard 3-stage"_s);
     // A language change fills the list again in its texts.
     TLangTexts::Instance().SetLanguage(LangGerman);
     QCOMPARE(combo->itemText(0), u"Mode03 3Punkt-Schritt"_s);
     TLangTexts::Instance().SetLanguage(LangEnglish);
-    QCOMPARE(combo->itemText(1), u"Std3St Standard 3-stage"_s);
-    Rqx::ApplyPreset(*window, 1);
+    QCOMPARE(combo->itemText(2), u"Std3St Standard 3-stage"_s);
+    Rqx::ApplyPreset(*window, 2);
     TEepromForm& form = window->Form();
     QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 1);
     QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"90"_s);
@@ -365,8 +367,13 @@ class TestRqxWindow : public QObject {
     }
     QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 5);
     QCOMPARE(Text(window, u"EGrpMinMaxA2/1"_s), u"60"_s);
-    QCOMPARE(combo->currentIndex(), 1);
+    QCOMPARE(combo->currentIndex(), 2);
     QCOMPARE(window->findChild<QLabel*>(u"Image1"_s)->pixmap().size(), QSize(4, 3));
+    // Mode 6 has no picture and says nothing; the picture shown stays.
+    Rqx::ApplyPreset(*window, 1);
+    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 5);
+    QCOMPARE(window->findChild<QLabel*>(u"Image1"_s)->pixmap().size(), QSize(4, 3));
+    QVERIFY(rig->Prompts.Shown().isEmpty());
     rig->Prompts.ExpectMessage(u"OpMode3.jpg"_s);
     Rqx::ApplyPreset(*window, 0);
     QVERIFY(rig->Prompts.AllAnswered());

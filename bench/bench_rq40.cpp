@@ -14,7 +14,7 @@
 #include "bench/benchrig.h"
 #include "core/widgets/editgroup.h"
 #include "devices/eeprom/rq40/rq40.h"
-#include "devices/eeprom/rq40/rq40commissioning.h"
+#include "devices/eeprom/rq/rqcommissioning.h"
 #include "devices/eeprom/rq40/rq40manualwindow.h"
 #include "shell/devicetable.h"
 #include "shell/scancontroller.h"
@@ -75,7 +75,7 @@ void benchStatistics(QTextStream& out, TEepromBenchRig& rig, Rq40::TfrmRQ40_neu&
 // The milliampere display: the mean time between 50 answers.
 void benchMilliAmpDisplay(QTextStream& out, Rq40::TfrmRQ40_neu& window) {
   constexpr int kReplies = 50;
-  auto* c = window.findChild<Rq40::TRq40Commissioning*>();
+  auto* c = window.findChild<Rq::TCommissioning*>();
   QList<qint64> at;
   QElapsedTimer timer;
   timer.start();
@@ -83,7 +83,7 @@ void benchMilliAmpDisplay(QTextStream& out, Rq40::TfrmRQ40_neu& window) {
     out << "BENCH rq40_ma_display_period_ms failed: no commissioning page\n";
     return;
   }
-  const QMetaObject::Connection counting = QObject::connect(c, &Rq40::TRq40Commissioning::Changed, c, [&] {
+  const QMetaObject::Connection counting = QObject::connect(c, &Rq::TCommissioning::Changed, c, [&] {
     if (c->State().ShowSignal && !c->State().MilliAmps.isEmpty()) at << timer.nsecsElapsed();
   });
   const bool answered = c->SetShowSignal(true) && BenchWaitUntil([&] { return at.size() > kReplies; }, kWaitMs);
@@ -95,7 +95,7 @@ void benchMilliAmpDisplay(QTextStream& out, Rq40::TfrmRQ40_neu& window) {
   }
   const double mean = double(at.at(kReplies) - at.at(0)) / kReplies / 1e6;
   out << "BENCH rq40_ma_display_period_ms " << QString::number(mean, 'f', 1) << " ms (period "
-      << Rq40::TCommissionTimings::MaDisplayMs << " ms)\n";
+      << Rq::TCommissionTimings::MaDisplayMs << " ms)\n";
 }
 
 }  // namespace

@@ -75,6 +75,8 @@ struct TRigProfile {
   int Firmware = -1;
   QList<QPair<quint16, quint16>> Values;
   bool ShortBlockStatus = false;  // the block services' short status form
+  // RAdi2: how long the device waits for the next byte of a handshake before it drops it.
+  int IdleResetMs = SimOptions().IdleResetMs;
 };
 
 // A built-in ChipCom device profile at firmware fw with values set over it: what the info-number
@@ -204,6 +206,7 @@ class DeviceWindowRig {
       options.Values = profile.Values;
       options.ShortBlockStatus = profile.ShortBlockStatus;
       options.Scripts = profile.Scripts;
+      options.IdleResetMs = profile.IdleResetMs;
       m_sim = std::make_unique<Simulator>(options);
       m_main.Protocol = profile.Device == TRigDevice::Radi2 ? QStringLiteral("SCom") : QStringLiteral("CCom");
     }

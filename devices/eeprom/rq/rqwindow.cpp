@@ -8,6 +8,34 @@
 
 namespace Rq {
 
+namespace {
+
+// The steps, kept on the window by name: the hooks that run while the window
+// is being made reach them as well.
+class TSteps : public QObject {
+ public:
+  explicit TSteps(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("rqSteps")); }
+  int Steps = DefaultStepsFor100;
+};
+
+TSteps& StepsOf(const TEepromWindow& w) {
+  auto& window = const_cast<TEepromWindow&>(w);
+  if (auto* s = window.findChild<TSteps*>(QStringLiteral("rqSteps"), Qt::FindDirectChildrenOnly)) return *s;
+  return *new TSteps(&window);
+}
+
+}  // namespace
+
+TVariant VariantOfCaption(const QString& caption) {
+  TVariant v;
+  if (IsAnalog(caption)) v.Flags.insert(QStringLiteral("analog"));
+  v.Firmware = FwNumber(caption).value_or(0);
+  return v;
+}
+
+int StepsFor100(const TEepromWindow& window) { return StepsOf(window).Steps; }
+void SetStepsFor100(TEepromWindow& window, int steps) { StepsOf(window).Steps = steps; }
+
 std::optional<int> MirrorBase(const TEepromSymbols& s, const QString& mirror, const QString& eeprom, bool xram) {
   const std::optional<int> m = xram ? s.XramAddress(mirror) : s.RamAddress(mirror);
   const std::optional<int> e = s.EepromAddress(eeprom);

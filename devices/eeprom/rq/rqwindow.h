@@ -9,11 +9,21 @@
 #include <optional>
 
 #include "devices/eeprom/core/eeprombindings.h"
+#include "devices/eeprom/core/eepromvariants.h"
 
 class TEepromSymbols;
 class TEepromWindow;
 
 namespace Rq {
+
+// A family window's variant of its caption: flag "analog" for "4-20mA", the
+// firmware from the caption's last two digits (0 when they are none).
+TVariant VariantOfCaption(const QString& caption);
+
+// The steps for 100 % opening a window works with: DefaultStepsFor100 until
+// the device has told its own.
+int StepsFor100(const TEepromWindow& window);
+void SetStepsFor100(TEepromWindow& window, int steps);
 
 // mirror start - first EEPROM address of a block (the mirror a RAM, or with
 // xram an external-RAM symbol); nullopt when a symbol is missing.

@@ -20,8 +20,8 @@
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rq40/rq40chart.h"
-#include "devices/eeprom/rq40/rq40commissioning.h"
-#include "devices/eeprom/rq40/rq40commissioningpage.h"
+#include "devices/eeprom/rq/rqcommissioning.h"
+#include "devices/eeprom/rq/rqcommissioningpage.h"
 #include "devices/eeprom/rq40/rq40files.h"
 #include "devices/eeprom/rq40/rq40presets.h"
 #include "devices/eeprom/rq40/rq40statistics.h"
@@ -68,7 +68,6 @@ QString Row(const QString& group, int row) { return group + QLatin1Char('/') + Q
 class TState : public QObject {
  public:
   explicit TState(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(StateName)); }
-  int Steps = Rq::DefaultStepsFor100;
   int CommandPage = -1;     // engine page of the command jobs (motor stop, restart)
   int WaitingWrite = -1;    // engine page of the write waiting for the motor
   bool Stopped = false;     // the motor reported its stop
@@ -189,7 +188,7 @@ bool MinAboveMax(const TEepromForm& form, const QString& group) {
 bool BeforeWrite(TEepromWindow& w, const QString& page) {
   TState& s = StateOf(w);
   // A calibration running: the factory parameters stay as they are.
-  if (const auto* c = w.findChild<TRq40Commissioning*>(); page == FactoryPage && c && c->State().Busy) return false;
+  if (const auto* c = w.findChild<Rq::TCommissioning*>(); page == FactoryPage && c && c->State().Busy) return false;
   if (page == ModePage || page == IOPage) {
     // Both pages write the parameter block through one motor stop.
     if (SharesBlockBusy(w, page)) return false;
@@ -199,7 +198,7 @@ bool BeforeWrite(TEepromWindow& w, const QString& page) {
       for (int r = 0; r < rows; ++r) {
         const TFormControl* c = w.Form().Control(Row(group, r));
         if (!c || !c->Visible) continue;
-        const QString rounded = Rq::RoundPercentToSteps(c->Text, s.Steps);
+        const QString rounded = Rq::RoundPercentToSteps(c->Text, Rq::StepsFor100(w));
         if (!rounded.isEmpty()) w.Form().SetText(c->Name, rounded);
       }
     };
@@ -286,7 +285,7 @@ void AskRestart(TEepromWindow& w) {
     return;
   }
   const std::optional<quint8> high = w.Images().DeviceImage.At(*at + 1), low = w.Images().DeviceImage.At(*at + 2);
-  if (high && low) s.Steps = Rq::StepsAfterRestart(s.Steps, *high, *low);
+  if (high && low) Rq::SetStepsFor100(w, Rq::StepsAfterRestart(Rq::StepsFor100(w), *high, *low));
   const quint8 code = quint8(TFunctionCode::Restart);
   s.RestartAsked = engine->Clear(s.CommandPage, TIdentityItems::None,
                                  {{'S', quint16(fc->Code), code, true},
@@ -321,7 +320,6 @@ void JobEnded(TEepromWindow& w, int page, TEepromJob job, bool ok) {
 // --- hooks -------------------------------------------------------------------------
 
 QString AdjustCaption(TEepromWindow& w, const QString& caption) {
-  TState& s = StateOf(w);
   const std::optional<int> at = w.Symbols().EepromAddress(QStringLiteral("EEA_CONST_ANF"));
   if (!at || !TEepromJobEngine::ProtocolOpen()) return caption;
   QPointer<TEepromWindow> alive(&w);
@@ -329,7 +327,7 @@ QString AdjustCaption(TEepromWindow& w, const QString& caption) {
   const std::optional<quint8> flags = reader.Read('R', quint16(*at));
   const std::optional<quint8> high = alive ? reader.Read('R', quint16(*at + 1)) : std::nullopt;
   const std::optional<quint8> low = high && alive ? reader.Read('R', quint16(*at + 2)) : std::nullopt;
-  s.Steps = Rq::StepsAtCreation(high, low);
+  Rq::SetStepsFor100(w, Rq::StepsAtCreation(high, low));
   return Rq::CaptionWithAnalogMark(caption, flags);
 }
 
@@ -405,7 +403,7 @@ QStringList AdjustItems(const TEepromWindow& w, const TFormControl& c, QStringLi
 
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
-  const int steps = StateOf(w).Steps;
+  const int steps = Rq::StepsFor100(w);
   const bool zvn = w.Variant().Has(QStringLiteral("ZVN"));
   for (int i = 0; i < 2; ++i) {
     const TFormControl* c = form.Control(Row(QStringLiteral("EGrpSteps"), i));
@@ -434,7 +432,7 @@ void ShowLedCaptions(TEepromWindow& w);
 void LanguageSwitched(TEepromWindow& w) {
   ShowLedCaptions(w);
   StatisticsLanguage(w);
-  CommissioningLanguage(w);
+  Rq::CommissioningLanguage(w);
   ChartLanguage(w);
   if (QPushButton* hb = w.Button(ManualButton)) hb->setText(FormText(ManualButton, QStringLiteral("&Handbetrieb")));
 }
@@ -494,7 +492,7 @@ void LevelApplied(TEepromWindow& w) {
     report->setEnabled((w.PageReadOnce(ModePage) || w.PageReadOnce(IOPage)) && w.PageReadOnce(FactoryPage) &&
                        w.PageReadOnce(StatisticsPage));
   ApplyStatisticsButtons(w);
-  if (auto* c = w.findChild<TRq40Commissioning*>()) emit c->Changed();
+  if (auto* c = w.findChild<Rq::TCommissioning*>()) emit c->Changed();
   const TEepromJobEngine* engine = w.Engine();
   bool busy = false;
   for (int page = 0; engine && page < engine->PageCount(); ++page) busy = busy || engine->Busy(page);
@@ -512,7 +510,9 @@ void Built(TEepromWindow& w) {
   BuildStatistics(w);
   BuildPresets(w);
   BuildChart(w);
-  if (TRq40Commissioning* c = BuildCommissioningPage(w)) c->SelectValveGroup(-1);
+  if (Rq::TCommissioning* c =
+          Rq::BuildCommissioningPage(w, QStringLiteral("TbShtInbetrieb"), Rq::Rq40Commissioning()))
+    c->SelectValveGroup(-1);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
   TState& s = StateOf(w);
@@ -529,14 +529,10 @@ void Built(TEepromWindow& w) {
 }  // namespace
 
 TVariant VariantOfCaption(const QString& caption, const QString&) {
-  TVariant v;
-  if (Rq::IsAnalog(caption)) v.Flags.insert(QStringLiteral("analog"));
+  TVariant v = Rq::VariantOfCaption(caption);
   if (Rq::IsZvn(caption)) v.Flags.insert(QStringLiteral("ZVN"));
-  v.Firmware = Rq::FwNumber(caption).value_or(0);
   return v;
 }
-
-int StepsFor100(const TEepromWindow& window) { return StateOf(const_cast<TEepromWindow&>(window)).Steps; }
 
 TEepromWindowKind WindowKind() {
   TEepromWindowKind kind;

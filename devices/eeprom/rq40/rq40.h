@@ -40,12 +40,9 @@ struct TTimings {
   static inline int PageDelayMs = 200;
 };
 
-// The window's variant of a caption: flags "analog" and "ZVN", the firmware
-// from the caption's last two digits (0 when they are none).
+// The window's variant of a caption: the family's (Rq::VariantOfCaption)
+// and the flag "ZVN".
 TVariant VariantOfCaption(const QString& caption, const QString& ident);
-
-// The steps for 100 % the window works with (2400 until read).
-int StepsFor100(const TEepromWindow& window);
 
 // The window kind: data files, page policies, rule hooks.
 TEepromWindowKind WindowKind();

@@ -160,7 +160,7 @@ bool Linearize(TEepromWindow& w, const QString& group) {
     w.Binder().Focus(Row(group, l.FocusRow));
     return false;
   }
-  const int steps = StepsFor100(w);
+  const int steps = Rq::StepsFor100(w);
   for (int r = 0; r < l.Rows.size(); ++r) {
     const QString rounded = Rq::RoundPercentToSteps(l.Rows.at(r), steps);
     w.Form().SetText(Row(group, r), rounded.isEmpty() ? l.Rows.at(r) : rounded);

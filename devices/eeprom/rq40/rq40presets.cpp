@@ -10,6 +10,7 @@
 #include "core/langtexts.h"
 #include "core/workdir.h"
 #include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq/rqpresetcontrols.h"
 #include "devices/eeprom/rq/rqpresets.h"
 #include "devices/eeprom/rq40/rq40.h"
 #include "devices/eeprom/ui/eepromwindow.h"
@@ -40,32 +41,11 @@ TPresetState& StateOf(TEepromWindow& w) {
 
 QString Row(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
 
-void ApplyRelay(TEepromWindow& w, const Rq::TPresetRelay& r, const QString& out, const QString& comp,
-                const QString& minMax) {
-  TEepromForm& form = w.Form();
-  form.SetIndex(out, r.Function, TChangeSource::User);
-  form.SetIndex(comp, r.Compare, TChangeSource::User);
-  form.SetText(Row(minMax, 0), r.Min);
-  form.SetText(Row(minMax, 1), r.Max);
-}
-
 }  // namespace
 
 void BuildPresets(TEepromWindow& w) {
-  QBoxLayout* column = w.PageColumn(ModePage);
-  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(ModePage) : nullptr;
-  if (!column || !sheet) return;
-  auto* combo = new QComboBox(sheet);
-  combo->setObjectName(PresetCombo);
-  column->insertWidget(0, combo);
-  const Rq::TRqPresets presets(WorkDir, [](const QString& key) { return LangText(FormName + QLatin1Char('.') + key, key); });
-  combo->addItems(presets.Items());
-  combo->setCurrentIndex(-1);
-  combo->setEnabled(presets.Readable());
-  auto* picture = new QLabel(sheet);
-  picture->setObjectName(ModePicture);
-  picture->setScaledContents(true);
-  column->addWidget(picture);
+  QComboBox* combo = Rq::BuildPresetControls(w, ModePage, FormName);
+  if (!combo) return;
   QPointer<TEepromWindow> alive(&w);
   QObject::connect(combo, &QComboBox::activated, &w, [alive](int item) {
     if (alive) ApplyPreset(*alive, item);
@@ -83,8 +63,8 @@ void ApplyPreset(TEepromWindow& w, int item) {
   const TFormControl* box = form.Control(ModeBox);
   form.SetIndex(ModeBox, box ? Rq::PresetModeIndex(w.ItemsOf(*box), p.Mode) : -1, TChangeSource::User);
   for (int r = 0; r < p.Rows.size(); ++r) form.SetText(Row(ModeRows, r), p.Rows.at(r));
-  ApplyRelay(w, p.Relay1, QStringLiteral("CbBxA1out"), QStringLiteral("CbBxA1Comp"), QStringLiteral("EGrpMinMaxA1"));
-  ApplyRelay(w, p.Relay2, QStringLiteral("CbBxA2out"), QStringLiteral("CbBxA2Comp"), QStringLiteral("EGrpMinMaxA2"));
+  Rq::ApplyPresetRelay(w, p.Relay1, QStringLiteral("CbBxA1out"), QStringLiteral("CbBxA1Comp"), QStringLiteral("EGrpMinMaxA1"));
+  Rq::ApplyPresetRelay(w, p.Relay2, QStringLiteral("CbBxA2out"), QStringLiteral("CbBxA2Comp"), QStringLiteral("EGrpMinMaxA2"));
   const int f = p.Fault();
   if (f <= 0) {
     for (int b = 0; b < WarningBoxes; ++b) form.SetChecked(WarningBox + QString::number(b), false, TChangeSource::User);
@@ -110,9 +90,7 @@ void ComparePresetRecord(TEepromWindow& w) {
   combo->setCurrentIndex(current == s.PresetSet ? s.PresetSet.PresetIndex : -1);
 }
 
-void ClearPresetSelection(TEepromWindow& w) {
-  if (auto* combo = w.findChild<QComboBox*>(PresetCombo)) combo->setCurrentIndex(-1);
-}
+void ClearPresetSelection(TEepromWindow& w) { Rq::ClearPresetSelection(w); }
 
 void ShowModePicture(TEepromWindow& w) {
   TPresetState& s = StateOf(w);
@@ -120,11 +98,7 @@ void ShowModePicture(TEepromWindow& w) {
   const int index = box ? box->Index : -1;
   if (index == s.PictureIndex) return;
   s.PictureIndex = index;
-  const std::optional<int> code = Rq::ModeCodeOfIndex(index);
-  auto* picture = w.findChild<QLabel*>(ModePicture);
-  if (!code || !picture) return;
-  if (const std::optional<QImage> image = Rq::LoadModePicture(Rq::ModePictureFile(WorkDir, *code)))
-    picture->setPixmap(QPixmap::fromImage(*image));
+  if (const std::optional<int> code = Rq::ModeCodeOfIndex(index)) Rq::ShowModePicture(w, *code);
 }
 
 }  // namespace Rq40

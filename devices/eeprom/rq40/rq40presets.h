@@ -13,12 +13,14 @@
 
 #include <QString>
 
+#include "devices/eeprom/rq/rqpresetcontrols.h"
+
 class TEepromWindow;
 
 namespace Rq40 {
 
-inline const QString PresetCombo = QStringLiteral("CbBxParas");
-inline const QString ModePicture = QStringLiteral("Image1");
+using Rq::ModePicture;
+using Rq::PresetCombo;
 
 // The combo and the picture (Built); the list read from WorkDir.
 void BuildPresets(TEepromWindow& window);

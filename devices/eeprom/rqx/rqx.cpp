@@ -1,14 +1,18 @@
 #include "devices/eeprom/rqx/rqx.h"
 
+#include <QBoxLayout>
 #include <QCloseEvent>
+#include <QTabWidget>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <cmath>
 #include <QHash>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 
 #include "core/langtexts.h"
@@ -17,11 +21,15 @@
 #include "devices/eeprom/core/eepromjobs.h"
 #include "devices/eeprom/rq/funccode.h"
 #include "devices/eeprom/rq/rqcommission.h"
+#include "devices/eeprom/rq/rqcommissioning.h"
+#include "devices/eeprom/rq/rqcommissioningpage.h"
 #include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq/rqpresetcontrols.h"
 #include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rqx/rqxanalog.h"
 #include "devices/eeprom/rqx/rqxfiles.h"
 #include "devices/eeprom/rqx/rqxmanual.h"
+#include "devices/eeprom/rqx/rqxpresets.h"
 #include "devices/eeprom/rqx/rqxrules.h"
 
 namespace Rqx {
@@ -29,6 +37,7 @@ namespace Rqx {
 namespace {
 
 const QString ModeBox = QStringLiteral("CbBxOpMode");
+const QString CommissioningPage = QStringLiteral("TbShtInbetriebnahme");
 const QString StatusModeBox = QStringLiteral("cbBxBetriebsart");
 const QString ParameterSetRow = QStringLiteral("EGrpParaOrg/0");
 const QString ModeRows = QStringLiteral("EGrpNFS");
@@ -51,7 +60,6 @@ QString Row(const QString& group, int row) { return group + QLatin1Char('/') + Q
 class TState : public QObject {
  public:
   explicit TState(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(StateName)); }
-  int Steps = Rq::DefaultStepsFor100;
   int CommandPage = -1;     // engine page of the restart command
   bool RestartSent = false;
   int Mismatches = 0;       // the engine's identity mismatches when the last write started
@@ -91,6 +99,9 @@ void ApplyOutput(TEepromWindow& w, const QString& output) {
 void ShowServiceBlock(TEepromWindow& w) {
   // A code whose item the caption's list lacks shows no selection.
   Rq::ShowMode(w, ModeBox, Rq::RqxModes(), ModeItemCount(w));
+  // A read clears the preset shown.
+  Rq::ClearPresetSelection(w);
+  ShowModePicture(w, false);
   ApplyModeRows(w);
   ApplyOutput(w, QStringLiteral("1"));
   ApplyOutput(w, QStringLiteral("2"));
@@ -184,9 +195,17 @@ TRefusal FormToImage(TEepromWindow& w, const QString& page) {
   return std::nullopt;
 }
 
+// A calibration running holds the factory page: the device's zero and
+// reference points are being set.
+bool Calibrating(const TEepromWindow& w) {
+  const auto* c = w.findChild<Rq::TCommissioning*>();
+  return c && c->State().Busy;
+}
+
 bool BeforeWrite(TEepromWindow& w, const QString& page) {
   // The analog input's calibration holds the analog and factory pages.
   if ((page == AnalogPage || page == FactoryPage) && AnalogCalibrating(w)) return false;
+  if (page == FactoryPage && Calibrating(w)) return false;
   if (const TEepromJobEngine* engine = w.Engine()) StateOf(w).Mismatches = engine->IdentityMismatches();
   return true;
 }
@@ -277,6 +296,7 @@ void AfterRead(TEepromWindow& w, const QString& page) {
 
 bool BeforeRead(TEepromWindow& w, const QString& page) {
   if ((page == AnalogPage || page == FactoryPage) && AnalogCalibrating(w)) return false;
+  if (page == FactoryPage && Calibrating(w)) return false;
   if (page == AnalogPage) {
     StateOf(w).AnalogModeCode = -1;
     ShowAnalogGroups(w);
@@ -293,8 +313,10 @@ void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource so
     if (control == QLatin1String("CHkBxE1Hand") || control == QLatin1String("chkBxE2Hand"))
       return manual->InputBoxClicked();
   }
-  if (control == ModeBox)
+  if (control == ModeBox) {
+    ShowModePicture(w, source == TChangeSource::User);
     ApplyModeRows(w);
+  }
   else if (control == QLatin1String("CbBxA1out"))
     ApplyOutput(w, QStringLiteral("1"));
   else if (control == QLatin1String("CbBxA2out"))
@@ -318,16 +340,22 @@ std::optional<int> NumberOfControl(const TEepromForm& form, const QString& name)
 
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
-  TState& s = StateOf(w);
   if (const std::optional<int> drive = NumberOfControl(form, QStringLiteral("EdtDriveCode")))
-    s.Steps = StepsOfDriveCode(*drive, 0, s.Steps);
+    Rq::SetStepsFor100(w, StepsOfDriveCode(*drive, 0, Rq::StepsFor100(w)));
+  const int full = Rq::StepsFor100(w);
   const std::optional<int> setPoint = NumberOfControl(form, Row(ValueRows, SetPointStepsRow));
   const std::optional<int> position = NumberOfControl(form, Row(ValueRows, PositionStepsRow));
   const std::optional<int> steps[] = {setPoint, position};
   for (int i = 0; i < 2; ++i) {
     const int at = steps[i].value_or(0);
-    form.SetText(Row(ValueRows, i), steps[i] ? Rq::PercentOfSteps(at, s.Steps) : QString());
-    form.SetText(Row(ValueRows, i + 2), steps[i] ? Rq::DegreesOfSteps(at, s.Steps) : QString());
+    form.SetText(Row(ValueRows, i), steps[i] ? Rq::PercentOfSteps(at, full) : QString());
+    form.SetText(Row(ValueRows, i + 2), steps[i] ? Rq::DegreesOfSteps(at, full) : QString());
+  }
+  // The position bar: the position's percent, rounded.
+  if (auto* bar = w.findChild<QProgressBar*>(QStringLiteral("PrgBarStellung"))) {
+    const TFormControl* percent = form.Control(Row(ValueRows, 1));
+    const std::optional<double> v = percent ? NumberOfText(percent->Text) : std::nullopt;
+    if (v) bar->setValue(qBound(0, int(std::nearbyint(*v)), 100));
   }
   // Modes 5 and 10 have no set point.
   const TFormControl* mode = form.Control(StatusModeBox);
@@ -410,15 +438,37 @@ void LevelApplied(TEepromWindow& w) {
     all->setEnabled(w.PageReadOnce(ServicePage) && w.PageReadOnce(StatisticsPage));
   if (TRqxManual* manual = TRqxManual::Of(w)) manual->Apply();
   ApplyAnalogAids(w);
+  if (auto* c = w.findChild<Rq::TCommissioning*>()) emit c->Changed();
+}
+
+void LanguageSwitched(TEepromWindow& w) {
+  Rq::CommissioningLanguage(w);
+  PresetsLanguage(w);
+}
+
+// The position bar of the process page (0..100 %).
+void BuildPositionBar(TEepromWindow& w) {
+  QBoxLayout* column = w.PageColumn(QStringLiteral("TbShtBurner"));
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(QStringLiteral("TbShtBurner")) : nullptr;
+  if (!column || !sheet) return;
+  auto* bar = new QProgressBar(sheet);
+  bar->setObjectName(QStringLiteral("PrgBarStellung"));
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  column->addWidget(bar);
 }
 
 void Built(TEepromWindow& w) {
+  BuildPositionBar(w);
   new TRqxManual(w);
   auto* filter = new TNumberFilter(w);
   for (const QString& name : NumberEdits)
     if (QWidget* edit = w.Binder().Widget(name)) edit->installEventFilter(filter);
   // After the number filter: the analog page's redraw keys see every key first.
   BuildAnalogAids(w);
+  BuildPresets(w);
+  if (Rq::TCommissioning* c = Rq::BuildCommissioningPage(w, CommissioningPage, Rq::RqxCommissioning()))
+    c->SelectValveGroup(-1);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
   TState& s = StateOf(w);
@@ -450,22 +500,13 @@ void Built(TEepromWindow& w) {
 
 }  // namespace
 
-TVariant VariantOfCaption(const QString& caption, const QString&) {
-  TVariant v;
-  if (Rq::IsAnalog(caption)) v.Flags.insert(QStringLiteral("analog"));
-  v.Firmware = Rq::FwNumber(caption).value_or(0);
-  return v;
-}
-
-int StepsFor100(const TEepromWindow& window) { return StateOf(const_cast<TEepromWindow&>(window)).Steps; }
-
 TEepromWindowKind WindowKind() {
   TEepromWindowKind kind;
   kind.FormName = FormName;
   kind.DescriptionName = QStringLiteral("RQX");
   // The ident's middle varies by the device's variant: the identity items skip it.
   kind.Policy.Identity = TIdentityItems::Partial;
-  kind.VariantOfCaption = VariantOfCaption;
+  kind.VariantOfCaption = [](const QString& caption, const QString&) { return Rq::VariantOfCaption(caption); };
   kind.WriteReadsFirst = false;
   kind.TransferAllPages = QStringList{ServicePage, AnalogPage};
   kind.PageSetup = PageSetup;
@@ -479,6 +520,7 @@ TEepromWindowKind WindowKind() {
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
   kind.LevelApplied = LevelApplied;
+  kind.LanguageSwitched = LanguageSwitched;
   kind.PageShown = PageShown;
   // A file per page and the save-all file; no complete parameter file.
   kind.SaveButton.clear();

@@ -35,14 +35,6 @@ struct TTimings {
   static inline int CloseWaitMs = 1000;
 };
 
-// The window's variant of a caption: flag "analog", the firmware from the
-// caption's last two digits (0 when they are none).
-TVariant VariantOfCaption(const QString& caption, const QString& ident);
-
-// The steps for 100 % the window works with (2400 until the status poll
-// gives the drive code).
-int StepsFor100(const TEepromWindow& window);
-
 // The window kind: data files, page policies, rule hooks.
 TEepromWindowKind WindowKind();
 

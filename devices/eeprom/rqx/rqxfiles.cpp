@@ -13,6 +13,7 @@
 #include "devices/eeprom/core/eepromjobs.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq/rqpresetcontrols.h"
 #include "devices/eeprom/rqx/rqx.h"
 #include "devices/eeprom/rqx/rqxanalog.h"
 #include "devices/eeprom/rqx/rqxrules.h"
@@ -346,6 +347,8 @@ bool LoadGroupFile(TEepromWindow& w, const QString& group, const QString& fileNa
     return false;
   }
   if (*kind == TFileKind::Analog) DrawCharacteristics(w);
+  // A loaded adjustable file is no longer the preset shown.
+  if (*kind == TFileKind::Service) Rq::ClearPresetSelection(w);
   return true;
 }
 

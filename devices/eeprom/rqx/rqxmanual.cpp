@@ -6,6 +6,7 @@
 #include "core/langtexts.h"
 #include "devices/eeprom/rq/funccode.h"
 #include "devices/eeprom/rq/rqcommission.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rqx/rqx.h"
 #include "devices/eeprom/rqx/rqxrules.h"
 #include "devices/eeprom/ui/eepromwindow.h"
@@ -162,7 +163,7 @@ void TRqxManual::StepPosition(bool up) {
   const TResolution r = !resolution || resolution->Index == 1 ? TResolution::Medium
                         : resolution->Index == 2               ? TResolution::Coarse
                                                                : TResolution::Fine;
-  if (const std::optional<QString> text = StepPercentText(edit->Text, r, up, StepsFor100(m_window))) {
+  if (const std::optional<QString> text = StepPercentText(edit->Text, r, up, Rq::StepsFor100(m_window))) {
     form.SetText(PositionEdit, *text);
     m_window.Binder().ShowAll();
   }
@@ -174,7 +175,7 @@ void TRqxManual::DriveToPosition() {
   const std::optional<int> xext = ram("XEXT");
   TEepromJobEngine* engine = m_window.Engine();
   if (!edit || !xext || !m_positionUsable || !engine || engine->Busy(m_positionPage)) return;
-  const std::optional<TPositionCommand> command = PositionCommand(edit->Text, StepsFor100(m_window));
+  const std::optional<TPositionCommand> command = PositionCommand(edit->Text, Rq::StepsFor100(m_window));
   if (!command) return;
   form.SetText(PositionEdit, command->Text);
   m_window.Binder().ShowAll();

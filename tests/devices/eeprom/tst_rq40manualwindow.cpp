@@ -22,6 +22,7 @@
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -50,7 +51,7 @@ struct TOpened {
 // reads through.
 TOpened Open(const QString& profile, int handAuto = 0) {
   TOpened o;
-  o.Rig = eepromwindowtest::StartedEepromRig(profile);
+  o.Rig = rqwindowtest::StartedRig(profile);
   if (!o.Rig || !o.Rig->Scan()) return o;
   o.Rq40 = WindowOf(o.Rig->OpenDeviceWindow());
   QPushButton* hb = o.Rq40 ? o.Rq40->Button(u"BtnHB"_s) : nullptr;
@@ -287,7 +288,7 @@ class TestRq40ManualWindow : public QObject {
 
   // Without an RQ 40 window: offline, the usual full travel, nothing sent.
   void withoutRq40Window() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
     QVERIFY(rig);
     QVERIFY(!RQ40WindowHandle);
     QMdiSubWindow* sub = rig->OpenToolWindow(ManualForm, u"RQ 40"_s);

@@ -21,12 +21,14 @@
 #include "core/widgets/ledgroup.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rq40/rq40.h"
 #include "devices/eeprom/rq40/rq40manual.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -52,37 +54,17 @@ using eepromwindowtest::WindowOf;
 std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName, int motorStopPolls = 1) {
   SimScriptOptions scripts;
   scripts.MotorStopPolls = motorStopPolls;
-  return eepromwindowtest::StartedEepromRig(profileName, scripts);
+  return rqwindowtest::StartedRig(profileName, scripts);
 }
 
-bool Idle(TEepromWindow* w) {
-  for (const QString& page : {ModePage, IOPage, FactoryPage})
-    if (w->PageBusy(page)) return false;
-  return true;
-}
-
+const QStringList Pages{ModePage, IOPage, FactoryPage};
+bool Idle(TEepromWindow* w) { return rqwindowtest::Idle(w, Pages); }
 // Scanned, opened, and one page read.
 TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QString& page) {
-  if (!rig.Scan()) return nullptr;
-  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
-  if (!window) return nullptr;
-  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
-  if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && Idle(window); }, JobWaitMs)) return nullptr;
-  return window;
+  return rqwindowtest::OpenAndRead(rig, {page}, Pages);
 }
-
-QString Text(TEepromWindow* w, const QString& control) {
-  const TFormControl* c = w->Form().Control(control);
-  return c ? c->Text : u"<none>"_s;
-}
-
-void SetRow(TEepromWindow* w, const QString& group, int row, const QString& text) {
-  auto* g = w->findChild<TEditGroup*>(group);
-  QVERIFY(g);
-  g->GetEdit(row)->setText(text);
-  g->GetEdit(row)->editingFinished();
-  w->Form().SetText(group + u"/"_s + QString::number(row), text);
-}
+using rqwindowtest::SetRow;
+using rqwindowtest::Text;
 
 // The items of the wire from the first one that is not a read of the page or a poll.
 QStringList WritesOf(const QStringList& wire) {
@@ -94,13 +76,7 @@ QStringList WritesOf(const QStringList& wire) {
 
 // How many writes of letter go to first..first+count-1.
 int WritesTo(const QStringList& wire, QChar letter, int first, int count) {
-  int n = 0;
-  for (const QString& item : wire) {
-    if (item.isEmpty() || item.at(0) != letter || !item.contains(u'=')) continue;
-    const int address = item.mid(1, item.indexOf(u'=') - 1).toInt();
-    if (address >= first && address < first + count) ++n;
-  }
-  return n;
+  return int(rqwindowtest::WritesTo(wire, letter, first, count).size());
 }
 
 }  // namespace
@@ -143,7 +119,7 @@ class TestRq40Window : public QObject {
     QCOMPARE(window->Caption(), caption);
     QCOMPARE(Radi2Wire(*rig->Sim()).mid(0, 3),
              (QStringList{u"R%1"_s.arg(FactoryFlags), u"R%1"_s.arg(FactoryFlags + 1), u"R%1"_s.arg(FactoryFlags + 2)}));
-    QCOMPARE(Rq40::StepsFor100(*window), 2400);
+    QCOMPARE(Rq::StepsFor100(*window), 2400);
     QCOMPARE(window->findChild<QComboBox*>(u"CbBxOpMode"_s)->count(), modes);
     window->Pages()->setCurrentWidget(window->findChild<QWidget*>(ModePage));
     QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(ModePage) && Idle(window), JobWaitMs);
@@ -391,7 +367,7 @@ class TestRq40Window : public QObject {
                                             u"W%1=%2"_s.arg(FactoryFlags + 0x1F).arg(dev.ComputedChecksum(FactoryBlock))}));
     QVERIFY(writes.contains(u"S%1=2"_s.arg(FunctionCode)));
     QCOMPARE(dev.StoredChecksum(FactoryBlock), dev.ComputedChecksum(FactoryBlock));
-    QCOMPARE(Rq40::StepsFor100(*window), 1200);
+    QCOMPARE(Rq::StepsFor100(*window), 1200);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && Text(window, u"EGrpFs/0"_s) == u"1200"_s, JobWaitMs);
   }
 

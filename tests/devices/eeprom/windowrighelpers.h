@@ -30,14 +30,16 @@ inline void SetUpEepromWindowTests() {
 }
 
 // A simulated EEPROM device by profile over a pseudo-terminal (its command scripts answering as scripts
-// says), its symbol file in the rig's working folder, the protocol open and the library's windows
+// says, dropping a handshake after idleResetMs without a byte), its symbol file in the rig's working folder, the protocol open and the library's windows
 // registered; null (with the reason warned) when it did not start.
 inline std::unique_ptr<DeviceWindowRig> StartedEepromRig(const QString& profileName,
-                                                         const SimScriptOptions& scripts = {}) {
+                                                         const SimScriptOptions& scripts = {},
+                                                         int idleResetMs = SimOptions().IdleResetMs) {
   TRigProfile profile;
   profile.Device = TRigDevice::Radi2;
   profile.EepromDevice = profileName;
   profile.Scripts = scripts;
+  profile.IdleResetMs = idleResetMs;
   auto rig = std::make_unique<DeviceWindowRig>(profile);
   QString error;
   const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profileName, &error);

@@ -16,9 +16,10 @@
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/core/syncreader.h"
 #include "devices/eeprom/rq40/rq40.h"
-#include "devices/eeprom/rq40/rq40commissioning.h"
+#include "devices/eeprom/rq/rqcommissioning.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -26,7 +27,7 @@ namespace {
 
 using eepromwindowtest::JobWaitMs;
 using eepromwindowtest::WindowOf;
-using Rq40::TRq40Commissioning;
+using Rq::TCommissioning;
 // Addresses of the simulated RQ 40 (sim/data/eeprom/rq40-fw02.txt).
 constexpr int FunctionCode = 0x31, FunctionCheck = 0x33;
 constexpr int UserKali = 0xFB15;
@@ -35,7 +36,7 @@ std::unique_ptr<DeviceWindowRig> Rig(const QString& profile, const QList<int>& s
   SimScriptOptions scripts;
   scripts.KaliSequence = sequence;
   scripts.KaliAnalog = analog;
-  return eepromwindowtest::StartedEepromRig(profile, scripts);
+  return rqwindowtest::StartedRig(profile, scripts);
 }
 
 TEepromWindow* Open(DeviceWindowRig& rig) {
@@ -64,7 +65,7 @@ TEepromWindow* OpenShowingSignal(DeviceWindowRig& rig) {
   auto* box = window ? Widget<QCheckBox>(window, u"ChkBxShowSignal"_s) : nullptr;
   if (!box || !box->isEnabled()) return nullptr;
   box->click();
-  auto* c = window->findChild<TRq40Commissioning*>();
+  auto* c = window->findChild<TCommissioning*>();
   if (!c || !c->State().ShowSignal) return nullptr;
   auto* shown = Widget<QLineEdit>(window, u"EGrpAnalogKalib"_s);
   return QTest::qWaitFor([&] { return shown && shown->text() == u"12.3"_s; }, JobWaitMs) ? window : nullptr;
@@ -84,8 +85,8 @@ class TestRq40Commissioning : public QObject {
     Rq40::TTimings::PageDelayMs = 0;
     TSyncReader::Retries = 0;
     TProcessPoller::PeriodMs = 50;
-    Rq40::TCommissionTimings::CalibPollMs = 30;
-    Rq40::TCommissionTimings::SignalStopMs = 20;
+    Rq::TCommissionTimings::CalibPollMs = 30;
+    Rq::TCommissionTimings::SignalStopMs = 20;
   }
 
   // Valve group 1 with 20, 21, 22, 30: start, a step, the take-over, the end.
@@ -94,7 +95,7 @@ class TestRq40Commissioning : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
-    auto* c = window->findChild<TRq40Commissioning*>();
+    auto* c = window->findChild<TCommissioning*>();
     QVERIFY(c);
     Simulator& sim = *rig->Sim();
     QVERIFY(!Widget(window, u"btnCalib"_s)->isEnabled());
@@ -135,7 +136,7 @@ class TestRq40Commissioning : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
-    auto* c = window->findChild<TRq40Commissioning*>();
+    auto* c = window->findChild<TCommissioning*>();
     rig->Sim()->ClearRadi2Items();
     Click(window, u"RGrpAntrieb_0"_s);
     rig->Prompts.ExpectMessage(u"reference switch not opened"_s);
@@ -151,7 +152,7 @@ class TestRq40Commissioning : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
-    auto* c = window->findChild<TRq40Commissioning*>();
+    auto* c = window->findChild<TCommissioning*>();
     Click(window, u"RGrpAntrieb_1"_s);
     Click(window, u"btnCalib"_s);
     QTRY_VERIFY_WITH_TIMEOUT(c->State().Info == 21 && !c->CommandBusy(), JobWaitMs);
@@ -181,7 +182,7 @@ class TestRq40Commissioning : public QObject {
     QVERIFY(rig->Memory().SetSymbol(u"InfoAnalog"_s, QByteArray(1, char(123))));
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
-    auto* c = window->findChild<TRq40Commissioning*>();
+    auto* c = window->findChild<TCommissioning*>();
     rig->Sim()->ClearRadi2Items();
     rig->Prompts.ExpectMessage(at20 ? u"20 mA"_s : u"4 mA"_s, PbOk);
     rig->Prompts.ExpectMessage(message);
@@ -198,7 +199,7 @@ class TestRq40Commissioning : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = OpenShowingSignal(*rig);
     QVERIFY(window);
-    auto* c = window->findChild<TRq40Commissioning*>();
+    auto* c = window->findChild<TCommissioning*>();
     QVERIFY(rig->Memory().SetSymbol(u"InfoAnalog"_s, QByteArray(1, char(200))));
     QTRY_COMPARE_WITH_TIMEOUT(Widget<QLineEdit>(window, u"EGrpAnalogKalib"_s)->text(), u"20.0"_s, JobWaitMs);
     // A command is refused while the display runs.
@@ -221,12 +222,12 @@ class TestRq40Commissioning : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = OpenShowingSignal(*rig);
     QVERIFY(window);
-    auto* c = window->findChild<TRq40Commissioning*>();
+    auto* c = window->findChild<TCommissioning*>();
     QVERIFY(rig->Sim()->InjectFault(u"disconnect=300"_s));
     QTRY_VERIFY_WITH_TIMEOUT(!c->State().ShowSignal, JobWaitMs);
     QVERIFY(!Widget<QCheckBox>(window, u"ChkBxShowSignal"_s)->isChecked());
     rig->Sim()->ClearRadi2Items();
-    QTest::qWait(300 + 10 * Rq40::TCommissionTimings::MaDisplayMs);
+    QTest::qWait(300 + 10 * Rq::TCommissionTimings::MaDisplayMs);
     QVERIFY(Radi2Wire(*rig->Sim()).isEmpty());
     rig->Sim()->ClearFaults();
   }
@@ -237,7 +238,7 @@ class TestRq40Commissioning : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
-    auto* c = window->findChild<TRq40Commissioning*>();
+    auto* c = window->findChild<TCommissioning*>();
     Click(window, u"RGrpAntrieb_0"_s);
     Click(window, u"btnCalib"_s);
     QTRY_VERIFY_WITH_TIMEOUT(c->State().Info == 20 && !c->CommandBusy(), JobWaitMs);
@@ -255,17 +256,7 @@ class TestRq40Commissioning : public QObject {
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
-    auto* c = window->findChild<TRq40Commissioning*>();
-    QVERIFY(rig->Sim()->InjectFault(u"refuse:1000"_s));
-    rig->Prompts.ExpectMessage(u"Error during data transfer"_s);
-    Click(window, u"BtnRestart"_s);
-    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered() && !c->CommandBusy(), JobWaitMs);
-    rig->Sim()->ClearFaults();
-    rig->Sim()->ClearRadi2Items();
-    QTest::qWait(200);
-    QVERIFY(Radi2Wire(*rig->Sim()).filter(u"S%1="_s.arg(FunctionCode)).isEmpty());
-    QCOMPARE(rig->Prompts.Shown().size(), 1);
-    QVERIFY(Widget(window, u"BtnRestart"_s)->isEnabled());
+    rqwindowtest::RefusedCommandOnce(*rig, window, u"BtnRestart"_s, FunctionCode);
   }
 };
 

@@ -18,6 +18,7 @@
 #include "devices/eeprom/rq40/rq40files.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -76,7 +77,7 @@ class TestRq40Files : public QObject {
 
   // Saved, changed in the file, loaded, written: the device holds the file's value.
   void saveLoadWrite() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40a-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig);
     QVERIFY(window);
@@ -135,7 +136,7 @@ class TestRq40Files : public QObject {
   // analog window refuses a plain file; a section in no language refuses the
   // whole file and changes nothing.
   void languagesAndRefusals() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40a-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig);
     QVERIFY(window);
@@ -177,7 +178,7 @@ class TestRq40Files : public QObject {
   // the statistics were read; the road gets the window, the width and the
   // lines (the body as the golden file holds it).
   void report() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40a-fw02"_s);
     QVERIFY(rig);
     QVERIFY(rig->Scan());
     TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
@@ -205,7 +206,7 @@ class TestRq40Files : public QObject {
 
   // The older single-page files: an own mode file in German, the other window's three files.
   void olderFiles() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40a-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig);
     QVERIFY(window);
@@ -265,7 +266,7 @@ class TestRq40Files : public QObject {
 
   // The plain window takes the analog window's file.
   void plainTakesAnalog() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig);
     QVERIFY(window);

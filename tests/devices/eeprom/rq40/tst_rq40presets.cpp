@@ -20,6 +20,7 @@
 #include "devices/eeprom/rq40/rq40presets.h"
 #include "devices/eeprom/ui/curvechart.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -90,7 +91,7 @@ class TestRq40Presets : public QObject {
     QFETCH(QString, profile);
     QFETCH(int, mode21);
     QFETCH(QSize, picture);
-    auto rig = eepromwindowtest::StartedEepromRig(profile);
+    auto rig = rqwindowtest::StartedRig(profile);
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
@@ -162,7 +163,7 @@ class TestRq40Presets : public QObject {
     QFETCH(QString, changed);
     // One window for the whole table.
     if (!m_shared) {
-      m_shared = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+      m_shared = rqwindowtest::StartedRig(u"rq40-fw02"_s);
       QVERIFY(m_shared);
       m_sharedWindow = Open(*m_shared);
     }
@@ -194,7 +195,7 @@ class TestRq40Presets : public QObject {
 
   // The chart in the picture's place; a linearisation refused changes nothing, one that fits rounds to steps.
   void chart() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40a-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
@@ -221,7 +222,7 @@ class TestRq40Presets : public QObject {
 
   // Without Paras.Ini the list is empty and nothing is applied.
   void noFile() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
     QVERIFY(rig);
     QVERIFY(rig->Scan());
     TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());

@@ -16,6 +16,7 @@
 #include "devices/eeprom/rq40/rq40.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -82,7 +83,7 @@ class TestRq40Statistics : public QObject {
 
   // Counters with their low bytes, the two sums, the dates.
   void readBoth() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40a-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40a-fw02"_s);
     QVERIFY(rig);
     QVERIFY(rig->Memory().SetSymbol(u"EEA_FC_01"_s, QByteArray("\x0C\x00", 2)));
     QVERIFY(rig->Memory().SetSymbol(u"EEA_FC_08"_s, QByteArray("\x03\x00", 2)));
@@ -115,7 +116,7 @@ class TestRq40Statistics : public QObject {
 
   // The customer reset: question, identity, code 14, today's date, then the cleared counters.
   void customerReset() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAt(*rig, CustomerPage);
     QVERIFY(window);
@@ -152,7 +153,7 @@ class TestRq40Statistics : public QObject {
   void faultReset() {
     QFETCH(int, code);
     QFETCH(QStringList, writes);
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
     QVERIFY(rig);
     QVERIFY(rig->Memory().SetSymbol(u"F_Code"_s, QByteArray(1, char(code))));
     QVERIFY(rig->Scan());
@@ -170,7 +171,7 @@ class TestRq40Statistics : public QObject {
 
   // Another device at the customer reset: its message, nothing written.
   void resetOtherDevice() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAt(*rig, CustomerPage);
     QVERIFY(window);
@@ -189,7 +190,7 @@ class TestRq40Statistics : public QObject {
 
   // A silent device during a statistics read: the message, the page free again, the sums as they were.
   void silentRead() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rq40-fw02"_s);
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAt(*rig, StatisticsPage);
     QVERIFY(window);

@@ -14,6 +14,7 @@
 #include "sim/commandscripts.h"
 #include "devices/eeprom/ui/curvechart.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -54,7 +55,7 @@ class TestRqxAnalog : public QObject {
     eepromwindowtest::SetUpEepromWindowTests();
     Rqx::TTimings::PageDelayMs = 0;
     TProcessPoller::PeriodMs = 50;
-    rig = eepromwindowtest::StartedEepromRig(u"rqxa-fw01"_s);
+    rig = rqwindowtest::StartedRig(u"rqxa-fw01"_s);
     QVERIFY(rig);
     window = OpenAnalog(*rig);
     QVERIFY(window);
@@ -162,7 +163,7 @@ class TestRqxAnalog : public QObject {
     QFETCH(QString, message);
     SimScriptOptions scripts;
     scripts.KaliAnalog = result;
-    auto own = eepromwindowtest::StartedEepromRig(u"rqxa-fw01"_s, scripts);
+    auto own = rqwindowtest::StartedRig(u"rqxa-fw01"_s, scripts);
     QVERIFY(own);
     TEepromWindow* w = OpenAnalog(*own);
     QVERIFY(w);

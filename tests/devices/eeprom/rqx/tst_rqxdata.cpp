@@ -7,6 +7,7 @@
 #include "core/langtexts.h"
 #include "core/paramlines.h"
 #include "devices/eeprom/core/eepromdata.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rqx/rqx.h"
 #include "shell/langtables.h"
 #include "tests/devices/eeprom/datafilecheck.h"
@@ -88,7 +89,8 @@ class TestRqxData : public QObject {
     QFETCH(QString, profile);
     QFETCH(QString, caption);
     const TProfileBinding b = BindProfile(profile, u"frmRQX.bind"_s, [&caption](const QString& ident) {
-      return Rqx::VariantOfCaption(caption, ident);
+      Q_UNUSED(ident);
+      return Rq::VariantOfCaption(caption);
     });
     QVERIFY2(b.Error.isEmpty(), qPrintable(b.Error));
     QCOMPARE(b.Missing, QStringList());

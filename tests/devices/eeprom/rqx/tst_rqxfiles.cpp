@@ -17,6 +17,7 @@
 #include "devices/eeprom/rqx/rqx.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,22 +32,8 @@ const QString StatisticsPage = u"TbShtStatistik"_s;
 // Lines of the files (from 0): the header and an empty line, then the page's lines.
 constexpr int ServiceLines = 30, AnalogLines = 17, FactoryLines = 18, StatisticsLines = 24;
 
-TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QStringList& pages) {
-  if (!rig.Scan()) return nullptr;
-  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
-  if (!window) return nullptr;
-  for (const QString& page : pages) {
-    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
-    if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && !window->PageBusy(page); }, JobWaitMs))
-      return nullptr;
-  }
-  return window;
-}
-
-QString Text(TEepromWindow* w, const QString& control) {
-  const TFormControl* c = w->Form().Control(control);
-  return c ? c->Text : u"<none>"_s;
-}
+using rqwindowtest::OpenAndRead;
+using rqwindowtest::Text;
 
 QStringList Lines(const QString& name) {
   QStringList lines;
@@ -67,12 +54,7 @@ void SetLine(QStringList& lines, int index, const QString& value) {
   lines[index] = at < 0 ? value : lines[index].left(at + 3) + value;
 }
 
-void Click(TEepromWindow* w, const QString& button) {
-  QPushButton* b = w->findChild<QPushButton*>(button);
-  QVERIFY2(b, qPrintable(button));
-  QVERIFY2(b->isEnabled(), qPrintable(button));
-  b->click();
-}
+using rqwindowtest::Click;
 
 }  // namespace
 
@@ -125,7 +107,7 @@ class TestRqxFiles : public QObject {
     QFETCH(QString, control);
     QFETCH(QString, shown);
     QFETCH(QString, label);
-    auto rig = eepromwindowtest::StartedEepromRig(profile);
+    auto rig = rqwindowtest::StartedRig(profile);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig, {page});
     QVERIFY(window);
@@ -179,7 +161,7 @@ class TestRqxFiles : public QObject {
     QFETCH(int, line);
     QFETCH(QString, value);
     QFETCH(QString, message);
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig, {page});
     QVERIFY(window);
@@ -222,7 +204,7 @@ class TestRqxFiles : public QObject {
   void hiddenOutputRows() {
     QFETCH(QString, function);
     QFETCH(QString, shown);
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig, {ServicePage});
     QVERIFY(window);
@@ -257,7 +239,7 @@ class TestRqxFiles : public QObject {
   }
   void negativeLogic() {
     QFETCH(int, logic);
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig, {ServicePage});
     QVERIFY(window);
@@ -276,7 +258,7 @@ class TestRqxFiles : public QObject {
 
   // A bad value ends the save before the dialog; the input logic is still told.
   void badValueNotSaved() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig, {ServicePage});
     QVERIFY(window);
@@ -307,7 +289,7 @@ class TestRqxFiles : public QObject {
   void saveAll() {
     QFETCH(QString, profile);
     QFETCH(QStringList, headers);
-    auto rig = eepromwindowtest::StartedEepromRig(profile);
+    auto rig = rqwindowtest::StartedRig(profile);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig, {ServicePage});
     QVERIFY(window);

@@ -18,6 +18,7 @@
 #include "devices/eeprom/rqx/rqxmanual.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -30,7 +31,7 @@ constexpr int FunctionCode = 0x51, FunctionCheck = 0x52, Openpos = 0x29, Xext = 
 constexpr int AnaVarnik = 0xFB14;
 constexpr int OpenDate = 0x133, CycleDate = 0x130;
 
-QString Item(QChar letter, int address, int value) { return u"%1%2=%3"_s.arg(letter).arg(address).arg(value); }
+using rqwindowtest::Item;
 QStringList CodeItems(int code) { return {Item(u'S', FunctionCode, code), Item(u'S', FunctionCheck, 0xFF - code)}; }
 
 // The items with a value (the writes), in wire order.
@@ -57,14 +58,7 @@ bool Enabled(TEepromWindow* w, const QString& control) {
   return c && c->Enabled;
 }
 
-void Click(TEepromWindow* w, const QString& name) {
-  QWidget* widget = w->findChild<QWidget*>(name);
-  QVERIFY2(widget && widget->isEnabled(), qPrintable(name));
-  if (auto* box = qobject_cast<QCheckBox*>(widget))
-    box->click();
-  else if (auto* button = qobject_cast<QPushButton*>(widget))
-    button->click();
-}
+using rqwindowtest::Click;
 
 void Type(TEepromWindow* w, const QString& name, const QString& text) {
   auto* edit = w->findChild<QLineEdit*>(name);
@@ -88,7 +82,7 @@ class TestRqxManual : public QObject {
   // 100 % of 2400 steps goes out low byte first; 150 % is clamped; code 11
   // leaves and disables the controls at once.
   void drivePosition() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
@@ -136,7 +130,7 @@ class TestRqxManual : public QObject {
 
   // The position edit's keys: Up and Down step (medium: 10 steps of 2400), Enter drives.
   void positionKeys() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
@@ -158,7 +152,7 @@ class TestRqxManual : public QObject {
 
   // Code 10; E1 and E2 as bits of EB_0000; 25.0 mA as 250 tenths; code 11.
   void simulateInputs() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqxa-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqxa-fw01"_s);
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
@@ -205,7 +199,7 @@ class TestRqxManual : public QObject {
   void faultReset() {
     QFETCH(int, fault);
     QFETCH(int, date);
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);
@@ -224,6 +218,28 @@ class TestRqxManual : public QObject {
     QCOMPARE(wire.contains(u"C239"_s), date >= 0);
     if (date >= 0) QVERIFY(wire.indexOf(u"C247"_s) < wire.indexOf(CodeItems(5).first()));
     if (date >= 0) QCOMPARE(rig->Memory().Read('R', date + 1), 12);
+  }
+
+  // Another device answering the identity of a maintenance notice's reset:
+  // the message, neither the code nor the date reached the device.
+  void faultResetOtherDevice() {
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = Open(*rig);
+    QVERIFY(window);
+    QVERIFY(rig->Memory().SetSymbol(u"F_Code"_s, QByteArray(1, char(22))));
+    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"CbBxFCode"_s)->Index, 22, JobWaitMs);
+    const int before = rig->Memory().Read('R', OpenDate);
+    Simulator& sim = *rig->Sim();
+    QVERIFY(sim.InjectFault(u"otherident"_s));
+    sim.ClearRadi2Items();
+    rig->Prompts.ExpectMessage(u"Different device"_s);
+    Click(window, u"BtnResetFCode"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered(), JobWaitMs);
+    QTest::qWait(100);
+    QCOMPARE(Writes(sim), QStringList());
+    QCOMPARE(rig->Memory().Read('R', OpenDate), before);
+    QVERIFY(Enabled(window, u"BtnResetFCode"_s));
   }
 
   // Closing: a checked manual box asks at once; the device's manual flag
@@ -248,7 +264,7 @@ class TestRqxManual : public QObject {
     QFETCH(int, answer);
     QFETCH(bool, closed);
     Rqx::TTimings::CloseWaitMs = 2000;
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
     QVERIFY(rig);
     QVERIFY(rig->Scan());
     QPointer<QMdiSubWindow> sub = rig->OpenDeviceWindow();
@@ -280,7 +296,7 @@ class TestRqxManual : public QObject {
   // "Leave manual" refused by the device: told; the box follows the
   // device's flag, which still says manual, and the controls stay disabled.
   void refusedLeave() {
-    auto rig = eepromwindowtest::StartedEepromRig(u"rqx-fw01"_s);
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
     QVERIFY(rig);
     TEepromWindow* window = Open(*rig);
     QVERIFY(window);

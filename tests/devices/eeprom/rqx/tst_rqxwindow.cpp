@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -18,10 +22,13 @@
 #include "core/widgets/editgroup.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/rq/rqcommission.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rqx/rqx.h"
+#include "devices/eeprom/rqx/rqxpresets.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
+#include "tests/support/rqwindowrig.h"
 
 using namespace Qt::StringLiterals;
 
@@ -44,37 +51,19 @@ constexpr int FactoryBlock = 0, ServiceBlock = 1, AnalogBlock = 2;  // the profi
 const QStringList Identity{u"C239"_s, u"C240"_s, u"C241"_s, u"C242"_s, u"C245"_s, u"C246"_s, u"C247"_s};
 
 std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName) {
-  return eepromwindowtest::StartedEepromRig(profileName);
+  return rqwindowtest::StartedRig(profileName);
 }
 
-bool Idle(TEepromWindow* w) {
-  for (const QString& page : {ServicePage, AnalogPage, FactoryPage, StatisticsPage})
-    if (w->PageBusy(page)) return false;
-  return true;
-}
-
+const QStringList Pages{ServicePage, AnalogPage, FactoryPage, StatisticsPage};
+bool Idle(TEepromWindow* w) { return rqwindowtest::Idle(w, Pages); }
 // Scanned, opened, and one page read.
 TEepromWindow* OpenAndRead(DeviceWindowRig& rig, const QString& page) {
-  if (!rig.Scan()) return nullptr;
-  TEepromWindow* window = WindowOf(rig.OpenDeviceWindow());
-  if (!window) return nullptr;
-  window->Pages()->setCurrentWidget(window->findChild<QWidget*>(page));
-  if (!QTest::qWaitFor([&] { return window->PageReadOnce(page) && Idle(window); }, JobWaitMs)) return nullptr;
-  return window;
+  return rqwindowtest::OpenAndRead(rig, {page}, Pages);
 }
-
-QString Text(TEepromWindow* w, const QString& control) {
-  const TFormControl* c = w->Form().Control(control);
-  return c ? c->Text : u"<none>"_s;
-}
-
-void SetRow(TEepromWindow* w, const QString& group, int row, const QString& text) {
-  auto* g = w->findChild<TEditGroup*>(group);
-  QVERIFY(g);
-  g->GetEdit(row)->setText(text);
-  g->GetEdit(row)->editingFinished();
-  w->Form().SetText(group + u"/"_s + QString::number(row), text);
-}
+using rqwindowtest::Item;
+using rqwindowtest::SetRow;
+using rqwindowtest::Text;
+using rqwindowtest::WritesTo;
 
 // The write items of the wire: identity reads and every item with a value.
 QStringList WritesOf(const QStringList& wire) {
@@ -83,19 +72,6 @@ QStringList WritesOf(const QStringList& wire) {
     if (item.startsWith(u'C') || item.contains(u'=')) out << item;
   return out;
 }
-
-// The writes of letter to first..first+count-1, in wire order.
-QStringList WritesTo(const QStringList& wire, QChar letter, int first, int count) {
-  QStringList out;
-  for (const QString& item : wire) {
-    if (item.isEmpty() || item.at(0) != letter || !item.contains(u'=')) continue;
-    const int address = item.mid(1, item.indexOf(u'=') - 1).toInt();
-    if (address >= first && address < first + count) out << item;
-  }
-  return out;
-}
-
-QString Item(QChar letter, int address, int value) { return u"%1%2=%3"_s.arg(letter).arg(address).arg(value); }
 
 QStringList CodeItems(int code) {
   return {Item(u'S', FunctionCode, code), Item(u'S', FunctionCheck, 0xFF - code)};
@@ -187,7 +163,7 @@ class TestRqxWindow : public QObject {
     // drive code 1: 320 steps, 160 steps are 50 % and 45°
     QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpValues/0"_s), u"50.00"_s, JobWaitMs);
     QCOMPARE(Text(window, u"EGrpValues/2"_s), u"45.00"_s);
-    QCOMPARE(Rqx::StepsFor100(*window), 320);
+    QCOMPARE(Rq::StepsFor100(*window), 320);
     QVERIFY(rig->Memory().SetSymbol(u"XCopy"_s, QByteArray("\x01\x40", 2)));
     QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpValues/1"_s), u"100.00"_s, JobWaitMs);
     QCOMPARE(Text(window, u"EGrpValues/3"_s), u"90.00"_s);
@@ -344,6 +320,90 @@ class TestRqxWindow : public QObject {
     QCOMPARE(writes.mid(writes.size() - 2), CodeItems(2));
     QCOMPARE(rig->Memory().Read('R', FactoryFirst + 3), 20);
     QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpFs/1"_s), u"20"_s, JobWaitMs);
+  }
+
+  // Presets from Paras.Ini: sorted and translated; choosing one fills the mode,
+  // rows, outputs and their fault boxes (a negative mask unchecks all) and
+  // shows its mode's picture; a chosen mode among the first five without a
+  // picture says so; a read clears the preset shown (no snapshot).
+  void presets() {
+    auto rig = StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    const QString dir = rig->WorkDirectory();
+    QFile ini(dir + u"/Paras.Ini"_s);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Combo]\r\nAnzahl=3\r\n0=Std3St\r\n1=Mode03\r\n2=Unbek1\r\n3=Mode06\r\n"
+              "[Std3St]\r\nText=cStandard3St\r\nBA=2\r\nST1=90\r\nST3=10,5\r\nT1=2\r\n"
+              "A1_Pos=6\r\nA1_Fault=5\r\nA2_Pos=5\r\nA2_Min=20\r\nA2_Max=60\r\n"
+              "[Mode03]\r\nText=c3PunktS\r\nBA=3\r\n[Unbek1]\r\nText=cOther\r\nBA=4\r\n"
+              "[Mode06]\r\nText=c2PunktBetr\r\nBA=6\r\n");
+    ini.close();
+    QImage image(QSize(4, 3), QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QVERIFY(image.save(dir + u"/OpMode2.jpg"_s, "JPG"));
+    TEepromWindow* window = OpenAndRead(*rig, ServicePage);
+    QVERIFY(window);
+    auto* combo = window->findChild<QComboBox*>(u"CbBxParas"_s);
+    QVERIFY(combo && combo->isEnabled());
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->itemText(0), u"Mode03 3-point step"_s);
+    QCOMPARE(combo->itemText(1), u"Mode06 2-point operation"_s);
+    QCOMPARE(combo->itemText(2), u"Std3St Standard 3-stage"_s);
+    // A language change fills the list again in its texts.
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    QCOMPARE(combo->itemText(0), u"Mode03 3Punkt-Schritt"_s);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    QCOMPARE(combo->itemText(2), u"Std3St Standard 3-stage"_s);
+    Rqx::ApplyPreset(*window, 2);
+    TEepromForm& form = window->Form();
+    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 1);
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"90"_s);
+    QCOMPARE(Text(window, u"EGrpNFS/2"_s), QLocale().toString(10.5));
+    QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);
+    const QList<bool> a1{true, false, true, false, false};
+    for (int b = 0; b < 5; ++b) {
+      QCOMPARE(form.Control(u"ChkGrpErrorA1_%1"_s.arg(b))->Checked, a1.at(b));
+      QVERIFY(!form.Control(u"ChkGrpErrorA2_%1"_s.arg(b))->Checked);
+    }
+    QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 5);
+    QCOMPARE(Text(window, u"EGrpMinMaxA2/1"_s), u"60"_s);
+    QCOMPARE(combo->currentIndex(), 2);
+    QCOMPARE(window->findChild<QLabel*>(u"Image1"_s)->pixmap().size(), QSize(4, 3));
+    // Mode 6 has no picture and says nothing; the picture shown stays.
+    Rqx::ApplyPreset(*window, 1);
+    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 5);
+    QCOMPARE(window->findChild<QLabel*>(u"Image1"_s)->pixmap().size(), QSize(4, 3));
+    QVERIFY(rig->Prompts.Shown().isEmpty());
+    rig->Prompts.ExpectMessage(u"OpMode3.jpg"_s);
+    Rqx::ApplyPreset(*window, 0);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 2);
+    QCOMPARE(combo->currentIndex(), 0);
+    QVERIFY(window->ReadPage(ServicePage));
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window), JobWaitMs);
+    QCOMPARE(combo->currentIndex(), -1);
+    QCOMPARE(rig->Prompts.Shown().size(), 1);
+  }
+
+  // The line goes while the process page polls: the polls stop when the page
+  // is left, and none follows after the line is back.
+  void disconnectDuringPolls() {
+    auto rig = StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QTRY_VERIFY_WITH_TIMEOUT(!Text(window, u"EGrpValues/5"_s).trimmed().isEmpty(), JobWaitMs);
+    Simulator& sim = *rig->Sim();
+    QVERIFY(sim.InjectFault(u"disconnect=300"_s));
+    QTest::qWait(2 * TProcessPoller::PeriodMs);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtInbetriebnahme"_s));
+    QTest::qWait(400);
+    sim.ClearRadi2Items();
+    QTest::qWait(4 * TProcessPoller::PeriodMs + 200);
+    QVERIFY2(Radi2Wire(sim).isEmpty(), qPrintable(Radi2Wire(sim).join(u' ')));
+    sim.ClearFaults();
+    QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
   // Faults of a write and a read: the message, nothing half-written, the page free again.

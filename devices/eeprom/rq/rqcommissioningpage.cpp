@@ -1,4 +1,4 @@
-#include "devices/eeprom/rq40/rq40commissioningpage.h"
+#include "devices/eeprom/rq/rqcommissioningpage.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -14,15 +14,12 @@
 
 #include "core/langtexts.h"
 #include "devices/eeprom/rq/rqcommission.h"
-#include "devices/eeprom/rq40/rq40.h"
-#include "devices/eeprom/rq40/rq40commissioning.h"
+#include "devices/eeprom/rq/rqcommissioning.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 
-namespace Rq40 {
+namespace Rq {
 
 namespace {
-
-const QString Page = QStringLiteral("TbShtInbetrieb");
 
 struct TText {
   const char* Name;
@@ -50,7 +47,19 @@ constexpr TText Texts[] = {{"RGrpAntrieb", " Antrieb montiert auf "},
                            {"ChkBxShowSignal", "mA Signal anzeigen"},
                            {"Btn4mACalib", "&4 mA kalibrieren"},
                            {"Btn20mACalib", "&20 mA kalibrieren"},
-                           {"LEDKalib_activ", "Kalibration aktiv"}};
+                           {"LEDKalib_activ", "Kalibration aktiv"},
+                           {"RGrpVerstellung", "Verstellung"},
+                           {"RGrpVerstellung_0", "&Fein"},
+                           {"RGrpVerstellung_1", "&Mittel"},
+                           {"RGrpVerstellung_2", "&Grob"},
+                           {"LblSchaltpunkt_0", "Unterer Schaltpunkt (ZU)"},
+                           {"LblSchaltpunkt_1", "Oberer Schaltpunkt (AUF)"}};
+// The page's analog calibration (on a window that has it here).
+const QStringList AnalogNames{QStringLiteral("GrpBxAnalog"), QStringLiteral("ChkBxShowSignal"),
+                              QStringLiteral("Btn4mACalib"), QStringLiteral("Btn20mACalib")};
+// The zero steps by resolution (fine, medium, coarse): the calibration codes up and down.
+constexpr int StepUpCodes[3] = {1, 3, 5};
+constexpr int StepDownCodes[3] = {2, 4, 6};
 const char* const StepButtons[6] = {"btnMinus24Steps", "btnMinus8Steps", "btnMinus2Steps",
                                     "btnPlus2Steps",   "btnPlus8Steps",  "btnPlus24Steps"};
 const char* const StepTexts[6] = {"<<<", "<<", "<", ">", ">>", ">>>"};
@@ -62,7 +71,7 @@ T* Named(QWidget* parent, const char* name) {
   return w;
 }
 
-void Follow(TEepromWindow& w, const TRq40Commissioning& c) {
+void Follow(TEepromWindow& w, const TCommissioning& c) {
   const TCommissionState& s = c.State();
   const bool online = w.Level() != TEepromWindow::LevelOffline;
   auto enable = [&w](const char* name, bool on) {
@@ -76,18 +85,22 @@ void Follow(TEepromWindow& w, const TRq40Commissioning& c) {
     zero->setVisible(s.ZeroGroupVisible);
     zero->setEnabled(online && s.ZeroGroupEnabled);
   }
-  enable("BtnNullpos", s.TakeOverEnabled);
+  enable("BtnNullpos", online && s.ZeroGroupEnabled && s.TakeOverEnabled);
+  for (const char* name : {"SpinBtnUpDownUp", "SpinBtnUpDownDown"}) enable(name, online && s.ZeroGroupEnabled);
   for (const char* name : {"BtnReferenzschalterRead", "btnNullabgleich", "BtnInitSeq"}) enable(name, free);
   enable("BtnRestart", free && s.RestartEnabled);
-  enable("ChkBxShowSignal", online && s.AnalogEnabled);
-  enable("Btn4mACalib", free && s.AnalogEnabled);
-  enable("Btn20mACalib", free && s.AnalogEnabled);
+  // A window whose analog calibration is elsewhere has widgets of these names on another page.
+  if (c.Policy().AnalogOnPage) {
+    enable("ChkBxShowSignal", online && s.AnalogEnabled);
+    enable("Btn4mACalib", free && s.AnalogEnabled);
+    enable("Btn20mACalib", free && s.AnalogEnabled);
+  }
   if (auto* box = w.findChild<QCheckBox*>(QStringLiteral("ChkBxShowSignal"))) {
     const QSignalBlocker block(box);
     box->setChecked(s.ShowSignal);
   }
   if (auto* e = w.findChild<QLineEdit*>(QStringLiteral("EGrpAnalogKalib"))) e->setText(s.MilliAmps);
-  if (auto* e = w.findChild<QLineEdit*>(QStringLiteral("CbBxInfo"))) e->setText(TRq40Commissioning::InfoText(s.Info));
+  if (auto* e = w.findChild<QLineEdit*>(QStringLiteral("CbBxInfo"))) e->setText(c.InfoText(s.Info));
   if (auto* e = w.findChild<QCheckBox*>(QStringLiteral("LEDKalib_activ"))) e->setChecked(s.CalibActive);
   for (int i = 0; i < 2; ++i) {
     if (auto* e = w.findChild<QLineEdit*>(QStringLiteral("EGrpCalibSchaltpunkt_%1").arg(i))) e->setText(s.Calibrated[i]);
@@ -98,9 +111,12 @@ void Follow(TEepromWindow& w, const TRq40Commissioning& c) {
 }  // namespace
 
 void CommissioningLanguage(TEepromWindow& w) {
+  const auto* c = w.findChild<TCommissioning*>();
+  if (!c) return;
   for (const TText& t : Texts) {
     const QString name = QString::fromLatin1(t.Name);
-    const QString text = LangText(FormName + QLatin1Char('.') + name, QString::fromUtf8(t.German));
+    if (!c->Policy().AnalogOnPage && AnalogNames.contains(name)) continue;
+    const QString text = LangText(c->Policy().FormName + QLatin1Char('.') + name, QString::fromUtf8(t.German));
     if (auto* b = w.findChild<QAbstractButton*>(name)) {
       b->setText(text);
     } else if (auto* g = w.findChild<QGroupBox*>(name)) {
@@ -111,14 +127,14 @@ void CommissioningLanguage(TEepromWindow& w) {
   }
 }
 
-TRq40Commissioning* BuildCommissioningPage(TEepromWindow& w) {
+TCommissioning* BuildCommissioningPage(TEepromWindow& w, const QString& page, const TCommissioningPolicy& policy) {
   QTabWidget* tabs = w.Pages();
   if (!tabs || !w.Engine()) return nullptr;
   // The layout names the page; its widgets are the commissioning's own.
-  auto* sheet = tabs->findChild<QWidget*>(Page);
-  QBoxLayout* column = w.PageColumn(Page);
+  auto* sheet = tabs->findChild<QWidget*>(page);
+  QBoxLayout* column = w.PageColumn(page);
   if (!sheet || !column) return nullptr;
-  auto* c = new TRq40Commissioning(w);
+  auto* c = new TCommissioning(w, policy);
 
   auto* group = Named<QGroupBox>(sheet, "RGrpAntrieb");
   auto* groupRows = new QVBoxLayout(group);
@@ -137,6 +153,7 @@ TRq40Commissioning* BuildCommissioningPage(TEepromWindow& w) {
   info->setReadOnly(true);
   auto* active = Named<QCheckBox>(sheet, "LEDKalib_activ");
   active->setEnabled(false);
+  active->setVisible(policy.ActiveBit);
   calibRow->addWidget(start);
   calibRow->addWidget(cancel);
   calibRow->addWidget(info, 1);
@@ -144,13 +161,36 @@ TRq40Commissioning* BuildCommissioningPage(TEepromWindow& w) {
 
   auto* zero = Named<QGroupBox>(sheet, "GrpBxNullPos");
   auto* zeroGrid = new QGridLayout(zero);
-  zeroGrid->addWidget(Named<QLabel>(zero, "LblZu"), 0, 0, 1, 3);
-  zeroGrid->addWidget(Named<QLabel>(zero, "LblAuf"), 0, 3, 1, 3);
-  for (int i = 0; i < 6; ++i) {
-    auto* b = Named<QPushButton>(zero, StepButtons[i]);
-    b->setText(QString::fromLatin1(StepTexts[i]));
-    zeroGrid->addWidget(b, 1, i);
-    QObject::connect(b, &QPushButton::clicked, c, [c, i] { c->Step(Rq::CalibStepCodes[i]); });
+  if (policy.StepsWithResolution) {
+    auto* resolution = Named<QGroupBox>(zero, "RGrpVerstellung");
+    auto* resolutionRows = new QVBoxLayout(resolution);
+    auto* steps = new QButtonGroup(resolution);
+    for (int i = 0; i < 3; ++i) {
+      auto* r = new QRadioButton(resolution);
+      r->setObjectName(QStringLiteral("RGrpVerstellung_%1").arg(i));
+      steps->addButton(r, i);
+      resolutionRows->addWidget(r);
+    }
+    steps->button(1)->setChecked(true);
+    zeroGrid->addWidget(resolution, 0, 0, 2, 1);
+    auto* up = Named<QPushButton>(zero, "SpinBtnUpDownUp");
+    auto* down = Named<QPushButton>(zero, "SpinBtnUpDownDown");
+    up->setText(QStringLiteral("\u25B2"));
+    down->setText(QStringLiteral("\u25BC"));
+    zeroGrid->addWidget(up, 0, 1);
+    zeroGrid->addWidget(down, 1, 1);
+    auto resolutionOf = [steps] { return qBound(0, steps->checkedId(), 2); };
+    QObject::connect(up, &QPushButton::clicked, c, [c, resolutionOf] { c->Step(StepUpCodes[resolutionOf()]); });
+    QObject::connect(down, &QPushButton::clicked, c, [c, resolutionOf] { c->Step(StepDownCodes[resolutionOf()]); });
+  } else {
+    zeroGrid->addWidget(Named<QLabel>(zero, "LblZu"), 0, 0, 1, 3);
+    zeroGrid->addWidget(Named<QLabel>(zero, "LblAuf"), 0, 3, 1, 3);
+    for (int i = 0; i < 6; ++i) {
+      auto* b = Named<QPushButton>(zero, StepButtons[i]);
+      b->setText(QString::fromLatin1(StepTexts[i]));
+      zeroGrid->addWidget(b, 1, i);
+      QObject::connect(b, &QPushButton::clicked, c, [c, i] { c->Step(CalibStepCodes[i]); });
+    }
   }
   auto* takeOver = Named<QPushButton>(zero, "BtnNullpos");
   zeroGrid->addWidget(takeOver, 2, 0, 1, 6);
@@ -158,8 +198,10 @@ TRq40Commissioning* BuildCommissioningPage(TEepromWindow& w) {
 
   auto* reference = Named<QGroupBox>(sheet, "GrpBxReferenz");
   auto* refGrid = new QGridLayout(reference);
-  refGrid->addWidget(Named<QLabel>(reference, "LblCalibrated"), 0, 0);
-  refGrid->addWidget(Named<QLabel>(reference, "LblCurrent"), 1, 0);
+  // Calibrated and current points: a row each, or (with the resolution steps) a column each under the points' names.
+  const bool columns = policy.StepsWithResolution;
+  refGrid->addWidget(Named<QLabel>(reference, "LblCalibrated"), 0, columns ? 1 : 0);
+  refGrid->addWidget(Named<QLabel>(reference, "LblCurrent"), columns ? 0 : 1, columns ? 2 : 0);
   for (int i = 0; i < 2; ++i) {
     auto* cal = new QLineEdit(reference);
     cal->setObjectName(QStringLiteral("EGrpCalibSchaltpunkt_%1").arg(i));
@@ -167,15 +209,23 @@ TRq40Commissioning* BuildCommissioningPage(TEepromWindow& w) {
     auto* cur = new QLineEdit(reference);
     cur->setObjectName(QStringLiteral("EGrpAktualSchaltpunkt_%1").arg(i));
     cur->setReadOnly(true);
-    refGrid->addWidget(cal, 0, i + 1);
-    refGrid->addWidget(cur, 1, i + 1);
+    if (columns) {
+      auto* name = new QLabel(reference);
+      name->setObjectName(QStringLiteral("LblSchaltpunkt_%1").arg(i));
+      refGrid->addWidget(name, i + 1, 0);
+      refGrid->addWidget(cal, i + 1, 1);
+      refGrid->addWidget(cur, i + 1, 2);
+    } else {
+      refGrid->addWidget(cal, 0, i + 1);
+      refGrid->addWidget(cur, 1, i + 1);
+    }
   }
   auto* refRead = Named<QPushButton>(reference, "BtnReferenzschalterRead");
   auto* nullAdjust = Named<QPushButton>(reference, "btnNullabgleich");
   auto* initSeq = Named<QPushButton>(reference, "BtnInitSeq");
-  refGrid->addWidget(refRead, 2, 0);
-  refGrid->addWidget(nullAdjust, 2, 1);
-  refGrid->addWidget(initSeq, 2, 2);
+  refGrid->addWidget(refRead, 3, 0);
+  refGrid->addWidget(nullAdjust, 3, 1);
+  refGrid->addWidget(initSeq, 3, 2);
   column->addWidget(reference);
   // The ZVN has no reference switch.
   reference->setVisible(!w.Variant().Has(QStringLiteral("ZVN")));
@@ -186,35 +236,37 @@ TRq40Commissioning* BuildCommissioningPage(TEepromWindow& w) {
   restartRow->addWidget(restart);
   column->addWidget(restartBox);
 
-  auto* analog = Named<QGroupBox>(sheet, "GrpBxAnalog");
-  auto* analogRow = new QHBoxLayout(analog);
-  auto* show = Named<QCheckBox>(analog, "ChkBxShowSignal");
-  auto* ma = Named<QLineEdit>(analog, "EGrpAnalogKalib");
-  ma->setReadOnly(true);
-  auto* at4 = Named<QPushButton>(analog, "Btn4mACalib");
-  auto* at20 = Named<QPushButton>(analog, "Btn20mACalib");
-  analogRow->addWidget(show);
-  analogRow->addWidget(ma);
-  analogRow->addWidget(new QLabel(QStringLiteral("[mA]"), analog));
-  analogRow->addWidget(at4);
-  analogRow->addWidget(at20);
-  column->addWidget(analog);
-  analog->setVisible(w.Variant().Has(QStringLiteral("analog")));
+  if (policy.AnalogOnPage) {
+    auto* analog = Named<QGroupBox>(sheet, "GrpBxAnalog");
+    auto* analogRow = new QHBoxLayout(analog);
+    auto* show = Named<QCheckBox>(analog, "ChkBxShowSignal");
+    auto* ma = Named<QLineEdit>(analog, "EGrpAnalogKalib");
+    ma->setReadOnly(true);
+    auto* at4 = Named<QPushButton>(analog, "Btn4mACalib");
+    auto* at20 = Named<QPushButton>(analog, "Btn20mACalib");
+    analogRow->addWidget(show);
+    analogRow->addWidget(ma);
+    analogRow->addWidget(new QLabel(QStringLiteral("[mA]"), analog));
+    analogRow->addWidget(at4);
+    analogRow->addWidget(at20);
+    column->addWidget(analog);
+    analog->setVisible(w.Variant().Has(QStringLiteral("analog")));
+    QObject::connect(show, &QCheckBox::clicked, c, [c](bool on) { c->SetShowSignal(on); });
+    QObject::connect(at4, &QPushButton::clicked, c, [c] { c->CalibrateAnalog(false); });
+    QObject::connect(at20, &QPushButton::clicked, c, [c] { c->CalibrateAnalog(true); });
+  }
   column->addStretch(1);
 
-  QObject::connect(valves, &QButtonGroup::idClicked, c, &TRq40Commissioning::SelectValveGroup);
-  QObject::connect(start, &QPushButton::clicked, c, &TRq40Commissioning::StartCalibration);
-  QObject::connect(cancel, &QPushButton::clicked, c, &TRq40Commissioning::CancelCalibration);
-  QObject::connect(takeOver, &QPushButton::clicked, c, &TRq40Commissioning::TakeOverZero);
-  QObject::connect(refRead, &QPushButton::clicked, c, &TRq40Commissioning::ReadReferenceSwitch);
-  QObject::connect(nullAdjust, &QPushButton::clicked, c, &TRq40Commissioning::ZeroAdjust);
-  QObject::connect(initSeq, &QPushButton::clicked, c, &TRq40Commissioning::InitSequence);
-  QObject::connect(restart, &QPushButton::clicked, c, &TRq40Commissioning::Restart);
-  QObject::connect(show, &QCheckBox::clicked, c, [c](bool on) { c->SetShowSignal(on); });
-  QObject::connect(at4, &QPushButton::clicked, c, [c] { c->CalibrateAnalog(false); });
-  QObject::connect(at20, &QPushButton::clicked, c, [c] { c->CalibrateAnalog(true); });
+  QObject::connect(valves, &QButtonGroup::idClicked, c, &TCommissioning::SelectValveGroup);
+  QObject::connect(start, &QPushButton::clicked, c, &TCommissioning::StartCalibration);
+  QObject::connect(cancel, &QPushButton::clicked, c, &TCommissioning::CancelCalibration);
+  QObject::connect(takeOver, &QPushButton::clicked, c, &TCommissioning::TakeOverZero);
+  QObject::connect(refRead, &QPushButton::clicked, c, &TCommissioning::ReadReferenceSwitch);
+  QObject::connect(nullAdjust, &QPushButton::clicked, c, &TCommissioning::ZeroAdjust);
+  QObject::connect(initSeq, &QPushButton::clicked, c, &TCommissioning::InitSequence);
+  QObject::connect(restart, &QPushButton::clicked, c, &TCommissioning::Restart);
   QPointer<TEepromWindow> alive(&w);
-  QObject::connect(c, &TRq40Commissioning::Changed, &w, [alive, c] {
+  QObject::connect(c, &TCommissioning::Changed, &w, [alive, c] {
     if (alive) Follow(*alive, *c);
   });
   CommissioningLanguage(w);
@@ -222,4 +274,4 @@ TRq40Commissioning* BuildCommissioningPage(TEepromWindow& w) {
   return c;
 }
 
-}  // namespace Rq40
+}  // namespace Rq

@@ -1,17 +1,21 @@
 #pragma once
-// The RQ 40 window's commissioning, widget-free: the zero-position
-// calibration with its poll, the steps, take-over and cancel; the reference
-// switch, zero adjustment, init sequence and restart; the milliampere display
-// and the 4/20 mA calibration of the analog input. The page's widgets only
-// call these methods and show State() at every Changed().
+// The commissioning of an RQ family window, widget-free: the zero-position
+// calibration with its poll, the zero steps, take-over and cancel; the
+// reference switch, zero adjustment, init sequence and restart; for a window
+// that shows them on this page, the milliampere display and the 4/20 mA
+// calibration of the analog input. The page's widgets only call these
+// methods and show State() at every Changed(). What differs between the
+// family's windows is their TCommissioningPolicy.
 //
 // One-shot commands go out as command jobs (sent once; a failure says
-// "Error during data transfer!" once and frees the buttons). The calibration
-// poll (every CalibPollMs) and the milliampere display (every MaDisplayMs)
-// are process polls of their own:
-//   - the calibration poll reads "Info_Kali" and the byte of "PSZU_KALIB";
-//     the device's state decides by Rq::CalibrationReaction; a final state
-//     or a failed poll ends the calibration (a refusal and a failure with a
+// "Error during data transfer!" once and frees the buttons; a device that
+// answers the command frees the start and restart buttons again). The
+// calibration poll (every CalibPollMs) and the milliampere display (every
+// MaDisplayMs) are process polls of their own:
+//   - the calibration poll reads "Info_Kali" and, where the policy says so,
+//     the byte of "PSZU_KALIB" (the device's calibration bit); the device's
+//     state decides by the policy's calibration table; a final state or a
+//     failed poll ends the calibration (a refusal and a failure with a
 //     message), the window free again;
 //   - the milliampere display reads "InfoAnalog" (tenths of mA) and runs only
 //     while its box is checked (a lost line unchecks it: nothing is sent
@@ -25,10 +29,12 @@
 #include <QString>
 #include <optional>
 
+#include "devices/eeprom/rq/rqcommission.h"
+
 class TEepromWindow;
 class TProcessPoller;
 
-namespace Rq40 {
+namespace Rq {
 
 struct TCommissionTimings {
   static inline int CalibPollMs = 500;
@@ -36,13 +42,31 @@ struct TCommissionTimings {
   static inline int SignalStopMs = 100;
 };
 
+// What a window's commissioning does its own way.
+struct TCommissioningPolicy {
+  QString FormName;                      // the language table's prefix of the page's texts
+  const TCalibTable* Calibration = nullptr;
+  bool ActiveBit = true;                 // the poll reads the device's calibration bit (PSZU_KALIB)
+  bool AnalogOnPage = true;              // the mA display and the 4/20 mA calibration are on the page
+  const TAnalogResults* AnalogResults = nullptr;  // and the keys of their results
+  QString Apply4mAKey, Apply20mAKey;     // the questions before them
+  QString StartQuestionKey;              // asked before a calibration and the restart ("" none)
+  QString StartQuestionText;             // its German text
+  quint8 RestartCode = 2;                // the function code of "restart"
+  QList<int> CancelAtStart{0, 1};        // the valve groups whose calibration may be cancelled from its start
+  bool StepsWithResolution = false;      // zero steps by two buttons and a resolution; else six buttons
+};
+// The RQ 40 window's and the RQX window's.
+const TCommissioningPolicy& Rq40Commissioning();
+const TCommissioningPolicy& RqxCommissioning();
+
 struct TCommissionState {
-  bool Busy = false;              // a calibration or 4/20 mA calibration runs (FSBusy)
+  bool Busy = false;              // a calibration or 4/20 mA calibration runs (the factory page waits)
   int ValveGroup = -1;            // RGrpAntrieb's item
   bool GroupEnabled = true;       // RGrpAntrieb
-  bool CalibEnabled = false;      // "&Kalibration starten"
+  bool CalibEnabled = false;      // the calibration's start
   bool CancelEnabled = false;     // "Kalibration &abbrechen"
-  bool ZeroGroupVisible = false;  // GrpBxNullPos (valve group 1 only)
+  bool ZeroGroupVisible = false;  // the zero adjustment (valve group 1 only)
   bool ZeroGroupEnabled = false;
   bool TakeOverEnabled = true;    // "&Nullposition übernehmen"
   bool RestartEnabled = true;
@@ -55,13 +79,14 @@ struct TCommissionState {
   QString Current[2];             // and the current ones
 };
 
-class TRq40Commissioning : public QObject {
+class TCommissioning : public QObject {
   Q_OBJECT
  public:
-  explicit TRq40Commissioning(TEepromWindow& window);
-  ~TRq40Commissioning() override;
+  TCommissioning(TEepromWindow& window, const TCommissioningPolicy& policy);
+  ~TCommissioning() override;
 
   const TCommissionState& State() const { return m_state; }
+  const TCommissioningPolicy& Policy() const { return m_policy; }
   // A command job or the 4/20 mA calibration is in transfer.
   bool CommandBusy() const;
 
@@ -80,13 +105,14 @@ class TRq40Commissioning : public QObject {
   void CalibrateAnalog(bool at20mA);
 
   // The text of a calibration state (the device's number for the states without one).
-  static QString InfoText(int state);
+  QString InfoText(int state) const;
 
  signals:
   void Changed();
 
  private:
   void startCalibrationNow();
+  bool confirmed();
   bool command(const QList<std::pair<char, QString>>& symbols, const QList<quint8>& values);
   bool functionCode(quint8 code);
   void startPoll();
@@ -97,8 +123,10 @@ class TRq40Commissioning : public QObject {
   void valueAnswered(int page, char cmd, int address, quint8 value);
   void jobEnded(int page, bool ok);
   std::optional<int> address(char cmd, const QString& symbol) const;
+  QString formText(const QString& key, const QString& fallback) const;
 
   TEepromWindow& m_window;
+  const TCommissioningPolicy& m_policy;
   TCommissionState m_state;
   int m_commandPage = -1;
   int m_analogPage = -1;
@@ -110,4 +138,4 @@ class TRq40Commissioning : public QObject {
   TProcessPoller* m_display = nullptr;
 };
 
-}  // namespace Rq40
+}  // namespace Rq

@@ -1,0 +1,63 @@
+#include "devices/eeprom/rq/rqpresetcontrols.h"
+
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QTabWidget>
+
+#include "core/langtexts.h"
+#include "core/workdir.h"
+#include "devices/eeprom/rq/rqpresets.h"
+#include "devices/eeprom/ui/eepromwindow.h"
+
+namespace Rq {
+
+QComboBox* BuildPresetControls(TEepromWindow& w, const QString& page, const QString& formName) {
+  QBoxLayout* column = w.PageColumn(page);
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(page) : nullptr;
+  if (!column || !sheet) return nullptr;
+  auto* combo = new QComboBox(sheet);
+  combo->setObjectName(PresetCombo);
+  column->insertWidget(0, combo);
+  auto* picture = new QLabel(sheet);
+  picture->setObjectName(ModePicture);
+  picture->setScaledContents(true);
+  column->addWidget(picture);
+  FillPresetCombo(w, formName);
+  return combo;
+}
+
+void FillPresetCombo(TEepromWindow& w, const QString& formName) {
+  auto* combo = w.findChild<QComboBox*>(PresetCombo);
+  if (!combo) return;
+  const TRqPresets presets(WorkDir,
+                           [formName](const QString& key) { return LangText(formName + QLatin1Char('.') + key, key); });
+  combo->clear();
+  combo->addItems(presets.Items());
+  combo->setCurrentIndex(-1);
+  combo->setEnabled(presets.Readable());
+}
+
+void ClearPresetSelection(TEepromWindow& w) {
+  if (auto* combo = w.findChild<QComboBox*>(PresetCombo)) combo->setCurrentIndex(-1);
+}
+
+bool ShowModePicture(TEepromWindow& w, int code) {
+  auto* picture = w.findChild<QLabel*>(ModePicture);
+  const std::optional<QImage> image = LoadModePicture(ModePictureFile(WorkDir, code));
+  if (!picture || !image) return false;
+  picture->setPixmap(QPixmap::fromImage(*image));
+  return true;
+}
+
+void ApplyPresetRelay(TEepromWindow& w, const TPresetRelay& r, const QString& function, const QString& compare,
+                      const QString& minMax) {
+  TEepromForm& form = w.Form();
+  form.SetIndex(function, r.Function, TChangeSource::User);
+  form.SetIndex(compare, r.Compare, TChangeSource::User);
+  form.SetText(minMax + QStringLiteral("/0"), r.Min);
+  form.SetText(minMax + QStringLiteral("/1"), r.Max);
+}
+
+}  // namespace Rq

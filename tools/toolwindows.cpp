@@ -10,6 +10,7 @@
 #include "tools/editor/eepromdyn.h"
 #include "tools/setparas/setparas.h"
 #include "tools/testbench/pruefstand.h"
+#include "tools/activatehw/activatehw.h"
 
 static void InitToolResources() { Q_INIT_RESOURCE(toolslang); }
 
@@ -40,4 +41,6 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmSetParas(context); });
   registry.Register(QString::fromLatin1(TfrmPruefstand::FormName),
                     [](const TWindowContext& context) { return new TfrmPruefstand(context); });
+  registry.Register(QString::fromLatin1(TfrmActivateHW::FormName),
+                    [](const TWindowContext& context) { return new TfrmActivateHW(context); });
 }

@@ -3,6 +3,8 @@
 #include <QDir>
 
 #include "bus/busprot.h"
+#include "bus/ccomjob.h"
+#include "bus/chipcomservices.h"
 #include "core/busdevice.h"
 #include "core/func.h"
 #include "core/langtexts.h"
@@ -26,6 +28,9 @@ const QString ParaNr = u"EEA_PARANR"_s;
 const QString Variante = u"EEA_VARIANTE"_s;
 const QString Serial = u"EEA_SERIAL_NO"_s;
 const QString PruefCrc = u"EEA_PRUEF_CRC"_s;
+
+// The info numbers a read telegram asks for.
+constexpr int CComIdsPerRead = 2;
 
 // A description made while no device is current takes these bus addresses.
 constexpr quint8 DefaultMasterAdr = 3;
@@ -63,6 +68,10 @@ TTestBenchCore::TTestBenchCore(TToolCore& tool, const QString& protocolName, con
   m_path = PathFor(protocolName, firmware, entryForm);
   takeAddresses();
   m_identVariant = !m_a.contains(Kunde);
+  if (m_path == TTestBenchPath::CCom) {
+    m_ccom = std::make_unique<TCComJob>(this);
+    connect(m_ccom.get(), &TCComJob::Finished, this, &TTestBenchCore::onCCom);
+  }
 }
 
 TTestBenchCore::~TTestBenchCore() { Close(); }
@@ -72,6 +81,7 @@ void TTestBenchCore::Close() {
   m_closed = true;
   m_tool.Engine.Abort(m_blockPage);
   m_tool.Engine.Abort(m_extraPage);
+  if (m_ccom) m_ccom->Cancel();
 }
 
 bool TTestBenchCore::loadDescription(const QString& entryIdent) {
@@ -303,10 +313,31 @@ bool TTestBenchCore::Reset(const QList<TResetOption>& options) {
   return true;
 }
 
+bool TTestBenchCore::sendCCom(int delayMs) {
+  const QList<TCComRow>& rows = TestBenchCComRows();
+  std::array<quint16, CComIdsPerRead> ids{};
+  int n = 0;
+  for (; n < CComIdsPerRead && m_next + n < rows.size(); ++n) ids[size_t(n)] = rows[m_next + n].Number;
+  if (n == 0) return false;
+  const TCComStart started = m_ccom->Start(CComRead(std::span<const quint16>(ids.data(), size_t(n))), 9, delayMs);
+  if (started == TCComStart::Queued) return true;
+  if (started == TCComStart::NoProtocol) TToolCore::RefuseOffline();
+  return false;
+}
+
 bool TTestBenchCore::ReadRows() {
-  if (m_closed || m_path != TTestBenchPath::SymbolAddressed || m_stage != TStage::Idle) return false;
-  for (auto it = m_rows.begin(); it != m_rows.end(); ++it) *it = u" "_s;
+  if (m_closed || m_stage != TStage::Idle || m_path == TTestBenchPath::Radi2) return false;
+  for (const QString& name : TestBenchRowNames()) m_rows.insert(name, u" "_s);
   emit Changed();
+  if (m_path == TTestBenchPath::CCom) {
+    if (TToolCore::RefuseOffline()) return false;
+    m_values.clear();
+    m_next = 0;
+    m_stage = TStage::Rows;
+    if (sendCCom(CComFirstDelayMs)) return true;
+    m_stage = TStage::Idle;
+    return false;
+  }
   if (refuseMissing(SymbolPathSymbols())) return false;
   const auto span = SymbolPathSpan(m_a);
   if (!span) {
@@ -317,6 +348,40 @@ bool TTestBenchCore::ReadRows() {
   for (int addr = span->first; addr <= span->second; ++addr) items << TComposedItem{xcReadEeprom, quint16(addr), 0};
   m_answered.clear();
   return send(m_blockPage, items, TStage::Rows);
+}
+
+void TTestBenchCore::onCCom(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply) {
+  if (m_closed || m_stage != TStage::Rows) return;
+  const int asked = request.size() > 1 ? quint8(request[1]) & 0x0F : 0;
+  // A refusal (a reply shorter than one value) ends the read without a word.
+  if (outcome != TCComOutcome::Reply || reply.size() < 4 || asked == 0) {
+    m_stage = TStage::Idle;
+    if (outcome != TCComOutcome::Reply && outcome != TCComOutcome::Refused)
+      ShowMessage(LangText(u"strcErrorDuringTranslation"_s, u"Error during data transfer!"_s));
+    emit Changed();
+    emit Finished(false);
+    return;
+  }
+  const QList<TCComRow>& rows = TestBenchCComRows();
+  for (int k = 0; k < asked && 2 + 2 * k < reply.size() && m_next < rows.size(); ++k, ++m_next)
+    m_values.insert(rows[m_next].Number, quint16(quint8(reply[1 + 2 * k]) << 8 | quint8(reply[2 + 2 * k])));
+  const bool complete = m_next >= rows.size();
+  const QHash<QString, QString> texts = CComRowTexts(rows, m_values, complete);
+  for (auto it = texts.cbegin(); it != texts.cend(); ++it) m_rows.insert(it.key(), it.value());
+  if (!complete) {
+    emit Changed();
+    if (!sendCCom(CComNextDelayMs)) {
+      m_stage = TStage::Idle;
+      emit Changed();
+      emit Finished(false);
+    }
+    return;
+  }
+  m_stage = TStage::Idle;
+  emit Changed();
+  const bool right = CComTestBenchChecksumRight(m_values);
+  if (!right) ShowMessage(u"CRC-Error!"_s);
+  emit Finished(right);
 }
 
 void TTestBenchCore::onValue(int page, char cmd, int address, quint8 value) {

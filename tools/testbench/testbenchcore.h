@@ -16,17 +16,21 @@
 //
 // Everything runs in the user-interface thread.
 
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <optional>
 
 #include "devices/eeprom/core/eepromjobs.h"
 #include "tools/testbench/testbenchdata.h"
 
+class TCComJob;
 class TToolCore;
+enum class TCComOutcome;
 
 enum class TTestBenchPath { Radi2, CCom, SymbolAddressed };
 
@@ -79,8 +83,10 @@ class TTestBenchCore : public QObject {
   bool ClearStatistics();
   // The ticked options, in their order.
   bool Reset(const QList<TResetOption>& options);
-  // Symbol-addressed (and the info-number path, once it is built).
+  // The info-number and the symbol-addressed path: the rows of the test data.
   bool ReadRows();
+  // The values the info-number read gathered (tests).
+  const QHash<int, quint16>& Values() const { return m_values; }
 
   // Closing: every job withdrawn, nothing more sent.
   void Close();
@@ -106,6 +112,8 @@ class TTestBenchCore : public QObject {
   void onValue(int page, char cmd, int address, quint8 value);
   void onEnded(int page, TEepromJob job, bool ok);
   std::optional<int> ee(const QString& name) const;
+  bool sendCCom(int delayMs);
+  void onCCom(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply);
   std::optional<int> ram(const QString& name) const;
 
   TToolCore& m_tool;
@@ -124,4 +132,8 @@ class TTestBenchCore : public QObject {
   TStage m_stage = TStage::Idle;
   TStage m_extraStage = TStage::Idle;
   bool m_closed = false;
+  // The info-number path: its job, the next number to read, the values read.
+  std::unique_ptr<TCComJob> m_ccom;
+  int m_next = 0;
+  QHash<int, quint16> m_values;
 };

@@ -317,6 +317,51 @@ class TstPruefstand : public QObject {
     if (button != u"btnClearstatistic"_s) QVERIFY(!t.W->btnPruefWrite->isEnabled());
   }
 
+  void ccomRows_data() {
+    QTest::addColumn<int>("crc");      // 4020 set to this; -1: as the profile has it
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("read") << -1 << "" << "" << true;
+    QTest::newRow("wrong checksum") << 0 << "" << "CRC-Error!" << true;
+    QTest::newRow("silent") << -1 << "silence:20" << "Error during data transfer!" << false;
+  }
+  // Over ChipCom: the rows two numbers a telegram, the PIN row a password field, the checksum checked.
+  void ccomRows() {
+    QFETCH(int, crc);
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, complete);
+    TToolWindowRig rig;
+    QVERIFY(rig.Start());
+    if (crc >= 0) rig.Sim().SetInfoValue(4020, quint16(crc));
+    auto* w = rig.Open<TfrmPruefstand>(FormName);
+    QVERIFY(w);
+    QVERIFY(w->GrpBxCCOM->isVisibleTo(w) && !w->GrpBxRadi2->isVisibleTo(w));
+    QCOMPARE(w->Row(u"Password"_s)->echoMode(), QLineEdit::Password);
+    if (!fault.isEmpty()) QVERIFY(rig.Sim().InjectFault(fault));
+    if (!message.isEmpty()) rig.Prompts.ExpectMessage(message);
+    QSignalSpy finished(&w->Core(), &TTestBenchCore::Finished);
+    w->BtnRead->click();
+    QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
+    QVERIFY2(rig.Prompts.AllAnswered(), qPrintable(rig.Prompts.Shown().join(u'\n')));
+    QCOMPARE(finished.constFirst().constFirst().toBool(), complete && message.isEmpty());
+    if (!complete) {
+      QCOMPARE(w->Row(u"Baustand"_s)->text(), u" "_s);
+      return;
+    }
+    const QHash<QString, QString> rows{{u"Password"_s, QString::number(rig.Sim().Pin())},
+                                       {u"Identnummer"_s, u"87672"_s}, {u"Datum"_s, u"23.12"_s},
+                                       {u"KW/Jahr"_s, u"07/26"_s},    {u"Uhrzeit"_s, u"14:05"_s},
+                                       {u"Seriennummer"_s, u"100000"_s}, {u"Parametersatz"_s, u"42"_s},
+                                       {u"Baustand"_s, u"C"_s},       {u"CRC"_s, QString::number(crc < 0 ? 0x50 : crc)}};
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) QCOMPARE(w->Row(it.key())->text(), it.value());
+    // 3154 and 4005..4020, two a telegram.
+    int reads = 0;
+    for (const QByteArray& r : rig.Sim().Requests()) reads += r.size() > 1 && (quint8(r[1]) & 0xF0) == 0x50;
+    QCOMPARE(reads, 9);
+  }
+
   // Closed while the block is written: nothing more goes out.
   void closedMidWrite() {
     TBenchWindow t;

@@ -408,6 +408,8 @@ void benchSetParasGo(QTextStream& out);       // bench_setparas.cpp
 void benchTypeArchiveRead(QTextStream& out);  // bench_setparas.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
+void benchTestBenchWrite(QTextStream& out);   // bench_testbench.cpp
+void benchActivateHwWrite(QTextStream& out);  // bench_testbench.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -485,5 +487,7 @@ int main(int argc, char** argv) {
   run("benchSetParasGo", [&] { benchSetParasGo(out); });
   run("benchTypeArchiveRead", [&] { benchTypeArchiveRead(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
+  run("benchTestBenchWrite", [&] { benchTestBenchWrite(out); });
+  run("benchActivateHwWrite", [&] { benchActivateHwWrite(out); });
   return 0;
 }

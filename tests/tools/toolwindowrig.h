@@ -56,6 +56,16 @@ inline int IndexOf(const QList<QByteArray>& requests, const QByteArray& request,
   return -1;
 }
 
+// The tool's menu item of form triggered: its window (null when none opened).
+template <typename T>
+T* OpenFromToolMenu(const TMainForm& form, const QString& formName) {
+  QAction* item = form.Item(QStringLiteral("mnuTool_") + formName);
+  if (!item) return nullptr;
+  item->trigger();
+  const QList<QMdiSubWindow*> frames = ToolFrames(form, formName);
+  return frames.isEmpty() ? nullptr : qobject_cast<T*>(frames.constFirst()->widget());
+}
+
 // The main window on the simulator (German texts), ready for a tool's menu item.
 struct TToolWindowRig {
   TMainFormRig Rig;
@@ -72,10 +82,6 @@ struct TToolWindowRig {
   // The tool's menu item triggered: its window (null when none opened).
   template <typename T>
   T* Open(const QString& formName) {
-    QAction* item = Form->Item(QStringLiteral("mnuTool_") + formName);
-    if (!item) return nullptr;
-    item->trigger();
-    const QList<QMdiSubWindow*> frames = ToolFrames(*Form, formName);
-    return frames.isEmpty() ? nullptr : qobject_cast<T*>(frames.constFirst()->widget());
+    return OpenFromToolMenu<T>(*Form, formName);
   }
 };

@@ -21,13 +21,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString Text(const char* key, const char* german) {
-  return LangText(u"frmActivateHW."_s + QLatin1String(key), QString::fromUtf8(german));
-}
-
-}  // namespace
 
 TfrmActivateHW::TfrmActivateHW(const TWindowContext& context, QWidget* parent) : QWidget(parent) {
   setObjectName(QString::fromLatin1(FormName));
@@ -145,7 +138,7 @@ void TfrmActivateHW::fromCore() {
 }
 
 void TfrmActivateHW::updateStrings() {
-  auto caption = [this](const char* name, const char* german) { SetToolCaption(this, name, Text(name, german)); };
+  auto caption = [this](const char* name, const char* german) { SetToolCaption(this, name, ActivateHwText(name, german)); };
   caption("GrpBxVTK4", "VTK4xx/MRQ7xx");
   caption("BtnReadVTK4", "&Auslesen");
   caption("btnWriteVTK4", "&Eintragen");
@@ -153,17 +146,17 @@ void TfrmActivateHW::updateStrings() {
   caption("GrpBxVarVTK", "Hardware Optionen");
   caption("btnReadVTK370", "&Auslesen");
   caption("btnWriteVTK370", "&Eintragen");
-  RGrpP33->SetCaption(Text("RGrpP33", "Hochtemperaturbetrieb (P33) "));
-  RGrpP33->SetItems({Text("P33_0", "(0) Nicht aktiv"), Text("P33_1", "(1) D1 wie D2 + (Betriebskontakt öffnet )"),
-                     Text("P33_2", "(2) D2 Wiederanlauf nach Rückkehr aus HT-Betrieb"),
-                     Text("P33_3", "(3) D3 Brenner läuft weiter nach Rückkehr aus HT-Betrieb"),
-                     Text("P33_4", "(4) D4 wie D3 + (Betriebskontakt öffnet)")});
-  ChkBxOptE1->setText(Text("ChkBxOptE1", "Energie über Phase L1"));
-  ChkBx460L->setText(Text("ChkBx460L", "VTK460 L"));
-  ChkBxRestart->setText(Text("ChkBxRestart", "Gerät führt Neustart aus!"));
+  RGrpP33->SetCaption(ActivateHwText("RGrpP33", "Hochtemperaturbetrieb (P33) "));
+  RGrpP33->SetItems({ActivateHwText("P33_0", "(0) Nicht aktiv"), ActivateHwText("P33_1", "(1) D1 wie D2 + (Betriebskontakt öffnet )"),
+                     ActivateHwText("P33_2", "(2) D2 Wiederanlauf nach Rückkehr aus HT-Betrieb"),
+                     ActivateHwText("P33_3", "(3) D3 Brenner läuft weiter nach Rückkehr aus HT-Betrieb"),
+                     ActivateHwText("P33_4", "(4) D4 wie D3 + (Betriebskontakt öffnet)")});
+  ChkBxOptE1->setText(ActivateHwText("ChkBxOptE1", "Energie über Phase L1"));
+  ChkBx460L->setText(ActivateHwText("ChkBx460L", "VTK460 L"));
+  ChkBxRestart->setText(ActivateHwText("ChkBxRestart", "Gerät führt Neustart aus!"));
   const quint32 mask = ChkGrpVarVTK->GetMask();
-  ChkGrpVarVTK->SetItems({u"TC "_s, u"KTV"_s, u"Pb"_s, Text("ExtZuendung", "Ext. Zündung"),
-                          Text("DpsProfibus", "DPS über Profibus "), u"-"_s, u"-"_s, u"-"_s});
+  ChkGrpVarVTK->SetItems({u"TC "_s, u"KTV"_s, u"Pb"_s, ActivateHwText("ExtZuendung", "Ext. Zündung"),
+                          ActivateHwText("DpsProfibus", "DPS über Profibus "), u"-"_s, u"-"_s, u"-"_s});
   ChkGrpVarVTK->Rebuild();
   ChkGrpVarVTK->SetMask(mask);
 }

@@ -9,13 +9,6 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-QString Text(const char* key, const char* english) {
-  return LangText(u"frmActivateHW."_s + QLatin1String(key), QString::fromUtf8(english));
-}
-
-}  // namespace
 
 TActivateHwCore::TActivateHwCore(TToolCore& tool, const QString& caption, const QString& ident, int masterAdr,
                                  int slaveAdr, const QString& lastIdent, QObject* parent)
@@ -26,18 +19,18 @@ TActivateHwCore::TActivateHwCore(TToolCore& tool, const QString& caption, const 
   spec.DelayMs = 0;
   m_page = m_tool.Engine.AddPage(spec);
   m_tool.Engine.SetExpectedIdent(lastIdent);
-  m_tool.Engine.SetFailureText(Text("Error", "Error occurred. Please read again!"));
+  m_tool.Engine.SetFailureText(ActivateHwText("Error", "Error occurred. Please read again!"));
   connect(&m_tool.Engine, &TEepromJobEngine::ValueAnswered, this, &TActivateHwCore::onValue);
   connect(&m_tool.Engine, &TEepromJobEngine::JobEnded, this, &TActivateHwCore::onEnded);
 
   m_family = HwFamilyOf(caption);
   if (m_family == THwFamily::None) {
-    ShowMessage(Text("Impossible", "Activating of hardware impossible!"));
+    ShowMessage(ActivateHwText("Impossible", "Activating of hardware impossible!"));
     return;
   }
   m_tool.Symbols.Load(u"VTK"_s, ident);
   if (!m_tool.Symbols.Loaded()) {
-    ShowMessage(Text("NoDevice", "No device found!") + u"\r\n"_s + Text("CloseWindow", "Close window."));
+    ShowMessage(ActivateHwText("NoDevice", "No device found!") + u"\r\n"_s + ActivateHwText("CloseWindow", "Close window."));
     return;
   }
   std::shared_ptr<TBusDevice> device = m_tool.Symbols.Device();
@@ -59,7 +52,7 @@ TActivateHwCore::TActivateHwCore(TToolCore& tool, const QString& caption, const 
     m_view.L460Shown = caption.contains(u"460"_s) && m_bit460L.has_value();
   }
   if (!GroupUsable())
-    ShowMessage(Text("MissingSymbol", "Option byte not in the device description:") + u' ' + m_at.Missing);
+    ShowMessage(ActivateHwText("MissingSymbol", "Option byte not in the device description:") + u' ' + m_at.Missing);
 }
 
 TActivateHwCore::~TActivateHwCore() { Close(); }

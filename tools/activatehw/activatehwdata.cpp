@@ -1,12 +1,17 @@
 #include "tools/activatehw/activatehwdata.h"
 
 #include "core/func.h"
+#include "core/langtexts.h"
 #include "devices/eeprom/core/eepromimage.h"
 #include "tools/common/tablelines.h"
 
 using namespace Qt::StringLiterals;
 
 static void InitActivateHwData() { Q_INIT_RESOURCE(toolsdata); }
+
+QString ActivateHwText(const char* key, const char* fallback) {
+  return LangText(u"frmActivateHW."_s + QLatin1String(key), QString::fromUtf8(fallback));
+}
 
 THwFamily HwFamilyOf(const QString& caption) {
   if (caption.contains(u"VTK 4"_s)) return THwFamily::Vtk4;

@@ -15,6 +15,9 @@
 
 class TEepromImage;
 
+// A text of the activation window by key, as given when no table has it.
+QString ActivateHwText(const char* key, const char* fallback);
+
 enum class THwFamily { None, Vtk4, Mrq7, Vtk370 };
 
 // "VTK 4", "MRQ 7" or "VTK 370" in the caption, in this order.

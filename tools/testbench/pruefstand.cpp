@@ -25,9 +25,6 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QString Text(const char* key, const char* german) {
-  return LangText(u"frmPruefstand."_s + QLatin1String(key), QString::fromUtf8(german));
-}
 
 // The rows' edits take at most this many characters.
 constexpr int RowMaxLength = 10;
@@ -186,8 +183,8 @@ void TfrmPruefstand::fromCore() {
 }
 
 void TfrmPruefstand::updateStrings() {
-  ShowToolTitle(this, Text("Caption", "Prüfstandsdaten"));
-  auto caption = [this](const char* name, const char* german) { SetToolCaption(this, name, Text(name, german)); };
+  ShowToolTitle(this,  TestBenchText("Caption", "Prüfstandsdaten"));
+  auto caption = [this](const char* name, const char* german) { SetToolCaption(this, name,  TestBenchText(name, german)); };
   caption("GrpBxRadi2", "RAdi2");
   caption("LblBaustand", "Baustand:");
   if (!m_core->IdentVariant()) caption("LblKunde_IDNr", "Kunde:");
@@ -201,10 +198,10 @@ void TfrmPruefstand::updateStrings() {
   caption("Btnreset", "&Reset");
   caption("GrpBxCCOM", "ChipCom/RAdi2");
   caption("BtnRead", "&Auslesen");
-  ChkBxMSB->setText(Text("ChkBxMSB", "MSB für Variantenmanagement"));
-  ChkBxVTK370Fw03->setText(Text("ChkBxVTK370Fw03", "Adresskorrektur VTK370 Fw03"));
-  ChkGrpOptions->SetItems({Text("OptStatistik", "Statistik"),
-                           Text("OptHistorie", "Fehlerhistorie + Pointer-Initialisierung"),
-                           Text("OptKls", "KLS-ID + Redundanz"), Text("OptKess", "Kessbits + Redundanz")});
+  ChkBxMSB->setText(TestBenchText("ChkBxMSB", "MSB für Variantenmanagement"));
+  ChkBxVTK370Fw03->setText(TestBenchText("ChkBxVTK370Fw03", "Adresskorrektur VTK370 Fw03"));
+  ChkGrpOptions->SetItems({TestBenchText("OptStatistik", "Statistik"),
+                            TestBenchText("OptHistorie", "Fehlerhistorie + Pointer-Initialisierung"),
+                            TestBenchText("OptKls", "KLS-ID + Redundanz"),  TestBenchText("OptKess", "Kessbits + Redundanz")});
   ChkGrpOptions->Rebuild();
 }

@@ -36,9 +36,6 @@ constexpr int CComIdsPerRead = 2;
 constexpr quint8 DefaultMasterAdr = 3;
 constexpr quint8 DefaultSlaveAdr = 8;
 
-QString Text(const char* key, const char* german) {
-  return LangText(u"frmPruefstand."_s + QLatin1String(key), QString::fromUtf8(german));
-}
 
 }  // namespace
 
@@ -133,14 +130,14 @@ bool TTestBenchCore::checkFw03() {
   takeAddresses();
   emit Changed();
   // Said before every read and write; the job goes on with the addresses as they stand.
-  if (!fw03) ShowMessage(Text("NoVtk370", "Keine VTK370 verbunden!"));
+  if (!fw03) ShowMessage(TestBenchText("NoVtk370", "Keine VTK370 verbunden!"));
   return fw03;
 }
 
 bool TTestBenchCore::refuseMissing(const QStringList& names) {
   QStringList missing = m_described ? MissingSymbols(names, m_a) : names;
   if (missing.isEmpty()) return false;
-  ShowMessage(Text("MissingSymbols", "Symbole fehlen in der Gerätebeschreibung:") + u' ' + missing.join(u", "_s));
+  ShowMessage(TestBenchText("MissingSymbols", "Symbole fehlen in der Gerätebeschreibung:") + u' ' + missing.join(u", "_s));
   return true;
 }
 
@@ -192,7 +189,7 @@ bool TTestBenchCore::Read() {
   const int first = BlockFirst(), last = BlockLast();
   for (const QString& name : std::as_const(needed))
     if (m_a.value(name) < first || m_a.value(name) > last || last >= TEepromImage::Size) {
-      ShowMessage(Text("BlockOutside", "Feld außerhalb des Prüfblocks:") + u' ' + name);
+      ShowMessage(TestBenchText("BlockOutside", "Feld außerhalb des Prüfblocks:") + u' ' + name);
       return false;
     }
   QList<TComposedItem> items;
@@ -213,7 +210,7 @@ bool TTestBenchCore::Write(const TTestBenchInput& input) {
   checkFw03();
   // The bytes between the fields come from this window's read of this block.
   if (!m_blockRead) {
-    ShowMessage(Text("ReadFirst", "Bitte zuerst auslesen!"));
+    ShowMessage(TestBenchText("ReadFirst", "Bitte zuerst auslesen!"));
     return false;
   }
   auto refuse = [](const QString& text) {
@@ -269,7 +266,7 @@ bool TTestBenchCore::ClearStatistics() {
   if (refuseMissing(ClearStatisticsSymbols())) return false;
   const QList<TComposedItem> items = ClearStatisticsItems(m_a);
   if (items.isEmpty()) {
-    ShowMessage(Text("MissingSymbols", "Symbole fehlen in der Gerätebeschreibung:") + u' ' +
+    ShowMessage(TestBenchText("MissingSymbols", "Symbole fehlen in der Gerätebeschreibung:") + u' ' +
                 ClearStatisticsSymbols().join(u", "_s));
     return false;
   }
@@ -304,7 +301,7 @@ bool TTestBenchCore::Reset(const QList<TResetOption>& options) {
       bits = m_tool.Reader.Read(xcReadRam, quint16(m_a.value(u"KESS_BITS"_s)));
       if (m_closed) return false;
     }
-    if (!bits || *bits != 0) ShowMessage(Text("KessFailed", "Reset Kess-Bits ist fehlgeschlagen!"));
+    if (!bits || *bits != 0) ShowMessage(TestBenchText("KessFailed", "Reset Kess-Bits ist fehlgeschlagen!"));
   }
   if (items.isEmpty()) return true;
   if (!send(m_extraPage, items, TStage::Clear)) return false;
@@ -341,7 +338,7 @@ bool TTestBenchCore::ReadRows() {
   if (refuseMissing(SymbolPathSymbols())) return false;
   const auto span = SymbolPathSpan(m_a);
   if (!span) {
-    ShowMessage(Text("BlockOutside", "Feld außerhalb des Prüfblocks:") + u' ' + SymbolPathSymbols().join(u", "_s));
+    ShowMessage(TestBenchText("BlockOutside", "Feld außerhalb des Prüfblocks:") + u' ' + SymbolPathSymbols().join(u", "_s));
     return false;
   }
   QList<TComposedItem> items;

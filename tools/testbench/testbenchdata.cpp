@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "core/func.h"
+#include "core/langtexts.h"
 #include "core/xchgbyte.h"
 #include "devices/eeprom/core/eepromimage.h"
 #include "tools/common/tablelines.h"
@@ -11,6 +12,10 @@
 using namespace Qt::StringLiterals;
 
 static void InitTestBenchData() { Q_INIT_RESOURCE(toolsdata); }
+
+QString TestBenchText(const char* key, const char* german) {
+  return LangText(u"frmPruefstand."_s + QLatin1String(key), QString::fromUtf8(german));
+}
 
 namespace {
 

@@ -21,6 +21,9 @@
 
 class TEepromImage;
 
+// A text of the test-bench window by key, German as given, through the language tables.
+QString TestBenchText(const char* key, const char* german);
+
 // ---- the RAdi2 block's fields ------------------------------------------------
 
 // "C2307": a capital letter, the number 00..63, a two-digit year. The year

@@ -31,18 +31,6 @@ namespace {
 const QString FormName = u"frmActivateHW"_s;
 constexpr int JobWaitMs = 30000;
 
-quint8 Checksum(const QByteArray& bytes) {
-  return quint8(BlockChecksum(reinterpret_cast<const quint8*>(bytes.constData()), int(bytes.size()), 0,
-                              int(bytes.size()), false));
-}
-
-QStringList Only(const QStringList& wire, QChar letter) {
-  QStringList out;
-  for (const QString& item : wire)
-    if (item.startsWith(letter)) out << item;
-  return out;
-}
-
 struct THwWindow {
   TScannedToolRig Tool;
   TfrmActivateHW* W = nullptr;
@@ -91,7 +79,7 @@ class TstActivateHw : public QObject {
     QStringList reads;
     for (int a = 239; a <= 248; ++a) reads << u"C%1"_s.arg(a);
     for (int a = A; a <= Ac; ++a) reads << u"R%1"_s.arg(a);
-    QCOMPARE(t.Tool.Wire(), reads);
+    QCOMPARE(t.Tool.WireOf(int(reads.size())), reads);
     QCOMPARE(t.W->RGrpP33->ItemIndex(), 1);
     QVERIFY(t.W->btnWriteVTK4->isEnabled());
     const QByteArray before = t.Tool.EeBytes(A, Ac - A);
@@ -104,10 +92,10 @@ class TstActivateHw : public QObject {
     QByteArray expected = before;
     expected[M - A] = char(2);
     QCOMPARE(t.Tool.EeBytes(A, Ac - A), expected);
-    QCOMPARE(t.Tool.Ee(Ac), Checksum(expected));
-    const QStringList wire = t.Tool.Wire();
+    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(expected));
+    const QStringList wire = t.Tool.WireOf(10 + Ac - A + 1 + (restart ? 1 : 0));
     QCOMPARE(wire.mid(0, 10), reads.mid(0, 10));  // the identity first
-    QCOMPARE(Only(wire, u'W').size(), Ac - A + 1);
+    QCOMPARE(WireItems(wire, u'W').size(), Ac - A + 1);
     QCOMPARE(wire.contains(u"S0=0"_s), restart);
     if (restart) QCOMPARE(wire.constLast(), u"S0=0"_s);
     QVERIFY(t.Run(t.W->BtnReadVTK4));
@@ -126,7 +114,7 @@ class TstActivateHw : public QObject {
     t.W->ChkGrpVarVTK->SetMask(0x06);
     QVERIFY(t.Run(t.W->btnWriteVTK370));
     QCOMPARE(t.Tool.Ee(H), quint8(0x06));
-    QCOMPARE(t.Tool.Ee(Ac), Checksum(t.Tool.EeBytes(A, Ac - A)));
+    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(t.Tool.EeBytes(A, Ac - A)));
     QVERIFY(t.Run(t.W->btnReadVTK370));
     QCOMPARE(t.W->ChkGrpVarVTK->GetMask(), quint32(0x06));
   }

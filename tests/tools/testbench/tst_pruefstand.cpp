@@ -36,23 +36,11 @@ const QString NoVtk370 = u"Keine VTK370 verbunden!"_s;
 // The block of the simulated VTK 460 (its profile): build level, customer, variant, serial, checksum.
 constexpr int B = 0x1E8, K = 0x1EA, V = 0x1F0, S = 0x1F2, P = 0x1F8;
 
-quint8 Checksum(const QByteArray& bytes) {
-  return quint8(BlockChecksum(reinterpret_cast<const quint8*>(bytes.constData()), int(bytes.size()), 0,
-                              int(bytes.size()), false));
-}
-
 QStringList Writes(int first, int last, const QByteArray& values = {}) {
   QStringList items;
   for (int a = first; a <= last; ++a)
     items << u"W%1=%2"_s.arg(a).arg(values.isEmpty() ? 0 : quint8(values[a - first]));
   return items;
-}
-
-QStringList Only(const QStringList& wire, QChar letter) {
-  QStringList out;
-  for (const QString& item : wire)
-    if (item.startsWith(letter)) out << item;
-  return out;
 }
 
 struct TBenchWindow {
@@ -127,10 +115,11 @@ class TstPruefstand : public QObject {
     expected[S - B + 1] = char(0xA1);
     expected[S - B + 2] = char(0x87);
     QCOMPARE(t.Tool.EeBytes(B, P - B), expected);
-    QCOMPARE(t.Tool.Ee(P), Checksum(expected));
+    QCOMPARE(t.Tool.Ee(P), BlockBytesChecksum(expected));
     // The whole block, in order, the bytes between the fields as read; then the block read again.
-    QCOMPARE(Only(t.Tool.Wire(), u'W'), Writes(B, P, expected + char(Checksum(expected))));
-    QCOMPARE(t.Tool.Wire().constLast(), u"R%1"_s.arg(P));
+    const QStringList wire = t.Tool.WireOf(2 * (P - B + 1));
+    QCOMPARE(WireItems(wire, u'W'), Writes(B, P, expected + char(BlockBytesChecksum(expected))));
+    QCOMPARE(wire.constLast(), u"R%1"_s.arg(P));
     QCOMPARE(t.W->EdtBaustand->text(), u"C2307"_s);
     QCOMPARE(t.W->EdtVariante->text(), u"0102"_s);
     QCOMPARE(t.W->EdtSerNr->text(), u"84500000"_s);
@@ -173,7 +162,8 @@ class TstPruefstand : public QObject {
     QVERIFY(t.Tool.EeBytes(First, Last - First + 1).count('\0') < Last - First + 1);
     t.Tool.Rig.Sim->ClearRadi2Items();
     QVERIFY(t.Run(t.W->btnClearstatistic));
-    QCOMPARE(t.Tool.Wire(), Writes(First, Last));
+    const QStringList wire = t.Tool.WireOf(Last - First + 1);
+    QCOMPARE(wire, Writes(First, Last));
     QCOMPARE(t.Tool.EeBytes(First, Last - First + 1), QByteArray(Last - First + 1, '\0'));
     QCOMPARE(t.Tool.Ee(First - 1), before);
     QCOMPARE(t.Tool.Ee(Last + 1), after);
@@ -209,9 +199,7 @@ class TstPruefstand : public QObject {
     const bool queued = options != QList<int>{3};
     if (queued) QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
     QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
-    const QStringList wire = t.Tool.Wire();
     // The Kess bits first, outside the queue: the order, the wait, the check.
-    QCOMPARE(wire.mid(0, 2), (QStringList{u"S112=16"_s, u"D113"_s}));
     QCOMPARE(t.Tool.Memory().Byte(SimRadi2Memory::Ram, 0x71), quint8(message.isEmpty() ? 0 : 3));
     QStringList expected;
     if (options.contains(0)) expected << Writes(0x0FE, 0x13B);
@@ -223,6 +211,8 @@ class TstPruefstand : public QObject {
       expected << u"W384=0"_s << u"W385=0"_s << u"W386=255"_s << u"W392=0"_s << u"W393=0"_s << u"W394=255"_s;
       QCOMPARE(t.Tool.EeBytes(0x188, 3), QByteArray::fromHex("0000ff"));
     }
+    const QStringList wire = t.Tool.WireOf(2 + int(expected.size()));
+    QCOMPARE(wire.mid(0, 2), (QStringList{u"S112=16"_s, u"D113"_s}));
     QCOMPARE(wire.mid(2), expected);
   }
 
@@ -255,7 +245,7 @@ class TstPruefstand : public QObject {
     expected[V - B] = char(9);
     expected[V - B + 1] = char(4);
     QCOMPARE(rig.EeBytes(B, P - B), expected);
-    QCOMPARE(rig.Ee(P), Checksum(expected));
+    QCOMPARE(rig.Ee(P), BlockBytesChecksum(expected));
   }
 
   // An MRQ 798 without a customer byte: the ident number and the parameter-set word with its MSB.
@@ -312,7 +302,7 @@ class TstPruefstand : public QObject {
     QCOMPARE(finished.constFirst().constFirst().toBool(), false);
     QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
     QVERIFY(t.W->btnPruefRead->isEnabled() && t.W->btnClearstatistic->isEnabled());
-    QCOMPARE(t.Tool.Ee(P), Checksum(t.Tool.EeBytes(B, P - B)));
+    QCOMPARE(t.Tool.Ee(P), BlockBytesChecksum(t.Tool.EeBytes(B, P - B)));
     // A write after a failed read or write waits for a read.
     if (button != u"btnClearstatistic"_s) QVERIFY(!t.W->btnPruefWrite->isEnabled());
   }

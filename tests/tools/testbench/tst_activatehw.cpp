@@ -151,17 +151,46 @@ class TstActivateHw : public QObject {
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());
   }
 
-  // A silent device: the message, the read buttons live, writing off.
+  void silentDevice_data() {
+    QTest::addColumn<bool>("write");
+    QTest::newRow("read") << false;
+    QTest::newRow("write") << true;
+  }
+  // A silent device: the message, the read buttons live, writing off, nothing written.
   void silentDevice() {
+    QFETCH(bool, write);
     THwWindow t;
     QVERIFY(t.Start(u"vtk460-fw13"_s));
     QVERIFY(t.Run(t.W->BtnReadVTK4));
+    const QByteArray before = t.Tool.EeBytes(0x40, 13);
     QVERIFY(t.Tool.Rig.Sim->InjectFault(u"silence:20"_s));
     t.Tool.Prompts.ExpectMessage(u"Error occurred. Please read again!"_s);
-    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    t.W->RGrpP33->SetItemIndex(3);
+    t.Tool.Rig.Sim->ClearRadi2Items();
+    QVERIFY(t.Run(write ? t.W->btnWriteVTK4 : t.W->BtnReadVTK4));
     QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
     QVERIFY(t.W->BtnReadVTK4->isEnabled());
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());
+    QCOMPARE(t.Tool.Count(u'W'), 0);
+    QCOMPARE(t.Tool.EeBytes(0x40, 13), before);
+  }
+
+  // Closed while the block is written: nothing more goes out.
+  void closedMidWrite() {
+    THwWindow t;
+    QVERIFY(t.Start(u"vtk460-fw13"_s));
+    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    t.W->RGrpP33->SetItemIndex(2);
+    t.Tool.Rig.Sim->ClearRadi2Items();
+    QVERIFY(t.Tool.Rig.Sim->InjectFault(u"late=30:30"_s));
+    t.W->btnWriteVTK4->click();
+    QVERIFY(WaitUntil([&] { return t.Tool.Count(u'W') >= 3; }, JobWaitMs));
+    t.Tool.Close(FormName);
+    const int sent = int(t.Tool.Wire().size());
+    QTest::qWait(500);
+    QVERIFY(t.Tool.Wire().size() <= sent + 1);
+    QVERIFY(!t.Tool.Wire().contains(u"S0=0"_s));
+    QVERIFY(ToolFrames(*t.Tool.Form, FormName).isEmpty());
   }
 
   // A description without the P33 mode's symbol: the group disabled with the symbol named.

@@ -410,6 +410,8 @@ void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
 void benchVarsDlgOpen(QTextStream& out);  // bench_varsspi.cpp
 void benchSpiPoll(QTextStream& out);      // bench_varsspi.cpp
+void benchTestBenchWrite(QTextStream& out);   // bench_testbench.cpp
+void benchActivateHwWrite(QTextStream& out);  // bench_testbench.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -489,5 +491,7 @@ int main(int argc, char** argv) {
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
   run("benchVarsDlgOpen", [&] { benchVarsDlgOpen(out); });
   run("benchSpiPoll", [&] { benchSpiPoll(out); });
+  run("benchTestBenchWrite", [&] { benchTestBenchWrite(out); });
+  run("benchActivateHwWrite", [&] { benchActivateHwWrite(out); });
   return 0;
 }

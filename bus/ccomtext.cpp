@@ -42,6 +42,24 @@ std::vector<bool> CComSecretPositions(const QByteArray& telegram) {
   return secret;
 }
 
+std::vector<bool> CComReplySecretPositions(const QByteArray& request, const QByteArray& reply) {
+  std::vector<bool> secret(size_t(reply.size()), false);
+  if (request.size() < 2 || reply.isEmpty() || (quint8(request[1]) & 0xF0) != K5_READ) return secret;
+  const int count = quint8(request[1]) & 0x0F;
+  int to = -1;
+  // The values stand in request order from byte 1 on, two bytes each.
+  for (int k = 0; k < count && 3 + 2 * k < request.size(); ++k) {
+    const quint16 number = quint16(quint8(request[2 + 2 * k])) << 8 | quint8(request[3 + 2 * k]);
+    if (number != CComPinInfoNumber && number != CComTestModeInfoNumber) continue;
+    for (int i = 1 + 2 * k; i <= 2 + 2 * k && i < reply.size(); ++i) secret[size_t(i)] = true;
+    to = 2 + 2 * k;
+  }
+  if (to < 0) return secret;
+  const int crc = quint8(reply[0]);
+  if (crc > to && crc < reply.size()) secret[size_t(crc)] = true;
+  return secret;
+}
+
 bool CComAnySecret(const std::vector<bool>& positions) {
   return std::find(positions.begin(), positions.end(), true) != positions.end();
 }

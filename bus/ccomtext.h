@@ -25,6 +25,11 @@ inline constexpr quint16 CComTestModeInfoNumber = 4021;
 // points at) when it stands behind them. One flag per byte of telegram.
 std::vector<bool> CComSecretPositions(const QByteArray& telegram);
 bool CComAnySecret(const std::vector<bool>& positions);
+// The positions of reply (CRC included or not) that carry a secret because of
+// the request it answers: the value bytes of every number of a K5_READ that
+// asks for CComPinInfoNumber or CComTestModeInfoNumber, and the CRC behind
+// them. One flag per byte of reply; none for any other request.
+std::vector<bool> CComReplySecretPositions(const QByteArray& request, const QByteArray& reply);
 
 // Every byte as two upper-case hex digits followed by a blank ("12 34 "); a
 // byte whose flag in mask is set shows as "** ". A mask shorter than bytes
@@ -33,6 +38,10 @@ QString HexText(const QByteArray& bytes, const std::vector<bool>& mask = {});
 // HexText of a request masked by its own secret positions.
 inline QString MaskedHexText(const QByteArray& request) {
   return HexText(request, CComSecretPositions(request));
+}
+// HexText of a reply masked by the secrets its request asked for.
+inline QString MaskedReplyText(const QByteArray& request, const QByteArray& reply) {
+  return HexText(reply, CComReplySecretPositions(request, reply));
 }
 
 // The longest telegram (without its CRC) a typed text may give: the length

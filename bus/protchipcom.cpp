@@ -322,6 +322,15 @@ void TChipComProtocol::SendTelegram(const QString& logName) {
   TimeOutStart(taReplyTimeout, '0');
 }
 
+QString TChipComProtocol::LogReplyHex(const QByteArray& reply) const {
+  const std::vector<bool> secret = CComReplySecretPositions(TxTelegram, reply);
+  if (!CComAnySecret(secret)) return LogHex(reply);
+  QString text;
+  for (qsizetype i = 0; i < reply.size(); ++i)
+    text += secret[size_t(i)] ? QStringLiteral("** ") : BytesToHex(reply.mid(i, 1));
+  return text;
+}
+
 QString TChipComProtocol::LogHex(const QByteArray& bytes) const {
   const std::vector<bool> secret = CComSecretPositions(TxTelegram);
   if (!CComAnySecret(secret) || bytes.isEmpty()) return BytesToHex(bytes);
@@ -403,7 +412,12 @@ void TChipComProtocol::ReceiveChars() {
     RxText.append(c);
     const int k = m_rxSinceSend++;
     const bool secretEcho = HwEcho && EchoPending && size_t(k) < m_txSecret.size() && m_txSecret[size_t(k)];
-    HexLog += secretEcho ? QStringLiteral("**") : ByteToPrintable(quint8(c));
+    // A reply carrying a value the request asked for as a secret (the PIN) shows it masked too.
+    const bool secretReply = !(HwEcho && EchoPending) && [this] {
+      const std::vector<bool> reply = CComReplySecretPositions(TxTelegram, RxText);
+      return !reply.empty() && reply.back();
+    }();
+    HexLog += secretEcho || secretReply ? QStringLiteral("**") : ByteToPrintable(quint8(c));
     if (!EchoPending) {
       ReplyTime = TickCount();
       if (SendTime != 0) {
@@ -536,7 +550,7 @@ void TChipComProtocol::HandleReply() {
 
   const quint64 serial = ServiceSerial();
   auto* raw = b->IsRaw ? qobject_cast<TXChgBytes_CCom*>(b) : nullptr;
-  const QString hex = Logging() ? LogHex(RxText) : QString();
+  const QString hex = Logging() ? LogReplyHex(RxText) : QString();
   const bool echoWasPending = EchoPending;
   const quint8 first = quint8(RxText[0]);
   const quint8 service = TxTelegram.size() > 1 ? quint8(TxTelegram[1]) : 0;

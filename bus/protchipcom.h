@@ -79,6 +79,8 @@ class TChipComProtocol : public TSerialLinkProtocol {
   // A hex dump of bytes for the log, with the secret bytes of TxTelegram
   // wherever they stand in bytes shown as "**".
   QString LogHex(const QByteArray& bytes) const;
+  // A reply in the log: the values its request asked for as secrets masked.
+  QString LogReplyHex(const QByteArray& reply) const;
 
   // ---- fields ----
   QByteArray RxText;      // bytes received for the current request, echo removed

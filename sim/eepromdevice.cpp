@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <mutex>
@@ -11,6 +12,10 @@
 #include "sim/simprofile.h"
 
 namespace {
+
+// The order to clear the Kess bits (a data-RAM write to K_zust_bits) and how long the firmware takes.
+constexpr quint8 KessOrder = 0x10;
+constexpr int KessClearMs = 100;
 
 std::optional<int> Number(const QString& text) {
   bool ok = false;
@@ -220,6 +225,9 @@ class SimEepromDevice::Private {
   // What the PIN record held before badpincopy damaged it (empty: not damaged).
   QByteArray SavedPin;
   bool RamMismatched = false;
+  // The Kess-bit reset: the firmware clears KESS_BITS a while after the order in K_zust_bits.
+  std::optional<QDeadlineTimer> KessDue;
+  bool KessStuck = false;
   std::function<void(int, quint8)> RamHook;
   std::shared_ptr<SimEepromHooks> Hooks;
 
@@ -302,6 +310,8 @@ class SimEepromDevice::Private {
     }
     {
       std::lock_guard<std::mutex> lock(Mu);
+      if (value == KessOrder && address >= 0 && address == Address(QStringLiteral("K_zust_bits"), 'D') && !KessStuck)
+        KessDue = QDeadlineTimer(KessClearMs);
       if (address == 0) {
         // The closing item: the firmware takes the new EEPROM contents into RAM.
         ++Closings;
@@ -320,6 +330,11 @@ class SimEepromDevice::Private {
     {
       std::lock_guard<std::mutex> lock(Mu);
       hooks = Hooks;
+      const int kess = Address(QStringLiteral("KESS_BITS"), 'D');
+      if (letter == 'D' && kess >= 0 && address == kess && KessDue && KessDue->hasExpired()) {
+        Mem.SetByte(SimRadi2Memory::Ram, kess, 0);
+        KessDue.reset();
+      }
     }
     if (hooks) hooks->Reading(letter, address);
   }
@@ -347,7 +362,7 @@ bool SimEepromDevice::IsDeviceFault(const QString& spec) {
   const QString name = spec.section(QLatin1Char('='), 0, 0).section(QLatin1Char(':'), 0, 0).toLower();
   return name == QLatin1String("otherident") || name == QLatin1String("stalecrc") ||
          name == QLatin1String("badblock") || name == QLatin1String("badpincopy") ||
-         name == QLatin1String("rammismatch");
+         name == QLatin1String("rammismatch") || name == QLatin1String("kessstuck");
 }
 
 bool SimEepromDevice::InjectFault(const QString& spec) {
@@ -361,6 +376,7 @@ bool SimEepromDevice::InjectFault(const QString& spec) {
     d->SavedPin.clear();
     if (d->RamMismatched) d->Refresh();
     d->RamMismatched = false;
+    d->KessStuck = false;
     return false;  // the simulator clears its own faults too
   }
   if (name == QLatin1String("otherident")) {
@@ -374,6 +390,12 @@ bool SimEepromDevice::InjectFault(const QString& spec) {
     QByteArray bytes = other.toLatin1().left(SimRadi2Memory::kIdentLength);
     bytes = bytes.leftJustified(SimRadi2Memory::kIdentLength, ' ');
     d->Mem.SetBytes(SimRadi2Memory::Code, SimRadi2Memory::kIdentAddress, bytes);
+    return true;
+  }
+  if (name == QLatin1String("kessstuck")) {
+    std::lock_guard<std::mutex> lock(d->Mu);
+    d->KessStuck = true;
+    d->KessDue.reset();
     return true;
   }
   if (name == QLatin1String("stalecrc")) {

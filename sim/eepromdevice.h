@@ -37,6 +37,8 @@
 //                       (default) or in both; clear restores the record
 //   rammismatch[=SYMBOL] the RAM copy of the block at SYMBOL (default: the first block) differs from the
 //                       EEPROM in its last byte, the RAM checksum made over the copy; clear renews the copies
+//   kessstuck           the order 0x10 in K_zust_bits no longer clears KESS_BITS (which it otherwise does
+//                       100 ms later, seen by the next read of KESS_BITS); clear restores it
 //
 // Thread-safe: the hook runs on the simulator's thread, the accessors on any.
 
@@ -105,7 +107,7 @@ class SimEepromDevice {
   const SimEepromProfile& Profile() const;
 
   // "otherident[=TEXT]", "stalecrc[:N]", "badblock=SYMBOL", "badpincopy[=first|both]",
-  // "rammismatch[=SYMBOL]" or "clear" (which also restores the ident and the PIN record).
+  // "rammismatch[=SYMBOL]", "kessstuck" or "clear" (which also restores the ident and the PIN record).
   // False for anything else (the simulator's faults) and for a malformed spec of these.
   bool InjectFault(const QString& spec);
   static bool IsDeviceFault(const QString& spec);

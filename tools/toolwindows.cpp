@@ -13,6 +13,8 @@
 #include "tools/setparas/setparas.h"
 #include "tools/spi/spiwindow.h"
 #include "tools/vars/varsdlg.h"
+#include "tools/testbench/pruefstand.h"
+#include "tools/activatehw/activatehw.h"
 
 static void InitToolResources() { Q_INIT_RESOURCE(toolslang); }
 
@@ -49,4 +51,8 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TVarsDlg(context); });
   registry.Register(QString::fromLatin1(TfrmSPI::FormName),
                     [](const TWindowContext& context) { return new TfrmSPI(context); });
+  registry.Register(QString::fromLatin1(TfrmPruefstand::FormName),
+                    [](const TWindowContext& context) { return new TfrmPruefstand(context); });
+  registry.Register(QString::fromLatin1(TfrmActivateHW::FormName),
+                    [](const TWindowContext& context) { return new TfrmActivateHW(context); });
 }

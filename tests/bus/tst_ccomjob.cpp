@@ -73,6 +73,32 @@ class TestCComJob : public QObject {
   }
 
   // The Kx rule: blanks end tokens, an empty token is a zero byte.
+  // A read reply shows no more than its request's secrets allow: the PIN's and the test-mode code's
+  // value bytes and the CRC behind them are masked, other values shown.
+  void replyText_data() {
+    QTest::addColumn<QByteArray>("request");
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("PIN read") << CComRead(std::array<quint16, 1>{3154}) << QByteArray::fromHex("0312347F")
+                              << "03 ** ** ** ";
+    QTest::newRow("PIN second of two") << CComRead(std::array<quint16, 2>{4005, 3154})
+                                       << QByteArray::fromHex("0500010203AA") << "05 00 01 ** ** ** ";
+    QTest::newRow("test-mode code first") << CComRead(std::array<quint16, 2>{4021, 4022})
+                                          << QByteArray::fromHex("0500010203AA") << "05 ** ** 02 03 ** ";
+    QTest::newRow("other numbers") << CComRead(std::array<quint16, 2>{4005, 4006})
+                                   << QByteArray::fromHex("0500010203AA") << "05 00 01 02 03 AA ";
+    QTest::newRow("not a read") << CComWrite(std::array<TCComInfoValue, 1>{{{3154, 1}}}) << QByteArray::fromHex("81")
+                                << "81 ";
+    QTest::newRow("short reply") << CComRead(std::array<quint16, 1>{3154}) << QByteArray::fromHex("0312")
+                                 << "03 ** ";
+  }
+  void replyText() {
+    QFETCH(QByteArray, request);
+    QFETCH(QByteArray, reply);
+    QFETCH(QString, text);
+    QCOMPARE(MaskedReplyText(request, reply), text);
+  }
+
   void typedTelegram_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("ok");

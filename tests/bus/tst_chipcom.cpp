@@ -524,6 +524,29 @@ class TestChipCom : public QObject {
     if (link.Echo) QCOMPARE(rig.Prot->HexLog, QStringLiteral("<6><18><10><0>******<129>"));
   }
 
+  // A read of the PIN number: its reply reaches the buffer as it is, while the
+  // log and the terminal's byte log show its value and CRC as "**".
+  void pinReplyMaskedInTheLog_data() {
+    AddLinkColumn();
+    AddLinkRow("wired", {false, 0, false, 0});
+    AddLinkRow("wired with echo", {true, 1, false, 0});
+  }
+  void pinReplyMaskedInTheLog() {
+    QFETCH(TLinkKind, link);
+    TChipComRig rig(link);
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    TLogCapture log;
+    const quint16 pin = rig.Sim().Pin();
+    auto job = rig.Raw(Tel({0x04, 0x51, 0x0C, 0x52}), 9);
+    QVERIFY(rig.Run(job.get()));
+    QCOMPARE(job->Reply.mid(0, 3), Bytes({0x03, pin >> 8, pin & 0xFF}));
+    const QString secret = BytesToHexForTest(job->Reply.mid(1, 3));
+    QVERIFY(log.Contains(QStringLiteral("03 ** ** ** ")));
+    for (const QString& line : std::as_const(log.Lines)) QVERIFY2(!line.contains(secret), qPrintable(line));
+    QVERIFY2(rig.Prot->HexLog.endsWith(QStringLiteral("<3>******")), qPrintable(rig.Prot->HexLog));
+  }
+
   // A reply that arrives when no buffer is current is logged and dropped.
   void replyWithoutBufferDropped() {
     TChipComRig rig({false, 0, false, 0});

@@ -1,0 +1,375 @@
+// The test-bench data editor in the real main window: a VTK 460 or MRQ 798
+// scanned over RAdi2 on a pseudo-terminal, Development > "&Prüfstandsdaten"
+// or "Variante ändern"; the block read, written whole with a new checksum and
+// read back; refused texts; the statistics clear and the resets, the Kess
+// bits included; and the failures, each with its message, nothing
+// half-written and the buttons live again.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/func.h"
+#include "core/widgets/checkgroup.h"
+#include "devices/eeprom/core/eepromjobs.h"
+#include "devices/eeprom/core/syncreader.h"
+#include "shell/devicetable.h"
+#include "shell/windowregistry.h"
+#include "tests/tools/testbench/testbenchrig.h"
+#include "tools/testbench/pruefstand.h"
+#include "tools/testbench/testbenchcore.h"
+#include "tools/toolwindows.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString FormName = u"frmPruefstand"_s;
+constexpr int JobWaitMs = 30000;
+const QString NoVtk370 = u"Keine VTK370 verbunden!"_s;
+
+// The block of the simulated VTK 460 (its profile): build level, customer, variant, serial, checksum.
+constexpr int B = 0x1E8, K = 0x1EA, V = 0x1F0, S = 0x1F2, P = 0x1F8;
+
+QStringList Writes(int first, int last, const QByteArray& values = {}) {
+  QStringList items;
+  for (int a = first; a <= last; ++a)
+    items << u"W%1=%2"_s.arg(a).arg(values.isEmpty() ? 0 : quint8(values[a - first]));
+  return items;
+}
+
+struct TBenchWindow {
+  TScannedToolRig Tool;
+  TfrmPruefstand* W = nullptr;
+
+  bool Start(const QString& profile = u"vtk460-fw13"_s) {
+    if (!Tool.Start(profile)) return false;
+    W = Tool.Open<TfrmPruefstand>(FormName);
+    return W != nullptr;
+  }
+  // Clicks button and waits for the job it starts (and what it leads to) to end.
+  bool Run(QPushButton* button) {
+    QSignalSpy finished(&W->Core(), &TTestBenchCore::Finished);
+    button->click();
+    return WaitUntil([&] { return finished.size() > 0; }, JobWaitMs);
+  }
+  bool Read() {
+    Tool.Prompts.ExpectMessage(NoVtk370);
+    return Run(W->btnPruefRead);
+  }
+};
+
+}  // namespace
+
+class TstPruefstand : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() {
+    RegisterToolWindows(TWindowRegistry::Instance());
+    TEepromJobEngine::ReadDelayMs = 0;
+    TSyncReader::DeadlineMs = 2000;
+  }
+
+  // Read, write C2307 / 0102 / 84,500,000, the whole block with a new checksum, read back.
+  void readWriteReadBack() {
+    TBenchWindow t;
+    QVERIFY(t.Start());
+    QCOMPARE(t.W->windowTitle(), u"Prüfstandsdaten"_s);
+    QVERIFY(t.W->GrpBxRadi2->isVisibleTo(t.W));
+    QVERIFY(!t.W->GrpBxCCOM->isVisibleTo(t.W));
+    QVERIFY(t.W->CbBxKunde->isVisibleTo(t.W) && !t.W->EdtIdNr->isVisibleTo(t.W));
+    QVERIFY(!t.W->btnPruefWrite->isEnabled());
+    QCOMPARE(t.W->CbBxKunde->count(), 14);
+
+    QVERIFY(t.Read());
+    QCOMPARE(t.W->EdtBaustand->text(), u"H0912"_s);
+    QCOMPARE(t.W->CbBxKunde->currentIndex(), 2);
+    QCOMPARE(t.W->EdtVariante->text(), u"0307"_s);
+    QCOMPARE(t.W->EdtSerNr->text(), u"10000"_s);
+    QCOMPARE(t.W->EdtCRC->text(), QString::number(t.Tool.Ee(P)));
+    QVERIFY(t.W->btnPruefWrite->isEnabled() && t.W->btnClearstatistic->isEnabled());
+    const QByteArray before = t.Tool.EeBytes(B, P - B);
+
+    t.W->EdtBaustand->setText(u"C2307"_s);
+    t.W->EdtVariante->setText(u"0102"_s);
+    t.W->EdtSerNr->setText(u"84500000"_s);
+    t.W->CbBxKunde->setCurrentIndex(5);
+    t.Tool.Rig.Sim->ClearRadi2Items();
+    t.Tool.Prompts.ExpectMessage(NoVtk370).ExpectMessage(NoVtk370);
+    QVERIFY(t.Run(t.W->btnPruefWrite));
+    QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
+
+    QByteArray expected = before;
+    expected[0] = char(0x1A);
+    expected[1] = char(0xEC);
+    expected[K - B] = char(5);
+    expected[V - B] = char(1);
+    expected[V - B + 1] = char(2);
+    expected[S - B] = char(0x20);
+    expected[S - B + 1] = char(0xA1);
+    expected[S - B + 2] = char(0x87);
+    QCOMPARE(t.Tool.EeBytes(B, P - B), expected);
+    QCOMPARE(t.Tool.Ee(P), BlockBytesChecksum(expected));
+    // The whole block, in order, the bytes between the fields as read; then the block read again.
+    const QStringList wire = t.Tool.WireOf(2 * (P - B + 1));
+    QCOMPARE(WireItems(wire, u'W'), Writes(B, P, expected + char(BlockBytesChecksum(expected))));
+    QCOMPARE(wire.constLast(), u"R%1"_s.arg(P));
+    QCOMPARE(t.W->EdtBaustand->text(), u"C2307"_s);
+    QCOMPARE(t.W->EdtVariante->text(), u"0102"_s);
+    QCOMPARE(t.W->EdtSerNr->text(), u"84500000"_s);
+    QCOMPARE(t.W->CbBxKunde->currentIndex(), 5);
+    QVERIFY(t.W->btnPruefRead->isEnabled() && t.W->btnPruefWrite->isEnabled());
+  }
+
+  void refusedTexts_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("year that spills") << "EdtBaustand" << "C2350";
+    QTest::newRow("small letter") << "EdtBaustand" << "c2307";
+    QTest::newRow("variant above a byte") << "EdtVariante" << "300001";
+    QTest::newRow("serial that reads back otherwise") << "EdtSerNr" << "500000";
+    QTest::newRow("serial with b2 128") << "EdtSerNr" << "84000001";
+  }
+  // A text the device could not give back: the message, nothing written.
+  void refusedTexts() {
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    TBenchWindow t;
+    QVERIFY(t.Start());
+    QVERIFY(t.Read());
+    t.W->findChild<QLineEdit*>(field)->setText(text);
+    t.Tool.Rig.Sim->ClearRadi2Items();
+    t.Tool.Prompts.ExpectMessage(NoVtk370).ExpectMessage(text + u" Value out of limits!"_s);
+    t.W->btnPruefWrite->click();
+    QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
+    QTest::qWait(100);
+    QVERIFY(t.Tool.Wire().isEmpty());
+    QVERIFY(t.W->btnPruefWrite->isEnabled());
+  }
+
+  // "Statistik löschen": exactly EEA_WRONG_ADR .. EEA_N_ZUE + 2 zeroed.
+  void clearStatistics() {
+    TBenchWindow t;
+    QVERIFY(t.Start());
+    constexpr int First = 0x0FE, Last = 0x139 + 2;
+    const quint8 before = t.Tool.Ee(First - 1), after = t.Tool.Ee(Last + 1);
+    QVERIFY(t.Tool.EeBytes(First, Last - First + 1).count('\0') < Last - First + 1);
+    t.Tool.Rig.Sim->ClearRadi2Items();
+    QVERIFY(t.Run(t.W->btnClearstatistic));
+    const QStringList wire = t.Tool.WireOf(Last - First + 1);
+    QCOMPARE(wire, Writes(First, Last));
+    QCOMPARE(t.Tool.EeBytes(First, Last - First + 1), QByteArray(Last - First + 1, '\0'));
+    QCOMPARE(t.Tool.Ee(First - 1), before);
+    QCOMPARE(t.Tool.Ee(Last + 1), after);
+    QVERIFY(t.W->btnPruefRead->isEnabled());
+  }
+
+  void resets_data() {
+    QTest::addColumn<QList<int>>("options");
+    QTest::addColumn<QStringList>("faults");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3} << QStringList{} << "";
+    QTest::newRow("Kess alone queues nothing") << QList<int>{3} << QStringList{} << "";
+    QTest::newRow("Kess stuck") << QList<int>{1, 3} << QStringList{u"kessstuck"_s}
+                                << "Reset Kess-Bits ist fehlgeschlagen!";
+  }
+  void resets() {
+    QFETCH(QList<int>, options);
+    QFETCH(QStringList, faults);
+    QFETCH(QString, message);
+    TBenchWindow t;
+    QVERIFY(t.Start());
+    for (const QString& f : faults) QVERIFY(t.Tool.Rig.Sim->InjectFault(f));
+    for (int i = 0; i < ResetOptionCount; ++i) {
+      if (options.contains(i))
+        t.W->ChkGrpOptions->Check(i);
+      else
+        t.W->ChkGrpOptions->Uncheck(i);
+    }
+    if (!message.isEmpty()) t.Tool.Prompts.ExpectMessage(message);
+    t.Tool.Rig.Sim->ClearRadi2Items();
+    QSignalSpy finished(&t.W->Core(), &TTestBenchCore::Finished);
+    t.W->Btnreset->click();
+    const bool queued = options != QList<int>{3};
+    if (queued) QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
+    QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
+    // The Kess bits first, outside the queue: the order, the wait, the check.
+    QCOMPARE(t.Tool.Memory().Byte(SimRadi2Memory::Ram, 0x71), quint8(message.isEmpty() ? 0 : 3));
+    QStringList expected;
+    if (options.contains(0)) expected << Writes(0x0FE, 0x13B);
+    if (options.contains(1)) {
+      expected << u"W352=127"_s << u"W353=1"_s << Writes(0x162, 0x17F);
+      QCOMPARE(t.Tool.EeBytes(0x160, 5), QByteArray::fromHex("7f01000000"));
+    }
+    if (options.contains(2)) {
+      expected << u"W384=0"_s << u"W385=0"_s << u"W386=255"_s << u"W392=0"_s << u"W393=0"_s << u"W394=255"_s;
+      QCOMPARE(t.Tool.EeBytes(0x188, 3), QByteArray::fromHex("0000ff"));
+    }
+    const QStringList wire = t.Tool.WireOf(2 + int(expected.size()));
+    QCOMPARE(wire.mid(0, 2), (QStringList{u"S112=16"_s, u"D113"_s}));
+    QCOMPARE(wire.mid(2), expected);
+  }
+
+  // "Variante ändern" on a VTK 460: only the variant (and the MSB box) can be changed.
+  void variantChange() {
+    TScannedToolRig rig;
+    QVERIFY(rig.Start(u"vtk460-fw13"_s));
+    QCOMPARE(DeviceTable().Entry(1)->TypeName, u"VTK 460"_s);
+    rig.Form->Item(u"mnuVariante"_s)->trigger();
+    const QList<QMdiSubWindow*> frames = ToolFrames(*rig.Form, FormName);
+    QCOMPARE(frames.size(), 1);
+    auto* w = qobject_cast<TfrmPruefstand*>(frames.constFirst()->widget());
+    QVERIFY(w);
+    QVERIFY(!w->GroupBox1->isVisibleTo(w) && !w->btnClearstatistic->isVisibleTo(w));
+    for (QWidget* locked : {static_cast<QWidget*>(w->EdtBaustand), static_cast<QWidget*>(w->CbBxKunde),
+                            static_cast<QWidget*>(w->EdtSerNr), static_cast<QWidget*>(w->EdtCRC)})
+      QVERIFY(!locked->isEnabled());
+    QVERIFY(w->EdtVariante->isEnabled() && w->ChkBxMSB->isEnabled());
+    QSignalSpy finished(&w->Core(), &TTestBenchCore::Finished);
+    rig.Prompts.ExpectMessage(NoVtk370);
+    w->btnPruefRead->click();
+    QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
+    const QByteArray before = rig.EeBytes(B, P - B);
+    w->EdtVariante->setText(u"009004"_s);
+    finished.clear();
+    rig.Prompts.ExpectMessage(NoVtk370).ExpectMessage(NoVtk370);
+    w->btnPruefWrite->click();
+    QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
+    QByteArray expected = before;
+    expected[V - B] = char(9);
+    expected[V - B + 1] = char(4);
+    QCOMPARE(rig.EeBytes(B, P - B), expected);
+    QCOMPARE(rig.Ee(P), BlockBytesChecksum(expected));
+  }
+
+  // An MRQ 798 without a customer byte: the ident number and the parameter-set word with its MSB.
+  void identVariant() {
+    TBenchWindow t;
+    QVERIFY(t.Start(u"mrq798-fw13"_s));
+    QVERIFY(!t.W->CbBxKunde->isVisibleTo(t.W) && t.W->EdtIdNr->isVisibleTo(t.W));
+    QVERIFY(t.Read());
+    QCOMPARE(t.W->EdtIdNr->text(), u"52"_s);
+    QCOMPARE(t.W->edtParaNr->text(), u"846"_s);
+    QVERIFY(t.W->ChkBxMSB->isChecked());
+    QCOMPARE(t.W->LblKunde_IDNr->text(), u"IdentNr 846"_s);
+    QCOMPARE(t.W->LblParaNr->text(), u"IdentNr_High "_s);
+    // The parameter set as a plain number.
+    t.W->ChkBxMSB->setChecked(false);
+    QCOMPARE(t.W->LblParaNr->text(), u"Parametersatz Nr:"_s);
+    t.W->edtParaNr->setText(u"4000"_s);
+    t.W->EdtIdNr->setText(u"4660"_s);
+    t.Tool.Prompts.ExpectMessage(NoVtk370).ExpectMessage(NoVtk370);
+    QVERIFY(t.Run(t.W->btnPruefWrite));
+    QCOMPARE(t.Tool.EeBytes(0x1EA, 4), QByteArray::fromHex("3412a00f"));
+    QCOMPARE(t.W->EdtIdNr->text(), u"4660"_s);
+    QCOMPARE(t.W->edtParaNr->text(), u"4000"_s);
+    QVERIFY(!t.W->ChkBxMSB->isChecked());
+    QCOMPARE(t.W->LblKunde_IDNr->text(), u"IdentNr 846"_s);
+    // With the MSB a parameter set above 32767 is refused.
+    t.W->edtParaNr->setText(u"40000"_s);
+    t.W->ChkBxMSB->setChecked(true);
+    t.Tool.Prompts.ExpectMessage(NoVtk370).ExpectMessage(u"40000 Value out of limits!"_s);
+    t.W->btnPruefWrite->click();
+    QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
+  }
+
+  void failures_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("faults");
+    QTest::newRow("read silent") << "btnPruefRead" << QStringList{u"silence:20"_s};
+    QTest::newRow("write silent") << "btnPruefWrite" << QStringList{u"silence:20"_s};
+    QTest::newRow("clear silent") << "btnClearstatistic" << QStringList{u"silence:20"_s};
+  }
+  // A silent device: the failure text, the block's checksum still right, the buttons live.
+  void failures() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, faults);
+    TBenchWindow t;
+    QVERIFY(t.Start());
+    QVERIFY(t.Read());
+    for (const QString& f : faults) QVERIFY(t.Tool.Rig.Sim->InjectFault(f));
+    if (button != u"btnClearstatistic"_s) t.Tool.Prompts.ExpectMessage(NoVtk370);
+    t.Tool.Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    QSignalSpy finished(&t.W->Core(), &TTestBenchCore::Finished);
+    t.W->findChild<QPushButton*>(button)->click();
+    QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
+    QCOMPARE(finished.constFirst().constFirst().toBool(), false);
+    QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
+    QVERIFY(t.W->btnPruefRead->isEnabled() && t.W->btnClearstatistic->isEnabled());
+    QCOMPARE(t.Tool.Ee(P), BlockBytesChecksum(t.Tool.EeBytes(B, P - B)));
+    // A write after a failed read or write waits for a read.
+    if (button != u"btnClearstatistic"_s) QVERIFY(!t.W->btnPruefWrite->isEnabled());
+  }
+
+  void ccomRows_data() {
+    QTest::addColumn<int>("crc");      // 4020 set to this; -1: as the profile has it
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("read") << -1 << "" << "" << true;
+    QTest::newRow("wrong checksum") << 0 << "" << "CRC-Error!" << true;
+    QTest::newRow("silent") << -1 << "silence:20" << "Error during data transfer!" << false;
+  }
+  // Over ChipCom: the rows two numbers a telegram, the PIN row a password field, the checksum checked.
+  void ccomRows() {
+    QFETCH(int, crc);
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    QFETCH(bool, complete);
+    TToolWindowRig rig;
+    QVERIFY(rig.Start());
+    if (crc >= 0) rig.Sim().SetInfoValue(4020, quint16(crc));
+    auto* w = rig.Open<TfrmPruefstand>(FormName);
+    QVERIFY(w);
+    QVERIFY(w->GrpBxCCOM->isVisibleTo(w) && !w->GrpBxRadi2->isVisibleTo(w));
+    QCOMPARE(w->Row(u"Password"_s)->echoMode(), QLineEdit::Password);
+    if (!fault.isEmpty()) QVERIFY(rig.Sim().InjectFault(fault));
+    if (!message.isEmpty()) rig.Prompts.ExpectMessage(message);
+    QSignalSpy finished(&w->Core(), &TTestBenchCore::Finished);
+    w->BtnRead->click();
+    QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
+    QVERIFY2(rig.Prompts.AllAnswered(), qPrintable(rig.Prompts.Shown().join(u'\n')));
+    QCOMPARE(finished.constFirst().constFirst().toBool(), complete && message.isEmpty());
+    if (!complete) {
+      QCOMPARE(w->Row(u"Baustand"_s)->text(), u" "_s);
+      return;
+    }
+    const QHash<QString, QString> rows{{u"Password"_s, QString::number(rig.Sim().Pin())},
+                                       {u"Identnummer"_s, u"87672"_s}, {u"Datum"_s, u"23.12"_s},
+                                       {u"KW/Jahr"_s, u"07/26"_s},    {u"Uhrzeit"_s, u"14:05"_s},
+                                       {u"Seriennummer"_s, u"100000"_s}, {u"Parametersatz"_s, u"42"_s},
+                                       {u"Baustand"_s, u"C"_s},       {u"CRC"_s, QString::number(crc < 0 ? 0x50 : crc)}};
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it) QCOMPARE(w->Row(it.key())->text(), it.value());
+    // 3154 and 4005..4020, two a telegram.
+    int reads = 0;
+    for (const QByteArray& r : rig.Sim().Requests()) reads += r.size() > 1 && (quint8(r[1]) & 0xF0) == 0x50;
+    QCOMPARE(reads, 9);
+  }
+
+  // Closed while the block is written: nothing more goes out.
+  void closedMidWrite() {
+    TBenchWindow t;
+    QVERIFY(t.Start());
+    QVERIFY(t.Read());
+    t.W->EdtBaustand->setText(u"C2307"_s);
+    t.Tool.Rig.Sim->ClearRadi2Items();
+    QVERIFY(t.Tool.Rig.Sim->InjectFault(u"late=30:20"_s));
+    t.Tool.Prompts.ExpectMessage(NoVtk370);
+    t.W->btnPruefWrite->click();
+    QVERIFY(WaitUntil([&] { return t.Tool.Count(u'W') >= 3; }, JobWaitMs));
+    t.Tool.Close(FormName);
+    const int sent = int(t.Tool.Wire().size());
+    QTest::qWait(500);
+    QVERIFY(t.Tool.Wire().size() <= sent + 1);
+    QVERIFY(ToolFrames(*t.Tool.Form, FormName).isEmpty());
+  }
+};
+
+QTEST_MAIN(TstPruefstand)
+#include "tst_pruefstand.moc"

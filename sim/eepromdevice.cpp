@@ -49,7 +49,9 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("vtk300-oil-fw04"), QStringLiteral("vtk300-fw10"),
           // the EEPROM editor's laboratory device: every block and symbol its pages name; its variant
           // without the symbols that bound the statistics resets
-          QStringLiteral("editor-lab"), QStringLiteral("editor-lab-sparse")};
+          QStringLiteral("editor-lab"), QStringLiteral("editor-lab-sparse"),
+          // the laboratory device under a "351" firmware (the image file tool's hint before a read)
+          QStringLiteral("editor-lab-351")};
 }
 
 namespace {

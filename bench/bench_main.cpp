@@ -408,6 +408,8 @@ void benchSetParasGo(QTextStream& out);       // bench_setparas.cpp
 void benchTypeArchiveRead(QTextStream& out);  // bench_setparas.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
 void benchStatisticsRead(QTextStream& out);  // bench_statistics.cpp
+void benchEpxRead(QTextStream& out);  // bench_epx.cpp
+void benchKpxTransfer(QTextStream& out);  // bench_epx.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -485,5 +487,7 @@ int main(int argc, char** argv) {
   run("benchSetParasGo", [&] { benchSetParasGo(out); });
   run("benchTypeArchiveRead", [&] { benchTypeArchiveRead(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });
+  run("benchEpxRead", [&] { benchEpxRead(out); });
+  run("benchKpxTransfer", [&] { benchKpxTransfer(out); });
   return 0;
 }

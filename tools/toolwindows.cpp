@@ -8,6 +8,7 @@
 #include "tools/ccom/network.h"
 #include "tools/ccom/rwinfonummer.h"
 #include "tools/editor/eepromdyn.h"
+#include "tools/epx/epxfile.h"
 #include "tools/setparas/setparas.h"
 
 static void InitToolResources() { Q_INIT_RESOURCE(toolslang); }
@@ -37,4 +38,6 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmEEpromDyn(context); });
   registry.Register(QString::fromLatin1(TfrmSetParas::FormName),
                     [](const TWindowContext& context) { return new TfrmSetParas(context); });
+  registry.Register(QString::fromLatin1(TfrmEPXFile::FormName),
+                    [](const TWindowContext& context) { return new TfrmEPXFile(context); });
 }

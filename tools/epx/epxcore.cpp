@@ -7,6 +7,7 @@
 #include "core/busdevice.h"
 #include "core/func.h"
 #include "core/langtexts.h"
+#include "core/messages.h"
 #include "core/paramlines.h"
 #include "core/prompt.h"
 #include "core/textfile.h"
@@ -45,6 +46,14 @@ TEpxCore::TEpxCore(TToolCore& tool, QObject* requester, IAccessRequests* access,
   connect(&m_tool.Engine, &TEepromJobEngine::ValueAnswered, this, &TEpxCore::onValue);
   connect(&m_tool.Engine, &TEepromJobEngine::JobEnded, this, &TEpxCore::onEnded);
   connect(m_prog.get(), &TCComJob::Finished, this, &TEpxCore::onProgMode);
+  m_tool.Engine.installEventFilter(this);
+}
+
+bool TEpxCore::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == &m_tool.Engine && !m_closed && m_stage != TStage::Idle)
+    if (const TWinMessage* m = AsWinMessage(e))
+      if (m->Msg == WM_XCHG_REJECTED && m->LObject.data() == m_tool.Engine.Buffer(m_page)) askAccess();
+  return QObject::eventFilter(watched, e);
 }
 
 TEpxCore::~TEpxCore() { Close(); }

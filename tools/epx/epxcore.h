@@ -6,7 +6,9 @@
 // rewritten when asked), loads and saves both as text files, and switches a
 // ChipCom device's programming mode.
 //
-// Every transfer is an items job of the tool's engine. A failed item asks
+// Every transfer is an items job of the tool's engine. A telegram the device
+// refuses asks for access; the access outcome asks whether to go on, which
+// starts the transfer again from its first item. A failed item asks
 // "Error during data transfer!" with Retry, which sends the items from the
 // failed one on again, and Cancel. The texts are checked whole before
 // anything is sent; the device's bytes a KPX transfer needs are read into a
@@ -91,6 +93,10 @@ class TEpxCore : public QObject {
   void LineAdded(const QString& line);
   // A transfer ended (ok: all items answered).
   void TransferEnded(bool ok);
+
+ protected:
+  // The engine's messages seen first: a telegram the device refused (inverted checksum) asks for access.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   enum class TStage { Idle, Read, Write, KpxDevice, KpxWrite };

@@ -14,6 +14,7 @@
 #include "shell/windowregistry.h"
 #include "sim/symbolfixtures.h"
 #include "tests/tools/editorfixtures.h"
+#include "tests/tools/epx/epxlabrig.h"
 #include "tests/tools/toolwindowrig.h"
 #include "tools/epx/epxcore.h"
 #include "tools/epx/epxfile.h"
@@ -92,6 +93,27 @@ class TstEpxCCom : public QObject {
     QCOMPARE(t.Rig.Sim().Memory(quint8(page), 0, 4), QByteArray("\x05\x4D\x07\x08", 4));
     QVERIFY(t.W->memoEpxFile->toPlainText().contains(u"Daten wurden übertragen!"_s));
     QCOMPARE(t.Requests, 0);
+  }
+
+  // A read the device refuses (inverted checksum) asks for access; going on starts it again from its first item.
+  void refusedTelegramAsksForAccess() {
+    TCComEpx t;
+    QVERIFY(t.Open());
+    TPromptHook hook(t.Rig.Prompts);
+    const int page = ChipComPage('R', 0);
+    t.Rig.Sim().SetMemory(quint8(page), 0, QByteArray("\x21\x22", 2));
+    QVERIFY(t.Rig.Sim().InjectFault(u"invcrc:1000"_s));
+    hook.Before(u"Mit Übertragung fortfahren?"_s, [&] { t.Rig.Sim().ClearFaults(); });
+    t.Rig.Prompts.ExpectInput(u"Start;Ziel:"_s, u"0;1"_s)
+        .ExpectMessage(u"Mit Übertragung fortfahren?"_s, PbYes)
+        .ExpectMessage(u"Error during data transfer!"_s, PbRetry);
+    QVERIFY(t.Run(t.W->BtnEpxRead));
+    QVERIFY2(t.Rig.Prompts.AllAnswered(), qPrintable(t.Rig.Prompts.Shown().join(u'\n')));
+    QCOMPARE(t.Requests, 1);
+    const QStringList memo = t.W->memoEpxFile->toPlainText().split(u'\n');
+    QCOMPARE(memo.size(), 4);
+    QCOMPARE(EpxInteger(EpxLineValue(memo[1])), 0x21);
+    QCOMPARE(EpxInteger(EpxLineValue(memo[2])), 0x22);
   }
 
   void programmingMode_data() {

@@ -255,6 +255,31 @@ class TstEpxFile : public QObject {
     }
   }
 
+  // A read the line lets down asks Retry or Cancel; Cancel leaves the window idle without a status line.
+  void lineFailures_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("after");  // boxes after the question
+    QTest::newRow("no answer") << u"silence:100000"_s << QStringList{};
+    QTest::newRow("other protocol") << u"other"_s << QStringList{u"Different protocol"_s, u"Different device"_s};
+    QTest::newRow("line gone") << u"disconnect=2000"_s << QStringList{};
+  }
+  void lineFailures() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, after);
+    TEpxLab lab;
+    QVERIFY(lab.Scan());
+    TfrmEPXFile* w = lab.Open();
+    QVERIFY(w);
+    QVERIFY(lab.Rig.Sim->InjectFault(fault));
+    lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"0;9"_s).ExpectMessage(u"Error during data transfer!"_s, PbCancel);
+    for (const QString& m : after) lab.Prompts.ExpectMessage(m);
+    QVERIFY(lab.Run(w, w->BtnEpxRead));
+    QVERIFY2(lab.Prompts.AllAnswered(), qPrintable(lab.Prompts.Shown().join(u'\n')));
+    lab.Rig.Sim->ClearFaults();
+    QVERIFY(!w->Core().Busy() && w->BtnEpxWrite->isEnabled() && !w->BtnEpxcancel->isEnabled());
+    QVERIFY(!lab.Memo(w).last().startsWith(Status));
+  }
+
   void cancelBringsTheImageBack() {
     TEpxLab lab;
     QVERIFY(lab.Scan());

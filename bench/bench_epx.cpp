@@ -50,7 +50,9 @@ class TEpxBenchPrompts final : public IPromptService {
 void benchOnLab(QTextStream& out, const char* bench, const std::function<bool(TEpxCore&, TEpxBenchPrompts&)>& run) {
   constexpr int kBaud = 2400;
   constexpr int kPort = 19;
-  TEepromBenchRig rig(QStringLiteral("editor-lab"), kBaud, kPort, QStringLiteral("lab"));
+  // Hundreds of handshakes in a row: a loaded machine may hold the program between two bytes of one.
+  constexpr int kQuietMs = 1500;
+  TEepromBenchRig rig(QStringLiteral("editor-lab"), kBaud, kPort, QStringLiteral("lab"), kQuietMs);
   if (!rig.StartAndOpen(out, bench)) return;
   const QString file = WriteEepromSymbolFile(WorkDir, rig.Profile());
   TEpxBenchPrompts prompts;
@@ -67,8 +69,8 @@ void benchOnLab(QTextStream& out, const char* bench, const std::function<bool(TE
   bool ok = false;
   QObject::connect(&core, &TEpxCore::TransferEnded, [&](bool ended) { ok = ended; });
   if (!run(core, prompts) || !BenchWaitUntil([&] { return !core.Busy(); }, 600000) || !ok) {
-    out << "BENCH " << bench << " failed: the transfer did not end well " << prompts.Texts.join(QLatin1Char('|'))
-        << "\n";
+    out << "BENCH " << bench << " failed: the transfer did not end well at item " << core.Progress() << " ("
+        << prompts.Texts.join(QLatin1Char('|')) << ")\n";
     return;
   }
   rig.ReportAgainstWire(out, bench, timer);

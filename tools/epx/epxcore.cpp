@@ -111,20 +111,8 @@ void TEpxCore::Read() {
   const QString symbolLine = EpxSymbolLine(device());
   if (device() && symbolLine.contains(u"351"_s))
     ShowMessage(u"WW-Fühler/Turbine entfernen und Master-Reset durchführen,um neue Epx-Datei zu erzeugen"_s);
-  QString range = m_range;
-  if (!Prompt().InputText(Text("IDS_17", "EEProm-Daten einlesen"), Text("IDS_8", "Start;Ziel:"), range)) return;
-  m_range = range;
-  const auto r = ParseEpxRange(range);
-  if (!r) {
-    ShowMessage(QString::fromLatin1(OutOfLimits));
-    emit Changed();
-    return;
-  }
-  if (!ActiveProtocol) {
-    ShowMessage(Text("IDS_13", ToolOfflineText));
-    emit Changed();
-    return;
-  }
+  const auto r = askRange(Text("IDS_17", "EEProm-Daten einlesen"));
+  if (!r || refuseOffline()) return;
   QList<TComposedItem> items;
   for (int a = r->first; a <= r->second; ++a) items << TComposedItem{'R', quint16(a), 0, device() != nullptr};
   m_caption = Text("IDS_20", "EEProm auslesen...");
@@ -144,26 +132,15 @@ void TEpxCore::Write() {
   m_backup = m_lines;
   m_hasBackup = true;
   dropStatusLine();
-  QString range = m_range;
-  if (!Prompt().InputText(Text("IDS_7", "EEProm-Daten eintragen"), Text("IDS_8", "Start;Ziel:"), range)) return;
-  m_range = range;
-  const auto r = ParseEpxRange(range);
-  if (!r) {
-    ShowMessage(QString::fromLatin1(OutOfLimits));
-    emit Changed();
-    return;
-  }
+  const auto r = askRange(Text("IDS_7", "EEProm-Daten eintragen"));
+  if (!r) return;
   const TEpxWrites plan = EpxWritePlan(m_lines, r->first, r->second, Texts());
   if (!plan.Error.isEmpty()) {
     ShowMessage(plan.Error);
     emit Changed();
     return;
   }
-  if (!ActiveProtocol) {
-    ShowMessage(Text("IDS_13", ToolOfflineText));
-    emit Changed();
-    return;
-  }
+  if (refuseOffline()) return;
   QList<TComposedItem> items;
   for (const auto& [address, value] : plan.Items)
     items << TComposedItem{'W', quint16(address), quint8(value), device() != nullptr};
@@ -175,11 +152,27 @@ void TEpxCore::Write() {
   send(TStage::Write, items, WriteDelayMs);
 }
 
-void TEpxCore::transferKpx() {
-  if (!ActiveProtocol) {
-    ShowMessage(Text("IDS_13", ToolOfflineText));
-    return;
+std::optional<std::pair<int, int>> TEpxCore::askRange(const QString& caption) {
+  QString range = m_range;
+  if (!Prompt().InputText(caption, Text("IDS_8", "Start;Ziel:"), range)) return std::nullopt;
+  m_range = range;
+  const auto r = ParseEpxRange(range);
+  if (!r) {
+    ShowMessage(QString::fromLatin1(OutOfLimits));
+    emit Changed();
   }
+  return r;
+}
+
+bool TEpxCore::refuseOffline() {
+  if (ActiveProtocol) return false;
+  ShowMessage(Text("IDS_13", ToolOfflineText));
+  emit Changed();
+  return true;
+}
+
+void TEpxCore::transferKpx() {
+  if (refuseOffline()) return;
   dropStatusLine();
   m_plan = CheckKpx(m_lines, Texts());
   if (!m_plan.Error.isEmpty()) {
@@ -382,8 +375,7 @@ void TEpxCore::ProgMode(bool on) {
   QByteArray telegram("\x03\x10", 2);
   telegram.append(on ? char(0xFF) : char(0x00));
   ChipComAppendCrc(ActiveProtocol, telegram);
-  if (m_prog->Start(telegram, -1, ProgModeDelayMs) == TCComStart::NoProtocol)
-    ShowMessage(Text("IDS_13", ToolOfflineText));
+  if (!refuseOffline()) m_prog->Start(telegram, -1, ProgModeDelayMs);
 }
 
 void TEpxCore::onProgMode(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply) {

@@ -27,6 +27,8 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "bus/ccomjob.h"
 #include "devices/eeprom/core/eepromjobs.h"
@@ -100,6 +102,11 @@ class TEpxCore : public QObject {
 
  private:
   enum class TStage { Idle, Read, Write, KpxDevice, KpxWrite };
+  // The range question (caption, the range text as default): the range, or
+  // nullopt when cancelled or refused (its message shown).
+  std::optional<std::pair<int, int>> askRange(const QString& caption);
+  // True, with the offline text shown, when no protocol exists.
+  bool refuseOffline();
   void setLines(const QStringList& lines);
   void dropStatusLine();
   void restoreMemo();

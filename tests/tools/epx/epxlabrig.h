@@ -93,6 +93,15 @@ struct TEpxLab {
     QCoreApplication::sendPostedEvents();
     return ok;
   }
+  // Scans, opens the window and reads the test-bench block's bytes from..to (offsets) into it; null on failure.
+  TfrmEPXFile* ReadTestBench(int from, int to) {
+    if (!Scan()) return nullptr;
+    TfrmEPXFile* w = Open();
+    const int first = Const("EEA_PRUEF_ANF");
+    if (!w || first < 0) return nullptr;
+    Prompts.ExpectInput(QStringLiteral("Start;Ziel:"), QStringLiteral("%1;%2").arg(first + from).arg(first + to));
+    return Run(w, w->BtnEpxRead) ? w : nullptr;
+  }
   int Eeprom(int address) const { return Rig.Sim->Radi2Memory().Read('R', address); }
   int Const(const char* name) const {
     const auto place = Profile->Table.PlaceOf(QString::fromLatin1(name));

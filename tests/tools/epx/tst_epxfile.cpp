@@ -146,13 +146,10 @@ class TstEpxFile : public QObject {
     QFETCH(bool, fileSumBroken);
     QFETCH(QStringList, messages);
     TEpxLab lab;
-    QVERIFY(lab.Scan());
-    TfrmEPXFile* w = lab.Open();
+    // Two bytes of the block, changed in the image.
+    TfrmEPXFile* w = lab.ReadTestBench(2, 3);
     QVERIFY(w);
     const int first = lab.Const("EEA_PRUEF_ANF"), end = lab.Const("EEA_PRUEF_CRC");
-    // Two bytes of the block, changed in the image.
-    lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"%1;%2"_s.arg(first + 2).arg(first + 3));
-    QVERIFY(lab.Run(w, w->BtnEpxRead));
     QStringList image = lab.Memo(w);
     image[1] = EpxDataLine(first + 2, 200, QString());
     image[2] = EpxDataLine(first + 3, 201, QString());
@@ -217,13 +214,10 @@ class TstEpxFile : public QObject {
   void retryFromTheFailedItem() {
     QFETCH(bool, retry);
     TEpxLab lab;
-    QVERIFY(lab.Scan());
     TPromptHook hook(lab.Prompts);
-    TfrmEPXFile* w = lab.Open();
+    TfrmEPXFile* w = lab.ReadTestBench(0, 9);
     QVERIFY(w);
     const int first = lab.Const("EEA_PRUEF_ANF");
-    lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"%1;%2"_s.arg(first).arg(first + 9));
-    QVERIFY(lab.Run(w, w->BtnEpxRead));
     QStringList image = lab.Memo(w);
     for (int i = 1; i <= 10; ++i) image[i] = EpxDataLine(first + i - 1, 100 + i, QString());
     w->memoEpxFile->setPlainText(image.join(u'\n'));
@@ -282,12 +276,9 @@ class TstEpxFile : public QObject {
 
   void cancelBringsTheImageBack() {
     TEpxLab lab;
-    QVERIFY(lab.Scan());
-    TfrmEPXFile* w = lab.Open();
+    TfrmEPXFile* w = lab.ReadTestBench(0, 9);
     QVERIFY(w);
     const int first = lab.Const("EEA_PRUEF_ANF");
-    lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"%1;%2"_s.arg(first).arg(first + 9));
-    QVERIFY(lab.Run(w, w->BtnEpxRead));
     const QStringList image = lab.Memo(w);
     QVERIFY(lab.Rig.Sim->InjectFault(u"silence:1000"_s));
     lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"%1;%2"_s.arg(first).arg(first + 9));
@@ -318,11 +309,8 @@ class TstEpxFile : public QObject {
     QFETCH(QString, edit);
     QFETCH(QString, message);
     TEpxLab lab;
-    QVERIFY(lab.Scan());
-    TfrmEPXFile* w = lab.Open();
+    TfrmEPXFile* w = lab.ReadTestBench(0, 3);  // 480..483
     QVERIFY(w);
-    lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"480;483"_s);
-    QVERIFY(lab.Run(w, w->BtnEpxRead));
     QStringList image = lab.Memo(w);
     image.removeLast();
     if (!edit.isEmpty()) {
@@ -375,12 +363,9 @@ class TstEpxFile : public QObject {
 
   void closedMidWrite() {
     TEpxLab lab;
-    QVERIFY(lab.Scan());
-    TfrmEPXFile* w = lab.Open();
+    TfrmEPXFile* w = lab.ReadTestBench(0, 99);
     QVERIFY(w);
     const int first = lab.Const("EEA_PRUEF_ANF");
-    lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"%1;%2"_s.arg(first).arg(first + 99));
-    QVERIFY(lab.Run(w, w->BtnEpxRead));
     lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"%1;%2"_s.arg(first).arg(first + 99));
     lab.Rig.Sim->ClearRadi2Items();
     w->BtnEpxWrite->click();

@@ -3,12 +3,14 @@
 // file chosen by dialog. Reads and writes go over the device's memory pages;
 // the programming-mode buttons show, and a mode that is not acknowledged, a
 // refused or an unsupported telegram each ask for access once.
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
 #include "bus/protchipcom.h"
 #include "core/busdevice.h"
+#include "core/func.h"
 #include "shell/accessleveldlg.h"
 #include "shell/accessroad.h"
 #include "shell/windowregistry.h"
@@ -92,6 +94,39 @@ class TstEpxCCom : public QObject {
     QVERIFY(t.Run(t.W->BtnEpxWrite));
     QCOMPARE(t.Rig.Sim().Memory(quint8(page), 0, 4), QByteArray("\x05\x4D\x07\x08", 4));
     QVERIFY(t.W->memoEpxFile->toPlainText().contains(u"Daten wurden übertragen!"_s));
+    QCOMPARE(t.Requests, 0);
+  }
+
+  // A KPX transfer with its checksum: the device's block read by queued reads, the file's byte and the new checksum written.
+  void kpxTransferByQueuedReads() {
+    TCComEpx t;
+    QVERIFY(t.Open());
+    const int page = ChipComPage('R', 0);
+    quint8 block[EepromImageSize]{10, 20, 30, 0};
+    block[3] = quint8(BlockChecksum(block, EepromImageSize, 0, 3, false));
+    t.Rig.Sim().SetMemory(quint8(page), 0, QByteArray(reinterpret_cast<const char*>(block), 4));
+    QStringList image{u"x.syc"_s, EpxDataLine(1, 50, QString())};
+    const TKpxBuild kpx = BuildKpx(image, u"0"_s, u"3"_s, u"1"_s, t.W->Core().Texts());
+    const QString path = t.Rig.Rig.Dir() + u"/ccom.KPX"_s;
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write((EpxSaveLines(kpx.Lines, t.W->Core().Texts()).join(u"\r\n"_s) + u"\r\n"_s).toLatin1());
+    f.close();
+    t.Rig.Prompts.ExpectOpenFile(path);
+    t.W->BtnEpxLoad->click();
+    t.Rig.Sim().ClearRequests();
+    QVERIFY(t.Run(t.W->BtnEpxWrite));
+    block[1] = 50;
+    block[3] = quint8(BlockChecksum(block, EepromImageSize, 0, 3, false));
+    QCOMPARE(t.Rig.Sim().Memory(quint8(page), 0, 4), QByteArray(reinterpret_cast<const char*>(block), 4));
+    // Reads of the block first (page-read telegrams 0x2n), then the writes (0x3n).
+    const QList<QByteArray> sent = t.Rig.Sim().Requests();
+    auto firstOf = [&](quint8 service) {
+      for (int i = 0; i < sent.size(); ++i)
+        if (sent[i].size() > 1 && (quint8(sent[i].at(1)) & 0xF0) == service) return i;
+      return -1;
+    };
+    QVERIFY(firstOf(0x20) >= 0 && firstOf(0x20) < firstOf(0x30));
     QCOMPARE(t.Requests, 0);
   }
 

@@ -345,19 +345,26 @@ class TstEpxFile : public QObject {
     QCOMPARE(EpxInteger(EpxLineAddress(memo[1])), 0);
   }
 
+  void offline_data() {
+    QTest::addColumn<bool>("write");
+    QTest::newRow("read") << false;
+    QTest::newRow("write") << true;
+  }
   void offline() {
+    QFETCH(bool, write);
     TEpxLab lab;
-    QVERIFY(lab.Scan());
-    TfrmEPXFile* w = lab.Open();
+    TfrmEPXFile* w = lab.ReadTestBench(0, 1);
     QVERIFY(w);
+    const int first = lab.Const("EEA_PRUEF_ANF");
     lab.Rig.Sim->ClearRadi2Items();
     TBusProtocol* const line = std::exchange(ActiveProtocol, nullptr);
-    lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"0;3"_s)
+    lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"%1;%2"_s.arg(first).arg(first + 1))
         .ExpectMessage(u"Service kann wegen Offline-Mode nicht ausgeführt werden!"_s);
-    w->BtnEpxRead->click();
+    (write ? w->BtnEpxWrite : w->BtnEpxRead)->click();
     ActiveProtocol = line;
     QVERIFY(lab.Prompts.AllAnswered());
     QVERIFY(!w->Core().Busy());
+    QTest::qWait(100);
     QCOMPARE(Radi2Wire(*lab.Rig.Sim), QStringList{});
   }
 

@@ -75,6 +75,27 @@ class TstEpxCCom : public QObject {
     QVERIFY(QTest::qWaitFor([&] { return ToolFrames(*rig.Form, u"frmEPXFile"_s).isEmpty(); }, WaitMs));
   }
 
+  // A JNP device's window stays open without a symbol file; its reads carry no device link.
+  void jnpStaysOpenWithoutSymbolFile() {
+    TToolWindowRig rig;
+    QVERIFY(rig.Start());
+    DeviceTable().Current().Name = u"JNP 121"_s;
+    rig.Prompts.ExpectOpenFile(QString());
+    rig.Form->ShowLinkState(true);
+    rig.Form->Item(u"mnuSonderzugriff"_s)->trigger();
+    QVERIFY(rig.Prompts.AllAnswered());
+    const QList<QMdiSubWindow*> frames = ToolFrames(*rig.Form, u"frmEPXFile"_s);
+    QCOMPARE(frames.size(), 1);
+    auto* w = qobject_cast<TfrmEPXFile*>(frames.first()->widget());
+    QVERIFY(w && w->Usable());
+    QCOMPARE(w->windowTitle(), u"JNP 121"_s);
+    QCOMPARE(w->Core().RangeText(), u"0;1"_s);
+    rig.Prompts.ExpectInput(u"Start;Ziel:"_s, u"0;1"_s);
+    w->BtnEpxRead->click();
+    QVERIFY(QTest::qWaitFor([&] { return !w->Core().Busy(); }, WaitMs));
+    QCOMPARE(w->memoEpxFile->toPlainText().split(u'\n').value(0), u"??.syc"_s);
+  }
+
   void readAndWriteOverMemoryPages() {
     TCComEpx t;
     QVERIFY(t.Open());

@@ -412,6 +412,8 @@ void benchVarsDlgOpen(QTextStream& out);  // bench_varsspi.cpp
 void benchSpiPoll(QTextStream& out);      // bench_varsspi.cpp
 void benchTestBenchWrite(QTextStream& out);   // bench_testbench.cpp
 void benchActivateHwWrite(QTextStream& out);  // bench_testbench.cpp
+void benchEpxRead(QTextStream& out);  // bench_epx.cpp
+void benchKpxTransfer(QTextStream& out);  // bench_epx.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -493,5 +495,7 @@ int main(int argc, char** argv) {
   run("benchSpiPoll", [&] { benchSpiPoll(out); });
   run("benchTestBenchWrite", [&] { benchTestBenchWrite(out); });
   run("benchActivateHwWrite", [&] { benchActivateHwWrite(out); });
+  run("benchEpxRead", [&] { benchEpxRead(out); });
+  run("benchKpxTransfer", [&] { benchKpxTransfer(out); });
   return 0;
 }

@@ -237,7 +237,9 @@ class TVtk570BenchRig {
 // its symbol file in a temporary working directory, on an SCom line.
 class TEepromBenchRig {
  public:
-  TEepromBenchRig(const QString& profile, int baud, int port, const QString& linkName)
+  // idleResetMs: the device's quiet time within a handshake (0: the simulator's own); a long run on a loaded
+  // machine may need more.
+  TEepromBenchRig(const QString& profile, int baud, int port, const QString& linkName, int idleResetMs = 0)
       : m_savedWorkDir(WorkDir), m_baud(baud), m_port(port) {
     WorkDir = m_dir.path();
     m_profile = SimEepromProfile::Named(profile, &m_error);
@@ -246,6 +248,7 @@ class TEepromBenchRig {
     options.Baud = baud;
     options.EepromDevice = profile;
     options.LinkPath = m_dir.filePath(linkName);
+    if (idleResetMs > 0) options.IdleResetMs = idleResetMs;
     m_sim = std::make_unique<Simulator>(options);
   }
   ~TEepromBenchRig() {

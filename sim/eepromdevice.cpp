@@ -56,7 +56,9 @@ QStringList SimEepromProfile::Names() {
           // without the symbols that bound the statistics resets
           QStringLiteral("editor-lab"), QStringLiteral("editor-lab-sparse"),
           // the laboratory device of a controller that keeps its words low byte first
-          QStringLiteral("editor-lab-nec")};
+          QStringLiteral("editor-lab-nec"),
+          // the laboratory device under a "351" firmware (the image file tool's hint before a read)
+          QStringLiteral("editor-lab-351")};
 }
 
 namespace {

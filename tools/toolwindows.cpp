@@ -10,6 +10,7 @@
 #include "tools/ccom/network.h"
 #include "tools/ccom/rwinfonummer.h"
 #include "tools/editor/eepromdyn.h"
+#include "tools/epx/epxfile.h"
 #include "tools/setparas/setparas.h"
 #include "tools/spi/spiwindow.h"
 #include "tools/vars/varsdlg.h"
@@ -55,4 +56,6 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmPruefstand(context); });
   registry.Register(QString::fromLatin1(TfrmActivateHW::FormName),
                     [](const TWindowContext& context) { return new TfrmActivateHW(context); });
+  registry.Register(QString::fromLatin1(TfrmEPXFile::FormName),
+                    [](const TWindowContext& context) { return new TfrmEPXFile(context); });
 }

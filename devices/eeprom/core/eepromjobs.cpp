@@ -65,14 +65,19 @@ void TEepromJobEngine::end(int page, bool ok) {
   emit JobEnded(page, job, ok);
 }
 
-void TEepromJobEngine::fail(int page) {
+void TEepromJobEngine::fail(int page, int failedItem) {
   TPage& p = m_pages[size_t(page)];
   p.Buffer->Cancel();
   if (ActiveProtocol) ActiveProtocol->RemoveService(p.Buffer.get());
   // What the device holds of these blocks is unknown now.
   if (p.Job != TEepromJob::Statistics && p.Job != TEepromJob::Clear && p.Job != TEepromJob::Items)
     for (int b : p.Spec.Blocks) m_images.SetBlockValid(b, false);
+  const auto failed = p.Spec.Failed;
   end(page, false);
+  if (failed) {
+    failed(page, failedItem);
+    return;
+  }
   ShowMessage(m_failureText.isEmpty() ? text("strcErrorDuringTranslation", "Error during data transfer!")
                                       : m_failureText);
 }
@@ -473,7 +478,7 @@ bool TEepromJobEngine::event(QEvent* e) {
       onDone(page);
       break;
     case WM_XCHG_FAILED:
-      if (Busy(page)) fail(page);
+      if (Busy(page)) fail(page, int(m->WParam));
       break;
     case WM_XCHG_OTHER_PROTOCOL:
       ShowMessage(QStringLiteral("Different protocol"));

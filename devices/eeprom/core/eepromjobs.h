@@ -77,6 +77,10 @@ struct TEepromPageSpec {
   // Called once a write is composed, before its first item goes out (a
   // device PIN asked last); false refuses the write: nothing is sent.
   std::function<bool(int page)> BeforeSend{};
+  // A page with it answers a failed buffer itself (a retry from the item that
+  // failed): the job ends failed without the failure text, and Failed gets
+  // the index of the item that failed, -1 when no single item did.
+  std::function<void(int page, int failedItem)> Failed{};
 };
 
 enum class TEepromJob { None, Read, Write, Verify, Closing, Copy, Statistics, Clear, Items };
@@ -202,7 +206,7 @@ class TEepromJobEngine : public QObject {
 
   bool start(TPage& p, TEepromJob job, int delayMs);
   void end(int page, bool ok);
-  void fail(int page);
+  void fail(int page, int failedItem = -1);
   TWriteStart compose(int page);
   void verify(int page);
   bool sendBody(int page, TEepromJob job);

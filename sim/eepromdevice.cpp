@@ -49,7 +49,10 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("vtk300-oil-fw04"), QStringLiteral("vtk300-fw10"),
           // the EEPROM editor's laboratory device: every block and symbol its pages name; its variant
           // without the symbols that bound the statistics resets
-          QStringLiteral("editor-lab"), QStringLiteral("editor-lab-sparse")};
+          QStringLiteral("editor-lab"), QStringLiteral("editor-lab-sparse"),
+          // the quVell platform's device for the reduced editor (a .MAP file), and its variant with the
+          // CONST block
+          QStringLiteral("editor-quvell"), QStringLiteral("editor-quvell-const")};
 }
 
 namespace {
@@ -151,9 +154,12 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
         found = list->removeIf([&](const SimSymbol& s) { return s.Name == f.at(1); }) > 0 || found;
       if (!found) return fail(QStringLiteral("no symbol %1 to drop").arg(f.at(1)));
     } else if (key == QLatin1String("symbols")) {
-      if (f.size() != 2 || (f.at(1) != QLatin1String("syc") && f.at(1) != QLatin1String("slw")))
-        return fail(QStringLiteral("symbols is syc or slw"));
-      p.SymbolFormat = f.at(1) == QLatin1String("slw") ? SimSymbolFormat::Slw : SimSymbolFormat::Syc;
+      if (f.size() != 2 || (f.at(1) != QLatin1String("syc") && f.at(1) != QLatin1String("slw") &&
+                            f.at(1) != QLatin1String("map78k0")))
+        return fail(QStringLiteral("symbols is syc, slw or map78k0"));
+      p.SymbolFormat = f.at(1) == QLatin1String("slw")       ? SimSymbolFormat::Slw
+                       : f.at(1) == QLatin1String("map78k0") ? SimSymbolFormat::Map78K0
+                                                             : SimSymbolFormat::Syc;
     } else if (key == QLatin1String("block")) {
       if (f.size() != 4) return fail(QStringLiteral("block needs FIRST CRC RAMCRC"));
       p.Blocks.append({f.at(1), f.at(2), f.at(3)});

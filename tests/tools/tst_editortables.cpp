@@ -38,7 +38,7 @@ class TstEditorTables : public QObject {
     QString error;
     const auto table = LoadEditorSuffixes(u":/tools/editorsuffixes.txt"_s, &error);
     QVERIFY2(table, qPrintable(error));
-    for (TSuffixBuilder b : {TSuffixBuilder::FS, TSuffixBuilder::NFS}) {
+    for (TSuffixBuilder b : {TSuffixBuilder::FS, TSuffixBuilder::NFS, TSuffixBuilder::QuVell}) {
       for (TSuffixWidth w : {TSuffixWidth::TwoByte, TSuffixWidth::OneByte}) {
         QVERIFY(!table->Of(b, w).isEmpty());
         QCOMPARE(EditorSuffixes().Of(b, w), table->Of(b, w));
@@ -179,7 +179,8 @@ class TstEditorTables : public QObject {
                                    << u"1: suffix \"UIX\" is not two upper-case letters or digits"_s;
     QTest::newRow("suffix twice") << false << u"FS 2B UI SI UI\n"_s << u"1: suffix UI given twice"_s;
     QTest::newRow("list twice") << false << whole + u"NFS 1B SC\n"_s << u"5: list NFS 1B given twice"_s;
-    QTest::newRow("list missing") << false << u"FS 2B UI\nFS 1B UC\nNFS 2B UI\n"_s << u" no list NFS 1B"_s;
+    QTest::newRow("list missing") << false << u"FS 2B UI\nFS 1B UC\nNFS 2B UI\nQUVELL 2B UI\nQUVELL 1B UC\n"_s
+                                  << u" no list NFS 1B"_s;
     QTest::newRow("command without code") << true << u"Kaltstart\n"_s << u"1: \"<name>;<code>\" expected"_s;
     QTest::newRow("command without name") << true << u";01C7\n"_s << u"1: \"<name>;<code>\" expected"_s;
     QTest::newRow("lower-case code") << true << u"A;01c7\n"_s

@@ -1,0 +1,298 @@
+// The quVell platform editor in the real main window on the simulated quVell
+// device (editor-quvell, its symbols a linker .MAP) after a scan:
+// Development > "quVell" asks for the .MAP file even with a device current,
+// builds the pages by the reduced rules, reads and writes the FS block the
+// rows were built from (FS1A, or the CONST block when the device has one),
+// the NFS block FS2A, the system statistics at their fixed addresses; a
+// second press brings the same window forward; a file that does not load
+// closes the window.
+#include <QAbstractButton>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <optional>
+
+#include "core/busdevice.h"
+#include "core/func.h"
+#include "devices/eeprom/core/eepromjobs.h"
+#include "shell/devicetable.h"
+#include "shell/identify.h"
+#include "shell/windowregistry.h"
+#include "sim/eepromdevice.h"
+#include "sim/radi2memory.h"
+#include "tests/support/radi2wire.h"
+#include "tests/tools/editorlabrig.h"
+#include "tests/tools/toolwindowrig.h"
+#include "tools/editor/editorcore.h"
+#include "tools/editor/eepromdyn.h"
+#include "tools/toolwindows.h"
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString FormName = u"frmQuVell"_s;
+constexpr int WaitMs = 30000;
+
+// The quVell device scanned over a pseudo-terminal, its .MAP written into the
+// working directory, the window opened from its menu item on that file.
+struct TQuVellWindow {
+  TMainFormRig Rig;
+  ScriptedPrompts Prompts;
+  std::optional<SimEepromProfile> Profile;
+  TMainForm* Form = nullptr;
+  QString Map;
+
+  bool Scan(const QString& profile) {
+    Rig.SimIdleResetMs = TEditorLabRig::HandshakeQuietMs;
+    if (!Rig.StartSim(SimDeviceKind::Radi2, false, profile)) return false;
+    QString error;
+    Profile = SimEepromProfile::Named(profile, &error);
+    if (!Profile) return false;
+    Map = WriteEepromSymbolFile(Rig.Dir(), *Profile);
+    if (!Map.endsWith(u".MAP"_s)) return false;
+    Rig.WriteIni("Protocol=SCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", QByteArray(), 1);
+    Form = &Rig.Start();
+    Rig.TicksToStatus();
+    return WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000);
+  }
+  QList<QMdiSubWindow*> Frames() const { return ToolFrames(*Form, FormName); }
+  TfrmQuVell* Window() const {
+    const QList<QMdiSubWindow*> frames = Frames();
+    return frames.size() == 1 ? qobject_cast<TfrmQuVell*>(frames.first()->widget()) : nullptr;
+  }
+  // The menu item with the .MAP chosen in the open dialog and the builders' warnings answered.
+  TfrmQuVell* Open(const QString& profile, const QString& warnings = QString()) {
+    if (!Scan(profile)) return nullptr;
+    Prompts.ExpectOpenFile(Map);
+    if (!warnings.isEmpty()) Prompts.ExpectMessage(warnings);
+    Form->Item(u"mnuTool_"_s + FormName)->trigger();
+    TfrmQuVell* window = Window();
+    return window && window->Core() && Prompts.AllAnswered() ? window : nullptr;
+  }
+  int Ee(const char* name) const { return Profile->Table.PlaceOf(QString::fromLatin1(name))->Address; }
+  int Byte(int address) const { return Rig.Sim->Radi2Memory().Read('R', address); }
+};
+
+QString Text(QWidget* window, const QString& edit) {
+  auto* e = window->findChild<QLineEdit*>(edit);
+  return e ? e->text() : u"<none>"_s;
+}
+
+void Type(QWidget* window, const QString& edit, const QString& text) {
+  auto* e = window->findChild<QLineEdit*>(edit);
+  QVERIFY2(e, qPrintable(edit));
+  e->selectAll();
+  QTest::keyClicks(e, text);
+}
+
+void Click(QWidget* window, const QString& button) {
+  auto* b = window->findChild<QAbstractButton*>(button);
+  QVERIFY2(b && b->isEnabled(), qPrintable(button));
+  b->click();
+}
+
+// The EEPROM addresses of the device's 'W' items, in order.
+QList<int> Written(const QStringList& wire) {
+  QList<int> addresses;
+  for (const QString& item : wire)
+    if (item.startsWith(u'W')) addresses << item.mid(1).section(u'=', 0, 0).toInt();
+  return addresses;
+}
+}  // namespace
+
+class TstQuVell : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { RegisterToolWindows(TWindowRegistry::Instance()); }
+  void init() {
+    ResetBusDevices();
+    TEepromJobEngine::ReadDelayMs = 0;
+  }
+  void cleanup() { ResetBusDevices(); }
+
+  // Opened with a device current, the window still asks (the dialog titled
+  // "MAP laden"), enters itself under the editor's form name with the first
+  // 8 characters of its file as the type, leaves the editor's left-out
+  // controls away; the FS rows of FS1A read, one changed and written: only
+  // the block's addresses go out, the device holds the byte and a sound
+  // checksum, read back; the NFS page over FS2A; the menu item again brings
+  // the same window forward without asking.
+  void fsAndNfsBlocks() {
+    TQuVellWindow q;
+    QVERIFY(q.Scan(u"editor-quvell"_s));
+    // A description current (as a device window makes its own): the editor would take it, this window asks.
+    CurrentBusDevice = TBusDevice::Create(u"Entwicklung"_s, q.Map);
+    QVERIFY(CurrentBusDevice && CurrentBusDevice->Found);
+    q.Prompts.ExpectOpenFile(q.Map).ExpectMessage(u"hw_opt_b8: Datentyp fehlerhaft\nhw_wort_st: Datentyp fehlerhaft"_s);
+    q.Form->Item(u"mnuTool_"_s + FormName)->trigger();
+    TfrmQuVell* window = q.Window();
+    QVERIFY(window && window->Core());
+    QVERIFY2(q.Prompts.AllAnswered(), qPrintable(q.Prompts.Shown().join(u'\n')));
+    QVERIFY(q.Prompts.Shown().join(u'\n').contains(u"MAP laden"_s));
+    const TDeviceEntry* entry = DeviceTable().Entry(2);
+    QVERIFY(entry);
+    QCOMPARE(entry->FormName, u"frmEEPromDyn"_s);
+    QCOMPARE(entry->TypeName, entry->Name.left(8));
+    for (const char* gone : {"btnReset", "RGrpAdr", "ChkBxAutoType", "BtnPause", "BtnCalcCrc", "ChkBxInvCRC",
+                             "BtnStartStopOvrex", "Label1"})
+      QVERIFY2(!window->findChild<QWidget*>(QString::fromLatin1(gone)), gone);
+    auto* varList = window->findChild<QLabel*>(u"LblVarList"_s);
+    QVERIFY(varList && varList->text() == u"P-Variablenliste:"_s);
+    QCOMPARE(Text(window, u"EdtPrecision"_s), u"4,0"_s);
+
+    TEditorCore& core = *window->Core();
+    const int anf = q.Ee("EEA_FS1A_HW_ANF");
+    const int crc = q.Ee("EEA_FS1A_HW_CRC");
+    QCOMPARE(core.RowLabels(EpFS).size(), 7);
+    q.Rig.Sim->ClearRadi2Items();
+    window->PgCtrlDyn->setCurrentIndex(EpFS);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    QCOMPARE(Text(window, u"EGrpFS/1"_s), u"20"_s);
+    QCOMPARE(Text(window, u"EGrpFS/2"_s), u"4660"_s);
+    Type(window, u"EGrpFS/1"_s, u"33"_s);
+    q.Rig.Sim->ClearRadi2Items();
+    q.Prompts.ExpectMessage(u"Neustart ausführen!"_s);
+    Click(window, u"BtnFSWrite"_s);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    QVERIFY2(q.Prompts.AllAnswered(), qPrintable(q.Prompts.Shown().join(u'\n')));
+    QList<int> expected;
+    for (int a = anf; a <= crc; ++a) expected << a;
+    QCOMPARE(Written(Radi2Wire(*q.Rig.Sim)), expected);
+    QCOMPARE(q.Byte(anf + 1), 33);
+    QList<quint8> block;
+    for (int a = anf; a < crc; ++a) block << quint8(q.Byte(a));
+    QCOMPARE(q.Byte(crc), BlockChecksum(block.constData(), int(block.size()), 0, int(block.size()), false));
+    Click(window, u"BtnFSRead"_s);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    QCOMPARE(Text(window, u"EGrpFS/1"_s), u"33"_s);
+
+    window->PgCtrlDyn->setCurrentIndex(EpNFS);
+    QVERIFY(WaitUntil([&] { return !core.NFSBusy(); }, WaitMs));
+    QCOMPARE(Text(window, u"EGrpNFS/1"_s), u"7"_s);
+    QCOMPARE(Text(window, u"EGrpNFS/2"_s), u"300"_s);
+    QVERIFY(!window->findChild<QAbstractButton*>(u"BtnMRWrite"_s)->isEnabled());
+    QVERIFY(!window->findChild<QAbstractButton*>(u"BtnMRRead"_s)->isEnabled());
+
+    q.Form->Item(u"mnuTool_"_s + FormName)->trigger();
+    QCOMPARE(q.Frames().size(), 1);
+    QVERIFY(q.Prompts.AllAnswered());
+    q.Form->close();
+  }
+
+  // The CONST block replaces FS1A: its rows are read and written over its own
+  // bounds; FS1A stays as it was.
+  void constBlock() {
+    TQuVellWindow q;
+    TfrmQuVell* window = q.Open(u"editor-quvell-const"_s, u"mb_0003: Datentyp fehlerhaft"_s);
+    QVERIFY(window);
+    TEditorCore& core = *window->Core();
+    const int anf = q.Ee("EEA_CONST_ANF");
+    const int crc = q.Ee("EEA_CONST_CRC");
+    const int fs1 = q.Ee("EEA_FS1A_HW_ANF");
+    QCOMPARE(core.RowLabels(EpFS).first(), u"mb_0003"_s);
+    q.Rig.Sim->ClearRadi2Items();
+    window->PgCtrlDyn->setCurrentIndex(EpFS);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    QCOMPARE(Text(window, u"EGrpFS/1"_s), u"40"_s);
+    QCOMPARE(Text(window, u"EGrpFS/2"_s), u"515"_s);
+    Type(window, u"EGrpFS/3"_s, u"12"_s);
+    q.Rig.Sim->ClearRadi2Items();
+    q.Prompts.ExpectMessage(u"Neustart ausführen!"_s);
+    Click(window, u"BtnFSWrite"_s);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    QList<int> expected;
+    for (int a = anf; a <= crc; ++a) expected << a;
+    QCOMPARE(Written(Radi2Wire(*q.Rig.Sim)), expected);
+    QCOMPARE(q.Byte(anf + 4), 12);
+    QCOMPARE(q.Byte(fs1 + 1), 20);
+    QVERIFY(q.Prompts.AllAnswered());
+    q.Form->close();
+  }
+
+  // The system statistics at the fixed addresses 2..38: read into the rows
+  // whose captions begin with the address; the reset leaves 10..14.
+  void systemStatistics() {
+    TQuVellWindow q;
+    TfrmQuVell* window = q.Open(u"editor-quvell"_s, u"Datentyp fehlerhaft"_s);
+    QVERIFY(window);
+    window->PgCtrlDyn->setCurrentIndex(EpKLSID);
+    q.Rig.Sim->ClearRadi2Items();
+    Click(window, u"BtnReadSysStat"_s);
+    QVERIFY(WaitUntil([&] { return window->MemoSys->toPlainText().contains(u"Watchdog"_s); }, WaitMs));
+    QStringList reads;
+    for (int a = 2; a <= 38; ++a) reads << u"R%1"_s.arg(a);
+    QCOMPARE(Radi2Wire(*q.Rig.Sim), reads);
+    QCOMPARE(Text(window, u"EGrpSysStatResult/10"_s), u"6"_s);
+
+    q.Rig.Sim->ClearRadi2Items();
+    Click(window, u"BtnResetSysStat"_s);
+    QVERIFY(WaitUntil([&] { return Written(Radi2Wire(*q.Rig.Sim)).contains(38); }, WaitMs));
+    QList<int> expected{2, 3, 4, 5, 6, 7, 8, 9};
+    for (int a = 15; a <= 38; ++a) expected << a;
+    QCOMPARE(Written(Radi2Wire(*q.Rig.Sim)), expected);
+    for (int a : {2, 3, 6, 7, 15, 36, 38}) QCOMPARE(q.Byte(a), 0);
+    for (int a : {4, 5, 8, 9}) QCOMPARE(q.Byte(a), 255);
+    for (int a = 10; a <= 14; ++a) QCOMPARE(q.Byte(a), a - 9);  // the five parameters 1..5
+    QVERIFY(q.Prompts.AllAnswered());
+    q.Form->close();
+  }
+
+  // A write that the device stops answering: the failure text, the page not
+  // left busy, a later read runs.
+  void fsWriteFails() {
+    TQuVellWindow q;
+    TfrmQuVell* window = q.Open(u"editor-quvell"_s, u"Datentyp fehlerhaft"_s);
+    QVERIFY(window);
+    TEditorCore& core = *window->Core();
+    window->PgCtrlDyn->setCurrentIndex(EpFS);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    Type(window, u"EGrpFS/1"_s, u"44"_s);
+    q.Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    QVERIFY(q.Rig.Sim->InjectFault(u"silence:100000"_s));
+    Click(window, u"BtnFSWrite"_s);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    QVERIFY2(WaitUntil([&] { return q.Prompts.AllAnswered(); }, WaitMs), qPrintable(q.Prompts.Shown().join(u'\n')));
+    q.Rig.Sim->ClearFaults();
+    QVERIFY(WaitUntil([&] { return q.Rig.Sim->Radi2LineQuiet(); }, WaitMs));
+    QVERIFY(core.ReadEnabled(EpFS));
+    Click(window, u"BtnFSRead"_s);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    QCOMPARE(Text(window, u"EGrpFS/1"_s), QString::number(q.Byte(q.Ee("EEA_FS1A_HW_ANF") + 1)));
+    q.Form->close();
+  }
+
+  // A chosen file that does not load: "<path>:Not valid", no description
+  // stays current, the window closes; no file at all leaves it inert.
+  void invalidFileCloses() {
+    TQuVellWindow q;
+    QVERIFY(q.Scan(u"editor-quvell"_s));
+    const QString broken = q.Rig.Dir() + u"/broken.MAP"_s;
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("no linker map\r\n");
+    file.close();
+    q.Prompts.ExpectOpenFile(broken)
+        .ExpectMessage(u"no symbol table header found"_s)
+        .ExpectMessage(broken + u":Not valid"_s);
+    q.Form->Item(u"mnuTool_"_s + FormName)->trigger();
+    QVERIFY2(q.Prompts.AllAnswered(), qPrintable(q.Prompts.Shown().join(u'\n')));
+    QVERIFY(WaitUntil([&] { return q.Frames().isEmpty(); }, WaitMs));
+    QVERIFY(!CurrentBusDevice);
+
+    q.Prompts.ExpectOpenFile(QString());
+    q.Form->Item(u"mnuTool_"_s + FormName)->trigger();
+    TfrmQuVell* window = q.Window();
+    QVERIFY(window && window->Frame().Inert());
+    QVERIFY(!window->PgCtrlDyn->isEnabled());
+    QTest::qWait(50);
+    QCOMPARE(q.Frames().size(), 1);
+    q.Form->close();
+  }
+};
+
+QTEST_MAIN(TstQuVell)
+#include "tst_quvell.moc"

@@ -11,6 +11,9 @@
 
 #include "core/busdevice.h"
 #include "core/func.h"
+#include "bus/busprot.h"
+#include "tools/common/toolcore.h"
+#include <functional>
 #include "tests/tools/editorlabrig.h"
 #include "tools/editor/editormemorypage.h"
 #include "tools/editor/editortables.h"
@@ -167,6 +170,68 @@ class TstEditorMemoryPage : public QObject {
     QVERIFY(rig.WaitTestCmd());
     QCOMPARE(rig.Ee(rig.Lab.Ee("EEAEPKCRC")), quint8(197));
     QVERIFY(!m.SendCrcPreset(4));
+  }
+
+  // A command write, a preset or an ion job that the device stops
+  // answering: the failure text, nothing left busy, the same job runs once
+  // the line is back.
+  void jobFailures_data() {
+    QTest::addColumn<QString>("job");
+    for (const char* job : {"command", "preset", "ion read", "ion write"}) QTest::newRow(job) << QString::fromLatin1(job);
+  }
+  void jobFailures() {
+    QFETCH(QString, job);
+    TMemoryRig rig;
+    QVERIFY(rig.Start());
+    TEditorMemory& m = *rig.Mem;
+    m.TestRows[0] = u"01"_s;
+    m.TestRows[1] = u"C7"_s;
+    m.IonRows = {u"100"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    const bool ion = job.startsWith(u"ion"_s);
+    const int page = rig.Lab.Editor->EnginePage(ion ? TEditorBuffer::Ion : TEditorBuffer::TestCmd);
+    const auto start = [&] {
+      if (job == u"command"_s) return m.SendCommand();
+      if (job == u"preset"_s) return m.SendCrcPreset(1);
+      return job == u"ion read"_s ? m.ReadIon() : m.WriteIon();
+    };
+    const auto idle = [&] { return QTest::qWaitFor([&] { return !rig.Lab.Tool->Engine.Busy(page); }, WaitMs); };
+    rig.Lab.Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    QVERIFY(rig.Lab.Sim->InjectFault(u"silence:100000"_s));
+    QVERIFY(start());
+    QVERIFY(idle());
+    QVERIFY2(QTest::qWaitFor([&] { return rig.Lab.Prompts.AllAnswered(); }, WaitMs),
+             qPrintable(rig.Lab.Prompts.Shown().join(u'\n')));
+    QVERIFY(!m.IonBusy());
+    rig.Lab.Sim->ClearFaults();
+    QVERIFY(QTest::qWaitFor([&] { return rig.Lab.Sim->Radi2LineQuiet(); }, WaitMs));
+    rig.Lab.Sim->ClearRadi2Items();
+    QVERIFY(start());
+    QVERIFY(idle());
+    QVERIFY(!rig.Lab.Wire().isEmpty());
+    QVERIFY(rig.Lab.Prompts.AllAnswered());
+  }
+
+  // Offline every job of the pages says so and sends nothing.
+  void offline() {
+    TMemoryRig rig;
+    QVERIFY(rig.Start());
+    TEditorMemory& m = *rig.Mem;
+    m.TestRows[0] = u"01"_s;
+    m.TestRows[1] = u"C7"_s;
+    m.IonRows = {u"100"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    TBusProtocol* const online = ActiveProtocol;
+    ActiveProtocol = nullptr;
+    const std::function<bool()> jobs[] = {[&] { return m.Dump(); }, [&] { return m.SendCrcPreset(1); },
+                                          [&] { return m.SendCommand(); }, [&] { return m.ReadCommand(); },
+                                          [&] { return m.ReadIon(); }, [&] { return m.WriteIon(); }};
+    for (const auto& job : jobs) {
+      rig.Lab.Prompts.ExpectMessage(QString::fromUtf8(ToolOfflineText));
+      QVERIFY(!job());
+    }
+    ActiveProtocol = online;
+    QVERIFY(rig.Lab.Prompts.AllAnswered());
+    QTest::qWait(50);
+    QVERIFY(rig.Lab.Wire().isEmpty());
   }
 
   void ionCalibration() {

@@ -7,6 +7,7 @@
 // second press brings the same window forward; a file that does not load
 // closes the window.
 #include <QAbstractButton>
+#include <QRadioButton>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include "shell/devicetable.h"
 #include "shell/identify.h"
 #include "shell/windowregistry.h"
+#include "core/widgets/radiogroup.h"
+#include "tools/editor/editormemorypage.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/support/radi2wire.h"
@@ -127,7 +130,8 @@ class TstQuVell : public QObject {
     // A description current (as a device window makes its own): the editor would take it, this window asks.
     CurrentBusDevice = TBusDevice::Create(u"Entwicklung"_s, q.Map);
     QVERIFY(CurrentBusDevice && CurrentBusDevice->Found);
-    q.Prompts.ExpectOpenFile(q.Map).ExpectMessage(u"hw_opt_b8: Datentyp fehlerhaft\nhw_wort_st: Datentyp fehlerhaft"_s);
+    q.Prompts.ExpectOpenFile(q.Map).ExpectMessage(
+        u"hw_opt_b8: Datentyp fehlerhaft\nhw_wort_st: Datentyp fehlerhaft"_s);
     q.Form->Item(u"mnuTool_"_s + FormName)->trigger();
     TfrmQuVell* window = q.Window();
     QVERIFY(window && window->Core());
@@ -241,6 +245,36 @@ class TstQuVell : public QObject {
     q.Form->close();
   }
 
+  // The memory page: the dump's lines as the editor makes them; the checksum
+  // over the lines of 5, 6 and 7 stored for 8, shown without complement for
+  // every memory; a target above 1023 refused.
+  void memoryChecksum() {
+    TQuVellWindow q;
+    TfrmQuVell* window = q.Open(u"editor-quvell"_s, u"Datentyp fehlerhaft"_s);
+    QVERIFY(window && window->Memory());
+    window->PgCtrlDyn->setCurrentIndex(EpMemory);
+    Type(window, u"EGrpMemAdrs/1"_s, u"10"_s);
+    Click(window, u"BtnReadMem"_s);
+    QVERIFY(WaitUntil([&] { return !window->Memory()->DumpBusy(); }, WaitMs));
+    const QStringList lines = window->MemoMemory->toPlainText().split(u'\n');
+    QCOMPARE(lines.size(), 11);
+    QCOMPARE(lines[5], u"5\t%1\t"_s.arg(q.Byte(5)));
+    const QList<quint8> bytes{quint8(q.Byte(5)), quint8(q.Byte(6)), quint8(q.Byte(7))};
+    const int crc = BlockChecksum(bytes.constData(), 3, 0, 3, false);
+    for (int area : {1, 2}) {  // "EEProm", "Ram": no complement either way
+      window->RGrpSpeicher->Button(area)->click();
+      Type(window, u"EGrpCRCAdrs/0"_s, u"5"_s);
+      Type(window, u"EGrpCRCAdrs/1"_s, u"8"_s);
+      Click(window, u"BtnClC_CRC"_s);
+      QCOMPARE(Text(window, u"EGrpCRCAdrs/2"_s), QString::number(crc));
+    }
+    Type(window, u"EGrpCRCAdrs/1"_s, u"1024"_s);
+    q.Prompts.ExpectMessage(u"Intervall: 0-1023"_s);
+    Click(window, u"BtnClC_CRC"_s);
+    QVERIFY(q.Prompts.AllAnswered());
+    q.Form->close();
+  }
+
   // A write that the device stops answering: the failure text, the page not
   // left busy, a later read runs.
   void fsWriteFails() {
@@ -255,7 +289,8 @@ class TstQuVell : public QObject {
     QVERIFY(q.Rig.Sim->InjectFault(u"silence:100000"_s));
     Click(window, u"BtnFSWrite"_s);
     QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
-    QVERIFY2(WaitUntil([&] { return q.Prompts.AllAnswered(); }, WaitMs), qPrintable(q.Prompts.Shown().join(u'\n')));
+    QVERIFY2(WaitUntil([&] { return q.Prompts.AllAnswered(); }, WaitMs),
+             qPrintable(q.Prompts.Shown().join(u'\n')));
     q.Rig.Sim->ClearFaults();
     QVERIFY(WaitUntil([&] { return q.Rig.Sim->Radi2LineQuiet(); }, WaitMs));
     QVERIFY(core.ReadEnabled(EpFS));

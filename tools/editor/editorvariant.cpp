@@ -8,10 +8,10 @@ namespace {
 // type choice, logger pause or layout choices, valve-controller stream
 // logging or ChipCom checksums.
 constexpr const char* QuVellLeftOut[] = {
-    "GrpInitcmds",   "RGrpInitcmds",      "btnReset",          "RGrpAdr",    "ChkBxAutoType",
-    "BtnPause",      "ChkBxTimeStamp",    "ChkBxLegendBottom", "ChkBxLines", "BtnDisplayAll",
-    "btnOvrex",      "BtnStartStopOvrex", "edtCComStr",        "EdtCComCRC", "BtnCalcCrc",
-    "ChkBxInvCRC",
+    "GrpInitcmds",   "RGrpInitcmds",  "btnReset",       "RGrpAdr",
+    "ChkBxAutoType", "BtnPause",      "ChkBxTimeStamp", "ChkBxLegendBottom",
+    "ChkBxLines",    "BtnDisplayAll", "btnOvrex",       "BtnStartStopOvrex",
+    "edtCComStr",    "EdtCComCRC",    "BtnCalcCrc",     "ChkBxInvCRC",
 };
 
 constexpr std::pair<const char*, const char*> QuVellRenamed[] = {{"Label1", "LblVarList"}};
@@ -31,6 +31,7 @@ const TEditorVariant& EepromEditorVariant() {
       .FailureText = "Error during data transfer!",
       .ProcessRetryMs = 5000,
       .AccessRetryMs = 1000,
+      .AccessResults = true,
       .CloseOnInvalid = false,
       .EntryTypeName = false,
       .ReducedStatistics = false,
@@ -59,6 +60,7 @@ const TEditorVariant& QuVellEditorVariant() {
       .FailureText = "Error during data transfer!",
       .ProcessRetryMs = 0,  // a failed poll goes out again at once
       .AccessRetryMs = 1000,
+      .AccessResults = false,
       .CloseOnInvalid = true,
       .EntryTypeName = true,
       .ReducedStatistics = true,

@@ -25,8 +25,8 @@ enum class TEditorBlocks {
 
 struct TEditorVariant {
   const char* Name;
-  const char* FormName;      // the window's form name
-  TDevTool Tool;             // the symbol-file choice's row
+  const char* FormName;  // the window's form name
+  TDevTool Tool;         // the symbol-file choice's row
   TEditorBuilders Builders;
   TEditorBlocks Blocks;
   bool FirstReads;           // pages 0..2 read themselves when first shown
@@ -35,6 +35,7 @@ struct TEditorVariant {
   const char* FailureText;   // a job that failed on the line
   int ProcessRetryMs;        // the process poll after a failure
   int AccessRetryMs;         // the process poll after an access answer
+  bool AccessResults;        // the window takes access answers (WM_ACCESS_RESULT)
   bool CloseOnInvalid;       // a chosen file that did not load closes the window
   bool EntryTypeName;        // the device entry's type: the first 8 characters of its text
   // Statistics: read only the rows' bytes; counters reset from EEA_FC_01/EEA_FC_11 + 2 on;

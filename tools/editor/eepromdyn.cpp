@@ -617,7 +617,7 @@ void TfrmEEpromDyn::FormActivate() { SelectActiveWindowDevice(); }
 bool TfrmEEpromDyn::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
   // WMAccessResult: what waits on the page shown goes on (the poll) or is dropped (a read).
-  if (TWinMessage* m = AsWinMessage(e); m && m->Msg == WM_ACCESS_RESULT) {
+  if (TWinMessage* m = AsWinMessage(e); m && m->Msg == WM_ACCESS_RESULT && m_variant.AccessResults) {
     if (m_core) m_core->AccessResult(PgCtrlDyn->currentIndex());
     return true;
   }

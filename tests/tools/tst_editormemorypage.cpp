@@ -34,6 +34,13 @@ struct TMemoryRig {
     return Lab.Sim->Radi2Memory().Byte(SimRadi2Memory::Ram,
                                        Lab.Tool->Symbols.RamAddress(QString::fromLatin1(name)).value_or(0) + offset);
   }
+  // A command word and ion rows that pass, so that only the line decides.
+  void FillRows() {
+    Mem->TestRows[0] = QStringLiteral("01");
+    Mem->TestRows[1] = QStringLiteral("C7");
+    Mem->IonRows = {QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                    QStringLiteral("4")};
+  }
   quint8 Ee(int address) const { return Lab.Sim->Radi2Memory().Byte(SimRadi2Memory::Eeprom, address); }
   bool WaitTestCmd() {
     return QTest::qWaitFor([&] { return !Lab.Tool->Engine.Busy(Lab.Editor->EnginePage(TEditorBuffer::TestCmd)); },
@@ -184,9 +191,7 @@ class TstEditorMemoryPage : public QObject {
     TMemoryRig rig;
     QVERIFY(rig.Start());
     TEditorMemory& m = *rig.Mem;
-    m.TestRows[0] = u"01"_s;
-    m.TestRows[1] = u"C7"_s;
-    m.IonRows = {u"100"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    rig.FillRows();
     const bool ion = job.startsWith(u"ion"_s);
     const int page = rig.Lab.Editor->EnginePage(ion ? TEditorBuffer::Ion : TEditorBuffer::TestCmd);
     const auto start = [&] {
@@ -216,9 +221,7 @@ class TstEditorMemoryPage : public QObject {
     TMemoryRig rig;
     QVERIFY(rig.Start());
     TEditorMemory& m = *rig.Mem;
-    m.TestRows[0] = u"01"_s;
-    m.TestRows[1] = u"C7"_s;
-    m.IonRows = {u"100"_s, u"1"_s, u"2"_s, u"3"_s, u"4"_s};
+    rig.FillRows();
     TBusProtocol* const online = ActiveProtocol;
     ActiveProtocol = nullptr;
     const std::function<bool()> jobs[] = {[&] { return m.Dump(); }, [&] { return m.SendCrcPreset(1); },

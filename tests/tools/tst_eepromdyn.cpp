@@ -87,19 +87,8 @@ struct TLabWindow {
   TfrmEEpromDyn* Open() { return OpenAfterScan(Rig, Prompts, Profile, Form, Frames); }
 };
 
-// Types text into a row's edit as the user does.
-void Type(QWidget* window, const QString& edit, const QString& text) {
-  auto* e = window->findChild<QLineEdit*>(edit);
-  QVERIFY2(e, qPrintable(edit));
-  e->selectAll();
-  QTest::keyClicks(e, text);
-}
-
-void Click(QWidget* window, const QString& button) {
-  auto* b = window->findChild<QAbstractButton*>(button);
-  QVERIFY2(b && b->isEnabled(), qPrintable(button));
-  b->click();
-}
+using editorwindow::Click;
+using editorwindow::Type;
 }
 
 class TstEepromDyn : public QObject {

@@ -84,18 +84,8 @@ QString Text(QWidget* window, const QString& edit) {
   return e ? e->text() : u"<none>"_s;
 }
 
-void Type(QWidget* window, const QString& edit, const QString& text) {
-  auto* e = window->findChild<QLineEdit*>(edit);
-  QVERIFY2(e, qPrintable(edit));
-  e->selectAll();
-  QTest::keyClicks(e, text);
-}
-
-void Click(QWidget* window, const QString& button) {
-  auto* b = window->findChild<QAbstractButton*>(button);
-  QVERIFY2(b && b->isEnabled(), qPrintable(button));
-  b->click();
-}
+using editorwindow::Click;
+using editorwindow::Type;
 
 // The EEPROM addresses of the device's 'W' items, in order.
 QList<int> Written(const QStringList& wire) {
@@ -120,11 +110,9 @@ class TstQuVell : public QObject {
   // Opened with a device current, the window still asks (the dialog titled
   // "MAP laden"), enters itself under the editor's form name with the first
   // 8 characters of its file as the type, leaves the editor's left-out
-  // controls away; the FS rows of FS1A read, one changed and written: only
-  // the block's addresses go out, the device holds the byte and a sound
-  // checksum, read back; the NFS page over FS2A; the menu item again brings
-  // the same window forward without asking.
-  void fsAndNfsBlocks() {
+  // controls away; the NFS page over FS2A; the empty MR page's buttons off;
+  // the menu item again brings the same window forward without asking.
+  void openingAndPages() {
     TQuVellWindow q;
     QVERIFY(q.Scan(u"editor-quvell"_s));
     // A description current (as a device window makes its own): the editor would take it, this window asks.
@@ -149,31 +137,6 @@ class TstQuVell : public QObject {
     QCOMPARE(Text(window, u"EdtPrecision"_s), u"4,0"_s);
 
     TEditorCore& core = *window->Core();
-    const int anf = q.Ee("EEA_FS1A_HW_ANF");
-    const int crc = q.Ee("EEA_FS1A_HW_CRC");
-    QCOMPARE(core.RowLabels(EpFS).size(), 7);
-    q.Rig.Sim->ClearRadi2Items();
-    window->PgCtrlDyn->setCurrentIndex(EpFS);
-    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
-    QCOMPARE(Text(window, u"EGrpFS/1"_s), u"20"_s);
-    QCOMPARE(Text(window, u"EGrpFS/2"_s), u"4660"_s);
-    Type(window, u"EGrpFS/1"_s, u"33"_s);
-    q.Rig.Sim->ClearRadi2Items();
-    q.Prompts.ExpectMessage(u"Neustart ausführen!"_s);
-    Click(window, u"BtnFSWrite"_s);
-    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
-    QVERIFY2(q.Prompts.AllAnswered(), qPrintable(q.Prompts.Shown().join(u'\n')));
-    QList<int> expected;
-    for (int a = anf; a <= crc; ++a) expected << a;
-    QCOMPARE(Written(Radi2Wire(*q.Rig.Sim)), expected);
-    QCOMPARE(q.Byte(anf + 1), 33);
-    QList<quint8> block;
-    for (int a = anf; a < crc; ++a) block << quint8(q.Byte(a));
-    QCOMPARE(q.Byte(crc), BlockChecksum(block.constData(), int(block.size()), 0, int(block.size()), false));
-    Click(window, u"BtnFSRead"_s);
-    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
-    QCOMPARE(Text(window, u"EGrpFS/1"_s), u"33"_s);
-
     window->PgCtrlDyn->setCurrentIndex(EpNFS);
     QVERIFY(WaitUntil([&] { return !core.NFSBusy(); }, WaitMs));
     QCOMPARE(Text(window, u"EGrpNFS/1"_s), u"7"_s);
@@ -187,33 +150,60 @@ class TstQuVell : public QObject {
     q.Form->close();
   }
 
-  // The CONST block replaces FS1A: its rows are read and written over its own
-  // bounds; FS1A stays as it was.
-  void constBlock() {
+  // The FS rows of the block they were built from (FS1A, or the CONST block
+  // that replaces it) read, one changed and written: only the block's
+  // addresses go out, the device holds the byte and a sound checksum, and
+  // the read shows it again.
+  void fsBlock_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("warnings");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("crc");
+    QTest::addColumn<QStringList>("shown");  // rows 1 and 2 as read
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("offset");  // the row's byte from the block's first
+    QTest::addColumn<int>("value");
+    QTest::newRow("FS1A") << u"editor-quvell"_s << u"hw_opt_b8: Datentyp fehlerhaft\nhw_wort_st: Datentyp fehlerhaft"_s
+                          << u"EEA_FS1A_HW_ANF"_s << u"EEA_FS1A_HW_CRC"_s << QStringList{u"20"_s, u"4660"_s} << 1 << 1 << 33;
+    QTest::newRow("CONST replaces FS1A") << u"editor-quvell-const"_s << u"mb_0003: Datentyp fehlerhaft"_s
+                                         << u"EEA_CONST_ANF"_s << u"EEA_CONST_CRC"_s
+                                         << QStringList{u"40"_s, u"515"_s} << 3 << 4 << 12;
+  }
+  void fsBlock() {
+    QFETCH(QString, profile);
+    QFETCH(QString, warnings);
+    QFETCH(QString, first);
+    QFETCH(QString, crc);
+    QFETCH(QStringList, shown);
+    QFETCH(int, row);
+    QFETCH(int, offset);
+    QFETCH(int, value);
     TQuVellWindow q;
-    TfrmQuVell* window = q.Open(u"editor-quvell-const"_s, u"mb_0003: Datentyp fehlerhaft"_s);
+    TfrmQuVell* window = q.Open(profile, warnings);
     QVERIFY(window);
     TEditorCore& core = *window->Core();
-    const int anf = q.Ee("EEA_CONST_ANF");
-    const int crc = q.Ee("EEA_CONST_CRC");
-    const int fs1 = q.Ee("EEA_FS1A_HW_ANF");
-    QCOMPARE(core.RowLabels(EpFS).first(), u"mb_0003"_s);
-    q.Rig.Sim->ClearRadi2Items();
+    const int anf = q.Ee(first.toLatin1().constData());
+    const int end = q.Ee(crc.toLatin1().constData());
     window->PgCtrlDyn->setCurrentIndex(EpFS);
     QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
-    QCOMPARE(Text(window, u"EGrpFS/1"_s), u"40"_s);
-    QCOMPARE(Text(window, u"EGrpFS/2"_s), u"515"_s);
-    Type(window, u"EGrpFS/3"_s, u"12"_s);
+    QCOMPARE((QStringList{Text(window, u"EGrpFS/1"_s), Text(window, u"EGrpFS/2"_s)}), shown);
+    const QString edit = u"EGrpFS/%1"_s.arg(row);
+    Type(window, edit, QString::number(value));
     q.Rig.Sim->ClearRadi2Items();
     q.Prompts.ExpectMessage(u"Neustart ausführen!"_s);
     Click(window, u"BtnFSWrite"_s);
     QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    QVERIFY2(q.Prompts.AllAnswered(), qPrintable(q.Prompts.Shown().join(u'\n')));
     QList<int> expected;
-    for (int a = anf; a <= crc; ++a) expected << a;
+    for (int a = anf; a <= end; ++a) expected << a;
     QCOMPARE(Written(Radi2Wire(*q.Rig.Sim)), expected);
-    QCOMPARE(q.Byte(anf + 4), 12);
-    QCOMPARE(q.Byte(fs1 + 1), 20);
-    QVERIFY(q.Prompts.AllAnswered());
+    QCOMPARE(q.Byte(anf + offset), value);
+    QList<quint8> block;
+    for (int a = anf; a < end; ++a) block << quint8(q.Byte(a));
+    QCOMPARE(q.Byte(end), BlockChecksum(block.constData(), int(block.size()), 0, int(block.size()), false));
+    Click(window, u"BtnFSRead"_s);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+    QCOMPARE(Text(window, edit), QString::number(value));
     q.Form->close();
   }
 

@@ -26,6 +26,7 @@
 #include "tools/editor/editormemorypage.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
+#include "sim/symbolfixtures.h"
 #include "tests/support/radi2wire.h"
 #include "tests/tools/editorlabrig.h"
 #include "tests/tools/toolwindowrig.h"
@@ -204,6 +205,28 @@ class TstQuVell : public QObject {
     Click(window, u"BtnFSRead"_s);
     QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
     QCOMPARE(Text(window, edit), QString::number(value));
+    q.Form->close();
+  }
+
+  // The "<ident>.syc" of the device found in the working directory is asked
+  // for first, and a .SYC is built by the .MAP rules too: the same rows and
+  // warnings, the MasterReset/HW/etc page empty.
+  void sycThroughMapBuilders() {
+    TQuVellWindow q;
+    QVERIFY(q.Scan(u"editor-quvell"_s));
+    QVERIFY(!WriteSymbolFixtureFile(q.Rig.Dir(), q.Profile->Table, SimSymbolFormat::Syc).isEmpty());
+    q.Prompts.ExpectMessage(u"Lade %1.syc aus Arbeitsverzeichnis?"_s.arg(DeviceTable().Entry(1)->Ident), PbYes)
+        .ExpectMessage(u"hw_opt_b8: Datentyp fehlerhaft\nhw_wort_st: Datentyp fehlerhaft"_s);
+    q.Form->Item(u"mnuTool_"_s + FormName)->trigger();
+    TfrmQuVell* window = q.Window();
+    QVERIFY(window && window->Core());
+    QVERIFY2(q.Prompts.AllAnswered(), qPrintable(q.Prompts.Shown().join(u'\n')));
+    QVERIFY(window->Frame().Device()->SymbolPath.endsWith(u".syc"_s, Qt::CaseInsensitive));
+    QCOMPARE(window->Core()->RowLabels(EpFS),
+             (QStringList{u"EEA_FS1A_HW_ANF"_s, u"hw_zuend_uc"_s, u"2B hw_sich_ui"_s, u"hw_mode_u8"_s, u"hw_opt_b8"_s,
+                          u"2B hw_wort_st"_s, u"EEA_FS1A_HW_CRC"_s}));
+    QVERIFY(window->Core()->RowLabels(EpMR).isEmpty());
+    QVERIFY(!window->findChild<QAbstractButton*>(u"BtnMRRead"_s)->isEnabled());
     q.Form->close();
   }
 

@@ -31,6 +31,7 @@
 #include "tests/tools/editorlabrig.h"
 #include "tests/tools/toolwindowrig.h"
 #include "tools/editor/editorcore.h"
+#include "tools/editor/editorfunctions.h"
 #include "tools/editor/eepromdyn.h"
 #include "tools/toolwindows.h"
 
@@ -285,6 +286,23 @@ class TstQuVell : public QObject {
     q.Prompts.ExpectMessage(u"Intervall: 0-1023"_s);
     Click(window, u"BtnClC_CRC"_s);
     QVERIFY(q.Prompts.AllAnswered());
+    q.Form->close();
+  }
+
+  // A P-variable of type "SInt (H,L)" shows the signed word high byte
+  // first; a bit line reads its symbol as a bit.
+  void processValues() {
+    TQuVellWindow q;
+    TfrmQuVell* window = q.Open(u"editor-quvell"_s, u"Datentyp fehlerhaft"_s);
+    QVERIFY(window && window->Functions());
+    TEditorFunctions& fn = *window->Functions();
+    // The FS1A mirror's first bytes: 0xA5 (its first byte), 20.
+    fn.SelVars = {u"RAM_FS1_HW_ANF;word;SInt (H,L);0;1;6,0"_s};
+    fn.Visualise();
+    QCOMPARE(fn.Plans().size(), 1);
+    window->PgCtrlDyn->setCurrentIndex(EpPVars);
+    QVERIFY(WaitUntil([&] { return !fn.RowTexts.value(0).trimmed().isEmpty(); }, WaitMs));
+    QCOMPARE(fn.RowTexts.value(0).trimmed().toInt(), qint16(0xA514));
     q.Form->close();
   }
 

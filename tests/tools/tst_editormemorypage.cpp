@@ -243,8 +243,12 @@ class TstEditorMemoryPage : public QObject {
     TEditorMemory& m = *rig.Mem;
     const int z = *rig.Lab.Tool->Symbols.RamAddress(u"Z_ION"_s);
     const int kalib = rig.Lab.Ee("EEA_ION_KALIB");
-    rig.Lab.Sim->Radi2Memory().SetByte(SimRadi2Memory::Ram, z, 100);
     const int ion = rig.Lab.Editor->EnginePage(TEditorBuffer::Ion);
+    // The device as it starts: the measured value and an earlier calibration.
+    QVERIFY(m.ReadIon());
+    QVERIFY(QTest::qWaitFor([&] { return !rig.Lab.Tool->Engine.Busy(ion); }, WaitMs));
+    QCOMPARE(m.IonRows, (QStringList{u"90"_s, u"80"_s, u"175"_s, u"80"_s, u"175"_s}));
+    rig.Lab.Sim->Radi2Memory().SetByte(SimRadi2Memory::Ram, z, 100);
     QVERIFY(m.ReadIon());
     QVERIFY(QTest::qWaitFor([&] { return !rig.Lab.Tool->Engine.Busy(ion); }, WaitMs));
     QCOMPARE(m.IonRows[0], u"100"_s);

@@ -306,9 +306,23 @@ class TstQuVell : public QObject {
     q.Form->close();
   }
 
-  // A write that the device stops answering: the failure text, the page not
-  // left busy, a later read runs.
+  // A write that fails on the line (the device silent, answering for another
+  // protocol, the line gone for a while): its messages, the page not left
+  // busy; with the line back a read runs again.
+  void fsWriteFails_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("again");
+    const QString failed = u"Error during data transfer!"_s;
+    QTest::newRow("silence") << u"silence:100000"_s << QStringList{failed} << true;
+    QTest::newRow("other") << u"other"_s
+                           << QStringList{failed, u"Different protocol"_s, u"Different device! Scan,please"_s} << true;
+    QTest::newRow("disconnect") << u"disconnect=2000"_s << QStringList{failed} << false;
+  }
   void fsWriteFails() {
+    QFETCH(QString, fault);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, again);
     TQuVellWindow q;
     TfrmQuVell* window = q.Open(u"editor-quvell"_s, u"Datentyp fehlerhaft"_s);
     QVERIFY(window);
@@ -316,18 +330,19 @@ class TstQuVell : public QObject {
     window->PgCtrlDyn->setCurrentIndex(EpFS);
     QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
     Type(window, u"EGrpFS/1"_s, u"44"_s);
-    q.Prompts.ExpectMessage(u"Error during data transfer!"_s);
-    QVERIFY(q.Rig.Sim->InjectFault(u"silence:100000"_s));
+    for (const QString& message : messages) q.Prompts.ExpectMessage(message);
+    QVERIFY(q.Rig.Sim->InjectFault(fault));
     Click(window, u"BtnFSWrite"_s);
     QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
-    QVERIFY2(WaitUntil([&] { return q.Prompts.AllAnswered(); }, WaitMs),
-             qPrintable(q.Prompts.Shown().join(u'\n')));
+    QVERIFY2(WaitUntil([&] { return q.Prompts.AllAnswered(); }, WaitMs), qPrintable(q.Prompts.Shown().join(u'\n')));
     q.Rig.Sim->ClearFaults();
     QVERIFY(WaitUntil([&] { return q.Rig.Sim->Radi2LineQuiet(); }, WaitMs));
     QVERIFY(core.ReadEnabled(EpFS));
-    Click(window, u"BtnFSRead"_s);
-    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
-    QCOMPARE(Text(window, u"EGrpFS/1"_s), QString::number(q.Byte(q.Ee("EEA_FS1A_HW_ANF") + 1)));
+    if (again) {
+      Click(window, u"BtnFSRead"_s);
+      QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, WaitMs));
+      QCOMPARE(Text(window, u"EGrpFS/1"_s), QString::number(q.Byte(q.Ee("EEA_FS1A_HW_ANF") + 1)));
+    }
     q.Form->close();
   }
 

@@ -290,7 +290,7 @@ class TstQuVell : public QObject {
   }
 
   // A P-variable of type "SInt (H,L)" shows the signed word high byte
-  // first; a bit line reads its symbol as a bit.
+  // first; the send string sends nothing off eBUS.
   void processValues() {
     TQuVellWindow q;
     TfrmQuVell* window = q.Open(u"editor-quvell"_s, u"Datentyp fehlerhaft"_s);
@@ -303,6 +303,16 @@ class TstQuVell : public QObject {
     window->PgCtrlDyn->setCurrentIndex(EpPVars);
     QVERIFY(WaitUntil([&] { return !fn.RowTexts.value(0).trimmed().isEmpty(); }, WaitMs));
     QCOMPARE(fn.RowTexts.value(0).trimmed().toInt(), qint16(0xA514));
+    // The send string goes out only over eBUS: on this protocol nothing is sent.
+    window->PgCtrlDyn->setCurrentIndex(EpFunc);
+    QVERIFY(WaitUntil([&] { return q.Rig.Sim->Radi2LineQuiet(); }, WaitMs));
+    q.Rig.Sim->ClearRadi2Items();
+    fn.SendString = u"R,%1,0"_s.arg(q.Ee("EEA_FS1A_HW_ANF"));
+    fn.ReceivedString.clear();
+    fn.Send();
+    QTest::qWait(100);
+    QVERIFY(fn.ReceivedString.isEmpty());
+    QVERIFY(!Radi2Wire(*q.Rig.Sim).contains(u"R%1"_s.arg(q.Ee("EEA_FS1A_HW_ANF"))));
     q.Form->close();
   }
 

@@ -13,6 +13,7 @@
 #include "bench/silentprompts.h"
 #include "core/busdevice.h"
 #include "shell/devicetable.h"
+#include "shell/tynini.h"
 #include "shell/windowcontext.h"
 #include "sim/eepromdevice.h"
 #include "sim/simulator.h"
@@ -256,5 +257,48 @@ void benchEditorLogger(QTextStream& out) {
   out << "BENCH editor_logger_8x86400_redraw " << BenchMs(timer) << " ms\n";
   out << "BENCH editor_logger_8x86400_resident " << QString::number(BenchResidentMb(), 'f', 1) << " MB (before "
       << QString::number(before, 'f', 1) << " MB)\n";
+  editor.Close();
+}
+
+// The quVell platform editor from its opening on the remembered .MAP (the
+// description read, the pages built by the reduced rules) to the first reads
+// of its FS, NFS and statistics pages on the simulated quVell device at
+// 2400 Bd, with their telegrams and the wire's lower bound.
+void benchQuVellOpen(QTextStream& out) {
+  constexpr int kBaud = 2400;
+  const char* bench = "quvell_open_to_pages";
+  TEepromBenchRig rig(QStringLiteral("editor-quvell"), kBaud, 18, QStringLiteral("quvell"));
+  if (!rig.StartAndOpen(out, bench)) return;
+  const QString file = WriteEepromSymbolFile(WorkDir, rig.Profile());
+  TTynIni ini(WorkDir);
+  ini.Settings.MAP = file;
+  ini.Write(TTynKey::MAP);
+  if (file.isEmpty() || !ini.Save()) {
+    out << "BENCH " << bench << " failed: no .MAP remembered\n";
+    return;
+  }
+  TSilentPrompts prompts;  // "Lade <path>" answered Yes
+  TDeviceTable table;
+  TEepromJobEngine::ReadDelayMs = 0;
+  rig.Sim().ClearRadi2Items();
+  QElapsedTimer timer;
+  timer.start();
+  TEditorFrame frame(table, WorkDir, QuVellEditorVariant());
+  if (!frame.Open(nullptr)) {
+    out << "BENCH " << bench << " failed: no description\n";
+    return;
+  }
+  TToolCore tool(TWindowContext::ForTool(QStringLiteral("frmQuVell"), QString(), {}));
+  tool.Adopt(frame.Device());
+  TEditorCore editor(tool, frame, QuVellEditorVariant());
+  for (int page : {int(EpFS), int(EpNFS), int(EpStat)}) editor.PageShown(page);
+  const auto busy = [&] { return editor.FSBusy() || editor.NFSBusy() || editor.StatBusy(); };
+  if (!BenchWaitUntil([&] { return !busy(); }, 600000) || !editor.WriteEnabled(EpFS) || !editor.WriteEnabled(EpNFS)) {
+    out << "BENCH " << bench << " failed: the pages were not read\n";
+    return;
+  }
+  const int items = int(rig.Sim().Radi2Items().size());
+  out << "BENCH " << bench << " " << timer.elapsed() << " ms (" << items << " telegrams, wire lower bound "
+      << EepromItemsWireMs(items, kBaud) << " ms)\n";
   editor.Close();
 }

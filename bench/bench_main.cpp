@@ -404,6 +404,7 @@ void benchEditorFsWrite(QTextStream& out);  // bench_editor.cpp
 void benchEditorPollAsap(QTextStream& out);  // bench_editor.cpp
 void benchEditorLogger(QTextStream& out);  // bench_editor.cpp
 void benchEditorDump(QTextStream& out);  // bench_editor.cpp
+void benchQuVellOpen(QTextStream& out);  // bench_editor.cpp
 void benchSetParasGo(QTextStream& out);       // bench_setparas.cpp
 void benchTypeArchiveRead(QTextStream& out);  // bench_setparas.cpp
 void benchStatisticsReport(QTextStream& out);  // bench_statisticsreport.cpp
@@ -488,6 +489,7 @@ int main(int argc, char** argv) {
   run("benchEditorPollAsap", [&] { benchEditorPollAsap(out); });
   run("benchEditorLogger", [&] { benchEditorLogger(out); });
   run("benchEditorDump", [&] { benchEditorDump(out); });
+  run("benchQuVellOpen", [&] { benchQuVellOpen(out); });
   run("benchSetParasGo", [&] { benchSetParasGo(out); });
   run("benchTypeArchiveRead", [&] { benchTypeArchiveRead(out); });
   run("benchStatisticsRead", [&] { benchStatisticsRead(out); });

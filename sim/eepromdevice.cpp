@@ -58,7 +58,10 @@ QStringList SimEepromProfile::Names() {
           // the laboratory device of a controller that keeps its words low byte first
           QStringLiteral("editor-lab-nec"),
           // the laboratory device under a "351" firmware (the image file tool's hint before a read)
-          QStringLiteral("editor-lab-351")};
+          QStringLiteral("editor-lab-351"),
+          // the quVell platform's device for the reduced editor (a .MAP file), and its variant with the
+          // CONST block
+          QStringLiteral("editor-quvell"), QStringLiteral("editor-quvell-const")};
 }
 
 namespace {
@@ -160,9 +163,12 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
         found = list->removeIf([&](const SimSymbol& s) { return s.Name == f.at(1); }) > 0 || found;
       if (!found) return fail(QStringLiteral("no symbol %1 to drop").arg(f.at(1)));
     } else if (key == QLatin1String("symbols")) {
-      if (f.size() != 2 || (f.at(1) != QLatin1String("syc") && f.at(1) != QLatin1String("slw")))
-        return fail(QStringLiteral("symbols is syc or slw"));
-      p.SymbolFormat = f.at(1) == QLatin1String("slw") ? SimSymbolFormat::Slw : SimSymbolFormat::Syc;
+      if (f.size() != 2 || (f.at(1) != QLatin1String("syc") && f.at(1) != QLatin1String("slw") &&
+                            f.at(1) != QLatin1String("map78k0")))
+        return fail(QStringLiteral("symbols is syc, slw or map78k0"));
+      p.SymbolFormat = f.at(1) == QLatin1String("slw")       ? SimSymbolFormat::Slw
+                       : f.at(1) == QLatin1String("map78k0") ? SimSymbolFormat::Map78K0
+                                                             : SimSymbolFormat::Syc;
     } else if (key == QLatin1String("block")) {
       if (f.size() != 4) return fail(QStringLiteral("block needs FIRST CRC RAMCRC"));
       p.Blocks.append({f.at(1), f.at(2), f.at(3)});

@@ -20,8 +20,9 @@
 //   script  KEY SYMBOL[+N] ...        data of a model's own reactions (sim/commandscripts.h); every
 //                                     SYMBOL must be in the table
 //   set     ...                       a memory profile line (sim/radi2memory.h), applied before sealing
-//   symbols syc|slw                   the symbol file the device's firmware comes with (default syc:
-//                                     the binary ".SYC"; slw: the ini-style ".SLW")
+//   symbols syc|slw|map78k0           the symbol file the device's firmware comes with (default syc:
+//                                     the binary ".SYC"; slw: the ini-style ".SLW"; map78k0: a linker
+//                                     ".MAP")
 //   include NAME                      the lines of the compiled-in profile NAME here (a model's
 //                                     variant: its own ident, FW_ constants and values after the
 //                                     include; a symbol given again takes the new value)

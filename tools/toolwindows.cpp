@@ -42,6 +42,8 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmNetwork(context); });
   registry.Register(QString::fromLatin1(TfrmEEpromDyn::FormName),
                     [](const TWindowContext& context) { return new TfrmEEpromDyn(context); });
+  registry.Register(QString::fromLatin1(TfrmQuVell::FormName),
+                    [](const TWindowContext& context) { return new TfrmQuVell(context); });
   registry.Register(QString::fromLatin1(TfrmSetParas::FormName),
                     [](const TWindowContext& context) { return new TfrmSetParas(context); });
   registry.Register(QString::fromLatin1(TfrmK15Test::FormName),

@@ -5,6 +5,8 @@
 // WorkDir and taken as the editor's description, the frame opened on it, the
 // tool core and the editor core over them.
 
+#include <QAbstractButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -25,6 +27,22 @@
 #include "tests/tools/editorfixtures.h"
 #include "tools/common/toolcore.h"
 #include "tools/editor/editorcore.h"
+
+// The editor windows' tests type into a row and click a button as the user does.
+namespace editorwindow {
+inline void Type(QWidget* window, const QString& edit, const QString& text) {
+  auto* e = window->findChild<QLineEdit*>(edit);
+  QVERIFY2(e, qPrintable(edit));
+  e->selectAll();
+  QTest::keyClicks(e, text);
+}
+
+inline void Click(QWidget* window, const QString& button) {
+  auto* b = window->findChild<QAbstractButton*>(button);
+  QVERIFY2(b && b->isEnabled(), qPrintable(button));
+  b->click();
+}
+}  // namespace editorwindow
 
 class TEditorLabRig {
  public:

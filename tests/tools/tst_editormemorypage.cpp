@@ -11,6 +11,9 @@
 
 #include "core/busdevice.h"
 #include "core/func.h"
+#include "bus/busprot.h"
+#include "tools/common/toolcore.h"
+#include <functional>
 #include "tests/tools/editorlabrig.h"
 #include "tools/editor/editormemorypage.h"
 #include "tools/editor/editortables.h"
@@ -30,6 +33,13 @@ struct TMemoryRig {
   quint8 Ram(const char* name, int offset = 0) const {
     return Lab.Sim->Radi2Memory().Byte(SimRadi2Memory::Ram,
                                        Lab.Tool->Symbols.RamAddress(QString::fromLatin1(name)).value_or(0) + offset);
+  }
+  // A command word and ion rows that pass, so that only the line decides.
+  void FillRows() {
+    Mem->TestRows[0] = QStringLiteral("01");
+    Mem->TestRows[1] = QStringLiteral("C7");
+    Mem->IonRows = {QStringLiteral("100"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                    QStringLiteral("4")};
   }
   quint8 Ee(int address) const { return Lab.Sim->Radi2Memory().Byte(SimRadi2Memory::Eeprom, address); }
   bool WaitTestCmd() {
@@ -169,14 +179,76 @@ class TstEditorMemoryPage : public QObject {
     QVERIFY(!m.SendCrcPreset(4));
   }
 
+  // A command write, a preset or an ion job that the device stops
+  // answering: the failure text, nothing left busy, the same job runs once
+  // the line is back.
+  void jobFailures_data() {
+    QTest::addColumn<QString>("job");
+    for (const char* job : {"command", "preset", "ion read", "ion write"}) QTest::newRow(job) << QString::fromLatin1(job);
+  }
+  void jobFailures() {
+    QFETCH(QString, job);
+    TMemoryRig rig;
+    QVERIFY(rig.Start());
+    TEditorMemory& m = *rig.Mem;
+    rig.FillRows();
+    const bool ion = job.startsWith(u"ion"_s);
+    const int page = rig.Lab.Editor->EnginePage(ion ? TEditorBuffer::Ion : TEditorBuffer::TestCmd);
+    const auto start = [&] {
+      if (job == u"command"_s) return m.SendCommand();
+      if (job == u"preset"_s) return m.SendCrcPreset(1);
+      return job == u"ion read"_s ? m.ReadIon() : m.WriteIon();
+    };
+    const auto idle = [&] { return QTest::qWaitFor([&] { return !rig.Lab.Tool->Engine.Busy(page); }, WaitMs); };
+    rig.Lab.Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    QVERIFY(rig.Lab.Sim->InjectFault(u"silence:100000"_s));
+    QVERIFY(start());
+    QVERIFY(idle());
+    QVERIFY2(QTest::qWaitFor([&] { return rig.Lab.Prompts.AllAnswered(); }, WaitMs),
+             qPrintable(rig.Lab.Prompts.Shown().join(u'\n')));
+    QVERIFY(!m.IonBusy());
+    rig.Lab.Sim->ClearFaults();
+    QVERIFY(QTest::qWaitFor([&] { return rig.Lab.Sim->Radi2LineQuiet(); }, WaitMs));
+    rig.Lab.Sim->ClearRadi2Items();
+    QVERIFY(start());
+    QVERIFY(idle());
+    QVERIFY(!rig.Lab.Wire().isEmpty());
+    QVERIFY(rig.Lab.Prompts.AllAnswered());
+  }
+
+  // Offline every job of the pages says so and sends nothing.
+  void offline() {
+    TMemoryRig rig;
+    QVERIFY(rig.Start());
+    TEditorMemory& m = *rig.Mem;
+    rig.FillRows();
+    TBusProtocol* const online = ActiveProtocol;
+    ActiveProtocol = nullptr;
+    const std::function<bool()> jobs[] = {[&] { return m.Dump(); }, [&] { return m.SendCrcPreset(1); },
+                                          [&] { return m.SendCommand(); }, [&] { return m.ReadCommand(); },
+                                          [&] { return m.ReadIon(); }, [&] { return m.WriteIon(); }};
+    for (const auto& job : jobs) {
+      rig.Lab.Prompts.ExpectMessage(QString::fromUtf8(ToolOfflineText));
+      QVERIFY(!job());
+    }
+    ActiveProtocol = online;
+    QVERIFY(rig.Lab.Prompts.AllAnswered());
+    QTest::qWait(50);
+    QVERIFY(rig.Lab.Wire().isEmpty());
+  }
+
   void ionCalibration() {
     TMemoryRig rig;
     QVERIFY(rig.Start());
     TEditorMemory& m = *rig.Mem;
     const int z = *rig.Lab.Tool->Symbols.RamAddress(u"Z_ION"_s);
     const int kalib = rig.Lab.Ee("EEA_ION_KALIB");
-    rig.Lab.Sim->Radi2Memory().SetByte(SimRadi2Memory::Ram, z, 100);
     const int ion = rig.Lab.Editor->EnginePage(TEditorBuffer::Ion);
+    // The device as it starts: the measured value and an earlier calibration.
+    QVERIFY(m.ReadIon());
+    QVERIFY(QTest::qWaitFor([&] { return !rig.Lab.Tool->Engine.Busy(ion); }, WaitMs));
+    QCOMPARE(m.IonRows, (QStringList{u"90"_s, u"80"_s, u"175"_s, u"80"_s, u"175"_s}));
+    rig.Lab.Sim->Radi2Memory().SetByte(SimRadi2Memory::Ram, z, 100);
     QVERIFY(m.ReadIon());
     QVERIFY(QTest::qWaitFor([&] { return !rig.Lab.Tool->Engine.Busy(ion); }, WaitMs));
     QCOMPARE(m.IonRows[0], u"100"_s);

@@ -66,6 +66,9 @@ class TstEditorPVars : public QObject {
     QTest::newRow("auto unknown caption") << u"type;Bit;Bit;0;1\nauto;_uc;UChar\n"_s << u":2: unknown caption"_s;
     QTest::newRow("auto twice") << u"type;Bit;Bit;0;1\nauto;_b;Bit\nauto;_b;Bit\n"_s << u":3: name part"_s;
     QTest::newRow("no Bit") << u"type;UChar;UChar;0;255\n"_s << u"no type \"Bit\""_s;
+    QTest::newRow("reduced caption twice") << u"type;Bit;Bit;0;1\nreduced;A;UChar;0;1\nreduced;A;UChar;0;1\n"_s
+                                           << u":3: caption"_s;
+    QTest::newRow("caption of two types") << u"type;Bit;Bit;0;1\nreduced;Bit;UChar;0;1\n"_s << u":2: caption"_s;
     QTest::newRow("address twice") << u"type;Bit;Bit;0;1\naddress;13\naddress;13\n"_s << u":3: address"_s;
     QTest::newRow("address not hex") << u"type;Bit;Bit;0;1\naddress;1G\n"_s << u":2: \"address;"_s;
   }
@@ -226,6 +229,10 @@ class TstEditorPVars : public QObject {
     QTest::newRow("SInt(LH)") << u"SInt(LH)"_s << u"0"_s << u"1"_s << dtSIntNEC << -32767.0 << 32767.0;
     QTest::newRow("UI32") << u"UI32"_s << u"0"_s << u"1"_s << dtUI32 << 0.0 << 4294967295.0;
     QTest::newRow("SI32") << u"SI32"_s << u"0"_s << u"1"_s << dtSI32 << -2147483647.0 << 2147483647.0;
+    // The reduced editor's captions name the byte order and select the same types.
+    QTest::newRow("SInt (H,L)") << u"SInt (H,L)"_s << u"0"_s << u"1"_s << dtSInt << -32767.0 << 32767.0;
+    QTest::newRow("U2Byte (L,H)") << u"U2Byte (L,H)"_s << u"0"_s << u"1"_s << dtU2Byte << 0.0 << 65535.0;
+    QTest::newRow("U3Byte (L,M,H)") << u"U3Byte (L,M,H)"_s << u"0"_s << u"1"_s << dtU3Byte << 0.0 << 16777215.0;
   }
   void plan() {
     QFETCH(QString, type);
@@ -254,6 +261,17 @@ class TstEditorPVars : public QObject {
     QTest::newRow("_un8_b8") << u"x_un8_b8"_s << dtBit << 0 << false;
     QTest::newRow("_un16_b no number") << u"x_un16_b"_s << dtBit << 0 << false;
     QTest::newRow("plain bit") << u"optLV"_s << dtBit << 0 << true;
+  }
+  // The reduced editor reads every bit line as a bit, masks or not.
+  void plainBits() {
+    for (const QString& name : {u"labBits_un8_b3"_s, u"x_un8_b8"_s, u"optLV"_s}) {
+      const QList<TPVarPlan> plans = PlanPVars({Line(name, u"Bit"_s)}, true);
+      QCOMPARE(plans.size(), 1);
+      QVERIFY(plans[0].Bit && plans[0].Bound);
+      QCOMPARE(plans[0].DataTyp, dtBit);
+      QCOMPARE(int(plans[0].Mask), 0);
+      QCOMPARE(plans[0].PlotMin, -2.0);
+    }
   }
   void bitBinding() {
     QFETCH(QString, name);

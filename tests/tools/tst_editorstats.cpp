@@ -48,32 +48,41 @@ class TstEditorStats : public QObject {
     QTest::addColumn<bool>("counters");
     QTest::addColumn<bool>("fcodeNot");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("reduced");  // the quVell editor's counter bounds
     const QStringList lab{u"EEA_WRONG_ADR=256"_s, u"EEA_FCODE_NOT=258"_s, u"EEA_FC_01=264"_s, u"EEA_BAUSTAND=277"_s};
-    QTest::newRow("reset") << lab << false << false << u"260..265"_s;
-    QTest::newRow("reset FCode_Not") << lab << false << true << u"256..265"_s;
+    QTest::newRow("reset") << lab << false << false << u"260..265"_s << false;
+    QTest::newRow("reset FCode_Not") << lab << false << true << u"256..265"_s << false;
     QTest::newRow("reset EEA_FC_11") << QStringList{u"EEA_FCODE_NOT=258"_s, u"EEA_FC_11=268"_s} << false << false
-                                     << u"260..269"_s;
-    QTest::newRow("reset by rows") << QStringList() << false << false << u"300..311"_s;
+                                     << u"260..269"_s << false;
+    QTest::newRow("reset by rows") << QStringList() << false << false << u"300..311"_s << false;
     QTest::newRow("reset without EEA_FC_01") << QStringList{u"EEA_FCODE_NOT=258"_s} << false << false
-                                             << u"refused: EEA_FC_01/EEA_FC_11"_s;
+                                             << u"refused: EEA_FC_01/EEA_FC_11"_s << false;
     QTest::newRow("reset without EEA_FCODE_NOT") << QStringList{u"EEA_FC_01=264"_s} << false << false
-                                                 << u"refused: EEA_FCODE_NOT"_s;
+                                                 << u"refused: EEA_FCODE_NOT"_s << false;
     QTest::newRow("reset without EEA_WRONG_ADR") << QStringList{u"EEA_FC_01=264"_s} << false << true
-                                                 << u"refused: EEA_WRONG_ADR"_s;
-    QTest::newRow("counters") << lab << true << false << u"266..276"_s;
+                                                 << u"refused: EEA_WRONG_ADR"_s << false;
+    QTest::newRow("counters") << lab << true << false << u"266..276"_s << false;
     QTest::newRow("counters EEA_STATI_ANF") << QStringList{u"EEA_STATI_ANF=270"_s, u"EEA_PRUEF_IDNr_LOW=290"_s}
-                                            << true << false << u"270..289"_s;
+                                            << true << false << u"270..289"_s << false;
     QTest::newRow("counters EEA_STATI_END") << QStringList{u"EEA_STATI_ANF=270"_s, u"EEA_STATI_END=280"_s} << true
-                                            << false << u"270..280"_s;
-    QTest::newRow("counters by rows") << QStringList() << true << false << u"320..330"_s;
+                                            << false << u"270..280"_s << false;
+    QTest::newRow("counters by rows") << QStringList() << true << false << u"320..330"_s << false;
     QTest::newRow("counters without start") << QStringList{u"EEA_BAUSTAND=277"_s} << true << false
-                                            << u"refused: EEA_FC_01/EEA_FC_11/EEA_STATI_ANF"_s;
+                                            << u"refused: EEA_FC_01/EEA_FC_11/EEA_STATI_ANF"_s << false;
+    // The quVell editor: EEA_FC_01 (or EEA_FC_11) + 2 to EEA_BAUSTAND - 1, the rows without both, else refused.
+    QTest::newRow("reduced counters") << lab << true << false << u"266..276"_s << true;
+    QTest::newRow("reduced counters ignore EEA_STATI_ANF")
+        << QStringList{u"EEA_STATI_ANF=270"_s, u"EEA_PRUEF_IDNr_LOW=290"_s} << true << false << u"320..330"_s << true;
+    QTest::newRow("reduced counters without EEA_BAUSTAND")
+        << QStringList{u"EEA_FC_11=268"_s, u"EEA_STATI_END=280"_s} << true << false << u"refused: EEA_BAUSTAND"_s
+        << true;
   }
   void ranges() {
     QFETCH(QStringList, symbols);
     QFETCH(bool, counters);
     QFETCH(bool, fcodeNot);
     QFETCH(QString, expected);
+    QFETCH(bool, reduced);
     QHash<QString, int> table;
     for (const QString& s : symbols) table.insert(s.section(u'=', 0, 0), s.section(u'=', 1).toInt());
     TBuiltPage page;
@@ -82,7 +91,7 @@ class TstEditorStats : public QObject {
     QString missing;
     const auto range = StatisticsResetRange(
         [&](const QString& n) { return table.contains(n) ? std::optional<int>(table[n]) : std::nullopt; }, counters,
-        fcodeNot, page, &missing);
+        fcodeNot, page, &missing, reduced);
     QCOMPARE(range ? u"%1..%2"_s.arg(range->First).arg(range->Last) : u"refused: "_s + missing, expected);
   }
 

@@ -3,6 +3,7 @@
 // given twice), and the loaders refuse a line they cannot take with the file
 // and line.
 #include <QSet>
+#include <algorithm>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -10,6 +11,8 @@
 #include "tools/editor/editorframe.h"
 #include "core/strtools.h"
 #include "tools/editor/editortables.h"
+#include "tools/editor/editorpvars.h"
+#include "tools/editor/editorvariant.h"
 
 using namespace Qt::StringLiterals;
 
@@ -38,7 +41,7 @@ class TstEditorTables : public QObject {
     QString error;
     const auto table = LoadEditorSuffixes(u":/tools/editorsuffixes.txt"_s, &error);
     QVERIFY2(table, qPrintable(error));
-    for (TSuffixBuilder b : {TSuffixBuilder::FS, TSuffixBuilder::NFS}) {
+    for (TSuffixBuilder b : {TSuffixBuilder::FS, TSuffixBuilder::NFS, TSuffixBuilder::QuVell}) {
       for (TSuffixWidth w : {TSuffixWidth::TwoByte, TSuffixWidth::OneByte}) {
         QVERIFY(!table->Of(b, w).isEmpty());
         QCOMPARE(EditorSuffixes().Of(b, w), table->Of(b, w));
@@ -139,6 +142,46 @@ class TstEditorTables : public QObject {
     QCOMPARE(form.Control(u"ChkBxRedundNFS"_s)->Page, u"TbShtNFS"_s);
   }
 
+  // Every control the reduced editor leaves out or renames is one of the
+  // editor's; its own form lacks them (no control left in a dropped frame),
+  // carries the new names with the old captions, and offers the seven
+  // reduced type choices.
+  void reducedLayout() {
+    const TEditorVariant& reduced = QuVellEditorVariant();
+    TEditorForm editor, quvell;
+    QString error;
+    QVERIFY2(editor.Load(&error), qPrintable(error));
+    QVERIFY2(quvell.Load(reduced, &error), qPrintable(error));
+    QVERIFY(!reduced.LeftOut.empty() && EepromEditorVariant().LeftOut.empty());
+    for (const char* name : reduced.LeftOut) {
+      const QString n = QString::fromLatin1(name);
+      QVERIFY2(editor.Form().Has(n) || editor.Form().Frame(n), name);
+      QVERIFY2(!quvell.Form().Has(n) && !quvell.Form().Frame(n), name);
+    }
+    for (const auto& [from, to] : reduced.Renamed) {
+      const TFormControl* old = editor.Form().Control(QString::fromLatin1(from));
+      const TFormControl* renamed = quvell.Form().Control(QString::fromLatin1(to));
+      QVERIFY2(old && renamed && !quvell.Form().Has(QString::fromLatin1(from)), from);
+      QCOMPARE(renamed->CaptionKey, old->CaptionKey);
+    }
+    QCOMPARE(quvell.Text(quvell.Form().Control(u"LblVarList"_s)->CaptionKey), u"P-Variablenliste:"_s);
+    for (const TFormControl& c : quvell.Form().Controls())
+      QVERIFY2(c.Frame.isEmpty() || quvell.Form().Frame(c.Frame), qPrintable(c.Name));
+    // Nothing else is dropped.
+    for (const TFormControl& c : editor.Form().Controls()) {
+      const QByteArray name = c.Name.toLatin1();
+      const bool left = std::any_of(reduced.LeftOut.begin(), reduced.LeftOut.end(), [&](const char* n) { return name == n; });
+      const bool renamed = std::any_of(reduced.Renamed.begin(), reduced.Renamed.end(),
+                                       [&](const auto& r) { return name == r.first; });
+      QVERIFY2(left || renamed || quvell.Form().Has(c.Name), name.constData());
+    }
+    QCOMPARE(PVarTables().Captions(true),
+             (QStringList{u"Bit"_s, u"UChar"_s, u"SChar"_s, u"SInt (H,L)"_s, u"UInt (H,L)"_s, u"U2Byte (L,H)"_s,
+                          u"U3Byte (L,M,H)"_s}));
+    QCOMPARE(PVarTables().Type(u"SInt (H,L)"_s)->TypeName, u"SInt"_s);
+    QCOMPARE(PVarTables().Type(u"U3Byte (L,M,H)"_s)->TypeName, u"U3Byte"_s);
+  }
+
   void layoutRefused_data() {
     QTest::addColumn<QByteArray>("layout");
     QTest::addColumn<QString>("texts");
@@ -179,7 +222,8 @@ class TstEditorTables : public QObject {
                                    << u"1: suffix \"UIX\" is not two upper-case letters or digits"_s;
     QTest::newRow("suffix twice") << false << u"FS 2B UI SI UI\n"_s << u"1: suffix UI given twice"_s;
     QTest::newRow("list twice") << false << whole + u"NFS 1B SC\n"_s << u"5: list NFS 1B given twice"_s;
-    QTest::newRow("list missing") << false << u"FS 2B UI\nFS 1B UC\nNFS 2B UI\n"_s << u" no list NFS 1B"_s;
+    QTest::newRow("list missing") << false << u"FS 2B UI\nFS 1B UC\nNFS 2B UI\nQUVELL 2B UI\nQUVELL 1B UC\n"_s
+                                  << u" no list NFS 1B"_s;
     QTest::newRow("command without code") << true << u"Kaltstart\n"_s << u"1: \"<name>;<code>\" expected"_s;
     QTest::newRow("command without name") << true << u";01C7\n"_s << u"1: \"<name>;<code>\" expected"_s;
     QTest::newRow("lower-case code") << true << u"A;01c7\n"_s

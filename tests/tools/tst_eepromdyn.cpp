@@ -87,19 +87,8 @@ struct TLabWindow {
   TfrmEEpromDyn* Open() { return OpenAfterScan(Rig, Prompts, Profile, Form, Frames); }
 };
 
-// Types text into a row's edit as the user does.
-void Type(QWidget* window, const QString& edit, const QString& text) {
-  auto* e = window->findChild<QLineEdit*>(edit);
-  QVERIFY2(e, qPrintable(edit));
-  e->selectAll();
-  QTest::keyClicks(e, text);
-}
-
-void Click(QWidget* window, const QString& button) {
-  auto* b = window->findChild<QAbstractButton*>(button);
-  QVERIFY2(b && b->isEnabled(), qPrintable(button));
-  b->click();
-}
+using editorwindow::Click;
+using editorwindow::Type;
 }
 
 class TstEepromDyn : public QObject {
@@ -593,6 +582,37 @@ class TstEepromDyn : public QObject {
     QVERIFY(WaitUntil([&] { return rig.Sim->Radi2Memory().Read('R', kalib + 3) == 155; }, 30000));
     for (int k = 0; k < 4; ++k) QCOMPARE(rig.Sim->Radi2Memory().Read('R', kalib + k), k % 2 ? 155 : 100);
     QCOMPARE(window->findChild<QLineEdit*>(u"EGrpIonKalib/2"_s)->text(), u"155"_s);
+    QVERIFY(prompts.AllAnswered());
+
+    // "Stack" presets the rows; a checksum preset goes to its byte.
+    window->PgCtrlDyn->setCurrentIndex(EpMemory);
+    window->RGrpSpeicher->Button(int(TDumpArea::Stack))->click();
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpMemAdrs/0"_s)->text(),
+             QString::number(profile->Table.PlaceOf(u"STACK"_s)->Address));
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpMemAdrs/1"_s)->text(), u"255"_s);
+    const int epkCrc = profile->Table.PlaceOf(u"EEAEPKCRC"_s)->Address;
+    window->findChild<QComboBox*>(u"CbBxCRC"_s)->setCurrentIndex(1);
+    Click(window, u"BtnSendCRC"_s);
+    QVERIFY(WaitUntil([&] { return rig.Sim->Radi2Memory().Read('R', epkCrc) == 197; }, 30000));
+    // ChipCom checksums only on the ChipCom protocol: nothing on this one.
+    Type(window, u"edtCComStr"_s, u"03 50"_s);
+    Click(window, u"BtnCalcCrc"_s);
+    QVERIFY(window->findChild<QLabel*>(u"EdtCComCRC"_s)->text().isEmpty());
+
+    // Cancelled mid-dump: the lines so far stay, nothing more goes out.
+    window->RGrpSpeicher->Button(int(TDumpArea::Eeprom))->click();
+    Type(window, u"EGrpMemAdrs/0"_s, u"0"_s);
+    Type(window, u"EGrpMemAdrs/1"_s, u"255"_s);
+    rig.Sim->ClearRadi2Items();
+    Click(window, u"BtnReadMem"_s);
+    QVERIFY(WaitUntil([&] { return window->MemoMemory->toPlainText().split(u'\n').size() >= 3; }, 30000));
+    Click(window, u"BtnCancelMem"_s);
+    QVERIFY(WaitUntil([&] { return !window->Memory()->DumpBusy(); }, 30000));
+    const qsizetype cancelled = Radi2Wire(*rig.Sim).size();
+    QTest::qWait(300);
+    QVERIFY(Radi2Wire(*rig.Sim).size() <= cancelled + 1);
+    const qsizetype kept = window->MemoMemory->toPlainText().split(u'\n').size();
+    QVERIFY(kept >= 3 && kept < 256);
     QVERIFY(prompts.AllAnswered());
 
     // Closed mid-dump: nothing more goes on the wire.

@@ -60,7 +60,8 @@ QHash<QString, QString> Facts(const TBuiltPage& p) {
           {u"paratype"_s, QString::number(p.ParaType)},
           {u"hidefcodenot"_s, QString::number(p.HideFCodeNot)},
           {u"max1"_s, p.Rows.size() > 1 ? QString::number(p.Rows[1].Max) : QString()},
-          {u"precision1"_s, p.Rows.size() > 1 ? QString::number(p.Rows[1].Precision) : QString()}};
+          {u"precision1"_s, p.Rows.size() > 1 ? QString::number(p.Rows[1].Precision) : QString()},
+          {u"block"_s, u"%1..%2"_s.arg(p.BlockFirst).arg(p.BlockCrc)}};
 }
 
 TBuiltPage Build(const QString& builder, const TBusDevice& d) {
@@ -69,6 +70,8 @@ TBuiltPage Build(const QString& builder, const TBusDevice& d) {
   if (builder == u"stat"_s) return BuildStatPage(d);
   if (builder == u"mr"_s) return BuildMRPage(d);
   if (builder == u"fsmap"_s) return BuildFSPageFromMap(d);
+  if (builder == u"fsreduced"_s) return BuildFSPageFromMap(d, TMapRules::Reduced);
+  if (builder == u"nfsreduced"_s) return BuildNFSPageFromMap(d, TMapRules::Reduced);
   if (builder == u"nfsmap"_s) return BuildNFSPageFromMap(d);
   return BuildStatPageFromMap(d);
 }
@@ -192,6 +195,40 @@ class TstPageBuilders : public QObject {
                        u"X:p2=4097"_s, u"X:pc=4099"_s}
         << QStringList{u"p1@600:c"_s, u"2B p2@601:i"_s, u"2B pc@603:i"_s} << QStringList() << QStringList()
         << QStringList{u"paratype=2"_s, u"redund=0"_s, u"max1=65000"_s, u"precision1=5"_s};
+    // The reduced editor's rules: FS1A and CONST only, one-byte blocks, fewer suffixes, none named.
+    QTest::newRow("fs reduced: a block of one address gives one row")
+        << u"fsreduced"_s
+        << QStringList{u"C:EEA_FS1A_HW_ANF=7"_s, u"C:EEA_FS1A_HW_CRC=7"_s}
+        << QStringList{u"EEA_FS1A_HW_ANF@7:c"_s} << QStringList() << QStringList()
+        << QStringList{u"valid=1"_s, u"block=7..7"_s, u"hscroll=0"_s};
+    QTest::newRow("fs map: a block of one address gives none")
+        << u"fsmap"_s << QStringList{u"C:EEA_FS1A_HW_ANF=7"_s, u"C:EEA_FS1A_HW_CRC=7"_s} << QStringList()
+        << QStringList() << QStringList{u"FS-Paras: Symbole fehlen oder passen nicht: 7 >= 7"_s}
+        << QStringList{u"valid=0"_s};
+    QTest::newRow("fs reduced: _b8 and _st warned without their suffix")
+        << u"fsreduced"_s
+        << QStringList{u"C:EEA_FS1A_HW_ANF=1"_s, u"C:opt_b8=2"_s, u"C:wort_st=3"_s, u"C:zeit_uc=5"_s,
+                       u"C:wert_16=6"_s, u"C:EEA_FS1A_HW_CRC=8"_s}
+        << QStringList{u"EEA_FS1A_HW_ANF@1:c"_s, u"opt_b8@2:c"_s, u"2B wort_st@3:w"_s, u"zeit_uc@5:c"_s,
+                       u"2B wert_16@6:w"_s, u"EEA_FS1A_HW_CRC@8:c"_s}
+        << QStringList() << QStringList{u"opt_b8: Datentyp fehlerhaft"_s, u"wort_st: Datentyp fehlerhaft"_s}
+        << QStringList{u"block=1..8"_s};
+    QTest::newRow("fs reduced: CONST replaces FS1A, S_PARA unknown")
+        << u"fsreduced"_s
+        << QStringList{u"C:EEA_FS1A_HW_ANF=1"_s, u"C:EEA_FS1A_HW_CRC=3"_s, u"C:EEA_CONST_ANF=10"_s,
+                       u"C:EEA_CONST_CRC=12"_s, u"I:mb_0003=40"_s, u"I:c_a_uc=41"_s, u"I:c_crc=42"_s,
+                       u"C:EEA_S_PARA_ANF=20"_s, u"C:EEA_S_CRC_U8=21"_s, u"X:s_para_st=4096"_s}
+        << QStringList{u"mb_0003@10:c"_s, u"c_a_uc@11:c"_s, u"c_crc@12:c"_s} << QStringList()
+        << QStringList{u"mb_0003: Datentyp fehlerhaft"_s} << QStringList{u"block=10..12"_s};
+    QTest::newRow("fs reduced: without both blocks no rows, never address 0")
+        << u"fsreduced"_s << QStringList{u"C:EEA_FS1A_HW_ANF=5"_s, u"C:zero_uc=0"_s} << QStringList()
+        << QStringList()
+        << QStringList{u"FS-Paras: Symbole fehlen oder passen nicht: EEA_CONST_ANF, EEA_CONST_CRC, mb_0003"_s}
+        << QStringList{u"valid=0"_s, u"block=-1..-1"_s};
+    QTest::newRow("nfs reduced: a block of one address gives one row")
+        << u"nfsreduced"_s << QStringList{u"C:EEA_FS2A_ANF=30"_s, u"C:EEA_FS2A_CRC=30"_s}
+        << QStringList{u"EEA_FS2A_ANF@30:c"_s} << QStringList() << QStringList()
+        << QStringList{u"valid=1"_s, u"block=30..30"_s};
     QTest::newRow("mr: master reset without the CRC byte")
         << u"mr"_s
         << QStringList{u"C:EEAEPDEFANF=700"_s, u"C:EEAEPDEFCRC=702"_s, u"C:EEAEPDEFANF2=800"_s, u"I:d0=120"_s,
@@ -238,6 +275,10 @@ class TstPageBuilders : public QObject {
     QVERIFY(pages[3].Rows.isEmpty() && !pages[3].Valid);
     QVERIFY(!pages[0].RedundEnabled && !pages[1].RedundEnabled);
     QCOMPARE(BuildEditorPages(*device, false)[3].Rows.size(), 2);
+    // The reduced editor builds by the .MAP rules whatever the file; its MR page stays empty.
+    const QList<TBuiltPage> reduced = BuildEditorPages(*device, false, TMapRules::Reduced);
+    QCOMPARE(reduced[0].Rows.size(), 1);  // the only name in the CONST block: mb_0003
+    QVERIFY(reduced[3].Rows.isEmpty() && !reduced[3].Valid);
   }
 };
 

@@ -264,6 +264,14 @@ std::optional<TBlockBounds> TEditorCore::bounds(int pageIndex) const {
   const TReadPage* p = readPage(pageIndex);
   const TBuiltPage* built = m_frame.BuiltPage(pageIndex);
   const bool redund = p && p->Redund && (!built || built->RedundEnabled);
+  if (m_variant.Blocks == TEditorBlocks::OfRows && (pageIndex == EpFS || pageIndex == EpNFS)) {
+    // The block the rows were built from, never another one's bounds.
+    if (!built || !built->Valid || built->BlockFirst < 0 || built->BlockCrc < built->BlockFirst) return std::nullopt;
+    TBlockBounds b;
+    b.First = b.PrimaryFirst = built->BlockFirst;
+    b.Crc = built->BlockCrc;
+    return b;
+  }
   switch (pageIndex) {
     case EpFS: return EditorBlockBounds(m_tool.Symbols, TBoundsPage::FS, redund);
     case EpNFS: return EditorBlockBounds(m_tool.Symbols, TBoundsPage::NFS, redund);
@@ -384,7 +392,7 @@ bool TEditorCore::readStatistics() {
   const auto wrong = s.EepromAddress(QStringLiteral("EEA_WRONG_ADR"));
   auto end = s.EepromAddress(QStringLiteral("EEA_BAUSTAND"));
   if (!end) end = s.EepromAddress(QStringLiteral("EEA_PRUEF_IDNr_LOW"));
-  if (wrong && end && *end - 1 > 0 && *end - 1 >= *wrong) {
+  if (!m_variant.ReducedStatistics && wrong && end && *end - 1 > 0 && *end - 1 >= *wrong) {
     for (int a = *wrong; a <= *end - 1; ++a) items << TComposedItem{'R', quint16(a), 0, true};
   } else {
     // Only the bytes of the rows shown, each once.
@@ -462,6 +470,9 @@ void TEditorCore::onEnded(int enginePage, TEepromJob job, bool ok) {
   if (ok) {
     p.WriteEnabled = p.ReadEnabled = true;
     if (pageIndex != EpStat) writeEnded(pageIndex, job, ok);
+  } else {
+    // A failed write leaves the block unknown: it can be read again, written after a sound read.
+    p.ReadEnabled = true;
   }
   emit PageChanged(pageIndex);
 }
@@ -579,7 +590,7 @@ bool TEditorCore::resetStatistics(bool counters) {
   QString missing;
   const std::optional<TStatRange> range = StatisticsResetRange(
       [this](const QString& name) { return m_tool.Symbols.EepromAddress(name); }, counters, m_fcodeNot, *built,
-      &missing);
+      &missing, m_variant.ReducedStatistics);
   if (!range) {
     ShowMessage(QStringLiteral("Symbole fehlen oder passen nicht: %1").arg(missing));
     return false;
@@ -615,6 +626,13 @@ bool TEditorCore::SaveStatistics(const QString& caption, bool spreadsheet) {
 }
 
 std::optional<int> TEditorCore::sysAddress(const char* name, QStringList& missing) const {
+  if (m_variant.ReducedStatistics) {
+    // The reduced editor's system statistics stand at fixed addresses, whatever the symbols say.
+    const QByteArray n(name);
+    if (n == "EEA_LOCKOUT_SYSTEM") return FixedSysFirst;
+    if (n == "EEA_SYS_STATI_ANF") return FixedSysFirst + SysRingRow;
+    if (n == "EEA_SYS_RES_CNT") return FixedSysFirst + SysResCntRow;
+  }
   const auto a = m_tool.Symbols.EepromAddress(QString::fromLatin1(name));
   if (!a) missing << QString::fromLatin1(name);
   return a;

@@ -8,7 +8,9 @@
 // table; the edits show a single space from the start of a read until their
 // bytes are answered; the end checks the block's checksum ("CRC-Error!") and
 // keeps the computed one in the image. Statistics answers stay out of the
-// image. A failed read clears the busy flag and leaves the rows as they are.
+// image. A failed read clears the busy flag and leaves the rows as they are;
+// after a failed write the page can be read again (its write waits for a
+// sound read).
 // Offline (no protocol) a read says so and sends nothing.
 //
 // Writes of the FS, NFS, master-reset and KLS-ID pages: every row (and bit
@@ -111,6 +113,8 @@ class TEditorCore : public QObject {
   // The system statistics of the KLS-ID page: read (decoded at its end) and
   // reset; both do nothing offline. Rows by offset from EEA_LOCKOUT_SYSTEM.
   bool ReadSystem();
+  // The reduced editor's first system statistics byte (its rows: addresses 2..38).
+  static constexpr int FixedSysFirst = 2;
   bool ResetSystem();
   const QStringList& SysTexts() const { return m_sysTexts; }
   const QStringList& SysResults() const { return m_sysResults; }
@@ -159,6 +163,7 @@ class TEditorCore : public QObject {
   // Closing: every buffer withdrawn; nothing is sent afterwards.
   void Close();
 
+  const TEditorVariant& Variant() const { return m_variant; }
   // The engine page of a buffer (tests).
   int EnginePage(TEditorBuffer buffer) const { return int(buffer); }
 

@@ -1,8 +1,10 @@
 #include "tools/editor/editorform.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "shell/langtables.h"
+#include "tools/editor/editorvariant.h"
 
 static void InitEditorFormData() { Q_INIT_RESOURCE(toolsdata); }
 
@@ -11,14 +13,38 @@ const QString LayoutName = QStringLiteral(":/tools/frmEEpromDyn.layout");
 const QString TextsName = QStringLiteral(":/tools/frmEEpromDyn.txt");
 }  // namespace
 
-bool TEditorForm::Load(QString* error) {
+bool TEditorForm::Load(QString* error) { return Load(EepromEditorVariant(), error); }
+
+QByteArray TEditorForm::VariantLayout(const QByteArray& layout, const TEditorVariant& variant) {
+  if (variant.LeftOut.empty() && variant.Renamed.empty()) return layout;
+  QByteArray out;
+  for (const QByteArray& line : layout.split('\n')) {
+    // "control NAME ..." and "frame NAME ...": the second field names the control.
+    QList<QByteArray> fields = line.simplified().split(' ');
+    const bool named = fields.size() >= 2 && (fields[0] == "control" || fields[0] == "frame");
+    if (named && std::any_of(variant.LeftOut.begin(), variant.LeftOut.end(),
+                             [&](const char* name) { return fields[1] == name; }))
+      continue;
+    QByteArray kept = line;
+    if (named)
+      for (const auto& [from, to] : variant.Renamed)
+        if (fields[1] == from) {
+          const qsizetype at = line.indexOf(from);
+          kept = line.left(at) + to + line.mid(at + qsizetype(qstrlen(from)));
+        }
+    out += kept + '\n';
+  }
+  return out;
+}
+
+bool TEditorForm::Load(const TEditorVariant& variant, QString* error) {
   InitEditorFormData();
   QFile layout(LayoutName), texts(TextsName);
   if (!layout.open(QIODevice::ReadOnly) || !texts.open(QIODevice::ReadOnly)) {
     if (error) *error = LayoutName + QStringLiteral(":0: not found");
     return false;
   }
-  return Load(layout.readAll(), QString::fromUtf8(texts.readAll()), error);
+  return Load(VariantLayout(layout.readAll(), variant), QString::fromUtf8(texts.readAll()), error);
 }
 
 bool TEditorForm::Load(const QByteArray& layout, const QString& texts, QString* error) {

@@ -12,11 +12,18 @@
 
 #include "devices/eeprom/core/eepromform.h"
 
+struct TEditorVariant;
+
 class TEditorForm {
  public:
   // Both files of the program; false with "file:line: why" in *error (a
   // caption key without a text is refused too).
   bool Load(QString* error = nullptr);
+  // The program's files for a variant of the editor: the controls it leaves
+  // out are not in the model, the ones it renames carry its names.
+  bool Load(const TEditorVariant& variant, QString* error = nullptr);
+  // The layout's text for a variant (tests).
+  static QByteArray VariantLayout(const QByteArray& layout, const TEditorVariant& variant);
   // The same from given texts (tests).
   bool Load(const QByteArray& layout, const QString& texts, QString* error);
 

@@ -6,23 +6,32 @@
 #include "tools/common/devsymbolfile.h"
 #include "tools/editor/editorentry.h"
 
-TEditorFrame::TEditorFrame(TDeviceTable& table, QString workDir) : m_table(table), m_workDir(std::move(workDir)) {}
+namespace {
+constexpr int EntryTypeNameLength = 8;
+}
+
+TEditorFrame::TEditorFrame(TDeviceTable& table, QString workDir, const TEditorVariant& variant)
+    : m_table(table), m_workDir(std::move(workDir)), m_variant(variant) {}
 
 bool TEditorFrame::Open(const std::shared_ptr<TBusDevice>& current) {
-  TDevSymbolFile file(TDevTool::Editor, m_table, m_workDir);
+  TDevSymbolFile file(m_variant.Tool, m_table, m_workDir);
   const TDevSymbolChoice choice = file.Choose(current);
-  if (choice.Outcome == TDevSymbolOutcome::Invalid) {
+  m_invalid = choice.Outcome == TDevSymbolOutcome::Invalid;
+  if (m_invalid) {
     ShowMessage(choice.Path + QStringLiteral(":Not valid"));
     return false;
   }
   if (!choice.Device) return false;
   m_device = choice.Device;
-  m_entry = EnterToolDevice(m_table, m_device);
+  // The entry's type key: the first characters of the symbol file's text.
+  const QString typeName = m_variant.EntryTypeName ? EditorEntryText(*m_device).left(EntryTypeNameLength) : QString();
+  m_entry = EnterToolDevice(m_table, m_device, QString::fromLatin1(EditorEntryFormName), typeName);
   if (m_entry >= 0) m_caption = m_table.Entry(m_entry)->Name;
   // A current description keeps the builders of the remembered file's kind.
   const QString kindPath = choice.Outcome == TDevSymbolOutcome::Current ? choice.Remembered : choice.Path;
   m_map = IsMapSymbolPath(kindPath);
-  m_pages = BuildEditorPages(*m_device, m_map);
+  m_pages = BuildEditorPages(*m_device, m_map,
+                             m_variant.Builders == TEditorBuilders::ReducedMap ? TMapRules::Reduced : TMapRules::Editor);
   for (const TBuiltPage& page : m_pages) m_warnings << page.Warnings;
   if (!m_warnings.isEmpty()) ShowMessage(m_warnings.join(QLatin1Char('\n')));
   return true;

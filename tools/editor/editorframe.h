@@ -14,6 +14,7 @@
 #include <array>
 #include <memory>
 
+#include "tools/editor/editorvariant.h"
 #include "tools/editor/pagebuilders.h"
 
 class TBusDevice;
@@ -38,13 +39,16 @@ inline constexpr int EditorStartPage = EpFunc;
 
 class TEditorFrame {
  public:
-  TEditorFrame(TDeviceTable& table, QString workDir);
+  TEditorFrame(TDeviceTable& table, QString workDir, const TEditorVariant& variant = EepromEditorVariant());
 
   // Creation: the choice (current: the description current when the window
   // opens), the entry, the pages. True when a description is loaded.
   bool Open(const std::shared_ptr<TBusDevice>& current);
 
   bool Inert() const { return !m_device; }
+  // The last choice was a file that was not found or did not load.
+  bool Invalid() const { return m_invalid; }
+  const TEditorVariant& Variant() const { return m_variant; }
   const std::shared_ptr<TBusDevice>& Device() const { return m_device; }
   // The window's caption: the entry's name (empty while inert or without an entry).
   const QString& Caption() const { return m_caption; }
@@ -65,6 +69,8 @@ class TEditorFrame {
  private:
   TDeviceTable& m_table;
   QString m_workDir;
+  const TEditorVariant& m_variant;
+  bool m_invalid = false;
   std::shared_ptr<TBusDevice> m_device;
   QString m_caption;
   int m_entry = -1;

@@ -83,7 +83,11 @@ bool TEditorFunctions::Send() {
       return false;
     }
   }
-  const TSendOrder order = ParseSendString(SendString, ActiveProtocol->Name);
+  TSendOrder order = ParseSendString(SendString, ActiveProtocol->Name);
+  // The reduced editor sends only over eBUS; the timer goes on as usual.
+  if (m_core.Variant().SendOnlyOverEbus && ActiveProtocol->Name.toUpper() != u"EBUS"_s &&
+      order.Route != TSendRoute::Refused)
+    order.Route = TSendRoute::Nothing;
   bool sent = false;
   switch (order.Route) {
     case TSendRoute::Refused:
@@ -198,7 +202,7 @@ void TEditorFunctions::Visualise() {
   TProcessPoller& poller = m_core.ProcessPoller();
   if (!SelVars.isEmpty()) {
     m_list.Clear();
-    m_plans = PlanPVars(SelVars);
+    m_plans = PlanPVars(SelVars, m_core.Variant().ReducedPVars);
     m_planLines.clear();
     m_itemPlans.clear();
     m_itemRows.clear();
@@ -265,7 +269,9 @@ void TEditorFunctions::Visualise() {
   poller.Hide();
   poller.ReplaceItems([this](TXChgBytes& buffer) {
     if (m_list.Count() > 0) m_list.createXChgBytes(&buffer);
-    if (!IsSCom(ActiveProtocol)) buffer.SortItems();
+    const bool sorted = m_core.Variant().ReducedPVars ? ActiveProtocol && ActiveProtocol->Name.toUpper() == u"EBUS"_s
+                                                      : !IsSCom(ActiveProtocol);
+    if (sorted) buffer.SortItems();
   });
   if (m_core.ShownPage() == EpPVars || m_core.LoggerRunning()) poller.Show();
   emit Changed();

@@ -69,7 +69,7 @@ void TEditorMemory::ChooseArea(TDumpArea area) {
 bool TEditorMemory::Dump() {
   const auto [first, last] = DumpRows(Start, End);
   const auto device = m_tool.Device();
-  const auto range = DumpRange(m_area, first, last, device ? device->XramPage : 0);
+  const auto range = DumpRange(m_area, first, last, device ? device->XramPage : 0, m_core.Variant().LowerDump);
   if (!range) {
     ShowError(QString::fromLatin1(OutOfLimitsText));
     return false;
@@ -95,7 +95,7 @@ bool TEditorMemory::DumpBusy() const { return m_tool.Engine.Busy(m_core.EnginePa
 bool TEditorMemory::Checksum() {
   CrcText.clear();
   const auto [first, target] = DumpRows(CrcStart, CrcTarget);
-  const TDumpChecksum r = DumpChecksum(Lines, first, target, m_area == TDumpArea::Eeprom);
+  const TDumpChecksum r = DumpChecksum(Lines, first, target, m_area == TDumpArea::Eeprom, m_core.Variant().DumpChecksum);
   emit Changed();
   if (!r.Crc) {
     ShowError(r.Error);

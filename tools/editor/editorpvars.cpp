@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "tools/common/tablelines.h"
@@ -42,14 +43,15 @@ std::optional<std::pair<int, int>> PrecisionPair(const QString& text) {
 }  // namespace
 
 const TPVarType* TPVarTables::Type(const QString& caption) const {
-  for (const TPVarType& t : Types)
-    if (t.Caption == caption) return &t;
+  for (const QList<TPVarType>* list : {&Types, &Reduced})
+    for (const TPVarType& t : *list)
+      if (t.Caption == caption) return &t;
   return nullptr;
 }
 
-QStringList TPVarTables::Captions() const {
+QStringList TPVarTables::Captions(bool reduced) const {
   QStringList out;
-  for (const TPVarType& t : Types) out << t.Caption;
+  for (const TPVarType& t : reduced ? Reduced : Types) out << t.Caption;
   return out;
 }
 
@@ -58,15 +60,21 @@ std::optional<TPVarTables> LoadPVarTables(const QString& fileName, QString* erro
   QSet<QString> parts;
   const bool ok = ForEachTableLine(fileName, error, [&](const QString& line) -> QString {
     const QStringList f = line.split(u';');
-    if (f[0] == u"type"_s) {
-      if (f.size() != 5) return u"\"type;<caption>;<type name>;<min>;<max>\" expected"_s;
-      if (f[1].isEmpty() || tables.Type(f[1])) return u"caption \"%1\" empty or given twice"_s.arg(f[1]);
+    if (f[0] == u"type"_s || f[0] == u"reduced"_s) {
+      const bool reduced = f[0] == u"reduced"_s;
+      QList<TPVarType>& list = reduced ? tables.Reduced : tables.Types;
+      if (f.size() != 5) return u"\"%1;<caption>;<type name>;<min>;<max>\" expected"_s.arg(f[0]);
+      const bool twice = std::any_of(list.cbegin(), list.cend(), [&](const TPVarType& t) { return t.Caption == f[1]; });
+      if (f[1].isEmpty() || twice) return u"caption \"%1\" empty or given twice"_s.arg(f[1]);
+      // A caption both forms know must select the same type.
+      if (const TPVarType* other = tables.Type(f[1]); other && other->TypeName != f[2])
+        return u"caption \"%1\" selects two types"_s.arg(f[1]);
       if (f[2].compare(DataTypeName(DataTypeOfName(f[2])), Qt::CaseInsensitive) != 0)
         return u"unknown type name \"%1\""_s.arg(f[2]);
       bool okMin = false, okMax = false;
       const double min = f[3].toDouble(&okMin), max = f[4].toDouble(&okMax);
       if (!okMin || !okMax || min >= max) return u"range \"%1..%2\" refused"_s.arg(f[3], f[4]);
-      tables.Types << TPVarType{f[1], f[2], min, max};
+      list << TPVarType{f[1], f[2], min, max};
       return {};
     }
     if (f[0] == u"auto"_s) {
@@ -195,7 +203,7 @@ std::optional<TBitBinding> BitBinding(const QString& name) {
   return std::nullopt;
 }
 
-QList<TPVarPlan> PlanPVars(const QStringList& lines) {
+QList<TPVarPlan> PlanPVars(const QStringList& lines, bool plainBits) {
   QList<TPVarPlan> plans;
   int bitLines = 0;
   for (int i = 0; i < lines.size(); ++i) {
@@ -207,7 +215,7 @@ QList<TPVarPlan> PlanPVars(const QStringList& lines) {
     if (line->Type == u"Bit"_s) {
       p.Bit = true;
       p.Step = true;
-      const auto binding = BitBinding(line->Name);
+      const auto binding = plainBits ? std::nullopt : BitBinding(line->Name);
       p.DataTyp = binding ? binding->DataTyp : dtBit;
       p.Mask = binding ? binding->Mask : 0;
       // A marker without a usable bit number: nothing to read, nothing to plot.

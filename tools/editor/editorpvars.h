@@ -33,10 +33,12 @@ struct TPVarAuto {
 };
 struct TPVarTables {
   QList<TPVarType> Types;
+  QList<TPVarType> Reduced;  // the reduced editor's choices (their captions name the byte order otherwise)
   QList<TPVarAuto> Autos;
   QList<quint8> Addresses;  // the bus address choice's master addresses
+  // Either form's type of a caption.
   const TPVarType* Type(const QString& caption) const;
-  QStringList Captions() const;
+  QStringList Captions(bool reduced = false) const;
 };
 // Refused: an unknown kind, a caption, name part or address given twice, a
 // type name the data types lack, a range that is no pair of numbers with min
@@ -91,8 +93,9 @@ struct TPVarPlan {
   bool Step = false;
 };
 // The plans of the lines in their order (line i with colour i mod 13); a
-// line that does not parse gets none.
-QList<TPVarPlan> PlanPVars(const QStringList& lines);
+// line that does not parse gets none. plainBits: every bit line reads its
+// symbol as a bit (no "_un8_b"/"_un16_b" masks), as the reduced editor does.
+QList<TPVarPlan> PlanPVars(const QStringList& lines, bool plainBits = false);
 // The bit of a "_un8_b<n>"/"_un16_b<n>" name: the type and the mask; nullopt
 // for a name without either marker, {dtBit, 0} for a marker without a valid
 // bit number.

@@ -31,7 +31,7 @@ QString Padded(const QString& v) { return v.leftJustified(ValueWidth, u' '); }
 }  // namespace
 
 std::optional<TStatRange> StatisticsResetRange(const TEepromLookup& eeprom, bool counters, bool fcodeNot,
-                                               const TBuiltPage& page, QString* missing) {
+                                               const TBuiltPage& page, QString* missing, bool reduced) {
   const auto refuse = [&](const QString& names) -> std::optional<TStatRange> {
     if (missing) *missing = names;
     return std::nullopt;
@@ -46,6 +46,13 @@ std::optional<TStatRange> StatisticsResetRange(const TEepromLookup& eeprom, bool
     if (!fc && (!start || *start <= 2))
       if (const auto rows = RowsRange(page.Rows)) return rows;
     return refuse(!start ? startName : u"EEA_FC_01/EEA_FC_11"_s);
+  }
+  if (reduced) {
+    std::optional<int> end = eeprom(u"EEA_BAUSTAND"_s);
+    if (fc && end) return TStatRange{*fc + 2, *end - 1};
+    if (!fc && !end)
+      if (const auto rows = RowsRange(page.Counters)) return rows;
+    return refuse(!fc ? u"EEA_FC_01/EEA_FC_11"_s : u"EEA_BAUSTAND"_s);
   }
   std::optional<int> start = fc ? std::optional<int>(*fc + 2) : eeprom(u"EEA_STATI_ANF"_s);
   std::optional<int> end = eeprom(u"EEA_BAUSTAND"_s);

@@ -29,8 +29,11 @@ struct TStatRange {
 // The fault-code range ("&Reset Statistik"; fcodeNot: "FCode_Not && Wrong_adr
 // löschen" checked) or the counter range ("Reset &Counter"). nullopt, with the
 // symbols that would bound it in *missing, when it cannot be set.
+// The reduced editor bounds its counters only by EEA_FC_01/EEA_FC_11 + 2 and EEA_BAUSTAND - 1
+// (the rows when it names neither).
 std::optional<TStatRange> StatisticsResetRange(const TEepromLookup& eeprom, bool counters, bool fcodeNot,
-                                               const TBuiltPage& page, QString* missing = nullptr);
+                                               const TBuiltPage& page, QString* missing = nullptr,
+                                               bool reduced = false);
 
 // The statistics file: an empty line, then the list layout (caption, date and
 // time lines, then "value<TAB>label" per row) or the spreadsheet layout (a

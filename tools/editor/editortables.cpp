@@ -19,7 +19,8 @@ const QStringList& TEditorSuffixes::Of(TSuffixBuilder b, TSuffixWidth w) const {
 
 std::optional<TEditorSuffixes> LoadEditorSuffixes(const QString& fileName, QString* error) {
   static const QHash<QString, TSuffixBuilder> builders{{u"FS"_s, TSuffixBuilder::FS},
-                                                       {u"NFS"_s, TSuffixBuilder::NFS}};
+                                                       {u"NFS"_s, TSuffixBuilder::NFS},
+                                                       {u"QUVELL"_s, TSuffixBuilder::QuVell}};
   static const QHash<QString, TSuffixWidth> widths{{u"2B"_s, TSuffixWidth::TwoByte},
                                                    {u"1B"_s, TSuffixWidth::OneByte}};
   static const QRegularExpression suffixForm(u"^[A-Z0-9]{2}$"_s);
@@ -41,9 +42,10 @@ std::optional<TEditorSuffixes> LoadEditorSuffixes(const QString& fileName, QStri
     return {};
   });
   if (!ok) return std::nullopt;
-  for (const auto& [bname, b] : builders.asKeyValueRange())
-    for (const auto& [wname, w] : widths.asKeyValueRange())
-      if (!table.Lists.contains(TEditorSuffixes::Key(b, w))) {
+  // Every list, checked in the file's own order of builders and widths.
+  for (const QString& bname : {u"FS"_s, u"NFS"_s, u"QUVELL"_s})
+    for (const QString& wname : {u"2B"_s, u"1B"_s})
+      if (!table.Lists.contains(TEditorSuffixes::Key(builders[bname], widths[wname]))) {
         if (error) *error = u"%1: no list %2 %3"_s.arg(fileName, bname, wname);
         return std::nullopt;
       }

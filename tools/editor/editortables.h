@@ -13,7 +13,7 @@
 #include <QStringList>
 #include <optional>
 
-enum class TSuffixBuilder { FS, NFS };
+enum class TSuffixBuilder { FS, NFS, QuVell };
 enum class TSuffixWidth { TwoByte, OneByte };
 
 struct TEditorSuffixes {

@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -128,13 +129,17 @@ QWidget* BitGrid(const QList<TBitBox>& boxes, const QString& name, QList<QCheckB
 
 }  // namespace
 
-TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : QWidget(parent) {
-  setObjectName(QString::fromLatin1(FormName));
+TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent)
+    : TfrmEEpromDyn(context, EepromEditorVariant(), parent) {}
+
+TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, const TEditorVariant& variant, QWidget* parent)
+    : QWidget(parent), m_variant(variant) {
+  setObjectName(QString::fromLatin1(variant.FormName));
   TDeviceTable& table = context.Table() ? *context.Table() : DeviceTable();
-  m_frame = std::make_unique<TEditorFrame>(table, WorkDir);
+  m_frame = std::make_unique<TEditorFrame>(table, WorkDir, variant);
   QString error;
   // A broken layout is the program's fault: said once, the pages then hold only the builders' rows.
-  if (!m_form.Load(&error)) ShowMessage(error);
+  if (!m_form.Load(variant, &error)) ShowMessage(error);
 
   auto* layout = new QVBoxLayout(this);
   PgCtrlDyn = new QTabWidget(this);
@@ -149,13 +154,19 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
   }
 
   m_frame->Open(CurrentBusDevice);
+  if (m_frame->Invalid() && variant.CloseOnInvalid) {
+    // The file chosen did not load: no description stays current, the window goes.
+    CurrentBusDevice.reset();
+    closeLater();
+  }
   if (!m_frame->Inert()) {
     m_tool = std::make_unique<TToolCore>(context, [this] { return m_closing; });
     m_tool->Adopt(m_frame->Device());
-    m_core = std::make_unique<TEditorCore>(*m_tool, *m_frame);
+    m_core = std::make_unique<TEditorCore>(*m_tool, *m_frame, variant);
     connect(m_core.get(), &TEditorCore::PageChanged, this, [this](int index) { showPage(index); });
     m_choices = std::make_unique<TEditorChoices>(m_frame->Device(), ActiveProtocol ? ActiveProtocol->Name : QString());
     m_functions = std::make_unique<TEditorFunctions>(*m_tool, *m_core);
+    m_functions->Precision = QString::fromLatin1(variant.Precision);
     m_memory = std::make_unique<TEditorMemory>(*m_tool, *m_core);
   }
   const QString caption = m_frame->Caption().isEmpty() ? context.DeviceName() : m_frame->Caption();
@@ -182,6 +193,18 @@ TfrmEEpromDyn::TfrmEEpromDyn(const TWindowContext& context, QWidget* parent) : Q
     });
     for (int i : {int(EpFS), int(EpNFS), int(EpStat), int(EpMR), int(EpKLSID)}) showPage(i);
   }
+}
+
+void TfrmEEpromDyn::closeLater() {
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+          sub->close();
+        else
+          close();
+      },
+      Qt::QueuedConnection);
 }
 
 TfrmEEpromDyn::~TfrmEEpromDyn() {
@@ -594,7 +617,7 @@ void TfrmEEpromDyn::FormActivate() { SelectActiveWindowDevice(); }
 bool TfrmEEpromDyn::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
   // WMAccessResult: what waits on the page shown goes on (the poll) or is dropped (a read).
-  if (TWinMessage* m = AsWinMessage(e); m && m->Msg == WM_ACCESS_RESULT) {
+  if (TWinMessage* m = AsWinMessage(e); m && m->Msg == WM_ACCESS_RESULT && m_variant.AccessResults) {
     if (m_core) m_core->AccessResult(PgCtrlDyn->currentIndex());
     return true;
   }
@@ -643,12 +666,14 @@ void TfrmEEpromDyn::rebuildProcess() {
   const TEditorFunctions& fn = *m_functions;
   m_builtRows = fn.RowLabels;
   m_builtBoxes = fn.BoxCaptions;
-  ChkGrpBits->SetColumns(BitColumns(fn.BoxCaptions));
+  // The reduced editor keeps both groups at their size and columns.
+  const bool sized = !m_variant.ReducedPVars;
+  if (sized) ChkGrpBits->SetColumns(BitColumns(fn.BoxCaptions));
   ChkGrpBits->SetItems(fn.BoxCaptions);
-  ChkGrpBits->setFixedHeight(ChkGrpBits->sizeHint().height() + BitBoxesExtraHeight);
+  if (sized) ChkGrpBits->setFixedHeight(ChkGrpBits->sizeHint().height() + BitBoxesExtraHeight);
   EGrpByteVars->SetItems(QStringList(fn.RowLabels.size(), u"#"_s));
   for (int i = 0; i < fn.RowLabels.size(); ++i) EGrpByteVars->SetLabelText(i, fn.RowLabels[i]);
-  EGrpByteVars->setFixedHeight(EGrpByteVars->sizeHint().height() + ByteRowsExtraHeight);
+  if (sized) EGrpByteVars->setFixedHeight(EGrpByteVars->sizeHint().height() + ByteRowsExtraHeight);
 }
 
 void TfrmEEpromDyn::wireFunctions() {
@@ -656,7 +681,7 @@ void TfrmEEpromDyn::wireFunctions() {
   QStringList init;
   for (int i = 0; i < 3; ++i) init << m_form.Text(u"RGrpInitcmds.%1"_s.arg(i));
   setItems(u"RGrpInitcmds"_s, init, 0);
-  setItems(u"RGrpDataTyp"_s, PVarTables().Captions(), -1);
+  setItems(u"RGrpDataTyp"_s, PVarTables().Captions(m_variant.ReducedPVars), -1);
   // Typed texts go into the functions as they are typed.
   for (const TFunctionEdit& e : FunctionEdits)
     if (auto* edit = qobject_cast<QLineEdit*>(fixed(QString::fromLatin1(e.Name))))
@@ -727,7 +752,7 @@ void TfrmEEpromDyn::wireFunctions() {
 bool TfrmEEpromDyn::functionChoice(const QString& control, const TFormControl& c) {
   TEditorFunctions& fn = *m_functions;
   if (control == u"RGrpDataTyp"_s) {
-    fn.TypeCaption = PVarTables().Captions().value(c.Index, fn.TypeCaption);
+    fn.TypeCaption = PVarTables().Captions(m_variant.ReducedPVars).value(c.Index, fn.TypeCaption);
   } else if (control == u"ChkBxCyclic"_s) {
     fn.SetCyclic(c.Checked);
   } else if (control == u"ChkBxASAP"_s) {
@@ -763,7 +788,7 @@ void TfrmEEpromDyn::showFunctions() {
   }
   form.SetText(u"EdtReceivedString"_s, fn.ReceivedString);
   names << u"EdtReceivedString"_s;
-  form.SetIndex(u"RGrpDataTyp"_s, int(PVarTables().Captions().indexOf(fn.TypeCaption)), TChangeSource::Read);
+  form.SetIndex(u"RGrpDataTyp"_s, int(PVarTables().Captions(m_variant.ReducedPVars).indexOf(fn.TypeCaption)), TChangeSource::Read);
   names << u"RGrpDataTyp"_s;
   if (TFormControl* type = form.Control(u"RGrpDataTyp"_s)) type->Enabled = !m_choices || m_choices->DataTypeEnabled();
   for (const char* name : CyclicControls)

@@ -5,7 +5,10 @@
 // pages, the bit groups; inert (page control disabled) without a loaded
 // description. Its fixed controls (read buttons, "Redund" boxes, the choices)
 // come from the editor's layout (TEditorForm) and are kept in step with it by
-// a TFormBinder. Its texts are German only.
+// a TFormBinder. Its texts are German only. The quVell platform editor
+// (TfrmQuVell) is this window over its own variant row: it asks for a .MAP
+// file at every opening, leaves some controls out and closes when the file
+// chosen does not load.
 
 #include <QWidget>
 #include <array>
@@ -14,6 +17,7 @@
 #include "devices/eeprom/ui/formbinder.h"
 #include "tools/editor/editorform.h"
 #include "tools/editor/editorframe.h"
+#include "tools/editor/editorvariant.h"
 
 class QCheckBox;
 class QComboBox;
@@ -39,6 +43,8 @@ class TfrmEEpromDyn : public QWidget {
   static constexpr const char* FormName = "frmEEpromDyn";
 
   explicit TfrmEEpromDyn(const TWindowContext& context, QWidget* parent = nullptr);
+  // The same frame for another variant of the editor (its own form name, data and rules).
+  TfrmEEpromDyn(const TWindowContext& context, const TEditorVariant& variant, QWidget* parent = nullptr);
   ~TfrmEEpromDyn() override;
   // FormClose: every buffer withdrawn; nothing is sent afterwards.
   void closeEvent(QCloseEvent* e) override;
@@ -79,6 +85,7 @@ class TfrmEEpromDyn : public QWidget {
   // The fixed controls' model.
   TEepromForm& Form() { return m_form.Form(); }
 
+  const TEditorVariant& Variant() const { return m_variant; }
   // FormActivate: the editor's entry becomes the current device.
   void FormActivate();
 
@@ -111,6 +118,10 @@ class TfrmEEpromDyn : public QWidget {
   // The chart's axes, time format and legend as the functions hold them.
   void showChart();
   QWidget* fixed(const QString& name) const { return m_binder.Widget(name); }
+  // Closes the window (its frame in the main window) once the event loop runs again.
+  void closeLater();
+
+  const TEditorVariant& m_variant;
 
   TEditorForm m_form;
   TFormBinder m_binder{m_form.Form()};
@@ -129,4 +140,13 @@ class TfrmEEpromDyn : public QWidget {
   QStringList m_shownSelVars;
   QStringList m_builtRows, m_builtBoxes;
   bool m_closing = false;
+};
+
+// The quVell platform editor ("frmQuVell"): the editor's frame over the quVell row.
+class TfrmQuVell : public TfrmEEpromDyn {
+  Q_OBJECT
+ public:
+  static constexpr const char* FormName = "frmQuVell";
+  explicit TfrmQuVell(const TWindowContext& context, QWidget* parent = nullptr)
+      : TfrmEEpromDyn(context, QuVellEditorVariant(), parent) {}
 };

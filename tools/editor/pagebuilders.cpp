@@ -34,6 +34,12 @@ const TSuffixRule& NfsSuffixes() {
   return rule;
 }
 
+const TSuffixRule& QuVellSuffixes() {
+  static const TSuffixRule rule{TSuffixBuilder::QuVell, false, false, u": Datentyp fehlerhaft"_s,
+                                u": Datentyp fehlerhaft"_s};
+  return rule;
+}
+
 // Rows per column before the page adds a column.
 constexpr int MapRowsPerColumn = 12;
 constexpr int FsRowsPerColumn = 12;
@@ -132,12 +138,13 @@ QList<TSymbs> EepromByAddress(const TBusDevice& device) {
 
 bool IsMapSymbolPath(const QString& path) { return path.contains(u".MAP"_s, Qt::CaseInsensitive); }
 
-TBuiltPage BuildFSPageFromMap(const TBusDevice& device) {
+TBuiltPage BuildFSPageFromMap(const TBusDevice& device, TMapRules rules) {
   const TLists s{device};
+  const bool reduced = rules == TMapRules::Reduced;
   TBuiltPage page;
   page.Page = TEditorPage::FS;
   page.RedundEnabled = false;
-  page.HScroll = page.VScroll = true;
+  page.HScroll = page.VScroll = !reduced;
   struct Range {
     const TSymbsColl* List;
     std::optional<int> First, Last, Offset;
@@ -154,35 +161,44 @@ TBuiltPage BuildFSPageFromMap(const TBusDevice& device) {
        sSt && sAnf ? std::optional<int>(*sSt - *sAnf) : std::nullopt},
   };
   const Range* taken = nullptr;
-  for (const Range& r : ranges)
+  for (const Range& r : ranges) {
+    if (reduced && &r == &ranges[2]) break;  // the reduced editor knows no S_PARA block
     if (r.First && r.Last && r.Offset) taken = &r;
+  }
   if (!taken) {
     Missing(page, Absent({{"EEA_CONST_ANF", constAnf}, {"EEA_CONST_CRC", s.Eep(u"EEA_CONST_CRC"_s)},
                           {"mb_0003", mb}}));
     return page;
   }
-  if (*taken->First >= *taken->Last) {
-    Missing(page, {u"%1 >= %2"_s.arg(*taken->First).arg(*taken->Last)});
+  // The reduced editor walks a block of one byte; the editor needs two.
+  if (reduced ? *taken->First > *taken->Last : *taken->First >= *taken->Last) {
+    Missing(page, {u"%1 %2 %3"_s.arg(*taken->First).arg(reduced ? u">"_s : u">="_s).arg(*taken->Last)});
     return page;
   }
-  WalkMap(page, *taken->List, *taken->First, *taken->Last, *taken->Offset, FsSuffixes());
+  WalkMap(page, *taken->List, *taken->First, *taken->Last, *taken->Offset, reduced ? QuVellSuffixes() : FsSuffixes());
+  page.BlockFirst = *taken->First;
+  page.BlockCrc = *taken->Last;
   page.Columns = ColumnsFor(int(page.Rows.size()), MapRowsPerColumn);
   return page;
 }
 
-TBuiltPage BuildNFSPageFromMap(const TBusDevice& device) {
+TBuiltPage BuildNFSPageFromMap(const TBusDevice& device, TMapRules rules) {
   const TLists s{device};
+  const bool reduced = rules == TMapRules::Reduced;
   TBuiltPage page;
   page.Page = TEditorPage::NFS;
   page.RedundEnabled = false;
   const auto first = s.Eep(u"EEA_FS2A_ANF"_s);
   const auto last = s.Eep(u"EEA_FS2A_CRC"_s);
-  if (!first || !last || *first >= *last) {
-    Missing(page, first && last ? QStringList{u"EEA_FS2A_ANF >= EEA_FS2A_CRC"_s}
+  if (!first || !last || (reduced ? *first > *last : *first >= *last)) {
+    Missing(page, first && last ? QStringList{reduced ? u"EEA_FS2A_ANF > EEA_FS2A_CRC"_s
+                                                      : u"EEA_FS2A_ANF >= EEA_FS2A_CRC"_s}
                                 : Absent({{"EEA_FS2A_ANF", first}, {"EEA_FS2A_CRC", last}}));
     return page;
   }
   WalkMap(page, device.ConstList, *first, *last, 0, NfsSuffixes());
+  page.BlockFirst = *first;
+  page.BlockCrc = *last;
   page.Columns = ColumnsFor(int(page.Rows.size()), MapRowsPerColumn);
   return page;
 }
@@ -447,13 +463,13 @@ TBuiltPage BuildMRPage(const TBusDevice& device) {
   return page;
 }
 
-QList<TBuiltPage> BuildEditorPages(const TBusDevice& device, bool mapFile) {
-  if (mapFile) {
+QList<TBuiltPage> BuildEditorPages(const TBusDevice& device, bool mapFile, TMapRules rules) {
+  if (mapFile || rules == TMapRules::Reduced) {
     TBuiltPage mr;
     mr.Page = TEditorPage::MR;
     mr.Valid = false;
     mr.RedundEnabled = false;
-    return {BuildFSPageFromMap(device), BuildNFSPageFromMap(device), BuildStatPageFromMap(device), mr};
+    return {BuildFSPageFromMap(device, rules), BuildNFSPageFromMap(device, rules), BuildStatPageFromMap(device), mr};
   }
   return {BuildFSPage(device), BuildNFSPage(device), BuildStatPage(device), BuildMRPage(device)};
 }

@@ -67,15 +67,24 @@ struct TBuiltPage {
   bool RedundEnabled = true;  // the page's "Redund" box
   bool HideFCodeNot = false;  // statistics: ChkBxFCODE_Not hidden
   int ParaType = -1;          // MR: 0 MR, 1 HW, 2 Analog; -1 none present
+  // The EEPROM block the rows were walked over (first byte, checksum byte); -1 when none.
+  int BlockFirst = -1;
+  int BlockCrc = -1;
   QStringList Warnings;
 };
 
 // True for a description read from a linker ".MAP" file (path compared ignoring case).
 bool IsMapSymbolPath(const QString& path);
 
+// Which editor's .MAP rules: the reduced editor knows only the FS1A and
+// CONST blocks (the latter wins), walks a block whose start equals its end
+// as one address, and accepts fewer type suffixes, naming none in its
+// warnings.
+enum class TMapRules { Editor, Reduced };
+
 // The .MAP family.
-TBuiltPage BuildFSPageFromMap(const TBusDevice& device);
-TBuiltPage BuildNFSPageFromMap(const TBusDevice& device);
+TBuiltPage BuildFSPageFromMap(const TBusDevice& device, TMapRules rules = TMapRules::Editor);
+TBuiltPage BuildNFSPageFromMap(const TBusDevice& device, TMapRules rules = TMapRules::Editor);
 TBuiltPage BuildStatPageFromMap(const TBusDevice& device);
 // Every other symbol file.
 TBuiltPage BuildFSPage(const TBusDevice& device);
@@ -85,4 +94,4 @@ TBuiltPage BuildMRPage(const TBusDevice& device);
 
 // The pages of a description in build order (FS, NFS, statistics, MR); the
 // .MAP family leaves the MR page empty and invalid.
-QList<TBuiltPage> BuildEditorPages(const TBusDevice& device, bool mapFile);
+QList<TBuiltPage> BuildEditorPages(const TBusDevice& device, bool mapFile, TMapRules rules = TMapRules::Editor);

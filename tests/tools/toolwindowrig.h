@@ -13,6 +13,7 @@
 #include "tools/toolwindows.h"
 #include "shell/langtables.h"
 #include "sim/simwire.h"
+#include "tests/shell/accessrig.h"
 #include "tests/shell/mainformrig.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -79,6 +80,23 @@ struct TToolWindowRig {
     return ActiveProtocol && ActiveProtocol->IsOpen();
   }
   Simulator& Sim() { return *Rig.Sim; }
+  // Start, every access request counted in AccessRequests and closed unanswered (a refusal).
+  bool StartCountingAccess() {
+    if (!Start()) return false;
+    Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
+      ++AccessRequests;
+      s->Close();
+    });
+    return true;
+  }
+  int AccessRequests = 0;
+  // Between rows: no fault waiting, the device's requests and the access count forgotten, the line open.
+  bool Ready(int waitMs) {
+    Sim().ClearFaults();
+    Sim().ClearRequests();
+    AccessRequests = 0;
+    return QTest::qWaitFor([&] { return Sim().IsConnected() && ActiveProtocol && ActiveProtocol->IsOpen(); }, waitMs);
+  }
   // The tool's menu item triggered: its window (null when none opened).
   template <typename T>
   T* Open(const QString& formName) {

@@ -251,9 +251,9 @@ class TestK15Test : public QObject {
     if (!message.isEmpty()) m_rig->Prompts.ExpectMessage(message);
     read(3, 1, u"0"_s);
     QVERIFY(QTest::qWaitFor([&] { return !tool->Core().Job()->Pending(); }, WaitMs));
-    QVERIFY(QTest::qWaitFor([&] { return m_rig->Prompts.AllAnswered() && m_accessRequests == accessRequests; }, WaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_rig->Prompts.AllAnswered() && m_rig->AccessRequests == accessRequests; }, WaitMs));
     QTest::qWait(50);
-    QCOMPARE(m_accessRequests, accessRequests);
+    QCOMPARE(m_rig->AccessRequests, accessRequests);
     QCOMPARE(tool->EGrpReadResult->GetEditText(CComK15MaxRead), QString());
     sim.ClearFaults();
     read(3, 1, u"0"_s);
@@ -331,27 +331,15 @@ class TestK15Test : public QObject {
   bool ensure() {
     if (!m_rig) {
       m_rig = std::make_unique<TToolWindowRig>();
-      if (!m_rig->Start()) return false;
-      m_rig->Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
-        ++m_accessRequests;
-        s->Close();
-      });
+      if (!m_rig->StartCountingAccess()) return false;
     }
     if (!m_tool) m_tool = m_rig->Open<TfrmK15Test>(FormName);
     return m_tool;
   }
-  bool ready() {
-    if (!ensure()) return false;
-    Simulator& sim = m_rig->Sim();
-    sim.ClearFaults();
-    sim.ClearRequests();
-    m_accessRequests = 0;
-    return QTest::qWaitFor([&] { return sim.IsConnected() && ActiveProtocol && ActiveProtocol->IsOpen(); }, WaitMs);
-  }
+  bool ready() { return ensure() && m_rig->Ready(WaitMs); }
 
   std::unique_ptr<TToolWindowRig> m_rig;
   TfrmK15Test* m_tool = nullptr;
-  int m_accessRequests = 0;
 };
 
 QTEST_MAIN(TestK15Test)

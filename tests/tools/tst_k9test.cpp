@@ -228,14 +228,14 @@ class TestK9Test : public QObject {
     tool->EgrpIndex->SetEditText(0, u"2"_s);
     tool->BtnReadNetwork->click();
     QVERIFY(QTest::qWaitFor([&] { return !tool->Core().Busy(); }, WaitMs));
-    QVERIFY(QTest::qWaitFor([&] { return m_rig->Prompts.AllAnswered() && m_accessRequests == accessRequests; }, WaitMs));
+    QVERIFY(QTest::qWaitFor([&] { return m_rig->Prompts.AllAnswered() && m_rig->AccessRequests == accessRequests; }, WaitMs));
     QCOMPARE(tool->EgrpRecord->GetEditText(0), QString());
     QVERIFY(tool->BtnReadNetwork->isEnabled());
     sim.ClearFaults();
     tool->BtnReadNetwork->click();
     QVERIFY(QTest::qWaitFor([&] { return !tool->Core().Busy(); }, WaitMs));
     QCOMPARE(tool->EGrpRawData->GetEditText(0), u"40"_s);
-    QCOMPARE(m_accessRequests, accessRequests);
+    QCOMPARE(m_rig->AccessRequests, accessRequests);
   }
 
   // Closed while its request waits: it never goes out.
@@ -259,12 +259,8 @@ class TestK9Test : public QObject {
   bool ensure() {
     if (!m_rig) {
       m_rig = std::make_unique<TToolWindowRig>();
-      if (!m_rig->Start()) return false;
+      if (!m_rig->StartCountingAccess()) return false;
       m_rig->Sim().SetDataBlock(4, historyBlock(), 20);
-      m_rig->Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
-        ++m_accessRequests;
-        s->Close();
-      });
       m_rig->Sim().ClearRequests();
     }
     if (!m_tool) {
@@ -273,18 +269,10 @@ class TestK9Test : public QObject {
     }
     return true;
   }
-  bool ready() {
-    if (!ensure()) return false;
-    Simulator& sim = m_rig->Sim();
-    sim.ClearFaults();
-    sim.ClearRequests();
-    m_accessRequests = 0;
-    return QTest::qWaitFor([&] { return sim.IsConnected() && ActiveProtocol && ActiveProtocol->IsOpen(); }, WaitMs);
-  }
+  bool ready() { return ensure() && m_rig->Ready(WaitMs); }
 
   std::unique_ptr<TToolWindowRig> m_rig;
   TfrmK9Test* m_tool = nullptr;
-  int m_accessRequests = 0;
 };
 
 QTEST_MAIN(TestK9Test)

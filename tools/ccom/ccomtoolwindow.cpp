@@ -6,7 +6,16 @@
 #include <QMdiSubWindow>
 
 #include "core/messages.h"
+#include "core/widgets/editgroup.h"
 #include "tools/ccom/ccomtoolcore.h"
+
+TEditGroup* ToolRows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly, int fitDigits) {
+  auto* g = Named(new TEditGroup(parent), name);
+  g->SetFitDigits(fitDigits);
+  g->SetItems(rows);
+  g->SetpReadOnly(readOnly);
+  return g;
+}
 
 void ShowToolTitle(QWidget* window, const QString& title) {
   window->setWindowTitle(title);

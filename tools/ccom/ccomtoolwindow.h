@@ -5,10 +5,12 @@
 // WM_ACCESS_RESULT handed on to a ChipCom tool's core.
 
 #include <QString>
+#include <QStringList>
 
 class QEvent;
 class QWidget;
 class TCComToolCore;
+class TEditGroup;
 
 // w, named name (the language keys and the tests find it by that name).
 template <typename T>
@@ -16,6 +18,9 @@ T* Named(T* w, const char* name) {
   w->setObjectName(QLatin1String(name));
   return w;
 }
+
+// An edit group named name with a row per label, sized for fitDigits digits.
+TEditGroup* ToolRows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly, int fitDigits = 5);
 
 // Shows title on window and, when it sits in an MDI frame, on the frame.
 void ShowToolTitle(QWidget* window, const QString& title);

@@ -40,14 +40,6 @@ QComboBox* AreaList(QWidget* parent, const char* name) {
   return c;
 }
 
-TEditGroup* Rows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly) {
-  auto* g = Named(new TEditGroup(parent), name);
-  g->SetFitDigits(5);
-  g->SetItems(rows);
-  g->SetpReadOnly(readOnly);
-  return g;
-}
-
 }  // namespace
 
 TfrmK15Test::TfrmK15Test(const TWindowContext& context, QWidget* parent) : QWidget(parent) {
@@ -72,7 +64,7 @@ TfrmK15Test::TfrmK15Test(const TWindowContext& context, QWidget* parent) : QWidg
   readForm->addRow(Named(new QLabel(read), "LblReadAdr"), EdtReadAdr);
   BtnRead = Named(new QPushButton(read), "BtnRead");
   readRows->addWidget(BtnRead);
-  EGrpReadResult = Rows(read, "EGrpReadResult", QStringList(), true);
+  EGrpReadResult = ToolRows(read, "EGrpReadResult", QStringList(), true);
   readRows->addWidget(EGrpReadResult);
   top->addWidget(read);
 
@@ -90,7 +82,7 @@ TfrmK15Test::TfrmK15Test(const TWindowContext& context, QWidget* parent) : QWidg
   RGrpAnz->SetItems(counts);
   RGrpAnz->SetItemIndex(0);
   writeRows->addWidget(RGrpAnz);
-  EGrpAdr_Data = Rows(write, "EGrpAdr_Data", QStringList(), false);
+  EGrpAdr_Data = ToolRows(write, "EGrpAdr_Data", QStringList(), false);
   writeRows->addWidget(EGrpAdr_Data);
   EdtWriteAdr = Named(new QLineEdit(write), "EdtWriteAdr");
   auto* adrForm = new QFormLayout();
@@ -98,7 +90,7 @@ TfrmK15Test::TfrmK15Test(const TWindowContext& context, QWidget* parent) : QWidg
   writeRows->addLayout(adrForm);
   BtnWrite = Named(new QPushButton(write), "BtnWrite");
   writeRows->addWidget(BtnWrite);
-  EGrpWriteResult = Rows(write, "EGrpWriteResult", QStringList(), true);
+  EGrpWriteResult = ToolRows(write, "EGrpWriteResult", QStringList(), true);
   writeRows->addWidget(EGrpWriteResult);
   top->addWidget(write);
 

@@ -20,14 +20,6 @@ QString Text(const char* key, const char* german) {
   return LangText(QStringLiteral("frmK9Test.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
-TEditGroup* Rows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly) {
-  auto* g = Named(new TEditGroup(parent), name);
-  g->SetFitDigits(10);
-  g->SetItems(rows);
-  g->SetpReadOnly(readOnly);
-  return g;
-}
-
 TCheckGroup* Bits(QWidget* parent, const char* name) {
   auto* g = Named(new TCheckGroup(parent), name);
   g->SetCaption(QStringLiteral("test"));
@@ -46,12 +38,12 @@ TfrmK9Test::TfrmK9Test(const TWindowContext& context, QWidget* parent) : QWidget
 
   auto* head = new QHBoxLayout();
   top->addLayout(head);
-  EGrpID = Rows(this, "EGrpID", {QStringLiteral("ID")}, false);
+  EGrpID = ToolRows(this, "EGrpID", {QStringLiteral("ID")}, false, 10);
   EGrpID->SetEditText(0, m_core->Id);
   head->addWidget(EGrpID);
   GrpBxK9 = Named(new QGroupBox(this), "GrpBxK9");
-  EGrpK9_0 = Rows(GrpBxK9, "EGrpK9_0", {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")},
-                  true);
+  EGrpK9_0 = ToolRows(GrpBxK9, "EGrpK9_0",
+                      {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")}, true, 10);
   (new QVBoxLayout(GrpBxK9))->addWidget(EGrpK9_0);
   GrpBxK9->setEnabled(false);
   head->addWidget(GrpBxK9);
@@ -61,7 +53,7 @@ TfrmK9Test::TfrmK9Test(const TWindowContext& context, QWidget* parent) : QWidget
   buttons->addWidget(BtnK9_0);
   buttons->addWidget(BtnReadNetwork);
   head->addLayout(buttons);
-  EgrpIndex = Rows(this, "EgrpIndex", {QStringLiteral("Index")}, false);
+  EgrpIndex = ToolRows(this, "EgrpIndex", {QStringLiteral("Index")}, false, 10);
   EgrpIndex->SetEditText(0, m_core->Index);
   head->addWidget(EgrpIndex);
 
@@ -73,16 +65,16 @@ TfrmK9Test::TfrmK9Test(const TWindowContext& context, QWidget* parent) : QWidget
   record->addWidget(ChkGrpHW);
   record->addWidget(ChkGrpDiag1);
   record->addWidget(ChkGrpDiag2);
-  EgrpRecord = Rows(this, "EgrpRecord",
+  EgrpRecord = ToolRows(this, "EgrpRecord",
                     {QStringLiteral("Betriebsstd"), QStringLiteral("FCode"), QStringLiteral("FCode_short"),
                      QStringLiteral("Step")},
-                    true);
+                    true, 10);
   record->addWidget(EgrpRecord);
 
   GrpBxRawdata = Named(new QGroupBox(this), "GrpBxRawdata");
   RawScroll = new QScrollArea(GrpBxRawdata);
   RawScroll->setWidgetResizable(true);
-  EGrpRawData = Rows(RawScroll, "EGrpRawData", QStringList(), true);
+  EGrpRawData = ToolRows(RawScroll, "EGrpRawData", QStringList(), true, 10);
   RawScroll->setWidget(EGrpRawData);
   (new QVBoxLayout(GrpBxRawdata))->addWidget(RawScroll);
   top->addWidget(GrpBxRawdata);

@@ -21,14 +21,6 @@ QString Text(const char* key, const char* german) {
   return LangText(QStringLiteral("frmNetwork.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
-TEditGroup* Rows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly) {
-  auto* g = Named(new TEditGroup(parent), name);
-  g->SetFitDigits(5);
-  g->SetItems(rows);
-  g->SetpReadOnly(readOnly);
-  return g;
-}
-
 }  // namespace
 
 TfrmNetwork::TfrmNetwork(const TWindowContext& context, QWidget* parent) : QWidget(parent) {
@@ -52,24 +44,24 @@ TfrmNetwork::TfrmNetwork(const TWindowContext& context, QWidget* parent) : QWidg
   auto* infos = new QHBoxLayout();
   top->addLayout(infos);
   GrpBxK9 = Named(new QGroupBox(this), "GrpBxK9");
-  EGrpK9_0 = Rows(GrpBxK9, "EGrpK9_0", {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")}, true);
+  EGrpK9_0 = ToolRows(GrpBxK9, "EGrpK9_0", {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")}, true);
   (new QVBoxLayout(GrpBxK9))->addWidget(EGrpK9_0);
   GrpBxK9->setEnabled(false);
   GrpBxK10 = Named(new QGroupBox(this), "GrpBxK10");
-  EGrpK10_0 = Rows(GrpBxK10, "EGrpK10_0",
+  EGrpK10_0 = ToolRows(GrpBxK10, "EGrpK10_0",
                    {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel"),
                     QStringLiteral("ProgMode")},
                    true);
   (new QVBoxLayout(GrpBxK10))->addWidget(EGrpK10_0);
   GrpBxK10->setEnabled(false);
-  EGrpID = Rows(this, "EGrpID", {QStringLiteral("ID")}, false);
+  EGrpID = ToolRows(this, "EGrpID", {QStringLiteral("ID")}, false);
   EGrpID->SetEditText(0, QStringLiteral("1"));
   infos->addWidget(GrpBxK9);
   infos->addWidget(GrpBxK10);
   infos->addWidget(EGrpID);
   QStringList numbers;
   for (int i = 0; i < NetInfoNrs; ++i) numbers << QString::number(NetFirstInfoNr + i);
-  EgrpInfonr = Rows(this, "EgrpInfonr", numbers, true);
+  EgrpInfonr = ToolRows(this, "EgrpInfonr", numbers, true);
   EgrpInfonr->setVisible(false);
   top->addWidget(EgrpInfonr);
 

@@ -70,6 +70,29 @@ class TestJnp121ParamFiles : public QObject {
  private slots:
   void initTestCase() { SetUpInfoWindowTests(); }
 
+  // The description's file lines and row flags; a second file of one name and an unknown flag are refused.
+  void descriptionFlags() {
+    QList<TSection> sections;
+    QHash<QString, QString> headers;
+    QStringList errors;
+    QVERIFY(TSectionDescriptions::Parse(
+        u"s.txt"_s, u"file\tA\tHead A\nsection\tP\tmayend\nrow\tE\t0\t-\t-\tvisible,nowidth,early:S16,skipped:S12\n"_s,
+        &sections, &headers, &errors));
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(headers.value(u"A"_s), u"Head A"_s);
+    QCOMPARE(sections.size(), 1);
+    QCOMPARE(sections[0].File, u"A"_s);
+    QVERIFY(sections[0].MayEnd);
+    const TSectionRow r = sections[0].Rows.value(0);
+    QVERIFY(r.WhenVisible && r.NoWidth);
+    QCOMPARE(r.EarlyMark, u"S16"_s);
+    QCOMPARE(r.SkippedMark, u"S12"_s);
+    QHash<QString, QString> fresh;
+    QVERIFY(!TSectionDescriptions::Parse(u"s.txt"_s, u"file\tA\tX\nfile\tA\tY\nsection\tP\t-\nrow\tE\t0\t-\t-\tbold\n"_s,
+                                         &sections, &fresh, &errors));
+    QCOMPARE(errors.size(), 2);
+  }
+
   // Both files as saved, byte for byte; loaded back after the controls were changed, the saved values return
   // and nothing goes to the device.
   void goldenRoundTrip_data() {

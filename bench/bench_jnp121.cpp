@@ -58,8 +58,10 @@ void scanToEnabledPages(QTextStream& out) {
     TfrmJNP121 window(TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), QStringLiteral("frmJNP121"), {}));
     window.show();
     const auto enabled = [&] {
+      // The pages' read buttons the window has (the history page's where it is there).
       for (const char* button : {"BtnParaRead", "BtnFSRead", "BtnHWRead", "BtnHistRead"})
-        if (QWidget* b = window.Control(QLatin1String(button)); !b || !b->isEnabled()) return false;
+        if (QWidget* b = window.Control(QLatin1String(button)); b && !b->isEnabled()) return false;
+      if (!window.Control(QStringLiteral("BtnParaRead"))) return false;
       return window.Variant != 0 && !window.Core().AnyJobActive();
     };
     if (BenchWaitUntil(enabled, 20000)) {

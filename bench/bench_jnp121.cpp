@@ -1,17 +1,84 @@
-// Benchmarks of the JNP 121 window against the simulated device at 19200 Bd: from the window's creation
-// until its variant is named in the caption, in ms and telegrams; the protected HW write of one changed
+// Benchmarks of the JNP 121 window against the simulated device at 19200 Bd: from the bus scan until the
+// window it opens has named its variant and enabled its pages' buttons, in ms and telegrams; from the
+// window's creation until its variant is named in the caption, in ms and telegrams; the protected HW write of one changed
 // value at level 100, in ms, telegrams, and the least time the request bytes need on the line (10 bits a
 // byte).
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTextStream>
 #include <memory>
 
 #include "bench/benchrig.h"
+#include "bench/quietscanhost.h"
+#include "bench/silentprompts.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
+#include "shell/devicetable.h"
+#include "shell/scancontroller.h"
+#include "shell/windowcontext.h"
+#include "sim/simulator.h"
+
+namespace {
+
+// The scan finds the JNP 121 (firmware 02) alone on the line; the window it opens is ready once its variant
+// is named, its pages' read buttons are enabled and no job runs.
+void scanToEnabledPages(QTextStream& out) {
+  const char* name = "jnp121_scan_to_enabled_pages_19200bd";
+  QTemporaryDir dir;
+  SimOptions options;
+  options.Baud = 19200;
+  options.LinkPath = dir.filePath(QStringLiteral("chipcom"));
+  options.DeviceProfile = QStringLiteral("jnp121");
+  options.Firmware = 2;
+  Simulator sim(options);
+  if (!sim.Start()) {
+    out << "BENCH " << name << " failed: simulator\n";
+    return;
+  }
+  TBenchChipComLine line(24, sim.DeviceLink());
+  if (!line.Open()) {
+    out << "BENCH " << name << " failed: protocol\n";
+    return;
+  }
+  TSilentPrompts prompts;
+  TQuietScanHost host;
+  host.Protocol = QStringLiteral("CCom");
+  TScanController scan(&host);
+  sim.ClearRequests();
+  QElapsedTimer timer;
+  timer.start();
+  if (!BenchScanOne(scan, 20000) || !DeviceTable().Entry(DeviceTable().CurrentDevice()) ||
+      DeviceTable().Entry(DeviceTable().CurrentDevice())->FormName != QLatin1String("frmJNP121")) {
+    out << "BENCH " << name << " failed: the scan identified no JNP 121\n";
+    DeviceTable().Reset();
+    return;
+  }
+  {
+    TfrmJNP121 window(TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), QStringLiteral("frmJNP121"), {}));
+    window.show();
+    const auto enabled = [&] {
+      // The pages' read buttons the window has (the history page's where it is there).
+      for (const char* button : {"BtnParaRead", "BtnFSRead", "BtnHWRead", "BtnHistRead"})
+        if (QWidget* b = window.Control(QLatin1String(button)); b && !b->isEnabled()) return false;
+      if (!window.Control(QStringLiteral("BtnParaRead"))) return false;
+      return window.Variant != 0 && !window.Core().AnyJobActive();
+    };
+    if (BenchWaitUntil(enabled, 20000)) {
+      out << "BENCH " << name << " " << timer.elapsed() << " ms\n";
+      out << "BENCH jnp121_scan_to_enabled_pages_telegrams " << sim.RequestCount() << " telegrams\n";
+    } else {
+      out << "BENCH " << name << " failed: the pages stayed disabled\n";
+    }
+    window.FormClose();
+  }
+  DeviceTable().Reset();
+}
+
+}  // namespace
 
 void benchJnp121Window(QTextStream& out) {
+  scanToEnabledPages(out);
   TVtk570BenchRig rig(22, Jnp121BenchDevice());
   const QString failed = rig.Start();
   if (!failed.isEmpty()) {

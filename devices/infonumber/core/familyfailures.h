@@ -12,6 +12,10 @@
 //    grant repeats that read);
 //  - every other failure of a job ends it with the message, nothing pending;
 //  - a buffer of no job is withdrawn, another protocol named.
+//
+// Another protocol's answer is one box, "Different protocol! Please scan.",
+// or, for a family that asks for a new scan in a box of its own, two:
+// "Different protocol", then strcDifferentDevice.
 
 #include <QList>
 #include <QStringList>
@@ -24,6 +28,8 @@ struct TFamilyFailureRoles {
   QStringList AccessWaits;    // the roles whose refused read waits for access
   int ProcessTimeOutRequeueMs = 200;
   int ProcessRefusalRequeueMs = 200;
+  // Another protocol: "Different protocol", then strcDifferentDevice as a second box.
+  bool OtherProtocolTwoBoxes = false;
 };
 
 // The rows for config's roles (a role the config lacks gets no row of its own).

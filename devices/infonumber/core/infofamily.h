@@ -100,6 +100,8 @@ struct TInfoFamily {
   QStringList ServiceOutputs;
   // The bit each box of a single outputs group (ChkGrpOutputs) sets in its 16-bit mask, box by box.
   QList<int> ServiceOutputBits;
+  // The service group's caption.
+  QString ServiceGroupCaption = QStringLiteral("K8");
   // The K8 group's commands (a static table); empty: the VTK 570 / HLD 500 table.
   std::span<const TServiceCommandRow> ServiceRows;
   // The process layout a firmware generation shows (process_<key>.txt); none: layout 1.
@@ -156,6 +158,9 @@ struct TInfoFamily {
   // The core's config by the window ident as well (the type text in it picks the variant); set, it is asked
   // instead of Config.
   std::function<TInfoWindowConfig(int gen, const QString& windowIdent)> IdentConfig;
+  // "RawDataK1" ticked shows the raw-data view and hides what it stands over; unticked the reverse.
+  QString RawDataView = QStringLiteral("GrpBxBurner");
+  QString RawDataCovers = QStringLiteral("GrpBxPic");
   // What the process watchdog blanks; none: every picture LED and the layout's blank list (ProcessBlank).
   std::function<TProcessView(const TProcessLayout& layout)> ProcessBlank;
 

@@ -197,15 +197,7 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
           ListReadStarted(job);
       });
   }
-  for (const TInfoJobSpec& spec : m_core->Config().Jobs) {
-    auto* button = qobject_cast<QPushButton*>(Control(spec.WriteEntry));
-    if (!button || !m_core->List(spec.List) || spec.Job == infojob::Parameters) continue;
-    const int job = spec.Job;
-    if (ModuleJobs::Handles(job))
-      connect(button, &QPushButton::clicked, this, [this, job] { if (Online()) m_modules->Write(job); });
-    else
-      connect(button, &QPushButton::clicked, this, [this, job] { WriteClick(job); });
-  }
+  for (const TInfoJobSpec& spec : m_core->Config().Jobs) bindWrite(spec);
   InitModulePages();
   initStatistics();
   if (auto* pages = Pages()) connect(pages, &QTabWidget::currentChanged, this, &TInfoNumberForm::PageControlChange);
@@ -550,10 +542,29 @@ void TInfoNumberForm::BtnHWReadClick() {
   m_core->StartListRead(infojob::HW, m_family.ListReadStartMs >= 0 ? m_family.ListReadStartMs : GatedReadDelayMs);
 }
 
+void TInfoNumberForm::bindWrite(const TInfoJobSpec& spec) {
+  auto* button = qobject_cast<QPushButton*>(Control(spec.WriteEntry));
+  if (!button || !m_core->List(spec.List) || spec.Job == infojob::Parameters || m_boundWrites.contains(spec.Job))
+    return;
+  m_boundWrites.insert(spec.Job);
+  const int job = spec.Job;
+  if (ModuleJobs::Handles(job))
+    connect(button, &QPushButton::clicked, this, [this, job] { if (Online()) m_modules->Write(job); });
+  else
+    connect(button, &QPushButton::clicked, this, [this, job] { WriteClick(job); });
+}
+
+void TInfoNumberForm::SetJobList(int list, TViewListCCom* view) {
+  m_core->SetList(list, view);
+  for (const TInfoJobSpec& spec : m_core->Config().Jobs)
+    if (spec.List == list) bindWrite(spec);
+}
+
 void TInfoNumberForm::WriteClick(int job) {
   const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
   TViewListCCom* list = spec ? m_core->List(spec->List) : nullptr;
   if (!list || m_core->State(job) != TInfoJobState::Idle || !Online()) return;
+  if (WriteChecks && !WriteChecks(job)) return;
   list->ReadControls();
   if (ControlsRead) ControlsRead(job, *list);
   // Nothing goes out unless every value is within its limits.
@@ -694,7 +705,7 @@ void TInfoNumberForm::SetButtonsForAccessLevel(int mode) {
   if (WarningRows) WarningRows(online);
   if (auto* raw = Control(QStringLiteral("ChkBxRawData"))) {
     const bool rawView = raw->property("checked").toBool();
-    ShowControl(QStringLiteral("GrpBxPic"), !rawView);
-    ShowControl(QStringLiteral("GrpBxBurner"), rawView);
+    ShowControl(m_family.RawDataCovers, !rawView);
+    ShowControl(m_family.RawDataView, rawView);
   }
 }

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <functional>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -88,6 +89,10 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   // A list job's write button: the controls' values, checked against their
   // limits, go through the protected write sequence.
   void WriteClick(int job);
+  // A list filled after the window was built (a family's own pages): the core
+  // holds it and the write buttons of its jobs are bound to WriteClick then,
+  // once each, as the window binds those whose list it has at creation.
+  void SetJobList(int list, TViewListCCom* view);
   TWriteSequence& Writes() { return *m_writes; }
   // The test-bench, module-id, device-name and network pages.
   ModuleJobs& Modules() { return *m_modules; }
@@ -119,6 +124,9 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::function<bool()> CloseGuard;
   // A list job's read has started from its read button (its telegrams come after the start delay).
   std::function<void(int job)> ListReadStarted;
+  // A list job's write button was clicked (job idle, window online), before its controls are read: the
+  // page's cross-checks; false stops the write.
+  std::function<bool(int job)> WriteChecks;
   // A list job's write has read its controls into the list (before the limits are checked).
   std::function<void(int job, TViewListCCom& list)> ControlsRead;
   // Before a list job's write goes out (values within limits, changed): false stops it.
@@ -157,6 +165,8 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void listReadComplete(int job);
   void hwReadComplete();
   void clickEntry(const QString& name);
+  // Binds the job's write button to WriteClick (once; not the parameter page's, not without a list).
+  void bindWrite(const TInfoJobSpec& spec);
   void updateProtocolSave();
   // The page change of a family that names its pages' reads.
   void familyPageChange(int index);
@@ -179,6 +189,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::unique_ptr<TStatisticsJobs> m_stats;
   QTimer m_timerTest;
   std::unique_ptr<TParameterPage> m_params;
+  QSet<int> m_boundWrites;  // the jobs whose write button is bound
   TStatisticsPage* m_statistics = nullptr;
   bool m_closed = false;
   bool m_shown = false;

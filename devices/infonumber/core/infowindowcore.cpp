@@ -595,7 +595,11 @@ void TInfoWindowCore::react(int role, TInfoEvent event, const TInfoFailureRow& r
   if (r & irClose) QMetaObject::invokeMethod(this, [this] { if (CloseWindow) CloseWindow(); }, Qt::QueuedConnection);
 }
 
-void TInfoWindowCore::message(const TInfoFailureRow& row) { showText(row.MessageKey, row.MessageFallback); }
+void TInfoWindowCore::message(const TInfoFailureRow& row) {
+  showText(row.MessageKey, row.MessageFallback);
+  if (row.Reaction & irAsksScan)
+    showText(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
+}
 
 void TInfoWindowCore::showText(const QString& key, const QString& fallback) {
   if (!m_view) return;

@@ -106,6 +106,7 @@ enum TInfoReaction : unsigned {
   irPutBackIdentity = 1u << 9,  // the identity buffer gets its first telegram back
   irKeep = 1u << 10,         // the job stays Running (the protocol repeats)
   irEndGated = 1u << 11,     // every job waiting at the read gate ends
+  irAsksScan = 1u << 12,     // after the row's message, strcDifferentDevice ("Different device! Scan,please")
 };
 
 // Rows for every role without a row of its own: AnyJobRole for the roles of

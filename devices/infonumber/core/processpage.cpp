@@ -206,8 +206,8 @@ void TProcessPage::PollValue(int role, int value) {
 void TProcessPage::ChkBxRawDataClick() {
   auto* raw = qobject_cast<QCheckBox*>(m_form->Control(S("ChkBxRawData")));
   const bool rawView = raw && raw->isChecked();
-  m_form->ShowControl(S("GrpBxBurner"), rawView);
-  m_form->ShowControl(S("GrpBxPic"), !rawView);
+  m_form->ShowControl(m_form->Family().RawDataView, rawView);
+  m_form->ShowControl(m_form->Family().RawDataCovers, !rawView);
 }
 
 void TProcessPage::ChckBxStopK1Click() {

@@ -24,7 +24,6 @@ struct TCaption {
   const char* Text;
 };
 constexpr TCaption kCaptions[] = {
-    {"GrpBxK8", "K8"},
     {"BtnKaltstart", "Kaltstart"},
     {"BtnInitAll", "Init All"},
     {"BtnInitHW", "InitHW"},
@@ -120,6 +119,7 @@ void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TS
     else if (auto* g = qobject_cast<QGroupBox*>(w)) g->setTitle(text);
     else if (w) w->setWindowTitle(text);
   }
+  if (auto* group = Get<QGroupBox>(controls, "GrpBxK8")) group->setTitle(InfoFamily(model).ServiceGroupCaption);
   QPointer<TCheckGroup> outputs = Get<TCheckGroup>(controls, "ChkGrpPruefOutputs");
   if (outputs) {
     outputs->SetColumns(2);

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "devices/infonumber/core/familyfailures.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/noparamrules.h"
@@ -91,40 +92,17 @@ TInfoWindowConfig JnpWindowConfig() {
   c.Gate.StepDelayMs = 100;
   c.Gate.JobDelayMs = 100;
 
-  const QString errKey = u"strcErrorDuringTranslation"_s;
-  const QString errText = u"Error during data transfer!"_s;
-  const QString other = u"Different protocol"_s;
-  using E = TInfoEvent;
-  const unsigned endJob = irWithdraw | irEndJob | irButtons;
-  const unsigned endVariant = irWithdraw | irEndGated | irButtons | irPutBackIdentity | irMessage;
-  c.Failures = {
-      {process, E::TimeOut, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
-      {process, E::Refusal, irWithdraw | irRequeue, {}, {}, c.Poll.FailureRestartMs},
-      {process, E::OtherProtocol, irWithdraw | irStopPoll | irMessage, {}, other, 0},
-      // A silent or refused variant step ends every job that waits for it.
-      {variant, E::TimeOut, endVariant, errKey, errText, 0},
-      {variant, E::Refusal, endVariant, errKey, errText, 0},
-      {variant, E::Rejected, endVariant, errKey, errText, 0},
-      {variant, E::Denied, endVariant, errKey, errText, 0},
-      {variant, E::WrongVersion, endVariant, errKey, errText, 0},
-      {variant, E::OtherProtocol, endVariant, {}, other, 0},
-      // A refused HW read waits for access; a grant reads again.
-      {c.RoleIndex(QLatin1String(inforole::HW)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {}, 0},
-      // So do refused statistics and history reads and clears.
-      {c.RoleIndex(QLatin1String(inforole::MakerStat)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(inforole::History)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {}, 0},
-      {c.RoleIndex(QLatin1String(jnp121::JnpHistoryRole)), E::Refusal, irWithdraw | irAccess | irButtons, {}, {},
-       0},
-      {AnyJobRole, E::TimeOut, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Refusal, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Rejected, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::Denied, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::WrongVersion, endJob | irMessage, errKey, errText, 0},
-      {AnyJobRole, E::OtherProtocol, endJob | irMessage, {}, other, 0},
-      {AnyRole, E::TimeOut, irWithdraw, {}, {}, 0},
-      {AnyRole, E::Refusal, irWithdraw, {}, {}, 0},
-      {AnyRole, E::OtherProtocol, irMessage, {}, other, 0},
-  };
+  // A silent or refused variant step ends every job that waits for it; refused HW, statistics and history
+  // reads and clears wait for access (a grant repeats them); another protocol is two boxes, the second asking
+  // for a new scan.
+  TFamilyFailureRoles failures;
+  failures.Process = QLatin1String(inforole::Process);
+  failures.Identity = QLatin1String(inforole::Identity);
+  failures.AccessWaits = {QLatin1String(inforole::HW), QLatin1String(inforole::MakerStat),
+                          QLatin1String(inforole::History), QLatin1String(jnp121::JnpHistoryRole)};
+  failures.ProcessTimeOutRequeueMs = failures.ProcessRefusalRequeueMs = c.Poll.FailureRestartMs;
+  failures.OtherProtocolTwoBoxes = true;
+  c.Failures = FamilyFailureRows(c, failures);
   return c;
 }
 
@@ -176,6 +154,7 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
   f.PageControl = u"PgeCtrlZIR"_s;
   // The HW file's heading holds the HW tab's caption and the window caption as it stands.
   f.ParamFile.WholeCaption = true;
+  f.ServiceGroupCaption = u"Kxx"_s;
   f.ServiceRows = JnpServiceRows();
   f.ServiceOutputs = JnpServiceOutputs();
   f.ServiceOutputBits = JnpServiceOutputBits();
@@ -200,6 +179,9 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
   f.ProcessLayout = JnpProcessLayout;
   f.ProcessView = JnpProcessDisplay;
   f.ProcessBlank = JnpProcessBlank;
+  // The raw-data group stands over the inputs while "RawDataK1" is ticked.
+  f.RawDataView = u"GrpBxRawData"_s;
+  f.RawDataCovers = u"EGrpInlets"_s;
   f.ProcessCodeTexts = [](TProcessTexts& texts, const std::function<QWidget*(const char*)>& control) {
     if (auto* status = qobject_cast<QComboBox*>(control("cbBxStatus")))
       for (int i = 0; i < status->count(); ++i) texts.StatusTexts << status->itemText(i);

@@ -2,12 +2,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/core/infodata.h"
+#include "devices/infonumber/core/paramrowtexts.h"
+#include "devices/infonumber/core/sectionfile.h"
 #include "devices/infonumber/jnp121/jnp121family.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
 
@@ -49,15 +52,22 @@ TJnpParamPages::TJnpParamPages(TfrmJNP121& form) : QObject(&form), m_form(form) 
   }
   for (const QString& e : errors) qWarning("%s", qPrintable(e));
   TInfoWindowCore& core = form.Core();
-  core.SetList(ExpertList, &m_expert);
-  core.SetList(SafetyList, &m_safety);
-
+  // The window binds the write buttons as the lists arrive; the cross-checks come first.
+  form.SetJobList(ExpertList, &m_expert);
+  form.SetJobList(SafetyList, &m_safety);
+  auto checks = std::move(form.WriteChecks);
+  form.WriteChecks = [this, checks](int job) {
+    if (isPage(job) && !crossChecks(job)) return false;
+    return !checks || checks(job);
+  };
   const auto button = [&](const char* name, void (TJnpParamPages::*handler)()) {
     if (auto* b = qobject_cast<QPushButton*>(form.Control(QLatin1String(name))))
       connect(b, &QPushButton::clicked, this, handler);
   };
-  button("BtnParaWrite", &TJnpParamPages::BtnParaWriteClick);
-  button("BtnFSWrite", &TJnpParamPages::BtnFSWriteClick);
+  button("BtnParaSave", &TJnpParamPages::BtnParaSaveClick);
+  button("BtnParaLoad", &TJnpParamPages::BtnParaLoadClick);
+  button("BtnFSSave", &TJnpParamPages::BtnFSSaveClick);
+  button("BtnFSLoad", &TJnpParamPages::BtnFSLoadClick);
   if (auto* c = qobject_cast<QComboBox*>(form.Control(u"CbBxVariante"_s)))
     connect(c, &QComboBox::activated, this, [this] { m_rules->CbBxVarianteChange(); });
   if (auto* c = qobject_cast<QComboBox*>(form.Control(u"CbBxNFSGeblaeseMFA"_s)))
@@ -154,6 +164,7 @@ void TJnpParamPages::readComplete(int job) {
   if (job == ExpertJob) {
     m_rules->S23Read = listOf(ExpertJob).GetValue(S23Copy);
     m_rules->ReadEndHandlers();
+    noticeUnlisted();
     if (!m_form.PageRead[2]) {
       m_form.PageRead[2] = true;
       read(SafetyJob);
@@ -167,10 +178,32 @@ void TJnpParamPages::readComplete(int job) {
   }
 }
 
-void TJnpParamPages::write(int job) {
-  if (!m_form.Online() || m_form.Core().State(job) != TInfoJobState::Idle) return;
-  if (!RunPlausibility(job == ExpertJob ? m_rules->ExpertRows() : m_rules->SafetyRows(), *m_controls)) return;
-  m_form.WriteClick(job);
+void TJnpParamPages::noticeUnlisted() {
+  // The parameter is the first word of the combo's label ("E13 Melde MFA").
+  static const QList<std::pair<const char*, const char*>> combos{{"CbBxNFSMeldeMFA", "LblMeldeMFA"},
+                                                                 {"CbBxNFSGeblaeseMFA", "LblGeblaeseMFA"}};
+  TViewListCCom& list = listOf(ExpertJob);
+  QStringList names;
+  for (int i = 0; i < list.Count(); ++i) {
+    auto* combo = qobject_cast<QComboBox*>(list[i]->ShownControl());
+    if (!combo || combo->currentIndex() >= 0 || list[i]->Value == CComNoValue) continue;
+    QString name = combo->objectName();
+    for (const auto& [control, label] : combos)
+      if (name == QLatin1String(control))
+        if (auto* caption = qobject_cast<QLabel*>(m_form.Control(QLatin1String(label))))
+          name = caption->text().section(QLatin1Char(' '), 0, 0);
+    names << name + u" = "_s + QString::number(qRound(list[i]->Value));
+  }
+  if (names.isEmpty()) return;
+  ParamNotice(paramrow::RuleText(TInfoModel::JNP121, "KeptValues", m_form.Language) + u"\r\n"_s +
+              names.join(u"\r\n"_s));
+}
+
+void TJnpParamPages::BtnParaWriteClick() { m_form.WriteClick(ExpertJob); }
+void TJnpParamPages::BtnFSWriteClick() { m_form.WriteClick(SafetyJob); }
+
+bool TJnpParamPages::crossChecks(int job) {
+  return RunPlausibility(job == ExpertJob ? m_rules->ExpertRows() : m_rules->SafetyRows(), *m_controls);
 }
 
 void TJnpParamPages::keepUntouched(int job, TViewListCCom& list) {
@@ -207,4 +240,35 @@ bool TJnpParamPages::leaveOut(int job) {
   // The page's read waits for the write.
   m_form.EnableControl(QLatin1String(NamesOf(job).Read), false);
   return true;
+}
+
+void TJnpParamPages::saveFile(const char* file) {
+  const TSectionFile sections(m_form.FileWindow(), QLatin1String(file));
+  const bool expert = QLatin1String(file) == QLatin1String(ExpertFile);
+  SaveParamFileLines(u"strcParamDateiSpeichern|Save parameter file"_s, expert ? u"strcFilterEPK"_s : u"strcFilterEPB"_s,
+                     expert ? u"Parameter (*.EPK)|*.EPK"_s : u"Parameter (*.EPB)|*.EPB"_s,
+                     expert ? u"strcDefaultExtEPK"_s : u"strcDefaultExtEPB"_s, expert ? u"*.EPK"_s : u"*.EPB"_s,
+                     sections.Lines());
+}
+
+void TJnpParamPages::loadFile(const char* file) {
+  const bool expert = QLatin1String(file) == QLatin1String(ExpertFile);
+  QString fileName;
+  QStringList lines;
+  if (!ReadParamFileLines(expert ? u"strcFilterEPK"_s : u"strcFilterEPB"_s,
+                          expert ? u"Parameter (*.EPK)|*.EPK"_s : u"Parameter (*.EPB)|*.EPB"_s,
+                          expert ? u"strcDefaultExtEPK"_s : u"strcDefaultExtEPB"_s, expert ? u"*.EPK"_s : u"*.EPB"_s,
+                          &fileName, &lines))
+    return;
+  const TSectionFile sections(m_form.FileWindow(), QLatin1String(file));
+  const TParamFileRead read = sections.Read(fileName, lines);
+  if (!read.Ok) return m_form.Message(read.Error);
+  sections.Apply(read);
+  // The rules of the boxes and the combo the file may have set.
+  if (expert) {
+    m_rules->CbBxNFSGeblaeseMFAChange();
+  } else {
+    m_rules->ChkBxS16Click();
+    m_rules->ChkBxS22Click();
+  }
 }

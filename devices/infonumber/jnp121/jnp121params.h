@@ -21,7 +21,14 @@
 //    row shown with fewer decimals than its factor has is never rewritten
 //    rounded unless the user edits it.
 //  - A combo left without a selection (the device's value has no item) is
-//    left out: the device keeps its value. The S23 copy is never written.
+//    left out: the device keeps its value, and the read names it in a
+//    notice. The S23 copy is never written.
+//
+// Files: the expert *.EPK and the safety *.EPB are sectioned files
+// (sectionfile.h) of sections_jnp121.txt; a load sets the enabled controls
+// only (S0 too, by its own row, though the variant combo keeps its item) and
+// then runs the E14, S16 and S22 rules; nothing goes to the device until a
+// write.
 
 #include <QHash>
 #include <QObject>
@@ -46,8 +53,17 @@ class TJnpParamPages : public QObject {
   explicit TJnpParamPages(TfrmJNP121& form);
   ~TJnpParamPages() override;
 
-  void BtnParaWriteClick() { write(jnp121::ExpertJob); }
-  void BtnFSWriteClick() { write(jnp121::SafetyJob); }
+  // The pages' files: the expert *.EPK and the safety *.EPB, in the order of sections_jnp121.txt.
+  void BtnParaSaveClick() { saveFile(ExpertFile); }
+  void BtnParaLoadClick() { loadFile(ExpertFile); }
+  void BtnFSSaveClick() { saveFile(SafetyFile); }
+  void BtnFSLoadClick() { loadFile(SafetyFile); }
+  static constexpr const char* ExpertFile = "EPK";
+  static constexpr const char* SafetyFile = "EPB";
+
+  // The write buttons are the window's (WriteClick); the page's cross-checks run first.
+  void BtnParaWriteClick();
+  void BtnFSWriteClick();
 
   TViewListCCom& Expert() { return m_expert; }
   TViewListCCom& Safety() { return m_safety; }
@@ -61,7 +77,12 @@ class TJnpParamPages : public QObject {
   // The page's read, started by its button through the window or by the other page's read.
   void read(int job);
   void readStarted(int job);
-  void write(int job);
+  // The expert read's combos left without an item for the device's value, named in one notice.
+  void noticeUnlisted();
+  void saveFile(const char* file);
+  void loadFile(const char* file);
+  // The page's cross-checks (a message and the focus at the first that fails).
+  bool crossChecks(int job);
   void clear(int job);
   void readComplete(int job);
   // The edits' texts and raw values as the read left them.

@@ -80,6 +80,10 @@ TProcessView JnpProcessDisplay(const TProcessImage& image, const TProcessLayout&
         break;
       }
   }
+
+  // "RawDataK1": the first 18 data bytes as decimals, row by row.
+  if (in.RawData)
+    for (const std::optional<int>& byte : image.Rest) v.RawRows << Whole(byte);
   return v;
 }
 

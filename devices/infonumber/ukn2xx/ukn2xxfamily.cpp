@@ -115,6 +115,7 @@ TInfoWindowConfig UknWindowConfig() {
   failures.AccessWaits = {QLatin1String(inforole::HW), QLatin1String(inforole::MakerStat),
                           QLatin1String(inforole::History)};
   failures.ProcessTimeOutRequeueMs = failures.ProcessRefusalRequeueMs = c.Poll.FailureRestartMs;
+  failures.OtherProtocolTwoBoxes = true;
   c.Failures = FamilyFailureRows(c, failures);
   return c;
 }

@@ -109,4 +109,22 @@ struct TJnpWindow : TOpenedInfoWindow {
   }
 };
 
+// The window of a device of variant 1 unless told otherwise, with its parameter pages read.
+struct TPagesWindow : TJnpWindow {
+  static constexpr int ExpertPage = 1;
+  explicit TPagesWindow(QList<QPair<quint16, quint16>> values = {{3167, 1}}) : TJnpWindow(std::move(values)) {}
+  TEditGroup* Rows(const char* name) const { return qobject_cast<TEditGroup*>(Form->Control(QLatin1String(name))); }
+  QString Text(const char* group, int row) const { return Rows(group)->GetEditText(row).trimmed(); }
+  // Opened, identified, the expert page shown and both pages read.
+  bool PagesRead() {
+    if (!Identified()) return false;
+    Form->Pages()->setCurrentIndex(ExpertPage);
+    return QTest::qWaitFor([&] {
+      return !Form || (Text("EGrpFSZeiten", 0) != QString() && Text("EGrpNFSITW", 0) != QString());
+    }, WaitMs) && Form && Idle();
+  }
+  void Click(const char* name) { TJnpWindow::Click(QLatin1String(name)); }
+  void Click(const QString& name) { TJnpWindow::Click(name); }
+};
+
 }  // namespace jnp121test

@@ -31,21 +31,6 @@ constexpr int ExpertPage = 1;
 constexpr int SafetyPage = 2;
 constexpr int SafetyItem = 3;  // the access dialog's level 20
 
-struct TPagesWindow : TJnpWindow {
-  explicit TPagesWindow(QList<QPair<quint16, quint16>> values = {{3167, 1}}) : TJnpWindow(std::move(values)) {}
-  TEditGroup* Rows(const char* name) const { return qobject_cast<TEditGroup*>(Form->Control(QLatin1String(name))); }
-  QString Text(const char* group, int row) const { return Rows(group)->GetEditText(row).trimmed(); }
-  // Opened, identified, the expert page shown and both pages read.
-  bool PagesRead() {
-    if (!Identified()) return false;
-    Form->Pages()->setCurrentIndex(ExpertPage);
-    return QTest::qWaitFor([&] {
-      return !Form || (Text("EGrpFSZeiten", 0) != u""_s && Text("EGrpNFSITW", 0) != u""_s);
-    }, WaitMs) && Form && Idle();
-  }
-  void Click(const char* name) { TJnpWindow::Click(QLatin1String(name)); }
-};
-
 }  // namespace
 
 class TestJnp121ParamPages : public QObject {
@@ -149,7 +134,10 @@ class TestJnp121ParamPages : public QObject {
     QFETCH(int, answer);
     QFETCH(QList<int>, written);
     TPagesWindow w({{3167, 1}, {3127, 57}, {2750, 7}});
+    // The read names the value E13 has no item for.
+    w.Rig->Prompts.ExpectMessage(u"Values without an item in the list (they are kept when writing):\r\nE13 = 7"_s);
     QVERIFY(w.PagesRead());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
     QCOMPARE(w.Text("EGrpNFSZeiten", 0), u"6"_s);
     QCOMPARE(qobject_cast<QComboBox*>(w.Form->Control(u"CbBxNFSMeldeMFA"_s))->currentIndex(), -1);
     w.Rig->Sim()->SetAccessLevel(10);
@@ -208,6 +196,64 @@ class TestJnp121ParamPages : public QObject {
     const QList<QByteArray> want{Crc("04510C5F"), Crc("0211"), Crc("031000"), CComWrite(e1)};
     if (sent != want) qWarning() << RequestsHex(*w.Rig->Sim());
     QCOMPARE(sent, want);
+  }
+
+  // A page write's failures (aimed faults), each with its message, nothing pending, programming mode off and
+  // no block confirmed: a refused safety telegram switches programming mode off and asks for access, and no
+  // access reads the safety page back with the ten-minute message; a refused block service ends the write
+  // with its message; a silent expert telegram ends the expert write.
+  void pageWriteFailures_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("readBack");
+    const QString transfer = u"Error during data transfer!"_s;
+    QTest::addRow("safety telegram refused, no access")
+        << u"BtnFSWrite"_s << u"EGrpFSZeiten"_s << 0 << u"31.0"_s << 20 << u"nak@06610204"_s
+        << QStringList{u"No Access"_s, u"10 min Timeout for FS-Parameter changes failed?"_s} << true;
+    QTest::addRow("block service refused") << u"BtnFSWrite"_s << u"EGrpFSZeiten"_s << 0 << u"31.0"_s << 20
+                                           << u"nak@06848004"_s << QStringList{transfer} << false;
+    QTest::addRow("expert telegram silent") << u"BtnParaWrite"_s << u"EGrpNFSITW"_s << 0 << u"66.0"_s << 10
+                                            << u"silence:10@0661105B"_s << QStringList{transfer} << false;
+  }
+  void pageWriteFailures() {
+    QFETCH(QString, button);
+    QFETCH(QString, group);
+    QFETCH(int, row);
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    QFETCH(QString, fault);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, readBack);
+    TPagesWindow w;
+    QVERIFY(w.PagesRead());
+    w.Rig->Sim()->SetAccessLevel(level);
+    w.Rig->Sim()->SetBlockBusyPolls(0);
+    QVERIFY(w.Rig->Sim()->InjectFault(fault));
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({0, QString(), 0, true}, seen));
+    for (const QString& m : messages) w.Rig->Prompts.ExpectMessage(m);
+    const qsizetype safetyReads = w.Starts(w.Role(jnp121::SafetyRole)).size();
+    w.Rows(qPrintable(group))->SetEditText(row, text);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(qPrintable(button));
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), WaitMs);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered(), WaitMs);
+    QVERIFY(w.Idle());
+    QVERIFY(!w.Form->Core().AnyJobActive());
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
+    QCOMPARE(seen.Dialogs, readBack ? 1 : 0);
+    // The read-back shows the device's value again.
+    QCOMPARE(w.Starts(w.Role(jnp121::SafetyRole)).size() > safetyReads + 1, readBack);
+    if (readBack) QTRY_COMPARE_WITH_TIMEOUT(w.Text("EGrpFSZeiten", 0), u"30.0"_s, WaitMs);
+    QVERIFY(w.Form->Control(button)->isEnabled());
   }
 
   // A failing check or limit: its message, the focus on its row, nothing sent and no job started.

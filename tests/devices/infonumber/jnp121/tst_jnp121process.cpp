@@ -164,6 +164,25 @@ class TestJnp121Process : public QObject {
     Check(JnpProcessDisplay(DecodeProcessImage(l, Reply(data)), *l, Texts(), in), expect);
   }
 
+  // With "RawDataK1" ticked the first 18 data bytes show as decimals, row by row; unticked, none.
+  void rawData() {
+    const TProcessLayout* l = ProcessLayouts().Find(TInfoModel::JNP121, 2);
+    QVERIFY(l);
+    QCOMPARE(l->RestCount, 18);
+    QCOMPARE(l->RawGroup, u"EgrpRawdata"_s);
+    QByteArray data;
+    for (int i = 1; i <= 19; ++i) data += char(i * 10);
+    TProcessInputs in;
+    in.Gen = 2;
+    const TProcessImage image = DecodeProcessImage(l, Reply(data));
+    QVERIFY(JnpProcessDisplay(image, *l, Texts(), in).RawRows.isEmpty());
+    in.RawData = true;
+    const QStringList rows = JnpProcessDisplay(image, *l, Texts(), in).RawRows;
+    QCOMPARE(rows.size(), 18);
+    QCOMPARE(rows.first(), u"10"_s);
+    QCOMPARE(rows.last(), u"180"_s);
+  }
+
   // The watchdog darkens both LED groups, the flame, status and mode LEDs, and empties the inputs, digits,
   // step and code texts; the outputs' values and "device off" stay as they are.
   void blank() {

@@ -101,6 +101,17 @@ class TestJnp121Tables : public QObject {
     QTest::addRow("gen 52: no air filter") << b << true << 52 << 0 << u"GrpBxLuftfilter"_s << u"hide"_s;
     QTest::addRow("gen 53: air filter") << b << true << 53 << 0 << u"GrpBxLuftfilter"_s << u"show"_s;
     QTest::addRow("gen 2: air filter") << b << true << 2 << 0 << u"GrpBxLuftfilter"_s << u"show"_s;
+    // Rows the firmware lacks stay disabled (no row: whatever else enables them).
+    QTest::addRow("gen 52: no S24") << b << true << 52 << 0 << u"EGrpFSBrenner:5"_s << u"disable"_s;
+    QTest::addRow("gen 55: S24") << b << true << 55 << 0 << u"EGrpFSBrenner:5"_s << QString();
+    QTest::addRow("gen 1: no S30") << b << true << 1 << 0 << u"EGrpFSZeiten:5"_s << u"disable"_s;
+    QTest::addRow("gen 55: no S30") << b << true << 55 << 0 << u"EGrpFSZeiten:5"_s << u"disable"_s;
+    QTest::addRow("gen 65: S30") << b << true << 65 << 0 << u"EGrpFSZeiten:5"_s << QString();
+    QTest::addRow("gen 2: S30") << b << true << 2 << 0 << u"EGrpFSZeiten:5"_s << QString();
+    QTest::addRow("gen 50: no F.4") << b << true << 50 << 0 << u"EGrpPelmErrors:5"_s << u"disable"_s;
+    QTest::addRow("gen 56: F.4") << b << true << 56 << 0 << u"EGrpPelmErrors:5"_s << QString();
+    QTest::addRow("gen 2: E.7") << b << true << 2 << 0 << u"EGrpPelmErrors:36"_s << u"label:EGrpPelmErrors.LastE7"_s;
+    QTest::addRow("gen 55: E.9") << b << true << 55 << 0 << u"EGrpPelmErrors:36"_s << QString();
     QTest::addRow("no variant: inputs as named") << v << true << 2 << 0 << u"LEDGrpInlets:0"_s
                                                  << u"label:LEDGrpInlets.Input0"_s;
     QTest::addRow("variant 1: air pressure") << v << true << 2 << 1 << u"LEDGrpInlets:0"_s << u"label:strcLDW"_s;

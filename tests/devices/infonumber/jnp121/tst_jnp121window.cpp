@@ -4,6 +4,8 @@
 // level's fixed code, programming mode, the block CRC of block 5 and its check value; each failure ends
 // with its message, nothing pending and programming mode off.
 
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -113,6 +115,29 @@ class TestJnp121Window : public QObject {
     QVERIFY(lit("LEDAutoOperation") && !lit("LEDManualOperation"));
     QVERIFY(w.Form->Control(u"LblDeviceOFF"_s)->isHidden());
     QCOMPARE(qobject_cast<LedDigit*>(w.Form->Control(u"LEDEiner"_s))->Text(), u"8"_s);
+    // "RawDataK1" ticked: the raw-data group stands over the inputs, rows "2".."19" holding the image's bytes
+    // 1..18 as decimals; unticked the inputs come back.
+    auto* raw = qobject_cast<TEditGroup*>(w.Form->Control(u"EgrpRawdata"_s));
+    auto* box = qobject_cast<QCheckBox*>(w.Form->Control(u"ChkBxRawData"_s));
+    QVERIFY(raw && box);
+    QVERIFY(!w.Form->Control(u"GrpBxRawData"_s)->isVisibleTo(w.Form));
+    QCOMPARE(raw->RowCount(), 18);
+    QCOMPARE(raw->GetLabelText(0), u"2"_s);
+    QCOMPARE(raw->GetLabelText(17), u"19"_s);
+    QVERIFY(box->isEnabled());
+    box->click();
+    QVERIFY(box->isChecked());
+    QVERIFY(w.Form->Control(u"GrpBxRawData"_s)->isVisibleTo(w.Form));
+    QVERIFY(!inlets->isVisibleTo(w.Form));
+    // Byte 13 (Fw 02) is the 0-10 V input, shown as 50 on the inputs.
+    QTRY_COMPARE_WITH_TIMEOUT(raw->GetEditText(12), u"50"_s, WaitMs);
+    box->click();
+    QVERIFY(!w.Form->Control(u"GrpBxRawData"_s)->isVisibleTo(w.Form));
+    QVERIFY(inlets->isVisibleTo(w.Form));
+    // The service group on the HW page is "Kxx".
+    auto* service = qobject_cast<QGroupBox*>(w.Form->Control(u"GrpBxK8"_s));
+    QVERIFY(service);
+    QCOMPARE(service->title(), u"Kxx"_s);
     QVERIFY(w.Rig->Prompts.Shown().isEmpty());
   }
 
@@ -262,6 +287,29 @@ class TestJnp121Window : public QObject {
     // Nothing of the block is confirmed unless the write itself went through.
     if (modeOff)
       for (const SimCheckCellWrite& c : w.Rig->Sim()->CheckCellWrites()) QVERIFY(c.Number != jnp121::HWCell);
+  }
+
+  // Another protocol's answer to the write's variant step: two boxes, the second asking for a new scan; the
+  // write ends before anything was switched on.
+  void otherProtocolAsksForAScan() {
+    TJnpWindow w;
+    QVERIFY(w.Identified());
+    QVERIFY(w.HWRead());
+    w.Rig->Sim()->SetAccessLevel(100);
+    QVERIFY(w.Rig->Sim()->InjectFault(u"other@04510C5F"_s));
+    w.HWRows()->SetEditText(0, u"99"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    w.Rig->Prompts.ExpectMessage(u"Different protocol"_s).ExpectMessage(u"Different device! Scan,please"_s);
+    w.Rig->Sim()->ClearRequests();
+    w.Click(u"BtnHWWrite"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), WaitMs);
+    QCOMPARE(finished.first().first().toBool(), false);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered(), WaitMs);
+    QVERIFY(w.Idle());
+    QCOMPARE(w.Rig->Prompts.Shown().size(), 2);
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    QVERIFY(!Steps(w.Rig->Sim()->Requests()).contains(u"on"_s));
+    QCOMPARE(w.Rig->Sim()->InfoValue(3874), quint16(120));
   }
 
   // Closing the window while the device computes the block CRC: programming mode goes off and nothing of the

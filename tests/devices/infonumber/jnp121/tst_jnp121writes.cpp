@@ -61,6 +61,25 @@ class TestJnp121Writes : public QObject {
     TWriteSequence::BusyDeadlineMs = 3000;
   }
 
+  // A list the window gets after it was built (the parameter pages fill theirs later) binds its job's write
+  // button then, once however often it is set: one click, one write check.
+  void listSetLaterBindsItsWriteButtonOnce() {
+    TWriteRig r;
+    QVERIFY(r.Open());
+    int checks = 0;
+    r.W.Form->WriteChecks = [&](int job) {
+      if (job == jnp121::ExpertJob) ++checks;
+      return false;
+    };
+    r.W.Form->SetJobList(jnp121::ExpertList, &r.Expert.List);
+    r.W.Form->SetJobList(jnp121::ExpertList, &r.Expert.List);
+    r.W.Rig->Sim()->ClearRequests();
+    r.W.Click(u"BtnParaWrite"_s);
+    QCOMPARE(checks, 1);
+    QVERIFY(r.W.Idle());
+    QVERIFY(Steps(r.W.Rig->Sim()->Requests()).isEmpty());
+  }
+
   // The mode query against the job's level: found on, a safety write goes straight on and an expert write
   // switches it off first; found off, a safety or HW write switches it on and an expert write goes on as it
   // is. Expert numbers go one a telegram, 150 ms apart, and nothing switches programming mode off after them.

@@ -173,23 +173,26 @@ class TestUknWindow : public QObject {
   // block-CRC confirmation refused (the row went out, programming mode is switched off again).
   void hwWriteFailures_data() {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("modeOn");
-    QTest::addRow("variant check silent") << u"silence:9@04510C5F"_s << u"Error during data transfer!"_s << false;
+    QTest::addRow("variant check silent") << u"silence:9@04510C5F"_s << QStringList{u"Error during data transfer!"_s}
+                                          << false;
+    // Another protocol: its box, then the one that asks for a new scan.
     QTest::addRow("other protocol on the variant check")
-        << u"other@04510C5F"_s << u"Different protocol! Please scan."_s << false;
-    QTest::addRow("confirmation refused") << u"nak@06843AC3"_s << u"Error during data transfer!"_s << true;
+        << u"other@04510C5F"_s << QStringList{u"Different protocol"_s, u"Different device! Scan,please"_s} << false;
+    QTest::addRow("confirmation refused") << u"nak@06843AC3"_s << QStringList{u"Error during data transfer!"_s}
+                                          << true;
   }
   void hwWriteFailures() {
     QFETCH(QString, fault);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     QFETCH(bool, modeOn);
     TUknWindow w;
     QVERIFY(w.Open());
     QVERIFY(w.HWPageRead());
     w.Rig->Sim()->SetAccessLevel(10);
     QVERIFY(w.Rig->Sim()->InjectFault(fault));
-    w.Rig->Prompts.ExpectMessage(message);
+    for (const QString& message : messages) w.Rig->Prompts.ExpectMessage(message);
     w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"21"_s);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
     w.Rig->Sim()->ClearRequests();

@@ -137,7 +137,7 @@ class TestParamFiles : public QObject {
     QStringList bad;
     QVERIFY(!TSectionDescriptions::Parse(u"x.txt"_s, u"row\tA\t-\t-\t-\nsection\tP\tmaybe\n"_s, &sections, &bad));
     QCOMPARE(bad, (QStringList{u"x.txt:1: row before the first section"_s,
-                               u"x.txt:2: expected section PAGE -|optional"_s}));
+                               u"x.txt:2: expected section PAGE -|optional|mayend"_s}));
     // A mark names an optional section only.
     sections.clear();
     bad.clear();

@@ -52,3 +52,21 @@ inline QList<TReportRow> ReportRows(std::initializer_list<std::pair<const char*,
     out << TReportRow{QString::fromUtf8(label), QString::fromUtf8(value), i++ < hiddenFrom};
   return out;
 }
+
+// What a coordinator's or flame unit's window shows of its fault history (the current hours, each row's text
+// and its hours padded) and of its maker statistics ("Statistik Pelm": two error rows, the second hidden and
+// the longest label, and one counter), as the MRZ and UKN reports read them.
+inline void AddHoursHistoryAndMaker(TFakeReportSource& f) {
+  f.Captions.insert(QStringLiteral("TbShtHistory"), QStringLiteral("Historie"));
+  f.Captions.insert(QStringLiteral("LblStoerung"), QStringLiteral("Störung"));
+  f.Captions.insert(QStringLiteral("lblBetriebsstd"), QStringLiteral("Betriebsstunden"));
+  f.Captions.insert(QStringLiteral("TbShtStatPelm"), QStringLiteral("Statistik Pelm"));
+  f.Captions.insert(QStringLiteral("GrpBxPelmErrors"), QStringLiteral("Fehler"));
+  f.Captions.insert(QStringLiteral("GrpBxPelmCounter"), QStringLiteral("Zähler"));
+  f.Groups.insert(QStringLiteral("EGrpHistHoursAkt"), ReportRows({{"Aktuell:", "1234 h"}}));
+  f.Groups.insert(QStringLiteral("EGrpHistStr"), ReportRows({{"Letzte:", "Fremdlicht"}, {"2:", "--"}}));
+  f.Groups.insert(QStringLiteral("EGrpPelmErrors"),
+                  ReportRows({{"01: Fremdlicht", "3"}, {"99: eine sehr lange Fehlerbezeichnung", "0"}}, 1));
+  f.Groups.insert(QStringLiteral("EGrpPelmCounter"), ReportRows({{"Netz ein", "17"}}));
+  f.Padded.insert(QStringLiteral("EgrpBetriebsstd"), {QStringLiteral("  12"), QStringLiteral("   7")});
+}

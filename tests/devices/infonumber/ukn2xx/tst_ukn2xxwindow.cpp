@@ -187,23 +187,9 @@ class TestUknWindow : public QObject {
     TUknWindow w;
     QVERIFY(w.Open());
     QVERIFY(w.HWPageRead());
-    w.Rig->Sim()->SetAccessLevel(10);
     QVERIFY(w.Rig->Sim()->InjectFault(fault));
-    w.Rig->Prompts.ExpectMessage(message);
-    w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"21"_s);
-    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
-    w.Rig->Sim()->ClearRequests();
-    w.Click(u"BtnHWWrite"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
-    QCOMPARE(finished.first().first().toBool(), false);
-    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
-    QVERIFY(w.Idle());
-    const QList<QByteArray> all = w.Requests();
-    QCOMPARE(all.value(0), VariantCheck);
-    QCOMPARE(all.contains(Crc("0310FF")), modeOn);
-    QCOMPARE(all.contains(Crc("031000")), modeOn);
-    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
-    QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
+    furthertest::HWWriteFails(w, VariantCheck, 5, u"21"_s, message, modeOn);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
     QVERIFY(!w.Form->Core().Blocked(infojob::HW));
     QVERIFY(w.Form->Control(u"BtnHWWrite"_s)->isEnabled());
@@ -409,34 +395,7 @@ class TestUknWindow : public QObject {
     QFETCH(QString, text);
     TUknWindow w({{number, 9}});
     QVERIFY(w.Open());
-    w.Rig->Sim()->ClearRequests();
-    w.Form->Pages()->setCurrentIndex(page);
-    QTRY_COMPARE_WITH_TIMEOUT(w.Row(group, 0), u"9"_s, WaitMs);
-    QVERIFY(w.Idle());
-    const QByteArray read = w.Requests().value(0);
-    QVERIFY(!read.isEmpty());
-    TAccessSeen seen;
-    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
-    w.Rig->Sim()->ClearRequests();
-    if (reset.isEmpty()) {
-      // The page's first read telegram is refused once.
-      QVERIFY(w.Rig->Sim()->InjectFault(u"nak@"_s + QString::fromLatin1(read.left(4).toHex().toUpper())));
-      w.Rig->Sim()->SetInfoValue(number, 7);
-    } else {
-      w.Rig->Sim()->SetAccessLevel(0);
-    }
-    w.Click(button);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.Dialogs, 1, WaitMs);
-    QVERIFY(w.Idle());
-    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
-    QCOMPARE(w.Row(group, 0), text);
-    if (reset.isEmpty()) {
-      QVERIFY(w.Rig->Sim()->StatisticsClearTelegrams().isEmpty());
-      QCOMPARE(w.Requests().count(read), 2);
-    } else {
-      QCOMPARE(w.Rig->Sim()->StatisticsClearTelegrams(), QList<QByteArray>(2, reset));
-      QCOMPARE(w.Rig->Sim()->InfoValue(number), quint16(0));
-    }
+    furthertest::RefusedThenGranted(w, page, group, number, button, reset, group, text);
   }
 
   // Closing the window while the HW write waits for the variant check ends the chain: nothing more goes out,

@@ -6,6 +6,7 @@
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/noparamrules.h"
+#include "devices/infonumber/core/servicegroup.h"
 #include "devices/infonumber/jnp121/jnp121firmware.h"
 #include "devices/infonumber/jnp121/jnp121process.h"
 #include "devices/infonumber/jnp121/jnp121service.h"
@@ -155,8 +156,8 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
   };
   f.PageControl = u"PgeCtrlZIR"_s;
   f.ServiceRows = JnpServiceRows();
-  f.ServiceOutputs = JnpServiceOutputs();
-  f.ServiceOutputBits = JnpServiceOutputBits();
+  f.ServiceOutputs = ValveIgnitionOutputs();
+  f.ServiceOutputBits = ValveIgnitionOutputBits();
   f.PageReads = {{},
                  {u"BtnParaRead"_s},
                  {u"BtnFSRead"_s},

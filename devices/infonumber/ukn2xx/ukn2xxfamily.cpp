@@ -9,6 +9,7 @@
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/noparamrules.h"
+#include "devices/infonumber/core/servicegroup.h"
 #include "devices/infonumber/ukn2xx/ukn2xxprocess.h"
 #include "devices/infonumber/ukn2xx/ukn2xxservice.h"
 #include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
@@ -116,8 +117,8 @@ bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.Statistics = UknStatisticsStyle();
   f.ParamFile.WindowLanguageOnly = true;
   f.ServiceRows = UknServiceRows();
-  f.ServiceOutputs = UknServiceOutputs();
-  f.ServiceOutputBits = UknServiceOutputBits();
+  f.ServiceOutputs = ValveIgnitionOutputs();
+  f.ServiceOutputBits = ValveIgnitionOutputBits();
   f.FaultText = UknFCodeToError;
   f.WarningText = UknFCodeToError;
   // The MRZ's code table, with the unit's own texts where its column has them.

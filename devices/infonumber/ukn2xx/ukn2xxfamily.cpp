@@ -11,6 +11,7 @@
 #include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/core/servicegroup.h"
 #include "devices/infonumber/ukn2xx/ukn2xxprocess.h"
+#include "devices/infonumber/ukn2xx/ukn2xxreport.h"
 #include "devices/infonumber/ukn2xx/ukn2xxservice.h"
 #include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
 
@@ -109,13 +110,18 @@ bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
   // The caption names the model; the HW list names no variant.
   f.CaptionIdentity = UknExpectedVariant;
   f.PageControl = u"PgeCtrlVTK"_s;
-  // Pages 1 to 3 read once when first shown. The window has no report button yet: its report is a text file of
-  // its own, not the frame's report.
+  // Pages 1 to 3 read once when first shown; the report is free once all three were read.
   f.PageReads = {{}, {u"BtnHWRead"_s}, {u"BtnHistRead"_s}, {u"BtnStatisticPelmRead"_s}};
   // Nothing is read at opening.
   f.OwnOpeningReads = true;
   f.Statistics = UknStatisticsStyle();
+  // The report is a text file the window saves itself.
+  f.Report.Collect = UknReportInput;
+  f.Report.TextFile = true;
   f.ParamFile.WindowLanguageOnly = true;
+  // The HW file: the boxes, the phase control, the rows, in one column as wide as the longest row label.
+  f.ParamFile.HWRadioGroup = u"RGrpPhasensteuerung"_s;
+  f.ParamFile.HWWidthRowsOnly = true;
   f.ServiceRows = UknServiceRows();
   f.ServiceOutputs = ValveIgnitionOutputs();
   f.ServiceOutputBits = ValveIgnitionOutputBits();

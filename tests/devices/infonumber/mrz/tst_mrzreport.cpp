@@ -53,31 +53,21 @@ class TestMrzReport : public QObject {
     // The longest label is the hidden maker error row's: hidden rows still count for the width.
     const int w = int(QStringLiteral("99: eine sehr lange Fehlerbezeichnung").size()) + 1;
     QCOMPARE(ReportWidth(in), w);
-    const QStringList golden{QString(),
-                             u"Handbetrieb"_s,
-                             LabelValueLine(u"lblHBBetriebsart"_s, w, combo),
-                             LabelValueLine(u"RGrpHandbetrieb"_s, w, u"RGrpHandbetrieb"_s),
-                             QString(),
-                             u"HW-Parameter"_s,
-                             L("Geräteausführung", w, "0 "),
-                             L("Busadresse", w, "4711 "),
-                             QString(),
-                             u"Historie"_s,
-                             u"Störung\tBetriebsstunden\t"_s + L("Aktuell:", 15, "1234 h"),
-                             L("Letzte:", 15, "Fremdlicht") + u";  12"_s,
-                             L("2:", 15, "--") + u";   7"_s,
-                             QString(),
-                             u"Statistik Pelm"_s,
-                             u"Fehler"_s,
-                             L("01: Fremdlicht", w, "3"),
-                             u"Zähler"_s,
-                             L("Netz ein", w, "17"),
-                             QString(),
-                             u"Statistik Kunde"_s,
-                             u"Fehler"_s,
-                             L("01: Fremdlicht", w, "1"),
-                             u"Zähler"_s,
-                             L("Netz ein", w, "5")};
+    QStringList golden{QString(),
+                       u"Handbetrieb"_s,
+                       LabelValueLine(u"lblHBBetriebsart"_s, w, combo),
+                       LabelValueLine(u"RGrpHandbetrieb"_s, w, u"RGrpHandbetrieb"_s),
+                       QString(),
+                       u"HW-Parameter"_s,
+                       L("Geräteausführung", w, "0 "),
+                       L("Busadresse", w, "4711 ")};
+    golden << HoursHistoryAndMakerLines(w);
+    golden << QStringList{QString(),
+                          u"Statistik Kunde"_s,
+                          u"Fehler"_s,
+                          L("01: Fremdlicht", w, "1"),
+                          u"Zähler"_s,
+                          L("Netz ein", w, "5")};
     QCOMPARE(ReportBody(in), golden);
   }
 

@@ -189,24 +189,14 @@ class TestUknTables : public QObject {
       return LabelValueLine(QString::fromUtf8(label), w, QString::fromUtf8(value));
     };
     const int w = width;
-    const QStringList golden{QString(),
-                             u"HW-Parameter"_s,
-                             L("Schalter Wiederanlauf vorhanden", w, "1"),
-                             L("Poti Abschaltsschwelle vorhanden", w, "0"),
-                             L("Phasensteuerung", w, "Ein"),
-                             L("Geräteausführung", w, "44 "),
-                             L("Sicherheitszeit im Anlauf", w, "5.0 "),
-                             QString(),
-                             u"Historie"_s,
-                             u"Störung\tBetriebsstunden\t"_s + L("Aktuell:", 15, "1234 h"),
-                             L("Letzte:", 15, "Fremdlicht") + u";  12"_s,
-                             L("2:", 15, "--") + u";   7"_s,
-                             QString(),
-                             u"Statistik Pelm"_s,
-                             u"Fehler"_s,
-                             L("01: Fremdlicht", w, "3"),
-                             u"Zähler"_s,
-                             L("Netz ein", w, "17")};
+    QStringList golden{QString(),
+                       u"HW-Parameter"_s,
+                       L("Schalter Wiederanlauf vorhanden", w, "1"),
+                       L("Poti Abschaltsschwelle vorhanden", w, "0"),
+                       L("Phasensteuerung", w, "Ein"),
+                       L("Geräteausführung", w, "44 "),
+                       L("Sicherheitszeit im Anlauf", w, "5.0 ")};
+    golden << HoursHistoryAndMakerLines(w);
     QCOMPARE(ReportBody(in), golden);
   }
 

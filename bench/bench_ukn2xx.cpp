@@ -1,7 +1,9 @@
 // Benchmarks of the UKN 2xx window against the simulated UKP 244 at 19200 Bd: the HW page's first showing until
 // its read through the variant check has ended, in ms, and the telegrams it took; then a calibration from the
-// click until its HW write has ended (every prompt answered with its first button: Yes writes every row).
+// click until its HW write has ended (every prompt answered with its first button: Yes writes every row); then
+// the production sequence's repeated read, in reads per second, with its pauses at 0 and at 100 ms.
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QPushButton>
 #include <QTextStream>
@@ -9,6 +11,7 @@
 #include <optional>
 
 #include "bench/benchrig.h"
+#include "devices/infonumber/core/servicecommands.h"
 #include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
 
 void benchUkn2xxWindow(QTextStream& out) {
@@ -51,5 +54,33 @@ void benchUkn2xxWindow(QTextStream& out) {
   }
   out << "BENCH ukp244_calibration_write_19200bd " << calibMs << " ms\n";
   out << "BENCH ukp244_calibration_write_telegrams " << rig.Sim().RequestCount() << " telegrams\n";
+
+  // The sequence runs to its reads; they are counted over a measured stretch once the first has gone out.
+  constexpr int kReadStretchMs = 2000;
+  const QByteArray readTelegram = TServiceCommands::Telegram(TServiceButton::ReadInfoNr, 3177);
+  for (const char* pause : {"0", "100"}) {
+    const QString name = QStringLiteral("ukp244_sequence_reads_per_s_pause_%1").arg(QLatin1String(pause));
+    for (const char* edit : {"edtPauseKaltstart", "edtPauseDisplayTest", "edtPauseK5"})
+      if (auto* e = qobject_cast<QLineEdit*>(window->Control(QLatin1String(edit)))) e->setText(QLatin1String(pause));
+    if (auto* e = qobject_cast<QLineEdit*>(window->Control(QStringLiteral("EdtINr")))) e->setText(QStringLiteral("3177"));
+    const auto readsSent = [&] {
+      qsizetype n = 0;
+      for (const auto& step : window->Sequence().Log()) n += step.Telegram == readTelegram ? 1 : 0;
+      return n;
+    };
+    window->Sequence().StartStop();
+    if (!BenchWaitUntil([&] { return readsSent() > 0; }, 20000)) {
+      out << "BENCH " << name << " failed: no read went out\n";
+      window->Sequence().StartStop();
+      continue;
+    }
+    const qsizetype first = readsSent();
+    timer.restart();
+    BenchWaitUntil([] { return false; }, kReadStretchMs);
+    const double perSecond = double(readsSent() - first) * 1000.0 / double(timer.elapsed());
+    window->Sequence().StartStop();
+    BenchWaitUntil([&] { return !window->Service().Busy(); }, 20000);
+    out << "BENCH " << name << " " << QString::number(perSecond, 'f', 1) << " reads/s\n";
+  }
   window->FormClose();
 }

@@ -56,6 +56,7 @@ constexpr TFaultName kFaults[] = {
      "blockbusy[:n]       the next n block services (84 80 03/04/06/10) answered busy (status 1)"},
     {"disconnect", SimFault::Disconnect, false, true, 0,
      "disconnect[=MS]     port vanishes at the next request; back after MS ms"},
+    {"ackonly", SimFault::AckOnly, false, false, 0, "ackonly[:n]         answer 0x81 alone, without its data"},
 };
 
 std::optional<int> ParseArg(const QString& text) {

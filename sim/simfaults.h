@@ -37,6 +37,7 @@ struct SimFault {
     BlockSize,       // the block infos answer the size Arg
     BlockNoData,     // a block read is answered without data
     BlockBusy,       // a block service (K8 [..][84]) is answered busy, status 1, in the device's form
+    AckOnly,         // 0x81 alone, without the data the answer carries (a challenge, a value)
   };
   Kind Type = Silence;
   int Count = 1;  // requests it applies to

@@ -289,6 +289,9 @@ class Simulator::Private {
         case SimFault::Nak:
           single(simwire::kNak);
           return plan;
+        case SimFault::AckOnly:
+          single(simwire::kAck);
+          return plan;
         case SimFault::OtherProtocol:
           single(simwire::kOtherProtocol);
           return plan;

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include "core/paramlines.h"
 #include "devices/infonumber/core/statisticsreportaction.h"
 
 class TFakeReportSource final : public IReportSource {
@@ -51,4 +52,41 @@ inline QList<TReportRow> ReportRows(std::initializer_list<std::pair<const char*,
   for (const auto& [label, value] : rows)
     out << TReportRow{QString::fromUtf8(label), QString::fromUtf8(value), i++ < hiddenFrom};
   return out;
+}
+
+// What a coordinator's or flame unit's window shows of its fault history (the current hours, each row's text
+// and its hours padded) and of its maker statistics ("Statistik Pelm": two error rows, the second hidden and
+// the longest label, and one counter), as the MRZ and UKN reports read them.
+inline void AddHoursHistoryAndMaker(TFakeReportSource& f) {
+  f.Captions.insert(QStringLiteral("TbShtHistory"), QStringLiteral("Historie"));
+  f.Captions.insert(QStringLiteral("LblStoerung"), QStringLiteral("Störung"));
+  f.Captions.insert(QStringLiteral("lblBetriebsstd"), QStringLiteral("Betriebsstunden"));
+  f.Captions.insert(QStringLiteral("TbShtStatPelm"), QStringLiteral("Statistik Pelm"));
+  f.Captions.insert(QStringLiteral("GrpBxPelmErrors"), QStringLiteral("Fehler"));
+  f.Captions.insert(QStringLiteral("GrpBxPelmCounter"), QStringLiteral("Zähler"));
+  f.Groups.insert(QStringLiteral("EGrpHistHoursAkt"), ReportRows({{"Aktuell:", "1234 h"}}));
+  f.Groups.insert(QStringLiteral("EGrpHistStr"), ReportRows({{"Letzte:", "Fremdlicht"}, {"2:", "--"}}));
+  f.Groups.insert(QStringLiteral("EGrpPelmErrors"),
+                  ReportRows({{"01: Fremdlicht", "3"}, {"99: eine sehr lange Fehlerbezeichnung", "0"}}, 1));
+  f.Groups.insert(QStringLiteral("EGrpPelmCounter"), ReportRows({{"Netz ein", "17"}}));
+  f.Padded.insert(QStringLiteral("EgrpBetriebsstd"), {QStringLiteral("  12"), QStringLiteral("   7")});
+}
+
+// The report lines of what AddHoursHistoryAndMaker sets, at the column width w: an empty line, the history
+// with its heading line and each row's hours after a ";", an empty line, the maker page with its shown rows.
+inline QStringList HoursHistoryAndMakerLines(int w) {
+  const auto l = [](const char* label, int width, const char* value) {
+    return LabelValueLine(QString::fromUtf8(label), width, QString::fromUtf8(value));
+  };
+  return {QString(),
+          QStringLiteral("Historie"),
+          QStringLiteral("Störung\tBetriebsstunden\t") + l("Aktuell:", 15, "1234 h"),
+          l("Letzte:", 15, "Fremdlicht") + QStringLiteral(";  12"),
+          l("2:", 15, "--") + QStringLiteral(";   7"),
+          QString(),
+          QStringLiteral("Statistik Pelm"),
+          QStringLiteral("Fehler"),
+          l("01: Fremdlicht", w, "3"),
+          QStringLiteral("Zähler"),
+          l("Netz ein", w, "17")};
 }

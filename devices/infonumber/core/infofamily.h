@@ -146,6 +146,8 @@ struct TInfoFamily {
     // The family's own report layout from what the window shows (sections: the parameter file's order);
     // none: the VTK 570 / HLD 500 tab's.
     std::function<TReportInput(IReportSource& source, const QList<TSection>& sections)> Collect;
+    // The window saves the report itself as a text file (*.TXT) instead of opening the report dialog.
+    bool TextFile = false;
   } Report;
 
   // ---- a family whose device describes its pages ----

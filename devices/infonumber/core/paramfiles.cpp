@@ -339,7 +339,8 @@ void TParameterFile::AdaptToFileFirmware(int fileFw, int windowFw) const {
 
 int TParameterFile::HwColumnWidth() const {
   int longest = 0;
-  if (auto* boxes = qobject_cast<TCheckGroup*>(m_window.Find(QStringLiteral("ChkGrpMB0003"))))
+  if (auto* boxes = qobject_cast<TCheckGroup*>(m_window.Find(QStringLiteral("ChkGrpMB0003")));
+      boxes && !StyleOf(m_window.Model).HWWidthRowsOnly)
     for (int i = 0; i < boxes->BoxCount(); ++i)
       if (boxes->GetBox(i)) longest = std::max(longest, int(boxes->GetBox(i)->text().length()));
   if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
@@ -354,6 +355,7 @@ QStringList TParameterFile::EpbLines() const {
                     QString()};
   if (auto* boxes = qobject_cast<TCheckGroup*>(m_window.Find(QStringLiteral("ChkGrpMB0003"))))
     for (int i = 0; i < boxes->BoxCount(); ++i) lines << CheckBoxToLine(boxes->GetBox(i), width);
+  if (auto* radio = hwRadio()) lines << RadioGroupToLine(radio, width);
   if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
     for (int i = 0; i < rows->RowCount(); ++i)
       if (rows->IsRowVisible(i)) lines << EditGroupRowToLine(rows, i, width);
@@ -394,6 +396,17 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
       v.Checked = LineValue(line) == QLatin1String("1");
       r.Values << v;
     }
+  if (auto* radio = hwRadio()) {
+    if (!next(&line)) return ended();
+    if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
+    TFileValue v{radio->objectName(), -1, line};
+    const QString item = LineValue(line);
+    for (int i = 0; i < radio->Count() && v.ComboIndex < 0; ++i)
+      if (radio->Items().value(i).compare(item, Qt::CaseInsensitive) == 0) v.ComboIndex = i;
+    if (v.ComboIndex < 0)
+      return fail(at - 1, QStringLiteral("\"%1\" is no item of %2").arg(item, radio->objectName()));
+    r.Values << v;
+  }
   if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
     for (int i = 0; i < rows->RowCount(); ++i) {
       if (!rows->IsRowVisible(i)) continue;
@@ -433,6 +446,13 @@ void TParameterFile::ApplyEpb(const TParamFileRead& read) const {
       EditGroupRowFromLine(rows, v.Row, v.Line);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
       if (combo->isEnabled()) combo->setCurrentIndex(v.ComboIndex);
+    } else if (auto* radio = qobject_cast<RadioGroup*>(w)) {
+      if (radio->isEnabled()) radio->SetItemIndex(v.ComboIndex);
     }
   }
+}
+
+RadioGroup* TParameterFile::hwRadio() const {
+  const QString& name = StyleOf(m_window.Model).HWRadioGroup;
+  return name.isEmpty() ? nullptr : qobject_cast<RadioGroup*>(m_window.Find(name));
 }

@@ -30,6 +30,7 @@
 #include "devices/infonumber/core/sectiondescriptions.h"
 
 class QWidget;
+class RadioGroup;
 
 // A family's parameter file dialect.
 struct TInfoParamFileStyle {
@@ -56,6 +57,11 @@ struct TInfoParamFileStyle {
   bool WholeCaption = false;
   // A hardware file that ends early sets the controls it has lines for (else it is refused).
   bool ShortHWFileLoads = false;
+  // The hardware file's radio group, its line after the boxes' (empty: none); a file naming no item of it
+  // is refused.
+  QString HWRadioGroup;
+  // The hardware file's column width counts the HW rows' labels only, not the boxes' captions.
+  bool HWWidthRowsOnly = false;
 };
 
 // What a file needs of its window.
@@ -125,6 +131,8 @@ class TParameterFile {
 
  private:
   QString headerCheck(const QString& line1, const QString& pageKey) const;
+  // The family's HW-file radio group in the window, or none.
+  RadioGroup* hwRadio() const;
 
   TParamFileWindow m_window;
   // Before the two below: their reads report into it.

@@ -7,6 +7,7 @@
 #include "bus/chipcomservices.h"
 #include "core/accesskeys.h"
 #include "core/blockconfirm.h"
+#include "core/func.h"
 #include "core/langtexts.h"
 #include "core/messages.h"
 #include "core/windowhandles.h"
@@ -19,6 +20,8 @@ const QString Unknown = QStringLiteral("Service unknown!");
 const QString OnFailed = QStringLiteral("Prog-Mode ON failed! Please retry.");
 const QString OffError = QStringLiteral("Programming-Mode OFF Error!");
 const QString OutOfLimits = QStringLiteral(" Value out of limits!");
+const QString Level100Failed = QStringLiteral("Accesslevel 100 failed");
+constexpr quint8 ProductionLevel = 100;
 
 constexpr quint16 TestModeNumber = 4021;
 constexpr quint16 TestModeKind = 4022;
@@ -140,6 +143,8 @@ QByteArray TServiceCommands::Telegram(TServiceButton button, quint16 a, quint16 
     case TServiceButton::WarmStart:
     case TServiceButton::HWReset:
       return CComK8(row->Type, row->Code, QByteArray(4, '\0'));
+    case TServiceButton::AccessLevel100:
+      return CComRequestAccess(ProductionLevel, 0);
   }
   return {};
 }
@@ -219,9 +224,36 @@ bool TServiceCommands::begin(TServiceButton button) {
   return true;
 }
 
+bool TServiceCommands::sendRaw(const QByteArray& telegram, qint32 kind, int delayMs,
+                               std::function<void(const QByteArray&)> onReply) {
+  const bool queued = m_chain->Send(telegram, kind, delayMs, [onReply](const QByteArray&, const QByteArray& reply) {
+    if (onReply) onReply(reply);
+  });
+  if (queued) emit Sent(telegram, delayMs);
+  return queued;
+}
+
+bool TServiceCommands::ProductionAccess(bool respond) {
+  if (!begin(TServiceButton::AccessLevel100)) return false;
+  if (respond) m_failText = Level100Failed;
+  const bool sent = sendRaw(CComRequestAccess(ProductionLevel, 0), ReplyKindAck, SendDelayMs,
+                            [this, respond](const QByteArray& reply) {
+    if (!respond) return;
+    const TCComParsed<quint16> challenge = ParseChallengeReply(reply);
+    if (!challenge.Ok()) return m_chain->Fail(Level100Failed);
+    const quint16 answer = AccessResponse(challenge.Value, ProductionLevel);
+    if (!sendRaw(CComAccessResponse(answer), ReplyKindAck, ResponseDelayMs, [this](const QByteArray& ack) {
+          if (!ack.contains(char(CCOM_ACK))) m_chain->Fail(Level100Failed);
+        }))
+      m_chain->Fail(TransferErrorText());
+  });
+  if (!sent) end(false);
+  return sent;
+}
+
 bool TServiceCommands::send(const QByteArray& telegram, qint32 kind, int delayMs,
                             std::function<void(const QByteArray&)> onReply) {
-  return m_chain->Send(telegram, kind, delayMs, [this, kind, onReply](const QByteArray& request, const QByteArray& reply) {
+  const bool queued = m_chain->Send(telegram, kind, delayMs, [this, kind, onReply](const QByteArray& request, const QByteArray& reply) {
     // Every reply is looked at: an acknowledged step that was not acknowledged is refused.
     if (kind == ReplyKindAck && !IsCComAck(reply)) {
       if (accessRoad(request)) {
@@ -233,6 +265,8 @@ bool TServiceCommands::send(const QByteArray& telegram, qint32 kind, int delayMs
     }
     if (onReply) onReply(reply);
   });
+  if (queued) emit Sent(telegram, delayMs);
+  return queued;
 }
 
 bool TServiceCommands::k8(TServiceButton button, QByteArray telegram) {

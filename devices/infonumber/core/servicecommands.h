@@ -57,6 +57,8 @@ enum class TServiceButton {
   HWReset, SetOutputGroups,
   // The flame relay held on ignition (the data's first byte 1) or released (0).
   SetIgnition,
+  // The request of access level 100 (PIN 0); in the production sequence its challenge is answered.
+  AccessLevel100,
 };
 
 // What follows a button's reply.
@@ -98,6 +100,8 @@ class TServiceCommands : public QObject {
   // Delays (ms); tests may shorten them.
   static inline int SendDelayMs = 100;
   static inline int WarmStartDelayMs = 700;
+  // The answer to a level-100 challenge, this long after the challenge came.
+  static inline int ResponseDelayMs = 2;
 
   // owner: the window the chain works for (its core); message: the window's message box.
   TServiceCommands(QObject* owner, std::function<void(const QString&)> message, QObject* parent = nullptr);
@@ -126,6 +130,12 @@ class TServiceCommands : public QObject {
   // One 16-bit mask in the data's first two bytes (high first) and nothing else, a mask of 0 included.
   bool SetOutputMask(quint16 mask);
   bool SetIgnition(bool on);
+  // The level-100 request [06][12][64][00][00][00], acknowledged alone or answered with a challenge.
+  // respond false: the answer is not used. respond true: the challenge (data bytes 1 and 2) is answered by
+  // AccessResponse at level 100, ResponseDelayMs later; the command succeeds when the device acknowledges that
+  // answer. A refusal, an answer without a challenge or an answer not acknowledged ends it with
+  // "Accesslevel 100 failed"; no answer is ever computed from bytes the device did not send.
+  bool ProductionAccess(bool respond);
   // The three-mask form: [08][8A][80][01][a][b][type][c] (all zero: the reset).
   bool SetOutputs(quint8 a, quint8 b, quint8 c, quint8 type);
   // The block-CRC pass over every block (copy: chkBxCopy2KLS), or over block 1 only.
@@ -155,6 +165,8 @@ class TServiceCommands : public QObject {
   void ProgModeShown(bool on);   // ChkBxProgModeON
   void BusyChanged(bool busy);   // the group is disabled while busy
   void Finished(TServiceButton button, bool ok);
+  // A telegram handed to the protocol, due delayMs later (secrets included: never to be logged).
+  void Sent(const QByteArray& telegram, int delayMs);
 
  private:
   bool k8(TServiceButton button, QByteArray data);
@@ -167,6 +179,9 @@ class TServiceCommands : public QObject {
   void serviceRefused(const QByteArray& reply);
   bool send(const QByteArray& telegram, qint32 kind, int delayMs,
             std::function<void(const QByteArray&)> onReply);
+  // A step whose every reply goes to onReply (refusals end the chain as failures).
+  bool sendRaw(const QByteArray& telegram, qint32 kind, int delayMs,
+               std::function<void(const QByteArray&)> onReply);
   void onEnded(const TCComChainResult& result);
   void end(bool ok, const QString& text = {});
 

@@ -106,9 +106,28 @@ void BindThreeMaskOutputs(const TControlSet& controls, TServiceCommands& command
     });
 }
 
+struct TOutputBox {
+  const char* Text;
+  int Bit;
+};
+constexpr TOutputBox kValveIgnitionOutputs[] = {
+    {"V2", 0}, {"V1", 1}, {"SK-Rel", 2}, {"Störung", 3}, {"Zündung", 8}};
+
 }  // namespace
 
 QStringList ServiceOutputTexts(TInfoModel model) { return InfoFamily(model).ServiceOutputs; }
+
+QStringList ValveIgnitionOutputs() {
+  QStringList out;
+  for (const TOutputBox& box : kValveIgnitionOutputs) out << QString::fromUtf8(box.Text);
+  return out;
+}
+
+QList<int> ValveIgnitionOutputBits() {
+  QList<int> out;
+  for (const TOutputBox& box : kValveIgnitionOutputs) out << box.Bit;
+  return out;
+}
 
 void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TServiceCommands& commands) {
   for (const TCaption& c : kCaptions) {

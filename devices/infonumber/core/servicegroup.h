@@ -16,4 +16,10 @@ class TServiceCommands;
 // The texts of the output boxes, bit 0 first, per model.
 QStringList ServiceOutputTexts(TInfoModel model);
 
+// The outputs word of the units with two gas valves, a safety relay and an ignition (the UKN 2xx and the
+// JNP 121): the boxes' texts, box by box, and the bit of the word each box sets ("V2", "V1", "SK-Rel" and
+// "Störung" bits 0 to 3, "Zündung" bit 8).
+QStringList ValveIgnitionOutputs();
+QList<int> ValveIgnitionOutputBits();
+
 void BindServiceGroup(const TControlSet& controls, TInfoModel model, int gen, TServiceCommands& commands);

@@ -16,6 +16,7 @@
 #include "core/widgets/radiogroup.h"
 #include "core/widgets/led.h"
 #include "core/widgets/ledgroup.h"
+#include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/infolang.h"
 #include "devices/infonumber/core/infonumberform.h"
 #include "shell/windowcontext.h"
@@ -58,7 +59,12 @@ void TStatisticsPage::SetReportReady(bool ready) {
   m_form.EnableControl(QStringLiteral("BtnProtocolSave"), ready);
 }
 
-void TStatisticsPage::BtnProtocolSaveClick() { m_report->BtnProtocolSaveClick(m_reports, &m_form); }
+void TStatisticsPage::BtnProtocolSaveClick() {
+  if (InfoFamily(m_form.Model()).Report.TextFile)
+    m_report->SaveTextFile();
+  else
+    m_report->BtnProtocolSaveClick(m_reports, &m_form);
+}
 
 // ---- IDiagnosisView -------------------------------------------------------------------------------
 

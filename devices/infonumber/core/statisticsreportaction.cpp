@@ -3,6 +3,12 @@
 
 #include <utility>
 
+#include "core/langtexts.h"
+#include "core/paramlines.h"
+#include "core/prompt.h"
+#include "core/savefile.h"
+#include "core/textcodec.h"
+#include "core/textfile.h"
 #include "shell/windowcontext.h"
 
 TStatisticsReportAction::TStatisticsReportAction(IReportSource* source, QList<TSection> sections)
@@ -62,4 +68,37 @@ bool TStatisticsReportAction::BtnProtocolSaveClick(IReportRoad& road, QWidget* w
   road.Lines() = Body(&width);
   road.SaveReport(window, width);
   return true;
+}
+
+bool TStatisticsReportAction::SaveTextFile() const {
+  if (!m_ready) return false;
+  QString name;
+  if (!ExecuteSaveDialog(LangText(QStringLiteral("strcParamDateiSpeichern"), QStringLiteral("Save parameter file")),
+                         QStringLiteral("Protokoll (*.TXT)|*.TXT"), QStringLiteral("*.TXT"), name))
+    return false;
+  const QStringList lines = Body();
+  QString why;
+  if (!SaveFileWhole(name, EncodeWindows1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")), &why)) {
+    ShowError(SaveErrorText(name, why));
+    return false;
+  }
+  return true;
+}
+
+void AddHoursHistory(IReportSource& s, TReportInput& in) {
+  in.HistoryCaption = s.Caption(QStringLiteral("TbShtHistory"));
+  const QList<TReportRow> now = s.GroupRows(QStringLiteral("EGrpHistHoursAkt"));
+  in.HistoryHeader = s.Caption(QStringLiteral("LblStoerung")) + QLatin1Char('\t') +
+                     s.Caption(QStringLiteral("lblBetriebsstd")) + QLatin1Char('\t') +
+                     (now.isEmpty() ? QString() : LabelValueLine(now[0].Label, ReportHistoryWidth, now[0].Value));
+  in.History = s.GroupRows(QStringLiteral("EGrpHistStr"));
+  in.HistoryHours = s.PaddedEditTexts(QStringLiteral("EgrpBetriebsstd"));
+  in.HistoryHoursSeparator = QStringLiteral(";");
+}
+
+TReportPage ReportStatisticsPage(IReportSource& s, const QString& page, const QString& errorsBox,
+                                 const QString& errors, const QString& counterBox, const QString& counter) {
+  QList<TReportRow> shown = s.GroupRows(errors);
+  shown.removeIf([](const TReportRow& r) { return !r.Visible; });
+  return {s.Caption(page), {{s.Caption(errorsBox), shown}, {s.Caption(counterBox), s.GroupRows(counter)}}};
 }

@@ -54,6 +54,15 @@ class IReportSource {
   virtual QList<std::optional<TDiagnosisEntry>> DiagnosisRecords() const = 0;
 };
 
+// The fault history as the coordinators and flame units report it: its caption, a heading line with the
+// fault and hours captions (LblStoerung, lblBetriebsstd) and the current hours (EGrpHistHoursAkt), then each
+// row of EGrpHistStr at the history width with its hours (EgrpBetriebsstd) after a ";".
+void AddHoursHistory(IReportSource& source, TReportInput& in);
+// A statistics page after the history: its shown error rows and all its counters, each under its group's
+// caption.
+TReportPage ReportStatisticsPage(IReportSource& source, const QString& page, const QString& errorsBox,
+                                 const QString& errors, const QString& counterBox, const QString& counter);
+
 class TStatisticsReportAction {
  public:
   // sections: the model's section descriptions (the parameter file's order).
@@ -71,6 +80,10 @@ class TStatisticsReportAction {
   // The button: the body into the road's list, then the road's dialog (it
   // returns when the dialog has closed). Nothing while the report is not ready.
   bool BtnProtocolSaveClick(IReportRoad& road, QWidget* window) const;
+  // A family that saves its report itself: the save dialog (strcParamDateiSpeichern, "Protokoll (*.TXT)"),
+  // then the body written whole with CR LF over the chosen file, an existing one replaced without a question;
+  // a failed write says why and leaves the old file as it was. Nothing while the report is not ready.
+  bool SaveTextFile() const;
 
  private:
   IReportSource* m_source;

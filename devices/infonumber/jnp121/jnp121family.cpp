@@ -3,9 +3,11 @@
 #include <QComboBox>
 
 #include "devices/infonumber/core/familyfailures.h"
+#include "devices/infonumber/core/furtherfamily.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/noparamrules.h"
+#include "devices/infonumber/core/servicegroup.h"
 #include "devices/infonumber/jnp121/jnp121firmware.h"
 #include "devices/infonumber/jnp121/jnp121process.h"
 #include "devices/infonumber/jnp121/jnp121service.h"
@@ -13,30 +15,24 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The window's buffers: process, service, expert, safety, HW, variant, statistics, history, JNP history and
-// extra data.
-const char* const kRoles[] = {inforole::Process,    inforole::Access,      jnp121::ExpertRole,
-                              jnp121::SafetyRole,   inforole::HW,          inforole::Identity,
-                              inforole::MakerStat,  inforole::History,     jnp121::JnpHistoryRole,
-                              jnp121::ExtraDataRole};
-
-}  // namespace
-
 QString jnp121::SafetyTimeoutText(bool german) {
   return german ? u"10 min Timeout für FS-Parameteränderung abgelaufen?"_s
                 : u"10 min Timeout for FS-Parameter changes failed?"_s;
 }
 
 TInfoWindowConfig JnpWindowConfig() {
-  TInfoWindowConfig c;
-  for (const char* name : kRoles) {
-    TInfoRoleSpec role{QString::fromLatin1(name), {}, ReplyKindData};
-    if (role.Name == QLatin1String(inforole::Process)) role.Telegram = QByteArray::fromHex("04410101");
-    if (role.Name == QLatin1String(inforole::Identity)) role.Telegram = QByteArray::fromHex(jnp121::VariantRequest);
-    c.Roles.append(role);
-  }
+  // The window's buffers: process, service, expert, safety, HW, variant, statistics, history, JNP history and
+  // extra data.
+  TInfoWindowConfig c = FurtherFamilyConfig({{inforole::Process, "04410101"},
+                                             {inforole::Access},
+                                             {jnp121::ExpertRole},
+                                             {jnp121::SafetyRole},
+                                             {inforole::HW},
+                                             {inforole::Identity, jnp121::VariantRequest},
+                                             {inforole::MakerStat},
+                                             {inforole::History},
+                                             {jnp121::JnpHistoryRole},
+                                             {jnp121::ExtraDataRole}});
   // The jobs, each on its own buffer: the parameter pages' reads and writes, the HW page, the statistics and
   // histories (read and cleared) and the extra data (read).
   const auto job = [&](int number, const char* role, int list, int level, const char* read, const char* write,
@@ -73,24 +69,13 @@ TInfoWindowConfig JnpWindowConfig() {
                    infojob::History,  jnp121::JnpHistoryJob};
   c.IdsPerRead = 2;
   c.IdsPerWrite = 2;
-  c.ListReadDelayMs = 10;
 
-  const int process = c.RoleIndex(QLatin1String(inforole::Process));
-  const int variant = c.RoleIndex(QLatin1String(inforole::Identity));
-  c.Poll.ProcessRole = process;
-  c.Poll.RequeueMs = 50;
-  c.Poll.WatchdogMs = 1000;
-  c.Poll.FailureRestartMs = 200;
   // A reply of 17 bytes or fewer is not shown; the poll goes on.
   c.Poll.MinLength = 18;
   c.Poll.ShortRepliesKeepPolling = true;
-  c.Poll.WatchdogRestarts = false;
   // The write's variant step: 3167 alone, never compared (the user may change the variant).
-  c.Gate.Role = variant;
   c.Gate.Steps = {{JnpVariantNumber}};
   c.Gate.WideNumbers = {JnpVariantNumber};
-  c.Gate.StepDelayMs = 100;
-  c.Gate.JobDelayMs = 100;
 
   // A silent or refused variant step ends every job that waits for it; refused HW, statistics and history
   // reads and clears wait for access (a grant repeats them); another protocol is two boxes, the second asking
@@ -132,7 +117,7 @@ TWriteSequenceSpec JnpWriteSequenceSpec() {
 }
 
 bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
-  TInfoFamily f;
+  TInfoFamily f = FurtherFamilyEntry();
   f.Model = TInfoModel::JNP121;
   f.Name = u"JNP 121"_s;
   f.FormName = u"frmJNP121"_s;
@@ -145,19 +130,11 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
   f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* {
     return new TfrmJNP121(context);
   };
-  // The window identifies its variant itself and builds its caption from it: the family's variant keeps the
-  // caption and compares nothing.
-  f.Variant = [](const std::function<double(int)>&, const QString&) { return TInfoVariant{}; };
-  f.OfflineAsksHardware = false;
-  f.SimulatedHardware = [](const QString&) { return QList<std::pair<int, int>>{}; };
-  f.SimulatedIdent = [](int) { return u"Sim"_s; };
   f.PageControl = u"PgeCtrlZIR"_s;
-  // The HW file's heading holds the HW tab's caption and the window caption as it stands.
-  f.ParamFile.WholeCaption = true;
   f.ServiceGroupCaption = u"Kxx"_s;
   f.ServiceRows = JnpServiceRows();
-  f.ServiceOutputs = JnpServiceOutputs();
-  f.ServiceOutputBits = JnpServiceOutputBits();
+  f.ServiceOutputs = ValveIgnitionOutputs();
+  f.ServiceOutputBits = ValveIgnitionOutputBits();
   f.PageReads = {{},
                  {u"BtnParaRead"_s},
                  {u"BtnFSRead"_s},
@@ -169,10 +146,6 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
   f.OwnOpeningReads = true;
   // The report needs the expert, safety and fault-history pages read.
   f.ReportReadTo = 3;
-  f.ModuleLists = false;
-  f.WarningBlockFrom = 100;
-  f.ListWrites.FocusOutOfLimits = true;
-  f.ListWrites.AskWhenUnchanged = true;
   f.RuleFlags = JnpRuleFlags;
   f.JapaneseShowsEnglish = true;
   f.ListReadStartMs = 300;

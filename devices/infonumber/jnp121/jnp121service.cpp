@@ -31,10 +31,3 @@ constexpr TServiceCommandRow kRows[] = {
 }  // namespace
 
 std::span<const TServiceCommandRow> JnpServiceRows() { return kRows; }
-
-QStringList JnpServiceOutputs() {
-  return {QStringLiteral("V2"), QStringLiteral("V1"), QStringLiteral("SK-Rel"), QStringLiteral("Störung"),
-          QStringLiteral("Zündung")};
-}
-
-QList<int> JnpServiceOutputBits() { return {0, 1, 2, 3, 8}; }

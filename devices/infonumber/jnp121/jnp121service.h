@@ -15,6 +15,3 @@ inline constexpr quint16 InitHWCell = 3175;
 }  // namespace jnp121
 
 std::span<const TServiceCommandRow> JnpServiceRows();
-// The output boxes (ChkGrpOutputs) and the bit of the mask each sets.
-QStringList JnpServiceOutputs();
-QList<int> JnpServiceOutputBits();

@@ -5,6 +5,7 @@
 #include "bus/chipcomservices.h"
 #include "core/chipcomcodes.h"
 #include "devices/infonumber/core/familyfailures.h"
+#include "devices/infonumber/core/furtherfamily.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/infolisttables.h"
@@ -20,62 +21,31 @@
 
 using namespace Qt::StringLiterals;
 
-namespace {
-
-// The buffers of the window, one per kind of job.
-const char* const kRoles[] = {inforole::Process,  inforole::Access,    inforole::Parameter,
-                              inforole::HW,       "calibration",       inforole::Identity,
-                              "statistics",       inforole::MakerStat, inforole::OperatorStat,
-                              inforole::History};
-
-}  // namespace
-
 TInfoWindowConfig MrqWindowConfig() {
-  TInfoWindowConfig c;
-  for (const char* name : kRoles) {
-    TInfoRoleSpec role{QString::fromLatin1(name), {}, ReplyKindData};
-    if (role.Name == QLatin1String(inforole::Process)) role.Telegram = QByteArray::fromHex("04400100");
-    c.Roles.append(role);
-  }
-  const auto job = [&c](int number, const char* role, TInfoList list, int level, const char* read,
-                        const char* write, const char* clear, bool gated) {
-    TInfoJobSpec s;
-    s.Job = number;
-    s.Role = c.RoleIndex(QLatin1String(role));
-    s.List = int(list);
-    s.RequiredLevel = level;
-    s.ReadEntry = QString::fromLatin1(read);
-    s.WriteEntry = QString::fromLatin1(write);
-    s.ClearEntry = QString::fromLatin1(clear);
-    s.WriteDelayMs = 10;
-    s.Gated = gated;
-    c.Jobs.append(s);
-  };
-  job(infojob::Parameters, inforole::Parameter, TInfoList::Parameter, 10, "BtnParasRead", "BtnParasWrite", "", true);
-  job(infojob::HW, inforole::HW, TInfoList::HW, 40, "BtnHWRead", "BtnHWWrite", "", true);
-  AddMrqStatisticsJobs(c);
+  // The buffers of the window, one per kind of job.
+  TInfoWindowConfig c = FurtherFamilyConfig({{inforole::Process, "04400100"},
+                                             {inforole::Access},
+                                             {inforole::Parameter},
+                                             {inforole::HW},
+                                             {"calibration"},
+                                             {inforole::Identity},
+                                             {"statistics"},
+                                             {inforole::MakerStat},
+                                             {inforole::OperatorStat},
+                                             {inforole::History}});
+  AddFurtherJob(c, infojob::Parameters, inforole::Parameter, int(TInfoList::Parameter), 10, u"BtnParasRead"_s,
+                u"BtnParasWrite"_s, QString(), true);
+  AddFurtherJob(c, infojob::HW, inforole::HW, int(TInfoList::HW), 40, u"BtnHWRead"_s, u"BtnHWWrite"_s, QString(),
+                true);
+  AddStatisticsJobs(c, MrqStatisticsStyle(), "statistics");
   // A grant resumes the parameter write, the HW job, the maker statistics, the operator statistics and the
   // history, in that order.
   c.ResumeOrder = {infojob::Parameters, infojob::HW, infojob::MakerStatistics, infojob::OperatorStatistics,
                    infojob::History};
-  c.IdsPerRead = 15;
-  c.IdsPerWrite = 7;
-  c.ListReadDelayMs = 10;
-
-  const int process = c.RoleIndex(QLatin1String(inforole::Process));
-  const int identity = c.RoleIndex(QLatin1String(inforole::Identity));
-  c.Poll.ProcessRole = process;
-  c.Poll.RequeueMs = 50;
-  c.Poll.WatchdogMs = 1000;
-  c.Poll.FailureRestartMs = 200;
   c.Poll.MinLength = 14;
-  c.Poll.WatchdogRestarts = false;
   // The variant check: the seven variant numbers in one telegram, compared as the device sends them.
-  c.Gate.Role = identity;
   c.Gate.Steps = {mrq::VariantNumbers};
   c.Gate.WideNumbers = mrq::VariantNumbers;
-  c.Gate.StepDelayMs = 100;
-  c.Gate.JobDelayMs = 100;
 
   // A read refused for access waits where the device's answer asks for it (HW, maker and operator
   // statistics, history); a grant repeats that read. Every other failure of a job ends it with the message,
@@ -106,7 +76,7 @@ TInfoVariant MrqVariant(const std::function<double(int)>& value, const QString& 
 }
 
 bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
-  TInfoFamily f;
+  TInfoFamily f = FurtherFamilyEntry();
   f.Model = TInfoModel::MRQ700;
   f.Name = u"MRQ 7xx"_s;
   f.FormName = u"frmVTK_MRQ700"_s;
@@ -123,8 +93,7 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   };
   f.Variant = MrqVariant;
   // Offline the HW list holds an MRQ 780 (an MRQ 760 when the offline entry's name says so) with air valve and
-  // high temperature; nothing is asked.
-  f.OfflineAsksHardware = false;
+  // high temperature.
   f.SimulatedHardware = [](const QString& text) -> QList<std::pair<int, int>> {
     return {{3162, 1}, {3163, 0}, {3164, 0}, {3165, 1}, {3166, 0},
             {3167, text.contains(QLatin1String("760")) ? 60 : 80}, {3176, 0}};
@@ -141,7 +110,6 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.ReadAgainFrom = 2;
   f.ReadAgainTo = 5;
   f.OpeningHWReadMs = 2;
-  f.ModuleLists = false;
   f.Statistics = MrqStatisticsStyle();
   f.Report.Collect = MrqReportInput;
   // HW files are read in the window's language; files name the window's variant; an older, shorter HW file sets
@@ -154,8 +122,8 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.ParamFile.LanguageFromHeading = true;
   f.ParamFile.CaptionIsModel = true;
   f.ParamFile.ShortHWFileLoads = true;
-  f.ListWrites.FocusOutOfLimits = true;
-  f.ListWrites.AskWhenUnchanged = true;
+  // The heading's caption is compared without its firmware.
+  f.ParamFile.WholeCaption = false;
   f.ListWrites.SkipUnselectedCombos = true;
   // P36's combo shows "0" for a run-on time it has no item for; the time read stays until an item is chosen.
   f.Parameters.KeptShowsReadOther = true;
@@ -169,7 +137,5 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.ProcessView = MrqProcessDisplay;
   f.ProcessBlank = MrqProcessBlank;
   f.ProcessCodeTexts = MrqProcessCodeTexts;
-  // No warning block, no bus-module page.
-  f.WarningBlockFrom = 100;
   return table.Add(std::move(f), errors);
 }

@@ -45,23 +45,3 @@ TInfoStatisticsStyle MrqStatisticsStyle() {
   s.DisablesMakerClear = true;
   return s;
 }
-
-void AddMrqStatisticsJobs(TInfoWindowConfig& c) {
-  for (const TStatPageSpec& page : MrqStatisticsStyle().Pages) {
-    TInfoJobSpec s;
-    s.Job = page.Job;
-    s.List = int(page.List);
-    s.ReadEntry = page.Read;
-    s.ClearEntry = page.ClearButton;
-    s.WriteDelayMs = 10;
-    c.Jobs.append(s);
-  }
-  const auto role = [&c](int job, const char* name) {
-    for (TInfoJobSpec& s : c.Jobs)
-      if (s.Job == job) s.Role = c.RoleIndex(QLatin1String(name));
-  };
-  role(infojob::OperatorStatistics, inforole::OperatorStat);
-  role(infojob::MakerStatistics, inforole::MakerStat);
-  role(infojob::History, inforole::History);
-  role(infojob::PowerModCounter, "statistics");
-}

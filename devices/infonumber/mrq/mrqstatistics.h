@@ -10,5 +10,3 @@
 // statistics in the fourth place), the reset form and the maker read's reset
 // button.
 TInfoStatisticsStyle MrqStatisticsStyle();
-// The four list jobs and their buffers' rows of the window's config.
-void AddMrqStatisticsJobs(TInfoWindowConfig& config);

@@ -4,6 +4,7 @@
 
 #include "core/chipcomcodes.h"
 #include "devices/infonumber/core/familyfailures.h"
+#include "devices/infonumber/core/furtherfamily.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/inforoles.h"
@@ -62,76 +63,38 @@ TMrzModel MrzModelOf(const QString& caption, const QString& ident) {
 }
 
 TInfoWindowConfig MrzWindowConfig() {
-  TInfoWindowConfig c;
-  const auto add = [&c](const char* name, const char* telegram) {
-    c.Roles.append({QString::fromLatin1(name), QByteArray::fromHex(telegram), ReplyKindData});
-  };
-  add(inforole::Process, "04410201");  // K1_1, device code 2, layout 1
-  add(mrz::ShutOffRole, "04510FBE");   // 4030
-  add(inforole::Access, "");           // programming mode, the Kxx group, the block CRCs
-  add(inforole::Identity, "");         // the variant check: 3167
-  add(inforole::HW, "");
-  add(inforole::MakerStat, "");
-  add(inforole::OperatorStat, "");
-  add(inforole::History, "");
-  add(inforole::Manual, "");
-  add(inforole::Parameter, "");  // the manual-mode parameters
-  add(mrz::ManualStateRole, "06520ED40ED5");  // 3796, 3797
-
+  TInfoWindowConfig c = FurtherFamilyConfig({
+      {inforole::Process, "04410201"},  // K1_1, device code 2, layout 1
+      {mrz::ShutOffRole, "04510FBE"},   // 4030
+      {inforole::Access},               // programming mode, the Kxx group, the block CRCs
+      {inforole::Identity},             // the variant check: 3167
+      {inforole::HW},
+      {inforole::MakerStat},
+      {inforole::OperatorStat},
+      {inforole::History},
+      {inforole::Manual},
+      {inforole::Parameter},                     // the manual-mode parameters
+      {mrz::ManualStateRole, "06520ED40ED5"},  // 3796, 3797
+  });
   // The gated list jobs: the variant check goes first.
-  const auto gated = [&c](int job, const char* role, TInfoList list, int level, const QString& read,
-                          const QString& write) {
-    TInfoJobSpec s;
-    s.Job = job;
-    s.Role = c.RoleIndex(QLatin1String(role));
-    s.List = int(list);
-    s.RequiredLevel = level;
-    s.ReadEntry = read;
-    s.WriteEntry = write;
-    s.Gated = true;
-    c.Jobs.append(s);
-  };
-  gated(infojob::HW, inforole::HW, TInfoList::HW, 40, u"BtnHWRead"_s, u"BtnHWWrite"_s);
+  AddFurtherJob(c, infojob::HW, inforole::HW, int(TInfoList::HW), 40, u"BtnHWRead"_s, u"BtnHWWrite"_s, QString(),
+                true);
   // The manual-mode parameters (P43, P34), from firmware 1 on.
-  gated(infojob::Parameters, inforole::Parameter, TInfoList::Parameter, 10, u"BtnReadHBParas"_s,
-        u"BtnWriteHBParas"_s);
-  for (const TStatPageSpec& page : MrzStatisticsStyle().Pages) {
-    if (page.Job < 0) continue;
-    TInfoJobSpec s;
-    s.Job = page.Job;
-    s.List = int(page.List);
-    s.ReadEntry = page.Read;
-    s.ClearEntry = page.ClearButton;
-    s.Role = c.RoleIndex(QLatin1String(page.Job == infojob::MakerStatistics      ? inforole::MakerStat
-                                       : page.Job == infojob::OperatorStatistics ? inforole::OperatorStat
-                                                                                 : inforole::History));
-    c.Jobs.append(s);
-  }
+  AddFurtherJob(c, infojob::Parameters, inforole::Parameter, int(TInfoList::Parameter), 10, u"BtnReadHBParas"_s,
+                u"BtnWriteHBParas"_s, QString(), true);
+  AddStatisticsJobs(c, MrzStatisticsStyle());
   // A grant resumes the manual-mode parameters, the operator statistics, the history, the maker statistics and
   // the HW job, in that order, each with its own action.
   c.ResumeOrder = {infojob::Parameters, infojob::OperatorStatistics, infojob::History, infojob::MakerStatistics,
                    infojob::HW};
   // Any protocol at all: a closed one refuses the buffer, and a refused start ends the job.
   c.ProtocolTest = TInfoProtocolTest::None;
-  c.IdsPerRead = 15;
-  c.IdsPerWrite = 7;
-  c.ListReadDelayMs = 10;
-
-  const int process = c.RoleIndex(QLatin1String(inforole::Process));
-  const int identity = c.RoleIndex(QLatin1String(inforole::Identity));
-  c.Poll.ProcessRole = process;
-  c.Poll.RequeueMs = 50;
   c.Poll.WatchdogMs = 2000;
-  c.Poll.FailureRestartMs = 200;
   c.Poll.MinLength = 21;
-  c.Poll.WatchdogRestarts = false;
   // A short, refused or damaged image is not shown; it is asked for again 50 ms later.
   c.Poll.Accept = MrzImageUsable;
   c.Poll.RejectedRequeueMs = 50;
-  c.Gate.Role = identity;
   c.Gate.Steps = {{mrz::VariantNumber}};
-  c.Gate.StepDelayMs = 100;
-  c.Gate.JobDelayMs = 100;
   // Another device's type leaves the job blocked until access is refused or the window opens again after the
   // scan the message asks for.
   c.Gate.BlocksOnMismatch = true;
@@ -157,7 +120,7 @@ TWriteSequenceSpec MrzWriteSequenceSpec() {
 }
 
 bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {
-  TInfoFamily f;
+  TInfoFamily f = FurtherFamilyEntry();
   f.Model = TInfoModel::MRZ;
   f.Name = u"MRZ 700/710"_s;
   f.FormName = u"frmMRZ"_s;
@@ -169,13 +132,10 @@ bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {
   };
   f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* { return new TfrmMRZ(context); };
   // The caption names the model; the HW list names no variant.
-  f.Variant = [](const std::function<double(int)>&, const QString&) { return TInfoVariant{}; };
   f.CaptionIdentity = [](const QString& caption) { return MrzModelOf(caption, QString()).ExpectedVariant; };
-  f.OfflineAsksHardware = false;
   f.SimulatedHardware = [](const QString& text) -> QList<std::pair<int, int>> {
     return {{mrz::VariantNumber, text.contains(QLatin1String("710")) ? 10 : 0}};
   };
-  f.SimulatedIdent = [](int) { return u"Sim"_s; };
   f.PageControl = u"PgeCtrlVTK"_s;
   f.PageReads = {{},
                  {u"BtnReadHBParas"_s},
@@ -188,13 +148,8 @@ bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {
   f.ReportReadTo = 4;
   f.Report.Collect = MrzReportInput;
   f.OpeningHWReadMs = 2;
-  f.ModuleLists = false;
   f.Statistics = MrzStatisticsStyle();
-  // The HW file names the whole caption, firmware included.
   f.ParamFile.WindowLanguageOnly = true;
-  f.ParamFile.WholeCaption = true;
-  f.ListWrites.FocusOutOfLimits = true;
-  f.ListWrites.AskWhenUnchanged = true;
   // P43's combo shows no item for a value it has none for; the value read stays until an item is chosen.
   f.Parameters.KeptShowsReadOther = true;
   f.ServiceRows = MrzServiceRows();
@@ -203,7 +158,5 @@ bool AddMrzFamily(TInfoFamilies& table, QStringList* errors) {
   f.ProcessView = MrzProcessDisplay;
   f.ProcessBlank = MrzProcessBlank;
   f.ProcessCodeTexts = MrzProcessCodeTexts;
-  // No warning block, no bus-module page.
-  f.WarningBlockFrom = 100;
   return table.Add(std::move(f), errors);
 }

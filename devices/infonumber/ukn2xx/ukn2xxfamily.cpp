@@ -4,11 +4,14 @@
 
 #include "core/chipcomcodes.h"
 #include "devices/infonumber/core/familyfailures.h"
+#include "devices/infonumber/core/furtherfamily.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/noparamrules.h"
+#include "devices/infonumber/core/servicegroup.h"
 #include "devices/infonumber/ukn2xx/ukn2xxprocess.h"
+#include "devices/infonumber/ukn2xx/ukn2xxreport.h"
 #include "devices/infonumber/ukn2xx/ukn2xxservice.h"
 #include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
 
@@ -49,60 +52,27 @@ QPair<QString, QString> UknPhasePreset(int item) {
 }
 
 TInfoWindowConfig UknWindowConfig() {
-  TInfoWindowConfig c;
-  const auto add = [&c](const char* name, const char* telegram) {
-    c.Roles.append({QString::fromLatin1(name), QByteArray::fromHex(telegram), ReplyKindData});
-  };
-  add(inforole::Process, "04410101");  // K1_1, device code 1, layout 1
-  add(inforole::Access, "");           // programming mode, the Kxx group, the block CRC
-  add(inforole::Identity, "");         // the variant check: 3167
-  add(inforole::HW, "");
-  add(inforole::MakerStat, "");
-  add(inforole::History, "");
-  add(ukn::CalibrationRole, "06520C690C6A");  // 3177, 3178
-
-  TInfoJobSpec hw;
-  hw.Job = infojob::HW;
-  hw.Role = c.RoleIndex(QLatin1String(inforole::HW));
-  hw.List = int(TInfoList::HW);
-  hw.RequiredLevel = 40;
-  hw.ReadEntry = u"BtnHWRead"_s;
-  hw.WriteEntry = u"BtnHWWrite"_s;
-  hw.Gated = true;
-  c.Jobs.append(hw);
-  for (const TStatPageSpec& page : UknStatisticsStyle().Pages) {
-    if (page.Job < 0) continue;
-    TInfoJobSpec s;
-    s.Job = page.Job;
-    s.List = int(page.List);
-    s.ReadEntry = page.Read;
-    s.ClearEntry = page.ClearButton;
-    s.Role = c.RoleIndex(QLatin1String(page.Job == infojob::MakerStatistics ? inforole::MakerStat : inforole::History));
-    c.Jobs.append(s);
-  }
+  TInfoWindowConfig c = FurtherFamilyConfig({
+      {inforole::Process, "04410101"},  // K1_1, device code 1, layout 1
+      {inforole::Access},               // programming mode, the Kxx group, the block CRC
+      {inforole::Identity},             // the variant check: 3167
+      {inforole::HW},
+      {inforole::MakerStat},
+      {inforole::History},
+      {ukn::CalibrationRole, "06520C690C6A"},  // 3177, 3178
+  });
+  AddFurtherJob(c, infojob::HW, inforole::HW, int(TInfoList::HW), 40, u"BtnHWRead"_s, u"BtnHWWrite"_s, QString(),
+                true);
+  AddStatisticsJobs(c, UknStatisticsStyle());
   // A grant resumes the HW job, the maker statistics and the history, in that order, each with its own
   // action.
   c.ResumeOrder = {infojob::HW, infojob::MakerStatistics, infojob::History};
   // Any protocol at all: a closed one refuses the buffer, and a refused start ends the job.
   c.ProtocolTest = TInfoProtocolTest::None;
-  c.IdsPerRead = 15;
-  c.IdsPerWrite = 7;
-  c.ListReadDelayMs = 10;
-
-  const int process = c.RoleIndex(QLatin1String(inforole::Process));
-  const int identity = c.RoleIndex(QLatin1String(inforole::Identity));
-  c.Poll.ProcessRole = process;
   c.Poll.StartMs = 100;
-  c.Poll.RequeueMs = 50;
-  c.Poll.WatchdogMs = 1000;
-  c.Poll.FailureRestartMs = 200;
+  // A short image stops the poll until the page is shown again.
   c.Poll.MinLength = UknImageBytes;
-  // A watchdog tick only blanks the display; a short image stops the poll until the page is shown again.
-  c.Poll.WatchdogRestarts = false;
-  c.Gate.Role = identity;
   c.Gate.Steps = {{ukn::VariantNumber}};
-  c.Gate.StepDelayMs = 100;
-  c.Gate.JobDelayMs = 100;
   // Another device's type leaves the HW job blocked until access is refused or the window opens again after
   // the scan the message asks for.
   c.Gate.BlocksOnMismatch = true;
@@ -125,7 +95,7 @@ TWriteSequenceSpec UknWriteSequenceSpec() {
 }
 
 bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
-  TInfoFamily f;
+  TInfoFamily f = FurtherFamilyEntry();
   f.Model = TInfoModel::UKN2xx;
   f.Name = u"UKN 2xx"_s;
   f.FormName = u"frmUKN2xx"_s;
@@ -139,27 +109,23 @@ bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
     return new TfrmUKN2xx(context);
   };
   // The caption names the model; the HW list names no variant.
-  f.Variant = [](const std::function<double(int)>&, const QString&) { return TInfoVariant{}; };
   f.CaptionIdentity = UknExpectedVariant;
-  f.OfflineAsksHardware = false;
-  f.SimulatedHardware = [](const QString&) -> QList<std::pair<int, int>> { return {}; };
-  f.SimulatedIdent = [](int) { return u"Sim"_s; };
   f.PageControl = u"PgeCtrlVTK"_s;
-  // Pages 1 to 3 read once when first shown. The window has no report button yet: its report is a text file of
-  // its own, not the frame's report.
+  // Pages 1 to 3 read once when first shown; the report is free once all three were read.
   f.PageReads = {{}, {u"BtnHWRead"_s}, {u"BtnHistRead"_s}, {u"BtnStatisticPelmRead"_s}};
   // Nothing is read at opening.
   f.OwnOpeningReads = true;
-  f.ModuleLists = false;
   f.Statistics = UknStatisticsStyle();
-  // The HW file names the whole caption, firmware included.
+  // The report is a text file the window saves itself.
+  f.Report.Collect = UknReportInput;
+  f.Report.TextFile = true;
   f.ParamFile.WindowLanguageOnly = true;
-  f.ParamFile.WholeCaption = true;
-  f.ListWrites.FocusOutOfLimits = true;
-  f.ListWrites.AskWhenUnchanged = true;
+  // The HW file: the boxes, the phase control, the rows, in one column as wide as the longest row label.
+  f.ParamFile.HWRadioGroup = u"RGrpPhasensteuerung"_s;
+  f.ParamFile.HWWidthRowsOnly = true;
   f.ServiceRows = UknServiceRows();
-  f.ServiceOutputs = UknServiceOutputs();
-  f.ServiceOutputBits = UknServiceOutputBits();
+  f.ServiceOutputs = ValveIgnitionOutputs();
+  f.ServiceOutputBits = ValveIgnitionOutputBits();
   f.FaultText = UknFCodeToError;
   f.WarningText = UknFCodeToError;
   // The MRZ's code table, with the unit's own texts where its column has them.
@@ -167,7 +133,5 @@ bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.ProcessView = UknProcessDisplay;
   f.ProcessBlank = UknProcessBlank;
   f.ProcessCodeTexts = UknProcessCodeTexts;
-  // No warning block, no bus-module page.
-  f.WarningBlockFrom = 100;
   return table.Add(std::move(f), errors);
 }

@@ -30,10 +30,3 @@ constexpr TServiceCommandRow kRows[] = {
 }  // namespace
 
 std::span<const TServiceCommandRow> UknServiceRows() { return kRows; }
-
-QStringList UknServiceOutputs() {
-  return {QStringLiteral("V2"), QStringLiteral("V1"), QStringLiteral("SK-Rel"), QStringLiteral("Störung"),
-          QStringLiteral("Zündung")};
-}
-
-QList<int> UknServiceOutputBits() { return {0, 1, 2, 3, 8}; }

@@ -13,7 +13,3 @@
 #include "devices/infonumber/core/servicecommands.h"
 
 std::span<const TServiceCommandRow> UknServiceRows();
-
-// The output boxes (ChkGrpOutputs) and the bit of the word each sets.
-QStringList UknServiceOutputs();
-QList<int> UknServiceOutputBits();

@@ -24,7 +24,8 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int WaitMs = 20000;
+using mrqtest::Crc;
+using mrqtest::WaitMs;
 // Long enough for several polls to go out if the poll still ran.
 constexpr int QuietMs = 400;
 
@@ -34,34 +35,10 @@ QList<quint16> Numbers(quint16 first, quint16 last) {
   return out;
 }
 
-QByteArray Crc(const char* hex) {
-  QByteArray t = QByteArray::fromHex(hex);
-  ChipComAppendCrc(nullptr, t);
-  return t;
-}
-
 // Opened on the simulated MRQ 780, the HW list read and the pages free.
-struct TOpenedMrq : TOpenedInfoWindow {
-  explicit TOpenedMrq(QList<QPair<quint16, quint16>> values = {})
-      : TOpenedInfoWindow(u"mrq780"_s, 1, std::move(values)) {}
-  bool Ready() {
-    return Open() && QTest::qWaitFor([&] {
-      return !Form || (Form->Pages()->isEnabled() && !Form->Core().Running(infojob::HW));
-    }, WaitMs) && Form;
-  }
-  void Click(const char* name) {
-    if (auto* b = qobject_cast<QPushButton*>(Form->Control(QLatin1String(name)))) b->click();
-  }
-  TEditGroup* HWRows() const { return qobject_cast<TEditGroup*>(Form->Control(u"EGrpHWParas"_s)); }
-  // The device's requests without the process image and the access dialog's own telegrams.
-  QList<QByteArray> Requests() const {
-    QList<QByteArray> out = Rig->Sim()->Requests();
-    out.removeIf([](const QByteArray& t) {
-      const quint8 service = t.size() > 1 ? quint8(t[1]) : 0;
-      return service == 0x40 || service == 0x11 || service == 0x12 || service == 0x13;
-    });
-    return out;
-  }
+struct TOpenedMrq : mrqtest::TMrqWindow {
+  explicit TOpenedMrq(QList<QPair<quint16, quint16>> values = {}) : TMrqWindow(u"mrq780"_s, std::move(values)) {}
+  TEditGroup* HWRows() const { return Group(u"EGrpHWParas"_s); }
 };
 
 }  // namespace

@@ -16,21 +16,17 @@ namespace {
 using TFixture = TFakeReportSource;
 TFixture Window() {
   TFixture f(TInfoModel::MRZ);
+  AddHoursHistoryAndMaker(f);
   f.Edits = {u"bare"_s};
-  f.Captions = {{u"TbShtHandbetrieb"_s, u"Handbetrieb"_s},  {u"TbShtHWParas"_s, u"HW-Parameter"_s},
-                {u"TbShtHistory"_s, u"Historie"_s},         {u"LblStoerung"_s, u"Störung"_s},
-                {u"lblBetriebsstd"_s, u"Betriebsstunden"_s}, {u"TbShtStatPelm"_s, u"Statistik Pelm"_s},
-                {u"TbShtStatKunde"_s, u"Statistik Kunde"_s}, {u"GrpBxPelmErrors"_s, u"Fehler"_s},
-                {u"GrpBxPelmCounter"_s, u"Zähler"_s},       {u"GrpBxCustomErrors"_s, u"Fehler"_s},
-                {u"GrpBxCustomCounter"_s, u"Zähler"_s}};
-  f.Groups = {{u"EGrpHWParas"_s, ReportRows({{"Geräteausführung", "0 "}, {"Busadresse", "4711 "}})},
-              {u"EGrpHistHoursAkt"_s, ReportRows({{"Aktuell:", "1234 h"}})},
-              {u"EGrpHistStr"_s, ReportRows({{"Letzte:", "Fremdlicht"}, {"2:", "--"}})},
-              {u"EGrpPelmErrors"_s, ReportRows({{"01: Fremdlicht", "3"}, {"99: eine sehr lange Fehlerbezeichnung", "0"}}, 1)},
-              {u"EGrpPelmCounter"_s, ReportRows({{"Netz ein", "17"}})},
-              {u"EGrpCustomErrors"_s, ReportRows({{"01: Fremdlicht", "1"}, {"99: eine sehr lange Fehlerbezeichnung", "0"}}, 1)},
-              {u"EGrpCustomCounter"_s, ReportRows({{"Netz ein", "5"}})}};
-  f.Padded = {{u"EgrpBetriebsstd"_s, {u"  12"_s, u"   7"_s}}};
+  f.Captions.insert(u"TbShtHandbetrieb"_s, u"Handbetrieb"_s);
+  f.Captions.insert(u"TbShtHWParas"_s, u"HW-Parameter"_s);
+  f.Captions.insert(u"TbShtStatKunde"_s, u"Statistik Kunde"_s);
+  f.Captions.insert(u"GrpBxCustomErrors"_s, u"Fehler"_s);
+  f.Captions.insert(u"GrpBxCustomCounter"_s, u"Zähler"_s);
+  f.Groups.insert(u"EGrpHWParas"_s, ReportRows({{"Geräteausführung", "0 "}, {"Busadresse", "4711 "}}));
+  f.Groups.insert(u"EGrpCustomErrors"_s,
+                  ReportRows({{"01: Fremdlicht", "1"}, {"99: eine sehr lange Fehlerbezeichnung", "0"}}, 1));
+  f.Groups.insert(u"EGrpCustomCounter"_s, ReportRows({{"Netz ein", "5"}}));
   return f;
 }
 
@@ -57,31 +53,21 @@ class TestMrzReport : public QObject {
     // The longest label is the hidden maker error row's: hidden rows still count for the width.
     const int w = int(QStringLiteral("99: eine sehr lange Fehlerbezeichnung").size()) + 1;
     QCOMPARE(ReportWidth(in), w);
-    const QStringList golden{QString(),
-                             u"Handbetrieb"_s,
-                             LabelValueLine(u"lblHBBetriebsart"_s, w, combo),
-                             LabelValueLine(u"RGrpHandbetrieb"_s, w, u"RGrpHandbetrieb"_s),
-                             QString(),
-                             u"HW-Parameter"_s,
-                             L("Geräteausführung", w, "0 "),
-                             L("Busadresse", w, "4711 "),
-                             QString(),
-                             u"Historie"_s,
-                             u"Störung\tBetriebsstunden\t"_s + L("Aktuell:", 15, "1234 h"),
-                             L("Letzte:", 15, "Fremdlicht") + u";  12"_s,
-                             L("2:", 15, "--") + u";   7"_s,
-                             QString(),
-                             u"Statistik Pelm"_s,
-                             u"Fehler"_s,
-                             L("01: Fremdlicht", w, "3"),
-                             u"Zähler"_s,
-                             L("Netz ein", w, "17"),
-                             QString(),
-                             u"Statistik Kunde"_s,
-                             u"Fehler"_s,
-                             L("01: Fremdlicht", w, "1"),
-                             u"Zähler"_s,
-                             L("Netz ein", w, "5")};
+    QStringList golden{QString(),
+                       u"Handbetrieb"_s,
+                       LabelValueLine(u"lblHBBetriebsart"_s, w, combo),
+                       LabelValueLine(u"RGrpHandbetrieb"_s, w, u"RGrpHandbetrieb"_s),
+                       QString(),
+                       u"HW-Parameter"_s,
+                       L("Geräteausführung", w, "0 "),
+                       L("Busadresse", w, "4711 ")};
+    golden << HoursHistoryAndMakerLines(w);
+    golden << QStringList{QString(),
+                          u"Statistik Kunde"_s,
+                          u"Fehler"_s,
+                          L("01: Fremdlicht", w, "1"),
+                          u"Zähler"_s,
+                          L("Netz ein", w, "5")};
     QCOMPARE(ReportBody(in), golden);
   }
 

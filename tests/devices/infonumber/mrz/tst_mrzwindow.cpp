@@ -164,28 +164,13 @@ class TestMrzWindow : public QObject {
     QFETCH(bool, written);
     TMrzWindow w(device);
     QVERIFY(w.Ready());
-    w.Rig->Sim()->SetAccessLevel(10);
     if (fault == u"variant"_s)
       w.Rig->Sim()->SetInfoValue(mrz::VariantNumber, 10);
     else
       QVERIFY(w.Rig->Sim()->InjectFault(fault));
-    w.Rig->Prompts.ExpectMessage(message);
-    w.Group(u"EGrpHWParas"_s)->SetEditText(1, u"4712"_s);
-    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
-    w.Rig->Sim()->ClearRequests();
-    w.Click(u"BtnHWWrite"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
-    QCOMPARE(finished.first().first().toBool(), false);
-    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
-    QVERIFY(w.Idle());
-    const QList<QByteArray> all = w.Requests();
-    QCOMPARE(all.value(0), VariantCheck);
-    QCOMPARE(all.contains(Crc("0310FF")), modeOn);
-    QCOMPARE(all.contains(Crc("031000")), modeOn);
-    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+    furthertest::HWWriteFails(w, VariantCheck, 1, u"4712"_s, {message}, modeOn);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(w.Rig->Sim()->InfoValue(4105), quint16(written ? 4712 : 4711));
-    // The block is never sealed over a failed confirmation.
-    QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
     QCOMPARE(w.Rig->AccessDialogs, 0);
     QCOMPARE(w.Form->Core().Blocked(infojob::HW), fault == u"variant"_s);
   }
@@ -287,35 +272,7 @@ class TestMrzWindow : public QObject {
     TMrzWindow w(u"mrz700"_s, {{number, 9}});
     QVERIFY(w.Ready());
     QVERIFY(w.Idle());
-    w.Rig->Sim()->ClearRequests();
-    w.Form->Pages()->setCurrentIndex(page);
-    QTRY_COMPARE_WITH_TIMEOUT(w.Row(group, 0), u"9"_s, WaitMs);
-    QVERIFY(w.Idle());
-    const QByteArray read = w.Requests().value(0);
-    QVERIFY(!read.isEmpty());
-    TAccessSeen seen;
-    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
-    w.Rig->Sim()->ClearRequests();
-    if (reset.isEmpty()) {
-      // The page's first read telegram is refused once.
-      QVERIFY(w.Rig->Sim()->InjectFault(u"nak@"_s + QString::fromLatin1(read.left(4).toHex().toUpper())));
-      w.Rig->Sim()->SetInfoValue(number, 7);
-    } else {
-      w.Rig->Sim()->SetAccessLevel(0);
-    }
-    w.Click(button);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.Dialogs, 1, WaitMs);
-    QVERIFY(w.Idle());
-    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
-    if (reset.isEmpty()) {
-      QCOMPARE(w.Row(after, 0), text);
-      QVERIFY(w.Rig->Sim()->StatisticsClearTelegrams().isEmpty());
-      QCOMPARE(w.Requests().count(read), 2);
-    } else {
-      QCOMPARE(w.Rig->Sim()->StatisticsClearTelegrams(), QList<QByteArray>(2, reset));
-      QCOMPARE(w.Row(after, 0), text);
-      QCOMPARE(w.Rig->Sim()->InfoValue(number), quint16(0));
-    }
+    furthertest::RefusedThenGranted(w, page, group, number, button, reset, after, text);
   }
 
   // The HW-parameter file: the HW tab's caption and the whole window caption, firmware included, then one line

@@ -1,10 +1,11 @@
 // The UKN 2xx's tables and pure rules: the identity the caption names, the fault-code texts of its column of
-// the shared code table, the phase-angle presets, the process image shown from the layout's rows, the data
-// files and the core's config.
+// the shared code table, the phase-angle presets, the process image shown from the layout's rows, the report
+// body from a fixture of what the window shows, the data files and the core's config.
 
 #include <QTest>
 
 #include "core/langtexts.h"
+#include "core/paramlines.h"
 #include "devices/infonumber/core/infofamily.h"
 #include "devices/infonumber/core/infolisttables.h"
 #include "devices/infonumber/core/inforoles.h"
@@ -14,6 +15,8 @@
 #include "devices/infonumber/mrz/mrzcodes.h"
 #include "devices/infonumber/ukn2xx/ukn2xxfamily.h"
 #include "devices/infonumber/ukn2xx/ukn2xxprocess.h"
+#include "devices/infonumber/ukn2xx/ukn2xxreport.h"
+#include "tests/support/fakereportsource.h"
 
 using namespace Qt::StringLiterals;
 
@@ -158,6 +161,43 @@ class TestUknTables : public QObject {
     QCOMPARE(blank.Leds.value(u"LEDDeviceON"_s, true), false);
     QCOMPARE(blank.Texts.value(u"EdtGFA"_s, u"x"_s), QString());
     QCOMPARE(blank.Texts.value(u"EGrpValues:1"_s, u"x"_s), QString());
+  }
+
+  // The report: an empty line, the HW page (boxes, phase control, rows), the history with its heading line and
+  // each row's hours after a ";", the maker statistics with their shown error rows and the counters. The width
+  // counts every maker label (a hidden one too), the boxes' captions and the HW labels.
+  void reportBody_data() {
+    QTest::addColumn<bool>("longMakerRow");
+    QTest::addColumn<int>("width");
+    QTest::addRow("a hidden maker row the longest") << true << 38;
+    QTest::addRow("a box caption the longest") << false << 33;
+  }
+  void reportBody() {
+    QFETCH(bool, longMakerRow);
+    QFETCH(int, width);
+    TFakeReportSource f(TInfoModel::UKN2xx);
+    AddHoursHistoryAndMaker(f);
+    if (!longMakerRow) f.Groups.insert(u"EGrpPelmErrors"_s, ReportRows({{"01: Fremdlicht", "3"}}));
+    f.Captions.insert(u"TbShtHWParas"_s, u"HW-Parameter"_s);
+    f.Checks.insert(u"ChkGrpMB0003"_s, ReportRows({{"Schalter Wiederanlauf vorhanden", "1"},
+                                                   {"Poti Abschaltsschwelle vorhanden", "0"}}));
+    f.SectionRows.insert(u"RGrpPhasensteuerung"_s, TReportRow{u"Phasensteuerung"_s, u"Ein"_s, true});
+    f.Groups.insert(u"EGrpHWParas"_s, ReportRows({{"Geräteausführung", "44 "}, {"Sicherheitszeit im Anlauf", "5.0 "}}));
+    const TReportInput in = UknReportInput(f, {});
+    QCOMPARE(ReportWidth(in), width);
+    const auto L = [](const char* label, int w, const char* value) {
+      return LabelValueLine(QString::fromUtf8(label), w, QString::fromUtf8(value));
+    };
+    const int w = width;
+    QStringList golden{QString(),
+                       u"HW-Parameter"_s,
+                       L("Schalter Wiederanlauf vorhanden", w, "1"),
+                       L("Poti Abschaltsschwelle vorhanden", w, "0"),
+                       L("Phasensteuerung", w, "Ein"),
+                       L("Geräteausführung", w, "44 "),
+                       L("Sicherheitszeit im Anlauf", w, "5.0 ")};
+    golden << HoursHistoryAndMakerLines(w);
+    QCOMPARE(ReportBody(in), golden);
   }
 
   // The data files load without a complaint; every LED row names an LED of the page's groups.

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "bus/chipcomservices.h"
+#include "core/paramlines.h"
+#include "core/paramlines_editgroup.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/ledgroup.h"
 #include "core/widgets/radiogroup.h"
@@ -18,6 +20,7 @@
 #include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
 #include "shell/devicetable.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/fulldisk.h"
 #include "tests/devices/infonumber/ukn2xx/ukn2xxrig.h"
 #include "tests/shell/accessrig.h"
 
@@ -190,41 +193,33 @@ class TestUknWindow : public QObject {
     TUknWindow w;
     QVERIFY(w.Open());
     QVERIFY(w.HWPageRead());
-    w.Rig->Sim()->SetAccessLevel(10);
     QVERIFY(w.Rig->Sim()->InjectFault(fault));
-    for (const QString& message : messages) w.Rig->Prompts.ExpectMessage(message);
-    w.Group(u"EGrpHWParas"_s)->SetEditText(5, u"21"_s);
-    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
-    w.Rig->Sim()->ClearRequests();
-    w.Click(u"BtnHWWrite"_s);
-    QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 1, WaitMs);
-    QCOMPARE(finished.first().first().toBool(), false);
-    QVERIFY(QTest::qWaitFor([&] { return w.Rig->Prompts.AllAnswered(); }, WaitMs));
-    QVERIFY(w.Idle());
-    const QList<QByteArray> all = w.Requests();
-    QCOMPARE(all.value(0), VariantCheck);
-    QCOMPARE(all.contains(Crc("0310FF")), modeOn);
-    QCOMPARE(all.contains(Crc("031000")), modeOn);
-    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
-    QVERIFY(w.Rig->Sim()->CheckCellWrites().isEmpty());
+    furthertest::HWWriteFails(w, VariantCheck, 5, u"21"_s, messages, modeOn);
+    if (QTest::currentTestFailed()) return;
     QCOMPARE(w.Form->Core().State(infojob::HW), TInfoJobState::Idle);
     QVERIFY(!w.Form->Core().Blocked(infojob::HW));
     QVERIFY(w.Form->Control(u"BtnHWWrite"_s)->isEnabled());
   }
 
-  // The HW file names the whole window caption, firmware included: loaded back it sets the rows and sends
-  // nothing; another model's or firmware's file is refused with nothing changed.
+  // The HW file names the whole window caption, firmware included, then a line per box, the phase control and
+  // a line per row, in one column as wide as the longest row label: loaded back it sets the rows and the phase
+  // control and sends nothing; another model's or firmware's file, or a phase control the group has no item
+  // for, is refused with nothing changed.
   void hwFileWholeCaption_data() {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("phase");    // the phase control's value in the file
     QTest::addColumn<QString>("message");  // empty: loads
-    QTest::addRow("as saved") << QString() << QString() << QString();
-    QTest::addRow("UKP 258 file") << u"UKP 244"_s << u"UKP 258"_s << u"Different device! Scan,please"_s;
-    QTest::addRow("firmware 02") << u"Fw 01"_s << u"Fw 02"_s << u"Different device! Scan,please"_s;
+    QTest::addRow("as saved") << QString() << QString() << u"Ein"_s << QString();
+    QTest::addRow("UKP 258 file") << u"UKP 244"_s << u"UKP 258"_s << u"Ein"_s << u"Different device! Scan,please"_s;
+    QTest::addRow("firmware 02") << u"Fw 01"_s << u"Fw 02"_s << u"Ein"_s << u"Different device! Scan,please"_s;
+    QTest::addRow("unknown phase item") << QString() << QString() << u"Halb"_s
+                                        << u"hw.EPB:5: \"Halb\" is no item of RGrpPhasensteuerung"_s;
   }
   void hwFileWholeCaption() {
     QFETCH(QString, from);
     QFETCH(QString, to);
+    QFETCH(QString, phase);
     QFETCH(QString, message);
     TUknWindow w;
     QVERIFY(w.Open());
@@ -236,9 +231,18 @@ class TestUknWindow : public QObject {
     QVERIFY(w.Rig->Prompts.AllAnswered());
     QStringList lines = ReadTextLines(path);
     QVERIFY(lines.value(0).endsWith(u" UKP 244 Fw 01"_s));
+    TEditGroup* rows = w.Group(u"EGrpHWParas"_s);
+    int width = 0;
+    for (int i = 0; i < rows->RowCount(); ++i) width = std::max(width, int(rows->GetLabelText(i).size()));
+    ++width;
+    QCOMPARE(lines.value(2), LabelValueLine(u"Schalter Wiederanlauf vorhanden"_s, width, u"1"_s));
+    QCOMPARE(lines.value(4), LabelValueLine(u"Phasensteuerung"_s, width, u"Aus"_s));
+    QCOMPARE(lines.value(5), EditGroupRowToLine(rows, 0, width));
+    QCOMPARE(lines.size(), 5 + rows->RowCount());
     const int row = int(lines.indexOf(QRegularExpression(u"^Zündsperre +=  ?20 *$"_s)));
     QVERIFY(row > 0);
     lines[row].replace(u"= 20"_s, u"= 21"_s);
+    lines[4] = LabelValueLine(u"Phasensteuerung"_s, width, phase);
     if (!from.isEmpty()) lines[0].replace(from, to);
     QVERIFY(WriteTextLines(path, lines));
     w.Rig->Sim()->ClearRequests();
@@ -247,8 +251,67 @@ class TestUknWindow : public QObject {
     w.Click(u"BtnHWLoad"_s);
     QVERIFY(w.Rig->Prompts.AllAnswered());
     QCOMPARE(w.Row(u"EGrpHWParas"_s, 5), message.isEmpty() ? u"21"_s : u"20"_s);
+    QCOMPARE(qobject_cast<RadioGroup*>(w.Form->Control(u"RGrpPhasensteuerung"_s))->ItemIndex(),
+             message.isEmpty() ? 1 : 0);
     QTest::qWait(QuietMs);
     QVERIFY(w.Requests().isEmpty());
+  }
+
+  // "Alles speichern" is free once the HW, history and maker pages were read; it saves the report itself, with
+  // no question, as CR LF lines: the HW page, the history, the maker statistics as the device holds them. An
+  // existing file is replaced; a write that fails says so and leaves the old file as it was.
+  void reportSaved_data() {
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("fails");
+    QTest::addRow("new file") << false << false;
+    QTest::addRow("existing file replaced") << true << false;
+    QTest::addRow("failed write keeps the old file") << true << true;
+  }
+  void reportSaved() {
+    QFETCH(bool, existing);
+    QFETCH(bool, fails);
+    TUknWindow w({{3456, 17}, {555, 21}});
+    QVERIFY(w.Open());
+    QWidget* save = w.Form->Control(u"BtnProtocolSave"_s);
+    QVERIFY(save);
+    QVERIFY(!save->isEnabled());
+    for (int page : {HWPage, HistoryPage}) {
+      w.Form->Pages()->setCurrentIndex(page);
+      QVERIFY(w.Idle());
+      QVERIFY(!save->isEnabled());
+    }
+    w.Form->Pages()->setCurrentIndex(MakerPage);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Row(u"EGrpPelmCounter"_s, 0), u"17"_s, WaitMs);
+    QVERIFY(w.Idle());
+    QVERIFY(save->isEnabled());
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"report.TXT"_s);
+    const QByteArray old = "old report\r\n";
+    if (existing) QVERIFY(WriteBytes(path, old));
+    w.Rig->Prompts.ExpectSaveFile(path);
+    if (fails) w.Rig->Prompts.ExpectMessage(u"Error while creating file"_s);
+    {
+      FileSizeLimit limit(fails ? 8 : RLIM_INFINITY);
+      w.Click(u"BtnProtocolSave"_s);
+    }
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Rig->Prompts.LastFileRequest().DefaultExt, u"TXT"_s);
+    const QByteArray bytes = ReadBytes(path);
+    if (fails) {
+      QCOMPARE(bytes, old);
+      return;
+    }
+    QVERIFY(bytes.endsWith("\r\n"));
+    QCOMPARE(bytes.count("\n"), bytes.count("\r\n"));
+    const QStringList lines = QString::fromLatin1(bytes).split(u"\r\n"_s);
+    QCOMPARE(lines.value(0), QString());
+    QCOMPARE(lines.value(1), u"HW-Parameter"_s);
+    QVERIFY(lines.value(4).startsWith(u"Phasensteuerung "_s));
+    QVERIFY(lines.contains(u"Fehlerhistorie"_s));
+    QVERIFY(lines.contains(u"Statistik Pelm"_s));
+    QVERIFY(lines.indexOf(QRegularExpression(u"Anzahl Netz ein +=  ?17 *"_s)) > 0);
+    QVERIFY(lines.indexOf(QRegularExpression(u"Letzte: += 21 ;.*"_s)) > 0);
   }
 
   // A unit whose type is not the caption's: the HW read ends at the check with the message, nothing is
@@ -412,34 +475,40 @@ class TestUknWindow : public QObject {
     QFETCH(QString, text);
     TUknWindow w({{number, 9}});
     QVERIFY(w.Open());
+    furthertest::RefusedThenGranted(w, page, group, number, button, reset, group, text);
+  }
+
+  // Closing the window while its requests' answers are still on their way (the device answers late): the
+  // answers find nothing to fill, nothing more is sent and nothing is shown.
+  void closeWithRepliesQueued_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addRow("maker statistics read") << u"maker"_s;
+    QTest::addRow("history read") << u"history"_s;
+    QTest::addRow("calibration read") << u"calibration"_s;
+  }
+  void closeWithRepliesQueued() {
+    QFETCH(QString, action);
+    TUknWindow w;
+    QVERIFY(w.Open());
+    if (action == u"calibration"_s) QVERIFY(w.HWPageRead());
+    QVERIFY(w.Rig->Sim()->InjectFault(u"late=500:6"_s));
     w.Rig->Sim()->ClearRequests();
-    w.Form->Pages()->setCurrentIndex(page);
-    QTRY_COMPARE_WITH_TIMEOUT(w.Row(group, 0), u"9"_s, WaitMs);
-    QVERIFY(w.Idle());
-    const QByteArray read = w.Requests().value(0);
-    QVERIFY(!read.isEmpty());
-    TAccessSeen seen;
-    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({2, u"1234"_s, 0, false}, seen));
-    w.Rig->Sim()->ClearRequests();
-    if (reset.isEmpty()) {
-      // The page's first read telegram is refused once.
-      QVERIFY(w.Rig->Sim()->InjectFault(u"nak@"_s + QString::fromLatin1(read.left(4).toHex().toUpper())));
-      w.Rig->Sim()->SetInfoValue(number, 7);
-    } else {
-      w.Rig->Sim()->SetAccessLevel(0);
+    if (action == u"maker"_s) w.Form->Pages()->setCurrentIndex(MakerPage);
+    if (action == u"history"_s) w.Form->Pages()->setCurrentIndex(HistoryPage);
+    if (action == u"calibration"_s) {
+      w.Rig->Prompts.ExpectMessage(u"Io-"_s);
+      w.Click(u"BtnCalib"_s);
     }
-    w.Click(button);
-    QTRY_COMPARE_WITH_TIMEOUT(seen.Dialogs, 1, WaitMs);
-    QVERIFY(w.Idle());
+    QVERIFY(QTest::qWaitFor([&] { return !w.Requests().isEmpty(); }, WaitMs));
+    QVERIFY(w.Form->Core().AnyJobActive());
+    w.Sub->close();
+    QVERIFY(QTest::qWaitFor([&] { return w.Form.isNull(); }, WaitMs));
+    const qsizetype sent = w.Rig->Sim()->Requests().size();
+    QTest::qWait(1200);
+    QCOMPARE(w.Rig->Sim()->Requests().size(), sent);
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Rig->Prompts.Shown().size(), action == u"calibration"_s ? 1 : 0);
     QVERIFY(!w.Rig->Sim()->ProgrammingMode());
-    QCOMPARE(w.Row(group, 0), text);
-    if (reset.isEmpty()) {
-      QVERIFY(w.Rig->Sim()->StatisticsClearTelegrams().isEmpty());
-      QCOMPARE(w.Requests().count(read), 2);
-    } else {
-      QCOMPARE(w.Rig->Sim()->StatisticsClearTelegrams(), QList<QByteArray>(2, reset));
-      QCOMPARE(w.Rig->Sim()->InfoValue(number), quint16(0));
-    }
   }
 
   // Closing the window while the HW write waits for the variant check ends the chain: nothing more goes out,

@@ -144,6 +144,9 @@ struct TInfoFamily {
     // The family's own report layout from what the window shows (sections: the parameter file's order);
     // none: the VTK 570 / HLD 500 tab's.
     std::function<TReportInput(IReportSource& source, const QList<TSection>& sections)> Collect;
+    // Set: the window writes its report itself (window: the report's parent for its dialogs) instead of
+    // handing it to the report dialog.
+    std::function<void(IReportSource& source, QWidget* window)> SaveItself;
   } Report;
 
   // ---- a family whose device describes its pages ----

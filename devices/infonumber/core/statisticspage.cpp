@@ -58,7 +58,13 @@ void TStatisticsPage::SetReportReady(bool ready) {
   m_form.EnableControl(QStringLiteral("BtnProtocolSave"), ready);
 }
 
-void TStatisticsPage::BtnProtocolSaveClick() { m_report->BtnProtocolSaveClick(m_reports, &m_form); }
+void TStatisticsPage::BtnProtocolSaveClick() {
+  if (const auto& save = m_form.Family().Report.SaveItself) {
+    if (m_report->ReportReady()) save(*this, &m_form);
+    return;
+  }
+  m_report->BtnProtocolSaveClick(m_reports, &m_form);
+}
 
 // ---- IDiagnosisView -------------------------------------------------------------------------------
 

@@ -32,6 +32,8 @@ void ApplyControlRules(const QList<TControlRule>& rules, const TRuleTarget& t) {
       const QString text = InfoText(InfoLangTable(t.Model), key, t.Language);
       if (auto* leds = qobject_cast<LedGroup*>(t.Controls->Control(r.Control)); leds && r.Part >= 0)
         leds->SetCaption(r.Part, text);
+      else if (auto* rows = qobject_cast<TEditGroup*>(t.Controls->Control(r.Control)); rows && r.Part >= 0)
+        rows->SetLabelText(r.Part, text);
       else if (auto* label = qobject_cast<QLabel*>(w))
         label->setText(text);
       else if (auto* button = qobject_cast<QAbstractButton*>(w))

@@ -402,7 +402,7 @@ bool TStatisticsJobs::Clear(TStatPage page) {
   m_polls[int(page)] = 0;
   m_step[int(page)] = 0;
   if (!row.ClearSteps.isEmpty()) {
-    m_core->SetRequest(spec->Role, row.ClearSteps.first().Telegram, ReplyKindData);
+    m_core->SetTelegram(spec->Role, row.ClearSteps.first().Telegram, ReplyKindData);
     if (!m_core->StartTransfer(spec->Role, m_style.StepClearDelayMs)) {
       m_core->EndJob(row.Job, false);
       return false;
@@ -474,7 +474,7 @@ void TStatisticsJobs::stepReply(int job, TXChgBytes_CCom& buffer) {
       for (const auto& [group, text] : step.Cleared) m_view->SetRowsText(group, text);
       if (at + 1 < row.ClearSteps.size()) {
         m_step[int(page)] = at + 1;
-        m_core->SetRequest(spec->Role, row.ClearSteps.at(at + 1).Telegram, ReplyKindData);
+        m_core->SetTelegram(spec->Role, row.ClearSteps.at(at + 1).Telegram, ReplyKindData);
         if (!m_core->StartTransfer(spec->Role, m_style.NextStepDelayMs)) fail(TransferErrorText());
         return;
       }
@@ -487,7 +487,7 @@ void TStatisticsJobs::stepReply(int job, TXChgBytes_CCom& buffer) {
         return fail(QStringLiteral("The device stayed busy: the clear was not confirmed."));
       QByteArray poll = step.Telegram;
       if (!poll.isEmpty()) poll[poll.size() - 1] = char(1);
-      m_core->SetRequest(spec->Role, poll, ReplyKindData);
+      m_core->SetTelegram(spec->Role, poll, ReplyKindData);
       if (!m_core->StartTransfer(spec->Role, r.DelayMs)) fail(TransferErrorText());
       return;
     }

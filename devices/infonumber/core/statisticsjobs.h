@@ -45,9 +45,9 @@ enum class TStatClearForm {
   K8Ack,
 };
 
-// One telegram of a family's own clear ([06][type][code hi][code lo][param][00]): sent when the step
-// before it is done, polled with its last byte 01 while the device is busy. A reply without a status shows
-// ShortReplyText; the step's "done" sets the groups of Cleared.
+// One telegram of a family's own clear ([06][type][code hi][code lo][param][00], its CRC added when sent):
+// sent when the step before it is done, polled with its last byte 01 while the device is busy. A reply
+// without a status shows ShortReplyText; the step's "done" sets the groups of Cleared.
 struct TStatClearStep {
   QByteArray Telegram;
   QString ShortReplyText;

@@ -103,8 +103,8 @@ TJnpStatistics::TJnpStatistics(TfrmJNP121& form) : QObject(&form), m_form(form) 
   form.FaultTextOf = [f](quint32 code) {
     return JnpFCodeToError(code, f->Variant, f->Firmware().FwLevel2, f->Language);
   };
-  // The texts are the device's whole fault texts.
-  for (const char* name : {"EGrpHistStr", "EGrpHistJNPStr"})
+  // The texts are whole: the device's fault texts, the derived test-bench rows.
+  for (const char* name : {"EGrpHistStr", "EGrpHistJNPStr", "EgrpPruefdata"})
     if (auto* texts = qobject_cast<TEditGroup*>(form.Control(QLatin1String(name)))) {
       texts->SetMaxLength(0);
       texts->SetpReadOnly(true);

@@ -387,6 +387,7 @@ void benchMrzWindow(QTextStream& out);   // bench_mrzwindow.cpp
 void benchUkn2xxWindow(QTextStream& out);  // bench_ukn2xx.cpp
 void benchJnp121Window(QTextStream& out);  // bench_jnp121.cpp
 void benchJnp121SafetyWrite(QTextStream& out);  // bench_jnp121params.cpp
+void benchJnp121Statistics(QTextStream& out);  // bench_jnp121stats.cpp
 void benchMrqProcess(QTextStream& out);  // bench_mrq.cpp
 void benchMrqParameters(QTextStream& out);  // bench_infowindow.cpp
 void benchVtk5xxWindow(QTextStream& out);  // bench_vtk5xxwindow.cpp
@@ -472,6 +473,7 @@ int main(int argc, char** argv) {
   run("benchUkn2xxWindow", [&] { benchUkn2xxWindow(out); });
   run("benchJnp121Window", [&] { benchJnp121Window(out); });
   run("benchJnp121SafetyWrite", [&] { benchJnp121SafetyWrite(out); });
+  run("benchJnp121Statistics", [&] { benchJnp121Statistics(out); });
   run("benchMrqProcess", [&] { benchMrqProcess(out); });
   run("benchMrqParameters", [&] { benchMrqParameters(out); });
   run("benchVtk5xxWindow", [&] { benchVtk5xxWindow(out); });

@@ -1291,6 +1291,10 @@ void Simulator::SetStatisticsClearBusy(int answers) {
   SIM_LOCKED;
   d->Device->StatisticsClears.BusyAnswers = std::max(answers, 0);
 }
+void Simulator::SetStatisticsClearStatus(int status) {
+  SIM_LOCKED;
+  d->Device->StatisticsClears.AnswerStatus = status >= 0 && status <= 255 ? status : -1;
+}
 QList<QByteArray> Simulator::StatisticsClearTelegrams() const {
   SIM_LOCKED;
   return d->Device->StatisticsClears.Telegrams;

@@ -321,6 +321,8 @@ class Simulator {
   // The statistics clears (sim/statisticsclears.h): how often each answers busy before it is done, and
   // every clear and poll telegram taken (whole, in order).
   void SetStatisticsClearBusy(int answers);
+  // 0..255: every clear in the status form is answered with this status and nothing is cleared; -1: as usual.
+  void SetStatisticsClearStatus(int status);
   QList<QByteArray> StatisticsClearTelegrams() const;
   int StatisticsClearsDone() const;
 

@@ -15,7 +15,7 @@ void AddRange(QList<quint16>& numbers, int first, int last) {
   for (int n = first; n <= last; ++n) numbers.append(quint16(n));
 }
 
-SimReply Clear(SimChipComState& d, quint16 code, const QByteArray& t) {
+SimReply Clear(SimChipComState& d, quint8 service, quint16 code, const QByteArray& t) {
   d.StatisticsClears.Telegrams.append(t);
   if (At(t, 0) == 8) {
     // The 8-byte form: carried out at once and acknowledged, refused below its level.
@@ -26,6 +26,8 @@ SimReply Clear(SimChipComState& d, quint16 code, const QByteArray& t) {
     return SimReply::Ack();
   }
   if (At(t, 0) != 6) return SimReply::Nak();
+  if (d.StatisticsClears.AnswerStatus >= 0)
+    return SimReply::Of(QByteArray(1, char(d.StatisticsClears.AnswerStatus)) + QByteArray(1, '\0'));
   const bool poll = At(t, 5) == 1;
   if (!poll || !d.StatisticsClears.Remaining.contains(code))
     d.StatisticsClears.Remaining.insert(code, d.StatisticsClears.BusyAnswers);
@@ -35,7 +37,7 @@ SimReply Clear(SimChipComState& d, quint16 code, const QByteArray& t) {
     return SimReply::Of(QByteArray::fromHex("0100"));
   }
   d.StatisticsClears.Remaining.remove(code);
-  for (quint16 n : SimStatisticsClearNumbers(code))
+  for (quint16 n : SimStatisticsClearNumbers(service, code, At(t, 4)))
     if (d.HasInfoNumber(n)) d.SetInfoValue(n, 0);
   ++d.StatisticsClears.Done;
   return SimReply::Of(QByteArray::fromHex("0000"));
@@ -85,9 +87,25 @@ QList<quint16> SimStatisticsClearNumbers(quint16 code) {
   return numbers;
 }
 
+QList<quint16> SimStatisticsClearNumbers(quint8 service, quint16 code, quint8 parameter) {
+  QList<quint16> numbers;
+  if (service == 0x84 && code == kOperator) {  // JNP 121 maker statistics: the fault and warning counts
+    AddRange(numbers, 3201, 3265);
+  } else if (service == 0x80 && code == kMaker) {  // JNP 121: the JNP history's counters
+    numbers = {3756, 3758, 3759, 3764, 3765, 3770, 3771, 3997, 3998};
+  } else if (service == 0x80 && code == kHistory && parameter == 1) {  // JNP 121: the JNP history
+    AddRange(numbers, 3977, 3996);
+    AddRange(numbers, 4195, 4204);
+  } else {
+    numbers = SimStatisticsClearNumbers(code);
+  }
+  return numbers;
+}
+
 void RegisterSimStatisticsClears(SimChipComState& device) {
   SimChipComState* d = &device;
   for (const auto& [service, code] : {std::pair<quint8, quint16>{0x84, kMaker}, {0x80, kOperator}, {0x80, kHistory},
-                                      {0x84, kPowerModule}})
-    d->RegisterServiceCode(service, code, [d, code](SimServiceContext& c) { return Clear(*d, code, c.Request); });
+                                      {0x84, kPowerModule}, {0x84, kOperator}, {0x80, kMaker}})
+    d->RegisterServiceCode(service, code,
+                           [d, service, code](SimServiceContext& c) { return Clear(*d, service, code, c.Request); });
 }

@@ -10,6 +10,10 @@
 // come from the simulator's aimed faults. The same commands in the 8-byte
 // form ([08][type][code hi][code lo][00][00][00][00]) are carried out at once
 // and acknowledged, or refused (0x82) below SimResetLevel.
+//
+// The JNP 121 clears in the same status form: its maker statistics (K8_SERVICE
+// 0x0B52), its JNP history (K8_COMMAND 0x0B6D with parameter 01; 00 is the
+// fault history) and the JNP history's counters (K8_COMMAND 0x0AAA).
 
 #include <QByteArray>
 #include <QHash>
@@ -24,9 +28,12 @@ struct SimStatisticsClears {
   QList<QByteArray> Telegrams;   // every clear and poll, whole, in order
   int Done = 0;                  // clears carried out
   QHash<quint16, int> Remaining; // code -> busy answers still to give for the clear running
+  int AnswerStatus = -1;         // 0..255: every clear and poll answered with this status, nothing cleared
 };
 
 // The info numbers a clear sets to 0 (the counters of its page), by code.
 QList<quint16> SimStatisticsClearNumbers(quint16 code);
+// The same for a clear of a service and its parameter (the byte after the code), the JNP 121's included.
+QList<quint16> SimStatisticsClearNumbers(quint8 service, quint16 code, quint8 parameter);
 
 void RegisterSimStatisticsClears(SimChipComState& device);

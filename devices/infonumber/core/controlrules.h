@@ -14,7 +14,8 @@
 //            joined by "&"
 //
 // A part of a control is a row of an edit group, a box of a check group, an
-// LED of an LED group or a button of a radio group.
+// LED of an LED group or a button of a radio group; a label action on a row of
+// an edit group sets the row's label.
 //
 // Rows apply in file order, so a later row overrides an earlier one.
 

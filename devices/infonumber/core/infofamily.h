@@ -148,6 +148,9 @@ struct TInfoFamily {
     std::function<TReportInput(IReportSource& source, const QList<TSection>& sections)> Collect;
     // The window saves the report itself as a text file (*.TXT) instead of opening the report dialog.
     bool TextFile = false;
+    // Set: the window writes its report itself (window: the report's parent for its dialogs) instead of
+    // handing it to the report dialog.
+    std::function<void(IReportSource& source, QWidget* window)> SaveItself;
   } Report;
 
   // ---- a family whose device describes its pages ----

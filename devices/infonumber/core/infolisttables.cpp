@@ -42,6 +42,7 @@ const QStringList& ListKeys() {
       QStringLiteral("CustomerNameList"), QStringLiteral("TotalWarnings"),   QStringLiteral("TotalCounters"),
       QStringLiteral("OperatorWarnings"), QStringLiteral("OperatorCounters"), QStringLiteral("PowerModCounterList"),
       QStringLiteral("ExpertList"),     QStringLiteral("SafetyList"),
+      QStringLiteral("JnpHistoryList"), QStringLiteral("ExtraDataList"),
   };
   return keys;
 }

@@ -11,6 +11,7 @@
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "bus/chipcomservices.h"
@@ -97,6 +98,7 @@ class TStatisticsView final : public IStatisticsView {
     return text ? text(code, m_form->Language) : QString::number(code);
   }
   QString FaultText(quint32 code) const override {
+    if (m_form->FaultTextOf) return m_form->FaultTextOf(code);
     const auto& text = m_form->Family().FaultText;
     return text ? text(code, m_form->Language) : QString::number(code);
   }
@@ -186,7 +188,9 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
     if (ModuleJobs::Handles(job))
       connect(button, &QPushButton::clicked, this, [this, job] { m_modules->Read(job); });
     else if (job == infojob::MakerStatistics || job == infojob::OperatorStatistics || job == infojob::History ||
-             job == infojob::PowerModCounter)
+             job == infojob::PowerModCounter ||
+             std::any_of(m_family.Statistics.Pages.begin(), m_family.Statistics.Pages.end(),
+                         [job](const TStatPageSpec& page) { return page.Job == job; }))
       continue;  // the statistics tab's own
     else if (job == infojob::HW)
       connect(button, &QPushButton::clicked, this, &TInfoNumberForm::BtnHWReadClick);

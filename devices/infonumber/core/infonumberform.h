@@ -120,6 +120,9 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   std::function<void()> VariantChangeHandlers;
   // With the buttons: the warning rows of the statistics pages.
   std::function<void(bool online)> WarningRows;
+  // The fault text of a code as the window shows it now (a family whose texts follow its device variant);
+  // none: the family's FaultText.
+  std::function<QString(quint32 code)> FaultTextOf;
   // Asked before the window closes: true keeps it open for now (it closes itself later).
   std::function<bool()> CloseGuard;
   // A list job's read has started from its read button (its telegrams come after the start delay).

@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <algorithm>
+#include <cmath>
 
 #include "bus/chipcomservices.h"
 #include "core/chipcomcodes.h"
@@ -131,12 +132,15 @@ bool TStatisticsJobs::Read(TStatPage page) {
   // A statistics list still without rows (the warning list never came) reads its counters.
   TViewListCCom* list = m_core->List(int(row.List));
   if (statistics && list && !list->IdList) buildWarningRows(page, 0, m_style.WarningRowUnits);
-  const bool started = m_core->StartListRead(row.Job, ReadDelayMs, false);
+  const bool started =
+      m_core->StartListRead(row.Job, m_style.ReadDelayMs >= 0 ? m_style.ReadDelayMs : ReadDelayMs, false);
   if (started && page == TStatPage::History && m_style.HistoryClearsDiagnosis && DiagnosisCleared) DiagnosisCleared();
   return started;
 }
 
 void TStatisticsJobs::onListComplete(int job) {
+  const TStatPage page = pageOfJob(job);
+  if (int(page) >= 0 && !Page(page).TextGroup.isEmpty()) return codeTexts(Page(page).CodeGroup, Page(page).TextGroup);
   if (job != infojob::History) return;
   if (m_gen >= m_style.DiagnosisFrom) {
     // The job goes on with the diagnosis records.
@@ -151,6 +155,17 @@ void TStatisticsJobs::historyTexts() {
   for (int i = 0; i < m_view->RowCount(texts); ++i) {
     const quint32 value = quint32(std::max(0, m_view->RowText(codes, i).trimmed().toInt()));
     m_view->SetRowText(texts, i, m_style.HistoryWarningCodes ? m_view->WarningText(value & 0xFF) : m_view->FaultText(value));
+  }
+}
+
+void TStatisticsJobs::codeTexts(const QString& codes, const QString& texts) {
+  for (int i = 0; i < m_view->RowCount(texts); ++i) {
+    // A row the firmware does not have reads nothing: its text stays empty, never a code's.
+    const QString shown = m_view->RowText(codes, i).trimmed();
+    bool number = false;
+    const double value = shown.toDouble(&number);
+    m_view->SetRowText(texts, i, number ? m_view->FaultText(quint32(std::clamp(std::round(value), 0.0, 4294967295.0)))
+                                        : QStringLiteral(" "));
   }
 }
 
@@ -385,6 +400,15 @@ bool TStatisticsJobs::Clear(TStatPage page) {
     return false;
   if (!m_core->BeginJob(row.Job, TInfoAction::Clear)) return false;
   m_polls[int(page)] = 0;
+  m_step[int(page)] = 0;
+  if (!row.ClearSteps.isEmpty()) {
+    m_core->SetTelegram(spec->Role, row.ClearSteps.first().Telegram, ReplyKindData);
+    if (!m_core->StartTransfer(spec->Role, m_style.StepClearDelayMs)) {
+      m_core->EndJob(row.Job, false);
+      return false;
+    }
+    return true;
+  }
   const bool k8 = m_style.ClearForm == TStatClearForm::K8Ack;
   if (k8)
     m_core->SetRequest(spec->Role, StatisticsResetTelegram(row.Clear), ReplyKindAck);
@@ -428,8 +452,55 @@ void TStatisticsJobs::resetReply(int job, TXChgBytes_CCom& buffer) {
   m_core->EndJob(job, true);
 }
 
+void TStatisticsJobs::stepReply(int job, TXChgBytes_CCom& buffer) {
+  const TStatPage page = pageOfJob(job);
+  const TStatPageSpec& row = Page(page);
+  const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
+  const int at = std::clamp(m_step[int(page)], 0, int(row.ClearSteps.size()) - 1);
+  const TStatClearStep& step = row.ClearSteps.at(at);
+  // The outcome by the reply's status alone; the telegrams are the step's.
+  const TClearReply r = ClassifyClearReply(row.Clear, buffer.Reply);
+  const auto fail = [&](const QString& text) {
+    m_core->Withdraw(spec->Role);
+    m_core->EndJob(job, false);
+    message(text);
+  };
+  switch (r.Outcome) {
+    case TClearOutcome::Refused:
+      // The grant clicks the clear again: it starts at its first step.
+      return clearRefused(job);
+    case TClearOutcome::Done:
+      m_polls[int(page)] = 0;
+      for (const auto& [group, text] : step.Cleared) m_view->SetRowsText(group, text);
+      if (at + 1 < row.ClearSteps.size()) {
+        m_step[int(page)] = at + 1;
+        m_core->SetTelegram(spec->Role, row.ClearSteps.at(at + 1).Telegram, ReplyKindData);
+        if (!m_core->StartTransfer(spec->Role, m_style.NextStepDelayMs)) fail(TransferErrorText());
+        return;
+      }
+      clearDone(page);
+      m_core->EndJob(job, true);
+      return;
+    case TClearOutcome::Busy: {
+      const int maxPolls = std::max(1, TWriteSequence::BusyDeadlineMs / std::max(1, ClearBusyPollMs));
+      if (++m_polls[int(page)] > maxPolls)
+        return fail(QStringLiteral("The device stayed busy: the clear was not confirmed."));
+      QByteArray poll = step.Telegram;
+      if (!poll.isEmpty()) poll[poll.size() - 1] = char(1);
+      m_core->SetTelegram(spec->Role, poll, ReplyKindData);
+      if (!m_core->StartTransfer(spec->Role, r.DelayMs)) fail(TransferErrorText());
+      return;
+    }
+    case TClearOutcome::Invalid:
+      return fail(step.ShortReplyText.isEmpty() ? r.Error : step.ShortReplyText);
+    case TClearOutcome::Failed:
+      return fail(r.Error);
+  }
+}
+
 void TStatisticsJobs::clearReply(int job, TXChgBytes_CCom& buffer) {
   if (m_style.ClearForm == TStatClearForm::K8Ack) return resetReply(job, buffer);
+  if (!Page(pageOfJob(job)).ClearSteps.isEmpty()) return stepReply(job, buffer);
   const TStatPage page = pageOfJob(job);
   const TStatPageSpec& row = Page(page);
   const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
@@ -441,7 +512,8 @@ void TStatisticsJobs::clearReply(int job, TXChgBytes_CCom& buffer) {
       clearDone(page);
       m_core->EndJob(job, true);
       // The release never cuts into a write holding the access, nor into a telegram waiting on the buffer.
-      if (m_accessRole >= 0 && !(AccessHeld && AccessHeld()) && m_core->Buffer(m_accessRole)->State == xsIdle) {
+      if (m_style.ReleaseAfterClear && m_accessRole >= 0 && !(AccessHeld && AccessHeld()) &&
+          m_core->Buffer(m_accessRole)->State == xsIdle) {
         m_core->SetRequest(m_accessRole, r.Next, ReplyKindAck);
         m_core->StartTransfer(m_accessRole, r.DelayMs);
       }

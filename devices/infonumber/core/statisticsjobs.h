@@ -45,6 +45,15 @@ enum class TStatClearForm {
   K8Ack,
 };
 
+// One telegram of a family's own clear ([06][type][code hi][code lo][param][00], its CRC added when sent):
+// sent when the step before it is done, polled with its last byte 01 while the device is busy. A reply
+// without a status shows ShortReplyText; the step's "done" sets the groups of Cleared.
+struct TStatClearStep {
+  QByteArray Telegram;
+  QString ShortReplyText;
+  QList<QPair<QString, QString>> Cleared;
+};
+
 // One page of the statistics jobs: its job and list, its buttons, what a read
 // blanks and what a confirmed clear shows.
 struct TStatPageSpec {
@@ -55,6 +64,11 @@ struct TStatPageSpec {
   QString ClearButton;  // "#": the style's PowerClearButton; empty: the page has no clear
   QStringList Blanked;
   QList<QPair<QString, QString>> Cleared;  // group, the text its rows show
+  // Not empty: the clear is these telegrams, one after the other (else the table's command).
+  QList<TStatClearStep> ClearSteps = {};
+  // Not empty: a finished read puts the fault text of each row of CodeGroup into the same row of TextGroup.
+  QString CodeGroup = {};
+  QString TextGroup = {};
 };
 
 // How a family's statistics tab reads and shows (the defaults: none of the
@@ -90,6 +104,13 @@ struct TInfoStatisticsStyle {
   QStringList HistoryClearedMasks;
   // "Auto-Refresh" reads the shown statistics sub-page again and again.
   bool AutoRefresh = false;
+  // A page's read is due this many ms after its button (-1: TStatisticsJobs::ReadDelayMs); a clear of
+  // ClearSteps this many after its button and each further step this many after the step before is done.
+  int ReadDelayMs = -1;
+  int StepClearDelayMs = OtherClearDelayMs;
+  int NextStepDelayMs = AccessReleaseDelayMs;
+  // A finished clear gives the device's access back (level 0).
+  bool ReleaseAfterClear = true;
   // A history read (or clear) empties the diagnosis display.
   bool HistoryClearsDiagnosis = false;
 };
@@ -186,6 +207,8 @@ class TStatisticsJobs : public QObject {
   void clearReply(int job, TXChgBytes_CCom& buffer);
   void resetReply(int job, TXChgBytes_CCom& buffer);
   void clearDone(TStatPage page);
+  void stepReply(int job, TXChgBytes_CCom& buffer);
+  void codeTexts(const QString& codes, const QString& texts);
   void clearRefused(int job);
   void historyTexts();
   bool startDiagnosis();
@@ -222,8 +245,9 @@ class TStatisticsJobs : public QObject {
   bool m_diagRunning = false;
   int m_diagIndex = 0;
   std::array<std::optional<TDiagnosisEntry>, DiagnosisRecordCount> m_diagnosis;
-  // The clears' busy polls.
+  // The clears' busy polls and the step of a clear of ClearSteps running.
   int m_polls[StatPageCount] = {};
+  int m_step[StatPageCount] = {};
   // The tab.
   bool m_readOnce[StatPageCount] = {};
   bool m_succeeded[StatPageCount] = {};

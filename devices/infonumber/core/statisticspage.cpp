@@ -60,6 +60,10 @@ void TStatisticsPage::SetReportReady(bool ready) {
 }
 
 void TStatisticsPage::BtnProtocolSaveClick() {
+  if (const auto& save = m_form.Family().Report.SaveItself) {
+    if (m_report->ReportReady()) save(*this, &m_form);
+    return;
+  }
   if (InfoFamily(m_form.Model()).Report.TextFile)
     m_report->SaveTextFile();
   else

@@ -10,7 +10,9 @@
 #include "devices/infonumber/core/servicegroup.h"
 #include "devices/infonumber/jnp121/jnp121firmware.h"
 #include "devices/infonumber/jnp121/jnp121process.h"
+#include "devices/infonumber/jnp121/jnp121report.h"
 #include "devices/infonumber/jnp121/jnp121service.h"
+#include "devices/infonumber/jnp121/jnp121statistics.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
 
 using namespace Qt::StringLiterals;
@@ -158,6 +160,9 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
   f.ProcessCodeTexts = [](TProcessTexts& texts, const std::function<QWidget*(const char*)>& control) {
     if (auto* status = qobject_cast<QComboBox*>(control("cbBxStatus")))
       for (int i = 0; i < status->count(); ++i) texts.StatusTexts << status->itemText(i);
+    JnpProcessFaultTexts(texts, control);
   };
+  f.Statistics = JnpStatisticsStyle();
+  f.Report.SaveItself = JnpSaveReport;
   return table.Add(std::move(f), errors);
 }

@@ -6,6 +6,7 @@
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/jnp121/jnp121family.h"
 #include "devices/infonumber/jnp121/jnp121params.h"
+#include "devices/infonumber/jnp121/jnp121statistics.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 
@@ -45,6 +46,7 @@ TfrmJNP121::TfrmJNP121(const TWindowContext& context, QWidget* parent)
     Message(jnp121::SafetyTimeoutText(Language == LangGerman));
   };
   m_params = new TJnpParamPages(*this);
+  new TJnpStatistics(*this);  // a child of the window
   SetButtonsForAccessLevel(Online() ? OnlineButtons : OfflineButtons);
   if (Online()) Core().StartTransfer(m_variantRole, VariantReadDelayMs);
 }

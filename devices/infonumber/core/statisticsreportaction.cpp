@@ -70,13 +70,14 @@ bool TStatisticsReportAction::BtnProtocolSaveClick(IReportRoad& road, QWidget* w
   return true;
 }
 
-bool TStatisticsReportAction::SaveTextFile() const {
-  if (!m_ready) return false;
+bool TStatisticsReportAction::SaveTextFile() const { return m_ready && SaveReportTextFile(Body()); }
+
+bool SaveReportTextFile(const QStringList& lines) {
   QString name;
   if (!ExecuteSaveDialog(LangText(QStringLiteral("strcParamDateiSpeichern"), QStringLiteral("Save parameter file")),
-                         QStringLiteral("Protokoll (*.TXT)|*.TXT"), QStringLiteral("*.TXT"), name))
+                         QStringLiteral("Protokoll (*.TXT)|*.TXT"), QStringLiteral("*.TXT"), name) ||
+      name.isEmpty())
     return false;
-  const QStringList lines = Body();
   QString why;
   if (!SaveFileWhole(name, EncodeWindows1252(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")), &why)) {
     ShowError(SaveErrorText(name, why));

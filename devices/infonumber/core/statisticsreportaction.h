@@ -57,6 +57,11 @@ class IReportSource {
 // The fault history as the coordinators and flame units report it: its caption, a heading line with the
 // fault and hours captions (LblStoerung, lblBetriebsstd) and the current hours (EGrpHistHoursAkt), then each
 // row of EGrpHistStr at the history width with its hours (EgrpBetriebsstd) after a ";".
+// A report saved by the window itself: the save dialog (strcParamDateiSpeichern, "Protokoll (*.TXT)"), then
+// lines written whole with CR LF in the 8-bit code page over the chosen file, an existing one replaced without a
+// question; a failed write says why and leaves the old file as it was. False when nothing was written.
+bool SaveReportTextFile(const QStringList& lines);
+
 void AddHoursHistory(IReportSource& source, TReportInput& in);
 // A statistics page after the history: its shown error rows and all its counters, each under its group's
 // caption.

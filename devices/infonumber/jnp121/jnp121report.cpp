@@ -60,13 +60,5 @@ TJnpReportInput JnpReportInput(IReportSource& s) {
 
 void JnpSaveReport(IReportSource& source, QWidget* window) {
   (void)window;
-  QString name;
-  if (!ExecuteSaveDialog(LangText(u"strcParamDateiSpeichern"_s, u"Save parameter file"_s), u"Protokoll (*.TXT)|*.TXT"_s,
-                         u"*.TXT"_s, name) ||
-      name.isEmpty())
-    return;
-  QString text;
-  for (const QString& line : JnpReportBody(JnpReportInput(source))) text += line + u"\r\n"_s;
-  QString reason;
-  if (!SaveFileWhole(name, EncodeWindows1252(text), &reason)) ShowMessage(SaveErrorText(name, reason));
+  SaveReportTextFile(JnpReportBody(JnpReportInput(source)));
 }

@@ -404,7 +404,9 @@ bool TStatisticsJobs::Clear(TStatPage page) {
   if (!row.ClearSteps.isEmpty()) {
     m_core->SetTelegram(spec->Role, row.ClearSteps.first().Telegram, ReplyKindData);
     if (!m_core->StartTransfer(spec->Role, m_style.StepClearDelayMs)) {
+      // The protocol did not take the clear: nothing was sent and the rows stay; the user is told.
       m_core->EndJob(row.Job, false);
+      message(TransferErrorText());
       return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "bench/benchrig.h"
+#include "bench/benchscanwindow.h"
 #include "bench/quietscanhost.h"
 #include "bench/silentprompts.h"
 #include "core/widgets/editgroup.h"
@@ -24,55 +25,19 @@ namespace {
 // The scan finds the JNP 121 (firmware 02) alone on the line; the window it opens is ready once its variant
 // is named, its pages' read buttons are enabled and no job runs.
 void scanToEnabledPages(QTextStream& out) {
-  const char* name = "jnp121_scan_to_enabled_pages_19200bd";
-  QTemporaryDir dir;
-  SimOptions options;
-  options.Baud = 19200;
-  options.LinkPath = dir.filePath(QStringLiteral("chipcom"));
-  options.DeviceProfile = QStringLiteral("jnp121");
-  options.Firmware = 2;
-  Simulator sim(options);
-  if (!sim.Start()) {
-    out << "BENCH " << name << " failed: simulator\n";
-    return;
-  }
-  TBenchChipComLine line(24, sim.DeviceLink());
-  if (!line.Open()) {
-    out << "BENCH " << name << " failed: protocol\n";
-    return;
-  }
-  TSilentPrompts prompts;
-  TQuietScanHost host;
-  host.Protocol = QStringLiteral("CCom");
-  TScanController scan(&host);
-  sim.ClearRequests();
-  QElapsedTimer timer;
-  timer.start();
-  if (!BenchScanOne(scan, 20000) || !DeviceTable().Entry(DeviceTable().CurrentDevice()) ||
-      DeviceTable().Entry(DeviceTable().CurrentDevice())->FormName != QLatin1String("frmJNP121")) {
-    out << "BENCH " << name << " failed: the scan identified no JNP 121\n";
-    DeviceTable().Reset();
-    return;
-  }
-  {
-    TfrmJNP121 window(TWindowContext::ForDevice(DeviceTable(), DeviceTable().CurrentDevice(), QStringLiteral("frmJNP121"), {}));
-    window.show();
-    const auto enabled = [&] {
-      // The pages' read buttons the window has (the history page's where it is there).
-      for (const char* button : {"BtnParaRead", "BtnFSRead", "BtnHWRead", "BtnHistRead"})
-        if (QWidget* b = window.Control(QLatin1String(button)); b && !b->isEnabled()) return false;
-      if (!window.Control(QStringLiteral("BtnParaRead"))) return false;
-      return window.Variant != 0 && !window.Core().AnyJobActive();
-    };
-    if (BenchWaitUntil(enabled, 20000)) {
-      out << "BENCH " << name << " " << timer.elapsed() << " ms\n";
-      out << "BENCH jnp121_scan_to_enabled_pages_telegrams " << sim.RequestCount() << " telegrams\n";
-    } else {
-      out << "BENCH " << name << " failed: the pages stayed disabled\n";
-    }
-    window.FormClose();
-  }
-  DeviceTable().Reset();
+  TScanToReady bench;
+  bench.Name = "jnp121_scan_to_enabled_pages_19200bd";
+  bench.Telegrams = "jnp121_scan_to_enabled_pages_telegrams";
+  bench.Profile = QStringLiteral("jnp121");
+  bench.Firmware = 2;
+  bench.FormName = QStringLiteral("frmJNP121");
+  bench.Open = [](const TWindowContext& context) { return new TfrmJNP121(context); };
+  bench.Buttons = {QStringLiteral("BtnParaRead"), QStringLiteral("BtnFSRead"), QStringLiteral("BtnHWRead"),
+                   QStringLiteral("BtnHistRead")};
+  bench.Ready = [](TInfoNumberForm& w) {
+    return w.Control(QStringLiteral("BtnParaRead")) && static_cast<TfrmJNP121&>(w).Variant != 0;
+  };
+  BenchScanToEnabledPages(out, bench);
 }
 
 }  // namespace

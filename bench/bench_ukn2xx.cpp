@@ -1,4 +1,5 @@
-// Benchmarks of the UKN 2xx window against the simulated UKP 244 at 19200 Bd: the HW page's first showing until
+// Benchmarks of the UKN 2xx window against the simulated UKP 244 at 19200 Bd: from the bus scan until the window
+// it opens has its pages' buttons enabled, in ms and telegrams; the HW page's first showing until
 // its read through the variant check has ended, in ms, and the telegrams it took; then a calibration from the
 // click until its HW write has ended (every prompt answered with its first button: Yes writes every row); then
 // the production sequence's repeated read, in reads per second, with its pauses at 0 and at 100 ms.
@@ -11,10 +12,22 @@
 #include <optional>
 
 #include "bench/benchrig.h"
+#include "bench/benchscanwindow.h"
 #include "devices/infonumber/core/servicecommands.h"
 #include "devices/infonumber/ukn2xx/ukn2xxwindow.h"
 
 void benchUkn2xxWindow(QTextStream& out) {
+  // From the scan until the window's pages can be read (they open without a read).
+  TScanToReady scan;
+  scan.Name = "ukp244_scan_to_enabled_pages_19200bd";
+  scan.Telegrams = "ukp244_scan_to_enabled_pages_telegrams";
+  scan.Profile = QStringLiteral("ukp244");
+  scan.FormName = QStringLiteral("frmUKN2xx");
+  scan.Open = [](const TWindowContext& context) { return new TfrmUKN2xx(context); };
+  scan.Buttons = {QStringLiteral("BtnHWRead"), QStringLiteral("BtnHistRead")};
+  scan.Ready = [](TInfoNumberForm& w) { return w.Control(QStringLiteral("BtnHWRead")) != nullptr; };
+  BenchScanToEnabledPages(out, scan);
+
   TVtk570BenchRig rig(22, {QStringLiteral("ukp244"), 1, QStringLiteral("UKP 244 Fw 01"), QStringLiteral("0101AA200A"),
                            QStringLiteral("frmUKN2xx")});
   const QString failed = rig.Start();

@@ -84,6 +84,8 @@ TVarsDlg::TVarsDlg(const TWindowContext& context, QWidget* parent) : QWidget(par
       EGrpROM = Named(new TEditGroup(page), "EGrpROM");
       QStringList labels;
       for (int a = RomFirstAddress; a <= RomLastAddress; ++a) labels << QString::number(a);
+      // Rows sized for their byte values, so that they are arranged one below another.
+      EGrpROM->SetFitDigits(5);
       EGrpROM->SetItems(labels);
       EGrpROM->setEnabled(false);
       grid->addWidget(EGrpROM, 0, 0, 6, 1);

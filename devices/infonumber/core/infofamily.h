@@ -146,8 +146,6 @@ struct TInfoFamily {
     // The family's own report layout from what the window shows (sections: the parameter file's order);
     // none: the VTK 570 / HLD 500 tab's.
     std::function<TReportInput(IReportSource& source, const QList<TSection>& sections)> Collect;
-    // The window saves the report itself as a text file (*.TXT) instead of opening the report dialog.
-    bool TextFile = false;
     // Set: the window writes its report itself (window: the report's parent for its dialogs) instead of
     // handing it to the report dialog.
     std::function<void(IReportSource& source, QWidget* window)> SaveItself;

@@ -64,10 +64,7 @@ void TStatisticsPage::BtnProtocolSaveClick() {
     if (m_report->ReportReady()) save(*this, &m_form);
     return;
   }
-  if (InfoFamily(m_form.Model()).Report.TextFile)
-    m_report->SaveTextFile();
-  else
-    m_report->BtnProtocolSaveClick(m_reports, &m_form);
+  m_report->BtnProtocolSaveClick(m_reports, &m_form);
 }
 
 // ---- IDiagnosisView -------------------------------------------------------------------------------

@@ -70,8 +70,6 @@ bool TStatisticsReportAction::BtnProtocolSaveClick(IReportRoad& road, QWidget* w
   return true;
 }
 
-bool TStatisticsReportAction::SaveTextFile() const { return m_ready && SaveReportTextFile(Body()); }
-
 bool SaveReportTextFile(const QStringList& lines) {
   QString name;
   if (!ExecuteSaveDialog(LangText(QStringLiteral("strcParamDateiSpeichern"), QStringLiteral("Save parameter file")),

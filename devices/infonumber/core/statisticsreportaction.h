@@ -85,10 +85,6 @@ class TStatisticsReportAction {
   // The button: the body into the road's list, then the road's dialog (it
   // returns when the dialog has closed). Nothing while the report is not ready.
   bool BtnProtocolSaveClick(IReportRoad& road, QWidget* window) const;
-  // A family that saves its report itself: the save dialog (strcParamDateiSpeichern, "Protokoll (*.TXT)"),
-  // then the body written whole with CR LF over the chosen file, an existing one replaced without a question;
-  // a failed write says why and leaves the old file as it was. Nothing while the report is not ready.
-  bool SaveTextFile() const;
 
  private:
   IReportSource* m_source;

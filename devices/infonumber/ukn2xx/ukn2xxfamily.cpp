@@ -10,6 +10,8 @@
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/noparamrules.h"
 #include "devices/infonumber/core/servicegroup.h"
+#include "devices/infonumber/core/statisticsreport.h"
+#include "devices/infonumber/core/statisticsreportaction.h"
 #include "devices/infonumber/ukn2xx/ukn2xxprocess.h"
 #include "devices/infonumber/ukn2xx/ukn2xxreport.h"
 #include "devices/infonumber/ukn2xx/ukn2xxservice.h"
@@ -118,7 +120,9 @@ bool AddUkn2xxFamily(TInfoFamilies& table, QStringList* errors) {
   f.Statistics = UknStatisticsStyle();
   // The report is a text file the window saves itself.
   f.Report.Collect = UknReportInput;
-  f.Report.TextFile = true;
+  f.Report.SaveItself = [](IReportSource& source, QWidget*) {
+    SaveReportTextFile(ReportBody(UknReportInput(source, {})));
+  };
   f.ParamFile.WindowLanguageOnly = true;
   // The HW file: the boxes, the phase control, the rows, in one column as wide as the longest row label.
   f.ParamFile.HWRadioGroup = u"RGrpPhasensteuerung"_s;

@@ -41,6 +41,8 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("vtk465-fw01"), QStringLiteral("vtk465t-fw01"),
           // the VTK 465 of the newer firmware: both pages span both blocks
           QStringLiteral("vtk465-fw03"), QStringLiteral("vtk465-fw05"), QStringLiteral("vtk465t-pb-fw05"),
+          // the firmwares around the first that offers "Energie über Phase L1" (VTK 465: 04, VTK 460: 16)
+          QStringLiteral("vtk465-fw04"), QStringLiteral("vtk460-fw15"), QStringLiteral("vtk460-fw16"),
           // the compact windows' actuators and valve controls
           QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
           // the RQ 40 with its analog input (the factory flag byte's bit 2)

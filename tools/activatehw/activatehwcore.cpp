@@ -166,8 +166,9 @@ void TActivateHwCore::onEnded(int page, TEepromJob job, bool ok) {
     const quint8 first = image.At(m_at.A).value_or(0);
     if (m_family != THwFamily::Vtk370) {
       m_view.L1Shown = L1BoxShown(ActivateHwL1Rules(), m_caption, m_identText);
-      m_view.L1 = first & 0x80;
-      m_view.L460 = m_bit460L && (first >> *m_bit460L) & 1;
+      // A hidden box shows nothing, ticked or not.
+      m_view.L1 = m_view.L1Shown && (first & 0x80);
+      m_view.L460 = m_view.L460Shown && m_bit460L && (first >> *m_bit460L) & 1;
       if (GroupUsable()) {
         const int mode = image.At(m_at.Option).value_or(0);
         if (mode < P33Items) m_view.P33 = mode;

@@ -1,9 +1,10 @@
-// The hardware-option activation in the real main window: a VTK 460, an MRQ
-// 798 or a VTK 370 scanned over RAdi2 on a pseudo-terminal, Service
+// The hardware-option activation in the real main window: a VTK 460 or 465,
+// an MRQ 798 or a VTK 370 scanned over RAdi2 on a pseudo-terminal, Service
 // functions > "&Activate hardware"; the constants block read behind the
 // identity items, the option bytes written whole and sealed behind the
-// identity guard, the closing item by the restart box; another device,
-// a broken block, a missing option symbol and a silent device.
+// identity guard, the closing item by the restart box; the L1 option by
+// firmware; another device, a broken block, a missing option symbol, and a
+// silent device, another protocol and a lost port in reads and writes.
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "bus/busprot.h"
+#include "bus/portmap.h"
 #include "core/func.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/radiogroup.h"
@@ -59,21 +62,30 @@ class TstActivateHw : public QObject {
   }
 
   void writeP33_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("item");
     QTest::addColumn<bool>("restart");
-    QTest::newRow("with restart") << true;
-    QTest::newRow("without restart") << false;
+    QTest::newRow("VTK 460 with restart") << u"vtk460-fw13"_s << 2 << true;
+    QTest::newRow("VTK 460 without restart") << u"vtk460-fw13"_s << 2 << false;
+    // The MRQ 7xx takes every mode, (4) included.
+    QTest::newRow("MRQ 798") << u"mrq798-fw13"_s << 4 << true;
   }
-  // VTK 460: read, P33 item 2 written, bit 7 as read, the block sealed; the closing item by the box.
+  // Read, a P33 item written, bit 7 and the other bytes as read, the block sealed; the closing item by the box.
   void writeP33() {
+    QFETCH(QString, profile);
+    QFETCH(int, item);
     QFETCH(bool, restart);
     THwWindow t;
-    QVERIFY(t.Start(u"vtk460-fw13"_s));
+    QVERIFY(t.Start(profile));
+    const bool vtk4 = profile.startsWith(u"vtk"_s);
+    QCOMPARE(t.W->Core().Family(), vtk4 ? THwFamily::Vtk4 : THwFamily::Mrq7);
     constexpr int A = 0x40, Ac = 0x4C, M = 0x49;
     QVERIFY(t.W->GrpBxVTK4->isVisibleTo(t.W) && !t.W->GrpBxVTK370->isVisibleTo(t.W));
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());
-    QVERIFY(!t.W->RGrpP33->Button(1)->isEnabled() && !t.W->RGrpP33->Button(4)->isEnabled());
-    QVERIFY(!t.W->ChkBxOptE1->isVisibleTo(t.W));  // firmware 13 of a VTK 460
-    QVERIFY(t.W->ChkBx460L->isVisibleTo(t.W));
+    QCOMPARE(t.W->RGrpP33->Button(1)->isEnabled(), !vtk4);
+    QCOMPARE(t.W->RGrpP33->Button(4)->isEnabled(), !vtk4);
+    QVERIFY(!t.W->ChkBxOptE1->isVisibleTo(t.W));  // firmware 13
+    QCOMPARE(t.W->ChkBx460L->isVisibleTo(t.W), vtk4);  // "460" in the caption
     t.Tool.Rig.Sim->ClearRadi2Items();
     QVERIFY(t.Run(t.W->BtnReadVTK4));
     QStringList reads;
@@ -82,15 +94,16 @@ class TstActivateHw : public QObject {
     QCOMPARE(t.Tool.WireOf(int(reads.size())), reads);
     QCOMPARE(t.W->RGrpP33->ItemIndex(), 1);
     QVERIFY(t.W->btnWriteVTK4->isEnabled());
+    QVERIFY(!t.W->ChkBxOptE1->isVisibleTo(t.W));
     const QByteArray before = t.Tool.EeBytes(A, Ac - A);
 
-    t.W->RGrpP33->SetItemIndex(2);
+    t.W->RGrpP33->SetItemIndex(item);
     t.W->ChkBxRestart->setChecked(restart);
     t.Tool.Rig.Sim->ClearRadi2Items();
     QVERIFY(t.Run(t.W->btnWriteVTK4));
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());  // until the next read
     QByteArray expected = before;
-    expected[M - A] = char(2);
+    expected[M - A] = char(item);
     QCOMPARE(t.Tool.EeBytes(A, Ac - A), expected);
     QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(expected));
     const QStringList wire = t.Tool.WireOf(10 + Ac - A + 1 + (restart ? 1 : 0));
@@ -99,7 +112,49 @@ class TstActivateHw : public QObject {
     QCOMPARE(wire.contains(u"S0=0"_s), restart);
     if (restart) QCOMPARE(wire.constLast(), u"S0=0"_s);
     QVERIFY(t.Run(t.W->BtnReadVTK4));
-    QCOMPARE(t.W->RGrpP33->ItemIndex(), 2);
+    QCOMPARE(t.W->RGrpP33->ItemIndex(), item);
+    QVERIFY(t.W->btnWriteVTK4->isEnabled());
+    QVERIFY(t.Tool.Prompts.Shown().isEmpty());
+  }
+
+  void l1Rule_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("VTK 465 firmware 03") << u"vtk465-fw03"_s << false;
+    QTest::newRow("VTK 465 firmware 04") << u"vtk465-fw04"_s << true;
+    QTest::newRow("VTK 460 firmware 15") << u"vtk460-fw15"_s << false;
+    QTest::newRow("VTK 460 firmware 16") << u"vtk460-fw16"_s << true;
+  }
+  // "Energie über Phase L1" by the firmware the ident names, at opening and
+  // after the read; it shows bit 7 of the block's first byte and cannot be
+  // changed: a write leaves that bit as the device holds it, shown or not.
+  void l1Rule() {
+    QFETCH(QString, profile);
+    QFETCH(bool, shown);
+    THwWindow t;
+    QVERIFY(t.Start(profile));
+    constexpr int A = 0x40, Ac = 0x4C, M = 0x49;
+    QCOMPARE(t.W->ChkBxOptE1->isVisibleTo(t.W), shown);
+    QVERIFY(!t.W->ChkBxOptE1->isEnabled());
+    QCOMPARE(t.W->ChkBx460L->isVisibleTo(t.W), profile.startsWith(u"vtk460"_s));
+    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    QCOMPARE(t.W->ChkBxOptE1->isVisibleTo(t.W), shown);
+    QVERIFY(!t.W->ChkBxOptE1->isEnabled());
+    const bool l1 = t.Tool.Ee(A) & 0x80;
+    QCOMPARE(l1, profile != u"vtk465-fw03"_s);  // the profiles' own byte
+    QCOMPARE(t.W->ChkBxOptE1->isChecked(), shown && l1);
+    QCOMPARE(t.W->RGrpP33->ItemIndex(), 1);
+    const QByteArray before = t.Tool.EeBytes(A, Ac - A);
+
+    t.W->RGrpP33->SetItemIndex(3);
+    QVERIFY(t.Run(t.W->btnWriteVTK4));
+    QByteArray expected = before;
+    expected[M - A] = char(3);
+    QCOMPARE(t.Tool.EeBytes(A, Ac - A), expected);
+    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(expected));
+    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    QCOMPARE(t.W->RGrpP33->ItemIndex(), 3);
+    QCOMPARE(t.W->ChkBxOptE1->isChecked(), shown && l1);
     QVERIFY(t.Tool.Prompts.Shown().isEmpty());
   }
 
@@ -151,28 +206,58 @@ class TstActivateHw : public QObject {
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());
   }
 
-  void silentDevice_data() {
+  void failedExchange_data() {
+    QTest::addColumn<QString>("fault");
     QTest::addColumn<bool>("write");
-    QTest::newRow("read") << false;
-    QTest::newRow("write") << true;
+    QTest::addColumn<QStringList>("more");  // messages after the failure text
+    const QStringList otherProtocol{u"Different protocol"_s, u"Different device! Scan,please"_s};
+    QTest::newRow("silence in the read") << u"silence:20"_s << false << QStringList();
+    QTest::newRow("silence at the write's identity") << u"silence:20"_s << true << QStringList();
+    QTest::newRow("silence at the write items") << u"silence:100000@57"_s << true << QStringList();
+    QTest::newRow("other protocol in the read") << u"other"_s << false << otherProtocol;
+    QTest::newRow("other protocol in the write") << u"other@57"_s << true << otherProtocol;
+    QTest::newRow("port lost in the read") << u"disconnect=2000"_s << false << QStringList();
+    QTest::newRow("port lost in the write") << u"disconnect=2000@57"_s << true << QStringList();
   }
-  // A silent device: the message, the read buttons live, writing off, nothing written.
-  void silentDevice() {
+  // A failed exchange: the message, the read buttons live, writing off until
+  // the next good read, not one byte of the block written; then a read and
+  // a write go through.
+  void failedExchange() {
+    QFETCH(QString, fault);
     QFETCH(bool, write);
+    QFETCH(QStringList, more);
     THwWindow t;
     QVERIFY(t.Start(u"vtk460-fw13"_s));
+    constexpr int A = 0x40, Ac = 0x4C, M = 0x49;
     QVERIFY(t.Run(t.W->BtnReadVTK4));
-    const QByteArray before = t.Tool.EeBytes(0x40, 13);
-    QVERIFY(t.Tool.Rig.Sim->InjectFault(u"silence:20"_s));
+    const QByteArray before = t.Tool.EeBytes(A, Ac - A + 1);
+    QVERIFY(t.Tool.Rig.Sim->InjectFault(fault));
     t.Tool.Prompts.ExpectMessage(u"Error occurred. Please read again!"_s);
+    for (const QString& m : more) t.Tool.Prompts.ExpectMessage(m);
     t.W->RGrpP33->SetItemIndex(3);
     t.Tool.Rig.Sim->ClearRadi2Items();
     QVERIFY(t.Run(write ? t.W->btnWriteVTK4 : t.W->BtnReadVTK4));
-    QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
+    QVERIFY(WaitUntil([&] { return t.Tool.Prompts.AllAnswered(); }, JobWaitMs));
+    QVERIFY2(t.Tool.Prompts.Shown().size() == 1 + more.size(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
     QVERIFY(t.W->BtnReadVTK4->isEnabled());
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());
     QCOMPARE(t.Tool.Count(u'W'), 0);
-    QCOMPARE(t.Tool.EeBytes(0x40, 13), before);
+    QVERIFY(!t.Tool.Wire().contains(u"S0=0"_s));
+    QCOMPARE(t.Tool.EeBytes(A, Ac - A + 1), before);
+
+    // The line back: a read allows the write again, and the write goes through.
+    t.Tool.Rig.Sim->ClearFaults();
+    QVERIFY(WaitUntil([&] { return t.Tool.Rig.Sim->IsConnected() && t.Tool.Rig.Sim->Radi2LineQuiet(); }, JobWaitMs));
+    if (!ActiveProtocol->IsOpen()) {
+      InvalidatePortPresence();
+      QVERIFY(ActiveProtocol->Open());
+    }
+    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    QVERIFY(t.W->btnWriteVTK4->isEnabled());
+    t.W->RGrpP33->SetItemIndex(3);
+    QVERIFY(t.Run(t.W->btnWriteVTK4));
+    QCOMPARE(t.Tool.Ee(M), quint8(3));
+    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(t.Tool.EeBytes(A, Ac - A)));
   }
 
   // Closed while the block is written: nothing more goes out.

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "bus/busprot.h"
 #include "bus/portmap.h"
 #include "core/func.h"
+#include "core/langtexts.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "devices/eeprom/core/eepromjobs.h"
@@ -289,6 +291,27 @@ class TstActivateHw : public QObject {
     QVERIFY(!t.W->RGrpP33->isEnabled());
     QVERIFY(t.Run(t.W->BtnReadVTK4));
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());
+  }
+
+  // The window follows the program's language: German as the device's
+  // own, English from the window's table; the choice and the boxes stay.
+  void language() {
+    THwWindow t;
+    QVERIFY(t.Start(u"vtk460-fw13"_s));
+    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    QCOMPARE(t.W->BtnReadVTK4->text(), u"&Auslesen"_s);
+    QCOMPARE(t.W->RGrpP33->Button(3)->text(), u"(3) D3 Brenner läuft weiter nach Rückkehr aus HT-Betrieb"_s);
+    QCOMPARE(t.W->ChkBxRestart->text(), u"Gerät führt Neustart aus!"_s);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    const auto german = qScopeGuard([] { TLangTexts::Instance().SetLanguage(LangGerman); });
+    QCOMPARE(t.W->BtnReadVTK4->text(), u"&Read"_s);
+    QCOMPARE(t.W->btnWriteVTK4->text(), u"&Write"_s);
+    QCOMPARE(t.W->GrpBxVarVTK->title(), u"Hardware options"_s);
+    QCOMPARE(t.W->RGrpP33->Button(3)->text(), u"(3) D3 burner keeps running after return from HT mode"_s);
+    QCOMPARE(t.W->ChkBxRestart->text(), u"Device restarts!"_s);
+    QCOMPARE(t.W->RGrpP33->ItemIndex(), 1);
+    QVERIFY(!t.W->RGrpP33->Button(1)->isEnabled() && !t.W->RGrpP33->Button(4)->isEnabled());
+    QVERIFY(t.W->btnWriteVTK4->isEnabled());
   }
 
   // A device of another family: the message, the window closes.

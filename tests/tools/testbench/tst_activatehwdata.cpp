@@ -1,12 +1,13 @@
 // The hardware-option activation without a device: the family of a caption,
-// the L1 rule from its data table, the option addresses and their checks, and
-// the option bytes put into the block and sealed.
+// the L1 rule from its data table, the option addresses and their checks, the
+// option bytes put into the block and sealed, and the window's text table.
 
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "core/func.h"
 #include "devices/eeprom/core/eepromimage.h"
+#include "tests/tools/toolwindowrig.h"
 #include "tools/activatehw/activatehwdata.h"
 
 using namespace Qt::StringLiterals;
@@ -160,6 +161,32 @@ class TstActivateHwData : public QObject {
     image.Set(A + 1, quint8(*image.At(A + 1) + 1));
     QVERIFY(!HwBlockRight(image, at));
     QVERIFY(!ApplyVtk370Options(image, HwOptionAddress(A, Ac, 0x20, std::nullopt, u"VAR_VTK"_s), 0x06));
+  }
+
+  // The window's texts: German as the window's own, English beside them, the
+  // messages the same in every language; no key twice.
+  void textTable() {
+    TLangTable table;
+    ReadToolTextTable(u":/lang/tools/activatehw.txt"_s, u"frmActivateHW"_s, table);
+    if (QTest::currentTestFailed()) return;
+    auto text = [&](const char* key, int language) {
+      const TLangRow* row = table.Find(u"frmActivateHW."_s + QLatin1String(key));
+      return row ? row->Texts[language] : u"(missing)"_s;
+    };
+    QCOMPARE(text("RGrpP33", LangGerman), u"Hochtemperaturbetrieb (P33) "_s);
+    QCOMPARE(text("P33_1", LangGerman), u"(1) D1 wie D2 + (Betriebskontakt öffnet )"_s);
+    QCOMPARE(text("ChkBxRestart", LangGerman), u"Gerät führt Neustart aus!"_s);
+    QCOMPARE(text("BtnReadVTK4", LangEnglish), u"&Read"_s);
+    for (int language : {LangGerman, LangEnglish, LangUsEnglish}) {
+      QCOMPARE(text("Error", language), u"Error occurred. Please read again!"_s);
+      QCOMPARE(text("Impossible", language), u"Activating of hardware impossible!"_s);
+    }
+    // Each text the window asks for comes from the table.
+    for (const char* key : {"GrpBxVTK4", "RGrpP33", "P33_0", "P33_1", "P33_2", "P33_3", "P33_4", "ChkBxOptE1",
+                            "ChkBx460L", "BtnReadVTK4", "btnWriteVTK4", "GrpBxVTK370", "GrpBxVarVTK", "ExtZuendung",
+                            "DpsProfibus", "btnReadVTK370", "btnWriteVTK370", "ChkBxRestart", "Impossible",
+                            "NoDevice", "CloseWindow", "Error", "MissingSymbol"})
+      QVERIFY2(table.Find(u"frmActivateHW."_s + QLatin1String(key)), key);
   }
 };
 

@@ -280,6 +280,31 @@ class TstActivateHw : public QObject {
     QVERIFY(ToolFrames(*t.Tool.Form, FormName).isEmpty());
   }
 
+  // A mode byte above the items: none shown, and a write keeps the byte
+  // while it takes the "VTK460 L" box into its bit.
+  void modeAboveItems() {
+    THwWindow t;
+    const QString profile = QDir(t.Tool.Rig.Dir()).filePath(u"mode7.txt"_s);
+    QVERIFY(WriteText(profile, "include vtk460-fw13\nset EEA_CONST_ANF+9 7\n"));
+    QVERIFY(t.Start(profile));
+    constexpr int A = 0x40, Ac = 0x4C, M = 0x49, Bit460L = 4;
+    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    QCOMPARE(t.W->RGrpP33->ItemIndex(), -1);
+    QVERIFY(t.W->ChkBx460L->isVisibleTo(t.W) && !t.W->ChkBx460L->isChecked());
+    QVERIFY(t.W->btnWriteVTK4->isEnabled());
+    QByteArray expected = t.Tool.EeBytes(A, Ac - A);
+    t.W->ChkBx460L->setChecked(true);
+    QVERIFY(t.Run(t.W->btnWriteVTK4));
+    expected[0] = char(quint8(expected[0]) | 1 << Bit460L);
+    QCOMPARE(t.Tool.EeBytes(A, Ac - A), expected);
+    QCOMPARE(t.Tool.Ee(M), quint8(7));
+    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(expected));
+    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    QVERIFY(t.W->ChkBx460L->isChecked());
+    QCOMPARE(t.W->RGrpP33->ItemIndex(), -1);
+    QVERIFY(t.Tool.Prompts.Shown().isEmpty());
+  }
+
   // A description without the P33 mode's symbol: the group disabled with the symbol named.
   void missingOptionSymbol() {
     THwWindow t;

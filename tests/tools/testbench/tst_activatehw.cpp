@@ -35,6 +35,8 @@ namespace {
 
 const QString FormName = u"frmActivateHW"_s;
 constexpr int JobWaitMs = 30000;
+// The VTK 4xx/MRQ 7xx profiles' constants block and its P33 mode byte.
+constexpr int A = 0x40, Ac = 0x4C, M = 0x49;
 
 struct THwWindow {
   TScannedToolRig Tool;
@@ -50,6 +52,10 @@ struct THwWindow {
     button->click();
     return WaitUntil([&] { return finished.size() > 0; }, JobWaitMs);
   }
+  // The VTK 4xx block as the device holds it, its checksum byte left out.
+  QByteArray Block() { return Tool.EeBytes(A, Ac - A); }
+  // The device holds block, sealed by its checksum byte.
+  bool Holds(const QByteArray& block) { return Block() == block && Tool.Ee(Ac) == BlockBytesChecksum(block); }
 };
 
 }  // namespace
@@ -81,7 +87,6 @@ class TstActivateHw : public QObject {
     QVERIFY(t.Start(profile));
     const bool vtk4 = profile.startsWith(u"vtk"_s);
     QCOMPARE(t.W->Core().Family(), vtk4 ? THwFamily::Vtk4 : THwFamily::Mrq7);
-    constexpr int A = 0x40, Ac = 0x4C, M = 0x49;
     QVERIFY(t.W->GrpBxVTK4->isVisibleTo(t.W) && !t.W->GrpBxVTK370->isVisibleTo(t.W));
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());
     QCOMPARE(t.W->RGrpP33->Button(1)->isEnabled(), !vtk4);
@@ -97,7 +102,7 @@ class TstActivateHw : public QObject {
     QCOMPARE(t.W->RGrpP33->ItemIndex(), 1);
     QVERIFY(t.W->btnWriteVTK4->isEnabled());
     QVERIFY(!t.W->ChkBxOptE1->isVisibleTo(t.W));
-    const QByteArray before = t.Tool.EeBytes(A, Ac - A);
+    const QByteArray before = t.Block();
 
     t.W->RGrpP33->SetItemIndex(item);
     t.W->ChkBxRestart->setChecked(restart);
@@ -106,8 +111,7 @@ class TstActivateHw : public QObject {
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());  // until the next read
     QByteArray expected = before;
     expected[M - A] = char(item);
-    QCOMPARE(t.Tool.EeBytes(A, Ac - A), expected);
-    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(expected));
+    QVERIFY(t.Holds(expected));
     const QStringList wire = t.Tool.WireOf(10 + Ac - A + 1 + (restart ? 1 : 0));
     QCOMPARE(wire.mid(0, 10), reads.mid(0, 10));  // the identity first
     QCOMPARE(WireItems(wire, u'W').size(), Ac - A + 1);
@@ -135,7 +139,6 @@ class TstActivateHw : public QObject {
     QFETCH(bool, shown);
     THwWindow t;
     QVERIFY(t.Start(profile));
-    constexpr int A = 0x40, Ac = 0x4C, M = 0x49;
     QCOMPARE(t.W->ChkBxOptE1->isVisibleTo(t.W), shown);
     QVERIFY(!t.W->ChkBxOptE1->isEnabled());
     QCOMPARE(t.W->ChkBx460L->isVisibleTo(t.W), profile.startsWith(u"vtk460"_s));
@@ -146,14 +149,13 @@ class TstActivateHw : public QObject {
     QCOMPARE(l1, profile != u"vtk465-fw03"_s);  // the profiles' own byte
     QCOMPARE(t.W->ChkBxOptE1->isChecked(), shown && l1);
     QCOMPARE(t.W->RGrpP33->ItemIndex(), 1);
-    const QByteArray before = t.Tool.EeBytes(A, Ac - A);
+    const QByteArray before = t.Block();
 
     t.W->RGrpP33->SetItemIndex(3);
     QVERIFY(t.Run(t.W->btnWriteVTK4));
     QByteArray expected = before;
     expected[M - A] = char(3);
-    QCOMPARE(t.Tool.EeBytes(A, Ac - A), expected);
-    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(expected));
+    QVERIFY(t.Holds(expected));
     QVERIFY(t.Run(t.W->BtnReadVTK4));
     QCOMPARE(t.W->RGrpP33->ItemIndex(), 3);
     QCOMPARE(t.W->ChkBxOptE1->isChecked(), shown && l1);
@@ -165,13 +167,13 @@ class TstActivateHw : public QObject {
     THwWindow t;
     QVERIFY(t.Start(u"vtk370-fw03"_s));
     QVERIFY(!t.W->GrpBxVTK4->isVisibleTo(t.W) && t.W->GrpBxVTK370->isVisibleTo(t.W));
-    constexpr int A = 0x40, Ac = 0x5B, H = 0x56;
+    constexpr int A370 = 0x40, Ac370 = 0x5B, H = 0x56;
     QVERIFY(t.Run(t.W->btnReadVTK370));
     QVERIFY(t.W->btnWriteVTK370->isEnabled());
     t.W->ChkGrpVarVTK->SetMask(0x06);
     QVERIFY(t.Run(t.W->btnWriteVTK370));
     QCOMPARE(t.Tool.Ee(H), quint8(0x06));
-    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(t.Tool.EeBytes(A, Ac - A)));
+    QCOMPARE(t.Tool.Ee(Ac370), BlockBytesChecksum(t.Tool.EeBytes(A370, Ac370 - A370)));
     QVERIFY(t.Run(t.W->btnReadVTK370));
     QCOMPARE(t.W->ChkGrpVarVTK->GetMask(), quint32(0x06));
   }
@@ -230,7 +232,6 @@ class TstActivateHw : public QObject {
     QFETCH(QStringList, more);
     THwWindow t;
     QVERIFY(t.Start(u"vtk460-fw13"_s));
-    constexpr int A = 0x40, Ac = 0x4C, M = 0x49;
     QVERIFY(t.Run(t.W->BtnReadVTK4));
     const QByteArray before = t.Tool.EeBytes(A, Ac - A + 1);
     QVERIFY(t.Tool.Rig.Sim->InjectFault(fault));
@@ -259,7 +260,7 @@ class TstActivateHw : public QObject {
     t.W->RGrpP33->SetItemIndex(3);
     QVERIFY(t.Run(t.W->btnWriteVTK4));
     QCOMPARE(t.Tool.Ee(M), quint8(3));
-    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(t.Tool.EeBytes(A, Ac - A)));
+    QVERIFY(t.Holds(t.Block()));
   }
 
   // Closed while the block is written: nothing more goes out.
@@ -287,18 +288,17 @@ class TstActivateHw : public QObject {
     const QString profile = QDir(t.Tool.Rig.Dir()).filePath(u"mode7.txt"_s);
     QVERIFY(WriteText(profile, "include vtk460-fw13\nset EEA_CONST_ANF+9 7\n"));
     QVERIFY(t.Start(profile));
-    constexpr int A = 0x40, Ac = 0x4C, M = 0x49, Bit460L = 4;
+    constexpr int Bit460L = 4;
     QVERIFY(t.Run(t.W->BtnReadVTK4));
     QCOMPARE(t.W->RGrpP33->ItemIndex(), -1);
     QVERIFY(t.W->ChkBx460L->isVisibleTo(t.W) && !t.W->ChkBx460L->isChecked());
     QVERIFY(t.W->btnWriteVTK4->isEnabled());
-    QByteArray expected = t.Tool.EeBytes(A, Ac - A);
+    QByteArray expected = t.Block();
     t.W->ChkBx460L->setChecked(true);
     QVERIFY(t.Run(t.W->btnWriteVTK4));
     expected[0] = char(quint8(expected[0]) | 1 << Bit460L);
-    QCOMPARE(t.Tool.EeBytes(A, Ac - A), expected);
+    QVERIFY(t.Holds(expected));
     QCOMPARE(t.Tool.Ee(M), quint8(7));
-    QCOMPARE(t.Tool.Ee(Ac), BlockBytesChecksum(expected));
     QVERIFY(t.Run(t.W->BtnReadVTK4));
     QVERIFY(t.W->ChkBx460L->isChecked());
     QCOMPARE(t.W->RGrpP33->ItemIndex(), -1);

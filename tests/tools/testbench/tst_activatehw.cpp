@@ -191,12 +191,13 @@ class TstActivateHw : public QObject {
     QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
     QCOMPARE(t.Tool.Count(u'W'), 0);
     QVERIFY(t.W->BtnReadVTK4->isEnabled());
-    // The read stops at the first character that differs.
+    // The read stops at the first character that differs (the ninth): no byte of the block is read.
     t.Tool.Rig.Sim->ClearRadi2Items();
-    t.Tool.Prompts.ExpectMessage(u"Different device"_s);
+    t.Tool.Prompts.ExpectMessage(u"0013AA461<>"_s + DeviceTable().LastIdent + u"\r\nDifferent device"_s);
     QVERIFY(t.Run(t.W->BtnReadVTK4));
     QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
     QVERIFY(!t.W->btnWriteVTK4->isEnabled());
+    QCOMPARE(t.Tool.Count(u'R'), 0);
   }
 
   // A block whose checksum is wrong: the message, writing stays off.

@@ -246,15 +246,34 @@ class TstPruefstand : public QObject {
     QVERIFY(w->btnPruefRead->isEnabled() && w->btnClearstatistic->isEnabled() && !w->btnPruefWrite->isEnabled());
   }
 
-  // The Ovrex keeps its test data by symbols: the rows after one read of their span.
+  void symbolAddressedRows_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("read") << "" << "";
+    QTest::newRow("silent") << "silence:20" << "Error during data transfer!";
+  }
+  // The Ovrex keeps its test data by symbols: the rows after one read of their
+  // span; a silent device leaves them blank, with the failure text.
   void symbolAddressedRows() {
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
     TBenchWindow t;
     QVERIFY(t.Start(u"ovrex-bench"_s));
     QCOMPARE(DeviceTable().Entry(1)->FormName, u"frmOvrex"_s);
     QVERIFY(t.W->GrpBxCCOM->isVisibleTo(t.W) && !t.W->GrpBxRadi2->isVisibleTo(t.W));
     t.Tool.Rig.Sim->ClearRadi2Items();
-    QVERIFY(t.Run(t.W->BtnRead));
-    QVERIFY2(t.Tool.Prompts.Shown().isEmpty(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
+    if (!fault.isEmpty()) QVERIFY(t.Tool.Rig.Sim->InjectFault(fault));
+    if (!message.isEmpty()) t.Tool.Prompts.ExpectMessage(message);
+    QSignalSpy finished(&t.W->Core(), &TTestBenchCore::Finished);
+    t.W->BtnRead->click();
+    QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
+    QCOMPARE(finished.constFirst().constFirst().toBool(), message.isEmpty());
+    QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
+    QVERIFY(t.W->BtnRead->isEnabled());
+    if (!message.isEmpty()) {
+      for (const QString& row : TestBenchRowNames()) QCOMPARE(t.W->Row(row)->text(), u" "_s);
+      return;
+    }
     QCOMPARE(t.Tool.WireOf(16), Reads(0x130, 0x13F));
     const QHash<QString, QString> rows{{u"Identnummer"_s, u"8423456"_s}, {u"Parametersatz"_s, u"277"_s},
                                        {u"Datum"_s, u"14.11"_s},         {u"KW/Jahr"_s, u"46/25"_s},

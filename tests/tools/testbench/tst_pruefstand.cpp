@@ -496,6 +496,8 @@ class TstPruefstand : public QObject {
     QTest::newRow("read") << -1 << "" << "" << true;
     QTest::newRow("wrong checksum") << 0 << "" << "CRC-Error!" << true;
     QTest::newRow("silent") << -1 << "silence:20" << "Error during data transfer!" << false;
+    QTest::newRow("other protocol") << -1 << "other" << "Error during data transfer!" << false;
+    QTest::newRow("line gone") << -1 << "disconnect=2000" << "Error during data transfer!" << false;
   }
   // Over ChipCom: the rows two numbers a telegram, the PIN row a password field, the checksum checked.
   void ccomRows() {
@@ -517,6 +519,7 @@ class TstPruefstand : public QObject {
     QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
     QVERIFY2(rig.Prompts.AllAnswered(), qPrintable(rig.Prompts.Shown().join(u'\n')));
     QCOMPARE(finished.constFirst().constFirst().toBool(), complete && message.isEmpty());
+    QVERIFY(w->BtnRead->isEnabled());
     if (!complete) {
       QCOMPARE(w->Row(u"Baustand"_s)->text(), u" "_s);
       return;

@@ -28,6 +28,7 @@
 #include "shell/devicetable.h"
 #include "shell/windowregistry.h"
 #include "sim/symbolfixtures.h"
+#include "tests/support/layoutcheck.h"
 #include "tests/tools/testbench/testbenchrig.h"
 #include "tools/testbench/pruefstand.h"
 #include "tools/testbench/testbenchcore.h"
@@ -534,6 +535,39 @@ class TstPruefstand : public QObject {
     int reads = 0;
     for (const QByteArray& r : rig.Sim().Requests()) reads += r.size() > 1 && (quint8(r[1]) & 0xF0) == 0x50;
     QCOMPARE(reads, 9);
+  }
+
+  void ccomLayout_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("German") << int(LangGerman);
+    QTest::newRow("English") << int(LangEnglish);
+  }
+  // The info-number group, which no offline window shows: every row and the
+  // button readable in both languages.
+  void ccomLayout() {
+    QFETCH(int, language);
+    TToolWindowRig rig;
+    QVERIFY(rig.Start());
+    TLangTexts::Instance().SetLanguage(language);
+    const auto german = qScopeGuard([] { TLangTexts::Instance().SetLanguage(LangGerman); });
+    auto* w = rig.Open<TfrmPruefstand>(FormName);
+    QVERIFY(w);
+    const QList<QMdiSubWindow*> frames = ToolFrames(*rig.Form, FormName);
+    QCOMPARE(frames.size(), 1);
+    rig.Form->resize(1024, 700);
+    rig.Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.Form));
+    frames.constFirst()->showMaximized();
+    QCoreApplication::processEvents();
+    QVERIFY(w->GrpBxCCOM->isVisible() && w->Row(u"Identnummer"_s)->isVisible());
+    const QStringList faults = layoutcheck::CheckPage(w, w, u"frmPruefstand ChipCom"_s);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    if (language == LangEnglish) QCOMPARE(w->GrpBxCCOM->title(), u"ChipCom/RAdi2"_s);
+    QCOMPARE(w->BtnRead->text(), language == LangEnglish ? u"&Read"_s : u"&Auslesen"_s);
+    QStringList captions;
+    for (const QLabel* label : w->GrpBxCCOM->findChildren<QLabel*>()) captions << label->text();
+    QVERIFY2(captions.contains(language == LangEnglish ? u"Ident number"_s : u"Identnummer"_s),
+             qPrintable(captions.join(u", "_s)));
   }
 
   // Closed while the block is written: nothing more goes out.

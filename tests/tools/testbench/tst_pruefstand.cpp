@@ -28,6 +28,7 @@
 #include "shell/devicetable.h"
 #include "shell/windowregistry.h"
 #include "sim/symbolfixtures.h"
+#include "tests/support/devicewindowrig.h"
 #include "tests/support/layoutcheck.h"
 #include "tests/tools/testbench/testbenchrig.h"
 #include "tools/testbench/pruefstand.h"
@@ -568,6 +569,37 @@ class TstPruefstand : public QObject {
     for (const QLabel* label : w->GrpBxCCOM->findChildren<QLabel*>()) captions << label->text();
     QVERIFY2(captions.contains(language == LangEnglish ? u"Ident number"_s : u"Identnummer"_s),
              qPrintable(captions.join(u", "_s)));
+  }
+
+  void offline_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("messages");
+    const QString offline = u"Service kann wegen Offline-Mode nicht ausgeführt werden!"_s;
+    QTest::newRow("read") << "btnPruefRead" << QStringList{NoVtk370, offline};
+    QTest::newRow("clear") << "btnClearstatistic" << QStringList{offline};
+    QTest::newRow("reset, the Kess bits too") << "Btnreset" << QStringList{offline};
+  }
+  // No protocol: the offline text, nothing else, the buttons as they were.
+  void offline() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, messages);
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    DeviceWindowRig rig;
+    RegisterToolWindows(rig.Registry);
+    const auto profile = SimEepromProfile::Named(u"vtk460-fw13"_s, nullptr);
+    QVERIFY(profile);
+    const QString file = WriteEepromSymbolFile(rig.WorkDirectory(), *profile);
+    QVERIFY(!file.isEmpty());
+    CurrentBusDevice = TBusDevice::Create(u"VTK"_s, file);
+    QMdiSubWindow* frame = rig.OpenToolWindow(FormName, u"Prüfstandsdaten"_s);
+    auto* w = frame ? qobject_cast<TfrmPruefstand*>(frame->widget()) : nullptr;
+    QVERIFY(w);
+    QVERIFY(!ActiveProtocol);
+    for (const QString& m : messages) rig.Prompts.ExpectMessage(m);
+    w->findChild<QPushButton*>(button)->click();
+    QVERIFY2(rig.Prompts.AllAnswered(), qPrintable(rig.Prompts.Shown().join(u'\n')));
+    QCOMPARE(rig.Prompts.Shown().size(), messages.size());
+    QVERIFY(w->btnPruefRead->isEnabled() && w->btnClearstatistic->isEnabled() && !w->btnPruefWrite->isEnabled());
   }
 
   // Closed while the block is written: nothing more goes out.

@@ -189,6 +189,8 @@ QMdiSubWindow* OpenReducedTestBench(QMdiArea* area, TWindowRegistry& registry,
       }
     }
   }
+  // In another language the group keeps its object name only.
+  if (!group) group = form->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
   if (group) group->hide();
   if (auto* button = form->findChild<QWidget*>(QStringLiteral("btnClearstatistic"))) button->hide();
   for (const char* name : ReducedDisabled)

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "core/func.h"
+#include "core/safename.h"
 #include "sim/radi2memory.h"
 #include "sim/simprofile.h"
 
@@ -45,12 +46,16 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("vtk465-fw04"), QStringLiteral("vtk460-fw15"), QStringLiteral("vtk460-fw16"),
           // the compact windows' actuators and valve controls
           QStringLiteral("rq20"), QStringLiteral("rq50"), QStringLiteral("ovrex"), QStringLiteral("ovrex0"),
+          // the Ovrex with the test data of its test bench
+          QStringLiteral("ovrex-bench"),
           // the RQ 40 with its analog input (the factory flag byte's bit 2)
           QStringLiteral("rq40a-fw02"),
           // the RQX (ident 0001040), plain and 4-20 mA by its variant bytes
           QStringLiteral("rqx-fw01"), QStringLiteral("rqxa-fw01"),
           // the VTK 370 with its order byte (sim/vtk370orders.h)
           QStringLiteral("vtk370-fw03"), QStringLiteral("vtk370-fw01"), QStringLiteral("vtk370-fw99"),
+          // the VTK 370 of firmware 03 with its test-bench block 250 below its symbols
+          QStringLiteral("vtk370-fw03-bench"),
           // the VTK 300 (the oil variant's bit in the first fail-safe byte)
           QStringLiteral("vtk300-fw01"), QStringLiteral("vtk300-fw02"), QStringLiteral("vtk300-fw04"),
           QStringLiteral("vtk300-oil-fw04"), QStringLiteral("vtk300-fw10"),
@@ -164,6 +169,11 @@ std::optional<SimEepromProfile> SimEepromProfile::Parse(const QByteArray& text, 
       for (QList<SimSymbol>* list : {&p.Table.Ram, &p.Table.Bit, &p.Table.Sfr, &p.Table.Const, &p.Table.Xram})
         found = list->removeIf([&](const SimSymbol& s) { return s.Name == f.at(1); }) > 0 || found;
       if (!found) return fail(QStringLiteral("no symbol %1 to drop").arg(f.at(1)));
+    } else if (key == QLatin1String("symbolfile")) {
+      // A firmware whose ident carries letters the program keeps in the file's name ("KS03AA370A" ->
+      // "KS03370"): the name, without its extension, after the ident line.
+      if (f.size() != 2 || SafeFileNamePart(f.at(1)) != f.at(1)) return fail(QStringLiteral("symbolfile needs a NAME"));
+      p.Table.BaseName = f.at(1);
     } else if (key == QLatin1String("symbols")) {
       if (f.size() != 2 || (f.at(1) != QLatin1String("syc") && f.at(1) != QLatin1String("slw") &&
                             f.at(1) != QLatin1String("map78k0")))

@@ -29,6 +29,14 @@ namespace {
 // The rows' edits take at most this many characters.
 constexpr int RowMaxLength = 10;
 
+// The language key of a row's caption: its letters ("KW/Jahr" -> "RowKWJahr").
+QByteArray RowKey(const QString& row) {
+  QByteArray key = "Row";
+  for (QChar c : row)
+    if (c.isLetter()) key += c.toLatin1();
+  return key;
+}
+
 }  // namespace
 
 TfrmPruefstand::TfrmPruefstand(const TWindowContext& context, QWidget* parent) : QWidget(parent) {
@@ -191,6 +199,7 @@ void TfrmPruefstand::updateStrings() {
   caption("LblVariante", "Variante:");
   caption("LblSerNr", "Seriennummer:");
   caption("LblCRC", "Prüf-CRC:");
+  SetToolCaption(this, "LblParaNr", ParaNrLabel(ChkBxMSB->isChecked()));
   caption("btnPruefRead", "&Auslesen");
   caption("btnPruefWrite", "&Eintragen");
   caption("btnClearstatistic", "&Statistik löschen");
@@ -198,6 +207,10 @@ void TfrmPruefstand::updateStrings() {
   caption("Btnreset", "&Reset");
   caption("GrpBxCCOM", "ChipCom/RAdi2");
   caption("BtnRead", "&Auslesen");
+  if (auto* rows = qobject_cast<QFormLayout*>(EGrpPruefdata->layout()))
+    for (const QString& name : TestBenchRowNames())
+      if (auto* label = qobject_cast<QLabel*>(rows->labelForField(Row(name))))
+        label->setText(TestBenchText(RowKey(name).constData(), name.toUtf8().constData()));
   ChkBxMSB->setText(TestBenchText("ChkBxMSB", "MSB für Variantenmanagement"));
   ChkBxVTK370Fw03->setText(TestBenchText("ChkBxVTK370Fw03", "Adresskorrektur VTK370 Fw03"));
   ChkGrpOptions->SetItems({TestBenchText("OptStatistik", "Statistik"),

@@ -65,6 +65,7 @@ TTestBenchCore::TTestBenchCore(TToolCore& tool, const QString& protocolName, con
   m_path = PathFor(protocolName, firmware, entryForm);
   takeAddresses();
   m_identVariant = !m_a.contains(Kunde);
+  clearFields();  // the ident variant's label reads "IdentNr 846" before any read
   if (m_path == TTestBenchPath::CCom) {
     m_ccom = std::make_unique<TCComJob>(this);
     connect(m_ccom.get(), &TCComJob::Finished, this, &TTestBenchCore::onCCom);
@@ -84,12 +85,18 @@ void TTestBenchCore::Close() {
 bool TTestBenchCore::loadDescription(const QString& entryIdent) {
   if (CurrentBusDevice) {
     m_tool.Adopt(CurrentBusDevice);
+    m_descriptionFiles = CurrentBusDevice->SymbolPath;
     return m_tool.Symbols.Loaded();
   }
   const QString safe = SafeFileNamePart(entryIdent);
-  if (safe.isEmpty()) return false;
+  if (safe.isEmpty()) {
+    m_descriptionFiles = TestBenchText("NoEntryIdent", "Eintrag 1 der Gerätetabelle ohne Ident");
+    return false;
+  }
+  const QString slw = QDir(WorkDir).filePath(safe + u".slw"_s);
+  m_descriptionFiles = safe + u".syc, "_s + QDir::toNativeSeparators(slw);
   QString path = FindFileAnyCase(WorkDir, safe + u".syc"_s);
-  if (path.isEmpty()) path = QDir(WorkDir).filePath(safe + u".slw"_s);
+  if (path.isEmpty()) path = slw;
   std::shared_ptr<TBusDevice> device = TBusDevice::Create(u"Default"_s, path);
   if (!device || !device->Found) return false;
   device->BusAddr->Bytes[1] = DefaultMasterAdr;
@@ -135,7 +142,12 @@ bool TTestBenchCore::checkFw03() {
 }
 
 bool TTestBenchCore::refuseMissing(const QStringList& names) {
-  QStringList missing = m_described ? MissingSymbols(names, m_a) : names;
+  // Without a description every address would be 0: nothing is sent, and the files looked for are named.
+  if (!m_described) {
+    ShowMessage(TestBenchText("NoDescription", "Keine Gerätebeschreibung geladen:") + u' ' + m_descriptionFiles);
+    return true;
+  }
+  QStringList missing = MissingSymbols(names, m_a);
   if (missing.isEmpty()) return false;
   ShowMessage(TestBenchText("MissingSymbols", "Symbole fehlen in der Gerätebeschreibung:") + u' ' + missing.join(u", "_s));
   return true;

@@ -124,6 +124,7 @@ class TTestBenchCore : public QObject {
   bool m_identVariant = false;
   bool m_fw03 = false;
   bool m_described = false;  // a description with symbols
+  QString m_descriptionFiles;  // where the description was looked for (named when it is missing)
   TTestBenchFields m_fields;
   QHash<QString, QString> m_rows;
   QList<int> m_answered;  // the block's addresses answered by the running read

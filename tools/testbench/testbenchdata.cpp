@@ -103,7 +103,7 @@ TParaWordView ParaWordView(quint16 word, const QString& entryIdent) {
   return view;
 }
 
-QString ParaNrLabel(bool msb) { return msb ? u"IdentNr_High "_s : u"Parametersatz Nr:"_s; }
+QString ParaNrLabel(bool msb) { return msb ? u"IdentNr_High "_s : TestBenchText("LblParaNr", "Parametersatz Nr:"); }
 
 bool IsVtk370Fw03(std::optional<int> firmwareHigh, std::optional<int> firmwareLow) {
   return firmwareHigh == 0x4B53 && firmwareLow == 0x3033;

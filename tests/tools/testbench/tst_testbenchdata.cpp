@@ -1,5 +1,5 @@
-// The test-bench data without a device: the packings of the block's fields
-// both ways, the refused texts, the info-number rows and checksum, the
+// The test-bench data without a device: the path a window takes, the packings
+// of the block's fields both ways, the refused texts, the info-number rows and checksum, the
 // symbol-addressed rows, the items of the clear and the resets, and the data
 // tables as the program reads them.
 
@@ -8,6 +8,7 @@
 
 #include "core/func.h"
 #include "devices/eeprom/core/eepromimage.h"
+#include "tools/testbench/testbenchcore.h"
 #include "tools/testbench/testbenchdata.h"
 
 using namespace Qt::StringLiterals;
@@ -176,6 +177,29 @@ class TstTestBenchData : public QObject {
     QCOMPARE(v.Shown, shown);
     QCOMPARE(v.IdentLabel, label);
     QCOMPARE(ParaNrLabel(msb), msb ? u"IdentNr_High "_s : u"Parametersatz Nr:"_s);
+  }
+
+  void path_data() {
+    QTest::addColumn<QString>("protocol");
+    QTest::addColumn<QString>("ident");  // the description's firmware ident
+    QTest::addColumn<QString>("form");   // entry 1's form
+    QTest::addColumn<int>("path");
+    const int radi2 = int(TTestBenchPath::Radi2), ccom = int(TTestBenchPath::CCom);
+    const int symbols = int(TTestBenchPath::SymbolAddressed);
+    QTest::newRow("ChipCom") << "CCom" << "KS01AA001A" << "frmOvrex" << ccom;
+    QTest::newRow("ChipCom in any case") << "ccom" << "" << "" << ccom;
+    QTest::newRow("001 and KS") << "SCom" << "KS01AA001A" << "frmVTK" << symbols;
+    QTest::newRow("an Ovrex entry") << "SCom" << "0004AA001A" << "frmOvrex" << symbols;
+    QTest::newRow("001 without KS") << "SCom" << "0004AA001A" << "frmRQ20" << radi2;
+    QTest::newRow("KS without 001") << "SCom" << "KS03AA370A" << "frmVTK300KS" << radi2;
+    QTest::newRow("a VTK 460") << "SCom" << "0013AA460A" << "frmVTKFW12" << radi2;
+  }
+  void path() {
+    QFETCH(QString, protocol);
+    QFETCH(QString, ident);
+    QFETCH(QString, form);
+    QFETCH(int, path);
+    QCOMPARE(int(TTestBenchCore::PathFor(protocol, ident, form)), path);
   }
 
   void vtk370Fw03() {

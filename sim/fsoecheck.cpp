@@ -37,5 +37,6 @@ SimReply Answer(SimFSoECheck& check, const QByteArray& t) {
 
 void RegisterSimFSoECheck(SimChipComState& device) {
   SimChipComState* d = &device;
-  d->RegisterServiceCode(kService, SimFSoECheckCode, [d](SimServiceContext& c) { return Answer(d->FSoECheck, c.Request); });
+  d->RegisterServiceCode(kService, SimFSoECheckCode,
+                         [d](SimServiceContext& c) { return Answer(d->FSoECheck, c.Request); });
 }

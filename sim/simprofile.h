@@ -117,7 +117,7 @@ class SimProfile {
   bool ShortBlockStatus = false;  // line "blockstatus short"
   bool ShortProcessImage = false;  // line "processimage short"
   bool FixedAccessCodes = false;  // line "access fixed"
-  int FSoECheckBusy = SimFSoECheckBusyDefault;         // line "fsoecheck busy N [status S]"
+  int FSoECheckBusy = SimFSoECheckBusyDefault;  // line "fsoecheck busy N [status S]"
   int FSoECheckStatus = 0;
   // Lines "crcquery SERVICE CODE BLOCK" and "reseal SERVICE CODE BLOCK", in file order.
   struct CrcQuery {

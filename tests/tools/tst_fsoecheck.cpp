@@ -66,8 +66,7 @@ struct THostedCheck {
   }
   QString Byte(int i) const { return Page->EGrpResponse->GetEditText(i); }
   bool Idle() const {
-    return QTest::qWaitFor([&] { return !Page->Core().Busy(); }, WaitMs) &&
-           CComHourglassCount(Page) == 0;
+    return QTest::qWaitFor([&] { return !Page->Core().Busy(); }, WaitMs) && CComHourglassCount(Page) == 0;
   }
 };
 
@@ -152,16 +151,18 @@ class TestFSoECheck : public QObject {
   // The check against the device: each reply shown as it comes, and how it ends.
   void check_data() {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<int>("busy");    // the device's busy answers to the polls
-    QTest::addColumn<int>("status");  // the status it ends with
-    QTest::addColumn<QString>("flags");    // start (0) and polls (1) the device took
+    QTest::addColumn<int>("busy");       // the device's busy answers to the polls
+    QTest::addColumn<int>("status");     // the status it ends with
+    QTest::addColumn<QString>("flags");  // start (0) and polls (1) the device took
     QTest::addColumn<QString>("byte1");
     QTest::addColumn<QString>("byte2");
     QTest::addColumn<QString>("message");  // empty: none
     QTest::newRow("two busy polls") << QString() << 2 << 0 << u"0 1 1 1"_s << u"3"_s << u"0"_s << QString();
-    QTest::newRow("through at the first poll") << QString() << 0 << 0 << u"0 1"_s << u"3"_s << u"0"_s << QString();
+    QTest::newRow("through at the first poll")
+        << QString() << 0 << 0 << u"0 1"_s << u"3"_s << u"0"_s << QString();
     QTest::newRow("another status") << QString() << 1 << 5 << u"0 1 1"_s << u"3"_s << u"5"_s << QString();
-    QTest::newRow("start refused") << u"nak@068480130000"_s << 2 << 0 << u"0"_s << u"130"_s << QString() << Nak;
+    QTest::newRow("start refused") << u"nak@068480130000"_s << 2 << 0 << u"0"_s << u"130"_s << QString()
+                                   << Nak;
     QTest::newRow("poll refused") << u"nak@068480130001"_s << 2 << 0 << u"0 1"_s << u"130"_s << u"1"_s << Nak;
     QTest::newRow("silent") << u"silence:20@06848013"_s << 2 << 0 << QString() << QString() << QString()
                             << TransferError;
@@ -199,7 +200,8 @@ class TestFSoECheck : public QObject {
     if (!flags.isEmpty()) QCOMPARE(Flags(telegrams), flags);
     if (!flags.isEmpty()) QCOMPARE(replies.size(), telegrams.size());
     QCOMPARE(telegrams.value(0), Framed("06 84 80 13 00 00"));
-    for (const QByteArray& t : telegrams) QVERIFY(t == telegrams.value(0) || t == Framed("06 84 80 13 00 01"));
+    for (const QByteArray& t : telegrams)
+      QVERIFY(t == telegrams.value(0) || t == Framed("06 84 80 13 00 01"));
     QCOMPARE(h.Byte(0), byte1);
     QCOMPARE(h.Byte(1), byte2);
     QVERIFY(h.Page->BtnStartCheck->isEnabled());

@@ -126,7 +126,8 @@ TFSoECheckPage::TFSoECheckPage(const TWindowContext& context, QWidget* parent) :
   m_core = std::make_unique<TFSoECheckCore>(this, &context.Access());
   auto* top = new QVBoxLayout(this);
   GrpBxStatus = Named(new QGroupBox(this), "GrpBxStatus");
-  EGrpResponse = ToolRows(GrpBxStatus, "EGrpResponse", {QStringLiteral("Byte 1"), QStringLiteral("Byte 2")}, true);
+  EGrpResponse =
+      ToolRows(GrpBxStatus, "EGrpResponse", {QStringLiteral("Byte 1"), QStringLiteral("Byte 2")}, true);
   (new QVBoxLayout(GrpBxStatus))->addWidget(EGrpResponse);
   top->addWidget(GrpBxStatus);
   BtnStartCheck = Named(new QPushButton(this), "BtnStartCheck");
@@ -153,7 +154,9 @@ void TFSoECheckPage::fromCore() {
 }
 
 void TFSoECheckPage::updateStrings() {
-  auto caption = [this](const char* name, const char* german) { SetToolCaption(this, name, Text(name, german)); };
+  auto caption = [this](const char* name, const char* german) {
+    SetToolCaption(this, name, Text(name, german));
+  };
   caption("GrpBxStatus", "Status");
   caption("BtnStartCheck", "Starten");
 }

@@ -160,6 +160,9 @@ class TestFSoECheck : public QObject {
     QTest::newRow("two busy polls") << QString() << 2 << 0 << u"0 1 1 1"_s << u"3"_s << u"0"_s << QString();
     QTest::newRow("through at the first poll")
         << QString() << 0 << 0 << u"0 1"_s << u"3"_s << u"0"_s << QString();
+    // Acknowledged in the device's place: nothing to show, the polls follow (and find no check running).
+    QTest::newRow("start acknowledged")
+        << u"ackonly@068480130000"_s << 2 << 0 << u"0 1"_s << u"3"_s << u"0"_s << QString();
     QTest::newRow("another status") << QString() << 1 << 5 << u"0 1 1"_s << u"3"_s << u"5"_s << QString();
     QTest::newRow("start refused") << u"nak@068480130000"_s << 2 << 0 << u"0"_s << u"130"_s << QString()
                                    << Nak;

@@ -82,6 +82,7 @@ bool TCComBlockConfirm::Start(quint16 code, quint8 block, int pollMs, int startD
   m_refusals = 0;
   m_result = {};
   m_decided = false;
+  m_atStart = true;
   m_running = true;
   m_chain->TimeLimitMs = DeadlineMs + 30000;
   m_clock.start();
@@ -101,13 +102,17 @@ void TCComBlockConfirm::Abort() {
 }
 
 bool TCComBlockConfirm::poll() {
+  m_atStart = false;
   const char poll[] = {char(m_block), 1};
   return m_chain->Poll(CComK8(Service, m_code, QByteArrayView(poll, 2)), ReplyKindPoll, m_pollMs,
                        [this](const QByteArray&, const QByteArray& reply) { onReply(reply); });
 }
 
 void TCComBlockConfirm::onReply(const QByteArray& reply) {
-  const TCComConfirmReading r = CComReadConfirmReply(reply, m_code, OneByteCrc, WithStatus);
+  emit Replied(reply);
+  if (!m_running) return;  // the report's receiver dropped the confirmation
+  const TCComConfirmReading r =
+      Reader ? Reader(reply, m_atStart) : CComReadConfirmReply(reply, m_code, OneByteCrc, WithStatus);
   m_result.Status = r.Status;
   if (r.Kind != TCComConfirmReading::Refused) m_refusals = 0;
   switch (r.Kind) {
@@ -136,6 +141,7 @@ void TCComBlockConfirm::onReply(const QByteArray& reply) {
       if (m_refusals < RefusalRetries) {
         // The same start again: the device takes it up anew.
         ++m_refusals;
+        m_atStart = true;
         m_chain->Send(m_request, ReplyKindData, RetryDelayMs,
                       [this](const QByteArray&, const QByteArray& again) { onReply(again); });
         return;
@@ -158,6 +164,7 @@ void TCComBlockConfirm::onEnded(const TCComChainResult& result) {
   if (!result.Ok() || !m_decided) {
     m_result.End = TCComConfirmResult::CommFailed;
     m_result.Error = result.Text;
+    m_result.Chain = result.Error;
   }
   emit Finished(m_result);
 }

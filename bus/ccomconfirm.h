@@ -21,6 +21,11 @@
 // tried again (the count resets on every other reply), and a bound on busy
 // polls by count. The defaults are the tools' form.
 //
+// A service whose answers read otherwise (the FSoE check, whose start is
+// answered in any form and whose polls say 03 01 and 03 00) brings its own
+// reading (Reader). Every reply is reported as it comes (Replied), before it
+// is read, so that a page can show it.
+//
 // The telegrams run on a TCComChain of the confirmation's own (the tool's
 // service buffer). Everything runs in the user-interface thread.
 
@@ -28,6 +33,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <memory>
 
 #include "bus/chipcomchain.h"
@@ -71,6 +77,7 @@ struct TCComConfirmResult {
   quint16 Value = 0;  // Done: the check cell's value
   int Polls = 0;      // busy answers seen
   QString Error;      // CommFailed: the chain's words
+  TCComChainError Chain = TCComChainError::None;  // CommFailed: the chain's error
   bool Ok() const { return End == Done; }
 };
 
@@ -95,10 +102,16 @@ class TCComBlockConfirm : public QObject {
   int RefusalRetries = 0;     // refusals in a row sent again before the confirmation gives up
   int RetryDelayMs = CComConfirmStartDelayMs;
   int MaxPolls = -1;          // >= 0: a busy answer after that many polls ends it (Deadline)
+  // When set, reads each reply in place of CComReadConfirmReply; start: the
+  // reply answers the start (not a poll).
+  std::function<TCComConfirmReading(const QByteArray& reply, bool start)> Reader;
   // The telegram of the running confirmation (its start, CRC included).
   const QByteArray& Request() const { return m_request; }
 
  signals:
+  // Every reply of the running confirmation as it comes, before it is read
+  // (the start's and each poll's; empty when the device only acknowledged).
+  void Replied(const QByteArray& reply);
   void Finished(const TCComConfirmResult& result);
 
  private:
@@ -118,4 +131,5 @@ class TCComBlockConfirm : public QObject {
   QElapsedTimer m_clock;
   TCComConfirmResult m_result;
   bool m_decided = false;
+  bool m_atStart = false;  // the reply awaited answers the start
 };

@@ -8,6 +8,7 @@
 #include "core/blockconfirm.h"
 #include "core/func.h"
 #include "sim/coordinatormanual.h"
+#include "sim/fsoecheck.h"
 #include "sim/servicecommands.h"
 #include "sim/simwire.h"
 
@@ -25,12 +26,15 @@ SimChipComState::SimChipComState(const SimProfile& profile)
   ShortBlockStatus = profile.ShortBlockStatus;
   Process.ShortImage = profile.ShortProcessImage;
   FixedAccessCodes = profile.FixedAccessCodes;
+  FSoECheck.BusyAnswers = profile.FSoECheckBusy;
+  FSoECheck.EndStatus = profile.FSoECheckStatus;
   for (const SimProfile::CrcQuery& q : profile.CrcQueries)
     q.Reseal ? AnswerReseal(q.Service, q.Code, q.Block) : AnswerBlockCrcQuery(q.Service, q.Code, q.Block);
   RegisterSimServiceCommands(*this);
   RegisterSimCoordinatorManual(*this);
   RegisterSimStatisticsClears(*this);
   RegisterSimK15Memory(*this);
+  RegisterSimFSoECheck(*this);
 }
 
 quint16 SimChipComState::InfoValue(quint16 number) const {

@@ -12,6 +12,7 @@
 #include "sim/processstate.h"
 #include "sim/simprofile.h"
 #include "sim/simulator.h"
+#include "sim/fsoecheck.h"
 #include "sim/k15memory.h"
 #include "sim/statisticsclears.h"
 
@@ -106,6 +107,8 @@ class SimChipComState : public SimChipComDevice {
   SimStatisticsClears StatisticsClears;
   // Memory by address (sim/k15memory.h).
   SimK15Memory K15;
+  // The FSoE configuration check (sim/fsoecheck.h).
+  SimFSoECheck FSoECheck;
 
   QByteArray Memory;  // 64 KiB, page << 8 | address
   // Process images set by the profile or the API (SimImageKey), see kProcessService.

@@ -66,6 +66,7 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   bool shortStatus = false;
   bool shortImage = false;
   bool fixedCodes = false;
+  int checkBusy = SimFSoECheckBusyDefault, checkStatus = 0;
   QList<CrcQuery> crcQueries;
   const QList<QByteArray> lines = text.split('\n');
   for (int i = 0; i < lines.size(); ++i) {
@@ -106,6 +107,12 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
     if (f[0] == "blockstatus") {
       if (f.size() != 2 || (f[1] != "short" && f[1] != "long")) return fail(QStringLiteral("expected blockstatus short|long"));
       shortStatus = f[1] == "short";
+      continue;
+    }
+    if (f[0] == "fsoecheck") {
+      if ((f.size() != 3 && f.size() != 5) || f[1] != "busy" || !ParseNumber(f[2], 255, &checkBusy) ||
+          (f.size() == 5 && (f[3] != "status" || !ParseNumber(f[4], 255, &checkStatus))))
+        return fail(QStringLiteral("expected fsoecheck busy N [status S]"));
       continue;
     }
     if (f[0] == "crcquery" || f[0] == "reseal") {
@@ -181,6 +188,8 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
   ShortBlockStatus = shortStatus;
   ShortProcessImage = shortImage;
   FixedAccessCodes = fixedCodes;
+  FSoECheckBusy = checkBusy;
+  FSoECheckStatus = checkStatus;
   CrcQueries = crcQueries;
   m_values.clear();
   Resolve();

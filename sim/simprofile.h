@@ -31,6 +31,9 @@
 //   blockstatus short|long
 // the form of the block services' status answers (sim/chipcomdevice.h): short answers busy [02][01] and a
 // done copy [02][00]; long (the default) [03][01][00] and [03][00][crc].
+//   fsoecheck busy N [status S]
+// the FSoE configuration check (sim/fsoecheck.h) answers its polls busy N times after a start (0..255,
+// default 2), then status S (0..255, default 0: through).
 //
 // The firmware generation is the two digits of characters 3 and 4 of the device's ident, which info number
 // 538 holds ("03" is generation 3; no digits: 0).
@@ -42,6 +45,8 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include "sim/fsoecheck.h"
 
 struct SimInfoNumber {
   quint16 Value = 0;
@@ -112,6 +117,8 @@ class SimProfile {
   bool ShortBlockStatus = false;  // line "blockstatus short"
   bool ShortProcessImage = false;  // line "processimage short"
   bool FixedAccessCodes = false;  // line "access fixed"
+  int FSoECheckBusy = SimFSoECheckBusyDefault;  // line "fsoecheck busy N [status S]"
+  int FSoECheckStatus = 0;
   // Lines "crcquery SERVICE CODE BLOCK" and "reseal SERVICE CODE BLOCK", in file order.
   struct CrcQuery {
     quint8 Service = 0;

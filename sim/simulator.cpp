@@ -1287,6 +1287,18 @@ QList<QByteArray> Simulator::K15Telegrams() const {
   SIM_LOCKED;
   return d->Device->K15.Telegrams;
 }
+void Simulator::SetFSoECheckBusy(int answers) {
+  SIM_LOCKED;
+  d->Device->FSoECheck.BusyAnswers = std::max(answers, 0);
+}
+void Simulator::SetFSoECheckStatus(int status) {
+  SIM_LOCKED;
+  d->Device->FSoECheck.EndStatus = std::clamp(status, 0, 255);
+}
+QList<QByteArray> Simulator::FSoECheckTelegrams() const {
+  SIM_LOCKED;
+  return d->Device->FSoECheck.Telegrams;
+}
 void Simulator::SetStatisticsClearBusy(int answers) {
   SIM_LOCKED;
   d->Device->StatisticsClears.BusyAnswers = std::max(answers, 0);

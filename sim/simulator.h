@@ -318,6 +318,12 @@ class Simulator {
   QByteArray K15Bytes(int area, quint32 address, int count) const;
   bool SetK15Bytes(int area, quint32 address, const QByteArray& bytes);
   QList<QByteArray> K15Telegrams() const;
+  // The FSoE configuration check (sim/fsoecheck.h): busy answers to the polls after a start (default 2,
+  // the profile line "fsoecheck busy N [status S]" sets both), the status it ends with (0: through), and
+  // every start and poll taken (whole, in order).
+  void SetFSoECheckBusy(int answers);
+  void SetFSoECheckStatus(int status);
+  QList<QByteArray> FSoECheckTelegrams() const;
   // The statistics clears (sim/statisticsclears.h): how often each answers busy before it is done, and
   // every clear and poll telegram taken (whole, in order).
   void SetStatisticsClearBusy(int answers);

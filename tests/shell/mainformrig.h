@@ -93,6 +93,8 @@ class TWorkDirRig {
 
   // The simulated device's quiet time within a handshake (a test on a loaded machine may lengthen it).
   int SimIdleResetMs = SimOptions().IdleResetMs;
+  // ChipCom: a built-in device profile the simulator serves ("hld500"; empty: the default device).
+  QString SimDeviceProfile;
   // Starts the simulator (a ChipCom device unless told otherwise) with a link in the directory;
   // eepromDevice: the profile of an EEPROM device it serves (sim/data/eeprom/).
   bool StartSim(SimDeviceKind device = SimDeviceKind::ChipCom, bool adapter = false,
@@ -104,6 +106,7 @@ class TWorkDirRig {
     options.Baud = 19200;
     options.LinkPath = Link();
     options.IdleResetMs = SimIdleResetMs;
+    options.DeviceProfile = SimDeviceProfile;
     Sim = std::make_unique<Simulator>(options);
     QString error;
     if (!Sim->Start(&error)) {

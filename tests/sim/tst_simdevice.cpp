@@ -245,6 +245,44 @@ class TestSimDevice : public QObject {
     QCOMPARE(d.BlockServices.first().Flag, quint8(0));
   }
 
+  // The FSoE check: the start answered busy, the polls busy as often as set, then the end status; a poll
+  // without a start finds it through; a telegram of another form is refused.
+  void fsoeCheckAnswers_data() {
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<QByteArray>("requests");  // the flag byte of each request in turn
+    QTest::addColumn<QStringList>("answers");  // without their CRC
+    const QString busy = QStringLiteral("03 01 00");
+    QTest::newRow("two busy polls by default")
+        << QByteArray() << Hex("00010101") << QStringList{busy, busy, busy, QStringLiteral("03 00 00")};
+    QTest::newRow("none busy") << QByteArray("fsoecheck busy 0\n") << Hex("0001")
+                               << QStringList{busy, QStringLiteral("03 00 00")};
+    QTest::newRow("another status") << QByteArray("fsoecheck busy 1 status 5\n") << Hex("000101")
+                                    << QStringList{busy, busy, QStringLiteral("03 05 00")};
+    QTest::newRow("a start begins anew") << QByteArray("fsoecheck busy 1\n") << Hex("00010001")
+                                         << QStringList{busy, busy, busy, busy};
+    QTest::newRow("poll without a start") << QByteArray() << Hex("01") << QStringList{QStringLiteral("03 00 00")};
+    QTest::newRow("unknown flag") << QByteArray() << Hex("02") << QStringList{QStringLiteral("82")};
+  }
+  void fsoeCheckAnswers() {
+    QFETCH(QByteArray, profile);
+    QFETCH(QByteArray, requests);
+    QFETCH(QStringList, answers);
+    SimProfile p;
+    QString error;
+    QVERIFY2(p.Parse(profile, QStringLiteral("p"), &error), qPrintable(error));
+    SimChipComState d(p);
+    QStringList seen;
+    for (const char flag : requests) {
+      const QByteArray a = Ask(d, Hex("0684801300") + QByteArray(1, flag));
+      seen << QString::fromLatin1((a.size() > 1 ? a.chopped(1) : a).toHex(' ')).toUpper();
+    }
+    QCOMPARE(seen, answers);
+    QCOMPARE(d.FSoECheck.Telegrams.size(), requests.size());
+    // Another block, or a telegram of another length, is refused.
+    QCOMPARE(Ask(d, Hex("0684801301 00")), Hex("82"));
+    QCOMPARE(Ask(d, Hex("078480130000 00")), Hex("82"));
+  }
+
   void blockChecksumFollowsTheBlocksValues() {
     SimChipComState d(DefaultProfile());
     // Block 7 holds 3929, 3930, 3931 (1, 1, 3); its cell 3935 stays out.
@@ -350,6 +388,11 @@ class TestSimDevice : public QObject {
                                   << QStringLiteral("p:2: info number");
     QTest::newRow("two cells in a block")
         << QByteArray("100 1 10 3 cell\n101 1 10 3 cell\n") << QStringLiteral("p:2: block has");
+    QTest::newRow("check busy and status") << QByteArray("fsoecheck busy 4 status 9\n") << QString();
+    QTest::newRow("check busy beyond a byte")
+        << QByteArray("fsoecheck busy 256\n") << QStringLiteral("p:1: expected fsoecheck");
+    QTest::newRow("check status without a value")
+        << QByteArray("fsoecheck busy 1 status\n") << QStringLiteral("p:1: expected fsoecheck");
   }
   void profileErrors() {
     QFETCH(QByteArray, text);

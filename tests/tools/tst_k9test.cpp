@@ -7,9 +7,11 @@
 #include <QScrollArea>
 #include <QTest>
 
+#include "core/chipcomcodes.h"
 #include "core/langtexts.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
+#include "shell/devicetable.h"
 #include "shell/windowregistry.h"
 #include "sim/simulator.h"
 #include "tests/shell/accessrig.h"
@@ -137,45 +139,6 @@ class TestK9Test : public QObject {
     QCOMPARE(tool->EgrpRecord->GetEditText(0), QString::number(0x0F0E0D0C));
   }
 
-  // Other layouts: the 8-byte form shows its record rows without the bit
-  // groups; a size of 10, or another block, shows the raw bytes only.
-  void otherLayouts_data() {
-    QTest::addColumn<int>("block");
-    QTest::addColumn<int>("telSize");
-    QTest::addColumn<bool>("words");
-    QTest::addColumn<QString>("hours");  // the record's hours row after reading record 1; empty: not decoded
-    QTest::newRow("8 bytes") << 4 << 8 << false << QString::number(0x0B0A0908);
-    QTest::newRow("10 bytes") << 4 << 10 << false << QString();
-    QTest::newRow("block 1") << 1 << 20 << false << QString();
-  }
-  void otherLayouts() {
-    QFETCH(int, block);
-    QFETCH(int, telSize);
-    QFETCH(bool, words);
-    QFETCH(QString, hours);
-    QVERIFY(ready());
-    Simulator& sim = m_rig->Sim();
-    TfrmK9Test* tool = m_tool;
-    sim.SetDataBlock(quint16(block), Records(telSize), telSize);
-    tool->EGrpID->SetEditText(0, QString::number(block));
-    tool->BtnK9_0->click();
-    QVERIFY(QTest::qWaitFor([&] { return tool->EGrpK9_0->GetEditText(1) == QString::number(telSize); }, WaitMs));
-    QVERIFY(QTest::qWaitFor([&] { return !tool->Core().Busy(); }, WaitMs));
-    QCOMPARE(tool->EGrpRawData->RowCount(), telSize);
-    QCOMPARE(tool->RawScroll->verticalScrollBarPolicy(),
-             telSize >= K9TestScrollRows ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    QCOMPARE(!tool->ChkGrpHW->isHidden(), words);
-    QCOMPARE(!tool->EgrpRecord->isHidden(), !hours.isEmpty());
-    tool->EgrpIndex->SetEditText(0, u"1"_s);
-    tool->BtnReadNetwork->click();
-    QVERIFY(QTest::qWaitFor([&] { return !tool->Core().Busy(); }, WaitMs));
-    QCOMPARE(tool->EGrpRawData->GetEditText(0), QString::number(telSize));
-    QCOMPARE(tool->EGrpRawData->GetEditText(telSize - 1), QString::number(2 * telSize - 1));
-    QCOMPARE(tool->EgrpRecord->GetEditText(0), hours);
-    tool->EGrpID->SetEditText(0, u"4"_s);
-    sim.SetDataBlock(4, historyBlock(), 20);
-  }
-
   // What cannot be sent is refused before anything goes out.
   void badInput_data() {
     QTest::addColumn<QString>("id");
@@ -250,6 +213,65 @@ class TestK9Test : public QObject {
     QCOMPARE(sim.Requests().size(), 0);
   }
 
+  // The HLD 500's own fault history (block 4, ten records of 20 bytes) read
+  // after a scan, the window captioned with the device's name; the block
+  // infos answering another telegram size show the 8-byte form's rows
+  // without the bit groups, or the raw bytes only; another block shows its
+  // raw bytes only, whatever its size.
+  void hld500Records_data() {
+    QTest::addColumn<QString>("fault");  // on the block info
+    QTest::addColumn<int>("block");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<int>("telSize");
+    QTest::addColumn<bool>("words");
+    QTest::addColumn<QString>("first");  // the first and the last raw row
+    QTest::addColumn<QString>("last");
+    QTest::addColumn<QString>("hours");  // empty: not decoded
+    QTest::newRow("20-byte records") << QString() << 4 << 3 << 20 << true << u"60"_s << u"79"_s
+                                     << QString::number(0x4B4A4948);
+    QTest::newRow("telsize=8") << u"telsize=8@04900004"_s << 4 << 1 << 8 << false << u"8"_s << u"15"_s
+                               << QString::number(0x0B0A0908);
+    QTest::newRow("telsize=10") << u"telsize=10@04900004"_s << 4 << 1 << 10 << false << u"10"_s << u"19"_s
+                                << QString();
+    // The network name, 14 bytes: the rows past its end stay blank.
+    QTest::newRow("block 1 at size 20")
+        << u"telsize=20@04900001"_s << 1 << 0 << 20 << false << u"86"_s << QString() << QString();
+  }
+  void hld500Records() {
+    QFETCH(QString, fault);
+    QFETCH(int, block);
+    QFETCH(int, index);
+    QFETCH(int, telSize);
+    QFETCH(bool, words);
+    QFETCH(QString, first);
+    QFETCH(QString, last);
+    QFETCH(QString, hours);
+    QVERIFY(hld500());
+    Simulator& sim = m_rig->Sim();
+    TfrmK9Test* tool = m_tool;
+    QVERIFY(DeviceTable().Entry(1)->Name.startsWith(u"HLD 500"_s));
+    QCOMPARE(ToolFrames(*m_rig->Form, FormName).constFirst()->windowTitle(), DeviceTable().Entry(1)->Name);
+    QVERIFY(m_rig->Ready(WaitMs));
+    if (!fault.isEmpty()) QVERIFY(sim.InjectFault(fault));
+    tool->EGrpID->SetEditText(0, QString::number(block));
+    tool->BtnK9_0->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tool->Core().Busy(); }, WaitMs));
+    QCOMPARE(tool->EGrpK9_0->GetEditText(1), QString::number(telSize));
+    QCOMPARE(tool->EGrpRawData->RowCount(), telSize);
+    QCOMPARE(!tool->ChkGrpHW->isHidden(), words);
+    QCOMPARE(!tool->EgrpRecord->isHidden(), !hours.isEmpty());
+    tool->EgrpIndex->SetEditText(0, QString::number(index));
+    tool->BtnReadNetwork->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tool->Core().Busy(); }, WaitMs));
+    QCOMPARE(BlockChunks(sim.Requests(), K9_1_BLOCK_READ),
+             QStringList{QStringLiteral("%1/%2").arg(index * telSize).arg(telSize)});
+    QCOMPARE(tool->EGrpRawData->GetEditText(0), first);
+    QCOMPARE(tool->EGrpRawData->GetEditText(telSize - 1), last);
+    QCOMPARE(tool->EgrpRecord->GetEditText(0), hours);
+    if (words) QCOMPARE(Checked(*tool->ChkGrpHW).size(), 4 + 5 + 5 + 6);  // 0x3F3E3D3C
+    QCOMPARE(sim.DataBlock(quint16(block)).size(), block == 4 ? 200 : 14);
+  }
+
  private:
   static QByteArray historyBlock() {
     QByteArray b = Records(20);
@@ -270,9 +292,26 @@ class TestK9Test : public QObject {
     return true;
   }
   bool ready() { return ensure() && m_rig->Ready(WaitMs); }
+  // A main window of its own on a simulated HLD 500, scanned, the tool opened.
+  bool hld500() {
+    if (m_tool && m_hld500) return true;
+    m_tool = nullptr;
+    m_rig.reset();
+    m_rig = std::make_unique<TToolWindowRig>();
+    m_rig->Rig.SimDeviceProfile = u"hld500"_s;
+    if (!m_rig->StartCountingAccess()) return false;
+    m_rig->Rig.TicksToStatus();
+    if (!QTest::qWaitFor([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; },
+                         WaitMs))
+      return false;
+    m_hld500 = true;
+    m_tool = m_rig->Open<TfrmK9Test>(FormName);
+    return m_tool && QTest::qWaitFor([&] { return !m_tool->Core().Busy(); }, WaitMs);
+  }
 
   std::unique_ptr<TToolWindowRig> m_rig;
   TfrmK9Test* m_tool = nullptr;
+  bool m_hld500 = false;
 };
 
 QTEST_MAIN(TestK9Test)

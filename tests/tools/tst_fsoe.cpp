@@ -309,6 +309,31 @@ class TestFSoE : public QObject {
     });
   }
 
+  // The window closed while its write has programming mode on: off still reaches the device, nothing else.
+  void closeDuringWrite() {
+    QVERIFY(ready());
+    Simulator& sim = m_rig->Sim();
+    sim.SetBlockBusyPolls(1000000);
+    m_tool->Page(M).BtnStartWrite->click();
+    QVERIFY(QTest::qWaitFor([&] { return CopyRequests(sim.Requests(), 0x0E) >= 2; }, WaitMs));
+    QVERIFY(sim.ProgrammingMode());
+    const QObject* owner = m_tool;
+    ToolFrames(*m_rig->Form, FormName).value(0)->close();
+    m_tool = nullptr;
+    QVERIFY(QTest::qWaitFor([&] { return !sim.ProgrammingMode(); }, WaitMs));
+    QTest::qWait(1200);
+    QCOMPARE(sim.Requests().constLast(), Framed("03 10 00"));
+    QCOMPARE(CComHourglassCount(owner), 0);
+    // Opened again for the rows below.
+    m_tool = m_rig->Open<TfrmFSoE>(FormName);
+    QVERIFY(m_tool);
+    QVERIFY(QTest::qWaitFor([&] { return !m_tool->Page(S).EGrpK10_0->GetEditText(0).isEmpty(); }, WaitMs));
+    QVERIFY(idle());
+    m_tool->Page(M).BtnRead->click();
+    QVERIFY(idle());
+    QVERIFY(!m_tool->Page(M).EGrpConf->GetEditText(0).isEmpty());
+  }
+
   // Each way a master write fails: the message, the flags cleared, programming mode off exactly when
   // the job reached it, nothing hangs.
   void failures_data() {
@@ -317,20 +342,23 @@ class TestFSoE : public QObject {
     QTest::addColumn<QString>("message");  // empty: the write goes through
     QTest::addColumn<bool>("off");
     QTest::addColumn<int>("access");  // access requests
+    QTest::addColumn<int>("level");   // the device's access level
     const QString transfer = u"Error during data transfer!"_s;
-    QTest::newRow("silence at GetMode") << u"silence:20@0211"_s << false << transfer << false << 0;
-    QTest::newRow("silence at a chunk") << u"silence:20@27A1"_s << false << transfer << true << 0;
-    QTest::newRow("nak at GetMode") << u"nak@0211"_s << false << u"Nack bei GetMode!!"_s << false << 0;
-    QTest::newRow("nak at a chunk") << u"nak@27A1"_s << false << u"No Access"_s << true << 1;
-    QTest::newRow("denied, access refused") << u"denied@27A1"_s << false << u"No Access"_s << true << 1;
-    QTest::newRow("invcrc at the CRC cell") << u"invcrc:20@0661108D"_s << false << transfer << true << 0;
-    QTest::newRow("nak at 0x8006") << u"nak@068480060E00"_s << false << transfer << true << 0;
-    QTest::newRow("busy:3") << u"busy:3"_s << false << QString() << true << 0;
-    QTest::newRow("accept=10") << u"accept=10:50@27A1"_s << false << QString() << true << 0;
-    QTest::newRow("telsize=0") << u"telsize=0@04A0"_s << true << u"Size oder Tel-Size des Blocks fehlt!"_s << false << 0;
-    QTest::newRow("blocksize=500") << u"blocksize=500@04A0"_s << true << u"Der Block meldet 500 Bytes, die Konfiguration hat 416!"_s << false << 0;
+    QTest::newRow("silence at GetMode") << u"silence:20@0211"_s << false << transfer << false << 0 << 255;
+    QTest::newRow("silence at a chunk") << u"silence:20@27A1"_s << false << transfer << true << 0 << 255;
+    QTest::newRow("level 0: programming mode on refused, access refused")
+        << QString() << false << u"No Access"_s << false << 1 << 0;
+    QTest::newRow("nak at GetMode") << u"nak@0211"_s << false << u"Nack bei GetMode!!"_s << false << 0 << 255;
+    QTest::newRow("nak at a chunk") << u"nak@27A1"_s << false << u"No Access"_s << true << 1 << 255;
+    QTest::newRow("denied, access refused") << u"denied@27A1"_s << false << u"No Access"_s << true << 1 << 255;
+    QTest::newRow("invcrc at the CRC cell") << u"invcrc:20@0661108D"_s << false << transfer << true << 0 << 255;
+    QTest::newRow("nak at 0x8006") << u"nak@068480060E00"_s << false << transfer << true << 0 << 255;
+    QTest::newRow("busy:3") << u"busy:3"_s << false << QString() << true << 0 << 255;
+    QTest::newRow("accept=10") << u"accept=10:50@27A1"_s << false << QString() << true << 0 << 255;
+    QTest::newRow("telsize=0") << u"telsize=0@04A0"_s << true << u"Size oder Tel-Size des Blocks fehlt!"_s << false << 0 << 255;
+    QTest::newRow("blocksize=500") << u"blocksize=500@04A0"_s << true << u"Der Block meldet 500 Bytes, die Konfiguration hat 416!"_s << false << 0 << 255;
     // Last: the line comes back, the protocol stays closed.
-    QTest::newRow("disconnect=2000") << u"disconnect=2000@0211"_s << false << transfer << false << 0;
+    QTest::newRow("disconnect=2000") << u"disconnect=2000@0211"_s << false << transfer << false << 0 << 255;
   }
   void failures() {
     QFETCH(QString, fault);
@@ -338,11 +366,13 @@ class TestFSoE : public QObject {
     QFETCH(QString, message);
     QFETCH(bool, off);
     QFETCH(int, access);
+    QFETCH(int, level);
     QVERIFY(ready());
     Simulator& sim = m_rig->Sim();
     TfrmFSoE* tool = m_tool;
     TFSoECore& core = tool->Core();
-    QVERIFY(sim.InjectFault(fault));
+    sim.SetAccessLevel(level);
+    if (!fault.isEmpty()) QVERIFY(sim.InjectFault(fault));
     if (infoFirst) {
       tool->Page(M).BtnK10_0->click();
       QVERIFY(idle());

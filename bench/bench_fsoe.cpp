@@ -16,11 +16,11 @@ namespace {
 
 constexpr int kBaud = 9600;
 
-// The request bytes the device saw, at 10 bits a byte.
-qint64 RequestWireMs(const Simulator& sim) {
-  qint64 bytes = 0;
+// The wire time of the request bytes the device saw.
+QString RequestWireMs(const Simulator& sim) {
+  qsizetype bytes = 0;
   for (const QByteArray& r : sim.Requests()) bytes += r.size();
-  return bytes * 10 * 1000 / kBaud;
+  return WireMs(double(bytes), kBaud);
 }
 
 bool InfosRead(TFSoECore& core) {

@@ -88,6 +88,8 @@ class TestFSoE : public QObject {
     m_rig->Form->ClickBusScan();
     QVERIFY(QTest::qWaitFor([] { return !DeviceTable().ScanActive && DeviceTable().DeviceCount() == 1; }, WaitMs));
     QVERIFY(m_rig->Ready(WaitMs));
+    // The slave's K9.0 answers after K10.0 was due: its K10.0 follows it instead of being skipped.
+    QVERIFY(sim.InjectFault(u"late=700@04900016"_s));
     m_tool = m_rig->Open<TfrmFSoE>(FormName);
     QVERIFY(m_tool);
     QVERIFY(m_rig->Open<TfrmFSoE>(FormName) == m_tool);

@@ -416,6 +416,7 @@ void benchTestBenchWrite(QTextStream& out);   // bench_testbench.cpp
 void benchActivateHwWrite(QTextStream& out);  // bench_testbench.cpp
 void benchEpxRead(QTextStream& out);  // bench_epx.cpp
 void benchKpxTransfer(QTextStream& out);  // bench_epx.cpp
+void benchFSoE(QTextStream& out);  // bench_fsoe.cpp
 
 int main(int argc, char** argv) {
   // The main window's benchmark needs widgets; without a display they run offscreen.
@@ -501,5 +502,6 @@ int main(int argc, char** argv) {
   run("benchActivateHwWrite", [&] { benchActivateHwWrite(out); });
   run("benchEpxRead", [&] { benchEpxRead(out); });
   run("benchKpxTransfer", [&] { benchKpxTransfer(out); });
+  run("benchFSoE", [&] { benchFSoE(out); });
   return 0;
 }

@@ -35,6 +35,7 @@ bool TCComModeChain::Start() {
   m_reached = false;
   m_offSent = false;
   m_granted = false;
+  m_askedAfterOn = false;
   return ask();
 }
 
@@ -43,6 +44,7 @@ bool TCComModeChain::StartOn() {
   m_reached = false;
   m_offSent = false;
   m_granted = false;
+  m_askedAfterOn = false;
   m_answered = false;
   m_step = TCComModeStep::ProgModeOn;
   return switchOn(DelayMs);
@@ -56,6 +58,11 @@ bool TCComModeChain::switchOn(int delayMs) {
     m_acked = ParseCComReply(on).Kind == TCComReply::Ack;
     // Programming mode is the job's from here; the chain must not switch it off at its end.
     m_chain->SetProgrammingOn(false);
+    if (m_acked && AskAfterOn && !m_askedAfterOn) {
+      m_reached = true;
+      m_askedAfterOn = true;
+      ask();
+    }
   });
 }
 
@@ -77,6 +84,8 @@ bool TCComModeChain::ask() {
   return m_chain->Send(m_request, ReplyKindData, DelayMs, [this](const QByteArray&, const QByteArray& reply) {
     m_answered = true;
     m_step = CComModeDecide(reply, Table, OtherModesOff);
+    // Still off after an acknowledged on: not switched on again.
+    if (m_askedAfterOn && m_step == TCComModeStep::ProgModeOn) return;
     if (m_step == TCComModeStep::OffThenGoOn) {
       const TCComReply r = ParseCComReply(reply);
       if (quint8(r.Data[0]) == CComProgModeOn) switchOffFirst();
@@ -95,6 +104,7 @@ void TCComModeChain::AccessResult(bool granted) {
     return;
   }
   m_granted = true;
+  m_askedAfterOn = false;
   ask();
 }
 

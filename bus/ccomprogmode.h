@@ -55,6 +55,15 @@ inline constexpr TCComModeRow CComWriteModeTable[] = {
     {CComProgModeOff, -1, TCComModeStep::AskAccess},
 };
 
+// The FSoE editor's table: found off, programming mode goes on whatever the
+// level (the device itself refuses it when the level does not suffice); on
+// with FF goes on; on with any other level asks for access.
+inline constexpr TCComModeRow CComFSoEModeTable[] = {
+    {CComProgModeOn, 0xFF, TCComModeStep::GoOn},
+    {CComProgModeOn, -1, TCComModeStep::AskAccess},
+    {CComProgModeOff, -1, TCComModeStep::ProgModeOn},
+};
+
 // The step for a mode query's reply: Nack for CCOM_NACK, the first matching
 // row for [len][mode][level], Invalid for anything else (no row matches a
 // mode byte other than those of the table).
@@ -110,6 +119,9 @@ class TCComModeChain : public QObject {
   int OnDelayMs = -1;  // programming mode on after the reply; -1: DelayMs
   int OffFirstDelayMs = -1;  // OffThenGoOn's programming mode off after the reply; -1: DelayMs
   bool OtherModesOff = false;  // see CComModeDecide
+  // An acknowledged programming mode on is followed by the mode query again, whose answer decides (a
+  // second "off" then counts as too low a level).
+  bool AskAfterOn = false;
 
  signals:
   // Programming mode is on with enough level (or, by OffThenGoOn, off): the job goes on.
@@ -137,6 +149,7 @@ class TCComModeChain : public QObject {
   bool m_reached = false;
   bool m_offSent = false;
   bool m_granted = false;  // the mode is asked again after a grant
+  bool m_askedAfterOn = false;  // the query after an acknowledged on runs
   bool m_aborting = false;
   QByteArray m_request;
 };

@@ -19,9 +19,10 @@ constexpr quint8 kAccessDenied = 0xA0;
 constexpr quint8 kNotReady = 0x00;
 constexpr quint8 kOtherProtocol = 0x3F;  // '?': the ready character of the other serial protocol
 
-// The longest request telegram a device takes: a read of 15 info numbers has the length byte 32. A first
-// byte above it cannot open a telegram (it is a letter of the other serial protocol).
-constexpr int kMaxLengthByte = 32;
+// The longest request telegram a device takes: a block write of 32 data bytes (K10.1 in the telegram size of
+// the FSoE configuration blocks) has the length byte 39, a read of 15 info numbers 32. A first byte above it
+// cannot open a telegram (it is a letter of the other serial protocol, 'A' or later).
+constexpr int kMaxLengthByte = 39;
 
 quint8 Crc8(const QByteArray& bytes);
 quint8 Crc8(const char* data, int size);

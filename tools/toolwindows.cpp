@@ -5,6 +5,7 @@
 #include "shell/langtables.h"
 #include "shell/windowregistry.h"
 #include "tools/ccom/k15test.h"
+#include "tools/ccom/fsoe.h"
 #include "tools/ccom/k9test.h"
 #include "tools/ccom/macadr.h"
 #include "tools/ccom/network.h"
@@ -60,4 +61,6 @@ void RegisterToolWindows(TWindowRegistry& registry) {
                     [](const TWindowContext& context) { return new TfrmActivateHW(context); });
   registry.Register(QString::fromLatin1(TfrmEPXFile::FormName),
                     [](const TWindowContext& context) { return new TfrmEPXFile(context); });
+  registry.Register(QString::fromLatin1(TfrmFSoE::FormName),
+                    [](const TWindowContext& context) { return new TfrmFSoE(context); });
 }

@@ -30,26 +30,29 @@ class TestCComSteps : public QObject {
   void modeTable_data() {
     QTest::addColumn<QByteArray>("reply");
     QTest::addColumn<int>("step");
+    QTest::addColumn<int>("fsoeStep");  // by the FSoE editor's table: off goes on whatever the level
     using S = TCComModeStep;
-    QTest::newRow("on, FF") << Reply("03 FF FF") << int(S::GoOn);
-    QTest::newRow("on, 100") << Reply("03 FF 64") << int(S::AskAccess);
-    QTest::newRow("on, 0") << Reply("03 FF 00") << int(S::AskAccess);
-    QTest::newRow("off, FF") << Reply("03 00 FF") << int(S::ProgModeOn);
-    QTest::newRow("off, 10") << Reply("03 00 0A") << int(S::AskAccess);
-    QTest::newRow("refused") << Reply("82") << int(S::Nack);
-    QTest::newRow("mode byte 01") << Reply("03 01 FF") << int(S::Invalid);
-    QTest::newRow("one data byte") << Reply("02 FF") << int(S::Invalid);
-    QTest::newRow("extra bytes ignored") << Reply("04 00 FF 00") << int(S::ProgModeOn);
-    QTest::newRow("acknowledgement") << Reply("81") << int(S::Invalid);
-    QTest::newRow("nothing") << QByteArray() << int(S::Invalid);
+    QTest::newRow("on, FF") << Reply("03 FF FF") << int(S::GoOn) << int(S::GoOn);
+    QTest::newRow("on, 100") << Reply("03 FF 64") << int(S::AskAccess) << int(S::AskAccess);
+    QTest::newRow("on, 0") << Reply("03 FF 00") << int(S::AskAccess) << int(S::AskAccess);
+    QTest::newRow("off, FF") << Reply("03 00 FF") << int(S::ProgModeOn) << int(S::ProgModeOn);
+    QTest::newRow("off, 10") << Reply("03 00 0A") << int(S::AskAccess) << int(S::ProgModeOn);
+    QTest::newRow("refused") << Reply("82") << int(S::Nack) << int(S::Nack);
+    QTest::newRow("mode byte 01") << Reply("03 01 FF") << int(S::Invalid) << int(S::Invalid);
+    QTest::newRow("one data byte") << Reply("02 FF") << int(S::Invalid) << int(S::Invalid);
+    QTest::newRow("extra bytes ignored") << Reply("04 00 FF 00") << int(S::ProgModeOn) << int(S::ProgModeOn);
+    QTest::newRow("acknowledgement") << Reply("81") << int(S::Invalid) << int(S::Invalid);
+    QTest::newRow("nothing") << QByteArray() << int(S::Invalid) << int(S::Invalid);
     QByteArray bad = Reply("03 FF FF");
     bad.back() = char(bad.back() ^ 1);
-    QTest::newRow("bad CRC") << bad << int(S::Invalid);
+    QTest::newRow("bad CRC") << bad << int(S::Invalid) << int(S::Invalid);
   }
   void modeTable() {
     QFETCH(QByteArray, reply);
     QFETCH(int, step);
+    QFETCH(int, fsoeStep);
     QCOMPARE(int(CComModeDecide(reply)), step);
+    QCOMPARE(int(CComModeDecide(reply, CComFSoEModeTable)), fsoeStep);
   }
 
   // A table of its own: rows are data.

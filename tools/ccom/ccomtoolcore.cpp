@@ -79,7 +79,7 @@ void TCComToolCore::onModeFailed(TCComModeChain::TFailure why, const QString&) {
     case TCComModeChain::CommFailed:
       return failComm();
     case TCComModeChain::AccessRefused:
-      return failJob(QString());
+      return failJob(accessRefusedText());
   }
 }
 
@@ -120,7 +120,9 @@ void TCComToolCore::failJob(const QString& message) {
   if (!off) endJob(false);
 }
 
-void TCComToolCore::failComm() { failJob(CComToolNoCommunication()); }
+QString TCComToolCore::commFailureText() const { return CComToolNoCommunication(); }
+
+void TCComToolCore::failComm() { failJob(commFailureText()); }
 
 void TCComToolCore::failReply(TCComOutcome outcome) {
   if (outcome == TCComOutcome::Refused || outcome == TCComOutcome::AccessDenied) return failJob(CComToolTransferError());
@@ -145,7 +147,7 @@ void TCComToolCore::AccessResult(bool granted) {
 }
 
 void TCComToolCore::accessAnswered(bool granted) {
-  if (!granted) failJob(QString());
+  if (!granted) failJob(accessRefusedText());
 }
 
 bool TCComToolCore::startOn(TCComJob& job, const QByteArray& telegram, qint32 replyKind, int delayMs) {

@@ -71,6 +71,11 @@ class TCComToolCore : public QObject {
   virtual void modeReady() = 0;
   // The answer to askAccess; a refusal ends the job by default.
   virtual void accessAnswered(bool granted);
+  // The message of a job that failed for want of communication ("No
+  // communication to device!" by default), and of a job whose access was
+  // refused (none by default).
+  virtual QString commFailureText() const;
+  virtual QString accessRefusedText() const { return QString(); }
 
   QPointer<QObject> m_requester;
 

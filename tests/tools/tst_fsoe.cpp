@@ -20,6 +20,7 @@
 #include "tests/shell/accessrig.h"
 #include "tests/tools/toolwindowrig.h"
 #include "tools/ccom/fsoe.h"
+#include "tools/ccom/fsoecheck.h"
 #include "tools/ccom/fsoeimage.h"
 #include "tools/toolwindows.h"
 
@@ -244,6 +245,28 @@ class TestFSoE : public QObject {
     QVERIFY(ended.takeFirst().value(0).toBool());
     QCOMPARE(sim.DataBlock(22), QByteArray(36, '\0').append(ToolHex("C9 7E")));
     QCOMPARE(sim.InfoValue(4356), quint16(0x7ECA));
+  }
+
+  // The check page in the window from the menu: the start, two busy polls, the end at 03 00.
+  void check() {
+    QVERIFY(ready());
+    Simulator& sim = m_rig->Sim();
+    sim.SetFSoECheckBusy(2);
+    sim.SetFSoECheckStatus(0);
+    sim.ClearRequests();
+    auto* page = m_tool->TbShtFSoECheck->findChild<TFSoECheckPage*>();
+    QVERIFY(page);
+    page->BtnStartCheck->click();
+    QVERIFY(page->Core().Busy());
+    QVERIFY(QTest::qWaitFor([&] { return !page->Core().Busy(); }, WaitMs));
+    QList<QByteArray> checks = sim.Requests();
+    checks.removeIf([](const QByteArray& r) { return !r.startsWith(ToolHex("06 84 80 13")); });
+    QCOMPARE(checks, (QList<QByteArray>{Framed("06 84 80 13 00 00"), Framed("06 84 80 13 00 01"),
+                                        Framed("06 84 80 13 00 01"), Framed("06 84 80 13 00 01")}));
+    QCOMPARE(page->EGrpResponse->GetEditText(0), u"3"_s);
+    QCOMPARE(page->EGrpResponse->GetEditText(1), u"0"_s);
+    QVERIFY(m_rig->Prompts.AllAnswered());
+    QCOMPARE(m_rig->AccessRequests, 0);
   }
 
   // What cannot be written is refused before anything is sent, naming the row.

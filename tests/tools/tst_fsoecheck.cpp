@@ -93,7 +93,7 @@ class TestFSoECheck : public QObject {
 
   void textTable() {
     TLangTable table;
-    ReadToolTextTable(u":/lang/tools/fsoecheck.txt"_s, FormName, table);
+    ReadToolTextTable(u":/lang/tools/fsoe.txt"_s, FormName, table);
   }
 
   // The page's texts; without a protocol the check says so and ends.

@@ -14,6 +14,7 @@
 #include "core/widgets/editgroup.h"
 #include "shell/windowcontext.h"
 #include "tools/ccom/ccomtoolwindow.h"
+#include "tools/ccom/fsoecheck.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ TfrmFSoE::TfrmFSoE(const TWindowContext& context, QWidget* parent) : QWidget(par
   top->addWidget(PageControl);
   buildPage(TFSoEPage::Master);
   buildPage(TFSoEPage::Slave);
-  // The check of the configuration comes on this page.
   TbShtFSoECheck = Named(new QWidget(PageControl), "TbShtFSoECheck");
   PageControl->addTab(TbShtFSoECheck, QString());
+  new TFSoECheckPage(context, TbShtFSoECheck);
   PageControl->setCurrentWidget(Page(TFSoEPage::Slave).Sheet);
 
   connect(m_core.get(), &TFSoECore::Changed, this, &TfrmFSoE::fromCore);

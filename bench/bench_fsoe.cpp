@@ -32,21 +32,13 @@ bool InfosRead(TFSoECore& core) {
 }  // namespace
 
 void benchFSoE(QTextStream& out) {
-  QTemporaryDir dir;
-  SimOptions options;
-  options.Echo = true;
-  options.Baud = kBaud;
-  options.LinkPath = dir.filePath(QStringLiteral("device"));
-  Simulator sim(options);
-  QString error;
-  if (!sim.Start(&error)) {
-    out << "BENCH fsoe_open_to_ready failed: " << error << "\n";
+  TBenchEchoChipCom device(kBaud);
+  if (!device.Started()) {
+    out << "BENCH fsoe_open_to_ready failed: " << device.Error() << "\n";
     return;
   }
-  sim.SetAccessLevel(255);
-  constexpr int kPort = 9;
-  TBenchChipComLine line(kPort, sim.DeviceLink(), kBaud);
-  CComSettings.Echo = true;  // the simulator echoes, as the adapter does
+  Simulator& sim = device.Sim();
+  TBenchChipComLine& line = device.Line();
   QObject window;
   TFSoECore core(&window, nullptr);
   if (!line.Open()) {

@@ -13,21 +13,13 @@
 
 void benchNetworkWrite(QTextStream& out) {
   const QString name = QStringLiteral("network_write_9600bd");
-  QTemporaryDir dir;
-  SimOptions options;
-  options.Echo = true;
-  options.Baud = 9600;
-  options.LinkPath = dir.filePath(QStringLiteral("device"));
-  Simulator sim(options);
-  QString error;
-  if (!sim.Start(&error)) {
-    out << "BENCH " << name << " failed: " << error << "\n";
+  TBenchEchoChipCom device(9600);
+  if (!device.Started()) {
+    out << "BENCH " << name << " failed: " << device.Error() << "\n";
     return;
   }
-  sim.SetAccessLevel(255);
-  constexpr int kPort = 9;
-  TBenchChipComLine line(kPort, sim.DeviceLink(), 9600);
-  CComSettings.Echo = true;  // the simulator echoes, as the adapter does
+  Simulator& sim = device.Sim();
+  TBenchChipComLine& line = device.Line();
   {
     QObject window;
     TNetworkCore core(&window, nullptr);

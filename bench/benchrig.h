@@ -165,6 +165,36 @@ class TBenchChipComLine final : public TBenchLine {
   }
 };
 
+// A simulated ChipCom device that echoes every byte as the adapter does,
+// paced at baud, at access level FF, and the ChipCom line to it on port 9,
+// the protocol told that the line echoes.
+class TBenchEchoChipCom {
+ public:
+  explicit TBenchEchoChipCom(int baud) {
+    SimOptions options;
+    options.Echo = true;
+    options.Baud = baud;
+    options.LinkPath = m_dir.filePath(QStringLiteral("device"));
+    m_sim = std::make_unique<Simulator>(options);
+    if (!m_sim->Start(&m_error)) return;
+    m_sim->SetAccessLevel(255);
+    m_line.emplace(kPort, m_sim->DeviceLink(), quint32(baud));
+    CComSettings.Echo = true;
+  }
+  // Started; else Error() says why.
+  bool Started() const { return m_line.has_value(); }
+  QString Error() const { return m_error; }
+  Simulator& Sim() { return *m_sim; }
+  TBenchChipComLine& Line() { return *m_line; }
+
+ private:
+  static constexpr int kPort = 9;
+  QTemporaryDir m_dir;
+  QString m_error;
+  std::unique_ptr<Simulator> m_sim;
+  std::optional<TBenchChipComLine> m_line;
+};
+
 class TBenchSComLine final : public TBenchLine {
  public:
   TBenchSComLine(int port, const QString& link, quint32 baud) : TBenchLine(port, link) {

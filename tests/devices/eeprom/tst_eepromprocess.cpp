@@ -96,7 +96,9 @@ class TestEepromProcess : public QObject {
   void failedPoll() {
     QFETCH(bool, shown);
     TProcessPoller::BlankMs = 100;
-    TEepromRig rig;
+    // The poll repeats its letter while the device is silent: only the
+    // device's own handshake time-out lets the first one through afterwards.
+    TEepromRig rig(19200, SimOptions().IdleResetMs);
     QVERIFY(rig.Start());
     bool isShown = true;
     TProcessPoller poller([&] { return isShown; });

@@ -96,8 +96,8 @@ class TestEepromProcess : public QObject {
   void failedPoll() {
     QFETCH(bool, shown);
     TProcessPoller::BlankMs = 100;
-    // The poll repeats its letter while the device is silent: only the
-    // device's own handshake time-out lets the first one through afterwards.
+    // The device's own handshake time-out, as the row was written: the poll
+    // repeats its letter all through the silence.
     TEepromRig rig(19200, SimOptions().IdleResetMs);
     QVERIFY(rig.Start());
     bool isShown = true;

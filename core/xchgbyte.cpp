@@ -84,8 +84,9 @@ TXChgBytes::TXChgBytes(QObject* owner) : Owner(owner) {}
 
 TXChgBytes::~TXChgBytes() {
   // A buffer freed while the protocol still holds it would leave a dangling
-  // queue entry or current buffer; let the protocol layer drop it first.
-  if ((State != xsIdle || Next != nullptr) && unlinkHook()) unlinkHook()(this);
+  // queue entry or current buffer; let the protocol layer drop it first. Also
+  // when it is idle: Cancel leaves a buffer in transfer current.
+  if (unlinkHook()) unlinkHook()(this);
 }
 
 int TXChgBytes::Add(std::unique_ptr<TXChgByte> item) {

@@ -64,10 +64,10 @@ struct TXChgByte {
 enum TXChgState : quint8 { xsIdle = 0, xsQueued = 1, xsBusy = 2 };
 
 class TXChgBytes;
-// Called by a buffer's destructor when the buffer is still queued or in
-// transfer (State not idle, or Next set), so that the protocol layer can
-// unlink it. The buffer is half destroyed by then: the hook may only compare
-// and unlink the pointer, never call into it.
+// Called by every buffer's destructor (a buffer cancelled in transfer is idle
+// but still current), so that the protocol layer can unlink one it holds. The
+// buffer is half destroyed by then: the hook may only compare and unlink the
+// pointer, never call into it.
 using TXChgUnlinkHook = std::function<void(TXChgBytes*)>;
 // Installs the hook (an empty function removes it); answers the previous one.
 TXChgUnlinkHook SetXChgUnlinkHook(TXChgUnlinkHook hook);

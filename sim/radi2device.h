@@ -45,6 +45,11 @@ class SimRadi2Device {
   // request (or nullopt); it is called once per request.
   TOutput Feed(quint8 byte, TimePoint at, const std::function<std::optional<SimFault>()>& takeFault);
   void Reset();
+  // The faults were cleared: a request silenced by its fault is dropped, so
+  // the next byte starts afresh whatever the quiet time.
+  void EndSilence() {
+    if (m_state == TState::Deaf) Reset();
+  }
   TState State() const { return m_state; }
   // True when the next byte, coming at now or later, starts afresh: idle, or IdleResetMs without a byte.
   bool QuietAt(TimePoint now) const {

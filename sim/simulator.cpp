@@ -1108,6 +1108,8 @@ void Simulator::ClearFaults() {
   std::lock_guard<std::mutex> lock(d->Mu);
   d->Faults.clear();
   d->GenPeriodMs[GenGarbage] = 0;
+  for (SimRadi2Device* device : {d->Radi2Wired.get(), d->Radi2Behind.get()})
+    if (device) device->EndSilence();
 }
 
 int Simulator::PendingFaults() const {

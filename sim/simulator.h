@@ -236,6 +236,8 @@ class Simulator {
   //   status=CODE[:n]      adapter: answers status CODE (1..255) without running the handshake
   //   wrongid, disconnect  as above
   bool InjectFault(const QString& spec);
+  // Drops every queued fault; a RAdi2 request silenced by its fault ends with them (the next byte
+  // starts afresh, however long the device would have waited for quiet).
   void ClearFaults();
   int PendingFaults() const;
 

@@ -256,8 +256,15 @@ class TestBusQueue : public QObject {
     QVERIFY(wnd.Messages.isEmpty());
   }
 
-  // A buffer freed while queued or in transfer takes itself out.
+  // A buffer freed while queued or in transfer takes itself out, also after
+  // its window cancelled it: cancelled, it is idle but still in transfer.
+  void destroyedBuffersUnlink_data() {
+    QTest::addColumn<bool>("cancelled");
+    QTest::newRow("freed as they are") << false;
+    QTest::newRow("cancelled, then freed") << true;
+  }
   void destroyedBuffersUnlink() {
+    QFETCH(bool, cancelled);
     const qint64 now = TickCount();
     auto current = std::make_unique<TXChgBytes>(&wnd);
     auto queued = std::make_unique<TXChgBytes>(&wnd);
@@ -274,11 +281,20 @@ class TestBusQueue : public QObject {
     QVERIFY(prot->Send(other));
     prot->run();
     QCOMPARE(prot->actService, current.get());
+    if (cancelled) {
+      QVERIFY(current->Cancel());
+      QVERIFY(queued->Cancel());
+      QCOMPARE(prot->actService, current.get());
+    }
 
     queued.reset();
     current.reset();
+    QVERIFY2(!prot->actService, "the freed buffer is still current");
     QCOMPARE(prot->actService, nullptr);
     QCOMPARE(QueueOrder(), std::vector<TXChgBytes*>{other});
+    // Nothing is left to fail: closing reports no buffer.
+    QVERIFY(prot->Close());
+    QVERIFY(wnd.Messages.isEmpty());
   }
 
   // The dispatch action fires when the head becomes due: stopped with an

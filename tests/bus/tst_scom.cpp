@@ -355,6 +355,52 @@ class TestSCom : public QObject {
     QCOMPARE(b->Items(0)->Value, quint8(0x12));
   }
 
+  // A window that cancels its buffer in transfer and frees it without the
+  // protocol at hand leaves the protocol nothing to hold on to: the next
+  // buffer goes out, the port vanishing under it fails that one alone, an
+  // open while the device is away fails with its message, and the line
+  // works again once the device is back.
+  void cancelledBufferFreedThenPortVanishes() {
+    TSComRig rig({false, false, 0});
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    QVERIFY(rig.Sim().InjectFault(QStringLiteral("silence")));
+    QVERIFY(rig.Sim().InjectFault(QStringLiteral("disconnect")));
+    auto cancelled = SComBuffer(&rig.Wnd, {"R0000"});
+    cancelled->SetRange(0, 0);
+    QVERIFY(cancelled->Schedule(0));
+    QVERIFY(rig.Prot->Send(cancelled.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Prot->TxState == tsCmd && rig.Terminal.Count(true) == 1, 5000);
+    QVERIFY(cancelled->Cancel());
+    cancelled.reset();
+    QVERIFY2(!rig.Prot->actService, "the freed buffer is still current");
+
+    // The silent device back in idle, the next buffer's letter unplugs it.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Sim().Radi2LineQuiet(), 5000);
+    QVERIFY(rig.Wnd.Messages.isEmpty());
+    auto next = SComBuffer(&rig.Wnd, {"R0000"});
+    QVERIFY(rig.Run(next.get()));
+    QCOMPARE(rig.Wnd.Names(next.get()), QStringList{"FAILED"});
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.Prot->IsOpen(), 5000);
+    QCOMPARE(rig.Prot->actService, nullptr);
+
+    {
+      ScriptedPrompts prompts;
+      prompts.ExpectMessage(QStringLiteral("Can not open Com-%1").arg(SComWiredPort));
+      InvalidatePortPresence();
+      QVERIFY(!rig.Prot->Open());
+      QVERIFY(prompts.AllAnswered());
+      QCOMPARE(rig.Prot->actService, nullptr);
+    }
+
+    QVERIFY(rig.Sim().Reopen(&error));
+    InvalidatePortPresence();
+    QVERIFY(rig.Prot->Open());
+    QVERIFY(rig.Run(next.get()));
+    QCOMPARE(rig.Wnd.Names(next.get()), QStringList{"DONE"});
+    QCOMPARE(next->Items(0)->Value, quint8(0x12));
+  }
+
   // Windows take their buffers back in every way: a buffer cancelled inside
   // its item message gets no further item; one removed or freed in transfer
   // leaves the protocol to the next buffer.

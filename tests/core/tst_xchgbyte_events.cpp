@@ -177,19 +177,19 @@ class TestXChgByteEvents : public QObject {
     QTest::addColumn<TXChgState>("state");
     QTest::addColumn<int>("position");  // in the queue; -1 = not queued
     QTest::addColumn<bool>("current");
-    QTest::addColumn<bool>("hooked");
-    QTest::newRow("queued at the head") << xsQueued << 0 << false << true;
-    QTest::newRow("queued in the middle") << xsQueued << 1 << false << true;
-    QTest::newRow("queued at the tail") << xsQueued << 2 << false << true;
-    QTest::newRow("in transfer") << xsBusy << -1 << true << true;
-    QTest::newRow("cancelled but still linked") << xsIdle << 1 << false << true;
-    QTest::newRow("idle") << xsIdle << -1 << false << false;
+    QTest::newRow("queued at the head") << xsQueued << 0 << false;
+    QTest::newRow("queued in the middle") << xsQueued << 1 << false;
+    QTest::newRow("queued at the tail") << xsQueued << 2 << false;
+    QTest::newRow("in transfer") << xsBusy << -1 << true;
+    QTest::newRow("cancelled but still linked") << xsIdle << 1 << false;
+    QTest::newRow("cancelled in transfer") << xsIdle << -1 << true;
+    // Held nowhere: the hook is asked all the same and finds nothing.
+    QTest::newRow("idle") << xsIdle << -1 << false;
   }
   void freedBufferInProtocolIsUnlinked() {
     QFETCH(TXChgState, state);
     QFETCH(int, position);
     QFETCH(bool, current);
-    QFETCH(bool, hooked);
     FakeQueue queue;
     HookGuard guard(queue);
     TXChgBytes a, c;
@@ -205,7 +205,7 @@ class TestXChgByteEvents : public QObject {
     if (current) queue.current = victim;
 
     delete victim;
-    QCOMPARE(queue.unlinked, hooked ? QList<TXChgBytes*>{victim} : QList<TXChgBytes*>{});
+    QCOMPARE(queue.unlinked, QList<TXChgBytes*>{victim});
     QCOMPARE(queue.Items(), (QList<TXChgBytes*>{&a, &c}));
     QCOMPARE(queue.current, nullptr);
   }

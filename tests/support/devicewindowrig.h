@@ -50,6 +50,7 @@
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "sim/simulator.h"
+#include "tests/support/radi2simline.h"
 #include "tests/support/scriptedprompts.h"
 
 // The device the simulator plays.

@@ -8,6 +8,15 @@
 #include "bus/protscom.h"
 #include "sim/simulator.h"
 
+// How long the simulated RAdi2 device of the EEPROM window rigs waits for the
+// next byte of a handshake (the device's own time is SimOptions().IdleResetMs).
+// A loaded test machine stalls the program for more than a second between two
+// bytes at times; a device that dropped the handshake then would lose a write
+// whose acknowledgement came late, unseen by the program (it takes any byte
+// after its acknowledgement as the end). The windows' own waits are not what
+// these tests measure; a row about the device's own time-out sets it itself.
+inline constexpr int GenerousHandshakeQuietMs = 5000;
+
 // The simulator's options to play the EEPROM profile at baud, its link at linkPath.
 inline SimOptions Radi2SimOptions(const QString& profile, const QString& linkPath, int baud) {
   SimOptions o;

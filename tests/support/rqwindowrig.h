@@ -20,17 +20,10 @@ namespace rqwindowtest {
 
 using eepromwindowtest::JobWaitMs;
 
-// How long the simulated actuator waits for the next byte of a handshake. A
-// loaded test machine stalls the program for more than a second between two
-// bytes at times; a device that dropped the handshake then would lose a
-// write whose acknowledgement came late, unseen by the program (it takes any
-// byte after its acknowledgement as the end). The windows' own waits are not
-// what these tests measure.
-inline constexpr int HandshakeQuietMs = 5000;
-
-// The simulated actuator by profile, its command scripts answering as scripts says.
+// The simulated actuator by profile, its command scripts answering as scripts
+// says, with the EEPROM window rigs' generous handshake quiet time.
 inline std::unique_ptr<DeviceWindowRig> StartedRig(const QString& profileName, const SimScriptOptions& scripts = {}) {
-  return eepromwindowtest::StartedEepromRig(profileName, scripts, HandshakeQuietMs);
+  return eepromwindowtest::StartedEepromRig(profileName, scripts);
 }
 
 // No page of pages reads or writes.

@@ -43,13 +43,15 @@ inline TCompactKind Kind() {
 inline QString ProfilePath() { return DataPath(QStringLiteral("ukn110-template.txt")); }
 
 // The rig with the device's symbol file in the working directory, started
-// (withSymbols false: none there). The test's window is registered.
+// (withSymbols false: none there), the device dropping a handshake after
+// idleResetMs without a byte. The test's window is registered.
 inline std::unique_ptr<DeviceWindowRig> StartedRig(const TCompactKind& kind = Kind(), bool withSymbols = true,
-                                                   int baud = 19200) {
+                                                   int baud = 19200, int idleResetMs = GenerousHandshakeQuietMs) {
   TRigProfile profile;
   profile.Device = TRigDevice::Radi2;
   profile.EepromDevice = ProfilePath();
   profile.Baud = baud;
+  profile.IdleResetMs = idleResetMs;
   auto rig = std::make_unique<DeviceWindowRig>(profile);
   QString error;
   const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
@@ -104,9 +106,10 @@ struct TOpened {
   TCompactWindow* Window = nullptr;
 };
 
-inline TOpened OpenWindow(bool readParameters = true, bool withSymbols = true, const TCompactKind& kind = Kind()) {
+inline TOpened OpenWindow(bool readParameters = true, bool withSymbols = true, const TCompactKind& kind = Kind(),
+                          int idleResetMs = GenerousHandshakeQuietMs) {
   TOpened o;
-  o.Rig = StartedRig(kind, withSymbols);
+  o.Rig = StartedRig(kind, withSymbols, 19200, idleResetMs);
   if (!o.Rig || !o.Rig->Scan()) return {};
   o.Window = WindowOf(o.Rig->OpenDeviceWindow());
   if (!o.Window || !readParameters) return o;
@@ -146,6 +149,7 @@ inline TDeviceRig OpenDevice(const QString& deviceProfile, TRigDevice device = T
   profile.Device = device;
   profile.EepromDevice = deviceProfile;
   profile.Baud = baud;
+  profile.IdleResetMs = GenerousHandshakeQuietMs;
   r.Rig = std::make_unique<DeviceWindowRig>(profile);
   QString error;
   const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);

@@ -25,8 +25,10 @@ class TEepromRig : public TEepromFixture {
   static constexpr int Port = 13;
   static inline int JobWaitMs = 30000;
 
-  explicit TEepromRig(int baud = 19200) {
-    Sim = std::make_unique<Simulator>(Radi2SimOptions(QStringLiteral("vtk460-fw13"), Dir.filePath(QStringLiteral("vtk")), baud));
+  explicit TEepromRig(int baud = 19200, int idleResetMs = GenerousHandshakeQuietMs) {
+    SimOptions options = Radi2SimOptions(QStringLiteral("vtk460-fw13"), Dir.filePath(QStringLiteral("vtk")), baud);
+    options.IdleResetMs = idleResetMs;
+    Sim = std::make_unique<Simulator>(options);
   }
   ~TEepromRig() {
     Engine.reset();

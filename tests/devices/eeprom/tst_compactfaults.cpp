@@ -151,9 +151,11 @@ class TestCompactFaults : public QObject {
 
   // The poll view: values shown, the next request due a period later,
   // withdrawn when the page is left, sent again after a failure while shown
-  // and not once the page is gone.
+  // and not once the page is gone. The statistics page's first read meets the
+  // silent device; the device's own handshake time-out lets it through once
+  // the silence ends.
   void polls() {
-    TOpened o = OpenWindow(false);
+    TOpened o = OpenWindow(false, true, Kind(), SimOptions().IdleResetMs);
     QVERIFY(o.Window);
     TProcessPoller* poller = o.Window->Core().Poller(u"Process"_s);
     QVERIFY(poller);

@@ -96,7 +96,9 @@ class TestEepromProcess : public QObject {
   void failedPoll() {
     QFETCH(bool, shown);
     TProcessPoller::BlankMs = 100;
-    TEepromRig rig;
+    // The device's own handshake time-out, as the row was written: the poll
+    // repeats its letter all through the silence.
+    TEepromRig rig(19200, SimOptions().IdleResetMs);
     QVERIFY(rig.Start());
     bool isShown = true;
     TProcessPoller poller([&] { return isShown; });

@@ -34,7 +34,7 @@ inline void SetUpEepromWindowTests() {
 // registered; null (with the reason warned) when it did not start.
 inline std::unique_ptr<DeviceWindowRig> StartedEepromRig(const QString& profileName,
                                                          const SimScriptOptions& scripts = {},
-                                                         int idleResetMs = SimOptions().IdleResetMs) {
+                                                         int idleResetMs = GenerousHandshakeQuietMs) {
   TRigProfile profile;
   profile.Device = TRigDevice::Radi2;
   profile.EepromDevice = profileName;
@@ -79,6 +79,7 @@ inline std::unique_ptr<DeviceWindowRig> StartedRig(TRigDevice device = TRigDevic
   profile.Device = device;
   profile.EepromDevice = QString::fromLatin1(Profile);
   profile.EBusDriverDir = ebusDriverDir;
+  profile.IdleResetMs = GenerousHandshakeQuietMs;
   auto rig = std::make_unique<DeviceWindowRig>(profile);
   QString error;
   const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);

@@ -174,7 +174,8 @@ class TestVtk370Window : public QObject {
     QCOMPARE(rig->Memory().Read('R', first + OpeningOffset), opening);
     // the page read again shows the period from the three times
     window->Form().SetIndex(u"CbBxTCPruefzeit"_s, 5, TChangeSource::Read);
-    QVERIFY(window->ReadPage(Vtk370::AirPage));
+    // The window reads a written page again by itself; a read asked for while that runs is refused.
+    QVERIFY(QTest::qWaitFor([&] { return window->ReadPage(Vtk370::AirPage); }, JobWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Vtk370::AirPage), JobWaitMs);
     QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), item);
   }
@@ -211,7 +212,8 @@ class TestVtk370Window : public QObject {
       rig->Memory().SetByte(SimRadi2Memory::Eeprom, first + FieldOffset, quint8(field));
       rig->Memory().SetByte(SimRadi2Memory::Eeprom, crc, quint8(dev.ComputedChecksum(0)));
     }
-    QVERIFY(window->ReadPage(Vtk370::AirPage));
+    // After a write the window's own read of the page may still be starting or running.
+    QVERIFY(QTest::qWaitFor([&] { return window->ReadPage(Vtk370::AirPage); }, JobWaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Vtk370::AirPage), JobWaitMs);
     QCOMPARE(IndexOf(*window, u"RGrpP24"_s), read);
     QCOMPARE(IndexOf(*window, u"RGrpMB0004"_s), field);

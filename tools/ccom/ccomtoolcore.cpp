@@ -27,6 +27,24 @@ std::optional<int> CComToolWholeNumber(const QString& text, int min, int max) {
 
 void CComToolWarnOutOfLimits(const QString& what) { ShowWarning(what + CComToolOutOfLimits()); }
 
+std::optional<quint16> CComToolBlockNumber(const QString& id) {
+  const std::optional<int> b = CComToolWholeNumber(id, 0, 0xFFFF);
+  if (!b) {
+    CComToolWarnOutOfLimits(QStringLiteral("ID"));
+    return std::nullopt;
+  }
+  return quint16(*b);
+}
+
+std::optional<TCComBlockLayout> CComToolBlockLayout(const QString& size, const QString& telSize, int minSize) {
+  const std::optional<int> s = CComToolWholeNumber(size, minSize, 0xFFFF), t = CComToolWholeNumber(telSize, 1, 0xFF);
+  if (!s || !t) return std::nullopt;
+  TCComBlockLayout l;
+  l.Size = quint16(*s);
+  l.TelSize = quint8(*t);
+  return l;
+}
+
 TCComToolCore::TCComToolCore(QObject* requester, IAccessRequests* access, const QString& textKeys, QObject* parent)
     : QObject(parent), m_requester(requester), m_access(access), m_textKeys(textKeys) {
   m_mode = new TCComModeChain(requester, this);

@@ -15,6 +15,7 @@
 #include <QString>
 #include <optional>
 
+#include "bus/ccomblocks.h"
 #include "bus/ccomconfirm.h"
 #include "bus/ccomjob.h"
 #include "bus/ccomprogmode.h"
@@ -103,3 +104,7 @@ QString CComToolOutOfLimits();  // " Value out of limits!"
 std::optional<int> CComToolWholeNumber(const QString& text, int min, int max);
 // The warning what + " Value out of limits!".
 void CComToolWarnOutOfLimits(const QString& what);
+// The block number of an "ID" row, 0..65535; else the out-of-limits warning naming "ID".
+std::optional<quint16> CComToolBlockNumber(const QString& id);
+// A block's layout from its "Size" (minSize..65535) and "Tel-Size" (1..255) rows; nullopt when either is no such number.
+std::optional<TCComBlockLayout> CComToolBlockLayout(const QString& size, const QString& telSize, int minSize = 1);

@@ -79,34 +79,27 @@ QString TFSoECore::accessRefusedText() const { return text("NoAccess", "No Acces
 // ---- input ------------------------------------------------------------------------------------------
 
 std::optional<quint16> TFSoECore::blockNumber(TFSoEPage p) {
-  const std::optional<int> b = CComToolWholeNumber(Page(p).Id, 0, 0xFFFF);
-  if (!b) {
-    CComToolWarnOutOfLimits(QStringLiteral("ID"));
-    return std::nullopt;
-  }
-  m_blockNr[At(p)] = quint16(*b);
-  return m_blockNr[At(p)];
+  const std::optional<quint16> b = CComToolBlockNumber(Page(p).Id);
+  if (b) m_blockNr[At(p)] = *b;
+  return b;
 }
 
 std::optional<TCComBlockLayout> TFSoECore::layout(TFSoEPage p, bool write, bool warn) {
   const TPageFields& f = Page(p);
-  const std::optional<int> s = CComToolWholeNumber(write ? f.K10Size : f.K9Size, 0, 0xFFFF);
-  const std::optional<int> t = CComToolWholeNumber(write ? f.K10TelSize : f.K9TelSize, 1, 0xFF);
-  if (!s || !t) {
+  const std::optional<TCComBlockLayout> l =
+      CComToolBlockLayout(write ? f.K10Size : f.K9Size, write ? f.K10TelSize : f.K9TelSize, 0);
+  if (!l) {
     if (warn) ShowWarning(text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
     return std::nullopt;
   }
   // The configuration has its size: a device that reports another is not read or written.
-  if (*s != FSoEBlockSize(p)) {
+  if (l->Size != FSoEBlockSize(p)) {
     if (warn)
       ShowWarning(text("WrongSize", "Der Block meldet %1 Bytes, die Konfiguration hat %2!")
-                      .arg(*s)
+                      .arg(l->Size)
                       .arg(FSoEBlockSize(p)));
     return std::nullopt;
   }
-  TCComBlockLayout l;
-  l.Size = quint16(*s);
-  l.TelSize = quint8(*t);
   return l;
 }
 

@@ -86,7 +86,8 @@ void TNetworkCore::accessAnswered(bool granted) {
   if (!granted || (m_task != ReadName && m_task != WriteName)) return failJob(QString());
   // The grant starts the refused block read or write again from its start.
   const bool write = m_task == WriteName;
-  const std::optional<TCComBlockLayout> l = write ? layout(K10Size, K10TelSize) : layout(K9Size, K9TelSize);
+  const std::optional<TCComBlockLayout> l =
+      write ? CComToolBlockLayout(K10Size, K10TelSize) : CComToolBlockLayout(K9Size, K9TelSize);
   if (!l) return failJob(text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
   if (!write) NameHint.clear();
   startBlock(write ? m_transfer.StartWrite(m_blockNr, *l, m_nameBytes) : m_transfer.StartRead(m_blockNr, *l),
@@ -96,22 +97,9 @@ void TNetworkCore::accessAnswered(bool granted) {
 // ---- input ------------------------------------------------------------------------------------------
 
 std::optional<quint16> TNetworkCore::blockNumber() {
-  const std::optional<int> b = CComToolWholeNumber(Id, 0, 0xFFFF);
-  if (!b) {
-    CComToolWarnOutOfLimits(QStringLiteral("ID"));
-    return std::nullopt;
-  }
-  m_blockNr = quint16(*b);
-  return m_blockNr;
-}
-
-std::optional<TCComBlockLayout> TNetworkCore::layout(const QString& size, const QString& telSize) const {
-  const std::optional<int> s = CComToolWholeNumber(size, 1, 0xFFFF), t = CComToolWholeNumber(telSize, 1, 0xFF);
-  if (!s || !t) return std::nullopt;
-  TCComBlockLayout l;
-  l.Size = quint16(*s);
-  l.TelSize = quint8(*t);
-  return l;
+  const std::optional<quint16> b = CComToolBlockNumber(Id);
+  if (b) m_blockNr = *b;
+  return b;
 }
 
 bool TNetworkCore::checkAddresses(std::array<quint16, NetInfoNrs>* values) {
@@ -229,7 +217,7 @@ void TNetworkCore::blockStep(const TCComBlockStep& step) {
 void TNetworkCore::ReadClick() {
   if (Busy() || closed()) return;
   if (!blockNumber()) return;
-  const std::optional<TCComBlockLayout> l = layout(K9Size, K9TelSize);
+  const std::optional<TCComBlockLayout> l = CComToolBlockLayout(K9Size, K9TelSize);
   Name.clear();
   IpAdr.clear();
   SubNetAdr.clear();
@@ -246,7 +234,7 @@ void TNetworkCore::ReadClick() {
 void TNetworkCore::WriteClick() {
   if (Busy() || closed()) return;
   if (!blockNumber()) return;
-  const std::optional<TCComBlockLayout> l = layout(K10Size, K10TelSize);
+  const std::optional<TCComBlockLayout> l = CComToolBlockLayout(K10Size, K10TelSize);
   if (!l) {
     ShowWarning(text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
     return;
@@ -261,12 +249,13 @@ void TNetworkCore::modeReady() {
   if (m_task != WriteMode) return;
   m_task = WriteName;
   Mode()->SendOnAgain();  // once more with the first chunk, as the device's tools always did
-  startBlock(m_transfer.StartWrite(m_blockNr, *layout(K10Size, K10TelSize), m_nameBytes), NetBlockWriteDelayMs);
+  startBlock(m_transfer.StartWrite(m_blockNr, *CComToolBlockLayout(K10Size, K10TelSize), m_nameBytes),
+             NetBlockWriteDelayMs);
 }
 
 void TNetworkCore::BlockWriteClick() {
   if (Busy() || closed() || !blockNumber()) return;
-  const std::optional<TCComBlockLayout> l = layout(K10Size, K10TelSize);
+  const std::optional<TCComBlockLayout> l = CComToolBlockLayout(K10Size, K10TelSize);
   if (!l) {
     ShowWarning(text("NoBlockInfo", "Size oder Tel-Size des Blocks fehlt!"));
     return;

@@ -114,7 +114,6 @@ class TNetworkCore : public TCComToolCore {
   std::optional<quint16> blockNumber();
   bool checkAddresses(std::array<quint16, NetInfoNrs>* values);
   bool checkName(const TCComBlockLayout& layout, QByteArray* bytes);
-  std::optional<TCComBlockLayout> layout(const QString& size, const QString& telSize) const;
   void readNext(quint16 from);
   void writeNext(int delayMs);
   // The wait of SettleMs, then the K6 writes (or the confirmation).

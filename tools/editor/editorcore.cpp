@@ -317,7 +317,7 @@ bool TEditorCore::readBlock(int pageIndex) {
   if (!m_tool.Engine.Read(EnginePageOf(pageIndex))) return false;
   p.Texts.fill(Blank);
   p.Mask = 0;
-  if (SlotOf(pageIndex) < 3) m_busy[size_t(SlotOf(pageIndex))] = true;
+  if (const int slot = SlotOf(pageIndex); slot >= 0 && slot < 3) m_busy[size_t(slot)] = true;
   p.WriteEnabled = false;
   emit PageChanged(pageIndex);
   return true;
@@ -379,7 +379,7 @@ TWriteStart TEditorCore::Write(int pageIndex) {
   if (started != TWriteStart::Started) return started;
   p->Texts.fill(Blank);
   if (pageIndex == EpFS || pageIndex == EpNFS) p->Mask = 0;
-  if (SlotOf(pageIndex) < 3) m_busy[size_t(SlotOf(pageIndex))] = true;
+  if (const int slot = SlotOf(pageIndex); slot >= 0 && slot < 3) m_busy[size_t(slot)] = true;
   p->ReadEnabled = false;
   emit PageChanged(pageIndex);
   return TWriteStart::Started;
@@ -466,7 +466,7 @@ void TEditorCore::onEnded(int enginePage, TEepromJob job, bool ok) {
   if (pageIndex < 0) return;
   if (job == TEepromJob::Items && pageIndex != EpStat) return;  // a follow-up request: nothing to show
   TReadPage& p = *readPage(pageIndex);
-  if (SlotOf(pageIndex) < 3) m_busy[size_t(SlotOf(pageIndex))] = false;
+  if (const int slot = SlotOf(pageIndex); slot >= 0 && slot < 3) m_busy[size_t(slot)] = false;
   if (ok) {
     p.WriteEnabled = p.ReadEnabled = true;
     if (pageIndex != EpStat) writeEnded(pageIndex, job, ok);

@@ -59,7 +59,7 @@ TDevFileValues ParseDevFile(TDevFileKind kind, const QStringList& lines, const Q
     if (row < 0 || !IsNumber(line.mid(eq + 1))) {
       out.ErrorLine = i + 1;
       out.ByteText.reset();
-      out.Rows.fill(std::nullopt);
+      out.Rows = QList<std::optional<QString>>(labels.size());
       return out;
     }
     // The first line of a label holds.

@@ -18,6 +18,8 @@
 #include "devices/infonumber/vtk5xx/vtk5xxname.h"
 #include "tests/devices/infonumber/vtk5xx/vtk5xxrig.h"
 
+Q_DECLARE_METATYPE(TVtk5xxHistoryRecord)
+
 using namespace Qt::StringLiterals;
 using namespace vtk5xxtest;
 
@@ -287,7 +289,6 @@ class TestVtk5xxHistory : public QObject {
   }
 };
 
-Q_DECLARE_METATYPE(TVtk5xxHistoryRecord)
 
 QTEST_MAIN(TestVtk5xxHistory)
 #include "tst_vtk5xxhistory.moc"

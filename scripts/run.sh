@@ -1,19 +1,43 @@
 #!/usr/bin/env bash
 # Shows Varnik at work with nothing to set up: builds the program, its eBUS
-# driver and the device simulator (nothing else), starts the simulator's VTK
-# 570 (a ChipCom device, --device vtk570) on a pseudo-terminal, makes the work folder
-# build/demo anew with a Tyn.Ini that has that device on COM1, and starts
-# Varnik there; it connects and scans. Without a display Varnik runs on a
-# virtual screen (Xvfb) whose screenshot is build/demo/screen.png. Ctrl+C or
-# the end of Varnik stops the simulator and the virtual screen and removes the
-# lock and temporary files (also the socket folder /tmp/.X11-unix that Xvfb
-# made, when it is empty). Installs what it needs first; safe to run again.
-# Arguments go to Varnik.
+# driver and the device simulator (nothing else), starts a simulated device on
+# a pseudo-terminal (by default the VTK 570, a ChipCom device; --device NAME
+# takes any of the simulator's devices), makes the work folder build/demo anew
+# with a Tyn.Ini that has that device on COM1 with the protocol and rate it
+# speaks, and starts Varnik there; it connects and scans. Without a display
+# Varnik runs on a virtual screen (Xvfb) whose screenshot is
+# build/demo/screen.png. Ctrl+C or the end of Varnik stops the simulator and
+# the virtual screen and removes the lock and temporary files (also the socket
+# folder /tmp/.X11-unix that Xvfb made, when it is empty). Installs what it
+# needs first; safe to run again. Other arguments go to Varnik.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+device=vtk570
+case "${1:-}" in
+  --device) [ $# -ge 2 ] || { echo "--device needs the name of a simulated device" >&2; exit 2; }
+            device=$2; shift 2 ;;
+  --device=*) device=${1#--device=}; shift ;;
+esac
+# The older devices' profiles (EEPROM images) speak RAdi2 at 2400 Bd and come with
+# the symbol file Varnik looks up after the scan; every other name is a ChipCom device.
+if [ -f "sim/data/eeprom/$device.txt" ]; then
+  protocol=SCom baud=2400
+else
+  protocol=CCom baud=9600
+fi
+
 bash scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target varnik varnik-sim eBus32
+# Warnings are shown, never fatal: a newer compiler than the project's own checks
+# use may warn where they do not. The log stays for when the build fails.
+mkdir -p build
+log=build/build.log
+if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIK_WERROR=OFF &&
+       cmake --build build --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target varnik varnik-sim eBus32; } \
+     2>&1 | tee "$log"; then
+  echo "The build failed; its whole output is in $PWD/$log" >&2
+  exit 1
+fi
 
 root=$PWD
 demo=$root/build/demo
@@ -53,7 +77,9 @@ rm -f "$demo/Tyn.Ini.in"
 
 # The simulator and Xvfb run in sessions of their own: Ctrl+C reaches only
 # this script, which stops Varnik before what it uses.
-setsid build/sim/varnik-sim --device vtk570 --baud 9600 --link "$link" >"$demo/varnik-sim.log" 2>&1 &
+sim_args=(--device "$device" --baud "$baud" --link "$link")
+[ "$protocol" = SCom ] && sim_args+=(--radi2 --write-syc "$demo")
+setsid build/sim/varnik-sim "${sim_args[@]}" >"$demo/varnik-sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
   [ -e "$link" ] && break
@@ -61,10 +87,10 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -e "$link" ] || { echo "The simulator did not come up; see $demo/varnik-sim.log" >&2; exit 1; }
-echo "Simulated VTK 570 (ChipCom) on $(readlink "$link"), COM1 in $demo/Tyn.Ini."
+echo "Simulated device $device ($protocol, $baud Bd) on $(readlink "$link"), COM1 in $demo/Tyn.Ini."
 
 # Tyn.Ini with the simulator's link as COM1, lines ending CR LF as the program writes them.
-sed "s|@SIM_PORT@|$link|" scripts/demo/Tyn.Ini.in | grep -v '^;' | sed 's/$/\r/' >"$demo/Tyn.Ini"
+sed -e "s|@SIM_PORT@|$link|" -e "s|@PROTOCOL@|$protocol|" -e "s|@BAUD@|$baud|" scripts/demo/Tyn.Ini.in | grep -v '^;' | sed 's/$/\r/' >"$demo/Tyn.Ini"
 
 headless=""
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

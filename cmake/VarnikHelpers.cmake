@@ -14,6 +14,17 @@ function(varnik_warnings target)
   endif()
 endfunction()
 
+# varnik_precompiled(<target>)
+# The target reuses the one precompiled header of the build (cmake/varnikpch.h),
+# made by varnik_pch with the same flags as every Qt-using target.
+function(varnik_precompiled target)
+  if(VARNIK_PCH)
+    target_precompile_headers(${target} REUSE_FROM varnik_pch)
+    # A header the compiler refused would be parsed again silently: say so.
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+  endif()
+endfunction()
+
 # varnik_library(<name> DIR <dir> [DEPS <targets>...])
 # A library (static, or shared with VARNIK_SHARED_LIBS) built from every .cpp/.h
 # below DIR (tests excluded) and every .qrc there, so data tables are compiled in
@@ -29,6 +40,7 @@ function(varnik_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   varnik_warnings(${name})
+  varnik_precompiled(${name})
 endfunction()
 
 # varnik_tests(<area> [DEPS <targets>...])
@@ -48,6 +60,7 @@ function(varnik_tests area)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE varnik_testsupport ${ARG_DEPS} Qt6::Test)
     varnik_warnings(${exe})
+    varnik_precompiled(${exe})
     add_test(NAME ${area}.${base} COMMAND ${exe})
     set_tests_properties(${area}.${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

@@ -1,0 +1,1 @@
+// The unit that compiles cmake/varnikpch.h once for every target that reuses it.

@@ -15,7 +15,7 @@
 #include "core/viewlistccom.h"
 #include "core/windowhandles.h"
 #include "tests/bus/chipcomrig.h"
-#include "tests/bus/portnodechange.h"
+#include "tests/support/portnodechange.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "bus/comport.h"
 #include "bus/portmap.h"
 #include "core/func.h"
-#include "tests/bus/portnodechange.h"
+#include "tests/support/portnodechange.h"
 #include "tests/bus/scomrig.h"
 #include "tests/support/scriptedprompts.h"
 

@@ -15,7 +15,7 @@
 #include "core/inifile.h"
 #include "core/ticks.h"
 #include "sim/simulator.h"
-#include "tests/bus/portnodechange.h"
+#include "tests/support/portnodechange.h"
 #include "tests/support/scriptedprompts.h"
 
 class TestSerialPorts : public QObject {

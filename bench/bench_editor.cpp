@@ -75,8 +75,10 @@ void benchEditorOpen(QTextStream& out) {
 namespace {
 
 // The editor over the simulated laboratory device at 2400 Bd; measure gets
-// the editor and answers the line to print, empty on failure.
-void benchOnLab(QTextStream& out, const char* bench, const std::function<QString(TEditorCore&, Simulator&)>& measure) {
+// the editor and the line's count (restarted where its figure starts) and
+// answers the figure in ms, below 0 on failure.
+void benchOnLab(QTextStream& out, const char* bench,
+                const std::function<double(TEditorCore&, Simulator&, TBenchWire&)>& measure) {
   constexpr int kBaud = 2400;
   constexpr int kPort = 18;
   TEepromBenchRig rig(QStringLiteral("editor-lab"), kBaud, kPort, QStringLiteral("lab"));
@@ -93,46 +95,46 @@ void benchOnLab(QTextStream& out, const char* bench, const std::function<QString
   tool.Adopt(frame.Device());
   TEepromJobEngine::ReadDelayMs = 0;
   TEditorCore editor(tool, frame);
-  const QString line = measure(editor, rig.Sim());
-  if (line.isEmpty())
+  TBenchWire wire(rig.Sim(), kBaud);
+  const double ms = measure(editor, rig.Sim(), wire);
+  if (ms < 0) {
     out << "BENCH " << bench << " failed: the job did not end well\n";
-  else
-    out << "BENCH " << bench << " " << line << " telegrams, wire lower bound "
-        << EepromItemsWireMs(int(rig.Sim().Radi2Items().size()), kBaud) << " ms)\n";
+    return;
+  }
+  out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (" << rig.Sim().Radi2Items().size()
+      << " telegrams)\n";
+  BenchBoundLines(out, QString::fromLatin1(bench), ms, wire);
 }
 
-// "<ms> ms (<telegrams>": the time and the telegrams on the wire so far.
-QString Timed(const QElapsedTimer& timer, const Simulator& sim) {
-  return QStringLiteral("%1 ms (%2")
-      .arg(QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 0))
-      .arg(sim.Radi2Items().size());
-}
+double Ms(const QElapsedTimer& timer) { return double(timer.nsecsElapsed()) / 1e6; }
 
 }  // namespace
 
 void benchEditorFsRead(QTextStream& out) {
-  benchOnLab(out, "editor_fs_read_2400bd", [](TEditorCore& editor, Simulator& sim) {
+  benchOnLab(out, "editor_fs_read_2400bd", [](TEditorCore& editor, Simulator& sim, TBenchWire& wire) {
     sim.ClearRadi2Items();
+    wire.Restart();
     QElapsedTimer timer;
     timer.start();
     editor.PageShown(EpFS);
     const bool read = editor.FSBusy() && BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000) &&
                       editor.WriteEnabled(EpFS);
-    return read ? Timed(timer, sim) : QString();
+    return read ? Ms(timer) : -1.0;
   });
 }
 
 // From the write button to the echo's check: the whole FS block sealed and written.
 void benchEditorFsWrite(QTextStream& out) {
-  benchOnLab(out, "editor_fs_write_2400bd", [](TEditorCore& editor, Simulator& sim) {
-    if (!editor.Read(EpFS) || !BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000)) return QString();
+  benchOnLab(out, "editor_fs_write_2400bd", [](TEditorCore& editor, Simulator& sim, TBenchWire& wire) {
+    if (!editor.Read(EpFS) || !BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000)) return -1.0;
     editor.SetRowText(EpFS, 0, QStringLiteral("25"));
     sim.ClearRadi2Items();
+    wire.Restart();
     QElapsedTimer timer;
     timer.start();
     const bool written = editor.Write(EpFS) == TWriteStart::Started &&
                          BenchWaitUntil([&] { return !editor.FSBusy(); }, 600000) && editor.ReadEnabled(EpFS);
-    return written ? Timed(timer, sim) : QString();
+    return written ? Ms(timer) : -1.0;
   });
 }
 
@@ -156,6 +158,7 @@ void benchEditorDump(QTextStream& out) {
   TEditorCore editor(tool, frame);
   TEditorMemory memory(tool, editor);
   memory.End = QString::number(kBytes - 1);
+  TBenchWire wire(rig.Sim(), kBaud);
   QElapsedTimer timer;
   timer.start();
   if (!memory.Dump() || !BenchWaitUntil([&] { return !memory.DumpBusy(); }, 1800000) ||
@@ -163,8 +166,9 @@ void benchEditorDump(QTextStream& out) {
     out << "BENCH editor_dump_1024_2400bd failed: " << memory.Lines.size() << " lines\n";
     return;
   }
-  out << "BENCH editor_dump_1024_2400bd " << timer.elapsed() << " ms (wire lower bound "
-      << EepromItemsWireMs(kBytes, kBaud) << " ms, " << kBytes << " items)\n";
+  const double ms = Ms(timer);
+  out << "BENCH editor_dump_1024_2400bd " << QString::number(ms, 'f', 0) << " ms (" << kBytes << " items)\n";
+  BenchBoundLines(out, QStringLiteral("editor_dump_1024_2400bd"), ms, wire);
   editor.Close();
 }
 
@@ -193,20 +197,27 @@ void benchEditorPollAsap(QTextStream& out) {
   functions.SetAsap(true);
   int polls = 0;
   QElapsedTimer timer;
+  TBenchWire wire(rig.Sim(), kBaud);
   QObject::connect(&editor.ProcessPoller(), &TProcessPoller::Refreshed, [&] {
-    if (polls++ == 0) timer.start();
+    if (polls > kPolls) return;
+    if (polls++ == 0) {
+      timer.start();
+      wire.Restart();
+    }
   });
   editor.SetShownPage(EpPVars);
   if (!BenchWaitUntil([&] { return polls > kPolls; }, 600000)) {
     out << "BENCH editor_poll_asap_period_ms failed: the poll did not go on\n";
     return;
   }
-  const double period = double(timer.nsecsElapsed()) / 1e6 / kPolls;
+  const double all = Ms(timer);
+  const double period = all / kPolls;
   const int items = editor.ProcessPoller().Buffer().Count();
   editor.Close();
   out << "BENCH editor_poll_asap_period_ms " << QString::number(period, 'f', 1) << " ms (" << items
-      << " telegrams a poll, " << QString::number(items * 1000.0 / period, 'f', 1) << " telegrams/s, wire lower bound "
-      << EepromItemsWireMs(items, kBaud) << " ms)\n";
+      << " telegrams a poll, " << QString::number(items * 1000.0 / period, 'f', 1) << " telegrams/s)\n";
+  // Over all the polls: "Service asap" prescribes no wait between them.
+  BenchBoundLines(out, QStringLiteral("editor_poll_asap_%1_polls").arg(kPolls), all, wire);
 }
 
 // A day of the editor's logger: eight visualised P-variables, 86,400 polls
@@ -281,6 +292,7 @@ void benchQuVellOpen(QTextStream& out) {
   TDeviceTable table;
   TEepromJobEngine::ReadDelayMs = 0;
   rig.Sim().ClearRadi2Items();
+  TBenchWire wire(rig.Sim(), kBaud);
   QElapsedTimer timer;
   timer.start();
   TEditorFrame frame(table, WorkDir, QuVellEditorVariant());
@@ -298,7 +310,8 @@ void benchQuVellOpen(QTextStream& out) {
     return;
   }
   const int items = int(rig.Sim().Radi2Items().size());
-  out << "BENCH " << bench << " " << timer.elapsed() << " ms (" << items << " telegrams, wire lower bound "
-      << EepromItemsWireMs(items, kBaud) << " ms)\n";
+  const double ms = Ms(timer);
+  out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (" << items << " telegrams)\n";
+  BenchBoundLines(out, QString::fromLatin1(bench), ms, wire);
   editor.Close();
 }

@@ -63,7 +63,7 @@ void benchOnLab(QTextStream& out, const char* bench, const std::function<bool(TE
     return;
   }
   TEpxCore::WriteDelayMs = 0;
-  rig.Sim().ClearRadi2Items();
+  rig.ClearCounts();
   QElapsedTimer timer;
   timer.start();
   bool ok = false;

@@ -16,11 +16,12 @@ namespace {
 
 constexpr int kBaud = 9600;
 
-// The wire time of the request bytes the device saw.
-QString RequestWireMs(const Simulator& sim) {
-  qsizetype bytes = 0;
-  for (const QByteArray& r : sim.Requests()) bytes += r.size();
-  return WireMs(double(bytes), kBaud);
+// The polls of the copy service the device saw ([06][84][80][06][block][01]): each waits FSoEConfirmPollMs.
+int CopyPolls(const Simulator& sim) {
+  int polls = 0;
+  for (const QByteArray& r : sim.Requests())
+    if (r.size() >= 7 && quint8(r[1]) == 0x84 && quint8(r[2]) == 0x80 && quint8(r[3]) == 0x06 && r[5] == 1) ++polls;
+  return polls;
 }
 
 bool InfosRead(TFSoECore& core) {
@@ -66,16 +67,17 @@ void benchFSoE(QTextStream& out) {
   });
   sim.SetProgrammingMode(false);
   sim.ClearRequests();
+  TBenchWire wire(sim, kBaud);
   timer.restart();
   core.WriteClick(TFSoEPage::Master);
   BenchWaitUntil([&] { return ended; }, 60000);
   const qint64 ms = timer.elapsed();
   const QByteArray block = sim.DataBlock(FSoEMasterBlock);
-  if (ok && sim.InfoValue(FSoEMasterCrcInfoNr) == FSoEConfigCrc(QByteArrayView(block).first(FSoEMasterSize - 2)))
-    out << "BENCH fsoe_master_write_9600bd " << ms << " ms (" << sim.RequestCount()
-        << " telegrams, wire lower bound of the requests " << RequestWireMs(sim) << " ms, copy polls every "
-        << FSoEConfirmPollMs << " ms)\n";
-  else
+  if (ok && sim.InfoValue(FSoEMasterCrcInfoNr) == FSoEConfigCrc(QByteArrayView(block).first(FSoEMasterSize - 2))) {
+    out << "BENCH fsoe_master_write_9600bd " << ms << " ms (" << sim.RequestCount() << " telegrams)\n";
+    BenchBoundLines(out, QStringLiteral("fsoe_master_write_9600bd"), double(ms), wire,
+                    {{QStringLiteral("copy polls"), double(CopyPolls(sim)) * FSoEConfirmPollMs}});
+  } else
     out << "BENCH fsoe_master_write_9600bd failed: the write did not end well (" << sim.RequestCount()
         << " telegrams)\n";
   core.Close();

@@ -56,17 +56,13 @@ std::unique_ptr<TWindow> BenchOpening(TVtk570BenchRig& rig, const char* model, Q
   return window;
 }
 
-// The telegrams a write sent and their bytes: the process poll runs beside it, so its image requests
+// The telegrams a write sent: the process poll runs beside it, so its image requests
 // ([..][40]) are not counted.
 template <class Rig>
-int WriteTelegrams(Rig& rig, qint64* bytes) {
+int WriteTelegrams(Rig& rig) {
   int telegrams = 0;
-  *bytes = 0;
   for (const QByteArray& t : rig.Sim().Requests())
-    if (t.size() > 1 && quint8(t[1]) != 0x40) {
-      ++telegrams;
-      *bytes += t.size();
-    }
+    if (t.size() > 1 && quint8(t[1]) != 0x40) ++telegrams;
   return telegrams;
 }
 
@@ -101,13 +97,14 @@ void benchMrqWindow(QTextStream& out) {
     ok = good;
   });
   rig.Sim().ClearRequests();
+  TBenchWire wire(rig.Sim(), 19200);
   QElapsedTimer timer;
   timer.start();
   window.WriteClick(infojob::HW);
   const bool done = BenchWaitUntil([&] { return ended > 0; }, 20000);
   const qint64 ms = timer.elapsed();
-  qint64 bytes = 0;
-  const int telegrams = WriteTelegrams(rig, &bytes);
+  const int telegrams = WriteTelegrams(rig);
+  const QList<TBenchWait> waits = WriteSequenceWaits(window.Writes().Spec(), rig.Sim().Requests());
   window.FormClose();
   if (!done || !ok) {
     out << "BENCH infowindow_hwwrite_mrq780_19200bd failed: the write did not end well\n";
@@ -115,7 +112,7 @@ void benchMrqWindow(QTextStream& out) {
   }
   out << "BENCH infowindow_hwwrite_mrq780_19200bd " << ms << " ms\n";
   out << "BENCH infowindow_hwwrite_mrq780_telegrams " << telegrams << " telegrams\n";
-  out << "BENCH infowindow_hwwrite_mrq780_wire_requests " << WireMs(double(bytes), 19200) << " ms\n";
+  BenchBoundLines(out, QStringLiteral("infowindow_hwwrite_mrq780"), double(ms), wire, waits);
 }
 
 void benchMrqParameters(QTextStream& out) {
@@ -161,15 +158,17 @@ void benchMrqParameters(QTextStream& out) {
     ok = good;
   });
   rig.Sim().ClearRequests();
+  TBenchWire wire(rig.Sim(), 19200);
   timer.restart();
   window.ParameterPage().BtnParasWriteClick();
   const bool written = BenchWaitUntil([&] { return ended > 0 && idle(); }, 60000) && ok;
   const qint64 writeMs = timer.elapsed();
   if (written) {
-    qint64 bytes = 0;
     out << "BENCH param_write_mrq780_19200bd " << writeMs << " ms\n";
-    out << "BENCH param_write_mrq780_telegrams " << WriteTelegrams(rig, &bytes) << " telegrams\n";
-    out << "BENCH param_write_mrq780_wire_requests " << WireMs(double(bytes), 19200) << " ms\n";
+    out << "BENCH param_write_mrq780_telegrams " << WriteTelegrams(rig) << " telegrams\n";
+    // Until the page is idle again: its re-read after the write is in the figure and on the line.
+    BenchBoundLines(out, QStringLiteral("param_write_mrq780"), double(writeMs), wire,
+                    WriteSequenceWaits(window.Writes().Spec(), rig.Sim().Requests()));
   } else
     out << "BENCH param_write_mrq780_19200bd failed\n";
 

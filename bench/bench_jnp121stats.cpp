@@ -25,6 +25,7 @@ void benchJnp121Statistics(QTextStream& out) {
     return;
   }
   rig.Sim().ClearRequests();
+  TBenchWire wire(rig.Sim(), 19200);
   QElapsedTimer timer;
   timer.start();
   const bool started = window->Statistics().Read(TStatPage::Maker);
@@ -32,7 +33,7 @@ void benchJnp121Statistics(QTextStream& out) {
     return window->Core().State(infojob::MakerStatistics) == TInfoJobState::Idle;
   }, 20000);
   const qint64 ms = timer.elapsed();
-  BenchWriteLines(out, QStringLiteral("jnp121_makerstats_read"), done, ms, rig.Sim().Requests());
+  BenchWriteLines(out, QStringLiteral("jnp121_makerstats_read"), done, ms, rig.Sim().Requests(), wire);
 
   constexpr int rounds = 200;
   timer.restart();

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTextStream>
+#include <time.h>
+
 #include <algorithm>
 #include <vector>
 #include <limits>
@@ -21,6 +23,7 @@
 #include "bus/protchipcom.h"
 #include "bus/protscom.h"
 #include "core/busdevice.h"
+#include "bench/benchrig.h"
 #include "bench/silentprompts.h"
 #include "core/func.h"
 #include "core/messages.h"
@@ -31,6 +34,13 @@
 #include "sim/simulator.h"
 
 namespace {
+
+// CPU time of the calling thread so far, in ms.
+double MainThreadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1000 + double(t.tv_nsec) / 1e6;
+}
 
 // SortItems on a whole EEPROM image's worth of 'R' items of one device,
 // ascending (already in order) or descending (reversed); best of five runs.
@@ -49,9 +59,11 @@ void benchSortItems(QTextStream& out, bool ascending) {
   out << "BENCH sortitems_16384_" << (ascending ? "ascending" : "descending") << ' ' << best << " us\n";
 }
 
-// One SerialPortPresent call against the system's own port list (the wireless
-// protocol asks it for every byte); mean of 1000 back-to-back calls, which
-// includes the one read of the system's list that they share.
+// One SerialPortPresent call against the system's own port list (what the
+// set-up dialogs ask); mean of 1000 back-to-back calls, which includes the one
+// read of the system's list that they share; and one read of that list.
+// Then the look an open port's send path takes instead: its own node, on the
+// simulator's pseudo-terminal behind a link, mean of 100000 looks.
 void benchSerialPortPresent(QTextStream& out) {
   constexpr int kCalls = 1000;
   const QString name = QStringLiteral("/dev/ttyS0");
@@ -59,13 +71,37 @@ void benchSerialPortPresent(QTextStream& out) {
   timer.start();
   for (int i = 0; i < kCalls; ++i) SerialPortPresent(name);
   out << "BENCH serialportpresent " << timer.nsecsElapsed() / kCalls << " ns\n";
+  timer.restart();
+  const int ports = ListSerialPorts();
+  out << "BENCH serialport_list_read " << QString::number(double(timer.nsecsElapsed()) / 1e6, 'f', 2) << " ms ("
+      << ports << " ports)\n";
+
+  QTemporaryDir dir;
+  SimOptions options;
+  options.LinkPath = dir.filePath(QStringLiteral("device"));
+  Simulator sim(options);
+  QFile port(sim.Start() ? sim.DeviceLink() : QString());
+  if (!port.open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+    out << "BENCH openport_node_look failed: no pseudo-terminal\n";
+    return;
+  }
+  constexpr int kLooks = 100000;
+  bool held = true;
+  timer.restart();
+  for (int i = 0; i < kLooks; ++i) held = PortNodeHeld(sim.DeviceLink(), port.handle()) && held;
+  const qint64 ns = timer.nsecsElapsed() / kLooks;
+  if (held)
+    out << "BENCH openport_node_look " << ns << " ns\n";
+  else
+    out << "BENCH openport_node_look failed: the node was not found held\n";
 }
 
 // Reads 200 info numbers from the simulated device over a pseudo-terminal
 // with hardware echo, the simulator pacing every byte at the baud rate and
 // answering without turnaround; one raw telegram of perTelegram numbers at
-// a time. Bus efficiency = wire time of all request and reply bytes divided
-// by the time it took (1.0: the line never idles).
+// a time. Bus efficiency = wire time of all request and reply bytes (as the
+// simulator counted them) divided by the time it took (1.0: the line never
+// idles); the bound lines give the inverse.
 void benchChipComEfficiency(QTextStream& out, int baud, int perTelegram) {
   const QString name = QStringLiteral("chipcom_read200_%1bd_%2_per_telegram").arg(baud).arg(perTelegram);
   QTemporaryDir dir;
@@ -101,7 +137,6 @@ void benchChipComEfficiency(QTextStream& out, int baud, int perTelegram) {
     int next = 1000;  // first info number
     int left = 200;
     int perTelegram = 2;
-    qint64 wireBytes = 0;
     bool failed = false;
     QEventLoop loop;
     void SendNext() {
@@ -110,7 +145,6 @@ void benchChipComEfficiency(QTextStream& out, int baud, int perTelegram) {
       for (int i = 0; i < n; ++i, ++next) numbers.push_back(quint16(next));
       const QByteArray t = CComRead(numbers);
       left -= n;
-      wireBytes += t.size() + 2 + 2 * n;  // the request, and the reply [length][2n data][CRC]
       buffer.Request = t;
       buffer.SetRange(0, 0);
       buffer.Schedule(0);
@@ -132,20 +166,25 @@ void benchChipComEfficiency(QTextStream& out, int baud, int perTelegram) {
   reader.buffer.InitRaw(&reader);
   reader.perTelegram = perTelegram;
 
+  TBenchWire wire(sim, baud);
+  const double cpuBefore = MainThreadCpuMs();
   QElapsedTimer timer;
   timer.start();
   reader.SendNext();
   QTimer::singleShot(120000, &reader.loop, &QEventLoop::quit);
   reader.loop.exec();
   const double elapsed = double(timer.nsecsElapsed()) / 1e9;
+  const double cpu = MainThreadCpuMs() - cpuBefore;
   prot->RemoveService(&reader.buffer);
   delete prot;
   if (reader.failed || reader.left > 0) {
     out << "BENCH " << name << " failed: the device did not answer every telegram\n";
     return;
   }
-  const double wire = double(reader.wireBytes) * 10.0 / baud;
-  out << "BENCH " << name << "_efficiency " << QString::number(wire / elapsed, 'f', 3) << " ratio\n";
+  out << "BENCH " << name << "_efficiency " << QString::number(wire.Ms() / 1000 / elapsed, 'f', 3) << " ratio\n";
+  BenchBoundLines(out, name, elapsed * 1000, wire);
+  // The program's own thread (the simulator runs in another).
+  out << "BENCH " << name << "_main_thread_cpu " << QString::number(cpu, 'f', 1) << " ms\n";
   out.flush();
 }
 
@@ -233,8 +272,8 @@ void benchSymbolMapLoad(QTextStream& out) {
 // Reads EEPROM bytes 0..199 of the simulated RAdi2 device in one buffer at
 // 2400 Bd over a pseudo-terminal, with or without hardware echo; the
 // simulator paces every byte at the baud rate and answers without
-// turnaround. Bus efficiency = wire time of all handshake bytes (8 per item)
-// divided by the time it took.
+// turnaround. Bus efficiency = wire time of all handshake bytes (as the
+// simulator counted them) divided by the time it took.
 void benchSComEfficiency(QTextStream& out, bool echo) {
   constexpr int kBaud = 2400;
   constexpr int kItems = 200;
@@ -281,6 +320,7 @@ void benchSComEfficiency(QTextStream& out, bool echo) {
   buffer.Wnd = &window;
   buffer.AddRange('R', 0, kItems - 1);
   buffer.Schedule(0);
+  TBenchWire wire(sim, kBaud);
   QElapsedTimer timer;
   timer.start();
   const bool sent = prot->Send(&buffer);
@@ -294,9 +334,9 @@ void benchSComEfficiency(QTextStream& out, bool echo) {
     out << "BENCH " << name << " failed: the device did not answer every item\n";
     return;
   }
-  const double wire = double(kItems) * 8 * 10 / kBaud;
   out << "BENCH " << name << " " << QString::number(elapsed * 1000, 'f', 0) << " ms\n";
-  out << "BENCH " << name << "_efficiency " << QString::number(wire / elapsed, 'f', 3) << " ratio\n";
+  out << "BENCH " << name << "_efficiency " << QString::number(wire.Ms() / 1000 / elapsed, 'f', 3) << " ratio\n";
+  BenchBoundLines(out, name, elapsed * 1000, wire);
   out.flush();
 }
 

@@ -81,16 +81,19 @@ void benchSamplePeriod(QTextStream& out) {
     return;
   }
   const int first = samples();
+  TBenchWire wire(rig.Sim(), kBaud);
   QElapsedTimer timer;
   timer.start();
   if (!BenchWaitUntil([&] { return samples() >= first + kSamples; }, kWaitMs)) {
     out << "BENCH recorder_sample_all_channels_2400bd failed: sampling stopped\n";
     return;
   }
-  const double perSample = double(timer.elapsed()) / kSamples - recorder.Period();
+  const double all = double(timer.nsecsElapsed()) / 1e6;
+  const double perSample = all / kSamples - recorder.Period();
   out << "BENCH recorder_sample_all_channels_2400bd " << QString::number(perSample, 'f', 0) << " ms\n";
-  out << "BENCH recorder_sample_wire_lower_bound_2400bd "
-      << EepromItemsWireMs(recorder.Poller()->Buffer().Count(), kBaud) << " ms\n";
+  // Each sample is sent a period after the last answer.
+  BenchBoundLines(out, QStringLiteral("recorder_%1_samples_2400bd").arg(kSamples), all, wire,
+                  {{QStringLiteral("sample period"), double(recorder.Period()) * kSamples}});
   page->Close();
   window.close();
   DeviceTable().Reset();

@@ -57,13 +57,12 @@ void ovrexParamRead(QTextStream& out, int port) {
     const auto range = core.Bindings().SpanRange(core.Description().ParamRange, core.Symbols());
     return range ? range->second - range->first + 1 : 0;
   }();
+  rig.ClearCounts();
   QElapsedTimer timer;
   timer.start();
   if (items > 0 && core.ReadParameters()) BenchWaitUntil([&] { return !core.ParamBusy(); }, 600000);
-  const double ms = double(timer.nsecsElapsed()) / 1e6;
   if (core.Online() && !core.ParamBusy() && items > 0)
-    out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (wire lower bound "
-        << EepromItemsWireMs(items, Baud) << " ms, " << items << " items)\n";
+    rig.ReportAgainstWire(out, bench, timer);
   else
     out << "BENCH " << bench << " failed: the read did not end well\n";
 }

@@ -48,7 +48,7 @@ void benchManualTransfer(QTextStream& out, TEepromBenchRig& rig) {
   auto* rows = manual.findChild<TEditGroup*>(QStringLiteral("EGrpParas"));
   const QStringList positions{QStringLiteral("100"), QStringLiteral("50"), QStringLiteral("10")};
   for (int row = 0; rows && row < positions.size(); ++row) rows->SetEditText(row, positions.at(row));
-  rig.Sim().ClearRadi2Items();
+  rig.ClearCounts();
   QElapsedTimer timer;
   timer.start();
   manual.TransferPositions();
@@ -62,7 +62,7 @@ void benchManualTransfer(QTextStream& out, TEepromBenchRig& rig) {
 // The factory statistics page read again: its counters and the four low bytes.
 void benchStatistics(QTextStream& out, TEepromBenchRig& rig, Rq40::TfrmRQ40_neu& window) {
   const QString page = QStringLiteral("TbShtStatistik");
-  rig.Sim().ClearRadi2Items();
+  rig.ClearCounts();
   QElapsedTimer timer;
   timer.start();
   if (!window.ReadPage(page) || !BenchWaitUntil([&] { return !window.PageBusy(page); }, kWaitMs)) {
@@ -120,7 +120,7 @@ void benchRq40(QTextStream& out) {
   if (!BenchWaitUntil([&] { return window.PageReadOnce(mode) && !window.PageBusy(mode); }, kWaitMs)) {
     out << "BENCH rq40_mode_write_2400bd failed: the read did not end\n";
   } else {
-    rig.Sim().ClearRadi2Items();
+    rig.ClearCounts();
     timer.restart();
     // The write ends with the page read again (started before the write's job ends).
     const bool ended = window.WritePage(mode) == TWriteStart::Started &&

@@ -43,7 +43,7 @@ void benchRqx(QTextStream& out) {
   if (!BenchWaitUntil([&] { return window.PageReadOnce(service) && !window.PageBusy(service); }, kWaitMs)) {
     out << "BENCH rqx_service_write_all_2400bd failed: the read did not end\n";
   } else {
-    rig.Sim().ClearRadi2Items();
+    rig.ClearCounts();
     timer.restart();
     // The write ends with the page read again (started when the write's job ends).
     const bool ended = window.WritePage(service) == TWriteStart::Started &&

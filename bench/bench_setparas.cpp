@@ -52,7 +52,7 @@ void benchSetParasGo(QTextStream& out) {
     out << "BENCH " << bench << " failed: the load was refused\n";
     return;
   }
-  rig.Sim().ClearRadi2Items();
+  rig.ClearCounts();
   bool finished = false;
   QObject::connect(&core, &TSetParasCore::Finished, [&finished](bool) { finished = true; });
   QElapsedTimer timer;
@@ -61,11 +61,11 @@ void benchSetParasGo(QTextStream& out) {
                     core.Lamp() == TSetParasLamp::Ok;
   const double ms = double(timer.nsecsElapsed()) / 1e6;
   const int items = int(rig.Sim().Radi2Items().size());
-  if (went)
-    out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (" << items
-        << " telegrams, wire lower bound " << EepromItemsWireMs(items, kBaud) << " ms, read-back wait "
-        << TSetParasCore::ReadBackDelayMs << " ms)\n";
-  else
+  if (went) {
+    out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (" << items << " telegrams)\n";
+    BenchBoundLines(out, QString::fromLatin1(bench), ms, TBenchWire::Since(rig.Sim(), kBaud),
+                    {{QStringLiteral("read-back"), double(TSetParasCore::ReadBackDelayMs)}});
+  } else
     out << "BENCH " << bench << " failed: Go did not end with the OK lamp\n";
 }
 

@@ -23,10 +23,9 @@ constexpr int kWaitMs = 600000;
 const QString kIdent = QStringLiteral("0013AA460A");
 const QString kSymbolIdent = QStringLiteral("0013460");
 
-void Report(QTextStream& out, const char* bench, bool went, double ms, int items) {
+void Report(QTextStream& out, const char* bench, bool went, const QElapsedTimer& timer, TEepromBenchRig& rig) {
   if (went)
-    out << "BENCH " << bench << " " << QString::number(ms, 'f', 0) << " ms (" << items
-        << " telegrams, wire lower bound " << EepromItemsWireMs(items, kBaud) << " ms)\n";
+    rig.ReportAgainstWire(out, bench, timer);
   else
     out << "BENCH " << bench << " failed: the write did not end\n";
 }
@@ -57,11 +56,11 @@ void benchTestBenchWrite(QTextStream& out) {
   in.Variant = QStringLiteral("0102");
   in.Serial = QStringLiteral("84500000");
   in.Customer = 1;
-  rig.Sim().ClearRadi2Items();
+  rig.ClearCounts();
   QElapsedTimer timer;
   timer.start();
   const bool went = core.Write(in) && BenchWaitUntil([&] { return ended == 2; }, kWaitMs) && ok;
-  Report(out, bench, went, double(timer.nsecsElapsed()) / 1e6, int(rig.Sim().Radi2Items().size()));
+  Report(out, bench, went, timer, rig);
 }
 
 void benchActivateHwWrite(QTextStream& out) {
@@ -81,9 +80,9 @@ void benchActivateHwWrite(QTextStream& out) {
     out << "BENCH " << bench << " failed: the block was not read (" << prompts.Texts.join(QStringLiteral("|")) << ")\n";
     return;
   }
-  rig.Sim().ClearRadi2Items();
+  rig.ClearCounts();
   QElapsedTimer timer;
   timer.start();
   const bool went = core.WriteVtk4(2, false, false, true) && BenchWaitUntil([&] { return ended == 2; }, kWaitMs) && ok;
-  Report(out, bench, went, double(timer.nsecsElapsed()) / 1e6, int(rig.Sim().Radi2Items().size()));
+  Report(out, bench, went, timer, rig);
 }

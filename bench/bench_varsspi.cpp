@@ -61,20 +61,24 @@ void benchSpiPoll(QTextStream& out) {
     TSpiCore core(TWindowContext::ForTool(QString::fromLatin1(TSpiCore::FormName), QString(), {}), nullptr);
     int cycles = 0;
     QElapsedTimer timer;
+    double ms = 0;
     QObject::connect(&core.Poller(), &TProcessPoller::Refreshed, [&] {
+      if (cycles > kCycles) return;
       if (cycles++ == 0) {
         timer.start();
-        rig.Sim().ClearRadi2Items();
+        rig.ClearCounts();
       }
+      if (cycles > kCycles) ms = double(timer.nsecsElapsed()) / 1e6;
     });
     core.StartCom();
     if (!BenchWaitUntil([&] { return cycles > kCycles; }, 600000)) {
       out << "BENCH " << name << " failed: the poll did not go on\n";
     } else {
       const qsizetype perCycle = rig.Sim().Radi2Items().size() / kCycles;
-      out << "BENCH " << name << " " << QString::number(double(timer.nsecsElapsed()) / 1e6 / kCycles, 'f', 0)
-          << " ms (" << perCycle << " telegrams per cycle, period " << TSpiCore::PeriodMs << " ms, wire lower bound "
-          << EepromItemsWireMs(perCycle, kBaud) << " ms)\n";
+      out << "BENCH " << name << " " << QString::number(ms / kCycles, 'f', 0) << " ms (" << perCycle
+          << " telegrams per cycle)\n";
+      BenchBoundLines(out, QStringLiteral("spi_poll_%1_cycles").arg(kCycles), ms, TBenchWire::Since(rig.Sim(), kBaud),
+                      {{QStringLiteral("period"), double(TSpiCore::PeriodMs) * kCycles}});
     }
     core.Close();
   }

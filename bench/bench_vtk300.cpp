@@ -44,15 +44,13 @@ void benchVtk300(QTextStream& out) {
   } else {
     window.Form().SetText(QStringLiteral("EGrpFs/0"), QStringLiteral("40"));
     window.Form().SetIndex(QStringLiteral("RGrpMode"), 2, TChangeSource::User);
-    rig.Sim().ClearRadi2Items();
+    rig.ClearCounts();
     timer.restart();
     const bool started = window.WritePage(page) == TWriteStart::Started;
     if (!started || !BenchWaitUntil([&] { return !window.PageBusy(page); }, kWaitMs)) {
       out << "BENCH vtk300_block_write_2400bd failed: the write did not end\n";
     } else {
-      const qsizetype items = rig.Sim().Radi2Items().size();
-      out << "BENCH vtk300_block_write_2400bd " << BenchMs(timer) << " ms (wire lower bound "
-          << EepromItemsWireMs(items, kBaud) << " ms, " << items << " items)\n";
+      rig.ReportAgainstWire(out, "vtk300_block_write_2400bd", timer);
     }
   }
   window.close();

@@ -49,7 +49,7 @@ void benchVtk370(QTextStream& out) {
     out << "BENCH vtk370_guarded_write_2400bd failed: the read did not end\n";
   } else {
     window.Form().SetText(QStringLiteral("EGrpP11/0"), QStringLiteral("20"));
-    rig.Sim().ClearRadi2Items();
+    rig.ClearCounts();
     timer.restart();
     // The write reads the three bytes of the PIN record; the page's read after
     // it reads the block again: more reads than those, and the page free.
@@ -63,9 +63,7 @@ void benchVtk370(QTextStream& out) {
     if (!ended) {
       out << "BENCH vtk370_guarded_write_2400bd failed: the write did not end\n";
     } else {
-      const qsizetype items = rig.Sim().Radi2Items().size();
-      out << "BENCH vtk370_guarded_write_2400bd " << BenchMs(timer) << " ms (wire lower bound "
-          << EepromItemsWireMs(items, kBaud) << " ms, " << items << " items)\n";
+      rig.ReportAgainstWire(out, "vtk370_guarded_write_2400bd", timer);
     }
   }
 

@@ -39,14 +39,16 @@ void benchVtk5xxHistory(QTextStream& out) {
     ok = good;
   });
   rig.Sim().ClearRequests();
+  TBenchWire wire(rig.Sim(), 19200);
   QElapsedTimer timer;
   timer.start();
   if (auto* b = qobject_cast<QPushButton*>(window->Control(QStringLiteral("BtnHistRead")))) b->click();
   if (BenchWaitUntil([&] { return ended > 0; }, 30000) && ok) {
-    out << "BENCH vtk5xx_history_19200bd " << timer.elapsed() << " ms\n";
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    out << "BENCH vtk5xx_history_19200bd " << QString::number(ms, 'f', 0) << " ms\n";
     out << "BENCH vtk5xx_history_telegrams " << window->History().Read().Telegrams() << " telegrams\n";
-    const int bytes = int(window->History().Read().Transfer().Collected().size());
-    out << "BENCH vtk5xx_history_wire " << WireMs(double(bytes), 19200) << " ms\n";
+    // The block's chunks follow one another at once (no delay between them).
+    BenchBoundLines(out, QStringLiteral("vtk5xx_history"), ms, wire);
   } else {
     out << "BENCH vtk5xx_history_19200bd failed: the read did not end well\n";
   }
@@ -60,15 +62,18 @@ void benchVtk5xxHistory(QTextStream& out) {
   if (auto* edit = qobject_cast<QLineEdit*>(window->Control(QStringLiteral("EdtKdName"))))
     edit->setText(QStringLiteral("Halle 3"));
   rig.Sim().ClearRequests();
+  wire.Restart();
   timer.restart();
   if (auto* b = qobject_cast<QPushButton*>(window->Control(QStringLiteral("BtnKDNameWrite")))) b->click();
   if (BenchWaitUntil([&] { return ended > 0; }, 30000) && ok) {
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
     int telegrams = 0;
     for (const QByteArray& t : rig.Sim().Requests())
       if (!t.startsWith(QByteArray::fromHex("0441"))) ++telegrams;
-    out << "BENCH vtk5xx_namewrite_19200bd " << timer.elapsed() << " ms\n";
+    out << "BENCH vtk5xx_namewrite_19200bd " << QString::number(ms, 'f', 0) << " ms\n";
     out << "BENCH vtk5xx_namewrite_telegrams " << telegrams << " telegrams\n";
-    out << "BENCH vtk5xx_namewrite_wire " << WireMs(double(rig.Sim().DataBlock(5).size()), 19200) << " ms\n";
+    BenchBoundLines(out, QStringLiteral("vtk5xx_namewrite"), ms, wire,
+                    WriteSequenceWaits(window->Writes().Spec(), rig.Sim().Requests()));
   } else {
     out << "BENCH vtk5xx_namewrite_19200bd failed: the write did not end well\n";
   }

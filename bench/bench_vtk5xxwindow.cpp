@@ -96,6 +96,7 @@ void benchVtk5xxWindow(QTextStream& out) {
     return;
   }
   rig.Sim().ClearRequests();
+  TBenchWire wire(rig.Sim(), 19200);
   QElapsedTimer timer;
   timer.start();
   auto window = std::make_unique<TfrmVTKxxx>(rig.Context());
@@ -112,7 +113,7 @@ void benchVtk5xxWindow(QTextStream& out) {
   out << "BENCH infowindow_open_vtk560_19200bd " << ms << " ms\n";
   out << "BENCH infowindow_open_vtk560_telegrams " << telegrams << " telegrams\n";
   out << "BENCH infowindow_open_vtk560_block_bytes " << blockBytes << " bytes\n";
-  out << "BENCH infowindow_open_vtk560_wire_blocks " << WireMs(double(blockBytes), 19200) << " ms\n";
+  BenchBoundLines(out, QStringLiteral("infowindow_open_vtk560"), double(ms), wire);
   benchVtk5xxWrites(rig, *window, out);
   window->FormClose();
 }

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +26,7 @@
 #include "core/workdir.h"
 #include "shell/devicetable.h"
 #include "shell/scancontroller.h"
+#include "devices/infonumber/core/writesequence.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
@@ -59,40 +61,104 @@ inline QString BenchMs(const QElapsedTimer& t) { return QString::number(double(t
 
 // Ten bits a byte on a serial line: start, eight data bits, stop.
 constexpr int kLineBitsPerByte = 10;
-// Each EEPROM item, read or write, is a four-step handshake of a master byte
-// and a device byte each: 8 bytes on the line.
-constexpr int kEepromBytesPerItem = 8;
 
-// The milliseconds `bytes` alone take on a line of `baud`: the wire's lower
-// bound of a transfer, as the benchmark lines print it.
-inline QString WireMs(double bytes, int baud) {
-  return QString::number(bytes * kLineBitsPerByte * 1000 / baud, 'f', 0);
+// The least time a transfer needs on the line: the bytes of both directions
+// as the simulated device's line counted them (the program's and the
+// device's; an echo runs in the bit times of the byte it repeats), each 10
+// bits at the baud rate. Counting starts at construction or Restart.
+class TBenchWire {
+ public:
+  TBenchWire(Simulator& sim, int baud) : m_sim(sim), m_baud(baud) { Restart(); }
+  // The count as it stands, from the last restart of the simulator's count.
+  static TBenchWire Since(Simulator& sim, int baud) { return TBenchWire(sim, baud, false); }
+  void Restart() { m_sim.ClearLineCount(); }
+  SimLineCount Count() const { return m_sim.LineCount(); }
+  double Ms() const { return double(Count().Total()) * kLineBitsPerByte * 1000 / m_baud; }
+
+ private:
+  TBenchWire(Simulator& sim, int baud, bool restart) : m_sim(sim), m_baud(baud) {
+    if (restart) Restart();
+  }
+  Simulator& m_sim;
+  int m_baud;
+};
+
+// A wait the protocol or the sequence prescribes between the bytes, in all
+// over the transfer, by what it is for.
+struct TBenchWait {
+  QString Name;
+  double Ms = 0;
+};
+
+// The bound beside a figure of ms: "BENCH <name>_wire <ms> ms (two-way: <p> + <d> bytes; waits: ...)" with
+// the line time of both directions plus the prescribed waits, and "BENCH <name>_per_bound <ratio> x", the
+// figure over that bound (1.0: nothing but the line and the waits).
+inline void BenchBoundLines(QTextStream& out, const QString& name, double ms, const TBenchWire& wire,
+                            const QList<TBenchWait>& waits = {}) {
+  const SimLineCount count = wire.Count();
+  double waited = 0;
+  QStringList named;
+  for (const TBenchWait& w : waits) {
+    waited += w.Ms;
+    named << w.Name + QLatin1Char(' ') + QString::number(w.Ms, 'f', 0) + QStringLiteral(" ms");
+  }
+  const double bound = wire.Ms() + waited;
+  out << "BENCH " << name << "_wire " << QString::number(bound, 'f', 0) << " ms (two-way: " << count.FromProgram
+      << " + " << count.FromDevice << " bytes " << QString::number(wire.Ms(), 'f', 0) << " ms; waits: "
+      << (named.isEmpty() ? QStringLiteral("none") : named.join(QStringLiteral(", "))) << ")\n";
+  if (bound > 0) out << "BENCH " << name << "_per_bound " << QString::number(ms / bound, 'f', 3) << " x\n";
 }
-inline QString EepromItemsWireMs(qsizetype items, int baud) { return WireMs(double(items) * kEepromBytesPerItem, baud); }
 
-// The lines of a protected write at 19200 Bd: "<name>_19200bd" in ms, "<name>_telegrams" and
-// "<name>_wire_requests" (the requests' bytes on the line), or "<name>_19200bd failed: ..." when it did not end
-// well. The process poll (service 0x41) runs beside the write: only the write's own telegrams count.
+// The waits a protected write prescribes (the sequence's own delays), as the device's requests show the
+// steps taken: the gate, the mode query and programming mode on and off, the writes after the first, and
+// the block confirmation's start and polls. The process poll (service 0x41) beside it waits on its own.
+inline QList<TBenchWait> WriteSequenceWaits(const TWriteSequenceSpec& spec, const QList<QByteArray>& requests) {
+  int modes = 0, writes = 0, checksumStarts = 0, checksumPolls = 0, copyPolls = 0;
+  for (const QByteArray& t : requests) {
+    if (t.size() < 2) continue;
+    const quint8 service = quint8(t[1]);
+    if (service == 0x10 || service == 0x11) ++modes;
+    if ((service & 0xF0) == 0x60) ++writes;
+    if (service == 0x84 && t.size() >= 7) {
+      const quint16 code = quint16(quint8(t[2]) << 8 | quint8(t[3]));
+      const bool poll = quint8(t[5]) == 1;
+      if (code == 0x8004) (poll ? checksumPolls : checksumStarts) += 1;
+      if (code == 0x8006 && poll) ++copyPolls;
+    }
+  }
+  QList<TBenchWait> waits{{QStringLiteral("gate"), double(spec.DefaultGateDelayMs)},
+                          {QStringLiteral("mode"), double(modes) * spec.ModeDelayMs},
+                          {QStringLiteral("programming mode on"), double(spec.ProgOnDelayMs)},
+                          {QStringLiteral("first write"), double(spec.AckPauseMs + spec.FirstWriteDelayMs)},
+                          {QStringLiteral("write stagger"), double(std::max(0, writes - 1)) * spec.WriteStaggerMs},
+                          {QStringLiteral("confirm start"), double(checksumStarts) * spec.ConfirmDelayMs},
+                          {QStringLiteral("checksum polls"), double(checksumPolls) * spec.ChecksumPollMs},
+                          {QStringLiteral("copy polls"), double(copyPolls) * spec.CopyPollMs}};
+  waits.removeIf([](const TBenchWait& w) { return w.Ms <= 0; });
+  return waits;
+}
+
+// The lines of a transfer at 19200 Bd: "<name>_19200bd" in ms, "<name>_telegrams" and its bound against both
+// directions of the line and the waits (BenchBoundLines), or "<name>_19200bd failed: ..." when it did not end
+// well. The process poll (service 0x41) may run beside it: its telegrams are not the transfer's, though its
+// bytes take the line too.
 inline void BenchWriteLines(QTextStream& out, const QString& name, bool ok, qint64 ms,
-                            const QList<QByteArray>& requests) {
+                            const QList<QByteArray>& requests, const TBenchWire& wire,
+                            const QList<TBenchWait>& waits = {}) {
   if (!ok) {
     out << "BENCH " << name << "_19200bd failed: the write did not end well\n";
     return;
   }
   int telegrams = 0;
-  qint64 bytes = 0;
   for (const QByteArray& t : requests)
-    if (t.size() > 1 && quint8(t[1]) != 0x41) {
-      ++telegrams;
-      bytes += t.size();
-    }
+    if (t.size() > 1 && quint8(t[1]) != 0x41) ++telegrams;
   out << "BENCH " << name << "_19200bd " << ms << " ms\n";
   out << "BENCH " << name << "_telegrams " << telegrams << " telegrams\n";
-  out << "BENCH " << name << "_wire_requests " << WireMs(double(bytes), 19200) << " ms\n";
+  BenchBoundLines(out, name, double(ms), wire, waits);
 }
 
 // A protected write of an info-number window, started by start() and timed to its sequence's first end; its
-// lines as BenchWriteLines gives them. The window is closed after it.
+// lines as BenchWriteLines gives them, with the sequence's waits. The window is closed after it.
 inline void BenchTimedWrite(QTextStream& out, const QString& name, TInfoNumberForm& window, Simulator& sim,
                             const std::function<void()>& start, int timeoutMs) {
   int ended = 0;
@@ -101,14 +167,16 @@ inline void BenchTimedWrite(QTextStream& out, const QString& name, TInfoNumberFo
     if (++ended == 1) ok = good;
   });
   sim.ClearRequests();
+  TBenchWire wire(sim, 19200);
   QElapsedTimer timer;
   timer.start();
   start();
   const bool done = BenchWaitUntil([&] { return ended > 0; }, timeoutMs);
   const qint64 ms = timer.elapsed();
   const QList<QByteArray> requests = sim.Requests();
+  const QList<TBenchWait> waits = WriteSequenceWaits(window.Writes().Spec(), requests);
+  BenchWriteLines(out, name, done && ok, ms, requests, wire, waits);
   window.FormClose();
-  BenchWriteLines(out, name, done && ok, ms, requests);
 }
 
 // The bus scan run as the main window runs it, until it ended: true when it
@@ -342,13 +410,21 @@ class TEepromBenchRig {
     return true;
   }
 
-  // One figure from timer's start beside the wire's lower bound of the items
-  // the device took since they were cleared.
+  // Forgets the items the device took and the bytes on the line: a figure
+  // starts.
+  void ClearCounts() {
+    m_sim->ClearRadi2Items();
+    m_sim->ClearLineCount();
+  }
+
+  // One figure from timer's start with the items the device took since
+  // ClearCounts, and its bound against both directions of the line since
+  // then (no waits are prescribed between the handshakes).
   void ReportAgainstWire(QTextStream& out, const char* name, const QElapsedTimer& timer) {
-    const QString ms = BenchMs(timer);
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
     const qsizetype items = m_sim->Radi2Items().size();
-    out << "BENCH " << name << " " << ms << " ms (wire lower bound " << EepromItemsWireMs(items, m_baud) << " ms, "
-        << items << " items)\n";
+    out << "BENCH " << name << " " << QString::number(ms, 'f', 0) << " ms (" << items << " items)\n";
+    BenchBoundLines(out, QString::fromLatin1(name), ms, TBenchWire::Since(*m_sim, m_baud));
   }
 
   const QString& Error() const { return m_error; }

@@ -48,15 +48,14 @@ void BenchOlderWindow(QTextStream& out, const TOlderBench& b) {
     out << "BENCH " << figure << " failed: the read did not end\n";
   } else {
     window.Form().SetIndex(b.Control, 0, TChangeSource::User);
-    rig.Sim().ClearReceivedBytes();
+    rig.ClearCounts();
     timer.restart();
     const bool started = window.WritePage(page) == TWriteStart::Started;
     if (started && BenchWaitUntil([&] { return !window.PageBusy(page); }, kWaitMs)) {
-      // The bytes the program sent alone take this long on the wire.
-      const qsizetype bytes = rig.Sim().ReceivedBytes().size();
-      out << "BENCH " << figure << " " << BenchMs(timer) << " ms\n";
-      out << "BENCH " << name << "_failsafe_write_wire_lower_bound_2400bd "
-          << WireMs(double(bytes), kBaud) << " ms\n";
+      const double ms = double(timer.nsecsElapsed()) / 1e6;
+      out << "BENCH " << figure << " " << QString::number(ms, 'f', 0) << " ms\n";
+      // The job's read and verify delays are set to 0 above: nothing is prescribed between the bytes.
+      BenchBoundLines(out, name + QStringLiteral("_failsafe_write_2400bd"), ms, TBenchWire::Since(rig.Sim(), kBaud));
     } else {
       out << "BENCH " << figure << " failed: the write did not end\n";
     }

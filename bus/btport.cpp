@@ -109,8 +109,13 @@ quint16 TBTPort::Open(const QString& portName) {
   });
   m_active = true;
   m_failed = false;
+  NodeWatch.Opened(location);
   return btOk;
 }
+
+bool TBTPort::StillThere() { return m_active && !m_failed && m_port && NodeWatch.Present(m_port->handle()); }
+
+bool TBTPort::StillThereNow() { return m_active && !m_failed && m_port && NodeWatch.PresentNow(m_port->handle()); }
 
 quint16 TBTPort::configure() {
   if (InBufferSize < 0 || OutBufferSize < 0) return btBufferSize;

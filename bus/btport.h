@@ -10,6 +10,8 @@
 #include <functional>
 #include <memory>
 
+#include "bus/portmap.h"
+
 class QSerialPort;
 
 class TBTPort {
@@ -67,6 +69,12 @@ class TBTPort {
   QString ConfigText() const;
 
   QString PortName() const { return m_portName; }
+  // True while the port is open, has not broken, and the location it opened
+  // still leads to the node it holds (NodeWatch: looked at at most once per
+  // interval); StillThereNow looks now.
+  bool StillThere();
+  bool StillThereNow();
+  TPortNodeWatch NodeWatch;
 
   int DataBits = 8;
   QString Parity = QStringLiteral("N");

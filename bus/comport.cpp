@@ -52,6 +52,7 @@ bool TComPort::Open() {
     return false;
   }
   m_pseudoTerminal = IsPseudoTerminalPath(location);
+  NodeWatch.Opened(location);
   return true;
 }
 

@@ -16,6 +16,8 @@
 #include <QString>
 #include <functional>
 
+#include "bus/portmap.h"
+
 class TComPort : public QObject {
   Q_OBJECT
  public:
@@ -41,6 +43,12 @@ class TComPort : public QObject {
   void Close();
   bool IsOpen() const { return m_port.isOpen(); }
   QString ErrorString() const { return m_error; }
+  // True while the port is open and the location it opened still leads to
+  // the node it holds (NodeWatch: looked at at most once per interval);
+  // StillThereNow looks now.
+  bool StillThere() { return IsOpen() && NodeWatch.Present(m_port.handle()); }
+  bool StillThereNow() { return IsOpen() && NodeWatch.PresentNow(m_port.handle()); }
+  TPortNodeWatch NodeWatch;
   // True when the open port is a pseudo-terminal (which refuses modem lines
   // and parity).
   bool IsPseudoTerminal() const { return m_pseudoTerminal; }

@@ -1,5 +1,6 @@
 #include "bus/portmap.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <algorithm>
@@ -8,6 +9,10 @@
 #include "core/func.h"
 #include "core/inifile.h"
 #include "core/ticks.h"
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -142,3 +147,41 @@ bool PortPresent(const QString& location) {
 }
 
 void InvalidatePortPresence() { presenceCache().clear(); }
+
+bool PortNodeHeld(const QString& location, qintptr handle) {
+  if (location.isEmpty() || handle < 0) return false;
+#ifdef Q_OS_WIN
+  // A COM name has no node to compare: the system's list answers.
+  return SerialPortPresent(location);
+#else
+  struct stat held {};
+  if (::fstat(int(handle), &held) != 0) return false;
+  // Removed: unlinked from the file system, or a pseudo-terminal torn down.
+  if (held.st_nlink == 0) return false;
+  struct stat named {};
+  if (::stat(QFile::encodeName(location).constData(), &named) != 0) return false;
+  // The same node answers the same to both; a node made anew under the name
+  // (even one that reuses the number of the old) was made later.
+  return held.st_dev == named.st_dev && held.st_ino == named.st_ino && held.st_rdev == named.st_rdev &&
+         held.st_ctim.tv_sec == named.st_ctim.tv_sec && held.st_ctim.tv_nsec == named.st_ctim.tv_nsec;
+#endif
+}
+
+void TPortNodeWatch::Opened(const QString& location) {
+  m_location = location;
+  m_lookedAt = TickCount();
+  m_gone = false;
+}
+
+bool TPortNodeWatch::Present(qintptr handle) {
+  if (m_gone) return false;
+  if (TickCount() - m_lookedAt < IntervalMs) return true;
+  return PresentNow(handle);
+}
+
+bool TPortNodeWatch::PresentNow(qintptr handle) {
+  if (m_gone) return false;
+  m_lookedAt = TickCount();
+  m_gone = !PortNodeHeld(m_location, handle);
+  return !m_gone;
+}

@@ -8,12 +8,15 @@
 // named in a set-up dialog or by a test) and every serial port the system
 // lists that has no number yet, which gets the lowest free one.
 //
-// Whether a port is still there is asked often (the RAdi2 protocol asks per
-// byte), so the answer is cached and looked up again at most once a second,
-// or at once after a port failed.
+// Whether a port the system lists is there (PortPresent) is asked where
+// ports are offered or a link starts; the answer is cached for a second, or
+// until a port failed. An open port is watched differently (TPortNodeWatch):
+// by the one node it holds, never by reading the system's whole list, which
+// takes milliseconds.
 
 #include <QMap>
 #include <QString>
+#include <QtGlobal>
 
 class TIniFile;
 
@@ -52,8 +55,38 @@ class TPortMap {
   static void Save(TIniFile& ini);
 };
 
-// True when the port at location is still there (the foundation's
-// SerialPortPresent, and a device path must exist). Cached for a second.
+// True when the port at location is there: the system lists it
+// (SerialPortPresent) and a device path exists. Cached for a second. For
+// lists and start-up checks; an open port asks TPortNodeWatch instead.
 bool PortPresent(const QString& location);
 // Drops the cached answers, for example after a port failed.
 void InvalidatePortPresence();
+
+// True when location still leads to the very device node that the open
+// handle holds: the node was not removed (an unplugged adapter, a closed
+// pseudo-terminal) and nothing else took its name since (a replugged
+// adapter that came back under the same or another name is another node).
+// Asks the file system about this one node only: a few microseconds.
+bool PortNodeHeld(const QString& location, qintptr handle);
+
+// The presence check of an open port, cheap enough for its send path: the
+// file system is asked (PortNodeHeld) at most once per IntervalMs, and a
+// port found gone stays gone until it is opened again. Between two looks a
+// port that breaks reports itself through its own read or write error.
+class TPortNodeWatch {
+ public:
+  static constexpr qint64 DefaultIntervalMs = 1000;
+  qint64 IntervalMs = DefaultIntervalMs;  // tests shorten it
+
+  // The port was opened at location.
+  void Opened(const QString& location);
+  // True while the node at the location is the one handle holds.
+  bool Present(qintptr handle);
+  // The same, asking the file system now.
+  bool PresentNow(qintptr handle);
+
+ private:
+  QString m_location;
+  qint64 m_lookedAt = 0;
+  bool m_gone = false;
+};

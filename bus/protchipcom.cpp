@@ -270,7 +270,7 @@ void TChipComProtocol::SendTelegram(const QString& logName) {
 
   QByteArray frame;
   if (Bluetooth) {
-    if (!BTPort || !PortPresent(btLocation())) {
+    if (!BTPort || !BTPort->StillThere()) {
       btVanished();
       return;
     }
@@ -302,7 +302,7 @@ void TChipComProtocol::SendTelegram(const QString& logName) {
     return;
   } else {
     if (ComPort && ComPort->IsOpen()) {
-      if (!PortPresent(ComPort->Location())) {
+      if (!ComPort->StillThere()) {
         portVanished();
         return;
       }
@@ -447,7 +447,7 @@ void TChipComProtocol::PollWireless() {
     PollTimer->stop();
     return;
   }
-  if (!PortPresent(btLocation())) {
+  if (!BTPort->StillThere()) {
     Log(QStringLiteral("Port ") + BTPort->PortName() + QStringLiteral(" has gone"));
     dropBTPort();
     FailService();

@@ -325,7 +325,7 @@ void TSComProtocol::sendFrame() {
   }
   TxFrame = frame;
   if (BTPort && BTPort->connected()) {
-    if (!PortPresent(btLocation())) {
+    if (!BTPort->StillThere()) {
       btVanished();
       return;
     }
@@ -362,7 +362,7 @@ void TSComProtocol::SendByte(quint8 byte, bool arm) { sendByte(byte, arm, false)
 void TSComProtocol::sendByte(quint8 byte, bool arm, bool secret) {
   if (!ComPort) return;
   if (ComPort->IsOpen()) {
-    if (!PortPresent(ComPort->Location())) {
+    if (!ComPort->StillThere()) {
       portVanished();
       return;
     }
@@ -796,7 +796,7 @@ void TSComProtocol::PollWireless() {
     return;
   }
   if (!Bluetooth || InTelXchg) return;
-  if (!PortPresent(btLocation())) {
+  if (!BTPort->StillThere()) {
     btVanished();
     return;
   }

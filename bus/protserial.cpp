@@ -59,12 +59,6 @@ void TSerialLinkProtocol::btVanished() {
   Close();
 }
 
-QString TSerialLinkProtocol::btLocation() const {
-  if (!BTPort) return QString();
-  const int number = ComPortNumber(BTPort->PortName());
-  return number > 0 ? TPortMap::Location(number) : BTPort->PortName();
-}
-
 // ---- opening and closing ---------------------------------------------------
 
 void TSerialLinkProtocol::OpenPort(bool flag, const TPortSettings& settings) {
@@ -104,8 +98,8 @@ bool TSerialLinkProtocol::Close() {
   TBusProtocol::Close();
   if (!self) return true;
   m_closing = wasClosing;
-  if (ComPort && ComPort->IsOpen() && !PortPresent(ComPort->Location())) dropComPort();
-  if (BTPort && BTPort->connected() && !PortPresent(btLocation())) dropBTPort();
+  if (ComPort && ComPort->IsOpen() && !ComPort->StillThereNow()) dropComPort();
+  if (BTPort && BTPort->connected() && !BTPort->StillThereNow()) dropBTPort();
   if (ComPort) ComPort->Close();
   if (BTPort) BTPort->Close();
   PollTimer->stop();

@@ -82,8 +82,6 @@ class TSerialLinkProtocol : public TBusProtocol {
   void btVanished();
   void dropComPort();
   void dropBTPort();
-  // Where the adapter port is on this system (for PortPresent).
-  QString btLocation() const;
 
  private:
   void makeComPort();

@@ -195,9 +195,10 @@ void SymbolFileHint(const QString& ident) {
 namespace {
 QList<TSerialPortName> g_ports;
 std::optional<QStringList> g_testPorts;
-// Reading the system's list takes milliseconds, and the wireless protocol
-// asks for every byte it handles: SerialPortPresent reuses a list younger
-// than this, so a vanished port is noticed within a second.
+// Reading the system's list takes milliseconds (it walks every serial
+// device of the system): SerialPortPresent reuses a list younger than this
+// when a dialog asks about several ports in a row. Open ports are not
+// watched through it.
 constexpr qint64 kPortListMaxAgeMs = 1000;
 qint64 g_portsReadAt = -1;  // TickCount of the last read; -1 = none
 int g_portListReads = 0;

@@ -69,8 +69,10 @@ struct TSerialPortName {
 QList<TSerialPortName> SerialPortNames();
 // True when the system lists a port of this name or system location, when the
 // system lists no port at all, or when name is an existing pseudo-terminal
-// (which no system list names). Reading the system's list is slow, so a list
-// read less than a second ago is used again.
+// (which no system list names). Reading the system's list is slow (each
+// serial device of the system is looked at), so a list read less than a
+// second ago is used again; keep it off any path that runs per byte or per
+// telegram.
 bool SerialPortPresent(const QString& name);
 // Replaces the system's list for tests: each entry is a system location (or a
 // bare name); nullopt restores the system's list. Either way the next

@@ -137,6 +137,10 @@ class Simulator::Private {
   bool Connected = false;
   bool Present = true;
   QByteArray Received;
+  // Bytes on the wired device line, each direction counted once: what the program wrote, and what the
+  // device put on it besides the echo (which runs in the program's own bit times).
+  std::atomic<qint64> LineFromProgram{0};
+  std::atomic<qint64> LineFromDevice{0};
   // RAdi2: the memory both handshake instances serve, and what they took.
   std::unique_ptr<SimRadi2Memory> Radi2Mem = std::make_unique<SimRadi2Memory>();
   std::unique_ptr<SimEepromDevice> Eeprom;  // after the memory it hooks, so it goes first
@@ -376,6 +380,7 @@ class Simulator::Private {
   // Puts bytes on the line of port starting at start, one write per chunk, each when its last byte is
   // through; split plans go out in two parts. Answers when the last byte is through.
   TimePoint SendPaced(int port, TimePoint start, const QByteArray& bytes, Nanos byteNs, int splitGapMs) {
+    if (port == kDevicePort) LineFromDevice += bytes.size();
     QList<QByteArray> parts;
     if (splitGapMs >= 0 && bytes.size() > 1) {
       const qsizetype half = bytes.size() / 2;
@@ -501,6 +506,7 @@ class Simulator::Private {
   bool RecordReceived(char c) {
     std::lock_guard<std::mutex> lock(Mu);
     Received.append(c);
+    ++LineFromProgram;
     if (Received.size() > kMaxReceivedBytes) Received.remove(0, Received.size() - kMaxReceivedBytes / 2);
     return Present;
   }
@@ -569,6 +575,7 @@ class Simulator::Private {
       {
         std::lock_guard<std::mutex> lock(Mu);
         Received.append(c);
+        ++LineFromProgram;
         if (Received.size() > kMaxReceivedBytes) Received.remove(0, Received.size() - kMaxReceivedBytes / 2);
         const bool deviceTakes = Present && GenPeriodMs[GenGarbage] <= 0;
         if (Opt.Echo) {
@@ -1395,6 +1402,11 @@ QByteArray Simulator::ReceivedBytes() const {
 void Simulator::ClearReceivedBytes() {
   SIM_LOCKED;
   d->Received.clear();
+}
+SimLineCount Simulator::LineCount() const { return {d->LineFromProgram.load(), d->LineFromDevice.load()}; }
+void Simulator::ClearLineCount() {
+  d->LineFromProgram = 0;
+  d->LineFromDevice = 0;
 }
 void Simulator::SetDevicePresent(bool present) {
   SIM_LOCKED;

@@ -88,6 +88,13 @@ struct SimOptions {
   SimScriptOptions Scripts;
 };
 
+// Bytes on the wired device line, by direction.
+struct SimLineCount {
+  qint64 FromProgram = 0;
+  qint64 FromDevice = 0;
+  qint64 Total() const { return FromProgram + FromDevice; }
+};
+
 // One RAdi2 handshake the device (wired or behind the adapter) took to its end.
 struct SimRadi2Item {
   char Letter = 0;          // as on the wire (EEPROM page letters included)
@@ -363,6 +370,11 @@ class Simulator {
   // Every byte the program wrote to the wired device port since the last clear, in order.
   QByteArray ReceivedBytes() const;
   void ClearReceivedBytes();
+  // The bytes on the wired device line since the last ClearLineCount, each direction once: the program's,
+  // and the device's besides its echo (an echo runs in the bit times of the byte it repeats). Both
+  // together over the baud rate are the least time the traffic needs on the line.
+  SimLineCount LineCount() const;
+  void ClearLineCount();
   // Without a device the line still echoes with Echo (a wired adapter with nothing behind it).
   void SetDevicePresent(bool present);
   bool DevicePresent() const;

@@ -9,11 +9,13 @@
 #include <QTimer>
 #include <memory>
 
+#include "bus/comport.h"
 #include "bus/portmap.h"
 #include "core/func.h"
 #include "core/viewlistccom.h"
 #include "core/windowhandles.h"
 #include "tests/bus/chipcomrig.h"
+#include "tests/support/portnodechange.h"
 
 namespace {
 
@@ -645,6 +647,62 @@ class TestChipCom : public QObject {
     QVERIFY(rig.Run(job.get()));
     QCOMPARE(rig.Wnd.Names(job.get()), QStringList{"DONE"});
     QCOMPARE(job->Reply, Tel({0x03, 0x00, 0x00}));
+  }
+
+  // The open port is watched by its own node, never by reading the system's
+  // list of ports: a name that is gone or leads to another node drops the
+  // port before anything is written (the failure reaches the window, the
+  // log says so); the same node linked anew keeps it.
+  void portNodeChanges_data() {
+    AddLinkColumn();
+    QTest::addColumn<TNodeChange>("change");
+    QTest::addColumn<bool>("kept");
+    const TLinkKind wired{false, 0, false, 0};
+    const TLinkKind wireless{false, 0, true, 2};
+    QTest::newRow("wired, renamed") << wired << TNodeChange::Renamed << false;
+    QTest::newRow("wired, another node under the name") << wired << TNodeChange::Replaced << false;
+    QTest::newRow("wired, linked anew") << wired << TNodeChange::Relinked << true;
+    QTest::newRow("wireless, renamed") << wireless << TNodeChange::Renamed << false;
+    QTest::newRow("wireless, another node under the name") << wireless << TNodeChange::Replaced << false;
+    QTest::newRow("wireless, linked anew") << wireless << TNodeChange::Relinked << true;
+  }
+  void portNodeChanges() {
+    QFETCH(TLinkKind, link);
+    QFETCH(TNodeChange, change);
+    QFETCH(bool, kept);
+    TChipComRig rig(link);
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    TPortNodeWatch& watch = link.Wireless ? rig.Prot->BTPort->NodeWatch : rig.Prot->ComPort->NodeWatch;
+    watch.IntervalMs = 0;  // every telegram looks
+    const int listReads = SerialPortListReads();
+    auto job = rig.Raw(Tel({0x02, 0x11}), 9);
+    for (int i = 0; i < 3; ++i) {
+      QVERIFY(rig.Run(job.get()));
+      QCOMPARE(rig.Wnd.Names(job.get()), QStringList{"DONE"});
+    }
+
+    TSparePty spare;
+    const QString location = link.Wireless ? rig.Sim().AdapterLink() : rig.Sim().DeviceLink();
+    QVERIFY(ChangePortNode(location, change, spare));
+    rig.Sim().ClearRequests();
+    TLogCapture log;
+    if (kept) {
+      QVERIFY(rig.Run(job.get()));
+      QCOMPARE(rig.Wnd.Names(job.get()), QStringList{"DONE"});
+      QCOMPARE(rig.Sim().RequestCount(), 1);
+      QVERIFY(rig.Prot->IsOpen());
+    } else {
+      // The wireless poll may notice first: then the protocol is closed and
+      // takes nothing more.
+      const bool sent = rig.Run(job.get());
+      QVERIFY(!sent || rig.Wnd.Names(job.get()) == QStringList{"FAILED"});
+      QTRY_VERIFY_WITH_TIMEOUT(!rig.Prot->IsOpen(), 5000);
+      QVERIFY(log.Contains(QStringLiteral("Port COM%1 has gone").arg(link.Wireless ? AdapterComPort : WiredPort)));
+      QTest::qWait(50);
+      QCOMPARE(rig.Sim().RequestCount(), 0);
+    }
+    QCOMPARE(SerialPortListReads(), listReads);
   }
 
   // ChipCom has no blocking exchange.

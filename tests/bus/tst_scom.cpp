@@ -7,7 +7,10 @@
 #include <QTest>
 #include <memory>
 
+#include "bus/comport.h"
 #include "bus/portmap.h"
+#include "core/func.h"
+#include "tests/support/portnodechange.h"
 #include "tests/bus/scomrig.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -353,6 +356,57 @@ class TestSCom : public QObject {
     QVERIFY(rig.Run(b.get()));
     QCOMPARE(rig.Wnd.Names(b.get()), QStringList{"DONE"});
     QCOMPARE(b->Items(0)->Value, quint8(0x12));
+  }
+
+  // The open port is watched by its own node, byte by byte, never by
+  // reading the system's list of ports: a name that is gone or leads to
+  // another node drops the port before the letter goes out; the same node
+  // linked anew keeps it.
+  void portNodeChanges_data() {
+    QTest::addColumn<TSComLink>("link");
+    QTest::addColumn<TNodeChange>("change");
+    QTest::addColumn<bool>("kept");
+    const TSComLink wired{false, false, 0};
+    const TSComLink wireless{false, true, 2};
+    QTest::newRow("wired, renamed") << wired << TNodeChange::Renamed << false;
+    QTest::newRow("wired, another node under the name") << wired << TNodeChange::Replaced << false;
+    QTest::newRow("wired, linked anew") << wired << TNodeChange::Relinked << true;
+    QTest::newRow("wireless, another node under the name") << wireless << TNodeChange::Replaced << false;
+  }
+  void portNodeChanges() {
+    QFETCH(TSComLink, link);
+    QFETCH(TNodeChange, change);
+    QFETCH(bool, kept);
+    TSComRig rig(link);
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    TPortNodeWatch& watch = link.Wireless ? rig.Prot->BTPort->NodeWatch : rig.Prot->ComPort->NodeWatch;
+    watch.IntervalMs = 0;  // every byte looks
+    const int listReads = SerialPortListReads();
+    auto b = SComBuffer(&rig.Wnd, {"R0000", "R0001", "R0002"});
+    QVERIFY(rig.Run(b.get()));
+    QCOMPARE(rig.Wnd.Names(b.get()), QStringList{"DONE"});
+
+    TSparePty spare;
+    QVERIFY(ChangePortNode(link.Wireless ? rig.Sim().AdapterLink() : rig.Sim().DeviceLink(), change, spare));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Sim().Radi2LineQuiet(), 5000);
+    rig.Sim().ClearRequests();
+    TLogCapture log;
+    const bool sent = rig.Run(b.get());
+    if (kept) {
+      QVERIFY(sent);
+      QCOMPARE(rig.Wnd.Names(b.get()), QStringList{"DONE"});
+      QCOMPARE(rig.Sim().RequestCount(), 3);
+    } else {
+      // The wireless poll may notice first: then the protocol is closed and
+      // takes nothing more.
+      QVERIFY(!sent || rig.Wnd.Names(b.get()) == QStringList{"FAILED"});
+      QTRY_VERIFY_WITH_TIMEOUT(!rig.Prot->IsOpen(), 5000);
+      QVERIFY(log.Contains(QStringLiteral("Port COM%1 has gone").arg(link.Wireless ? SComAdapterPort : SComWiredPort)));
+      QTest::qWait(50);
+      QCOMPARE(rig.Sim().RequestCount(), 0);
+    }
+    QCOMPARE(SerialPortListReads(), listReads);
   }
 
   // A window that cancels its buffer in transfer and frees it without the

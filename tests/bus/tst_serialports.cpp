@@ -3,6 +3,7 @@
 // are the simulator's pseudo-terminals.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -14,6 +15,7 @@
 #include "core/inifile.h"
 #include "core/ticks.h"
 #include "sim/simulator.h"
+#include "tests/support/portnodechange.h"
 #include "tests/support/scriptedprompts.h"
 
 class TestSerialPorts : public QObject {
@@ -193,6 +195,50 @@ class TestSerialPorts : public QObject {
     own->Disconnect();
     QTRY_VERIFY_WITH_TIMEOUT(vanished, 5000);
     QVERIFY(!port.IsOpen());
+  }
+
+  // An open port is present while its location leads to the node it holds.
+  // A node that went and came back under the same name between two looks
+  // is another node: the port is lost, not reused.
+  void openPortNode_data() {
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("present");
+    QTest::newRow("unchanged") << "" << true;
+    QTest::newRow("renamed") << "renamed" << false;
+    QTest::newRow("another node under the name") << "replaced" << false;
+    QTest::newRow("linked anew") << "relinked" << true;
+    QTest::newRow("gone and back under the same name") << "replugged" << false;
+  }
+  void openPortNode() {
+    QFETCH(QString, change);
+    QFETCH(bool, present);
+    QTemporaryDir dir;
+    SimOptions options;
+    options.LinkPath = dir.filePath("adapter");
+    Simulator own(options);
+    QVERIFY(own.Start());
+    TPortMap::SetLocation(6, own.DeviceLink());
+    TComPort port;
+    port.SetPort(6);
+    QVERIFY(port.Open());
+    port.NodeWatch.IntervalMs = 60000;  // only StillThereNow looks
+    QVERIFY(port.StillThereNow());
+
+    TSparePty spare;
+    if (change == "renamed") QVERIFY(ChangePortNode(own.DeviceLink(), TNodeChange::Renamed, spare));
+    if (change == "replaced") QVERIFY(ChangePortNode(own.DeviceLink(), TNodeChange::Replaced, spare));
+    if (change == "relinked") QVERIFY(ChangePortNode(own.DeviceLink(), TNodeChange::Relinked, spare));
+    if (change == "replugged") {
+      own.Disconnect();
+      QVERIFY(own.Reopen());
+      QVERIFY(QFileInfo::exists(own.DeviceLink()));
+    }
+    // Between two looks the last answer stands; a look tells, and a lost port
+    // stays lost.
+    QVERIFY(port.StillThere() || !port.IsOpen());
+    QCOMPARE(port.StillThereNow(), present);
+    QCOMPARE(port.StillThere(), present);
+    QCOMPARE(PortNodeHeld(own.DeviceLink(), -1), false);
   }
 
   void btErrorText_data() {

@@ -76,6 +76,12 @@ class TestSimulator : public QObject {
     QCOMPARE(simwire::Hex(port.Read(int(expected.size()))), simwire::Hex(expected));
     QCOMPARE(port.Drain(150), QByteArray());
     QCOMPARE(sim->Requests(), QList<QByteArray>{request});
+    // The line's count holds each direction once: an echo runs in the bit
+    // times of the byte it repeats.
+    QCOMPARE(sim->LineCount().FromProgram, request.size());
+    QCOMPARE(sim->LineCount().FromDevice, Answer(kIdentityData).size());
+    sim->ClearLineCount();
+    QCOMPARE(sim->LineCount().Total(), 0);
   }
 
   void faultsOnTheWire_data() {

@@ -20,6 +20,7 @@
 #include "tools/ccom/rwinfonummercore.h"
 #include "tests/shell/accessrig.h"
 #include "tests/support/devicewindowrig.h"
+#include "tests/support/portnodechange.h"
 
 using namespace Qt::StringLiterals;
 
@@ -601,16 +602,35 @@ class TestRWInfonummerCore : public QObject {
     QVERIFY(!QueueHolds(tool));
   }
 
-  // The port goes: the message; the next press says there is no
-  // communication; once the link is back the tool works again.
+  // The port goes - unplugged, the adapter found again under another name,
+  // or another node under its name (the open port looks at its node once a
+  // second): the message; the next press says there is no communication;
+  // once the link is back the tool works again.
+  void disconnect_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("unplugged") << u"unplugged"_s;
+    QTest::newRow("renamed") << u"renamed"_s;
+    QTest::newRow("another node under the name") << u"replaced"_s;
+  }
   void disconnect() {
+    QFETCH(QString, how);
     DeviceWindowRig rig;
     QString error;
     QVERIFY2(rig.Start(&error), qPrintable(error));
     Simulator& sim = *rig.Sim();
     TTool tool(rig);
     tool.Core.InfoNr = u"537"_s;
-    QVERIFY(sim.InjectFault(u"disconnect=2000"_s));
+    TSparePty spare;
+    if (how == u"unplugged"_s) {
+      QVERIFY(sim.InjectFault(u"disconnect=2000"_s));
+    } else {
+      tool.Core.ReadClick();
+      QVERIFY(tool.Idle());
+      QCOMPARE(tool.Core.LastValue, sim.InfoValue(537));
+      QVERIFY(ChangePortNode(sim.DeviceLink(), how == u"renamed"_s ? TNodeChange::Renamed : TNodeChange::Replaced,
+                             spare));
+      QTest::qWait(int(TPortNodeWatch::DefaultIntervalMs) + 100);
+    }
     rig.Prompts.ExpectMessage(TransferError);
     tool.Core.ReadClick();
     QVERIFY(tool.Idle());
@@ -620,6 +640,10 @@ class TestRWInfonummerCore : public QObject {
     QVERIFY(rig.Prompts.AllAnswered());
     QVERIFY(!tool.Job(TRWInfonummerCore::ReadWriteJob)->Pending());
     QCOMPARE(CComHourglassCount(&tool.Window), 0);
+    if (how != u"unplugged"_s) {
+      QFile::remove(sim.DeviceLink());
+      QVERIFY(QFile::link(sim.DevicePort(), sim.DeviceLink()));
+    }
     QVERIFY(Until([&] { return sim.IsConnected(); }, WaitMs));
     InvalidatePortPresence();
     QVERIFY(Until([&] { return ActiveProtocol->Open(); }, WaitMs));

@@ -192,6 +192,11 @@ TWriteStart TEepromJobEngine::compose(int page) {
     return TWriteStart::Refused;
   }
   p.PendingPrepare = nullptr;
+  // The check may pump events: the engine may be closed meanwhile.
+  if (p.Spec.Prepared && (!p.Spec.Prepared(page) || m_closed)) {
+    p.Job = TEepromJob::None;
+    return TWriteStart::Refused;
+  }
   QList<TWriteSpan> spans{{p.Spec.WriteFirst, p.Spec.WriteLast, p.PendingPolicy.Target, p.PendingPolicy.TargetOffset,
                            p.PendingPolicy.Mirror, p.PendingPolicy.MirrorOffset}};
   spans << p.Spec.MoreWrites;

@@ -74,6 +74,10 @@ struct TEepromPageSpec {
   // Called once the identity of a write fitted, before its body; the write
   // waits until Proceed or Halt answers it.
   std::function<void(int page)> Hold{};
+  // Called once the form is in the edit image, before it is compared with
+  // the device's bytes (so before "No data changed"): false refuses the write
+  // (the hook told the user why); nothing is sent and nothing asked.
+  std::function<bool(int page)> Prepared{};
   // Called once a write is composed, before its first item goes out (a
   // device PIN asked last); false refuses the write: nothing is sent.
   std::function<bool(int page)> BeforeSend{};

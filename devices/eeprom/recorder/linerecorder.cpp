@@ -3,10 +3,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLocale>
+#include <QLockFile>
 #include <cmath>
 
 #include "core/busdevice.h"
 #include "core/formatfixed.h"
+#include "core/langtexts.h"
 #include "core/savefile.h"
 #include "core/textfile.h"
 #include "core/viewlist.h"
@@ -154,7 +156,18 @@ bool TLineRecorder::AxisTick(qint64 nowMs) {
 bool TLineRecorder::Begin(qint64 nowMs, const QString& backupFile, QString* reason) {
   m_pending.clear();
   m_backupFile.clear();
+  m_backupLock.reset();
   if (!backupFile.isEmpty()) {
+    // Two recordings appending to one file would mix or wipe each other's samples.
+    auto lock = std::make_unique<QLockFile>(backupFile + QStringLiteral(".lock"));
+    lock->setStaleLockTime(0);  // held for the whole recording; only a lock of a program gone is stale
+    if (!lock->tryLock(0)) {
+      if (reason)
+        *reason = lock->error() == QLockFile::LockFailedError
+                      ? LangText(QStringLiteral("strcBackupInUse"), QStringLiteral("The file is in use by another recording."))
+                      : QStringLiteral("the lock beside it could not be made");
+      return false;
+    }
     QFile old(backupFile);
     if (old.exists() && !old.remove()) {
       if (reason) *reason = old.errorString();
@@ -162,6 +175,7 @@ bool TLineRecorder::Begin(qint64 nowMs, const QString& backupFile, QString* reas
     }
     if (!AppendTextLines(backupFile, {BackupHeader()}, reason)) return false;
     m_backupFile = backupFile;
+    m_backupLock = std::move(lock);
   }
   m_startMs = nowMs;
   m_axisFrom = nowMs;
@@ -192,10 +206,10 @@ bool TLineRecorder::SampleDone(qint64 ms, QString* reason) {
 bool TLineRecorder::End(QString* reason) {
   m_recording = false;
   if (m_poller) m_poller->Hide();
-  if (m_backupFile.isEmpty() || m_pending.isEmpty()) return true;
-  if (!AppendTextLines(m_backupFile, m_pending, reason)) return false;
-  m_pending.clear();
-  return true;
+  const bool written = m_backupFile.isEmpty() || m_pending.isEmpty() || AppendTextLines(m_backupFile, m_pending, reason);
+  if (written) m_pending.clear();
+  m_backupLock.reset();
+  return written;
 }
 
 // ---- files ----------------------------------------------------------------------------
@@ -287,14 +301,13 @@ bool TLineRecorder::StartPoll(const std::shared_ptr<TBusDevice>& device, const T
     connect(m_poller, &TProcessPoller::Refreshed, this, [this] {
       QString why;
       if (!SampleDone(QDateTime::currentMSecsSinceEpoch(), &why)) {
-        stopWith(SaveErrorText(m_backupFile, why));
+        stopWith({SaveErrorText(m_backupFile, why)});
         return;
       }
       emit Sampled();
     });
     connect(m_poller, &TProcessPoller::Failed, this, &TLineRecorder::pollFailed);
-    connect(m_poller, &TProcessPoller::OtherProtocol, this,
-            [this] { stopWith(StopMessage ? StopMessage(true) : QString()); });
+    connect(m_poller, &TProcessPoller::OtherProtocol, this, [this] { stopWith(stopMessages(true)); });
   }
   m_poller->Hide();
   TXChgBytes& buffer = m_poller->Buffer();
@@ -332,7 +345,7 @@ bool TLineRecorder::StartPoll(const std::shared_ptr<TBusDevice>& device, const T
   m_poller->Show();
   if (!m_poller->Queued()) {
     m_recording = false;
-    if (reason) *reason = StopMessage ? StopMessage(false) : QString();
+    if (reason) *reason = stopMessages(false).join(QStringLiteral("\r\n"));
     return false;
   }
   return true;
@@ -351,11 +364,15 @@ void TLineRecorder::itemAnswered(int item) {
 void TLineRecorder::pollFailed() {
   // A failed sample comes again by itself; one that cannot be sent (the port
   // is gone) ends the recording.
-  if (m_recording && !m_poller->Queued()) stopWith(StopMessage ? StopMessage(false) : QString());
+  if (m_recording && !m_poller->Queued()) stopWith(stopMessages(false));
 }
 
-void TLineRecorder::stopWith(const QString& message) {
+QStringList TLineRecorder::stopMessages(bool otherProtocol) const {
+  return StopMessages ? StopMessages(otherProtocol) : QStringList();
+}
+
+void TLineRecorder::stopWith(const QStringList& messages) {
   if (!m_recording) return;
   End();
-  emit Stopped(message);
+  emit Stopped(messages);
 }

@@ -17,7 +17,12 @@
 // FailureDelayMs without a message. Each complete sample gives the baselines
 // their point, adds the backup line and asks for a redraw (Sampled). A poll
 // that cannot be sent or another protocol's answer stops the recording
-// (Stopped with the message), as a backup line that cannot be appended does.
+// (Stopped with the messages), as a backup line that cannot be appended does.
+//
+// The backup file belongs to one recording at a time: a recording holds a
+// lock on it (beside it, "<file>.lock") until it ends, and a second one that
+// asks for the same file - another window, another instance of the program -
+// is refused with the file's name, nothing started.
 //
 // Times are milliseconds since the epoch.
 
@@ -33,6 +38,7 @@
 #include "devices/eeprom/recorder/recorderchannels.h"
 #include "shell/linemodel.h"
 
+class QLockFile;
 class TBusDevice;
 class TProcessPoller;
 
@@ -96,7 +102,8 @@ class TLineRecorder : public QObject {
 
   // Recording without a device (the poll calls them too). Begin creates the
   // backup file anew with its first line when backupFile is not empty; false
-  // with the reason when it cannot (nothing started then).
+  // with the reason when it cannot, or when another recording holds that file
+  // (nothing started then).
   bool Begin(qint64 nowMs, const QString& backupFile, QString* reason = nullptr);
   // An answered value of item i at ms, clipped to the item's limits.
   void AddValue(int item, double value, qint64 ms);
@@ -104,7 +111,7 @@ class TLineRecorder : public QObject {
   // (appended in batches of BatchLines). False with the reason when a batch
   // could not be appended (its lines stay pending).
   bool SampleDone(qint64 ms, QString* reason = nullptr);
-  // Recording ends: the poll withdrawn, the pending backup lines written.
+  // Recording ends: the poll withdrawn, the pending backup lines written, the backup let go.
   bool End(QString* reason = nullptr);
   bool Recording() const { return m_recording; }
   qint64 StartMs() const { return m_startMs; }
@@ -124,14 +131,14 @@ class TLineRecorder : public QObject {
   bool StartPoll(const std::shared_ptr<TBusDevice>& device, const TBusAddrPtr& link, qint64 nowMs,
                  const QString& backupFile, QString* reason = nullptr);
   TProcessPoller* Poller() const { return m_poller; }
-  // The message of a stop the recorder made itself; the window's own texts.
-  std::function<QString(bool otherProtocol)> StopMessage;
+  // The messages of a stop the recorder made itself, one box each; the window's own texts.
+  std::function<QStringList(bool otherProtocol)> StopMessages;
 
  signals:
   // A sample was complete: the chart redraws.
   void Sampled();
-  // The recording stopped by itself (a backup or the bus failed); message says why.
-  void Stopped(const QString& message);
+  // The recording stopped by itself (a backup or the bus failed); messages say why.
+  void Stopped(const QStringList& messages);
 
  private:
   QString threshold(int channel) const;
@@ -140,7 +147,8 @@ class TLineRecorder : public QObject {
   void AddRecorderChannel(int channel, bool dotted, const TBoxCaption& boxCaption);
   void itemAnswered(int item);
   void pollFailed();
-  void stopWith(const QString& message);
+  void stopWith(const QStringList& messages);
+  QStringList stopMessages(bool otherProtocol) const;
 
   TRecorderPolicy m_policy;
   RecorderChannels m_channels;
@@ -153,6 +161,7 @@ class TLineRecorder : public QObject {
   qint64 m_startMs = 0;
   bool m_recording = false;
   QString m_backupFile;
+  std::unique_ptr<QLockFile> m_backupLock;  // held while this recording keeps the backup
   QStringList m_pending;
   TProcessPoller* m_poller = nullptr;
   std::vector<TmueC_Var> m_vars;   // by item

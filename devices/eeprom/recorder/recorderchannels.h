@@ -69,6 +69,8 @@ struct TRecorderPolicy {
   TRecorderText StopText;
   TRecorderText OnText;
   TRecorderText OffText;
+  // The note of a picture saved as a PNG in place of a metafile, before the file's name.
+  TRecorderText SavedAsText;
   TRecorderBackup Backup = TRecorderBackup::Blanks;
   TRecorderExport Export = TRecorderExport::Plain;
   TRecorderCrosshair Crosshair = TRecorderCrosshair::OnOffKeys;

@@ -70,9 +70,10 @@ TRecorderPage::TRecorderPage(TEepromWindow& window, const TRecorderPolicy& polic
   m_axis->setObjectName(QStringLiteral("TimerGraphic"));
   connect(m_axis, &QTimer::timeout, this, &TRecorderPage::axisTimer);
 
-  m_recorder.StopMessage = [](bool otherProtocol) {
-    return otherProtocol ? Text("strcDifferentDevice", "Different device! Scan,please")
-                         : Text("strcErrorDuringTranslation", "Error during data transfer!");
+  m_recorder.StopMessages = [](bool otherProtocol) {
+    if (otherProtocol)
+      return QStringList{QStringLiteral("Different protocol"), Text("strcDifferentDevice", "Different device! Scan,please")};
+    return QStringList{Text("strcErrorDuringTranslation", "Error during data transfer!")};
   };
   connect(&m_recorder, &TLineRecorder::Sampled, m_chart, &TLineChart::Redraw);
   connect(&m_recorder, &TLineRecorder::Stopped, this, &TRecorderPage::stopped);
@@ -192,14 +193,14 @@ void TRecorderPage::StartStop() {
   showStartButton(false);
 }
 
-void TRecorderPage::stopped(const QString& message) {
+void TRecorderPage::stopped(const QStringList& messages) {
   m_axis->stop();
   m_chart->Redraw();
   showStartButton(true);
   m_dataSaveAllowed = true;
   for (const char* name : {"BtnGraphicChose", "BtnDataSave"})
     if (QPushButton* b = button(name)) b->setEnabled(true);
-  if (!message.isEmpty()) ShowError(message);
+  for (const QString& message : messages) ShowError(message);
 }
 
 void TRecorderPage::axisTimer() {
@@ -224,8 +225,9 @@ bool TRecorderPage::SaveData() {
 
 bool TRecorderPage::SavePicture() {
   QString name;
+  // The dialog offers what is written: a bitmap, or a PNG in place of the metafile.
   if (!ExecuteSaveDialog(Text("strcGraphikDateiSpeichern", "Save graphic file"),
-                         Text("strcFilterBMP_WMF", "Graphik (*.BMP;*.WMF)|*.BMP;*.WMF"),
+                         Text("strcFilterBMP_PNG", "Graphic (*.BMP;*.PNG)|*.BMP;*.PNG"),
                          Text("strcDefaultExtBMP", "*.BMP"), name))
     return false;
   const bool bitmap = QFileInfo(name).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0;
@@ -243,7 +245,7 @@ bool TRecorderPage::SavePicture() {
   QString why;
   if (!image.save(&buffer, bitmap ? "BMP" : "PNG")) why = QStringLiteral("the picture could not be made");
   if (why.isEmpty() && SaveFileWhole(file, bytes, &why)) {
-    if (!bitmap) ShowInfo(QStringLiteral("Saved as ") + file);
+    if (!bitmap) ShowInfo(RecorderText(m_recorder.Policy(), m_recorder.Policy().SavedAsText) + file);
     return true;
   }
   ShowError(SaveErrorText(file, why));

@@ -56,7 +56,7 @@ class TRecorderPage : public QObject {
  private:
   QString boxCaption(int channel) const;
   QPushButton* button(const char* name) const;
-  void stopped(const QString& message);
+  void stopped(const QStringList& messages);
   void showStartButton(bool start);
   void axisTimer();
   void setChoiceShown(bool shown);

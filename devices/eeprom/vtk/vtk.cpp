@@ -144,7 +144,15 @@ void LevelApplied(TEepromWindow& w) {
                                    w.PageReadOnce(StatisticsPage)));
 }
 
+// The headings above the threshold and stabilisation rows show their captions.
+void ShowHeadings(TEepromWindow& w) {
+  for (const char* name : {"lblP4_5", "lblP23_25"})
+    if (TFormControl* c = w.Form().Control(QString::fromLatin1(name))) c->Text = LangText(c->CaptionKey, c->Name);
+  w.Binder().ShowAll();
+}
+
 void Built(TEepromWindow& w) {
+  ShowHeadings(w);
   Vtk4::AddCalibrationButton(w, QStringLiteral("BtnFSRead"), Calibration());
   LevelApplied(w);
 }
@@ -272,6 +280,7 @@ TEepromWindowKind WindowKind() {
   kind.PageShown = PageShown;
   kind.Report = Report;
   kind.Built = Built;
+  kind.LanguageSwitched = ShowHeadings;
   kind.LevelApplied = LevelApplied;
   kind.SelectionChanged = [](TEepromWindow& w, const QString& control, TChangeSource) {
     Vtk4::SelectionChanged(w.Form(), control, RuleNames());

@@ -26,6 +26,7 @@ const TRecorderPolicy& RecorderPolicy() {
     p.StopText.Key = QStringLiteral("IDS_163");
     p.OnText.Key = QStringLiteral("IDS_171");
     p.OffText.Key = QStringLiteral("IDS_170");
+    p.SavedAsText.Key = QStringLiteral("strcSavedAs");
     return p;
   }();
   return policy;

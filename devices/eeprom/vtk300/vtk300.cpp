@@ -83,8 +83,11 @@ QString AdjustCaption(TEepromWindow& w, const QString& caption) {
   const int first = Eeprom(w, "EEA_CONST_ANF");
   if (first < 0) return caption;
   const std::optional<quint8> byte = reader.Read('R', quint16(first));
-  if (const std::optional<bool> noStb = BitIn(byte, BitOf(w, "OPT_NO_STB"))) w.setProperty(NoStbProperty, *noStb);
-  return CaptionOfOilBit(caption, w.Variant().Firmware, BitIn(byte, BitOf(w, "OPT_OEL")));
+  const std::optional<bool> oil = BitIn(byte, BitOf(w, "OPT_OEL"));
+  // Only an oil burner has the option without STB and STW; on a gas device the bit means nothing here.
+  if (oil && *oil)
+    if (const std::optional<bool> noStb = BitIn(byte, BitOf(w, "OPT_NO_STB"))) w.setProperty(NoStbProperty, *noStb);
+  return CaptionOfOilBit(caption, w.Variant().Firmware, oil);
 }
 
 bool GoesOnline(TEepromWindow& w) { return !w.property(RefusedProperty).toBool(); }

@@ -45,6 +45,8 @@ const QString PelmSaveButton = QStringLiteral("BtnSavePelmHist");
 const QStringList ReportPages{BurnerPage, AirPage, StatisticsPage, OperatorPage, HistoryPage};
 const char* const VariantUnreadProperty = "vtk370VariantUnread";
 const char* const PollCountProperty = "vtk370ProcessPollCount";
+// Whether the block read under way fills the air page's controls.
+const char* const FillsAirPageProperty = "vtk370ReadFillsAirPage";
 // The process poll proves the identity every this many answers.
 constexpr int IdentityEveryAnswers = 10;
 
@@ -133,6 +135,9 @@ void CopyBlock(const TEepromImage& from, TEepromImage& to, const TEepromWindow& 
 bool BeforeRead(TEepromWindow& w, const QString& page) {
   if (w.property(VariantUnreadProperty).toBool()) return false;
   if (page != BurnerPage && page != AirPage) return true;
+  // The air page's controls take this read's answers only while that page
+  // was never read; otherwise they keep what the user chose there.
+  w.setProperty(FillsAirPageProperty, page == AirPage || (!w.PageReadOnce(AirPage) && !w.PageBusy(AirPage)));
   if (ConfigurationHolds(w)) return true;
   CloseWindow(w, DifferentConfiguration());
   return false;
@@ -235,26 +240,32 @@ QString AskDevicePin() {
   return session.Confirm(value) ? session.PinText() : PinEntrySession::NoPin();
 }
 
-// The device's own rules, then its PIN: the last check before anything goes out.
-bool BeforeSend(TEepromWindow& w) {
+// The device's own rules over the block as it would be written, before the
+// write is compared with the device (an implausible block is never offered
+// for "Transfer all data?"); the edit image's block set back when they fail.
+bool Plausible(TEepromWindow& w) {
   TEepromImagePair& images = w.Images();
   const TPlausibility p = CheckPlausibility(images.EditImage, LookupOf(w));
   for (const QString& m : p.Messages) ShowWarning(m);
-  TPinCheck pin = TPinCheck::Refused;
-  if (p.Ok) {
-    // The protocol hides the PIN record's bytes from the terminal by the
-    // current description: this window's while it reads them.
-    const std::shared_ptr<TBusDevice> previous = CurrentBusDevice;
-    CurrentBusDevice = w.Symbols().Device();
-    pin = CheckDevicePin(TelRead, Wait, Eeprom(w, "EEA_Password"), images.DeviceImage, [] {
-      return AskDevicePin();
-    });
-    CurrentBusDevice = previous;
-    if (pin == TPinCheck::RecordInvalid)
-      ShowError(FormText(QStringLiteral("strcPasswordCRCInvalid"), QStringLiteral("Password CRC in VTK invalid!")));
-    else if (pin == TPinCheck::Refused)
-      ShowError(Text("strcInvalidPin", "Invalid PIN!"));
-  }
+  if (!p.Ok) CopyBlock(images.DeviceImage, images.EditImage, w);
+  return p.Ok;
+}
+
+// The device's PIN: the last check before anything goes out.
+bool BeforeSend(TEepromWindow& w) {
+  TEepromImagePair& images = w.Images();
+  // The protocol hides the PIN record's bytes from the terminal by the
+  // current description: this window's while it reads them.
+  const std::shared_ptr<TBusDevice> previous = CurrentBusDevice;
+  CurrentBusDevice = w.Symbols().Device();
+  const TPinCheck pin = CheckDevicePin(TelRead, Wait, Eeprom(w, "EEA_Password"), images.DeviceImage, [] {
+    return AskDevicePin();
+  });
+  CurrentBusDevice = previous;
+  if (pin == TPinCheck::RecordInvalid)
+    ShowError(FormText(QStringLiteral("strcPasswordCRCInvalid"), QStringLiteral("Password CRC in VTK invalid!")));
+  else if (pin == TPinCheck::Refused)
+    ShowError(Text("strcInvalidPin", "Invalid PIN!"));
   if (pin == TPinCheck::Accepted) return true;
   images.EditImage = images.DeviceImage;
   return false;
@@ -289,21 +300,25 @@ void ShowDates(TEepromWindow& w) {
 }
 
 // What a read of the block shows beyond its rows: dates, P26 and P24 found
-// back, the block's checksum and the device's own rules.
-void AfterBlockRead(TEepromWindow& w) {
+// back (only when the read filled the air page: its hidden rows are stale
+// otherwise, and the user's unsaved choice stands), the block's checksum and
+// the device's own rules.
+void AfterBlockRead(TEepromWindow& w, bool filledAirPage) {
   TEepromForm& form = w.Form();
   ShowDates(w);
-  TTcTimes t;
-  auto raw = [&](const char* row) {
-    const TFormControl* c = form.Control(QString::fromLatin1(row));
-    return c ? qRound(NumberOfText(c->Text).value_or(0)) : 0;
-  };
-  t.Waiting = raw("EGrpTC/0");
-  t.Testing = raw("EGrpTC/1");
-  t.Opening = raw("EGrpTC/2");
-  form.SetIndex(QStringLiteral("CbBxTCPruefzeit"), TcItemOfTimes(t), TChangeSource::Read);
-  const TFormControl* field = form.Control(QStringLiteral("RGrpMB0004"));
-  form.SetIndex(QStringLiteral("RGrpP24"), P24ItemOfField(field ? field->Index : 0), TChangeSource::Read);
+  if (filledAirPage) {
+    TTcTimes t;
+    auto raw = [&](const char* row) {
+      const TFormControl* c = form.Control(QString::fromLatin1(row));
+      return c ? qRound(NumberOfText(c->Text).value_or(0)) : 0;
+    };
+    t.Waiting = raw("EGrpTC/0");
+    t.Testing = raw("EGrpTC/1");
+    t.Opening = raw("EGrpTC/2");
+    form.SetIndex(QStringLiteral("CbBxTCPruefzeit"), TcItemOfTimes(t), TChangeSource::Read);
+    const TFormControl* field = form.Control(QStringLiteral("RGrpMB0004"));
+    form.SetIndex(QStringLiteral("RGrpP24"), P24ItemOfField(field ? field->Index : 0), TChangeSource::Read);
+  }
   const TEepromImage& device = w.Images().DeviceImage;
   const int first = Eeprom(w, "EEA_CONST_ANF"), crc = Eeprom(w, "EEA_CONST_CRC");
   for (int a = first; a >= 0 && a <= crc; ++a)
@@ -328,6 +343,19 @@ bool BeforeClear(TEepromWindow& w, const QString& page, QList<TComposedItem>& it
   }
   constexpr quint8 ClearCode = 11, HistoryClear = 109, OperatorClear = 82;
   constexpr int OperatorSteps = 4, CycleCountLimit = 20;
+  // A clear writes where the symbol file says: one without a symbol the clear
+  // needs is refused before anything is sent, naming what is missing.
+  QStringList needed;
+  if (page == OperatorPage) needed << QStringLiteral("RAM:RES_CYCL_CNT");
+  if (page == PelmHistoryPage)
+    for (const char* name : {"EEA_ERRORREC_ANF", "EEA_ERRORREC_END", "EEA_ERRORREC_PTR_HIGH", "EEA_ERRORREC_PTR_LOW",
+                             "EEA_N_PBReset", "EEA_N_V24CErr"})
+      needed << QStringLiteral("EEPROM:") + QLatin1String(name);
+  if (const QStringList missing = w.Symbols().MissingSymbols(needed); !missing.isEmpty()) {
+    ShowError(LangText(QStringLiteral("strcSymbolsMissing"), QStringLiteral("Symbols missing in the symbol file %1:\n%2"))
+                  .arg(TEepromSymbols::SymbolFileName(w.Ident()), missing.join(QStringLiteral(", "))));
+    return false;
+  }
   const int order = Ram(w, "init_order_byte");
   auto give = [&](quint8 argument) {
     items << TComposedItem{'S', quint16(order + 1), argument, true} << TComposedItem{'S', quint16(order), ClearCode, true};
@@ -438,7 +466,7 @@ void JobEnded(TEepromWindow& w, const QString& page, TEepromJob job, bool ok) {
     return;
   }
   if (page != BurnerPage && page != AirPage) return;
-  if (job == TEepromJob::Read && ok) AfterBlockRead(w);
+  if (job == TEepromJob::Read && ok) AfterBlockRead(w, page == AirPage || w.property(FillsAirPageProperty).toBool());
   if (job == TEepromJob::Write && ok)
     QTimer::singleShot(TWaits::ReReadAfterWriteMs, &w, [window = QPointer<TEepromWindow>(&w), page] {
       if (window) window->ReadPage(page);
@@ -607,6 +635,11 @@ void PollRefreshed(TEepromWindow& w) {
     CloseWindow(w, DifferentDevice());
 }
 
+// Leaving the process page starts the count of answers before the next identity proof anew.
+void PageShown(TEepromWindow& w, const QString& page) {
+  if (page != ProcessPanel().Page) w.setProperty(PollCountProperty, 0);
+}
+
 void LevelApplied(TEepromWindow& w) {
   const bool unread = w.property(VariantUnreadProperty).toBool();
   if (QPushButton* report = w.Button(w.Kind().ReportButton))
@@ -761,6 +794,7 @@ void PageSetup(TEepromWindow& w, const QString& page, TEepromPageSpec& spec, TCo
     policy.OrderArgument = StoreArgument;
     policy.OrderValue = StoreCode;
   }
+  spec.Prepared = [&w](int) { return Plausible(w); };
   spec.BeforeSend = [&w](int) { return BeforeSend(w); };
 }
 
@@ -808,6 +842,7 @@ TEepromWindowKind WindowKind() {
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
   kind.LevelApplied = LevelApplied;
+  kind.PageShown = PageShown;
   kind.LanguageSwitched = UpdateStrings;
   // The pages read stay read over a language switch (the report needs them).
   kind.LanguageRereads = false;

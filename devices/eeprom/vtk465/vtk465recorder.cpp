@@ -17,6 +17,7 @@ const TRecorderPolicy& RecorderPolicy() {
     p.StopText.Fixed = QStringLiteral("S&top");
     p.OnText.Fixed = QStringLiteral("On");
     p.OffText.Fixed = QStringLiteral("Off");
+    p.SavedAsText.Fixed = QStringLiteral("Saved as ");
     p.Backup = TRecorderBackup::DateTimeTabs;
     p.Export = TRecorderExport::Headed;
     p.Crosshair = TRecorderCrosshair::BoxText;

@@ -17,6 +17,7 @@
 #include "devices/eeprom/ui/ledpanel.h"
 #include "devices/eeprom/vtk4/calibration.h"
 #include "devices/eeprom/vtk4/rules.h"
+#include "devices/eeprom/vtk4/status.h"
 #include "devices/eeprom/vtk4/writepasses.h"
 
 namespace Vtk465fw2 {
@@ -40,7 +41,6 @@ const QString P39 = QStringLiteral("EGRpP39/0"), P40 = QStringLiteral("RGrpP40")
 const QString ProgramBox = QStringLiteral("CbBxBetriebsart");
 const QString FaultBox = QStringLiteral("CBBxFCode");
 const QString FaultBoxT = QStringLiteral("CBBxFCodeT");
-const QString StepValue = QStringLiteral("S5Step");
 const QString OcsValue = QStringLiteral("ChkBxOCS");
 const QString ReadyLed = QStringLiteral("LEDGrpMessages_0");
 const QString LedDisplay = QStringLiteral("LEDAnzeige");
@@ -193,19 +193,19 @@ const TLedPanelSpec& ProcessPanel() {
   return spec;
 }
 
+// The status from the step and the fault code as numbers; the fault lists
+// only show the code (a code past their items selects none there).
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
-  const TFormControl* step = form.Control(StepValue);
   const TFormControl* fault = form.Control(FaultBox);
   const TFormControl* faultT = form.Control(FaultBoxT);
   const TFormControl* program = form.Control(ProgramBox);
   const TFormControl* ocs = form.Control(OcsValue);
-  if (!step || !fault || !faultT || !program) return;
-  const std::optional<double> s = NumberOfText(step->Text);
-  if (!s) return;
-  const int code = fault->Index;
-  const TProcessStatus d =
-      ProcessStatus(qRound(*s), code, ocs && ocs->Checked, w.ItemsOf(*program), w.ItemsOf(*fault), w.ItemsOf(*faultT));
+  const std::optional<Vtk4::TStatusBytes> bytes = Vtk4::StatusBytesOf(form);
+  if (!fault || !faultT || !program || !bytes) return;
+  const int code = bytes->Fault;
+  const TProcessStatus d = ProcessStatus(bytes->Step, code, ocs && ocs->Checked, w.ItemsOf(*program),
+                                         w.ItemsOf(*fault), w.ItemsOf(*faultT));
   form.SetIndex(ProgramBox, d.ProgramItem, TChangeSource::Read);
   form.SetText(LedDisplay, d.Led);
   if (w.Variant().Firmware >= NewerFirmware) form.SetChecked(ReadyLed, ReadyOfFaultCode(code), TChangeSource::Read);

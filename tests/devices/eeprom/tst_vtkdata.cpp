@@ -114,40 +114,45 @@ class TestVtkData : public QObject {
                                u"EGrpZuendzeit/1"_s,   u"EGrpZuendzeit/2"_s, u"EGrpZuendzeit/3"_s,
                                u"chkBxOptEmergency"_s};
     const QStringList p1x{u"EGrpP1x/0"_s, u"EGrpP1x/1"_s, u"EGrpP1x/2"_s, u"EGrpP1x/3"_s};
+    // the headings above the threshold and the stabilisation rows
+    const QString threshold = u"lblP4_5"_s, stabilisation = u"lblP23_25"_s;
     QTest::newRow("plain 460") << u"VTK 460 -Fw11"_s << u"0011460"_s
-                               << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, u"EGrpP1x/0"_s, u"EGrpP1x/2"_s} << fixedSingle;
+                               << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, threshold, stabilisation, u"EGrpP1x/0"_s, u"EGrpP1x/2"_s}
+                               << fixedSingle;
     QTest::newRow("460L") << u"VTK 460L -Fw11"_s << u"0011460"_s
                           << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, u"RGrpP31"_s, u"RGrpP30"_s, u"RGrpP32"_s,
-                                         u"EGrpP1x/0"_s, u"EGrpP1x/2"_s}
+                                         threshold, stabilisation, u"EGrpP1x/0"_s, u"EGrpP1x/2"_s}
                           << fixedSingle;
     QTest::newRow("460L of firmware 09: no P32") << u"VTK 460L -Fw09"_s << u"0009460"_s
                           << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, u"RGrpP31"_s, u"RGrpP30"_s,
-                                         u"EGrpP1x/0"_s, u"EGrpP1x/2"_s}
+                                         threshold, stabilisation, u"EGrpP1x/0"_s, u"EGrpP1x/2"_s}
                           << fixedSingle;
     QTest::newRow("460 Z") << u"VTK 460 Pb Z -Fw11"_s << u"0011460"_s
-                           << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, u"RGrpPxx"_s, u"EGrpP1x/0"_s, u"EGrpP1x/2"_s}
+                           << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, u"RGrpPxx"_s, threshold, stabilisation, u"EGrpP1x/0"_s,
+                                          u"EGrpP1x/2"_s}
                            << fixedZ;
     QTest::newRow("460 KTV: no P04") << u"VTK 460 KTV -Fw11"_s << u"0011460"_s
-                                     << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, u"EGrpP1x/2"_s} << fixedSingle;
+                                     << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, stabilisation, u"EGrpP1x/2"_s} << fixedSingle;
     QTest::newRow("460 firmware 12: P34") << u"VTK 460 -Fw12"_s << u"0012460"_s
-                                          << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, u"RGrpPxx"_s, u"EGrpP1x/0"_s,
-                                                         u"EGrpP1x/2"_s}
+                                          << QStringList{u"RGrpP12"_s, u"RGrpP15"_s, u"RGrpPxx"_s, threshold, stabilisation,
+                                                         u"EGrpP1x/0"_s, u"EGrpP1x/2"_s}
                                           << fixedSingle;
     QTest::newRow("480 KTV: no P05") << u"VTK 480 KTV -Fw12"_s << u"0012480"_s
                                      << QStringList{u"RGrpP16"_s, u"RGrpP12"_s, u"RGrpP13"_s, u"RGrpP15"_s,
                                                     u"RGrpP31"_s, u"RGrpP30"_s, u"RGrpP32"_s, u"RGrpPxx"_s,
-                                                    u"EGrpP1x/0"_s, u"EGrpP1x/2"_s, u"EGrpP1x/3"_s}
+                                                    threshold, stabilisation, u"EGrpP1x/0"_s, u"EGrpP1x/2"_s,
+                                                    u"EGrpP1x/3"_s}
                                      << fixedTwo;
     QTest::newRow("440: only P12 and P04") << u"VTK 440 -Fw12"_s << u"0012440"_s
-                                           << QStringList{u"RGrpP12"_s, u"EGrpP1x/0"_s} << fixed440;
+                                           << QStringList{u"RGrpP12"_s, threshold, u"EGrpP1x/0"_s} << fixed440;
     QTest::newRow("MRQ 798") << u"MRQ 798 -Fw12"_s << u"0012798"_s
                              << QStringList{u"RGrpP16"_s, u"RGrpP12"_s, u"RGrpP13"_s, u"RGrpP15"_s, u"RGrpP31"_s,
-                                            u"RGrpP30"_s, u"RGrpP32"_s, u"RGrpPxx"_s} + p1x
+                                            u"RGrpP30"_s, u"RGrpP32"_s, u"RGrpPxx"_s, threshold, stabilisation} + p1x
                              << fixedTwo;
     QTest::newRow("offline VTK 480 (P34 without a symbol file)")
         << u"VTK 480"_s << QString()
         << QStringList{u"RGrpP16"_s, u"RGrpP12"_s, u"RGrpP13"_s, u"RGrpP15"_s, u"RGrpP31"_s, u"RGrpP30"_s,
-                       u"RGrpP32"_s, u"RGrpPxx"_s} + p1x
+                       u"RGrpP32"_s, u"RGrpPxx"_s, threshold, stabilisation} + p1x
         << fixedTwo;
   }
   void shownRows() {

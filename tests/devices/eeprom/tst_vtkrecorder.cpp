@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
 #include <QLineEdit>
 #include <QSignalSpy>
 
@@ -139,11 +140,13 @@ class TestVtkRecorder : public QObject {
     rig->Prompts.ExpectSaveFile(bmp).ExpectMessage(u"already exists!"_s, PbNo);
     QVERIFY(!page->SavePicture());
     QVERIFY(rig->Prompts.AllAnswered());
-    // no metafile here: a PNG beside the name, and the message names it
+    // no metafile here: the dialog offers what is written, a PNG beside the name, and the message names it
     const QString png = QDir(rig->WorkDirectory()).filePath(u"chart.png"_s);
-    rig->Prompts.ExpectSaveFile(QDir(rig->WorkDirectory()).filePath(u"chart.WMF"_s)).ExpectMessage(png);
+    rig->Prompts.ExpectSaveFile(QDir(rig->WorkDirectory()).filePath(u"chart.WMF"_s)).ExpectMessage(u"Saved as "_s + png);
     QVERIFY(page->SavePicture());
     QVERIFY(rig->Prompts.AllAnswered());
+    const QString filter = rig->Prompts.LastFileRequest().Filter;
+    QVERIFY2(filter.contains(u"*.BMP"_s) && filter.contains(u"*.PNG"_s) && !filter.contains(u"WMF"_s), qPrintable(filter));
     QFile pngFile(png);
     QVERIFY(pngFile.open(QIODevice::ReadOnly));
     QCOMPARE(pngFile.read(4), QByteArray("\x89PNG"));
@@ -173,16 +176,17 @@ class TestVtkRecorder : public QObject {
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
-  // A lost port and another protocol's answer stop the recording visibly, with the window's message.
+  // A lost port and another protocol's answer stop the recording visibly, with the window's messages.
   void busFaults_data() {
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("disconnect") << u"disconnect"_s << u"Error during data transfer!"_s;
-    QTest::newRow("other") << u"other"_s << u"Different device! Scan,please"_s;
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("disconnect") << u"disconnect"_s << QStringList{u"Error during data transfer!"_s};
+    QTest::newRow("other") << u"other"_s
+                           << QStringList{u"Different protocol"_s, u"Different device! Scan,please"_s};
   }
   void busFaults() {
     QFETCH(QString, fault);
-    QFETCH(QString, message);
+    QFETCH(QStringList, messages);
     auto rig = StartedRig(u"vtk480-ktv-fw12"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenRecorder(*rig);
@@ -190,7 +194,7 @@ class TestVtkRecorder : public QObject {
     QVERIFY(StartRecording(*rig, *window));
     QTRY_VERIFY_WITH_TIMEOUT(Points(*window, 1) >= 1, JobWaitMs);
     const int points = Points(*window, 1);
-    rig->Prompts.ExpectMessage(message);
+    for (const QString& message : messages) rig->Prompts.ExpectMessage(message);
     QVERIFY(rig->Sim()->InjectFault(fault));
     QTRY_VERIFY_WITH_TIMEOUT(!PageOf(*window)->Recorder().Recording(), JobWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(rig->Prompts.AllAnswered(), JobWaitMs);
@@ -233,6 +237,48 @@ class TestVtkRecorder : public QObject {
     QVERIFY(rig->Prompts.AllAnswered());
     QVERIFY(!PageOf(*window)->Recorder().Recording());
     QCOMPARE(window->findChild<QPushButton*>(StartStop)->text(), u"S&tart"_s);
+  }
+
+  // The backup belongs to one recording: while another (another window, another instance of the
+  // program) holds it, a start with the backup is refused naming the file, and that recording's
+  // samples stay as they are; once it lets go, the start takes the file.
+  void backupInUse() {
+    auto rig = StartedRig(u"vtk480-ktv-fw12"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenRecorder(*rig);
+    QVERIFY(window);
+    const QString backup = QDir(WorkDir).filePath(u"Protocol.tmp"_s);
+    QLockFile other(backup + u".lock"_s);
+    other.setStaleLockTime(0);
+    QVERIFY(other.tryLock(0));
+    const QByteArray theirs = "Time Flame signal\r\n12:00:00  1.5\r\n";
+    {
+      QFile f(backup);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(theirs);
+    }
+    rig->Prompts.ExpectMessage(u"Protocol.tmp\r\nThe file is in use by another recording."_s);
+    QVERIFY(!StartRecording(*rig, *window, true));
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(window->findChild<QPushButton*>(StartStop)->text(), u"S&tart"_s);
+    QFile f(backup);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), theirs);
+    f.close();
+    other.unlock();
+    Click(*window, StartStop);
+    QVERIFY(PageOf(*window)->Recorder().Recording());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("Time "));
+    f.close();
+    // the recording holds the file now
+    QLockFile later(backup + u".lock"_s);
+    later.setStaleLockTime(0);
+    QVERIFY(!later.tryLock(0));
+    rig->Prompts.ExpectMessage(u"Save data now?"_s, PbNo);
+    Click(*window, StartStop);
+    QVERIFY(later.tryLock(0));
+    QVERIFY(rig->Prompts.AllAnswered());
   }
 
   // A sample time that is no number: the range warning and the focus, no start; nothing ticked: no start.

@@ -4,6 +4,8 @@
 // checksums and verification, the write of an unchanged block, the statistics
 // and the calibration, each checked in the simulator's memory.
 
+#include <QLabel>
+
 #include "core/textfile.h"
 #include "tests/devices/eeprom/vtkrig.h"
 
@@ -65,8 +67,13 @@ class TestVtkWindow : public QObject {
     const QString caption = window->Caption();
     QVERIFY(caption.contains(u"460L"_s));
     QVERIFY(window->Form().Control(u"RGrpP30"_s)->Visible);
+    // the heading above the threshold rows follows the language
+    const auto heading = [&] { return qobject_cast<QLabel*>(window->Binder().Widget(u"lblP4_5"_s))->text(); };
+    QCOMPARE(heading(), u"Switch-off threshold of the flame amplifier"_s);
     TLangTexts::Instance().SetLanguage(LangGerman);
+    QCOMPARE(heading(), u"Abschaltschwelle des Flammenverstärkers"_s);
     TLangTexts::Instance().SetLanguage(LangEnglish);
+    QCOMPARE(heading(), u"Switch-off threshold of the flame amplifier"_s);
     QCOMPARE(window->Caption(), caption);
     QVERIFY(window->Variant().Has(u"460L"_s));
     QVERIFY(window->Form().Control(u"RGrpP30"_s)->Visible);

@@ -3,8 +3,10 @@
 // scan and dispatch against the simulated VTK 460 of firmware 13.
 
 #include <QEventLoop>
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <memory>
@@ -13,6 +15,7 @@
 #include "devices/eeprom/core/eepromjobs.h"
 #include "devices/eeprom/ui/eepromwindows.h"
 #include "sim/eepromdevice.h"
+#include "sim/radi2memory.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/radi2wire.h"
 
@@ -27,6 +30,16 @@ inline void SetUpEepromWindowTests() {
   TLangTexts::Instance().SetLanguage(LangEnglish);
   TEepromJobEngine::ReadDelayMs = 0;
   TEepromJobEngine::VerifyDelayMs = 0;
+}
+
+// A profile file of a compiled-in profile with lines of its own ("set ...", "drop ..."); empty when it
+// could not be written.
+inline QString ProfileFile(const QTemporaryDir& dir, const QString& base, const QStringList& lines) {
+  const QString name = dir.filePath(base + QStringLiteral("-own.txt"));
+  QFile f(name);
+  if (!f.open(QIODevice::WriteOnly)) return {};
+  f.write(("include " + base + "\n" + lines.join(u'\n') + "\n").toLatin1());
+  return name;
 }
 
 // A simulated EEPROM device by profile over a pseudo-terminal (its command scripts answering as scripts
@@ -53,6 +66,15 @@ inline std::unique_ptr<DeviceWindowRig> StartedEepromRig(const QString& profileN
 
 inline TEepromWindow* WindowOf(QMdiSubWindow* sub) {
   return sub ? qobject_cast<TEepromWindow*>(sub->widget()) : nullptr;
+}
+
+// The device's program step and fault code set, then the device scanned and its window opened; null when it
+// did not open.
+inline TEepromWindow* OpenWithStatus(DeviceWindowRig& rig, int step, int fault) {
+  if (!rig.Memory().SetSymbol(QStringLiteral("S5Step"), QByteArray(1, char(step))) ||
+      !rig.Memory().SetSymbol(QStringLiteral("F_Code"), QByteArray(1, char(fault))) || !rig.Scan())
+    return nullptr;
+  return WindowOf(rig.OpenDeviceWindow());
 }
 
 // Waits in a running event loop: the eBUS protocol is served only when the

@@ -19,7 +19,8 @@ class TestVtk300Window : public QObject {
   void initTestCase() { SetUpTestCase(); }
   void init() { SetUpTest(); }
 
-  // The oil bit of the first fail-safe byte names the caption and the entry, both ways.
+  // The oil bit of the first fail-safe byte names the caption and the entry, both ways; the option
+  // without STB and STW, in the same byte, hides their rows only on an oil burner.
   void oilBitNamesTheWindow_data() {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QStringList>("lines");  // of a profile file of its own
@@ -27,14 +28,21 @@ class TestVtk300Window : public QObject {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("typeName");
     QTest::addColumn<bool>("oil");
+    QTest::addColumn<bool>("stbRows");
     QTest::newRow("plain") << u"vtk300-fw04"_s << QStringList() << u"VTK 300 -Fw04"_s << u"VTK 300 -Fw04"_s
-                           << u"VTK 300"_s << false;
+                           << u"VTK 300"_s << false << true;
     QTest::newRow("oil bit, scanned without Oil")
         << u"vtk300-oil-fw04"_s << QStringList() << u"VTK 300 -Fw04"_s << u"VTK 300 Oil -Fw4"_s << u"VTK 300 Oil"_s
-        << true;
+        << true << true;
     QTest::newRow("scanned with Oil, bit clear")
         << u"vtk300-fw04"_s << QStringList{u"set EEA_VARIANTE 0x00 0x05"_s} << u"VTK 300 Oil -Fw04"_s
-        << u"VTK 300 -Fw4"_s << u"VTK 300"_s << false;
+        << u"VTK 300 -Fw4"_s << u"VTK 300"_s << false << true;
+    QTest::newRow("no-STB bit, oil burner")
+        << u"vtk300-fw04"_s << QStringList{u"set EEA_CONST_ANF 0x13"_s} << u"VTK 300 -Fw04"_s
+        << u"VTK 300 Oil -Fw4"_s << u"VTK 300 Oil"_s << true << false;
+    QTest::newRow("no-STB bit, gas burner") << u"vtk300-fw04"_s << QStringList{u"set EEA_CONST_ANF 0x12"_s}
+                                            << u"VTK 300 -Fw04"_s << u"VTK 300 -Fw04"_s << u"VTK 300"_s << false
+                                            << true;
   }
   void oilBitNamesTheWindow() {
     QFETCH(QString, profile);
@@ -59,6 +67,9 @@ class TestVtk300Window : public QObject {
     QCOMPARE(window->Level(), int(TEepromWindow::LevelOnline));
     QCOMPARE(Visible(*window, u"EGrpFs/10"_s), oil);
     QCOMPARE(Visible(*window, u"ChkGrpInlets_4"_s), !oil);
+    QFETCH(bool, stbRows);
+    for (const QString& row : {u"EGrpValues/0"_s, u"EGrpFs/6"_s, u"EGrpFs/7"_s, u"EGrpStatistic/0"_s})
+      QVERIFY2(Visible(*window, row) == stbRows, qPrintable(row));
     const QStringList faults = window->ItemsOf(*window->Form().Control(u"CbBxFCode"_s));
     QCOMPARE(faults.value(2), oil ? u"02: Failure supervision contact"_s : u"02: Gasmangel"_s);
     QCOMPARE(faults.value(20), oil ? u"20: Failure oil valve"_s : u"20: Fehler Gasventilkreis "_s);

@@ -34,14 +34,7 @@ inline bool Visible(const TEepromWindow& w, const QString& control) {
   return c && c->Visible;
 }
 
-// A profile file of a compiled-in profile with lines of its own ("set ..."); empty when it could not be written.
-inline QString ProfileFile(const QTemporaryDir& dir, const QString& base, const QStringList& lines) {
-  const QString name = dir.filePath(base + QStringLiteral("-own.txt"));
-  QFile f(name);
-  if (!f.open(QIODevice::WriteOnly)) return {};
-  f.write(("include " + base + "\n" + lines.join(u'\n') + "\n").toLatin1());
-  return name;
-}
+using eepromwindowtest::ProfileFile;
 
 // The write items on the wire.
 inline QStringList Writes(const Simulator& sim) {

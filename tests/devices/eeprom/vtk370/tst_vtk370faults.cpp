@@ -9,6 +9,7 @@
 #include "core/widgets/leddigit.h"
 #include "core/widgets/ledgroup.h"
 
+#include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
 #include "tests/devices/eeprom/vtk370/vtk370rig.h"
@@ -109,6 +110,34 @@ class TestVtk370Faults : public QObject {
     QVERIFY(rig->Sim()->InjectFault(u"otherident"_s));
     QTRY_VERIFY_WITH_TIMEOUT(Closed(window), JobWaitMs);
     QVERIFY(rig->Prompts.AllAnswered());
+  }
+
+  // The identity is proven on every tenth answer of the process poll; the
+  // answers are counted anew once the process page was left, so the first
+  // proof after coming back is the tenth answer after it.
+  void identityProofCountsAnewAfterLeaving() {
+    TProcessPoller::PeriodMs = 10;
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window && window->Poller());
+    const Simulator& sim = *rig->Sim();
+    // The identity proofs on the wire at each answer, after the window handled it.
+    QList<int> proofs;
+    connect(window->Poller(), &TProcessPoller::Refreshed, this,
+            [&] { proofs << int(Wire(sim).count(u"C239"_s)); });
+    QTRY_VERIFY_WITH_TIMEOUT(proofs.size() >= 4, JobWaitMs);
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(Vtk370::StatisticsPage));
+    QTRY_VERIFY_WITH_TIMEOUT(window->PageReadOnce(Vtk370::StatisticsPage) &&
+                                 !window->PageBusy(Vtk370::StatisticsPage), JobWaitMs);
+    const int before = int(Wire(sim).count(u"C239"_s));
+    proofs.clear();
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtBurner"_s));
+    QTRY_VERIFY_WITH_TIMEOUT(proofs.size() >= 10, JobWaitMs);
+    QCOMPARE(proofs.mid(0, 9), QList<int>(9, before));
+    QCOMPARE(proofs.at(9), before + 1);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
   // The variant byte unanswered at creation: a transfer error, no suffixes,

@@ -3,6 +3,7 @@
 // run the device's own orders, each followed by a read of its page.
 
 #include <QPointer>
+#include <QTemporaryDir>
 
 #include "devices/eeprom/vtk370/checks.h"
 #include "devices/eeprom/vtk370/vtk370.h"
@@ -89,6 +90,40 @@ class TestVtk370Statistics : public QObject {
     QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_ERRORREC_PTR_HIGH"_s)), end >> 8);
     QCOMPARE(rig->Memory().Read('R', rig->Eeprom()->EepromAddress(u"EEA_ERRORREC_PTR_LOW"_s)), end & 0xFF);
     QCOMPARE(TextOf(*window, u"EGrpPelmHist_error/0"_s), u"--"_s);
+  }
+
+  // A symbol file without a symbol a clear writes at or reads: the clear is
+  // refused naming it, nothing is sent, the window stays.
+  void clearWithoutSymbol_data() {
+    QTest::addColumn<QString>("ident");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("symbol");
+    // firmware 99 shows the additional history
+    QTest::newRow("additional history's pointer") << u"0099AA370A"_s << Vtk370::PelmHistoryPage
+                                                  << u"EEA_ERRORREC_PTR_HIGH"_s;
+    QTest::newRow("additional history's end") << u"0099AA370A"_s << Vtk370::PelmHistoryPage
+                                              << u"EEA_ERRORREC_END"_s;
+    QTest::newRow("operator reset count") << u"0003AA370A"_s << Vtk370::OperatorPage << u"RES_CYCL_CNT"_s;
+  }
+  void clearWithoutSymbol() {
+    QFETCH(QString, ident);
+    QFETCH(QString, page);
+    QFETCH(QString, symbol);
+    QTemporaryDir dir;
+    auto rig = StartedRig(
+        eepromwindowtest::ProfileFile(dir, u"vtk370-fw03"_s, {u"ident "_s + ident, u"drop "_s + symbol}));
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QPointer<TEepromWindow> window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window);
+    QVERIFY(window->SymbolsUsable());
+    rig->Sim()->ClearRadi2Items();
+    rig->Prompts.ExpectMessage(symbol);
+    QCOMPARE(window->WritePage(page), TWriteStart::Refused);
+    QVERIFY(rig->Prompts.AllAnswered());
+    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.contains(u'='), qPrintable(item));
+    QVERIFY(!window->PageBusy(page));
+    QVERIFY(window->isVisible());
   }
 
   // A different device: the clear sends nothing and the window goes.

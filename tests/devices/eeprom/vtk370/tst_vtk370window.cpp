@@ -220,6 +220,34 @@ class TestVtk370Window : public QObject {
     QVERIFY(rig->Prompts.AllAnswered());
   }
 
+  // A P24 chosen on the air page and not yet written survives a read of the
+  // burner page (which leaves the air page's controls as edited), and the
+  // air write then sends that choice.
+  void p24ChoiceSurvivesBurnerRead() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::AirPage);
+    QVERIFY(window);
+    const int first = rig->Eeprom()->EepromAddress(u"EEA_CONST_ANF"_s);
+    constexpr int FieldOffset = 26, TcField = 2, PrePurgeItem = 1;
+    QCOMPARE(rig->Memory().Read('R', first + FieldOffset) & 0x03, TcField);
+    QCOMPARE(IndexOf(*window, u"RGrpP24"_s), 3);
+    const int tcPeriod = IndexOf(*window, u"CbBxTCPruefzeit"_s);
+    window->Form().SetIndex(u"RGrpP24"_s, PrePurgeItem, TChangeSource::User);
+    QVERIFY(window->ReadPage(Vtk370::BurnerPage));
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Vtk370::BurnerPage), JobWaitMs);
+    QCOMPARE(IndexOf(*window, u"RGrpP24"_s), PrePurgeItem);
+    QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), tcPeriod);
+    rig->Prompts.ExpectInput(u"PIN"_s, u"1234"_s);
+    QCOMPARE(window->WritePage(Vtk370::AirPage), TWriteStart::Started);
+    QTRY_VERIFY_WITH_TIMEOUT(Wire(*rig->Sim()).contains(u"S90=1"_s) && !window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig->Memory().Read('R', first + FieldOffset) & 0x03, PrePurgeItem, JobWaitMs);
+    // and the page shows it after the write
+    QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(Vtk370::AirPage), JobWaitMs);
+    QCOMPARE(IndexOf(*window, u"RGrpP24"_s), PrePurgeItem);
+    QVERIFY(rig->Prompts.AllAnswered());
+  }
+
   // A language switch: the texts change, the control rules and the variant's
   // own rules hold as before, the pages read stay read.
   void languageSwitch_data() {
@@ -304,6 +332,32 @@ class TestVtk370Window : public QObject {
     QCOMPARE(window->WritePage(Vtk370::BurnerPage), TWriteStart::Refused);
     for (const QString& item : Wire(sim)) QVERIFY2(!item.contains(u'='), qPrintable(item));
     QVERIFY(rig->Prompts.AllAnswered());
+    QVERIFY(std::ranges::equal(window->Images().EditImage.Bytes(), window->Images().DeviceImage.Bytes()));
+    QVERIFY(!window->PageBusy(Vtk370::BurnerPage));
+  }
+
+  // A block the device's own rules refuse (here the fan pre-run time of the
+  // air page, which a burner write takes over as it is): the rules speak
+  // before anything is compared, so an unchanged page asks no "Transfer all
+  // data?" and nothing is sent.
+  void implausibleBlockAsksNothing() {
+    auto rig = StartedRig(QString::fromLatin1(Profile));
+    QVERIFY(rig);
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int first = dev.EepromAddress(u"EEA_CONST_ANF"_s), crc = dev.EepromAddress(u"EEA_CONST_CRC"_s);
+    constexpr int FanPreRunOffset = 15, Implausible = 20;  // tcGeblVlz takes 0 and 1, 11 .. 251
+    rig->Memory().SetByte(SimRadi2Memory::Eeprom, first + FanPreRunOffset, quint8(Implausible));
+    rig->Memory().SetByte(SimRadi2Memory::Eeprom, crc, quint8(dev.ComputedChecksum(0)));
+    const QString broken = u"Parameter on adress: %1 ("_s.arg(first + FanPreRunOffset);
+    rig->Prompts.ExpectMessage(broken);  // the read shows it
+    TEepromWindow* window = OpenAndRead(*rig, Vtk370::BurnerPage);
+    QVERIFY(window);
+    QVERIFY(rig->Prompts.AllAnswered());
+    rig->Sim()->ClearRadi2Items();
+    rig->Prompts.ExpectMessage(broken);
+    QCOMPARE(window->WritePage(Vtk370::BurnerPage), TWriteStart::Refused);
+    QVERIFY(rig->Prompts.AllAnswered());
+    for (const QString& item : Wire(*rig->Sim())) QVERIFY2(!item.contains(u'='), qPrintable(item));
     QVERIFY(std::ranges::equal(window->Images().EditImage.Bytes(), window->Images().DeviceImage.Bytes()));
     QVERIFY(!window->PageBusy(Vtk370::BurnerPage));
   }

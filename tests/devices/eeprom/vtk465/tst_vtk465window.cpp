@@ -286,10 +286,7 @@ class TestVtk465Window : public QObject {
     TProcessPoller::PeriodMs = 20;
     auto rig = StartedRig(Plain);
     QVERIFY(rig);
-    QVERIFY(rig->Memory().SetSymbol(u"S5Step"_s, QByteArray(1, char(step))));
-    QVERIFY(rig->Memory().SetSymbol(u"F_Code"_s, QByteArray(1, char(fault))));
-    QVERIFY(rig->Scan());
-    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    TEepromWindow* window = eepromwindowtest::OpenWithStatus(*rig, step, fault);
     QVERIFY(window);
     auto* programBox = window->findChild<QComboBox*>(u"CbBxBetriebsart"_s);
     auto* faultBox = window->findChild<QComboBox*>(u"CbBxFCode"_s);

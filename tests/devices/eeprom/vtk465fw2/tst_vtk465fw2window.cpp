@@ -6,6 +6,10 @@
 #include <QComboBox>
 #include <QPalette>
 
+#include "core/widgets/leddigit.h"
+#include "core/widgets/ledgroup.h"
+#include "devices/eeprom/ui/ledpanel.h"
+
 #include "devices/eeprom/core/eepromparamfile.h"
 #include "tests/devices/eeprom/vtk465fw2/vtk465fw2rig.h"
 
@@ -344,6 +348,49 @@ class TestVtk465fw2Window : public QObject {
     QCOMPARE(rig->Memory().Read('R', offset + 1), 12);
     for (int b = 0; b < 2; ++b) QCOMPARE(dev.StoredChecksum(b), dev.ComputedChecksum(b));
     QCOMPARE(window->Form().Control(u"EGrpFlammenverst/2"_s)->Text, u"12"_s);
+  }
+  // The process page from the device's step and fault code: the program
+  // state, the fault list, the two-character display and, from firmware 4,
+  // the ready LED, which is lit only without a fault. A code past the fault
+  // list selects nothing there and still counts as a fault.
+  void processStatus_data() {
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<int>("faultItem");  // -1: none
+    QTest::addColumn<QString>("display");
+    QTest::addColumn<bool>("flashing");
+    QTest::newRow("no fault, operation") << 4 << 0 << u"04: Normal operation"_s << 0 << u"04"_s << false;
+    QTest::newRow("51") << 4 << 51 << u"Warning"_s << 51 << u"51"_s << true;
+    QTest::newRow("52") << 4 << 52 << u"Warning"_s << 52 << u"52"_s << true;
+    QTest::newRow("53") << 66 << 53 << u"Warning"_s << 53 << u"53"_s << true;
+    QTest::newRow("60") << 4 << 60 << u"Alarm"_s << 60 << u"60"_s << true;
+    QTest::newRow("90, past the list") << 4 << 90 << u"Alarm"_s << -1 << u"Al"_s << false;
+  }
+  void processStatus() {
+    QFETCH(int, step);
+    QFETCH(int, fault);
+    QFETCH(QString, program);
+    QFETCH(int, faultItem);
+    QFETCH(QString, display);
+    QFETCH(bool, flashing);
+    TProcessPoller::PeriodMs = 20;
+    auto rig = StartedRig(u"vtk465-fw04"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = eepromwindowtest::OpenWithStatus(*rig, step, fault);
+    QVERIFY(window);
+    QCOMPARE(window->Variant().Firmware, 4);
+    auto* programBox = window->findChild<QComboBox*>(u"CbBxBetriebsart"_s);
+    auto* faultBox = window->findChild<QComboBox*>(u"CBBxFCode"_s);
+    auto* messages = window->findChild<LedGroup*>(u"LEDGrpMessages"_s);
+    QVERIFY(programBox && faultBox && messages);
+    QTRY_COMPARE_WITH_TIMEOUT(programBox->currentText(), program, JobWaitMs);
+    QCOMPARE(faultBox->currentIndex(), faultItem);
+    if (faultItem > 0) QCOMPARE(faultBox->currentText().left(2), display);
+    QCOMPARE(window->Form().Control(u"LEDAnzeige"_s)->Text, display);
+    QCOMPARE(window->findChild<LedDigit*>(LedDigitName(u"LEDAnzeige"_s, 0))->Flashing(), flashing);
+    QCOMPARE(messages->IsLit(0), fault == 0);  // "StandBy"
+    QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 };
 

@@ -309,6 +309,26 @@ class TstPruefstand : public QObject {
     QTest::qWait(100);
     QVERIFY(t.Tool.Wire().isEmpty());
     QVERIFY(t.W->btnPruefWrite->isEnabled());
+    // The edit keeps what the user typed, the others what they showed.
+    QCOMPARE(t.W->findChild<QLineEdit*>(field)->text(), text);
+    if (field != u"EdtSerNr"_s) QVERIFY(!t.W->EdtSerNr->text().isEmpty());
+  }
+
+  // Typed texts stay while another job of the window runs and ends; the next read replaces them.
+  void typedTextsStay() {
+    TBenchWindow t;
+    QVERIFY(t.Start());
+    QVERIFY(t.Read());
+    const QString serial = t.W->EdtSerNr->text();
+    t.W->EdtSerNr->selectAll();
+    QTest::keyClicks(t.W->EdtSerNr, u"123456"_s);
+    t.W->EdtBaustand->selectAll();
+    QTest::keyClicks(t.W->EdtBaustand, u"C2307"_s);
+    QVERIFY(t.Run(t.W->btnClearstatistic));
+    QCOMPARE(t.W->EdtSerNr->text(), u"123456"_s);
+    QCOMPARE(t.W->EdtBaustand->text(), u"C2307"_s);
+    QVERIFY(t.Read());
+    QCOMPARE(t.W->EdtSerNr->text(), serial);
   }
 
   // "Statistik löschen": exactly EEA_WRONG_ADR .. EEA_N_ZUE + 2 zeroed.

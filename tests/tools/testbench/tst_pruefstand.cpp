@@ -31,6 +31,7 @@
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/layoutcheck.h"
 #include "tests/tools/testbench/testbenchrig.h"
+#include "shell/langtables.h"
 #include "tools/testbench/pruefstand.h"
 #include "tools/testbench/testbenchcore.h"
 #include "tools/toolwindows.h"
@@ -594,16 +595,23 @@ class TstPruefstand : public QObject {
   void offline_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("language");
     const QString offline = u"Service kann wegen Offline-Mode nicht ausgeführt werden!"_s;
-    QTest::newRow("read") << "btnPruefRead" << QStringList{NoVtk370, offline};
-    QTest::newRow("clear") << "btnClearstatistic" << QStringList{offline};
-    QTest::newRow("reset, the Kess bits too") << "Btnreset" << QStringList{offline};
+    QTest::newRow("read") << "btnPruefRead" << QStringList{NoVtk370, offline} << int(LangGerman);
+    QTest::newRow("clear") << "btnClearstatistic" << QStringList{offline} << int(LangGerman);
+    QTest::newRow("reset, the Kess bits too") << "Btnreset" << QStringList{offline} << int(LangGerman);
+    // The offline text is the program's, in the user's language.
+    QTest::newRow("clear, English") << "btnClearstatistic" << QStringList{u"Service cannot be run in offline mode!"_s}
+                                    << int(LangEnglish);
   }
   // No protocol: the offline text, nothing else, the buttons as they were.
   void offline() {
     QFETCH(QString, button);
     QFETCH(QStringList, messages);
-    TLangTexts::Instance().SetLanguage(LangGerman);
+    QFETCH(int, language);
+    TLangTexts::Instance().SetLanguage(language);
+    const auto german = qScopeGuard([] { TLangTexts::Instance().SetLanguage(LangGerman); });
+    LoadLangTables();  // the program's tables, as the main window loads them
     DeviceWindowRig rig;
     RegisterToolWindows(rig.Registry);
     const auto profile = SimEepromProfile::Named(u"vtk460-fw13"_s, nullptr);

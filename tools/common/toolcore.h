@@ -22,9 +22,9 @@ class TDeviceTable;
 class TWindowContext;
 
 // Shown by a job asked for while no protocol exists: the text of the
-// program's language table under OfflineTextKey, this German one without it.
+// tools' table (toolcore.txt) under OfflineTextKey, this German one without it.
 inline constexpr const char* ToolOfflineText = "Service kann wegen Offline-Mode nicht ausgeführt werden!";
-inline constexpr const char* OfflineTextKey = "strcOfflineMode";
+inline constexpr const char* OfflineTextKey = "Tools.strcOfflineMode";
 
 class TToolCore {
  public:

@@ -31,7 +31,6 @@
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/layoutcheck.h"
 #include "tests/tools/testbench/testbenchrig.h"
-#include "shell/langtables.h"
 #include "tools/testbench/pruefstand.h"
 #include "tools/testbench/testbenchcore.h"
 #include "tools/toolwindows.h"
@@ -600,7 +599,7 @@ class TstPruefstand : public QObject {
     QTest::newRow("read") << "btnPruefRead" << QStringList{NoVtk370, offline} << int(LangGerman);
     QTest::newRow("clear") << "btnClearstatistic" << QStringList{offline} << int(LangGerman);
     QTest::newRow("reset, the Kess bits too") << "Btnreset" << QStringList{offline} << int(LangGerman);
-    // The offline text is the program's, in the user's language.
+    // The offline text is the tools' shared one, in the user's language.
     QTest::newRow("clear, English") << "btnClearstatistic" << QStringList{u"Service cannot be run in offline mode!"_s}
                                     << int(LangEnglish);
   }
@@ -611,7 +610,6 @@ class TstPruefstand : public QObject {
     QFETCH(int, language);
     TLangTexts::Instance().SetLanguage(language);
     const auto german = qScopeGuard([] { TLangTexts::Instance().SetLanguage(LangGerman); });
-    LoadLangTables();  // the program's tables, as the main window loads them
     DeviceWindowRig rig;
     RegisterToolWindows(rig.Registry);
     const auto profile = SimEepromProfile::Named(u"vtk460-fw13"_s, nullptr);

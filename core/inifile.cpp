@@ -140,8 +140,18 @@ bool TIniFile::Reload() {
   std::optional<TWaitCursor> busy;
   if (bytes.size() >= BusyFileBytes) busy.emplace();
 
-  const QString text = DecodeFileText(bytes, &m_utf8, &m_bom);
-  if (text.isEmpty()) return true;
+  setText(DecodeFileText(bytes, &m_utf8, &m_bom));
+  return true;
+}
+
+TIniFile TIniFile::FromText(const QString& text) {
+  TIniFile ini{QString()};
+  ini.setText(text);
+  return ini;
+}
+
+void TIniFile::setText(const QString& text) {
+  if (text.isEmpty()) return;
   QStringList lines = text.split(u'\n');
   m_finalNewline = lines.last().isEmpty();
   if (m_finalNewline) lines.removeLast();
@@ -150,7 +160,7 @@ bool TIniFile::Reload() {
     if (line.endsWith(u'\r')) line.chop(1);
     m_lines.append(ParseLine(line));
   }
-  return true;
+  Invalidate();
 }
 
 TIniFile::Line TIniFile::ParseLine(const QString& text) {

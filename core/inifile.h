@@ -30,6 +30,9 @@ class TIniFile {
   // whose name differs only in letter case does ("tyn.ini" for "Tyn.Ini"),
   // that one is used: the old program ran on a case-insensitive file system.
   explicit TIniFile(const QString& fileName);
+  // The lines of an ini text held in memory (a member read from an archive),
+  // for reading: no file stands behind it, so Save refuses.
+  static TIniFile FromText(const QString& text);
 
   QString FileName() const;
   // The file existed when it was loaded (or has been saved since).
@@ -99,6 +102,7 @@ class TIniFile {
   static QString RawValue(const Line& line);
   static QString ReadValue(const Line& line);
   void Clear();
+  void setText(const QString& text);
   void ResolveFileName();
   void Invalidate() { m_indexValid = false; }
   qsizetype FindSection(const QString& section) const;  // header line, or -1

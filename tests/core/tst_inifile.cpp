@@ -308,6 +308,13 @@ class TestIniFile : public QObject {
     QCOMPARE(ini.ReadInteger("S", "K", 77), integer);
     QCOMPARE(ini.ReadBool("S", "K", true), boolean);
     QCOMPARE(ini.ReadFloat("S", "K", -1.0), number);
+    // The same text held in memory (a member read from an archive) reads alike; no file stands behind it.
+    const TIniFile held = TIniFile::FromText(QString::fromLatin1("[S]\r\nK=" + raw + "\r\n"));
+    QCOMPARE(held.ReadString("S", "K", "default"), text);
+    QCOMPARE(held.ReadInteger("S", "K", 77), integer);
+    QCOMPARE(held.ReadBool("S", "K", true), boolean);
+    QCOMPARE(held.ReadFloat("S", "K", -1.0), number);
+    QVERIFY(!held.Exists());
   }
 
   void lookupsIgnoreLetterCase_data() {

@@ -151,6 +151,33 @@ class TstEditorReads : public QObject {
     QCOMPARE(rig.Editor->RowTexts(EpNFS).first(), u"1"_s);
   }
 
+  // An access answer while a page without a busy flag shows drops nothing:
+  // the jobs of the KLS-ID and master-reset pages and the system statistics
+  // all end with their answers.
+  void accessAnswerLeavesOtherJobs_data() {
+    QTest::addColumn<int>("page");
+    QTest::newRow("KLS-ID") << int(EpKLSID);
+    QTest::newRow("MasterReset/HW/etc") << int(EpMR);
+  }
+  void accessAnswerLeavesOtherJobs() {
+    QFETCH(int, page);
+    TEditorLabRig rig;
+    QVERIFY(rig.Start());
+    QVERIFY(rig.Editor->ReadSystem());
+    QVERIFY(rig.Editor->Read(EpKLSID));
+    QVERIFY(rig.Editor->Read(EpMR));
+    rig.Editor->AccessResult(page);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          return !rig.Editor->Busy(EpKLSID) && !rig.Editor->Busy(EpMR) &&
+                 rig.Editor->SysMemo().join(u'\n').contains(u"Watchdog"_s);
+        },
+        TEditorLabRig::JobWaitMs));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(rig.Editor->RowTexts(EpKLSID).first(), u"18"_s);
+    QCOMPARE(rig.Editor->RowTexts(EpMR).value(1), u"41"_s);
+  }
+
   // The process poll: out again and again while "Prozesswerte" shows, quiet
   // after a failure for the failure delay, back after an access answer's
   // shorter delay, withdrawn when another page shows or the editor closes.

@@ -118,6 +118,13 @@ class TstEepromDyn : public QObject {
     QCOMPARE(window->windowTitle(), syc);
     QCOMPARE(TTynIni(rig.Rig.Dir()).Settings.M51, syc);
 
+    // System menu and minimise box only; the frame may be resized; the chart's legend right of the lines.
+    const QMdiSubWindow* frame = ToolFrames(*rig.Form, FormName).first();
+    QVERIFY(frame->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(frame->minimumSize() != frame->maximumSize());
+    QCOMPARE(window->ChartLogger->chart()->legend()->alignment(), Qt::Alignment(Qt::AlignRight));
+
     // Pages from the file, opening on "Funktionen".
     QVERIFY(window->PgCtrlDyn->isEnabled());
     QCOMPARE(window->PgCtrlDyn->count(), 10);
@@ -297,6 +304,103 @@ class TstEepromDyn : public QObject {
     QCOMPARE(window->findChild<QLineEdit*>(u"EGrpSysStatResult/10"_s)->text(), u"6"_s);
     QVERIFY(prompts.AllAnswered());
     form->close();
+  }
+
+  // What the user typed stays until a read of its page replaces it: KLS-ID
+  // rows typed, the system statistics of the same page read, then
+  // "&Eintragen" sends the typed bytes; typed dump addresses survive the ion
+  // job's end, a typed ion row survives the dump's lines.
+  void keepsWhatWasTyped() {
+    TEepromJobEngine::ReadDelayMs = 0;
+    TLabWindow lab;
+    auto& [rig, prompts, profile, form, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
+    QVERIFY(window);
+    TEditorCore& core = *window->Core();
+    const auto text = [window](const QString& name) { return window->findChild<QLineEdit*>(name)->text(); };
+    window->PgCtrlDyn->setCurrentIndex(EpKLSID);
+    Click(window, u"BtnReadKLSID"_s);
+    QVERIFY(WaitUntil([&] { return !core.Busy(EpKLSID) && text(u"EGRpKLSID/0"_s) == u"18"_s; }, 20000));
+    Type(window, u"EGRpKLSID/0"_s, u"7"_s);
+    Type(window, u"EGRpKLSID/1"_s, u"9"_s);
+    Click(window, u"BtnReadSysStat"_s);
+    QVERIFY(WaitUntil([&] { return window->MemoSys->toPlainText().contains(u"Watchdog"_s); }, 20000));
+    QCOMPARE(text(u"EGRpKLSID/0"_s), u"7"_s);
+    QCOMPARE(text(u"EGRpKLSID/1"_s), u"9"_s);
+    Click(window, u"BtnWriteKLSID"_s);
+    const int id = profile->Table.PlaceOf(u"INT_EEA_ID_NR_KLS"_s)->Address;
+    QVERIFY(WaitUntil([&] { return !core.Busy(EpKLSID) && rig.Sim->Radi2Memory().Read('R', id + 1) == 9; }, 20000));
+    QCOMPARE(rig.Sim->Radi2Memory().Read('R', id), 7);
+
+    window->PgCtrlDyn->setCurrentIndex(EpIon);
+    Type(window, u"EGrpIonKalib/3"_s, u"77"_s);
+    window->PgCtrlDyn->setCurrentIndex(EpMemory);
+    Type(window, u"EGrpMemAdrs/0"_s, u"0"_s);
+    Type(window, u"EGrpMemAdrs/1"_s, u"3"_s);
+    Click(window, u"BtnReadMem"_s);
+    QVERIFY(WaitUntil([&] { return !window->Memory()->DumpBusy(); }, 30000));
+    QCOMPARE(window->MemoMemory->toPlainText().split(u'\n').size(), 4);
+    QCOMPARE(text(u"EGrpIonKalib/3"_s), u"77"_s);
+    Type(window, u"EGrpMemAdrs/1"_s, u"5"_s);
+    window->PgCtrlDyn->setCurrentIndex(EpIon);
+    Click(window, u"BtnReadKalib"_s);
+    QVERIFY(WaitUntil([&] { return !window->Memory()->IonBusy() && text(u"EGrpIonKalib/1"_s) != u" "_s; }, 30000));
+    QCOMPARE(text(u"EGrpMemAdrs/0"_s), u"0"_s);
+    QCOMPARE(text(u"EGrpMemAdrs/1"_s), u"5"_s);
+    QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u'\n')));
+    form->close();
+  }
+
+  // A linker map whose device holds both the FS1A and the CONST block: the
+  // FS rows stand in the CONST block (the later one wins), and the full
+  // editor's read and write work on that block, not on FS1A.
+  void fsRowsOwnBlock() {
+    TEepromJobEngine::ReadDelayMs = 0;
+    TMainFormRig rig;
+    ScriptedPrompts prompts;
+    rig.SimIdleResetMs = TEditorLabRig::HandshakeQuietMs;
+    QVERIFY(rig.StartSim(SimDeviceKind::Radi2, false, u"editor-quvell-const"_s));
+    QString error;
+    const auto profile = SimEepromProfile::Named(u"editor-quvell-const"_s, &error);
+    QVERIFY2(profile, qPrintable(error));
+    const QString map = WriteEepromSymbolFile(rig.Dir(), *profile);
+    QVERIFY(map.endsWith(u".MAP"_s));
+    rig.WriteIni("Protocol=SCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", QByteArray(), 1);
+    TMainForm& form = rig.Start();
+    rig.TicksToStatus();
+    QVERIFY(WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, 20000));
+    prompts.ExpectOpenFile(map).ExpectMessage(u"Datentyp fehlerhaft"_s);
+    form.Item(u"mnuTool_"_s + FormName)->trigger();
+    const QList<QMdiSubWindow*> frames = ToolFrames(form, FormName);
+    QCOMPARE(frames.size(), 1);
+    auto* window = qobject_cast<TfrmEEpromDyn*>(frames.first()->widget());
+    QVERIFY(window && window->Core());
+    QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u'\n')));
+    TEditorCore& core = *window->Core();
+    const auto ee = [&](const char* name) { return profile->Table.PlaceOf(QString::fromLatin1(name))->Address; };
+    const int anf = ee("EEA_CONST_ANF"), crc = ee("EEA_CONST_CRC");
+    const QByteArray fs1a = rig.Sim->Radi2Memory().Bytes(SimRadi2Memory::Eeprom, ee("EEA_FS1A_HW_ANF"),
+                                                          ee("EEA_FS1A_HW_CRC") - ee("EEA_FS1A_HW_ANF") + 1);
+    rig.Sim->ClearRadi2Items();
+    window->PgCtrlDyn->setCurrentIndex(EpFS);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, 20000));
+    QStringList read;
+    for (int a = anf; a <= crc; ++a) read << u"R%1"_s.arg(a);
+    QCOMPARE(Radi2Wire(*rig.Sim), read);
+    QCOMPARE(window->findChild<QLineEdit*>(u"EGrpFS/1"_s)->text(), u"40"_s);
+    Type(window, u"EGrpFS/1"_s, u"12"_s);
+    rig.Sim->ClearRadi2Items();
+    prompts.ExpectMessage(u"Neustart ausführen!"_s);
+    Click(window, u"BtnFSWrite"_s);
+    QVERIFY(WaitUntil([&] { return !core.FSBusy(); }, 20000));
+    QVERIFY2(prompts.AllAnswered(), qPrintable(prompts.Shown().join(u'\n')));
+    for (const QString& item : Radi2Wire(*rig.Sim)) {
+      const int a = item.mid(1).section(u'=', 0, 0).toInt();
+      QVERIFY2(a >= anf && a <= crc, qPrintable(item));
+    }
+    QCOMPARE(rig.Sim->Radi2Memory().Read('R', anf + 1), 12);
+    QCOMPARE(rig.Sim->Radi2Memory().Bytes(SimRadi2Memory::Eeprom, ee("EEA_FS1A_HW_ANF"), int(fs1a.size())), fs1a);
+    form.close();
   }
 
   // The functions of the window opened after a scan: the send string's

@@ -7,6 +7,9 @@
 // second press brings the same window forward; a file that does not load
 // closes the window.
 #include <QAbstractButton>
+#include <QChart>
+#include <QLegend>
+#include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QFile>
 #include <QLabel>
@@ -32,6 +35,7 @@
 #include "tests/tools/toolwindowrig.h"
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
+#include "shell/linechart.h"
 #include "tools/editor/eepromdyn.h"
 #include "tools/toolwindows.h"
 
@@ -134,6 +138,16 @@ class TstQuVell : public QObject {
     for (const char* gone : {"btnReset", "RGrpAdr", "ChkBxAutoType", "BtnPause", "BtnCalcCrc", "ChkBxInvCRC",
                              "BtnStartStopOvrex", "Label1"})
       QVERIFY2(!window->findChild<QWidget*>(QString::fromLatin1(gone)), gone);
+    // A fixed frame with system menu and minimise box; the logger chart at the top of its page at its
+    // own height, its legend below it.
+    const QMdiSubWindow* frame = q.Frames().first();
+    QVERIFY(frame->windowFlags().testFlag(Qt::WindowSystemMenuHint));
+    QVERIFY(frame->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QCOMPARE(frame->minimumSize(), frame->maximumSize());
+    QVERIFY(window->ChartLogger->minimumHeight() > 0);
+    QCOMPARE(window->ChartLogger->minimumHeight(), window->ChartLogger->maximumHeight());
+    QCOMPARE(window->ChartLogger->chart()->legend()->alignment(), Qt::Alignment(Qt::AlignBottom));
     auto* varList = window->findChild<QLabel*>(u"LblVarList"_s);
     QVERIFY(varList && varList->text() == u"P-Variablenliste:"_s);
     QCOMPARE(Text(window, u"EdtPrecision"_s), u"4,0"_s);

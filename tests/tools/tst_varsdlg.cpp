@@ -166,6 +166,16 @@ class TstVarsDlg : public QObject {
     QTest::mouseClick(bits->viewport(), Qt::LeftButton, {}, bits->visualItemRect(rows[0]).center());
     QCOMPARE(w->Controls(VpBits).NameEdit->text(), u"optFlStBy"_s);
     QCOMPARE(w->lblAdrBit->text(), u"33.1"_s);
+    // The arrow keys choose as a click does: the next symbol's name and bit address.
+    const int clicked = bits->row(rows[0]);
+    QVERIFY(clicked + 1 < bits->count());
+    QTest::keyClick(bits, Qt::Key_Down);
+    QCOMPARE(bits->currentRow(), clicked + 1);
+    QCOMPARE(w->Controls(VpBits).NameEdit->text(), bits->item(clicked + 1)->text().section(u'/', 0, 0));
+    QVERIFY(w->lblAdrBit->text() != u"33.1"_s);
+    QTest::keyClick(bits, Qt::Key_Up);
+    QCOMPARE(w->Controls(VpBits).NameEdit->text(), u"optFlStBy"_s);
+    QCOMPARE(w->lblAdrBit->text(), u"33.1"_s);
     QTest::keyClick(bits, Qt::Key_Return);
     QVERIFY(lab.Prompts.AllAnswered());
   }

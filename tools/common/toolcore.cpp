@@ -2,6 +2,7 @@
 
 #include "bus/busprot.h"
 #include "core/busdevice.h"
+#include "core/langtexts.h"
 #include "core/prompt.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
@@ -38,7 +39,11 @@ int TToolCore::AddBlock(const QString& name) {
 }
 
 bool TToolCore::RefuseOffline() {
+  return RefuseOffline(LangText(QString::fromLatin1(OfflineTextKey), QString::fromUtf8(ToolOfflineText)));
+}
+
+bool TToolCore::RefuseOffline(const QString& text) {
   if (ActiveProtocol) return false;
-  ShowMessage(QString::fromUtf8(ToolOfflineText));
+  ShowMessage(text);
   return true;
 }

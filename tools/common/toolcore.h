@@ -21,8 +21,10 @@ class TBusDevice;
 class TDeviceTable;
 class TWindowContext;
 
-// Shown by a job asked for while no protocol exists.
+// Shown by a job asked for while no protocol exists: the text of the
+// tools' table (toolcore.txt) under OfflineTextKey, this German one without it.
 inline constexpr const char* ToolOfflineText = "Service kann wegen Offline-Mode nicht ausgeführt werden!";
+inline constexpr const char* OfflineTextKey = "Tools.strcOfflineMode";
 
 class TToolCore {
  public:
@@ -45,8 +47,11 @@ class TToolCore {
   // A block of the tool: its bounds are set by the tool before each job.
   int AddBlock(const QString& name);
 
-  // True when no protocol exists: the offline text shown, nothing to send.
+  // True when no protocol exists: the offline text shown (in the user's
+  // language), nothing to send.
   static bool RefuseOffline();
+  // The same with a window's own text (a window whose texts are fixed).
+  static bool RefuseOffline(const QString& text);
 
   TEepromSymbols Symbols;
   TEepromImagePair Images;

@@ -172,6 +172,11 @@ const QList<TBuiltRow>& TEditorCore::rows(int pageIndex) const {
   return built ? built->Rows : none;
 }
 
+bool TEditorCore::refuseOffline() const {
+  // The editor's texts are its own, German and fixed.
+  return TToolCore::RefuseOffline(QString::fromUtf8(m_variant.OfflineText));
+}
+
 bool TEditorCore::Busy(int pageIndex) const {
   const int slot = SlotOf(pageIndex);
   if (slot < 0) return false;
@@ -264,13 +269,17 @@ std::optional<TBlockBounds> TEditorCore::bounds(int pageIndex) const {
   const TReadPage* p = readPage(pageIndex);
   const TBuiltPage* built = m_frame.BuiltPage(pageIndex);
   const bool redund = p && p->Redund && (!built || built->RedundEnabled);
-  if (m_variant.Blocks == TEditorBlocks::OfRows && (pageIndex == EpFS || pageIndex == EpNFS)) {
-    // The block the rows were built from, never another one's bounds.
-    if (!built || !built->Valid || built->BlockFirst < 0 || built->BlockCrc < built->BlockFirst) return std::nullopt;
-    TBlockBounds b;
-    b.First = b.PrimaryFirst = built->BlockFirst;
-    b.Crc = built->BlockCrc;
-    return b;
+  if (pageIndex == EpFS || pageIndex == EpNFS) {
+    // A builder that chose among several blocks (the linker-map family)
+    // recorded the one its rows stand in: the jobs read and write that one,
+    // never another block the bounds table would prefer.
+    if (built && built->Valid && built->BlockFirst >= 0 && built->BlockCrc >= built->BlockFirst) {
+      TBlockBounds b;
+      b.First = b.PrimaryFirst = built->BlockFirst;
+      b.Crc = built->BlockCrc;
+      return b;
+    }
+    if (m_variant.Blocks == TEditorBlocks::OfRows) return std::nullopt;
   }
   switch (pageIndex) {
     case EpFS: return EditorBlockBounds(m_tool.Symbols, TBoundsPage::FS, redund);
@@ -307,7 +316,7 @@ bool TEditorCore::Read(int pageIndex) {
   const TReadPage* p = readPage(pageIndex);
   if (!p || !p->Valid) return false;
   // The KLS-ID page does nothing offline, without a word.
-  if (pageIndex == EpKLSID ? !ActiveProtocol : TToolCore::RefuseOffline()) return false;
+  if (pageIndex == EpKLSID ? !ActiveProtocol : refuseOffline()) return false;
   return pageIndex == EpStat ? readStatistics() : readBlock(pageIndex);
 }
 
@@ -327,7 +336,7 @@ TWriteStart TEditorCore::Write(int pageIndex) {
   TReadPage* p = readPage(pageIndex);
   if (m_closed || m_frame.Inert() || !p || pageIndex == EpStat || !p->Valid) return TWriteStart::Refused;
   if (Busy(pageIndex)) return TWriteStart::Busy;
-  if (pageIndex == EpKLSID ? !ActiveProtocol : TToolCore::RefuseOffline()) return TWriteStart::Offline;
+  if (pageIndex == EpKLSID ? !ActiveProtocol : refuseOffline()) return TWriteStart::Offline;
   // What goes into the image, taken now: a re-read first leaves the rows alone.
   struct TPut {
     int Address;
@@ -577,6 +586,11 @@ bool TEditorCore::LoadFile(int pageIndex) {
     SetByteText(pageIndex, *values.ByteText);
   else
     emit PageChanged(pageIndex);
+  // Parameters this firmware does not have: the user learns which values the page did not take.
+  if (!values.Skipped.isEmpty())
+    ShowMessage(QStringLiteral("%1: %2 %3")
+                    .arg(QFileInfo(fileName).fileName(), QString::fromUtf8(SkippedLabelsText),
+                         values.Skipped.join(QStringLiteral(", "))));
   return true;
 }
 
@@ -586,7 +600,7 @@ bool TEditorCore::ResetCounters() { return resetStatistics(true); }
 bool TEditorCore::resetStatistics(bool counters) {
   if (m_closed || m_frame.Inert() || StatBusy()) return false;
   const TBuiltPage* built = m_frame.BuiltPage(EpStat);
-  if (!built || TToolCore::RefuseOffline()) return false;
+  if (!built || refuseOffline()) return false;
   QString missing;
   const std::optional<TStatRange> range = StatisticsResetRange(
       [this](const QString& name) { return m_tool.Symbols.EepromAddress(name); }, counters, m_fcodeNot, *built,
@@ -707,8 +721,9 @@ void TEditorCore::AccessResult(int activePage) {
   if (activePage == EpPVars || activePage == EpLogger) {
     m_poller->Hide();
     m_poller->Show(Delay(AccessRetryMs, m_variant.AccessRetryMs));
-  } else if (Busy(activePage)) {
-    m_tool.Engine.Abort(activePage);  // the FS, NFS and statistics buffers are engine pages 0..2
+  } else if ((activePage == EpFS || activePage == EpNFS || activePage == EpStat) && Busy(activePage)) {
+    // Only a pending job of the block pages with a busy flag is dropped, by its own buffer.
+    m_tool.Engine.Abort(EnginePageOf(activePage));
   }
 }
 

@@ -98,7 +98,10 @@ class TEditorCore : public QObject {
   // The page's developer file (FS *.EBP, NFS *.EKP, MR *.EMR): saved after
   // the save dialog under the window's caption, or loaded after the open
   // dialog into the rows and the bit group only. A refused file says
-  // "<file>:<line>: Wrong format of file" and changes nothing.
+  // "<file>:<line>: Wrong format of file" and changes nothing; lines of
+  // parameters no row carries are skipped and named in one notice
+  // ("<file>: " SkippedLabelsText " <labels>").
+  static constexpr const char* SkippedLabelsText = "Ohne passende Zeile der Seite, nicht geladen:";
   bool SaveFile(int pageIndex, const QString& caption);
   bool LoadFile(int pageIndex);
 
@@ -185,6 +188,8 @@ class TEditorCore : public QObject {
     bool Copy = false;  // the last job's block is the redundant copy
   };
   TReadPage* readPage(int pageIndex);
+  // Offline: the variant's text shown, true.
+  bool refuseOffline() const;
   const TReadPage* readPage(int pageIndex) const;
   bool readBlock(int pageIndex);
   bool readStatistics();

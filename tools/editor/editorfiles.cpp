@@ -1,5 +1,6 @@
 #include "tools/editor/editorfiles.h"
 
+#include <QHash>
 #include <QLocale>
 
 namespace {
@@ -51,19 +52,36 @@ TDevFileValues ParseDevFile(TDevFileKind kind, const QStringList& lines, const Q
     out.ByteText = line.mid(eq + 1).trimmed();
     ++i;
   }
+  // Rows may share a label (builder rows without a name, or with only their
+  // "UI " or "2B " prefix): the n-th row of a label takes the n-th line of it.
+  QHash<QString, int> taken;
   for (; i < lines.size(); ++i) {
     const QString& line = lines[i];
     if (line.trimmed().isEmpty()) continue;
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    const qsizetype row = eq < 0 ? -1 : labels.indexOf(line.left(eq));
-    if (row < 0 || !IsNumber(line.mid(eq + 1))) {
+    if (eq < 0 || !IsNumber(line.mid(eq + 1))) {
       out.ErrorLine = i + 1;
       out.ByteText.reset();
       out.Rows = QList<std::optional<QString>>(labels.size());
+      out.Skipped.clear();
       return out;
     }
-    // The first line of a label holds.
-    if (!out.Rows[row]) out.Rows[row] = line.mid(eq + 1).trimmed();
+    const QString label = line.left(eq);
+    int& nth = taken[label];
+    qsizetype row = -1;
+    for (int seen = 0, r = 0; r < labels.size(); ++r)
+      if (labels[r] == label && seen++ == nth) {
+        row = r;
+        break;
+      }
+    ++nth;
+    // A label no row carries (a parameter another firmware revision has) is
+    // left out and named; the rows the file lacks keep their values.
+    if (row < 0) {
+      if (!labels.contains(label) && !out.Skipped.contains(label)) out.Skipped << label;
+      continue;
+    }
+    out.Rows[row] = line.mid(eq + 1).trimmed();
   }
   return out;
 }

@@ -7,11 +7,13 @@
 // with spaces to 10 characters.
 //
 // Loading parses the whole file before anything is set. The first two lines
-// are skipped; a later non-empty line without "=", with a label no row
-// carries, or whose value (without its padding) is no number refuses the
-// whole file at that line. Each row takes the first line carrying its exact
-// label; a row without a line keeps its value (older files load), a file that
-// ends early loads what it has.
+// are skipped; a later non-empty line without "=", or whose value (without
+// its padding) is no number refuses the whole file at that line. The n-th row
+// carrying a label takes the n-th line of that exact label (rows may share
+// one); lines beyond the rows of their label are ignored. A line whose label
+// no row carries (a file of another firmware revision) is skipped and its
+// label reported; a row without a line keeps its value, a file that ends
+// early loads what it has.
 
 #include <QDateTime>
 #include <QList>
@@ -41,5 +43,6 @@ struct TDevFileValues {
   std::optional<QString> ByteText;     // the byte row's value, when the file has it
   QList<std::optional<QString>> Rows;  // by row: the value, or none (the row keeps its own)
   int ErrorLine = 0;                   // 1-based line that refused the file; 0: loaded
+  QStringList Skipped;                 // the labels no row carries, in file order, each once
 };
 TDevFileValues ParseDevFile(TDevFileKind kind, const QStringList& lines, const QStringList& labels);

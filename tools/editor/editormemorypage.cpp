@@ -50,7 +50,7 @@ void TEditorMemory::Close() {
 }
 
 bool TEditorMemory::start(int page, const QList<TComposedItem>& items) {
-  if (m_closed || TToolCore::RefuseOffline()) return false;
+  if (m_closed || TToolCore::RefuseOffline(QString::fromUtf8(m_core.Variant().OfflineText))) return false;
   if (m_tool.Engine.Busy(page)) m_tool.Engine.Abort(page);  // a second click replaces the items
   return m_tool.Engine.Items(page, items);
 }

@@ -43,6 +43,8 @@ const TEditorVariant& EepromEditorVariant() {
       .LeftOut = {},
       .Renamed = {},
       .Precision = "6,0",
+      .FixedFrame = false,
+      .ChartHeight = 0,
   };
   return row;
 }
@@ -72,6 +74,8 @@ const TEditorVariant& QuVellEditorVariant() {
       .LeftOut = QuVellLeftOut,
       .Renamed = QuVellRenamed,
       .Precision = "4,0",
+      .FixedFrame = true,
+      .ChartHeight = 320,
   };
   return row;
 }

@@ -19,7 +19,8 @@ enum class TEditorBuilders {
 
 // The block an FS or NFS job works on.
 enum class TEditorBlocks {
-  BoundsTable,  // the bounds table, "Redund" choosing the copy
+  BoundsTable,  // the block the rows were built from when their builder recorded it, else the
+                // bounds table with "Redund" choosing the copy
   OfRows,       // the block the page's rows were built from; no copy
 };
 
@@ -56,6 +57,12 @@ struct TEditorVariant {
   std::span<const std::pair<const char*, const char*>> Renamed;
   // The P-variables' precision edit's first text.
   const char* Precision;
+  // The window's frame: not resizable (else resizable); both with system menu and minimise box only.
+  bool FixedFrame;
+  // The logger chart: 0 fills the "Logger" page (legend right of the lines
+  // unless "Legende unten" asks otherwise); above 0 it stands at the top of
+  // the page at that height, its legend below it.
+  int ChartHeight;
 };
 
 // The EEPROM editor's row.

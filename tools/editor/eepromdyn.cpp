@@ -5,10 +5,12 @@
 #include <QDateTimeAxis>
 #include <QLegend>
 #include <algorithm>
+#include <functional>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QComboBox>
 #include <QPushButton>
 #include <QEvent>
@@ -220,12 +222,39 @@ void TfrmEEpromDyn::buildChart() {
   ChartLogger->setObjectName(u"ChartLogger"_s);
   ChartLogger->SetRightVisible(false);
   ChartLogger->SetModel(&m_functions->Lines());
-  if (auto* box = qobject_cast<QBoxLayout*>(Sheets[EpLogger]->layout())) box->insertWidget(0, ChartLogger, 1);
+  if (auto* box = qobject_cast<QBoxLayout*>(Sheets[EpLogger]->layout())) {
+    if (m_variant.ChartHeight > 0) {
+      // At the top of the page at its own height; what the page has beside it stays below.
+      ChartLogger->setFixedHeight(m_variant.ChartHeight);
+      box->insertWidget(0, ChartLogger, 0);
+      box->insertStretch(1, 1);
+    } else {
+      box->insertWidget(0, ChartLogger, 1);
+    }
+  }
   connect(m_functions.get(), &TEditorFunctions::LinesRebuilt, ChartLogger, &TLineChart::Rebuild);
   connect(m_functions.get(), &TEditorFunctions::Ticked, ChartLogger, [this] {
     ChartLogger->SetLeftRange(m_functions->LeftMin, m_functions->LeftMax);
     ChartLogger->SetRange(m_functions->AxisMin, m_functions->AxisMax);
   });
+}
+
+void TfrmEEpromDyn::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  frame();
+}
+
+// The frame in the main window, once it is there (shown or not): system menu and minimise box only; the quVell
+// window's frame is not resizable either.
+void TfrmEEpromDyn::frame() {
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (m_framed || !sub || !sub->mdiArea()) return;
+  m_framed = true;
+  const bool shown = sub->isVisible();
+  sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowMinimizeButtonHint);
+  if (shown && !sub->isVisible()) sub->show();
+  if (m_variant.FixedFrame) sub->setFixedSize(sub->size().expandedTo(sub->sizeHint()));
 }
 
 void TfrmEEpromDyn::closeEvent(QCloseEvent* e) {
@@ -541,6 +570,13 @@ void TfrmEEpromDyn::wireButtons() {
   on("BtnResetSysStat", [this] { m_core->ResetSystem(); });
   for (const char* name : ByteRows)
     if (auto* edit = qobject_cast<QLineEdit*>(fixed(QString::fromLatin1(name)))) edit->setReadOnly(true);
+  // The KLS-ID rows' typed text goes into the core as it is typed, as the block rows' does: a later
+  // answer of the same page (the system statistics) shows the core's texts again.
+  for (int i = 0; i < 3; ++i)
+    if (auto* edit = qobject_cast<QLineEdit*>(fixed(u"EGRpKLSID/%1"_s.arg(i))))
+      connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& text) {
+        if (m_core) m_core->SetRowText(EpKLSID, i, text);
+      });
   const TBuiltPage* fs = m_frame->BuiltPage(EpFS);
   const TBuiltPage* stat = m_frame->BuiltPage(EpStat);
   const TBuiltPage* mr = m_frame->BuiltPage(EpMR);
@@ -616,6 +652,7 @@ void TfrmEEpromDyn::FormActivate() { SelectActiveWindowDevice(); }
 
 bool TfrmEEpromDyn::event(QEvent* e) {
   if (e->type() == QEvent::WindowActivate) FormActivate();
+  if (e->type() == QEvent::ParentChange || e->type() == QEvent::Polish) frame();
   // WMAccessResult: what waits on the page shown goes on (the poll) or is dropped (a read).
   if (TWinMessage* m = AsWinMessage(e); m && m->Msg == WM_ACCESS_RESULT && m_variant.AccessResults) {
     if (m_core) m_core->AccessResult(PgCtrlDyn->currentIndex());
@@ -743,8 +780,8 @@ void TfrmEEpromDyn::wireFunctions() {
       if (m_functions && item) m_functions->DeleteSelVar(sel->row(item));
     });
   connect(&fn, &TEditorFunctions::Changed, this, [this] { showFunctions(); });
-  // Without a chart legend choice made the legend stands right of the lines.
-  ChartLogger->chart()->legend()->setAlignment(Qt::AlignRight);
+  // Without a chart legend choice made the legend stands right of the lines (below a chart at the top).
+  ChartLogger->chart()->legend()->setAlignment(m_variant.ChartHeight > 0 ? Qt::AlignBottom : Qt::AlignRight);
   showFunctions();
 }
 
@@ -816,7 +853,8 @@ void TfrmEEpromDyn::showFunctions() {
 void TfrmEEpromDyn::showChart() {
   if (!m_functions || !ChartLogger || m_closing) return;
   const TEditorFunctions& fn = *m_functions;
-  ChartLogger->chart()->legend()->setAlignment(fn.LegendBottom ? Qt::AlignBottom : Qt::AlignRight);
+  ChartLogger->chart()->legend()->setAlignment(fn.LegendBottom || m_variant.ChartHeight > 0 ? Qt::AlignBottom
+                                                                                             : Qt::AlignRight);
   if (fn.StreamFormat) ChartLogger->BottomAxis()->setFormat(u"hh:mm:ss.zzz"_s);
   ChartLogger->SetLeftRange(fn.LeftMin, fn.LeftMax);
   ChartLogger->SetRange(fn.AxisMin, fn.AxisMax);
@@ -873,6 +911,18 @@ void TfrmEEpromDyn::wireMemory() {
     for (int i = 0; i < m.IonRows.size(); ++i) m.IonRows[i] = text(u"EGrpIonKalib/%1"_s.arg(i));
     m.WriteIon();
   });
+  // Typed addresses and ion rows go into the page's state as they are typed: every dump line and job
+  // end shows that state again.
+  const auto typed = [this](const QString& name, const std::function<void(TEditorMemory&, const QString&)>& into) {
+    if (auto* edit = qobject_cast<QLineEdit*>(fixed(name)))
+      connect(edit, &QLineEdit::textEdited, this, [this, into](const QString& text) {
+        if (m_memory) into(*m_memory, text);
+      });
+  };
+  typed(u"EGrpMemAdrs/0"_s, [](TEditorMemory& m, const QString& t) { m.Start = t; });
+  typed(u"EGrpMemAdrs/1"_s, [](TEditorMemory& m, const QString& t) { m.End = t; });
+  for (int i = 0; i < mem.IonRows.size(); ++i)
+    typed(u"EGrpIonKalib/%1"_s.arg(i), [i](TEditorMemory& m, const QString& t) { m.IonRows[i] = t; });
   connect(&mem, &TEditorMemory::Changed, this, [this] { showMemory(); });
   showMemory();
 }

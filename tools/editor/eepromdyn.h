@@ -48,6 +48,8 @@ class TfrmEEpromDyn : public QWidget {
   ~TfrmEEpromDyn() override;
   // FormClose: every buffer withdrawn; nothing is sent afterwards.
   void closeEvent(QCloseEvent* e) override;
+  // The frame in the main window: system menu and minimise box (the variant's fixed frame).
+  void showEvent(QShowEvent* e) override;
 
   TEditorFrame& Frame() { return *m_frame; }
   // The jobs; null while inert.
@@ -118,6 +120,7 @@ class TfrmEEpromDyn : public QWidget {
   // The chart's axes, time format and legend as the functions hold them.
   void showChart();
   QWidget* fixed(const QString& name) const { return m_binder.Widget(name); }
+  void frame();
   // Closes the window (its frame in the main window) once the event loop runs again.
   void closeLater();
 
@@ -140,6 +143,7 @@ class TfrmEEpromDyn : public QWidget {
   QStringList m_shownSelVars;
   QStringList m_builtRows, m_builtBoxes;
   bool m_closing = false;
+  bool m_framed = false;
 };
 
 // The quVell platform editor ("frmQuVell"): the editor's frame over the quVell row.

@@ -260,7 +260,8 @@ void TEpxCore::Cancel() {
   m_busy = false;
   m_writeEnabled = true;
   m_progress = 0;
-  setLines(m_hasBackup ? m_backup : QStringList());
+  // A KPX transfer adds no lines: the loaded KPX text stays as it is, not an older backup.
+  if (!m_kpx) setLines(m_hasBackup ? m_backup : QStringList());
   emit Changed();
 }
 
@@ -357,7 +358,11 @@ void TEpxCore::onFailed(int failedItem) {
       Prompt().MessageBox(PromptIcon::Question, QString(), TransferError(), PbRetry | PbCancel);
   if (m_closed) return;
   if (retry != PbRetry || to < from) {
+    // A write given up: the edited image it was sent from comes back, as "&Abbrechen" brings it.
+    if (m_stage == TStage::Write && m_hasBackup) setLines(m_backup);
     m_stage = TStage::Idle;
+    m_progress = 0;
+    emit Changed();
     emit TransferEnded(false);
     return;
   }

@@ -260,7 +260,16 @@ TKpxBuild BuildKpx(const QStringList& image, const QString& start, const QString
   }
   b.Lines << image.value(0) << u"StartAdr="_s + Pad3(start) << u"EndAdr="_s + Pad3(end) << u"CRC="_s + crc;
   b.Lines << image.mid(1);
-  b.Lines << u" xx   "_s + Pad3(QString::number(sum)) << texts.KpxHint;
+  b.Lines << u" xx   "_s + Pad3(QString::number(sum));
+  // The transfer's own checks: a text it would refuse (a header that is no
+  // number, data lines outside the address window) is not offered for saving.
+  const TKpxPlan plan = CheckKpx(b.Lines, texts);
+  if (!plan.Error.isEmpty()) {
+    b.Error = plan.Error;
+    b.Lines.clear();
+    return b;
+  }
+  b.Lines << texts.KpxHint;
   return b;
 }
 

@@ -100,7 +100,9 @@ struct TEpxWrites {
 TEpxWrites EpxWritePlan(const QStringList& lines, int first, int last, const TEpxTexts& texts);
 
 // A KPX text built from an image text (status line removed) and the three
-// answers as typed; the message when a data line holds no value.
+// answers as typed; the message when a data line holds no value, or when the
+// KPX transfer would refuse the text (CheckKpx: a header that is no number, a
+// window that does not hold every data line's address).
 struct TKpxBuild {
   QStringList Lines;
   QString Error;

@@ -61,6 +61,9 @@ TfrmSetParas::TfrmSetParas(const TWindowContext& context, QWidget* parent) : QWi
     m_core->Load(EdtIdentNr->text(), EdtParaSet->text());
   });
   connect(btnGo, &QPushButton::clicked, this, [this] { m_core->Go(); });
+  // A number edited after a Load is not what the Load read: Go waits for the next one.
+  for (QLineEdit* field : {EdtIdentNr, EdtParaSet})
+    connect(field, &QLineEdit::textEdited, this, [this] { m_core->FieldsEdited(); });
   connect(m_core.get(), &TSetParasCore::Changed, this, &TfrmSetParas::fromCore);
   connect(&TLangTexts::Instance(), &TLangTexts::LanguageChanged, this, [this] { updateStrings(); });
   updateStrings();
@@ -94,6 +97,7 @@ void TfrmSetParas::finish() {
   m_finished = true;
   m_closing = true;
   m_core->Close();
+  m_goCursor.reset();
   // The fields are kept for the next opening; a refused opening leaves TestBox.ini as it was.
   if (m_usable && !TSetParasCore::WriteTestBox(EdtIdentNr->text(), EdtParaSet->text()))
     ShowMessage(TSetParasCore::Text("Error", "Error occurred!"));
@@ -113,6 +117,11 @@ void TfrmSetParas::fromCore() {
   btnGo->setEnabled(c.GoEnabled() && m_usable);
   LEDOK->SetLit(c.Lamp() == TSetParasLamp::Ok);
   LEDError->SetLit(c.Lamp() == TSetParasLamp::Error);
+  // The hourglass while Go's queued writes and the read-back run.
+  if (c.Running() && !m_goCursor)
+    m_goCursor.emplace();
+  else if (!c.Running())
+    m_goCursor.reset();
   ProgBar->setMaximum(qMax(1, c.ProgressMax()));
   ProgBar->setValue(qMin(c.Progress(), ProgBar->maximum()));
 }

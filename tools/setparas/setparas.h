@@ -8,6 +8,9 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
+
+#include "core/waitcursor.h"
 
 class Led;
 class QCheckBox;
@@ -53,6 +56,7 @@ class TfrmSetParas : public QWidget {
   bool m_closing = false;
   bool m_usable = false;
   bool m_finished = false;
+  std::optional<TWaitCursor> m_goCursor;
   std::unique_ptr<TToolCore> m_tool;
   std::unique_ptr<TSetParasCore> m_core;
 };

@@ -11,7 +11,6 @@
 #include "core/inifile.h"
 #include "core/langtexts.h"
 #include "core/prompt.h"
-#include "core/regularfile.h"
 #include "core/textcodec.h"
 #include "core/workdir.h"
 #include "tools/common/toolcore.h"
@@ -111,11 +110,12 @@ bool TSetParasCore::resolveBlocks() {
 
 bool TSetParasCore::loadMember(const QString& zipPath, const QString& member, QString& text,
                                const QString& notFound) {
-  QString path;
+  // The decrypted member is read in memory only: nothing of the archive is left on disk.
+  QByteArray bytes;
   const TTypeArchive archive(zipPath);
-  const auto result = archive.ExtractMember(
-      member, TAccessKeys::Instance().Value(QString::fromLatin1(TAccessKeys::ArchivePasswordName)),
-      m_folder.path(), &path, [this](int percent) {
+  const auto result = archive.ReadMember(
+      member, TAccessKeys::Instance().Value(QString::fromLatin1(TAccessKeys::ArchivePasswordName)), bytes,
+      [this](int percent) {
         m_progressMax = 100;
         m_progress = percent;
         emit Changed();
@@ -129,16 +129,9 @@ bool TSetParasCore::loadMember(const QString& zipPath, const QString& member, QS
       return false;
     case TTypeArchive::TResult::NoArchive:
     case TTypeArchive::TResult::Unreadable:
+    case TTypeArchive::TResult::WriteFailed:
       ShowMessage(Text("ArchiveUnreadable", "Type archive cannot be read"));
       return false;
-    case TTypeArchive::TResult::WriteFailed:
-      ShowMessage(Text("ArchiveUnreadable", "Type archive cannot be read") + u"\r\n"_s + path);
-      return false;
-  }
-  QByteArray bytes;
-  if (!ReadRegularFile(path, bytes)) {
-    ShowMessage(Text("ArchiveUnreadable", "Type archive cannot be read"));
-    return false;
   }
   text = DecodeFileText(bytes);
   return true;
@@ -175,6 +168,12 @@ bool TSetParasCore::Load(const QString& identNr, const QString& paraSet) {
       return false;
     }
   if (TToolCore::RefuseOffline()) return false;
+  // The window's own folder for the archive's members: without it nothing is
+  // unpacked anywhere else (the working folder least of all).
+  if (!m_folder.isValid()) {
+    ShowMessage(Text("NoFolder", "Temporary folder cannot be created:") + u' ' + m_folder.errorString());
+    return false;
+  }
   // A second load starts from nothing: no byte or option bit of the first stays.
   m_tool.Images.EditImage = TEepromImage();
   const std::optional<QString> ident = readIdent();
@@ -202,7 +201,7 @@ bool TSetParasCore::Load(const QString& identNr, const QString& paraSet) {
   QString typeText;
   if (!loadMember(zipPath, typeMember, typeText, identNr)) return false;
   {
-    const TIniFile ini(QDir(m_folder.path()).filePath(typeMember));
+    const TIniFile ini = TIniFile::FromText(typeText);
     m_typeText = ini.ReadString(u"Typenschlüssel"_s, u"SDCOM_TSCHL1"_s);
     m_pb = ini.ReadBool(u"HARDWARE"_s, u"BUS"_s);
     m_ktv = ini.ReadBool(u"HARDWARE"_s, u"KTV"_s);
@@ -225,6 +224,15 @@ bool TSetParasCore::Load(const QString& identNr, const QString& paraSet) {
   m_goEnabled = true;
   emit Changed();
   return true;
+}
+
+void TSetParasCore::FieldsEdited() {
+  if (m_closed || Running() || (!m_goEnabled && m_typeText.isEmpty())) return;
+  // What was loaded no longer answers to the numbers on screen: no Go until they are loaded.
+  m_goEnabled = false;
+  m_typeText.clear();
+  m_pb = m_ktv = false;
+  emit Changed();
 }
 
 void TSetParasCore::fail(bool tell) {

@@ -5,7 +5,8 @@
 // Load reads the device's ident, loads its symbol file, takes the type
 // description "<IdentNr>.txt" and the parameter set "<prefix><ParaSet>.pms"
 // from the type archive (named by TestBox.ini [Files] ZipPath, opened with the
-// key file's ArchivePassword) into a private temporary folder, and builds the
+// key file's ArchivePassword; read in memory, a private temporary folder
+// standing ready beside it), and builds the
 // image to write from them: the constants block with its option bits, the
 // variant byte, the sealed service block. The image is cleared at every Load,
 // so a second load never mixes two configurations.
@@ -54,7 +55,13 @@ class TSetParasCore : public QObject {
   static void ReadTestBox(QString& identNr, QString& paraSet);
   static bool WriteTestBox(const QString& identNr, const QString& paraSet);
 
+  // The folder the archive's members belong to could not be made: Load
+  // refuses with "Temporary folder cannot be created:" and why. Members are
+  // read in memory, decrypted text never stored.
   bool Load(const QString& identNr, const QString& paraSet);
+  // The ident or the set number was edited after a Load: Go stays off and
+  // the type (with its PB and KTV boxes) is cleared until the next Load.
+  void FieldsEdited();
   bool Go();
   // Closing: the jobs withdrawn, no further exchange; the temporary folder goes with the object.
   void Close();

@@ -123,16 +123,15 @@ TfrmPruefstand::TfrmPruefstand(const TWindowContext& context, QWidget* parent) :
 
   connect(btnPruefRead, &QPushButton::clicked, this, [this] { m_core->Read(); });
   connect(btnPruefWrite, &QPushButton::clicked, this, [this] {
-    TTestBenchInput in;
-    in.BuildLevel = EdtBaustand->text().trimmed();
-    in.Variant = EdtVariante->text().trimmed();
-    in.Serial = EdtSerNr->text().trimmed();
-    in.IdNr = EdtIdNr->text().trimmed();
-    in.ParaNr = edtParaNr->text().trimmed();
-    in.Customer = CbBxKunde->currentIndex();
-    in.Msb = ChkBxMSB->isChecked();
-    m_core->Write(in);
+    m_core->Edit(input(false));
+    m_core->Write(input(true));
   });
+  // What the user types is the core's until a read or a write replaces it: a refused write, or any
+  // other job's end, shows it again as typed.
+  for (QLineEdit* edit : {EdtBaustand, EdtVariante, EdtSerNr, EdtIdNr, edtParaNr})
+    connect(edit, &QLineEdit::textEdited, this, [this] { m_core->Edit(input(false)); });
+  connect(CbBxKunde, &QComboBox::activated, this, [this] { m_core->Edit(input(false)); });
+  connect(ChkBxMSB, &QCheckBox::clicked, this, [this] { m_core->Edit(input(false)); });
   connect(btnClearstatistic, &QPushButton::clicked, this, [this] { m_core->ClearStatistics(); });
   connect(Btnreset, &QPushButton::clicked, this, [this] {
     QList<TResetOption> chosen;
@@ -152,6 +151,19 @@ TfrmPruefstand::TfrmPruefstand(const TWindowContext& context, QWidget* parent) :
 }
 
 TfrmPruefstand::~TfrmPruefstand() { finish(); }
+
+TTestBenchInput TfrmPruefstand::input(bool trimmed) const {
+  const auto text = [trimmed](const QLineEdit* edit) { return trimmed ? edit->text().trimmed() : edit->text(); };
+  TTestBenchInput in;
+  in.BuildLevel = text(EdtBaustand);
+  in.Variant = text(EdtVariante);
+  in.Serial = text(EdtSerNr);
+  in.IdNr = text(EdtIdNr);
+  in.ParaNr = text(edtParaNr);
+  in.Customer = CbBxKunde->currentIndex();
+  in.Msb = ChkBxMSB->isChecked();
+  return in;
+}
 
 QLineEdit* TfrmPruefstand::Row(const QString& name) const {
   return EGrpPruefdata->findChild<QLineEdit*>(name, Qt::FindDirectChildrenOnly);

@@ -18,6 +18,7 @@ class QPushButton;
 class TCheckGroup;
 class TTestBenchCore;
 class TToolCore;
+struct TTestBenchInput;
 class TWindowContext;
 
 class TfrmPruefstand : public QWidget {
@@ -59,6 +60,8 @@ class TfrmPruefstand : public QWidget {
 
  private:
   void fromCore();
+  // The block's controls as the user left them (trimmed: as a write takes them).
+  TTestBenchInput input(bool trimmed) const;
   void updateStrings();
   void finish();
 

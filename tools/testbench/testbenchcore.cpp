@@ -273,6 +273,16 @@ bool TTestBenchCore::Write(const TTestBenchInput& input) {
   return true;
 }
 
+void TTestBenchCore::Edit(const TTestBenchInput& input) {
+  m_fields.BuildLevel = input.BuildLevel;
+  m_fields.Variant = input.Variant;
+  m_fields.Serial = input.Serial;
+  m_fields.IdNr = input.IdNr;
+  m_fields.ParaNr = input.ParaNr;
+  m_fields.Customer = input.Customer;
+  m_fields.Msb = input.Msb;
+}
+
 bool TTestBenchCore::ClearStatistics() {
   if (m_closed || m_path != TTestBenchPath::Radi2 || m_extraStage != TStage::Idle) return false;
   if (refuseMissing(ClearStatisticsSymbols())) return false;

@@ -80,6 +80,10 @@ class TTestBenchCore : public QObject {
   // RAdi2.
   bool Read();
   bool Write(const TTestBenchInput& input);
+  // The user's edits of the block's controls: kept as typed (shown so again
+  // at every change) until a read or a write replaces them; a refused write
+  // leaves them as they are.
+  void Edit(const TTestBenchInput& input);
   bool ClearStatistics();
   // The ticked options, in their order.
   bool Reset(const QList<TResetOption>& options);

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -108,6 +109,12 @@ TVarsDlg::TVarsDlg(const TWindowContext& context, QWidget* parent) : QWidget(par
       connect(c.List, &QListWidget::itemClicked, this, [this, tab = row.Tab](QListWidgetItem* item) {
         toCore();
         m_core->ListClick(tab, m_controls[size_t(tab)].List->row(item));
+      });
+      // The arrow keys move the selection and put its name in the edit, as a click does.
+      connect(c.List, &QListWidget::currentRowChanged, this, [this, tab = row.Tab](int current) {
+        if (current < 0) return;
+        toCore();
+        m_core->ListClick(tab, current);
       });
       connect(c.List, &QListWidget::itemDoubleClicked, this, [this, tab = row.Tab] {
         toCore();
@@ -229,6 +236,8 @@ void TVarsDlg::fillLists() {
     const TPageControls& c = m_controls[size_t(p)];
     if (!c.List) continue;
     const int row = c.List->currentRow();
+    // Refilled, not moved by the user: the name edit keeps its text.
+    const QSignalBlocker quiet(c.List);
     c.List->clear();
     c.List->addItems(m_core->Lines(p));
     if (c.List->count() > 0) c.List->setCurrentRow(row < 0 ? 0 : qMin(row, c.List->count() - 1));

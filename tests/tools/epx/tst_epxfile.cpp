@@ -244,7 +244,8 @@ class TstEpxFile : public QObject {
       for (int i = 5; i < 10; ++i) QCOMPARE(lab.Eeprom(first + i), 101 + i);
       QVERIFY(lab.Memo(w).last().startsWith(Status));
     } else {
-      QVERIFY(!lab.Memo(w).last().startsWith(Status));
+      // Given up: the edited image the write was sent from shows again, as after "&Abbrechen".
+      QCOMPARE(lab.Memo(w), image);
       QVERIFY(w->BtnEpxWrite->isEnabled());
     }
   }
@@ -289,6 +290,63 @@ class TstEpxFile : public QObject {
     QVERIFY(!w->Core().Busy() && !w->BtnEpxcancel->isEnabled() && w->BtnEpxWrite->isEnabled());
     QCOMPARE(lab.Memo(w), image);  // the status line of the read included
     lab.Rig.Sim->ClearFaults();
+  }
+
+  // Cancelling a KPX transfer leaves the loaded KPX text in view, not the
+  // image the KPX was built from.
+  void cancelKeepsTheKpx() {
+    TEpxLab lab;
+    TfrmEPXFile* w = lab.ReadTestBench(0, 3);
+    QVERIFY(w);
+    const int first = lab.Const("EEA_PRUEF_ANF");
+    lab.Prompts.ExpectInput(u"Start-Adresse"_s, QString::number(first))
+        .ExpectInput(u"End-Adresse"_s, QString::number(first + 3))
+        .ExpectInput(u"CRC-Berechnung"_s, u"0"_s);
+    w->BtnCreateKPX->click();
+    const QString path = lab.Rig.Dir() + u"/cancel.KPX"_s;
+    lab.Prompts.ExpectSaveFile(path);
+    w->BtnEpxSave->click();
+    lab.Prompts.ExpectOpenFile(path);
+    w->BtnEpxLoad->click();
+    QVERIFY2(lab.Prompts.AllAnswered(), qPrintable(lab.Prompts.Shown().join(u'\n')));
+    const QStringList loaded = lab.Memo(w);
+    QVERIFY(loaded.value(1).startsWith(u"StartAdr="_s));
+    QVERIFY(lab.Rig.Sim->InjectFault(u"silence:1000"_s));
+    w->BtnEpxWrite->click();
+    QVERIFY(w->Core().Busy() && w->BtnEpxcancel->isEnabled());
+    w->BtnEpxcancel->click();
+    QVERIFY(!w->Core().Busy() && w->BtnEpxWrite->isEnabled());
+    QCOMPARE(lab.Memo(w), loaded);
+    lab.Rig.Sim->ClearFaults();
+  }
+
+  // A KPX the transfer would refuse is not built: the offered window 0..0
+  // holds none of the image's addresses, a header with letters is no number;
+  // the message says which line, and the image stays in view.
+  void kpxBuildChecksTheHeader_data() {
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("offered defaults") << u"0"_s << u"0"_s
+                                      << u"Folgender Parameter außerhalb des gültigen Bereichs : 4 : "_s;
+    QTest::newRow("letters in the start") << u"4a"_s << u"490"_s
+                                          << u"Format von folgendem Parameter fehlerhaft : 1 : StartAdr= 4a"_s;
+  }
+  void kpxBuildChecksTheHeader() {
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    QFETCH(QString, message);
+    TEpxLab lab;
+    TfrmEPXFile* w = lab.ReadTestBench(0, 3);
+    QVERIFY(w);
+    const QStringList image = lab.Memo(w);
+    lab.Prompts.ExpectInput(u"Start-Adresse"_s, start)
+        .ExpectInput(u"End-Adresse"_s, end)
+        .ExpectInput(u"CRC-Berechnung"_s, u"0"_s)
+        .ExpectMessage(message);
+    w->BtnCreateKPX->click();
+    QVERIFY2(lab.Prompts.AllAnswered(), qPrintable(lab.Prompts.Shown().join(u'\n')));
+    QCOMPARE(lab.Memo(w), image.mid(0, image.size() - 1));  // without the read's status line
   }
 
   void refusedBeforeAnythingIsSent_data() {

@@ -273,6 +273,13 @@ class TstEpxRules : public QObject {
     QStringList bad = image;
     bad[2] = u"501   x  y"_s;
     QCOMPARE(BuildKpx(bad, u"0"_s, u"0"_s, u"0"_s, Texts).Error, u"FMT : 1 : x  "_s);
+    // What its own transfer would refuse is not built: the window must hold every data line's
+    // address, the header lines must be numbers.
+    const TKpxBuild defaults = BuildKpx(image, u"0"_s, u"0"_s, u"0"_s, Texts);
+    QCOMPARE(defaults.Error, u"RANGE : 4 : 500"_s);
+    QVERIFY(defaults.Lines.isEmpty());
+    QCOMPARE(BuildKpx(image, u"5x"_s, u"503"_s, u"0"_s, Texts).Error, u"FMT : 1 : StartAdr= 5x"_s);
+    QCOMPARE(BuildKpx(image, u"500"_s, u"503"_s, u"ja"_s, Texts).Error, u"FMT : 3 : CRC=ja"_s);
   }
 
   void checkKpx_data() {
@@ -288,7 +295,8 @@ class TstEpxRules : public QObject {
     QStringList address = good;
     address[5] = EpxDataLine(499, 2, QString());
     QTest::newRow("address below the window") << address << u"RANGE : 5 : 499"_s << false;
-    QStringList outside = EpxSaveLines(BuildKpx(Image(16383, {1}), u"0"_s, u"16384"_s, u"0"_s, Texts).Lines, Texts);
+    QStringList outside = EpxSaveLines(BuildKpx(Image(16383, {1}), u"0"_s, u"16383"_s, u"0"_s, Texts).Lines, Texts);
+    outside[2] = u"EndAdr=16384"_s;
     QTest::newRow("window past the image") << outside << u"RANGE : 2 : EndAdr=16384"_s << false;
     QStringList negative = good;
     negative[4] = u" -1     1  n0"_s;

@@ -4,6 +4,8 @@
 // never touched; refused on ChipCom; closed mid-Go without a later write.
 
 #include <QCheckBox>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -120,6 +122,84 @@ class TstSetParas : public QObject {
     QVERIFY(!QFileInfo::exists(folder));
     QCOMPARE(QDir(paras).entryList(QDir::Files), QStringList{u"keep.txt"_s});
     QVERIFY(rig.Prompts.Shown().isEmpty());
+    rig.Form->close();
+  }
+
+  // An ident or set number edited after the Load: Go is off and the type
+  // empty until the next Load, which brings both back. Go shows the
+  // hourglass until its read-back ends. Nothing of the archive stays on disk.
+  void editAfterLoadTurnsGoOff_data() {
+    QTest::addColumn<QString>("field");
+    QTest::newRow("set number") << u"EdtParaSet"_s;
+    QTest::newRow("ident") << u"EdtIdentNr"_s;
+  }
+  void editAfterLoadTurnsGoOff() {
+    QFETCH(QString, field);
+    TScannedRig rig;
+    QVERIFY(rig.Start());
+    TfrmSetParas* window = rig.Open();
+    QVERIFY(window);
+    window->BtnLoad->click();
+    QVERIFY(window->btnGo->isEnabled());
+    QCOMPARE(window->EdtTyp->text(), u"VTK460 A2"_s);
+    auto* edit = window->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    const QString loaded = edit->text();
+    QTest::keyClick(edit, Qt::Key_End);
+    QTest::keyClicks(edit, u"9"_s);
+    QVERIFY(!window->btnGo->isEnabled());
+    QVERIFY(window->EdtTyp->text().isEmpty());
+    rig.Rig.Sim->ClearRadi2Items();
+    window->btnGo->click();
+    QTest::qWait(50);
+    QCOMPARE(WriteCount(*rig.Rig.Sim), 0);
+    // Typed back and loaded again: Go as before, under the hourglass.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), loaded);
+    QVERIFY(!window->btnGo->isEnabled());
+    window->BtnLoad->click();
+    QVERIFY(window->btnGo->isEnabled());
+    QVERIFY(QDir(window->Core().ExtractFolder()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(rig.Rig.Dir()).filePath(u"7460123.txt"_s)));
+    bool hourglass = false;
+    window->btnGo->click();
+    QVERIFY(WaitUntil(
+        [&] {
+          const QCursor* c = QGuiApplication::overrideCursor();
+          hourglass = hourglass || (window->Core().Running() && c && c->shape() == Qt::WaitCursor);
+          return !window->Core().Running();
+        },
+        GoWaitMs));
+    QVERIFY(hourglass);
+    QVERIFY(window->LEDOK->IsLit());
+    QVERIFY(!QGuiApplication::overrideCursor());
+    QVERIFY2(rig.Prompts.Shown().isEmpty(), qPrintable(rig.Prompts.Shown().join(u'\n')));
+    rig.Form->close();
+  }
+
+  // The window's temporary folder could not be made: Load says so and
+  // unpacks nothing anywhere, Go stays off.
+  void noTemporaryFolder() {
+    TScannedRig rig;
+    QVERIFY(rig.Start());
+    const QByteArray saved = qgetenv("TMPDIR");
+    // The temporary folder's place is a file: no folder can be made in it.
+    const QString blocked = QDir(rig.Rig.Dir()).filePath(u"blocked"_s);
+    QVERIFY(WriteText(blocked, "not a folder"));
+    qputenv("TMPDIR", blocked.toLocal8Bit());
+    TfrmSetParas* window = rig.Open();
+    if (saved.isEmpty())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", saved);
+    QVERIFY(window);
+    rig.Prompts.ExpectMessage(u"Temporary folder cannot be created:"_s);
+    window->BtnLoad->click();
+    QVERIFY2(rig.Prompts.AllAnswered(), qPrintable(rig.Prompts.Shown().join(u'\n')));
+    QVERIFY(!window->btnGo->isEnabled());
+    QVERIFY(window->EdtTyp->text().isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(rig.Rig.Dir()).filePath(u"7460123.txt"_s)));
+    QVERIFY(!QFileInfo::exists(u"7460123.txt"_s));
     rig.Form->close();
   }
 

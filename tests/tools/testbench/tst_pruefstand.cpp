@@ -309,6 +309,26 @@ class TstPruefstand : public QObject {
     QTest::qWait(100);
     QVERIFY(t.Tool.Wire().isEmpty());
     QVERIFY(t.W->btnPruefWrite->isEnabled());
+    // The edit keeps what the user typed, the others what they showed.
+    QCOMPARE(t.W->findChild<QLineEdit*>(field)->text(), text);
+    if (field != u"EdtSerNr"_s) QVERIFY(!t.W->EdtSerNr->text().isEmpty());
+  }
+
+  // Typed texts stay while another job of the window runs and ends; the next read replaces them.
+  void typedTextsStay() {
+    TBenchWindow t;
+    QVERIFY(t.Start());
+    QVERIFY(t.Read());
+    const QString serial = t.W->EdtSerNr->text();
+    t.W->EdtSerNr->selectAll();
+    QTest::keyClicks(t.W->EdtSerNr, u"123456"_s);
+    t.W->EdtBaustand->selectAll();
+    QTest::keyClicks(t.W->EdtBaustand, u"C2307"_s);
+    QVERIFY(t.Run(t.W->btnClearstatistic));
+    QCOMPARE(t.W->EdtSerNr->text(), u"123456"_s);
+    QCOMPARE(t.W->EdtBaustand->text(), u"C2307"_s);
+    QVERIFY(t.Read());
+    QCOMPARE(t.W->EdtSerNr->text(), serial);
   }
 
   // "Statistik löschen": exactly EEA_WRONG_ADR .. EEA_N_ZUE + 2 zeroed.
@@ -574,16 +594,22 @@ class TstPruefstand : public QObject {
   void offline_data() {
     QTest::addColumn<QString>("button");
     QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<int>("language");
     const QString offline = u"Service kann wegen Offline-Mode nicht ausgeführt werden!"_s;
-    QTest::newRow("read") << "btnPruefRead" << QStringList{NoVtk370, offline};
-    QTest::newRow("clear") << "btnClearstatistic" << QStringList{offline};
-    QTest::newRow("reset, the Kess bits too") << "Btnreset" << QStringList{offline};
+    QTest::newRow("read") << "btnPruefRead" << QStringList{NoVtk370, offline} << int(LangGerman);
+    QTest::newRow("clear") << "btnClearstatistic" << QStringList{offline} << int(LangGerman);
+    QTest::newRow("reset, the Kess bits too") << "Btnreset" << QStringList{offline} << int(LangGerman);
+    // The offline text is the tools' shared one, in the user's language.
+    QTest::newRow("clear, English") << "btnClearstatistic" << QStringList{u"Service cannot be run in offline mode!"_s}
+                                    << int(LangEnglish);
   }
   // No protocol: the offline text, nothing else, the buttons as they were.
   void offline() {
     QFETCH(QString, button);
     QFETCH(QStringList, messages);
-    TLangTexts::Instance().SetLanguage(LangGerman);
+    QFETCH(int, language);
+    TLangTexts::Instance().SetLanguage(language);
+    const auto german = qScopeGuard([] { TLangTexts::Instance().SetLanguage(LangGerman); });
     DeviceWindowRig rig;
     RegisterToolWindows(rig.Registry);
     const auto profile = SimEepromProfile::Named(u"vtk460-fw13"_s, nullptr);

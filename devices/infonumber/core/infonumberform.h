@@ -111,6 +111,7 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void TimerTestTimer();
   void ChkBxAutoRefreshClick();
   void SetButtonsForAccessLevel(int mode);
+  // The variant, caption and identity from the HW values; the variant's warning is shown.
   void BuildVariantCaption();
   // The program's language changed (a TLanguage): the variant and the buttons again.
   void LanguageChanged(int language);
@@ -164,6 +165,9 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void InitModulePages();
   void applyRules(const QString& set, bool online);
   void fillVariantCombos();
+  // BuildVariantCaption; warn false leaves the variant's warning unsaid (a language change, the offline
+  // window's simulated identity: nothing the device said).
+  void buildVariantCaption(bool warn);
   void jobEnded(int job, TInfoAction action, bool ok);
   void listReadComplete(int job);
   void hwReadComplete();

@@ -34,7 +34,7 @@ struct TInfoVariant {
   QByteArray Identity;
   // Not empty: the hardware values name a type the device's firmware is not for; the window says so when it
   // builds the caption.
-  QString Warning;
+  QString Warning{};
 };
 
 // ---- rules ----------------------------------------------------------------------------------------

@@ -645,6 +645,16 @@ void TInfoNumberForm::fillVariantCombos() {
   }
 }
 
+QStringList TInfoNumberForm::ControlItems(const QString& control, int language) const {
+  const int itemLanguage = InfoItemListLanguage(language);
+  for (const auto& [name, key] : kVariantCombos)
+    if (control == QLatin1String(name)) {
+      const QStringList items = InfoItems(InfoLangTable(m_model), QString::fromLatin1(key), itemLanguage, true);
+      if (!items.isEmpty() || !m_family.KeepsComboItems) return items;
+    }
+  return LayoutItems(m_layout, control, FirmwareGen, itemLanguage);
+}
+
 void TInfoNumberForm::BuildVariantCaption() { buildVariantCaption(true); }
 
 void TInfoNumberForm::buildVariantCaption(bool warn) {

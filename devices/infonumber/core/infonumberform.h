@@ -113,6 +113,9 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void SetButtonsForAccessLevel(int mode);
   // The variant, caption and identity from the HW values; the variant's warning is shown.
   void BuildVariantCaption();
+  // The items a combo box or radio group of the window has in a language (a TLanguage), as the window fills
+  // it in that language; empty for a control without items.
+  QStringList ControlItems(const QString& control, int language) const;
   // The program's language changed (a TLanguage): the variant and the buttons again.
   void LanguageChanged(int language);
 

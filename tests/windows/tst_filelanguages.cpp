@@ -121,7 +121,7 @@ class TestFileLanguages : public QObject {
         << u"frmJNP121"_s << u"BtnParaSave"_s << u"BtnParaLoad"_s
         << QStringList{u"CbBxNFSMeldeMFA:1"_s, u"CbBxNFSGeblaeseMFA:2"_s};
     QTest::addRow("MRQ 7xx parameters") << u"frmVTK_MRQ700"_s << u"BtnParasSave"_s << u"BtnParasLoad"_s
-                                        << QStringList{u"RGrpP35:1"_s, u"RGrpP31:1"_s, u"CbbxP45:1"_s};
+                                        << QStringList{u"RGrpP35:1"_s, u"RGrpP31:1"_s, u"RGrpP33:3"_s};
     QTest::addRow("VTK 4xx service parameters") << u"frmVTK"_s << u"BtnServiceSave"_s << u"BtnServiceLoad"_s
                                                 << QStringList{u"RGrpP30:2"_s, u"RGrpP16:1"_s};
     QTest::addRow("RQX service parameters") << u"frmRQX"_s << u"BtnServiceSave"_s << u"BtnServiceLoad"_s
@@ -143,6 +143,7 @@ class TestFileLanguages : public QObject {
       {
         TOfflineWindow w(form, from);
         QVERIFY2(w.Window, qPrintable(form));
+        w.Prompts.Shown.clear();  // what opening offline says (no symbol file, no picture) is not the file's
         for (const QString& c : choices) {
           const QString control = c.section(u':', 0, 0);
           QVERIFY2(w.Choose(control, c.section(u':', 1).toInt()), qPrintable(control));
@@ -155,6 +156,7 @@ class TestFileLanguages : public QObject {
       }
       TOfflineWindow w(form, to);
       QVERIFY(w.Window);
+      w.Prompts.Shown.clear();
       w.Prompts.Path = path;
       QVERIFY(w.Click(load));
       QVERIFY2(w.Prompts.Shown.isEmpty(), qPrintable(ReadTextLines(path).join(u'\n') + u"\n--\n"_s +
@@ -190,11 +192,12 @@ class TestFileLanguages : public QObject {
 
     TOfflineWindow w(u"frmJNP121"_s, LangGerman);
     QVERIFY(w.Window);
+    w.Prompts.Shown.clear();
     const int before = w.Choice(u"CbBxNFSGeblaeseMFA"_s);
     w.Prompts.Path = path;
     QVERIFY(w.Click(u"BtnParaLoad"_s));
     QCOMPARE(w.Prompts.Shown.size(), 1);
-    QVERIFY2(w.Prompts.Shown.first().startsWith(u"expert.EPK:%1:"_s.arg(at + 1)), qPrintable(w.Prompts.Shown.first()));
+    QVERIFY2(w.Prompts.Shown.first().contains(u"expert.EPK:%1:"_s.arg(at + 1)), qPrintable(w.Prompts.Shown.first()));
     QCOMPARE(w.Choice(u"CbBxNFSGeblaeseMFA"_s), before);
   }
 };

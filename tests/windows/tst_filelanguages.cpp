@@ -111,7 +111,9 @@ class TestFileLanguages : public QObject {
  private slots:
   void cleanup() { TLangTexts::Instance().SetLanguage(LangEnglish); }
 
-  // A window, its file buttons and the choices set before the save (control:item).
+  // A window, its file buttons and the choices set before the save (control:item), each an item whose texts
+  // differ between the languages. (The MRQ 7xx, VTK 570/HLD 500 and RQ 40 files name their language in a
+  // caption line and are read in it; their own tests load them across languages.)
   void savedUnderOneLoadsUnderTheOther_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("save");
@@ -120,14 +122,8 @@ class TestFileLanguages : public QObject {
     QTest::addRow("JNP 121 expert parameters")
         << u"frmJNP121"_s << u"BtnParaSave"_s << u"BtnParaLoad"_s
         << QStringList{u"CbBxNFSMeldeMFA:1"_s, u"CbBxNFSGeblaeseMFA:2"_s};
-    QTest::addRow("MRQ 7xx parameters") << u"frmVTK_MRQ700"_s << u"BtnParasSave"_s << u"BtnParasLoad"_s
-                                        << QStringList{u"RGrpP35:1"_s, u"RGrpP31:1"_s, u"RGrpP33:3"_s};
-    QTest::addRow("VTK 4xx service parameters") << u"frmVTK"_s << u"BtnServiceSave"_s << u"BtnServiceLoad"_s
-                                                << QStringList{u"RGrpP30:2"_s, u"RGrpP16:1"_s};
     QTest::addRow("RQX service parameters") << u"frmRQX"_s << u"BtnServiceSave"_s << u"BtnServiceLoad"_s
                                             << QStringList{u"CbBxOpMode:3"_s, u"CbBxA1out:2"_s, u"CbBxA1Comp:1"_s};
-    QTest::addRow("RQ 40 parameters") << u"frmRQ40_neu"_s << u"BtnModeSave"_s << u"BtnModeLoad"_s
-                                      << QStringList{u"CbBxOpMode:3"_s, u"CbBxA1out:2"_s, u"CbBxA1Comp:1"_s};
   }
   void savedUnderOneLoadsUnderTheOther() {
     QFETCH(QString, form);
@@ -149,6 +145,7 @@ class TestFileLanguages : public QObject {
           QVERIFY2(w.Choose(control, c.section(u':', 1).toInt()), qPrintable(control));
         }
         for (const QString& c : choices) chosen.insert(c.section(u':', 0, 0), w.Choice(c.section(u':', 0, 0)));
+        w.Prompts.Shown.clear();  // nor is what a choice shows (the RQX's operating-mode picture)
         w.Prompts.Path = path;
         QVERIFY(w.Click(save));
         QVERIFY2(w.Prompts.Shown.isEmpty(), qPrintable(w.Prompts.Shown.join(u'\n')));
@@ -159,8 +156,8 @@ class TestFileLanguages : public QObject {
       w.Prompts.Shown.clear();
       w.Prompts.Path = path;
       QVERIFY(w.Click(load));
-      QVERIFY2(w.Prompts.Shown.isEmpty(), qPrintable(ReadTextLines(path).join(u'\n') + u"\n--\n"_s +
-                                                      w.Prompts.Shown.join(u'\n')));
+      if (!w.Prompts.Shown.isEmpty()) qInfo("%s", qPrintable(ReadTextLines(path).join(u'\n')));
+      QVERIFY2(w.Prompts.Shown.isEmpty(), qPrintable(w.Prompts.Shown.join(u'\n')));
       for (auto it = chosen.cbegin(); it != chosen.cend(); ++it)
         QVERIFY2(w.Choice(it.key()) == it.value(),
                  qPrintable(u"%1: %2, saved %3"_s.arg(it.key()).arg(w.Choice(it.key())).arg(it.value())));

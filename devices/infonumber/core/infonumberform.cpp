@@ -674,13 +674,13 @@ void TInfoNumberForm::buildVariantCaption(bool warn) {
   // Unchecked (the family's box ticked) the variant neither warns nor renames the window.
   auto* noCheck = m_family.VariantCheckBox.isEmpty() ? nullptr
                                                      : qobject_cast<QCheckBox*>(Control(m_family.VariantCheckBox));
-  const bool checked = !(noCheck && noCheck->isChecked());
-  if (checked && warn && !v.Warning.isEmpty()) {
+  const bool variantChecked = !(noCheck && noCheck->isChecked());
+  if (variantChecked && warn && !v.Warning.isEmpty()) {
     Message(v.Warning);
     if (m_closed) return;
   }
   // A family whose variant names no caption keeps the scan's name.
-  if (checked && !v.Caption.isEmpty()) setWindowTitle(v.Caption);
+  if (variantChecked && !v.Caption.isEmpty()) setWindowTitle(v.Caption);
   if (m_family.CaptionIdentity) m_core->VariantIdentity = m_family.CaptionIdentity(windowTitle());
   fillVariantCombos();
   applyRules(QStringLiteral("variant"), Online());

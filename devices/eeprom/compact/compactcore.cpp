@@ -9,6 +9,7 @@
 #include "core/busdevice.h"
 #include "core/func.h"
 #include "core/langtexts.h"
+#include "core/itemtexts.h"
 #include "core/paramlines.h"
 #include "core/prompt.h"
 #include "core/textfile.h"
@@ -16,6 +17,7 @@
 #include "devices/eeprom/compact/ovrexrules.h"
 #include "devices/eeprom/compact/rq20rules.h"
 #include "devices/eeprom/core/eepromdata.h"
+#include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/eepromvariants.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "shell/devicetable.h"
@@ -492,7 +494,10 @@ std::optional<QString> TCompactWindowCore::applyFile(const QStringList& lines, c
       a.Value = FixDecimalSeparator(value.section(QLatin1Char(' '), 0, 0));
     } else if (c->Kind == TFormKind::Radio || c->Kind == TFormKind::Combo) {
       // An item this window does not know is never taken on to a device.
-      a.Index = int(ItemsOf(*c).indexOf(value.trimmed()));
+      // The window's items first, then the control's in every language (a file saved under another).
+      const QStringList items = ItemsOf(*c);
+      a.Index = ItemIndexOfText(value, QList<QStringList>{items} + FormItemsInLanguages(m_kind.FormName, *c));
+      if (a.Index >= items.size()) a.Index = -1;
       if (a.Index < 0) return at(lineNo, Text(QStringLiteral("strcWrongFormatOfFile")));
     }
     apply << a;

@@ -36,7 +36,18 @@ TParamFileTexts ParamFileTextsIn(int language, const QString& formName,
     if (items.size() == c.Items || !currentItems) return items;
     return currentItems(c);
   };
+  t.OtherItems = [formName](const TFormControl& c) { return FormItemsInLanguages(formName, c); };
   return t;
+}
+
+QList<QStringList> FormItemsInLanguages(const QString& formName, const TFormControl& c) {
+  QList<QStringList> lists;
+  const QString key = formName + QLatin1Char('.') + c.Name + QStringLiteral(".items");
+  for (int language = 0; language < LanguageCount; ++language) {
+    const QStringList items = ItemListToStrings(NormalizeItemList(TLangTexts::Instance().TextIn(language, key), c.Items));
+    if (!items.isEmpty() && (c.Items <= 0 || items.size() == c.Items)) lists << items;
+  }
+  return lists;
 }
 
 std::optional<TSectionFit> FindOneSection(const TEepromForm& form, const QStringList& lines,

@@ -32,6 +32,9 @@
 // lists stand in every language.
 TParamFileTexts ParamFileTextsIn(int language, const QString& formName,
                                  std::function<QStringList(const TFormControl& control)> currentItems);
+// A control's item lists "<form>.<control>.items" in every language of the tables that has one holding its
+// item count: the lists a file's item text may come from.
+QList<QStringList> FormItemsInLanguages(const QString& formName, const TFormControl& c);
 
 // A file of one section (any but a complete *.EPC file, which LoadParamFile
 // reads): the page whose caption its line 3 holds and the index of the

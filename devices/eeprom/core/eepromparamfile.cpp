@@ -1,5 +1,6 @@
 #include "devices/eeprom/core/eepromparamfile.h"
 
+#include "core/itemtexts.h"
 #include "core/paramlines.h"
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/eepromheaders.h"
@@ -68,6 +69,14 @@ QString CaptionWithoutFirmware(const QString& caption) {
   return fw < 0 ? caption : caption.left(fw);
 }
 
+int ItemOfText(const TFormControl& c, const QString& text, const TParamFileTexts& t) {
+  const QStringList items = t.Items(c);
+  QList<QStringList> lists{items};
+  if (t.OtherItems) lists << t.OtherItems(c);
+  const int index = ItemIndexOfText(text, lists);
+  return index < items.size() ? index : -1;
+}
+
 std::optional<TParamRowValue> ParseParamRow(const TFormControl& c, const QString& line, const TParamFileTexts& t,
                                             QString* why) {
   auto refuse = [&](const QString& reason) -> std::optional<TParamRowValue> {
@@ -82,7 +91,7 @@ std::optional<TParamRowValue> ParseParamRow(const TFormControl& c, const QString
   switch (c.Kind) {
     case TFormKind::Radio:
     case TFormKind::Combo:
-      row.Index = int(t.Items(c).indexOf(value));
+      row.Index = ItemOfText(c, value, t);
       if (row.Index < 0) return refuse(QStringLiteral("\"%1\" is no item of %2").arg(value, c.Name));
       break;
     case TFormKind::Edit: {

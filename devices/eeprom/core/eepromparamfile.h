@@ -12,7 +12,8 @@
 // takes the whole file first and changes the form only when every line
 // passed: the header must hold the window caption up to its firmware part
 // (" -Fw.."), each section caption a page caption, each row a " = " and a
-// value its control knows (an item of its list, a number, "1"/"0"). A file
+// value its control knows (an item of its list in any of the window's
+// languages or by its leading number, core/itemtexts.h; a number; "1"/"0"). A file
 // that ends between sections still loads. The first line that does not pass
 // refuses the file with "name:line: why" and the form stays as it was. Rows
 // of disabled controls are read but not applied.
@@ -29,6 +30,8 @@ struct TParamFileTexts {
   std::function<QString(const QString& key)> Caption;
   // The item texts of a radio group or combo box in the file's language.
   std::function<QStringList(const TFormControl& control)> Items;
+  // Its item texts in the window's other languages, tried after Items (core/itemtexts.h); none: Items alone.
+  std::function<QList<QStringList>(const TFormControl& control)> OtherItems = nullptr;
 };
 
 // Whether a control has a row in the files (shown, and a kind that carries a value).
@@ -71,6 +74,8 @@ struct TParamRowValue {
   QString Text;
   bool Checked = false;
 };
+// The item of a radio group or combo box a file's text names: in t's language, then its others; -1 for none.
+int ItemOfText(const TFormControl& c, const QString& text, const TParamFileTexts& t);
 // Parses line for control c (" = " and a value c knows); nullopt with *why.
 std::optional<TParamRowValue> ParseParamRow(const TFormControl& c, const QString& line, const TParamFileTexts& texts,
                                             QString* why);

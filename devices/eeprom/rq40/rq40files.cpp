@@ -3,9 +3,11 @@
 #include <QFileInfo>
 
 #include "core/langtexts.h"
+#include "core/itemtexts.h"
 #include "core/paramlines.h"
 #include "core/prompt.h"
 #include "core/textfile.h"
+#include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/eepromparamfile.h"
 #include "devices/eeprom/rq/rqfamily.h"
@@ -216,10 +218,13 @@ struct TParse {
       case TLine::Edit: v.Text = FixDecimalSeparator(value.trimmed()); break;
       case TLine::Check: v.Checked = value.trimmed() == QLatin1String("1"); break;
       case TLine::Choice: {
-        // Item texts may end with a blank the line's value lost.
-        const QStringList items = Language >= 0 ? ItemsIn(W, *c, Language) : W.ItemsOf(*c);
-        for (int k = 0; k < items.size() && v.Index < 0; ++k)
-          if (items.at(k).trimmed() == value.trimmed()) v.Index = k;
+        // The file's language first (item texts may end with a blank the line's value lost), then the window's
+        // own and every other.
+        const QStringList shown = W.ItemsOf(*c);
+        QList<QStringList> lists{Language >= 0 ? ItemsIn(W, *c, Language) : shown, shown};
+        lists << FormItemsInLanguages(FormName, *c);
+        v.Index = ItemIndexOfText(value, lists);
+        if (v.Index >= shown.size()) v.Index = -1;
         if (v.Index < 0) {
           Error = error(At - 1, M.WrongFormat);
           return false;

@@ -5,10 +5,12 @@
 #include <QPointer>
 
 #include "core/langtexts.h"
+#include "core/itemtexts.h"
 #include "core/paramlines.h"
 #include "core/prompt.h"
 #include "core/textfile.h"
 #include "core/widgets/binding.h"
+#include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/eepromjobs.h"
 #include "devices/eeprom/core/syncreader.h"
@@ -189,9 +191,11 @@ std::optional<QString> Parse(const TEepromWindow& w, const TFileLine& l, const Q
       return std::nullopt;
     }
     case TLine::Choice: {
+      // The window's items first, then the control's in every language (a file saved under another).
       const QStringList items = w.ItemsOf(*c);
-      for (int k = 0; k < items.size() && v.Index < 0; ++k)
-        if (items.at(k).trimmed().compare(value.trimmed(), Qt::CaseInsensitive) == 0) v.Index = k;
+      v.Index = ItemIndexOfText(value, QList<QStringList>{items} + FormItemsInLanguages(w.Kind().FormName, *c),
+                                Qt::CaseInsensitive);
+      if (v.Index >= items.size()) v.Index = -1;
       if (v.Index < 0) return QStringLiteral("\"%1\" is no item of %2").arg(value.trimmed(), c->Name);
       return std::nullopt;
     }

@@ -529,8 +529,8 @@ QStringList TEepromWindow::itemsOf(const TFormControl& c) const {
 }
 
 TParamFileTexts TEepromWindow::FileTexts() const {
-  return {[](const QString& key) { return LangText(key, key); },
-          [this](const TFormControl& c) { return itemsOf(c); }};
+  return {[](const QString& key) { return LangText(key, key); }, [this](const TFormControl& c) { return itemsOf(c); },
+          [this](const TFormControl& c) { return FormItemsInLanguages(m_kind.FormName, c); }};
 }
 
 QStringList TEepromWindow::ParameterPages() const {

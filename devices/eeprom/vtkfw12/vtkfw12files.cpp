@@ -2,7 +2,9 @@
 
 #include <QFileInfo>
 
+#include "core/itemtexts.h"
 #include "core/paramlines.h"
+#include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/eepromparamfile.h"
 
@@ -77,10 +79,13 @@ bool ReadSection(const TEepromForm& form, const QString& page, int language, con
       const QStringList translated = ItemListToStrings(t.Text(QStringLiteral("frmVTKFW12.") + c.Name + QStringLiteral(".items"), language));
       const bool useCurrent = language == t.Current || AlwaysCurrent(c.Name) ||
                               (FallsBackToCurrent(c.Name) && translated.isEmpty());
+      // The list the file's language gives first, then the control's in every language (core/itemtexts.h).
+      const QList<QStringList> others = FormItemsInLanguages(QStringLiteral("frmVTKFW12"), c);
       if (useCurrent)
-        ch.Index = qMax(0, int(current.indexOf(value)));
+        ch.Index = qMax(0, ItemIndexOfText(value, QList<QStringList>{current} + others));
       else
-        ch.Index = int(translated.indexOf(value));
+        ch.Index = ItemIndexOfText(value, QList<QStringList>{translated, current} + others);
+      if (ch.Index >= current.size()) ch.Index = useCurrent ? 0 : -1;
     }
     // Disabled controls keep their value; the line is consumed all the same.
     if (c.Enabled || page == AirValvePage) changes->append(ch);

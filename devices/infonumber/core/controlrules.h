@@ -32,6 +32,9 @@ struct TInfoVariant {
   QString Caption;
   QString DeviceTypeName;
   QByteArray Identity;
+  // Not empty: the hardware values name a type the device's firmware is not for; the window says so when it
+  // builds the caption.
+  QString Warning{};
 };
 
 // ---- rules ----------------------------------------------------------------------------------------

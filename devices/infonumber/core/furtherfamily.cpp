@@ -62,5 +62,7 @@ TInfoFamily FurtherFamilyEntry() {
   f.ParamFile.WholeCaption = true;
   f.ListWrites.FocusOutOfLimits = true;
   f.ListWrites.AskWhenUnchanged = true;
+  // The coordinators', flame units' and expert controls' service group ("K8" only on the MRQ 7xx).
+  f.ServiceGroupCaption = QStringLiteral("Kxx");
   return f;
 }

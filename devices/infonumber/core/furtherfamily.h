@@ -13,7 +13,7 @@
 // The entry: nothing asked offline, the simulated ident "Sim", no variant of
 // the HW list's own, no module lists, no warning block; the HW file names the
 // whole window caption; a list write stops at the first row out of its limits
-// with the focus there and asks before writing rows nobody changed.
+// with the focus there and asks before writing rows nobody changed; the service group is captioned "Kxx".
 
 #include <initializer_list>
 

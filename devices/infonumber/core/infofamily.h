@@ -51,6 +51,9 @@ struct TInfoFamily {
   // ---- what the form asks of its family ----
   // The variant from the hardware list's values (value(number)) and the window ident.
   std::function<TInfoVariant(const std::function<double(int)>& value, const QString& windowIdent)> Variant;
+  // Not empty: the check box ("Ohne Check der Variante") that, ticked, keeps the caption as it is and the
+  // variant's warning unsaid.
+  QString VariantCheckBox;
   // A family whose model the caption names: the identity the read gate compares, from the window caption
   // (set, it replaces the variant's).
   std::function<QByteArray(const QString& caption)> CaptionIdentity;

@@ -645,7 +645,19 @@ void TInfoNumberForm::fillVariantCombos() {
   }
 }
 
-void TInfoNumberForm::BuildVariantCaption() {
+QStringList TInfoNumberForm::ControlItems(const QString& control, int language) const {
+  const int itemLanguage = InfoItemListLanguage(language);
+  for (const auto& [name, key] : kVariantCombos)
+    if (control == QLatin1String(name)) {
+      const QStringList items = InfoItems(InfoLangTable(m_model), QString::fromLatin1(key), itemLanguage, true);
+      if (!items.isEmpty() || !m_family.KeepsComboItems) return items;
+    }
+  return LayoutItems(m_layout, control, FirmwareGen, itemLanguage);
+}
+
+void TInfoNumberForm::BuildVariantCaption() { buildVariantCaption(true); }
+
+void TInfoNumberForm::buildVariantCaption(bool warn) {
   DeviceTypeName.clear();
   m_core->VariantIdentity.clear();
   const TInfoVariant v =
@@ -659,8 +671,16 @@ void TInfoNumberForm::BuildVariantCaption() {
   }
   m_core->VariantIdentity = v.Identity;
   DeviceTypeName = v.DeviceTypeName;
+  // Unchecked (the family's box ticked) the variant neither warns nor renames the window.
+  auto* noCheck = m_family.VariantCheckBox.isEmpty() ? nullptr
+                                                     : qobject_cast<QCheckBox*>(Control(m_family.VariantCheckBox));
+  const bool variantChecked = !(noCheck && noCheck->isChecked());
+  if (variantChecked && warn && !v.Warning.isEmpty()) {
+    Message(v.Warning);
+    if (m_closed) return;
+  }
   // A family whose variant names no caption keeps the scan's name.
-  if (!v.Caption.isEmpty()) setWindowTitle(v.Caption);
+  if (variantChecked && !v.Caption.isEmpty()) setWindowTitle(v.Caption);
   if (m_family.CaptionIdentity) m_core->VariantIdentity = m_family.CaptionIdentity(windowTitle());
   fillVariantCombos();
   applyRules(QStringLiteral("variant"), Online());
@@ -674,7 +694,7 @@ int TInfoNumberForm::windowLanguage(int language) const {
 
 void TInfoNumberForm::LanguageChanged(int language) {
   Language = windowLanguage(language);
-  BuildVariantCaption();
+  buildVariantCaption(false);
   if (!m_closed) SetButtonsForAccessLevel(OnlineButtons);
 }
 
@@ -701,7 +721,7 @@ void TInfoNumberForm::SetButtonsForAccessLevel(int mode) {
       m_lists.HWList.SetValue(number, value);
     const QString ident = WindowIdent;
     WindowIdent = m_family.SimulatedIdent(FirmwareGen);
-    BuildVariantCaption();
+    buildVariantCaption(false);
     WindowIdent = ident;
     online = false;
   }

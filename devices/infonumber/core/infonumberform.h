@@ -111,7 +111,11 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void TimerTestTimer();
   void ChkBxAutoRefreshClick();
   void SetButtonsForAccessLevel(int mode);
+  // The variant, caption and identity from the HW values; the variant's warning is shown.
   void BuildVariantCaption();
+  // The items a combo box or radio group of the window has in a language (a TLanguage), as the window fills
+  // it in that language; empty for a control without items.
+  QStringList ControlItems(const QString& control, int language) const;
   // The program's language changed (a TLanguage): the variant and the buttons again.
   void LanguageChanged(int language);
 
@@ -164,6 +168,9 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   void InitModulePages();
   void applyRules(const QString& set, bool online);
   void fillVariantCombos();
+  // BuildVariantCaption; warn false leaves the variant's warning unsaid (a language change, the offline
+  // window's simulated identity: nothing the device said).
+  void buildVariantCaption(bool warn);
   void jobEnded(int job, TInfoAction action, bool ok);
   void listReadComplete(int job);
   void hwReadComplete();

@@ -44,6 +44,7 @@ TParamFileWindow TInfoNumberForm::FileWindow() const {
   w.Find = [this](const QString& name) { return Control(name); };
   w.Caption = windowTitle();
   w.Language = Language;
+  w.ItemsIn = [this](const QString& control, int language) { return ControlItems(control, language); };
   w.PageShown = [this](const QString& page) {
     QWidget* p = Control(page);
     for (QWidget* up = p ? p->parentWidget() : nullptr; up; up = up->parentWidget())

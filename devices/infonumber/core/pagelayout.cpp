@@ -154,16 +154,34 @@ TControlLookup TControlSet::Lookup() const {
   return [this](const QString& name, int part) { return Find(name, part); };
 }
 
+namespace {
+
+// The items of a line in language: its code table's or its language-table key's (a quoted list or one a line).
+QStringList LineItems(TInfoModel model, const TLayoutLine& l, bool quoted, int language) {
+  if (l.ItemsKey.startsWith(QLatin1String("codes:"))) {
+    const TCodeTable* table = InfoCodeTexts(model).Table(l.ItemsKey.mid(6).at(0));
+    return table ? table->ComboItems(language) : QStringList();
+  }
+  return l.ItemsKey.isEmpty() ? QStringList() : InfoItems(InfoLangTable(model), l.ItemsKey, language, quoted);
+}
+
+}  // namespace
+
+QStringList LayoutItems(const TPageLayout& layout, const QString& control, int gen, int language) {
+  QStringList out;
+  for (const TLayoutLine& l : layout.Lines) {
+    if (l.Control != control) continue;
+    const bool more = l.Kind == QLatin1String("moreitems");
+    if (more && gen < l.FirstGen) continue;
+    if (more || l.Kind == QLatin1String("combo") || l.Kind == QLatin1String("radiogroup"))
+      out << LineItems(layout.Model, l, true, language);
+  }
+  return out;
+}
+
 TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen, int language) {
   const TLangTable& texts = InfoLangTable(layout.Model);
-  const TCodeTexts& codes = InfoCodeTexts(layout.Model);
-  const auto items = [&](const TLayoutLine& l, bool quoted) -> QStringList {
-    if (l.ItemsKey.startsWith(QLatin1String("codes:"))) {
-      const TCodeTable* table = codes.Table(l.ItemsKey.mid(6).at(0));
-      return table ? table->ComboItems(language) : QStringList();
-    }
-    return l.ItemsKey.isEmpty() ? QStringList() : InfoItems(texts, l.ItemsKey, language, quoted);
-  };
+  const auto items = [&](const TLayoutLine& l, bool quoted) { return LineItems(layout.Model, l, quoted, language); };
   TControlSet set;
   for (const TLayoutLine& l : layout.Lines) {
     const QString caption = l.CaptionKey.isEmpty() ? QString() : InfoText(texts, l.CaptionKey, language);

@@ -73,6 +73,10 @@ class TControlSet {
 // "moreitems" lines whose generation gen has reached.
 TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen, int language);
 
+// The items BuildControlSet gives a combo box or radio group of the layout in language (with those of its
+// "moreitems" lines that gen has reached); empty for a control without items.
+QStringList LayoutItems(const TPageLayout& layout, const QString& control, int gen, int language);
+
 // Lays the controls of set out on their pages as the layout places them: a
 // caption label and its fields on one row, a control without caption on a
 // row of its own, check boxes with their own text, LEDs in a grid, group

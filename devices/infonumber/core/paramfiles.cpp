@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 
+#include "core/itemtexts.h"
 #include "core/langtexts.h"
 #include "core/paramlines.h"
 #include "core/paramlines_editgroup.h"
@@ -46,6 +47,21 @@ bool ShowsNumber(TInfoModel model, const QString& control, int row) {
 }
 
 }  // namespace
+
+QList<QStringList> FileItemLists(const TParamFileWindow& window, const QString& control) {
+  QList<QStringList> lists;
+  QWidget* w = window.Find ? window.Find(control) : nullptr;
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    QStringList shown;
+    for (int i = 0; i < combo->count(); ++i) shown << combo->itemText(i);
+    lists << shown;
+  } else if (auto* radio = qobject_cast<RadioGroup*>(w)) {
+    lists << radio->Items();
+  }
+  if (window.ItemsIn)
+    for (int language : kFileLanguages) lists << window.ItemsIn(control, language);
+  return lists;
+}
 
 TParameterFile::TParameterFile(TParamFileWindow window)
     : m_window(std::move(window)),
@@ -209,11 +225,9 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       const QString key = l ? l->ItemsKey : QString();
       const QStringList items = InfoItems(table, key, r.FileLanguage, true);
       if (items.isEmpty()) return QStringLiteral("no item list %1").arg(key);
-      v.ComboIndex = int(items.indexOf(LineValue(line)));
-      // A file saved while the combo showed the device's own value as an unlisted item.
-      if (const int unlisted = combo->findText(LineValue(line));
-          v.ComboIndex < 0 && unlisted >= 0 && combo->itemData(unlisted, TParamControls::UnlistedRole).toBool())
-        v.ComboIndex = unlisted;
+      // The file's language first; the combo as it stands (a file saved while it showed the device's own
+      // value as an unlisted item) and the window's other language after it.
+      v.ComboIndex = ItemIndexOfText(LineValue(line), QList<QStringList>{items} + FileItemLists(m_window, row.Control));
       // Older files may hold a P19 the list no longer has: it takes the first item.
       if (v.ComboIndex < 0 && style.OlderFiles && row.Control == QLatin1String("CbbxP19"))
         v.ComboIndex = 0;
@@ -225,7 +239,7 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       const TLayoutLine* l = m_layout.Find(row.Control);
       const QString key = l ? l->ItemsKey : QString();
       const QStringList items = InfoItems(table, key, r.FileLanguage, true);
-      v.ComboIndex = int(items.indexOf(LineValue(line)));
+      v.ComboIndex = ItemIndexOfText(LineValue(line), QList<QStringList>{items} + FileItemLists(m_window, row.Control));
       if (v.ComboIndex < 0 || v.ComboIndex >= radio->Count())
         return QStringLiteral("\"%1\" is no item of %2").arg(LineValue(line), row.Control);
     }
@@ -401,8 +415,8 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
     if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
     TFileValue v{radio->objectName(), -1, line};
     const QString item = LineValue(line);
-    for (int i = 0; i < radio->Count() && v.ComboIndex < 0; ++i)
-      if (radio->Items().value(i).compare(item, Qt::CaseInsensitive) == 0) v.ComboIndex = i;
+    v.ComboIndex = ItemIndexOfText(item, FileItemLists(m_window, radio->objectName()), Qt::CaseInsensitive);
+    if (v.ComboIndex >= radio->Count()) v.ComboIndex = -1;
     if (v.ComboIndex < 0)
       return fail(at - 1, QStringLiteral("\"%1\" is no item of %2").arg(item, radio->objectName()));
     r.Values << v;
@@ -420,7 +434,8 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
     if (!next(&line)) return ended();
     if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
     TFileValue v{QStringLiteral("CbBxMarkt"), -1, line};
-    v.ComboIndex = market->findText(LineValue(line));
+    v.ComboIndex = ItemIndexOfText(LineValue(line), FileItemLists(m_window, QStringLiteral("CbBxMarkt")));
+    if (v.ComboIndex >= market->count()) v.ComboIndex = -1;
     if (market->isEnabled() && v.ComboIndex < 0)
       return fail(at - 1, QStringLiteral("\"%1\" is no item of CbBxMarkt").arg(LineValue(line)));
     r.Values << v;

@@ -71,7 +71,14 @@ struct TParamFileWindow {
   QString Caption;                                  // the window caption as shown
   int Language = 0;                                 // the window's language (a TLanguage)
   std::function<bool(const QString& page)> PageShown;  // a sub-page's tab is visible
+  // The items a combo box or radio group of the window has in a language (a TLanguage); empty for none.
+  std::function<QStringList(const QString& control, int language)> ItemsIn = nullptr;
 };
+
+// The item lists a file's item text for a combo box or radio group is matched against (core/itemtexts.h):
+// the items it shows now (an unlisted device value among them), then its items in each of the window's
+// languages.
+QList<QStringList> FileItemLists(const TParamFileWindow& window, const QString& control);
 
 // One control's value from a file.
 struct TFileValue {

@@ -149,11 +149,11 @@ bool TProcessLayouts::Parse(const QString& name, const QString& content, TProces
         bad(QStringLiteral("bad first byte or count"));
         continue;
       }
-      // Optional: the rows' labels, separated by "|".
+      // Optional: the rows' labels, separated by "|"; labels past the count are rows that show no byte.
       QStringList labels;
       if (f.size() > 5)
         for (const QString& t : f[5].split(u'|')) labels << UnescapeDataText(t);
-      if (!labels.isEmpty() && labels.size() != count) {
+      if (!labels.isEmpty() && labels.size() < count) {
         bad(QStringLiteral("%1 labels for %2 rows").arg(labels.size()).arg(count));
         continue;
       }

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <algorithm>
 
 #include "bus/busprot.h"
 #include "core/messages.h"
@@ -53,7 +54,7 @@ TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) 
       }
     if (auto* rows = qobject_cast<TEditGroup*>(form->Control(m_layout->RawGroup))) {
       QStringList items;
-      for (int i = 0; i < m_layout->RestCount; ++i)
+      for (int i = 0; i < std::max(m_layout->RestCount, int(m_layout->RestLabels.size())); ++i)
         items << (i < m_layout->RestLabels.size() ? m_layout->RestLabels.at(i)
                                                   : QStringLiteral("Byte %1").arg(m_layout->RestFirst + i));
       for (const TProcessRow& r : m_layout->Rows) items << r.Label;

@@ -6,6 +6,7 @@
 #include <QStackedWidget>
 #include <algorithm>
 
+#include "core/itemtexts.h"
 #include "core/langtexts.h"
 #include "core/paramlines.h"
 #include "core/paramlines_editgroup.h"
@@ -127,7 +128,9 @@ TParamFileRead TSectionFile::Read(const QString& fileName, const QStringList& li
       // Nothing after " = ": the combo had no item for the device's value and keeps what it shows.
       const QString item = LineValue(line);
       if (item.trimmed().isEmpty()) return {};
-      v.ComboIndex = combo->findText(item);
+      // The item in any of the window's languages: a file saved under another language loads as well.
+      v.ComboIndex = ItemIndexOfText(item, FileItemLists(m_window, row.Control));
+      if (v.ComboIndex >= combo->count()) v.ComboIndex = -1;
       if (v.ComboIndex < 0) return QStringLiteral("\"%1\" is no item of %2").arg(item, row.Control);
     } else {
       v.Checked = LineValue(line).trimmed() == QLatin1String("1");

@@ -21,7 +21,8 @@
 // takes the whole file without touching a control: line 1 must hold the
 // header (else "Wrong format of file") and the window caption (else
 // "Different device! Scan,please"); a row line without " = ", an edit-group
-// value that is no number, a combo item the list lacks or a file ending
+// value that is no number, a combo item text that names none of its items in
+// any of the window's languages (core/itemtexts.h) or a file ending
 // before its last section (unless the section may be left out) refuses it
 // with one "<file>:<line>: <reason>". The second applies the values to the
 // controls that are enabled, a row by its own edit (a disabled group box

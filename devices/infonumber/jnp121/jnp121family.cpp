@@ -133,7 +133,6 @@ bool AddJnp121Family(TInfoFamilies& table, QStringList* errors) {
     return new TfrmJNP121(context);
   };
   f.PageControl = u"PgeCtrlZIR"_s;
-  f.ServiceGroupCaption = u"Kxx"_s;
   f.ServiceRows = JnpServiceRows();
   f.ServiceOutputs = ValveIgnitionOutputs();
   f.ServiceOutputBits = ValveIgnitionOutputBits();

@@ -81,6 +81,8 @@ bool AddMrq700Family(TInfoFamilies& table, QStringList* errors) {
   f.Name = u"MRQ 7xx"_s;
   f.FormName = u"frmVTK_MRQ700"_s;
   f.DataKey = u"mrq700"_s;
+  // Its service group keeps the frame's caption.
+  f.ServiceGroupCaption = u"K8"_s;
   f.Config = [](int) { return MrqWindowConfig(); };
   f.WriteSpec = [](int) { return MrqWriteSequenceSpec(); };
   f.ParamRules = [](IParamForm& form) -> std::unique_ptr<TParamRules> {

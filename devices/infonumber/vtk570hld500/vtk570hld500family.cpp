@@ -21,7 +21,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// The variant and the offline identity come from the pair's own tables.
+// The variant and the offline identity come from the pair's own tables; both write their HW page alike.
 void PairVariant(TInfoFamily& f) {
   const TInfoModel model = f.Model;
   f.Variant = [model](const std::function<double(int)>& value, const QString& windowIdent) {
@@ -29,6 +29,10 @@ void PairVariant(TInfoFamily& f) {
   };
   f.SimulatedHardware = [model](const QString& text) { return SimulatedHardware(model, text); };
   f.SimulatedIdent = [model](int gen) { return SimulatedIdent(model, gen); };
+  // The HW write stops at the first row out of its limits with the focus there, and asks before writing rows
+  // nobody changed.
+  f.ListWrites.FocusOutOfLimits = true;
+  f.ListWrites.AskWhenUnchanged = true;
 }
 
 }  // namespace

@@ -78,13 +78,16 @@ TInfoVariant Vtk5xxVariant(const std::function<double(int)>& value, const QStrin
   QList<quint16> values;
   for (quint16 n : numbers) values.append(quint16(v(n)));
   out.Identity = InfoIdentityBytes(numbers, values, {VtkWideIdentityNumber});
-  // The WZE keeps the scan's name.
-  if (wze) return out;
+  // The caption names the type the HW values give; the WZE keeps the scan's name through its ticked
+  // "Ohne Check der Variante" (the form leaves the caption then).
   const int type = v(3167);
   out.Caption = type == 500 ? u"HLD 500 "_s : u"VTK %1 "_s.arg(type);
   out.Caption += u" Fw"_s + windowIdent.mid(2, 2) + MainsCode(v(3826)) + (v(3827) != 0 ? u" C1"_s : u" C0"_s);
   const int flame = v(3828);
   if (flame >= 0 && flame <= 2) out.Caption += u" F%1"_s.arg(flame);
+  // An ident naming the 560 takes any type; another warns unless it names the type.
+  if (!windowIdent.contains(QString::number(type)) && !windowIdent.contains(u"560"_s))
+    out.Warning = u"Variante <> Firmware!"_s;
   return out;
 }
 
@@ -103,6 +106,7 @@ bool AddVtk5xxFamily(TInfoFamilies& table, QStringList* errors) {
   };
   f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* { return new TfrmVTKxxx(context); };
   f.Variant = Vtk5xxVariant;
+  f.VariantCheckBox = u"ChkBxNoVarCheck"_s;
   // Offline (the development menu without an entry) the window asks nothing and sends nothing.
   f.OfflineAsksHardware = false;
   f.SimulatedHardware = [](const QString&) -> QList<std::pair<int, int>> { return {}; };
@@ -110,6 +114,10 @@ bool AddVtk5xxFamily(TInfoFamilies& table, QStringList* errors) {
   // Every page reads by its buttons: showing a page only marks it.
   f.PageReads = {{}, {}, {}, {}, {}, {}};
   f.ModuleLists = true;
+  // Every write button of the page lists: focus on the first row out of its limits, and nothing changed asks
+  // before writing every row.
+  f.ListWrites.FocusOutOfLimits = true;
+  f.ListWrites.AskWhenUnchanged = true;
   f.OwnOpeningReads = true;
   f.OwnFileButtons = true;
   // The bus-module page is not the window's.

@@ -23,7 +23,8 @@ TInfoWindowConfig Vtk5xxWindowConfig(const QString& windowIdent);
 // the length byte, a pause after programming mode on.
 TWriteSequenceSpec Vtk5xxWriteSequenceSpec();
 // The caption and identity from the HW values: "VTK <3167> " (or "HLD 500 ") + " Fw" + the firmware digits
-// + the mains code of 3826, " C0"/" C1" by 3827, " F0".." F2" by 3828.
+// + the mains code of 3826, " C0"/" C1" by 3827, " F0".." F2" by 3828; the warning "Variante <> Firmware!"
+// when the window ident holds neither the type nor "560".
 TInfoVariant Vtk5xxVariant(const std::function<double(int)>& value, const QString& windowIdent);
 
 // Adds the VTK 5xx; false when the table refused it (why is in errors).

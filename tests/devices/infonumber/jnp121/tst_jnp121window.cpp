@@ -115,15 +115,16 @@ class TestJnp121Window : public QObject {
     QVERIFY(lit("LEDAutoOperation") && !lit("LEDManualOperation"));
     QVERIFY(w.Form->Control(u"LblDeviceOFF"_s)->isHidden());
     QCOMPARE(qobject_cast<LedDigit*>(w.Form->Control(u"LEDEiner"_s))->Text(), u"8"_s);
-    // "RawDataK1" ticked: the raw-data group stands over the inputs, rows "2".."19" holding the image's bytes
-    // 1..18 as decimals; unticked the inputs come back.
+    // "RawDataK1" ticked: the raw-data group stands over the inputs, rows "2".."20", the first 18 holding the
+    // image's bytes 1..18 as decimals and the last one empty; unticked the inputs come back.
     auto* raw = qobject_cast<TEditGroup*>(w.Form->Control(u"EgrpRawdata"_s));
     auto* box = qobject_cast<QCheckBox*>(w.Form->Control(u"ChkBxRawData"_s));
     QVERIFY(raw && box);
     QVERIFY(!w.Form->Control(u"GrpBxRawData"_s)->isVisibleTo(w.Form));
-    QCOMPARE(raw->RowCount(), 18);
+    QCOMPARE(raw->RowCount(), 19);
     QCOMPARE(raw->GetLabelText(0), u"2"_s);
     QCOMPARE(raw->GetLabelText(17), u"19"_s);
+    QCOMPARE(raw->GetLabelText(18), u"20"_s);
     QVERIFY(box->isEnabled());
     box->click();
     QVERIFY(box->isChecked());
@@ -131,6 +132,8 @@ class TestJnp121Window : public QObject {
     QVERIFY(!inlets->isVisibleTo(w.Form));
     // Byte 13 (Fw 02) is the 0-10 V input, shown as 50 on the inputs.
     QTRY_COMPARE_WITH_TIMEOUT(raw->GetEditText(12), u"50"_s, WaitMs);
+    QVERIFY(!raw->GetEditText(17).trimmed().isEmpty());
+    QCOMPARE(raw->GetEditText(18).trimmed(), QString());
     box->click();
     QVERIFY(!w.Form->Control(u"GrpBxRawData"_s)->isVisibleTo(w.Form));
     QVERIFY(inlets->isVisibleTo(w.Form));

@@ -161,7 +161,8 @@ class TestMrqParamFile : public QObject {
   // that ends after a section or lacks the burner-2 section loads what it has, and a burner-2 section is
   // known by its "2" too; another variant, a file without a parameter caption, a section cut off in its
   // middle and an unknown item text change nothing. Without a burner-1 caption the heading's language
-  // stands: "Parameter" (German) is found in "Parameters" too, so an English file then names unknown items.
+  // stands: "Parameter" (German) is found in "Parameters" too, and an English file's items still load as
+  // the window's other language's.
   void loads_data() {
     QTest::addColumn<int>("saveLanguage");
     QTest::addColumn<QString>("change");  // what the saved lines get before the load
@@ -179,8 +180,7 @@ class TestMrqParamFile : public QObject {
     QTest::addRow("no burner-2 section") << de << u"no burner 2"_s << QString() << de << false << true;
     QTest::addRow("burner 2 by its digit") << de << u"caption 2"_s << QString() << de << true << true;
     QTest::addRow("no burner-1 caption") << de << u"caption 1"_s << QString() << de << true << true;
-    QTest::addRow("English without burner-1 caption")
-        << en << u"caption 1"_s << u"\"(1) On\" is no item of RGrpP15"_s << -1 << false << false;
+    QTest::addRow("English without burner-1 caption") << en << u"caption 1"_s << QString() << de << true << true;
     QTest::addRow("cut in burner 2") << de << u"end 24"_s << u"p.EPK:25: a line is missing"_s << -1 << false << false;
     QTest::addRow("another variant") << de << u"MRQ 760"_s << u"Different device"_s << -1 << false << false;
     QTest::addRow("no parameter caption") << de << u"heading"_s << u"Wrong format of file"_s << -1 << false << false;

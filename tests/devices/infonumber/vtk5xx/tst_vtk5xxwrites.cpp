@@ -1,12 +1,15 @@
 // The VTK 5xx window's protected writes end to end against the simulated VTK 560: the test bench at the
-// production level, the HW write that builds the caption again, a device that is no longer the one read,
-// the mode query and the Com-Access question, the refusals and answers of the block CRC service, and two
-// pending writes sharing one gate. Every failure ends with its message, programming mode off and nothing
+// production level, the HW write that builds the caption again, a write with nothing changed that asks
+// first, the caption's variant check and its warning, a device that is no longer the one read, the mode
+// query and the Com-Access question, the refusals and answers of the block CRC service, and two pending
+// writes sharing one gate. Every failure ends with its message, programming mode off and nothing
 // half-written.
 
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QTest>
@@ -27,6 +30,7 @@ namespace {
 
 // The window opened, its chain ended, a page read by its button.
 struct TWriteWindow : TVtk5xxWindow {
+  using TVtk5xxWindow::TVtk5xxWindow;
   QPushButton* Button(const QString& name) const { return qobject_cast<QPushButton*>(Form->Control(name)); }
   // The row of the number in the group (its label ends "(n)" or starts "n;"); -1 when it has none.
   int RowOf(const QString& group, int number) const {
@@ -118,6 +122,111 @@ class TestVtk5xxWrites : public QObject {
     QCOMPARE(w.Requests().count(Crc(QByteArray::fromHex("031000"))), 1);
     QCOMPARE(w.Form->Caption(), caption);
     QVERIFY(w.Rig->Prompts.Shown().isEmpty());
+  }
+
+  // A write button clicked with every row as read: "No data changed. Transfer all data?". No sends nothing
+  // and never switches programming mode on; Yes writes every row of the page and confirms its block.
+  void unchangedWrite_data() {
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("write");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("cell");
+    QTest::addColumn<bool>("yes");
+    QTest::addRow("HW, No") << u"BtnHWRead"_s << u"BtnHWWrite"_s << u"EGrpHWParas"_s << 40 << 3175 << false;
+    QTest::addRow("HW, Yes") << u"BtnHWRead"_s << u"BtnHWWrite"_s << u"EGrpHWParas"_s << 40 << 3175 << true;
+    QTest::addRow("parameters, No") << u"BtnParasRead"_s << u"BtnParasWrite"_s << u"EGrpParas"_s << 10 << 3153
+                                    << false;
+    QTest::addRow("test bench, Yes") << u"BtnPruefRead"_s << u"BtnPruefWrite"_s << u"EgrpPruefParas"_s << 100
+                                     << 3885 << true;
+  }
+  void unchangedWrite() {
+    QFETCH(QString, read);
+    QFETCH(QString, write);
+    QFETCH(QString, group);
+    QFETCH(int, level);
+    QFETCH(int, cell);
+    QFETCH(bool, yes);
+    TWriteWindow w;
+    QVERIFY(w.Ready());
+    QVERIFY(w.ReadPage(read, group, 0));
+    w.Rig->Sim()->SetAccessLevel(level);
+    const int rows = w.Group(group)->RowCount();
+    const qsizetype before = w.Requests().size();
+    w.Rig->Prompts.ExpectMessage(u"No data changed. Transfer all data?"_s, yes ? PbYes : PbNo);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    if (yes) {
+      QVERIFY(w.Write(write, finished));
+      QCOMPARE(finished.first().first().toBool(), true);
+    } else {
+      w.Button(write)->click();
+      QTest::qWait(QuietMs);
+      QVERIFY(finished.isEmpty());
+    }
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Rig->Prompts.Shown().size(), 1);
+    const QList<QByteArray> sent = w.Requests().mid(before);
+    QCOMPARE(sent.contains(CComProgMode(true)), yes);
+    QSet<quint16> written;
+    for (const SimInfoWrite& iw : w.Rig->Sim()->InfoWrites()) written.insert(iw.Number);
+    if (!yes) QVERIFY(written.isEmpty());
+    // Yes: every row's number went out (a row's label names it as "(n)" or "n;").
+    static const QRegularExpression number(u"\\((\\d+)\\)$|^(\\d+);"_s);
+    for (int i = 0; yes && i < rows; ++i) {
+      const QRegularExpressionMatch m = number.match(w.Labels(group).at(i));
+      QVERIFY2(m.hasMatch(), qPrintable(w.Labels(group).at(i)));
+      const quint16 n = quint16((m.captured(1).isEmpty() ? m.captured(2) : m.captured(1)).toUInt());
+      QVERIFY2(written.contains(n), qPrintable(w.Labels(group).at(i)));
+    }
+    QCOMPARE(w.Rig->Sim()->CheckCellWrites().size(), yes ? 1 : 0);
+    if (yes) QCOMPARE(w.Rig->Sim()->CheckCellWrites().first().Number, quint16(cell));
+    QVERIFY(!w.Rig->Sim()->ProgrammingMode());
+  }
+
+  // The caption from the HW values a HW write leaves: with "Ohne Check der Variante" unticked a type the
+  // window ident names (or any type on an ident naming the 560) is taken silently, another warns
+  // "Variante <> Firmware!" and still names the window; ticked the window keeps its caption and warns of
+  // nothing.
+  void variantCaption_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<bool>("noCheck");
+    QTest::addColumn<bool>("warned");
+    QTest::addColumn<QString>("caption");  // its start; empty: the caption stays as it was
+    QTest::addRow("570 on a 560 ident") << u"vtk560"_s << 570 << false << false << u"VTK 570  Fw03 Q C1 F1"_s;
+    QTest::addRow("WZE, 565 not in its ident, unchecked") << u"wze001"_s << 565 << false << true
+                                                          << u"VTK 565  Fw03 Q C1 F1"_s;
+    QTest::addRow("WZE, 565 not in its ident, checked") << u"wze001"_s << 565 << true << false << QString();
+    QTest::addRow("VTK 560, 580 checked") << u"vtk560"_s << 580 << true << false << QString();
+  }
+  void variantCaption() {
+    QFETCH(QString, device);
+    QFETCH(int, type);
+    QFETCH(bool, noCheck);
+    QFETCH(bool, warned);
+    QFETCH(QString, caption);
+    TWriteWindow w(device);
+    QVERIFY(w.Ready());
+    auto* box = qobject_cast<QCheckBox*>(w.Form->Control(u"ChkBxNoVarCheck"_s));
+    QVERIFY(box);
+    const int row = w.RowOf(u"EGrpHWParas"_s, 3167);
+    QVERIFY(row >= 0);
+    QVERIFY(w.ReadPage(u"BtnHWRead"_s, u"EGrpHWParas"_s, row));
+    box->setChecked(noCheck);
+    const QString before = w.Form->Caption();
+    w.Rig->Sim()->SetAccessLevel(40);
+    w.Group(u"EGrpHWParas"_s)->SetEditText(row, QString::number(type));
+    if (warned) w.Rig->Prompts.ExpectMessage(u"Variante <> Firmware!"_s);
+    QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
+    QVERIFY(w.Write(u"BtnHWWrite"_s, finished));
+    QCOMPARE(finished.first().first().toBool(), true);
+    QCOMPARE(w.Rig->Sim()->InfoValue(3167), quint16(type));
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    QCOMPARE(w.Rig->Prompts.Shown().size(), warned ? 1 : 0);
+    if (caption.isEmpty())
+      QCOMPARE(w.Form->Caption(), before);
+    else
+      QVERIFY2(w.Form->Caption().startsWith(caption), qPrintable(w.Form->Caption()));
   }
 
   // The device answers another identity than the one read: "Different device! Scan,please", no mode query,

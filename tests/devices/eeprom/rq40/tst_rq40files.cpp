@@ -27,6 +27,7 @@ namespace {
 using eepromwindowtest::JobWaitMs;
 using eepromwindowtest::WindowOf;
 constexpr int ParamsFirst = 0x60;
+constexpr int RelayOne = 0x0E;         // RQ_DefA1 in the parameter block
 constexpr int RelayTwoMinimum = 0x14;  // MinPosA2 in the parameter block, high byte first
 constexpr int FileLineCount = 67;
 
@@ -204,13 +205,13 @@ class TestRq40Files : public QObject {
       if (line.contains(u" = "_s)) QCOMPARE(line.indexOf(u" = "_s), report.CaptionWidth + 1);
   }
 
-  // The older single-page files: an own mode file in German, the other window's three files.
+  // The older single-page files: an own mode file in German, the other window's analog and fail-safe
+  // files (its adjustable file below, as its own writer makes it).
   void olderFiles() {
     auto rig = rqwindowtest::StartedRig(u"rq40a-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig);
     QVERIFY(window);
-    TEepromForm& form = window->Form();
     TLangTexts::Instance().SetLanguage(LangGerman);
     const QStringList german = Rq40::CompleteFileLines(*window);
     TLangTexts::Instance().SetLanguage(LangEnglish);
@@ -224,25 +225,6 @@ class TestRq40Files : public QObject {
     QCOMPARE(Rq40::LoadOlderFile(*window, mode, u"m.EPK"_s).value_or(QString()), u"Different device! Scan,please"_s);
 
     const QString row = u"Row                  = "_s;
-    QStringList service{u"Service Parameters RQ40"_s, QString(), u"Operating mode = Operating mode 2"_s};
-    for (int r = 0; r < 9; ++r) service << row + u"%1.00 "_s.arg(r + 1);
-    auto relay = [&](const QString& function) {
-      service << u"Relay = "_s + function << u"Compare = Below"_s << row + u"15.00"_s << row + u"85.00"_s
-              << u"-"_s << u"-"_s << u"W0 = 1"_s << u"W1 = 0"_s << u"W3 = 1"_s;
-    };
-    relay(u"Warning"_s);
-    service << u"-"_s << u"-"_s;
-    relay(u"OPEN position"_s);
-    service << u"-"_s;
-    rig->Prompts.ExpectMessage(u"Inputs/outputs: Parameters are changed too!"_s);
-    QCOMPARE(Rq40::LoadOlderFile(*window, service, u"s.EPK"_s).value_or(QString()), QString());
-    QVERIFY(rig->Prompts.AllAnswered());
-    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 1);
-    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"1.00"_s);
-    QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);  // the fault message: fault and warnings
-    QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 1);
-    QVERIFY(form.Control(u"ChkGrpAnzeige_3"_s)->Checked);
-
     QStringList analog{u"Analog Parameters RQ40"_s, QString(), u"Filter = 0.3"_s, u"Hysteresis = 0.06"_s,
                        u"Priority = Analog input 4-20 mA"_s};
     for (int r = 0; r < 12; ++r) analog << row + u"%1.00 "_s.arg(r * 5);
@@ -256,12 +238,124 @@ class TestRq40Files : public QObject {
     QCOMPARE(Rq40::LoadOlderFile(*window, failsafe, u"f.EPB"_s).value_or(QString()), QString());
     QCOMPARE(Text(window, u"EGrpFs/1"_s), u"101"_s);
     QCOMPARE(Text(window, u"EGrpFsAnalog/2"_s), u"110"_s);
+  }
 
-    // An item no list holds refuses the whole file.
-    service[3 + 9] = u"Relay = Nothing like it"_s;
-    form.SetText(u"EGrpNFS/0"_s, u"44"_s);
-    QCOMPARE(Rq40::LoadOlderFile(*window, service, u"s.EPK"_s).value_or(QString()), u"s.EPK:13: Wrong format of file"_s);
+  // The other window's adjustable file as its own writer makes it, in each of
+  // this window's languages: saved by the RQX window over a simulated RQX with
+  // output A1 on "fault message" (and its internal-temperature box), A2's
+  // minimum changed; loaded here through the mode page's load button, the
+  // outputs told changed too, "fault message" taken as "fault and warnings",
+  // the last three fault boxes of both outputs as warning boxes 0, 1 and 3;
+  // then written to the simulated RQ 40.
+  void rqxServiceFile_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("changedToo");
+    QTest::newRow("German") << int(LangGerman) << u"Ein/Ausgänge: Parameter werden auch geändert!"_s;
+    QTest::newRow("English") << int(LangEnglish) << u"Inputs/outputs: Parameters are changed too!"_s;
+  }
+  void rqxServiceFile() {
+    QFETCH(int, language);
+    QFETCH(QString, changedToo);
+    TLangTexts::Instance().SetLanguage(TLanguage(language));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"rqx.EPK"_s);
+    QList<bool> warnings(4, false);  // the RQX's fault boxes 2..4 of both outputs, as warning boxes 0, 1, 3
+    {
+      auto rqx = rqwindowtest::StartedRig(u"rqx-fw01"_s);
+      QVERIFY(rqx);
+      TEepromWindow* window = rqwindowtest::OpenAndRead(*rqx, {u"TbShtService"_s});
+      QVERIFY(window);
+      TEepromForm& form = window->Form();
+      form.SetIndex(u"CbBxA1out"_s, 6, TChangeSource::User);  // "Störmeldung "
+      form.SetChecked(u"ChkGrpErrorA1_2"_s, true, TChangeSource::User);
+      rqwindowtest::SetRow(window, u"EGrpNFS"_s, 0, u"60.00"_s);
+      rqwindowtest::SetRow(window, u"EGrpMinMaxA2"_s, 0, u"33.00"_s);
+      window->Binder().ShowAll();
+      for (int b = 2; b < 5; ++b)
+        for (const char* out : {"ChkGrpErrorA1_", "ChkGrpErrorA2_"})
+          if (form.Control(QLatin1String(out) + QString::number(b))->Checked) warnings[b == 4 ? 3 : b - 2] = true;
+      rqx->Prompts.ExpectSaveFile(file);
+      rqwindowtest::Click(window, u"BtnServiceSave"_s);
+      QVERIFY(rqx->Prompts.AllAnswered());
+      QVERIFY(ReadLines(file).value(0).startsWith(u"Service Parameters RQ40"_s));
+    }
+    QVERIFY(warnings.at(0) && warnings.at(3));
+
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig);
+    QVERIFY(window);
+    TEepromForm& form = window->Form();
+    rig->Prompts.ExpectOpenFile(file).ExpectMessage(changedToo);
+    rqwindowtest::Click(window, u"BtnModeLoad"_s);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"60.00"_s);
+    QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);  // fault and warnings
+    QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 5);  // the free switching position
+    QCOMPARE(Text(window, u"EGrpMinMaxA2/0"_s), u"33.00"_s);
+    for (int box : {0, 1, 3})
+      QCOMPARE(form.Control(u"ChkGrpAnzeige_%1"_s.arg(box))->Checked, warnings.at(box == 3 ? 3 : box));
+
+    for (const QString& page : {u"TbShtMode"_s, u"TbShtIOs"_s}) {
+      QCOMPARE(window->WritePage(page), TWriteStart::Started);
+      QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(u"TbShtMode"_s) && !window->PageBusy(u"TbShtIOs"_s), JobWaitMs);
+    }
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 1), 0x17);  // 60.00 % high byte first
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 2), 0x70);
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + RelayOne) & 0x0F, 6);
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + RelayTwoMinimum), 0x0C);  // 33.00 %
+    QCOMPARE(rig->Memory().Read('R', ParamsFirst + RelayTwoMinimum + 1), 0xE4);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+  }
+
+  // The other window's adjustable file refused whole, naming its line, when
+  // a line holds what neither window writes: nothing of it applies.
+  void rqxServiceFileRefused_data() {
+    QTest::addColumn<int>("line");  // 0-based
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("unknown output function") << 12 << u"Schaltpunkt = Nothing like it"_s;
+    QTest::newRow("this window's input-logic line for a comparison") << 13 << u"Digital input DI1 inverted = 0"_s;
+    QTest::newRow("this window's section caption for A2's function") << 21 << u"Inputs/outputs"_s;
+    QTest::newRow("the file ends early") << -1 << QString();
+  }
+  void rqxServiceFileRefused() {
+    QFETCH(int, line);
+    QFETCH(QString, replacement);
+    QTemporaryDir dir;
+    QStringList lines;
+    {
+      auto rqx = rqwindowtest::StartedRig(u"rqx-fw01"_s);
+      QVERIFY(rqx);
+      TEepromWindow* window = rqwindowtest::OpenAndRead(*rqx, {u"TbShtService"_s});
+      QVERIFY(window);
+      const QString file = dir.filePath(u"written.EPK"_s);
+      rqx->Prompts.ExpectSaveFile(file);
+      rqwindowtest::Click(window, u"BtnServiceSave"_s);
+      lines = ReadLines(file);
+    }
+    QCOMPARE(lines.size(), 3 + 9 + 2 * 9);
+    if (line < 0)
+      lines.removeLast();
+    else
+      lines[line] = replacement;
+    const QString name = dir.filePath(u"s.EPK"_s);
+    {
+      QFile f(name);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(lines.join(u"\r\n"_s).toUtf8());
+    }
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig);
+    QVERIFY(window);
+    window->Form().SetText(u"EGrpNFS/0"_s, u"44"_s);
+    const int relay = window->Form().Control(u"CbBxA1out"_s)->Index;
+    const int shownLine = line < 0 ? int(lines.size()) - 1 : line;
+    QCOMPARE(Rq40::LoadOlderFile(*window, lines, name).value_or(QString()),
+             u"s.EPK:%1: %2"_s.arg(shownLine + 1).arg(line < 0 ? u"the file ends early"_s : u"Wrong format of file"_s));
     QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"44"_s);
+    QCOMPARE(window->Form().Control(u"CbBxA1out"_s)->Index, relay);
+    QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
   // The plain window takes the analog window's file.

@@ -84,8 +84,15 @@ int WritesTo(const QStringList& wire, QChar letter, int first, int count) {
 
 class TestRq40Window : public QObject {
   Q_OBJECT
+  // The analog window the spin rows share.
+  std::unique_ptr<DeviceWindowRig> m_analogRig;
+  TEepromWindow* m_analogWindow = nullptr;
 
  private slots:
+  void cleanupTestCase() {
+    m_analogWindow = nullptr;
+    m_analogRig.reset();
+  }
   void initTestCase() {
     TLangTexts::Instance().SetLanguage(LangEnglish);
     TEepromJobEngine::ReadDelayMs = 0;
@@ -301,9 +308,13 @@ class TestRq40Window : public QObject {
     QFETCH(QString, button);
     QFETCH(QString, typed);
     QFETCH(QStringList, afterClicks);
-    auto rig = StartedRig(u"rq40a-fw02"_s);
-    QVERIFY(rig);
-    TEepromWindow* window = OpenAndRead(*rig, IOPage);
+    // One window for all rows: each row types its own start.
+    if (!m_analogRig) {
+      m_analogRig = StartedRig(u"rq40a-fw02"_s);
+      QVERIFY(m_analogRig);
+      m_analogWindow = OpenAndRead(*m_analogRig, IOPage);
+    }
+    TEepromWindow* window = m_analogWindow;
     QVERIFY(window);
     const QString group = edit.section(u'/', 0, 0);
     SetRow(window, group, 0, typed);

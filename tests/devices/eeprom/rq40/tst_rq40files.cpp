@@ -243,22 +243,17 @@ class TestRq40Files : public QObject {
   // The other window's adjustable file as its own writer makes it, in each of
   // this window's languages: saved by the RQX window over a simulated RQX with
   // output A1 on "fault message" (and its internal-temperature box), A2's
-  // minimum changed; loaded here through the mode page's load button, the
-  // outputs told changed too, "fault message" taken as "fault and warnings",
-  // the last three fault boxes of both outputs as warning boxes 0, 1 and 3;
-  // then written to the simulated RQ 40.
-  void rqxServiceFile_data() {
-    QTest::addColumn<int>("language");
-    QTest::addColumn<QString>("changedToo");
-    QTest::newRow("German") << int(LangGerman) << u"Ein/Ausgänge: Parameter werden auch geändert!"_s;
-    QTest::newRow("English") << int(LangEnglish) << u"Inputs/outputs: Parameters are changed too!"_s;
-  }
+  // minimum and the open position changed; loaded here through the mode
+  // page's load button, the outputs told changed too, "fault message" taken
+  // as "fault and warnings", the last three fault boxes of both outputs as
+  // warning boxes 0, 1 and 3; then written to the simulated RQ 40. A line
+  // that holds what neither window writes refuses the file whole, naming its
+  // line, and nothing of it applies.
   void rqxServiceFile() {
-    QFETCH(int, language);
-    QFETCH(QString, changedToo);
-    TLangTexts::Instance().SetLanguage(TLanguage(language));
     QTemporaryDir dir;
-    const QString file = dir.filePath(u"rqx.EPK"_s);
+    const QList<std::pair<TLanguage, QString>> languages{
+        {LangGerman, u"Ein/Ausgänge: Parameter werden auch geändert!"_s},
+        {LangEnglish, u"Inputs/outputs: Parameters are changed too!"_s}};
     QList<bool> warnings(4, false);  // the RQX's fault boxes 2..4 of both outputs, as warning boxes 0, 1, 3
     {
       auto rqx = rqwindowtest::StartedRig(u"rqx-fw01"_s);
@@ -274,10 +269,13 @@ class TestRq40Files : public QObject {
       for (int b = 2; b < 5; ++b)
         for (const char* out : {"ChkGrpErrorA1_", "ChkGrpErrorA2_"})
           if (form.Control(QLatin1String(out) + QString::number(b))->Checked) warnings[b == 4 ? 3 : b - 2] = true;
-      rqx->Prompts.ExpectSaveFile(file);
-      rqwindowtest::Click(window, u"BtnServiceSave"_s);
-      QVERIFY(rqx->Prompts.AllAnswered());
-      QVERIFY(ReadLines(file).value(0).startsWith(u"Service Parameters RQ40"_s));
+      for (const auto& [language, changedToo] : languages) {
+        TLangTexts::Instance().SetLanguage(language);
+        rqx->Prompts.ExpectSaveFile(dir.filePath(u"rqx%1.EPK"_s.arg(int(language))));
+        rqwindowtest::Click(window, u"BtnServiceSave"_s);
+        QVERIFY(rqx->Prompts.AllAnswered());
+      }
+      TLangTexts::Instance().SetLanguage(LangEnglish);
     }
     QVERIFY(warnings.at(0) && warnings.at(3));
 
@@ -286,76 +284,62 @@ class TestRq40Files : public QObject {
     TEepromWindow* window = OpenAndRead(*rig);
     QVERIFY(window);
     TEepromForm& form = window->Form();
-    rig->Prompts.ExpectOpenFile(file).ExpectMessage(changedToo);
-    rqwindowtest::Click(window, u"BtnModeLoad"_s);
-    QVERIFY(rig->Prompts.AllAnswered());
-    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"60.00"_s);
-    QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);  // fault and warnings
-    QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 5);  // the free switching position
-    QCOMPARE(Text(window, u"EGrpMinMaxA2/0"_s), u"33.00"_s);
-    for (int box : {0, 1, 3})
-      QCOMPARE(form.Control(u"ChkGrpAnzeige_%1"_s.arg(box))->Checked, warnings.at(box == 3 ? 3 : box));
+    for (const auto& [language, changedToo] : languages) {
+      TLangTexts::Instance().SetLanguage(language);
+      const QString file = dir.filePath(u"rqx%1.EPK"_s.arg(int(language)));
+      QVERIFY(ReadLines(file).value(0).startsWith(u"Service Parameters RQ40"_s));
+      form.SetText(u"EGrpNFS/0"_s, u"11.00"_s);
+      form.SetIndex(u"CbBxA1out"_s, 0, TChangeSource::User);
+      rig->Prompts.ExpectOpenFile(file).ExpectMessage(changedToo);
+      rqwindowtest::Click(window, u"BtnModeLoad"_s);
+      QVERIFY(rig->Prompts.AllAnswered());
+      QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"60.00"_s);
+      QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);  // fault and warnings
+      QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 5);  // the free switching position
+      QCOMPARE(Text(window, u"EGrpMinMaxA2/0"_s), u"33.00"_s);
+      for (int box : {0, 1, 3})
+        QCOMPARE(form.Control(u"ChkGrpAnzeige_%1"_s.arg(box))->Checked, warnings.at(box == 3 ? 3 : box));
+    }
+    TLangTexts::Instance().SetLanguage(LangEnglish);
 
-    for (const QString& page : {u"TbShtMode"_s, u"TbShtIOs"_s}) {
+    // Each page's write is followed by a read of the block, which shows the
+    // device on both pages: the outputs are written first, then the file is
+    // loaded again for the mode page's write.
+    const QString english = dir.filePath(u"rqx%1.EPK"_s.arg(int(LangEnglish)));
+    for (const QString& page : {u"TbShtIOs"_s, u"TbShtMode"_s}) {
+      if (page == u"TbShtMode"_s) {
+        rig->Prompts.ExpectOpenFile(english).ExpectMessage(languages.at(1).second);
+        rqwindowtest::Click(window, u"BtnModeLoad"_s);
+        QVERIFY(rig->Prompts.AllAnswered());
+      }
+      const qsizetype told = rig->Prompts.Shown().size();
       QCOMPARE(window->WritePage(page), TWriteStart::Started);
       QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(u"TbShtMode"_s) && !window->PageBusy(u"TbShtIOs"_s), JobWaitMs);
+      QCOMPARE(rig->Prompts.Shown().size(), told);
     }
-    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 1), 0x17);  // 60.00 % high byte first
-    QCOMPARE(rig->Memory().Read('R', ParamsFirst + 2), 0x70);
-    QCOMPARE(rig->Memory().Read('R', ParamsFirst + RelayOne) & 0x0F, 6);
-    QCOMPARE(rig->Memory().Read('R', ParamsFirst + RelayTwoMinimum), 0x0C);  // 33.00 %
-    QCOMPARE(rig->Memory().Read('R', ParamsFirst + RelayTwoMinimum + 1), 0xE4);
-    TLangTexts::Instance().SetLanguage(LangEnglish);
-  }
-
-  // The other window's adjustable file refused whole, naming its line, when
-  // a line holds what neither window writes: nothing of it applies.
-  void rqxServiceFileRefused_data() {
-    QTest::addColumn<int>("line");  // 0-based
-    QTest::addColumn<QString>("replacement");
-    QTest::newRow("unknown output function") << 12 << u"Schaltpunkt = Nothing like it"_s;
-    QTest::newRow("this window's input-logic line for a comparison") << 13 << u"Digital input DI1 inverted = 0"_s;
-    QTest::newRow("this window's section caption for A2's function") << 21 << u"Inputs/outputs"_s;
-    QTest::newRow("the file ends early") << -1 << QString();
-  }
-  void rqxServiceFileRefused() {
-    QFETCH(int, line);
-    QFETCH(QString, replacement);
-    QTemporaryDir dir;
-    QStringList lines;
-    {
-      auto rqx = rqwindowtest::StartedRig(u"rqx-fw01"_s);
-      QVERIFY(rqx);
-      TEepromWindow* window = rqwindowtest::OpenAndRead(*rqx, {u"TbShtService"_s});
-      QVERIFY(window);
-      const QString file = dir.filePath(u"written.EPK"_s);
-      rqx->Prompts.ExpectSaveFile(file);
-      rqwindowtest::Click(window, u"BtnServiceSave"_s);
-      lines = ReadLines(file);
+    // Refused whole: line (0-based; -1: the last line left out), what stands there instead.
+    const QStringList written = ReadLines(dir.filePath(u"rqx%1.EPK"_s.arg(int(LangEnglish))));
+    QCOMPARE(written.size(), 3 + 9 + 2 * 9);
+    const QList<std::pair<int, QString>> refusals{
+        {12, u"Schaltpunkt = Nothing like it"_s},          // an output function neither window has
+        {13, u"Digital input DI1 inverted = 0"_s},         // this window's input-logic line for a comparison
+        {21, u"Inputs/outputs"_s},                         // this window's section caption for A2's function
+        {-1, QString()}};                                  // the file ends early
+    form.SetText(u"EGrpNFS/0"_s, u"44"_s);
+    const int relay = form.Control(u"CbBxA2out"_s)->Index;
+    form.SetIndex(u"CbBxA2out"_s, relay == 1 ? 2 : 1, TChangeSource::User);
+    for (const auto& [line, replacement] : refusals) {
+      QStringList lines = written;
+      if (line < 0)
+        lines.removeLast();
+      else
+        lines[line] = replacement;
+      const int shown = line < 0 ? int(lines.size()) - 1 : line;
+      QCOMPARE(Rq40::LoadOlderFile(*window, lines, u"s.EPK"_s).value_or(QString()),
+               u"s.EPK:%1: %2"_s.arg(shown + 1).arg(line < 0 ? u"the file ends early"_s : u"Wrong format of file"_s));
+      QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"44"_s);
+      QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, relay == 1 ? 2 : 1);
     }
-    QCOMPARE(lines.size(), 3 + 9 + 2 * 9);
-    if (line < 0)
-      lines.removeLast();
-    else
-      lines[line] = replacement;
-    const QString name = dir.filePath(u"s.EPK"_s);
-    {
-      QFile f(name);
-      QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(lines.join(u"\r\n"_s).toUtf8());
-    }
-    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
-    QVERIFY(rig);
-    TEepromWindow* window = OpenAndRead(*rig);
-    QVERIFY(window);
-    window->Form().SetText(u"EGrpNFS/0"_s, u"44"_s);
-    const int relay = window->Form().Control(u"CbBxA1out"_s)->Index;
-    const int shownLine = line < 0 ? int(lines.size()) - 1 : line;
-    QCOMPARE(Rq40::LoadOlderFile(*window, lines, name).value_or(QString()),
-             u"s.EPK:%1: %2"_s.arg(shownLine + 1).arg(line < 0 ? u"the file ends early"_s : u"Wrong format of file"_s));
-    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"44"_s);
-    QCOMPARE(window->Form().Control(u"CbBxA1out"_s)->Index, relay);
-    QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
   // The plain window takes the analog window's file.

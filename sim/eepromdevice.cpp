@@ -52,6 +52,8 @@ QStringList SimEepromProfile::Names() {
           QStringLiteral("rq40a-fw02"),
           // the RQX (ident 0001040), plain and 4-20 mA by its variant bytes
           QStringLiteral("rqx-fw01"), QStringLiteral("rqxa-fw01"),
+          // the RQX on a drive of code 15, whose full travel is its own "Openpos" (1200 steps)
+          QStringLiteral("rqx15-fw01"),
           // the VTK 370 with its order byte (sim/vtk370orders.h)
           QStringLiteral("vtk370-fw03"), QStringLiteral("vtk370-fw01"), QStringLiteral("vtk370-fw99"),
           // the VTK 370 of firmware 03 with its test-bench block 250 below its symbols

@@ -43,6 +43,7 @@ bool TCompactKind::LoadResources(const QString& formName) {
   Bindings = EepromDataFile(base + QStringLiteral(".bind"));
   Description = EepromDataFile(base + QStringLiteral(".txt"));
   Hooks = CompactHooksOf(formName);
+  MakeHooks = [formName] { return CompactHooksOf(formName); };
   return !Layout.isEmpty() && !Bindings.isEmpty() && !Description.isEmpty();
 }
 
@@ -60,6 +61,8 @@ QStringList CompactFormNames() {
 
 TCompactWindowCore::TCompactWindowCore(const TCompactKind& kind, const TCompactContext& context, QObject* parent)
     : QObject(parent), m_kind(kind), m_context(context) {
+  // This window's own rules: nothing of another window's state carries over.
+  if (m_kind.MakeHooks) m_kind.Hooks = m_kind.MakeHooks();
   // As created: reading is possible, writing and clearing come after a read
   // or the first activation.
   m_buttons = {{CompactFSRead, true}, {CompactFSWrite, false}, {CompactStatisticRead, true},

@@ -83,6 +83,10 @@ struct TCompactKind {
   QByteArray Bindings;
   QByteArray Description;
   TCompactHooks Hooks;
+  // Makes the hooks anew for every window of the kind, so rules that keep
+  // state (a span, the parameters known) keep it per window; when set, a
+  // window's core takes its hooks from here rather than from Hooks.
+  std::function<TCompactHooks()> MakeHooks;
 
   // The files ":/eeprom/compact/<form>.layout", ".bind" and ".txt"; false
   // when one is missing.

@@ -1,5 +1,7 @@
 #include "devices/eeprom/core/processpoller.h"
 
+#include <utility>
+
 #include "bus/busprot.h"
 #include "core/messages.h"
 
@@ -41,6 +43,7 @@ void TProcessPoller::Show(int delayMs) {
 
 void TProcessPoller::Hide() {
   withdraw();
+  m_nextDelayMs = -1;
   m_blank.stop();
 }
 
@@ -80,7 +83,7 @@ bool TProcessPoller::event(QEvent* e) {
         break;
       }
       m_blank.start(BlankMs);
-      send(Period());
+      send(m_nextDelayMs >= 0 ? std::exchange(m_nextDelayMs, -1) : Period());
       break;
     case WM_XCHG_FAILED:
       withdraw();

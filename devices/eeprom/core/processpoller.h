@@ -40,6 +40,9 @@ class TProcessPoller : public QObject {
   // a Refreshed or Failed handler, or hidden); false otherwise, nothing
   // changes. A shown poll goes on with the new items.
   bool ReplaceItems(const std::function<void(TXChgBytes& buffer)>& fill);
+  // The next poll after the answer being handled goes out after ms instead
+  // of the period (a poll that grew asks at once); once.
+  void SendNextAfter(int ms) { m_nextDelayMs = ms; }
   void SetFailureDelay(int ms) { m_failureDelayMs = ms; }
   // This poll's own period (ms); -1: PeriodMs.
   void SetPeriod(int ms) { m_periodMs = ms; }
@@ -77,6 +80,7 @@ class TProcessPoller : public QObject {
   QTimer m_blank;
   int m_failureDelayMs = DefaultFailureDelayMs;
   int m_periodMs = -1;
+  int m_nextDelayMs = -1;
   bool m_queued = false;
   bool m_closed = false;
 };

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "core/widgets/binding.h"
+#include "devices/eeprom/rq/rqfamily.h"
 
 namespace Rq {
 
@@ -99,7 +100,7 @@ TLinearized LinearizeCurve(const TCurveRows& rows) {
       out.FocusRow = r;
       return out;
     }
-    values << QString::number(qBound(0.0, v, 100.0), 'f', 2);
+    values << NumberText(qBound(0.0, v, 100.0));
   }
   out.Ok = true;
   out.Rows = values;

@@ -8,6 +8,7 @@
 #include "devices/eeprom/core/eepromjobs.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/rq/funccode.h"
+#include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 
 namespace Rq {
@@ -325,7 +326,7 @@ bool TCommissioning::SetShowSignal(bool on) {
 void TCommissioning::displayAnswered() {
   if (!m_state.ShowSignal) return;
   if (const TXChgByte* item = m_display->Buffer().Items(0))
-    m_state.MilliAmps = QString::number(item->Value / TenthsPerMilliAmp, 'f', 1);
+    m_state.MilliAmps = NumberText(item->Value / TenthsPerMilliAmp, 1);
   emit Changed();
 }
 

@@ -15,6 +15,8 @@
 #include "core/langtexts.h"
 #include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rq/rqcommissioning.h"
+#include "devices/eeprom/rq/rqfamily.h"
+#include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 
 namespace Rq {
@@ -63,6 +65,8 @@ constexpr int StepDownCodes[3] = {2, 4, 6};
 const char* const StepButtons[6] = {"btnMinus24Steps", "btnMinus8Steps", "btnMinus2Steps",
                                     "btnPlus2Steps",   "btnPlus8Steps",  "btnPlus24Steps"};
 const char* const StepTexts[6] = {"<<<", "<<", "<", ">", ">>", ">>>"};
+// Pixels between the restart and the analog calibration of a ZVN page.
+constexpr int ZvnAnalogGap = 8;
 
 template <typename T>
 T* Named(QWidget* parent, const char* name) {
@@ -86,6 +90,10 @@ void Follow(TEepromWindow& w, const TCommissioning& c) {
     zero->setEnabled(online && s.ZeroGroupEnabled);
   }
   enable("BtnNullpos", online && s.ZeroGroupEnabled && s.TakeOverEnabled);
+  // The 8- and 24-step buttons are made for the standard travel of 2400 steps.
+  const bool standardTravel = StepsFor100(w) == DefaultStepsFor100;
+  for (const char* name : {"btnMinus24Steps", "btnMinus8Steps", "btnPlus8Steps", "btnPlus24Steps"})
+    enable(name, standardTravel);
   for (const char* name : {"SpinBtnUpDownUp", "SpinBtnUpDownDown"}) enable(name, online && s.ZeroGroupEnabled);
   for (const char* name : {"BtnReferenzschalterRead", "btnNullabgleich", "BtnInitSeq"}) enable(name, free);
   enable("BtnRestart", free && s.RestartEnabled);
@@ -135,6 +143,15 @@ TCommissioning* BuildCommissioningPage(TEepromWindow& w, const QString& page, co
   QBoxLayout* column = w.PageColumn(page);
   if (!sheet || !column) return nullptr;
   auto* c = new TCommissioning(w, policy);
+  const bool zvn = w.Variant().Has(QStringLiteral("ZVN"));
+
+  // The zero-position calibration: the drive's valve group, start and cancel, the zero steps.
+  auto* calibration = Named<QWidget>(sheet, "GrpBxCalib1");
+  auto* calibrationColumn = new QVBoxLayout(calibration);
+  calibrationColumn->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(calibration);
+  // The ZVN has no zero-position calibration: nothing here may drive it.
+  calibration->setVisible(!zvn);
 
   auto* group = Named<QGroupBox>(sheet, "RGrpAntrieb");
   auto* groupRows = new QVBoxLayout(group);
@@ -144,9 +161,9 @@ TCommissioning* BuildCommissioningPage(TEepromWindow& w, const QString& page, co
     valves->addButton(r, i);
     groupRows->addWidget(r);
   }
-  column->addWidget(group);
+  calibrationColumn->addWidget(group);
   auto* calibRow = new QHBoxLayout;
-  column->addLayout(calibRow);
+  calibrationColumn->addLayout(calibRow);
   auto* start = Named<QPushButton>(sheet, "btnCalib");
   auto* cancel = Named<QPushButton>(sheet, "BtnCancelCalib");
   auto* info = Named<QLineEdit>(sheet, "CbBxInfo");
@@ -194,7 +211,7 @@ TCommissioning* BuildCommissioningPage(TEepromWindow& w, const QString& page, co
   }
   auto* takeOver = Named<QPushButton>(zero, "BtnNullpos");
   zeroGrid->addWidget(takeOver, 2, 0, 1, 6);
-  column->addWidget(zero);
+  calibrationColumn->addWidget(zero);
 
   auto* reference = Named<QGroupBox>(sheet, "GrpBxReferenz");
   auto* refGrid = new QGridLayout(reference);
@@ -228,13 +245,15 @@ TCommissioning* BuildCommissioningPage(TEepromWindow& w, const QString& page, co
   refGrid->addWidget(initSeq, 3, 2);
   column->addWidget(reference);
   // The ZVN has no reference switch.
-  reference->setVisible(!w.Variant().Has(QStringLiteral("ZVN")));
+  reference->setVisible(!zvn);
 
   auto* restartBox = Named<QGroupBox>(sheet, "GrpBxRestart");
   auto* restartRow = new QHBoxLayout(restartBox);
   auto* restart = Named<QPushButton>(restartBox, "BtnRestart");
   restartRow->addWidget(restart);
   column->addWidget(restartBox);
+  // On the ZVN the restart heads the page and the analog calibration follows a little below it.
+  if (zvn) column->addSpacing(ZvnAnalogGap);
 
   if (policy.AnalogOnPage) {
     auto* analog = Named<QGroupBox>(sheet, "GrpBxAnalog");

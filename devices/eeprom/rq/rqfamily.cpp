@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/formatfixed.h"
 #include "core/widgets/binding.h"
 
 namespace Rq {
@@ -12,6 +13,9 @@ namespace {
 constexpr int AnalogMarkAtZvn = 8;
 constexpr int AnalogMarkAt = 4;
 constexpr int ParameterSetBase = 68000;
+constexpr int ShownDigits = 4;
+constexpr int FilterScale = 10, HysteresisScale = 50;
+constexpr int SpinLow = 1, SpinHigh = 10;
 
 int StepsOf(quint8 high, quint8 low) { return high * 256 + low; }
 
@@ -52,6 +56,8 @@ bool StepsValid(std::optional<quint8> high, std::optional<quint8> low) {
   return steps >= 1 && steps <= MaxStepsFor100;
 }
 
+QString NumberText(double v, int decimals) { return FormatFixed(v, ShownDigits, decimals); }
+
 QString RoundPercentToSteps(const QString& text, int stepsFor100) {
   const std::optional<double> number = NumberOfText(text);
   if (!number || stepsFor100 <= 0) return {};
@@ -62,17 +68,17 @@ QString RoundPercentToSteps(const QString& text, int stepsFor100) {
   if (s < 0) s = 0;
   int steps = int(s);
   if (steps >= FineStepLimit && steps % 2 == 1) ++steps;
-  return QString::number(double(float(steps) / float(stepsFor100) * 100.0f), 'f', 2);
+  return NumberText(double(float(steps) / float(stepsFor100) * 100.0f));
 }
 
 QString PercentOfSteps(int steps, int stepsFor100) {
   if (stepsFor100 <= 0) return {};
-  return QString::number(double(steps) * 100.0 / stepsFor100, 'f', 2);
+  return NumberText(double(steps) * 100.0 / stepsFor100);
 }
 
 QString DegreesOfSteps(int steps, int stepsFor100) {
   if (stepsFor100 <= 0) return {};
-  return QString::number(double(steps) * 90.0 / stepsFor100, 'f', 2);
+  return NumberText(double(steps) * 90.0 / stepsFor100);
 }
 
 std::optional<QString> SpinEditStep(const QString& text, int scale, bool up, int decimals, int bound) {
@@ -83,7 +89,15 @@ std::optional<QString> SpinEditStep(const QString& text, int scale, bool up, int
     v = v < bound ? v + 1 : bound;
   else
     v = v > bound ? v - 1 : bound;
-  return QString::number(double(v) / scale, 'f', decimals);
+  return NumberText(double(v) / scale, decimals);
+}
+
+std::optional<QString> FilterStep(const QString& text, bool up) {
+  return SpinEditStep(text, FilterScale, up, 1, up ? SpinHigh : SpinLow);
+}
+
+std::optional<QString> HysteresisStep(const QString& text, bool up) {
+  return SpinEditStep(text, HysteresisScale, up, 2, up ? SpinHigh : SpinLow);
 }
 
 int ParameterSetNumber(quint8 low, quint8 high) { return ParameterSetBase + low + 256 * high; }

@@ -48,6 +48,11 @@ int StepsAfterRestart(int current, quint8 high, quint8 low);
 // Whether a count read from the manual window's two answers can be used.
 bool StepsValid(std::optional<quint8> high, std::optional<quint8> low);
 
+// The family's shown numbers (percent, degrees, set points, milliamperes,
+// spin values): fixed-point with the given decimals, rounded to four
+// significant digits (halves away from zero), the locale's decimal separator.
+QString NumberText(double v, int decimals = 2);
+
 // A position in percent rounded to the nearest whole motor step (ties to the
 // even step), kept within 0..steps, an odd step from FineStepLimit on moved
 // up, and shown again in percent with two decimals. Not a number: empty.
@@ -61,6 +66,11 @@ QString DegreesOfSteps(int steps, int stepsFor100);
 // bound; shown as v / scale with the given decimals. Not a number: nullopt
 // (the edit stays as it is).
 std::optional<QString> SpinEditStep(const QString& text, int scale, bool up, int decimals, int bound);
+
+// The analog input's filter (0.1..1.0 s in 0.1 s) and hysteresis (0.02..0.20
+// mA in 0.02 mA) spins. Not a number: nullopt.
+std::optional<QString> FilterStep(const QString& text, bool up);
+std::optional<QString> HysteresisStep(const QString& text, bool up);
 
 // The parameter-set number: 68000 + the two bytes, low byte first.
 int ParameterSetNumber(quint8 low, quint8 high);

@@ -55,7 +55,7 @@ bool PositionsValid(const QString& open, const QString& intermediate, const QStr
 
 TPositionTexts PositionsOfBytes(const QList<quint8>& b) {
   if (b.size() < 6) return {};
-  auto text = [&](int i) { return QString::number((b.at(i) * 256 + b.at(i + 1)) / 100.0, 'f', 2); };
+  auto text = [&](int i) { return NumberText((b.at(i) * 256 + b.at(i + 1)) / 100.0); };
   return {text(0), text(4), text(2)};
 }
 
@@ -72,7 +72,7 @@ std::optional<int> AnalogTenths(const QString& text) {
   return int(std::nearbyint(mA * 10.0));
 }
 
-QString AnalogText(int tenths) { return QString::number(tenths / 10.0, 'f', 1); }
+QString AnalogText(int tenths) { return NumberText(tenths / 10.0, 1); }
 
 int AnalogStep(int t, TAnalogButton button) {
   switch (button) {

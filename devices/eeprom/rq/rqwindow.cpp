@@ -1,5 +1,13 @@
 #include "devices/eeprom/rq/rqwindow.h"
 
+#include <QBoxLayout>
+#include <QProgressBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <cmath>
+
+#include "core/langtexts.h"
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/eepromsymbols.h"
 #include "devices/eeprom/rq/rqcommission.h"
@@ -35,6 +43,59 @@ TVariant VariantOfCaption(const QString& caption) {
 
 int StepsFor100(const TEepromWindow& window) { return StepsOf(window).Steps; }
 void SetStepsFor100(TEepromWindow& window, int steps) { StepsOf(window).Steps = steps; }
+
+namespace {
+const QString PositionBar = QStringLiteral("PrgBarStellung");
+constexpr int FullPercent = 100;
+}  // namespace
+
+void BuildPositionBar(TEepromWindow& w, const QString& page) {
+  QBoxLayout* column = w.PageColumn(page);
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(page) : nullptr;
+  if (!column || !sheet) return;
+  auto* bar = new QProgressBar(sheet);
+  bar->setObjectName(PositionBar);
+  bar->setRange(0, FullPercent);
+  bar->setValue(0);
+  column->addWidget(bar);
+}
+
+void ShowPositionBar(TEepromWindow& w, const QString& percentRow) {
+  auto* bar = w.findChild<QProgressBar*>(PositionBar);
+  const TFormControl* percent = w.Form().Control(percentRow);
+  const std::optional<double> v = percent ? NumberOfText(percent->Text) : std::nullopt;
+  if (bar && v) bar->setValue(qBound(0, int(std::nearbyint(v.value_or(0.0))), FullPercent));
+}
+
+void ConnectAnalogSpins(TEepromWindow& w, const QString& prefix) {
+  using TStep = std::optional<QString> (*)(const QString&, bool);
+  struct TSpin {
+    const char* Button;
+    const char* Edit;
+    TStep Step;
+    bool Up;
+  };
+  static constexpr TSpin Spins[] = {{"FiltUp", "EdtFilt/0", FilterStep, true},
+                                    {"FiltDown", "EdtFilt/0", FilterStep, false},
+                                    {"HystUp", "EdtHyst/0", HysteresisStep, true},
+                                    {"HystDown", "EdtHyst/0", HysteresisStep, false}};
+  QPointer<TEepromWindow> alive(&w);
+  for (const TSpin& spin : Spins) {
+    const QString name = prefix + QLatin1String(spin.Button);
+    auto* b = w.findChild<QPushButton*>(name);
+    if (!b) continue;
+    if (const TFormControl* c = w.Form().Control(name)) b->setText(LangText(c->CaptionKey, c->Name));
+    QObject::connect(b, &QPushButton::clicked, &w, [alive, spin] {
+      const QString edit = QString::fromLatin1(spin.Edit);
+      const TFormControl* c = alive ? alive->Form().Control(edit) : nullptr;
+      if (!c || !c->Enabled) return;
+      if (const std::optional<QString> text = spin.Step(c->Text, spin.Up)) {
+        alive->Form().SetText(edit, *text);
+        alive->Binder().ShowAll();
+      }
+    });
+  }
+}
 
 std::optional<int> MirrorBase(const TEepromSymbols& s, const QString& mirror, const QString& eeprom, bool xram) {
   const std::optional<int> m = xram ? s.XramAddress(mirror) : s.RamAddress(mirror);

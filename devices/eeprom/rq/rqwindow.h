@@ -25,6 +25,18 @@ TVariant VariantOfCaption(const QString& caption);
 int StepsFor100(const TEepromWindow& window);
 void SetStepsFor100(TEepromWindow& window, int steps);
 
+// The process page's position bar (0..100 %) at the end of page's column,
+// and its value: the percent row's number rounded (a row that holds none
+// leaves the bar as it is).
+void BuildPositionBar(TEepromWindow& window, const QString& page);
+void ShowPositionBar(TEepromWindow& window, const QString& percentRow);
+
+// The spin buttons of the analog input's filter and hysteresis edits
+// ("EdtFilt/0", "EdtHyst/0"), named prefix + "FiltUp", "FiltDown",
+// "HystUp", "HystDown": a click steps its edit while the edit is enabled; a
+// text that is no number stays as it is.
+void ConnectAnalogSpins(TEepromWindow& window, const QString& prefix);
+
 // mirror start - first EEPROM address of a block (the mirror a RAM, or with
 // xram an external-RAM symbol); nullopt when a symbol is missing.
 std::optional<int> MirrorBase(const TEepromSymbols& symbols, const QString& mirror, const QString& eeprom,

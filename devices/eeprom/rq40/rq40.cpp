@@ -382,6 +382,8 @@ void SelectionChanged(TEepromWindow& w, const QString& control, TChangeSource) {
   if (control == ModeBox) {
     ApplyModeRows(w);
     ShowModePicture(w);
+    // The curve frames may have come or gone: a chart the user asked for follows them.
+    RedrawShownChart(w);
   } else if (control == QLatin1String("CbBxA1out"))
     // Each relay's change sets its own controls only: the other relay's
     // hidden comparison stays as it is (a preset compares it).
@@ -419,6 +421,8 @@ void ProcessAnswered(TEepromWindow& w) {
     form.SetText(percent, Rq::PercentOfSteps(position, steps));
     form.SetText(degrees, zvn ? c->Text : Rq::DegreesOfSteps(position, steps));
   }
+  // The position bar: the position's percent, rounded.
+  Rq::ShowPositionBar(w, Row(QStringLiteral("EGrpValues"), 2));
   // Modes 5 and 10 have no set point.
   const TFormControl* mode = form.Control(StatusModeBox);
   const bool setPoint = !mode || !NoSetPointItems.contains(mode->Index);
@@ -506,6 +510,8 @@ void Built(TEepromWindow& w) {
   RQ40WindowHandle = &w;
   AddManualButton(w);
   BuildLedGroups(w);
+  Rq::BuildPositionBar(w, ProcessPage);
+  Rq::ConnectAnalogSpins(w, QStringLiteral("SpinBtn"));
   ShowLedCaptions(w);
   BuildStatistics(w);
   BuildPresets(w);
@@ -581,7 +587,7 @@ bool TakePositionByte(TEepromWindow& w, qintptr address, qintptr value) {
     const std::optional<quint8> high = w.Images().DeviceImage.At(a - 1), low = w.Images().DeviceImage.At(a);
     if (!high || !low) break;
     const QString name = Row(ModeRows, row);
-    w.Form().SetText(name, QString::number((*high * 256 + *low) / 100.0, 'f', 2));
+    w.Form().SetText(name, Rq::NumberText((*high * 256 + *low) / 100.0));
     w.Binder().Show(QStringList{name});
     break;
   }

@@ -154,6 +154,11 @@ void CurveView(TEepromWindow& w) {
   chart->setVisible(box->isChecked());
 }
 
+void RedrawShownChart(TEepromWindow& w) {
+  const auto* box = w.findChild<QCheckBox*>(ShowBox);
+  if (box && box->isChecked()) DrawCharacteristics(w);
+}
+
 bool Linearize(TEepromWindow& w, const QString& group) {
   const Rq::TLinearized l = Rq::LinearizeCurve(RowsOf(w, group));
   if (!l.Ok) {

@@ -23,6 +23,8 @@ void DrawCharacteristics(TEepromWindow& window);
 void ShowCurve(TEepromWindow& window);
 // Picture or chart, as the box says.
 void CurveView(TEepromWindow& window);
+// With "ChkBxShowdiagram" checked the chart is drawn anew (a mode change).
+void RedrawShownChart(TEepromWindow& window);
 // False when the rows allow no line (the row at fault has the focus).
 bool Linearize(TEepromWindow& window, const QString& group);
 void ChartLanguage(TEepromWindow& window);

@@ -291,9 +291,11 @@ void Apply(TEepromWindow& w, const QList<TValue>& values) {
   w.Binder().ShowAll();
 }
 
-// The other window's relay function "fault message" (item 7) is this window's "fault and warnings" (6).
+// The other window's relay function "fault message" (item 7 here) is this window's "fault and warnings" (6).
+// Of its five fault boxes the last three stand for warning boxes 0, 1 and 3.
 constexpr int RqxFaultMessageItem = 7;
 constexpr int FaultAndWarningsItem = 6;
+constexpr int RqxFaultBoxesSkipped = 2;
 
 bool RqxRelay(TParse& p, const QString& n, bool onlyUnchecked) {
   const QString out = QStringLiteral("CbBxA%1out").arg(n), comp = QStringLiteral("CbBxA%1Comp").arg(n);
@@ -303,7 +305,7 @@ bool RqxRelay(TParse& p, const QString& n, bool onlyUnchecked) {
   if (!p.control(comp, TLine::Choice) || !p.control(rows + QLatin1Char('0'), TLine::Row) ||
       !p.control(rows + QLatin1Char('1'), TLine::Row))
     return false;
-  p.skip(2);
+  p.skip(RqxFaultBoxesSkipped);
   for (const char* box : {"ChkGrpAnzeige_0", "ChkGrpAnzeige_1", "ChkGrpAnzeige_3"})
     if (!p.control(QString::fromLatin1(box), TLine::Check, onlyUnchecked)) return false;
   return true;
@@ -372,9 +374,8 @@ std::optional<QString> LoadOlderFile(TEepromWindow& w, const QStringList& lines,
     if (!p.control(QStringLiteral("CbBxOpMode"), TLine::Choice)) return p.Error;
     for (int r = 0; r < 9; ++r)
       if (!p.control(QStringLiteral("EGrpNFS/%1").arg(r), TLine::Row)) return p.Error;
-    if (!RqxRelay(p, QStringLiteral("1"), false)) return p.Error;
-    p.skip(2);
-    if (!RqxRelay(p, QStringLiteral("2"), true)) return p.Error;
+    // The other window writes output A2's lines right behind A1's.
+    if (!RqxRelay(p, QStringLiteral("1"), false) || !RqxRelay(p, QStringLiteral("2"), true)) return p.Error;
     notes << ChangedToo(QStringLiteral("TbShtIOs"));
   }
   for (const QString& note : notes) ShowMessage(note);

@@ -12,13 +12,13 @@
 #include <cmath>
 #include <QHash>
 #include <QPointer>
-#include <QProgressBar>
 #include <QPushButton>
 
 #include "core/langtexts.h"
 #include "core/prompt.h"
 #include "core/widgets/binding.h"
 #include "devices/eeprom/core/eepromjobs.h"
+#include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/rq/funccode.h"
 #include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rq/rqcommissioning.h"
@@ -338,10 +338,19 @@ std::optional<int> NumberOfControl(const TEepromForm& form, const QString& name)
   return qRound(v.value_or(0.0));
 }
 
+// The drive whose full travel the device keeps in "Openpos" (polled once the status names it).
+constexpr int OpenposDriveCode = 15;
+const QString StatusPoll = QStringLiteral("Status");
+const QString OpenposList = QStringLiteral("ViewOpenpos");
+
 void ProcessAnswered(TEepromWindow& w) {
   TEepromForm& form = w.Form();
-  if (const std::optional<int> drive = NumberOfControl(form, QStringLiteral("EdtDriveCode")))
-    Rq::SetStepsFor100(w, StepsOfDriveCode(*drive, 0, Rq::StepsFor100(w)));
+  if (const std::optional<int> drive = NumberOfControl(form, QStringLiteral("EdtDriveCode"))) {
+    // Code 15 waits for its "Openpos" answer: until then the count stays as it was.
+    const std::optional<int> openpos = NumberOfControl(form, QStringLiteral("EdtOpenpos"));
+    if (*drive != OpenposDriveCode || openpos)
+      Rq::SetStepsFor100(w, StepsOfDriveCode(*drive, openpos.value_or(0), Rq::StepsFor100(w)));
+  }
   const int full = Rq::StepsFor100(w);
   const std::optional<int> setPoint = NumberOfControl(form, Row(ValueRows, SetPointStepsRow));
   const std::optional<int> position = NumberOfControl(form, Row(ValueRows, PositionStepsRow));
@@ -352,11 +361,7 @@ void ProcessAnswered(TEepromWindow& w) {
     form.SetText(Row(ValueRows, i + 2), steps[i] ? Rq::DegreesOfSteps(at, full) : QString());
   }
   // The position bar: the position's percent, rounded.
-  if (auto* bar = w.findChild<QProgressBar*>(QStringLiteral("PrgBarStellung"))) {
-    const TFormControl* percent = form.Control(Row(ValueRows, 1));
-    const std::optional<double> v = percent ? NumberOfText(percent->Text) : std::nullopt;
-    if (v) bar->setValue(qBound(0, int(std::nearbyint(*v)), 100));
-  }
+  Rq::ShowPositionBar(w, Row(ValueRows, 1));
   // Modes 5 and 10 have no set point.
   const TFormControl* mode = form.Control(StatusModeBox);
   if (TFormControl* c = form.Control(Row(ValueRows, 0))) c->Visible = !mode || !NoSetPointItems.contains(mode->Index);
@@ -446,20 +451,8 @@ void LanguageSwitched(TEepromWindow& w) {
   PresetsLanguage(w);
 }
 
-// The position bar of the process page (0..100 %).
-void BuildPositionBar(TEepromWindow& w) {
-  QBoxLayout* column = w.PageColumn(QStringLiteral("TbShtBurner"));
-  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(QStringLiteral("TbShtBurner")) : nullptr;
-  if (!column || !sheet) return;
-  auto* bar = new QProgressBar(sheet);
-  bar->setObjectName(QStringLiteral("PrgBarStellung"));
-  bar->setRange(0, 100);
-  bar->setValue(0);
-  column->addWidget(bar);
-}
-
 void Built(TEepromWindow& w) {
-  BuildPositionBar(w);
+  Rq::BuildPositionBar(w, QStringLiteral("TbShtBurner"));
   new TRqxManual(w);
   auto* filter = new TNumberFilter(w);
   for (const QString& name : NumberEdits)
@@ -471,6 +464,12 @@ void Built(TEepromWindow& w) {
     c->SelectValveGroup(-1);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
+  // A drive of code 15 has its own full travel: the status poll takes "Openpos" in from then on.
+  if (TProcessPoller* status = w.Poller(StatusPoll))
+    QObject::connect(status, &TProcessPoller::Refreshed, &w, [&w] {
+      if (NumberOfControl(w.Form(), QStringLiteral("EdtDriveCode")) == OpenposDriveCode)
+        w.ExtendPoll(StatusPoll, OpenposList, TTimings::GrownStatusPollMs);
+    });
   TState& s = StateOf(w);
   TEepromPageSpec commands;
   commands.Name = QStringLiteral("commands");

@@ -33,6 +33,8 @@ struct TTimings {
   static inline int PageDelayMs = 200;
   // Closing while the device reports manual operation waits this long for it to end.
   static inline int CloseWaitMs = 1000;
+  // The status poll that grew by the full travel of a drive of code 15 goes out again this soon.
+  static inline int GrownStatusPollMs = 1;
 };
 
 // The window kind: data files, page policies, rule hooks.

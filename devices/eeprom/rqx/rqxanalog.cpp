@@ -59,15 +59,6 @@ TCalibration* CalibrationOf(const TEepromWindow& w) {
 // The data-RAM byte the calibration reads along (its answer is not used).
 constexpr quint16 CalibrationDataByte = 100;
 
-void StepEdit(TEepromWindow& w, const QString& name, bool up, std::optional<QString> (*step)(const QString&, bool)) {
-  const TFormControl* c = w.Form().Control(name);
-  if (!c || !c->Enabled) return;
-  if (const std::optional<QString> text = step(c->Text, up)) {
-    w.Form().SetText(name, *text);
-    w.Binder().ShowAll();
-  }
-}
-
 // Space or Enter pressed, or Tab released, in an edit of the page redraws the curves.
 class TRedrawKeys : public QObject {
  public:
@@ -129,14 +120,11 @@ void BuildAnalogAids(TEepromWindow& w) {
   chart->setMinimumHeight(220);
   column->addWidget(chart);
   const std::pair<const char*, std::function<void()>> buttons[] = {
-      {"SpnBtnFiltUp", [&w] { StepFilter(w, true); }},
-      {"SpnBtnFiltDown", [&w] { StepFilter(w, false); }},
-      {"SpnBtnHystUp", [&w] { StepHysteresis(w, true); }},
-      {"SpnBtnHystDown", [&w] { StepHysteresis(w, false); }},
       {"btnLinear1", [&w] { LinearizeCurve(w, Curve1); }},
       {"BtnLinear2", [&w] { LinearizeCurve(w, Curve2); }},
       {"Btn4mACalib", [&w] { CalibrateAnalog(w, false); }},
       {"Btn20mACalib", [&w] { CalibrateAnalog(w, true); }}};
+  Rq::ConnectAnalogSpins(w, QStringLiteral("SpnBtn"));
   for (const auto& [name, action] : buttons)
     if (auto* b = w.findChild<QPushButton*>(QString::fromLatin1(name))) {
       QObject::connect(b, &QPushButton::clicked, &w, action);
@@ -201,7 +189,5 @@ bool LinearizeCurve(TEepromWindow& w, const QString& group) {
   return true;
 }
 
-void StepFilter(TEepromWindow& w, bool up) { StepEdit(w, QStringLiteral("EdtFilt/0"), up, FilterStep); }
-void StepHysteresis(TEepromWindow& w, bool up) { StepEdit(w, QStringLiteral("EdtHyst/0"), up, HysteresisStep); }
 
 }  // namespace Rqx

@@ -34,7 +34,5 @@ void CalibrateAnalog(TEepromWindow& window, bool at20mA);
 bool AnalogCalibrating(const TEepromWindow& window);
 // The calibration buttons by the window's level.
 void ApplyAnalogAids(TEepromWindow& window);
-void StepFilter(TEepromWindow& window, bool up);
-void StepHysteresis(TEepromWindow& window, bool up);
 
 }  // namespace Rqx

@@ -5,6 +5,7 @@
 
 #include "core/langtexts.h"
 #include "devices/eeprom/rq/funccode.h"
+#include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq/rqcommission.h"
 #include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rqx/rqx.h"
@@ -204,7 +205,7 @@ void TRqxManual::SendAnalog() {
     return;
   const std::optional<int> tenths = AnalogSetPointTenths(edit->Text);
   if (!tenths) return;
-  form.SetText(AnalogEdit, QLocale().toString(*tenths / 10.0, 'f', 1));
+  form.SetText(AnalogEdit, Rq::NumberText(*tenths / 10.0, 1));
   m_window.Binder().ShowAll();
   send(m_inputsPage, {{'Y', quint16(*at), quint8(*tenths), true}});
 }

@@ -15,8 +15,6 @@ constexpr int AnalogModesFrom = 20;
 constexpr int SecondCurveCodes[] = {25, 26};
 constexpr int FineStep = 1, DoubleStep = 2, MediumStep = 10, CoarseStep = 40;
 constexpr int HundredthsOfFull = 10000;
-constexpr int FilterScale = 10, HysteresisScale = 50;
-constexpr int SpinLow = 1, SpinHigh = 10;
 
 // A percent text in whole steps, ties to even.
 std::optional<int> StepsOfPercent(const QString& text, int stepsFor100) {
@@ -26,7 +24,7 @@ std::optional<int> StepsOfPercent(const QString& text, int stepsFor100) {
 }
 
 QString PercentText(int steps, int stepsFor100) {
-  return QString::number(double(steps) * 100.0 / stepsFor100, 'f', 2);
+  return Rq::NumberText(double(steps) * 100.0 / stepsFor100);
 }
 
 bool InPercent(const std::optional<double>& v) { return v && *v >= 0.0 && *v <= 100.0; }
@@ -89,21 +87,13 @@ std::optional<QString> AnalogSetPointStep(const QString& text, bool up, QChar de
     tenths = tenths >= MaxAnalogTenths ? MaxAnalogTenths : tenths + 1;
   else
     tenths = tenths <= 0 ? 0 : tenths - 1;
-  return QString::number(tenths / 10.0, 'f', 1);
+  return Rq::NumberText(tenths / 10.0, 1);
 }
 
 std::optional<int> AnalogSetPointTenths(const QString& text) {
   const std::optional<double> v = NumberOfText(text);
   if (!v) return std::nullopt;
   return qBound(0, int(std::nearbyint(*v * 10.0)), MaxAnalogTenths);
-}
-
-std::optional<QString> FilterStep(const QString& text, bool up) {
-  return Rq::SpinEditStep(text, FilterScale, up, 1, up ? SpinHigh : SpinLow);
-}
-
-std::optional<QString> HysteresisStep(const QString& text, bool up) {
-  return Rq::SpinEditStep(text, HysteresisScale, up, 2, up ? SpinHigh : SpinLow);
 }
 
 Rq::TLinearized LinearizeEnds(const Rq::TCurveRows& rows) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "devices/eeprom/rq/rqcommission.h"
+#include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq/rqmanual.h"
 
 namespace Rqx {
@@ -66,9 +67,9 @@ std::optional<QString> AnalogSetPointStep(const QString& text, bool up, QChar de
 std::optional<int> AnalogSetPointTenths(const QString& text);
 
 // --- analog page -------------------------------------------------------------------
-// The filter (0.1..1.0 s) and hysteresis (0.02..0.20 mA) spins. Not a number: nullopt.
-std::optional<QString> FilterStep(const QString& text, bool up);
-std::optional<QString> HysteresisStep(const QString& text, bool up);
+// The filter (0.1..1.0 s) and hysteresis (0.02..0.20 mA) spins, the family's.
+using Rq::FilterStep;
+using Rq::HysteresisStep;
 // Rows 0 and 4 must lie in 0..100 (else the bad one takes the focus and
 // nothing changes); rows 1..3 are spread evenly between them. Rows holds
 // the five values; the window leaves the edits of rows 0 and 4 as typed.

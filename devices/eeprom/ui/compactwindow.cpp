@@ -12,8 +12,10 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/func.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
@@ -323,7 +325,11 @@ void TCompactWindow::showEvent(QShowEvent* e) {
                           Qt::WindowMinimizeButtonHint);
       if (!sub->isVisible()) sub->show();
       sub->move(0, 0);
-      connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] { m_core->Activate(); });
+      connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+        // The window's device becomes the current one once the window is the active child.
+        QTimer::singleShot(0, this, [] { SelectActiveWindowDevice(); });
+        m_core->Activate();
+      });
     }
   m_core->SetWindowShown(true);
   m_core->Activate();

@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/busdevice.h"
@@ -183,24 +184,44 @@ void TEepromWindow::setupPoller(const TBusAddrPtr& link) {
 
 void TEepromWindow::addPoll(const TBusAddrPtr& link, const QString& name, const QStringList& lists, int period,
                             int firstDelay, int failureDelay, bool blank) {
-  TWindowPoll poll{name, lists, firstDelay, new TProcessPoller([this] { return processShown(); }, this), {}};
+  TWindowPoll poll{name, lists, firstDelay, new TProcessPoller([this] { return processShown(); }, this), {}, link};
   poll.Poller->SetPeriod(period);
   poll.Poller->SetFailureDelay(failureDelay);
-  // One item per byte of each variable, each byte once.
-  QSet<int> taken;
-  for (const TBoundRow& b : m_bindings.Bound()) {
-    if (!lists.contains(b.Row.List)) continue;
-    for (int i = 0; i < b.Bytes; ++i)
-      if (!taken.contains(b.Index + i)) {
-        taken.insert(b.Index + i);
-        poll.Poller->Buffer().Add(b.Var.ReadCmd, quint16(b.Var.Addr + i), 0, link);
-        poll.Index << b.Index + i;
-      }
-  }
+  fillPoll(poll, poll.Poller->Buffer());
   const size_t at = m_polls.size();
   connect(poll.Poller, &TProcessPoller::ItemAnswered, this, [this, at](int item) { pollAnswered(m_polls.at(at), item); });
   if (blank) connect(poll.Poller, &TProcessPoller::Blank, this, &TEepromWindow::pollBlank);
   m_polls.push_back(poll);
+}
+
+void TEepromWindow::fillPoll(TWindowPoll& poll, TXChgBytes& buffer) const {
+  // One item per byte of each variable, each byte once.
+  QSet<int> taken;
+  poll.Index.clear();
+  for (const TBoundRow& b : m_bindings.Bound()) {
+    if (!poll.Lists.contains(b.Row.List)) continue;
+    for (int i = 0; i < b.Bytes; ++i)
+      if (!taken.contains(b.Index + i)) {
+        taken.insert(b.Index + i);
+        buffer.Add(b.Var.ReadCmd, quint16(b.Var.Addr + i), 0, poll.Link);
+        poll.Index << b.Index + i;
+      }
+  }
+}
+
+bool TEepromWindow::ExtendPoll(const QString& name, const QString& list, int delayMs) {
+  for (TWindowPoll& p : m_polls) {
+    if (p.Name != name) continue;
+    if (p.Lists.contains(list) || p.Poller->Queued()) return false;
+    TWindowPoll grown = p;
+    grown.Lists << list;
+    if (!p.Poller->ReplaceItems([&](TXChgBytes& buffer) { fillPoll(grown, buffer); })) return false;
+    p.Lists = grown.Lists;
+    p.Index = grown.Index;
+    p.Poller->SendNextAfter(delayMs);
+    return true;
+  }
+  return false;
 }
 
 TProcessPoller* TEepromWindow::Poller(const QString& name) const {
@@ -745,6 +766,8 @@ void TEepromWindow::showEvent(QShowEvent* e) {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
       m_activationHooked = true;
       connect(sub, &QMdiSubWindow::aboutToActivate, this, [this] {
+        // The window's device becomes the current one once the window is the active child.
+        QTimer::singleShot(0, this, [] { SelectActiveWindowDevice(); });
         ApplyLevel();
         // Activation starts a poll that stopped (another protocol answered, say).
         for (const TWindowPoll& p : m_polls) p.Poller->Restart();

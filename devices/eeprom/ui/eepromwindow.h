@@ -173,6 +173,12 @@ class TEepromWindow : public QWidget {
   TProcessPoller* Poller() const { return m_polls.empty() ? nullptr : m_polls.front().Poller; }
   // A poll by its name in the binding file; null for none.
   TProcessPoller* Poller(const QString& name) const;
+  // A poll grows by a list of the process page that the device's answers
+  // call for (a variable only some devices have): the list's bytes join the
+  // poll, which goes out again delayMs after the answer being handled. Only
+  // between two polls (a Refreshed handler); false when the poll or list is
+  // unknown, the list already polled or the poll queued.
+  bool ExtendPoll(const QString& poll, const QString& list, int delayMs);
 
   // The page buttons (what the read and write buttons do). The write button
   // of a statistics page clears its counters after a question.
@@ -272,6 +278,7 @@ class TEepromWindow : public QWidget {
     int FirstDelayMs = 0;
     TProcessPoller* Poller = nullptr;
     QList<int> Index;  // the image index of each item
+    TBusAddrPtr Link;
   };
   std::vector<TWindowPoll> m_polls;
   QString m_processPage;
@@ -279,6 +286,7 @@ class TEepromWindow : public QWidget {
   void setupPoller(const TBusAddrPtr& link);
   void addPoll(const TBusAddrPtr& link, const QString& name, const QStringList& lists, int period, int firstDelay,
                int failureDelay, bool blank);
+  void fillPoll(TWindowPoll& poll, TXChgBytes& buffer) const;
   void pollAnswered(const TWindowPoll& poll, int item);
   void pollBlank();
   bool processShown() const;

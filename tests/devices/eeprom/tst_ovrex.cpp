@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -216,6 +218,34 @@ class TestOvrex : public QObject {
     QCOMPARE(r.Core().WriteParameters(), TWriteStart::Started);
     QTRY_VERIFY_WITH_TIMEOUT(r.Rig->Prompts.AllAnswered() && !r.Core().Busy(), JobWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(r.Rig->Eeprom()->ClosingItems(), 2, JobWaitMs);
+  }
+
+  // A second window of the kind, opened after the first closed through the
+  // same registry, starts with rules of its own: its mains voltage needs its
+  // own parameter read. With that read refused, its polls show "--" where
+  // the first window's parameters would give "336".
+  void secondWindowOwnRules() {
+    TDeviceRig r = OpenDevice(u"ovrex"_s);
+    QVERIFY(r.Window);
+    QTRY_COMPARE_WITH_TIMEOUT(Row(r.Window, "EgrpValuesPara", 1)->text(), u"336"_s, JobWaitMs);
+    auto* first = qobject_cast<QMdiSubWindow*>(r.Window->parentWidget());
+    QVERIFY(first);
+    QPointer<TCompactWindow> gone(r.Window);
+    first->close();
+    QTRY_VERIFY_WITH_TIMEOUT(!gone, JobWaitMs);
+    QVERIFY(Quiet(r.Sim()));
+
+    r.Rig->Prompts.ExpectMessage(u"Error during translation!"_s);
+    QVERIFY(r.Sim().InjectFault(u"refuse:100000"_s));
+    TCompactWindow* second = WindowOf(r.Rig->OpenDeviceWindow());
+    QVERIFY(second);
+    QTRY_VERIFY_WITH_TIMEOUT(r.Rig->Prompts.AllAnswered() && !second->Core().Busy(), 2 * JobWaitMs);
+    r.Sim().ClearFaults();
+    QTRY_COMPARE_WITH_TIMEOUT(Row(second, "EgrpValuesPara", 1)->text(), u"--"_s, JobWaitMs);
+    QCOMPARE(Row(second, "EgrpValuesPara", 7)->text(), u"258"_s);  // the poll's own value came
+    // Its own read gives it the voltage.
+    QVERIFY(second->Core().ReadParameters());
+    QTRY_COMPARE_WITH_TIMEOUT(Row(second, "EgrpValuesPara", 1)->text(), u"336"_s, JobWaitMs);
   }
 
   // Statistics: the counters, the operating time as "hh:mm" and both

@@ -234,6 +234,17 @@ class TestRq40Window : public QObject {
     // the "degrees" rows show the steps
     QTRY_COMPARE_WITH_TIMEOUT(Text(window, u"EGrpValues/1"_s), u"1200"_s, JobWaitMs);
     QCOMPARE(Text(window, u"EGrpValues/0"_s), u"50.00"_s);
+    // No zero-position calibration on the commissioning page: the restart heads it.
+    window->Pages()->setCurrentWidget(window->findChild<QWidget*>(u"TbShtInbetrieb"_s));
+    QVERIFY(window->findChild<QWidget*>(u"GrpBxCalib1"_s)->isHidden());
+    auto* calibrate = window->findChild<QPushButton*>(u"btnCalib"_s);
+    QVERIFY(calibrate && !calibrate->isVisible());
+    auto* restart = window->findChild<QWidget*>(u"GrpBxRestart"_s);
+    QVERIFY(restart && restart->isVisible());
+    for (const char* other : {"RGrpAntrieb", "GrpBxNullPos", "GrpBxReferenz"})
+      QVERIFY2(!window->findChild<QWidget*>(QLatin1String(other))->isVisible(), other);
+    if (auto* analog = window->findChild<QWidget*>(u"GrpBxAnalog"_s); analog && analog->isVisible())
+      QTRY_VERIFY(analog->y() >= restart->geometry().bottom() + 8);
   }
 
   // The process page: the set point and position in percent and degrees.

@@ -27,6 +27,7 @@ namespace {
 using eepromwindowtest::JobWaitMs;
 using eepromwindowtest::WindowOf;
 constexpr int ParamsFirst = 0x60;
+constexpr int RelayOne = 0x0E;         // RQ_DefA1 in the parameter block
 constexpr int RelayTwoMinimum = 0x14;  // MinPosA2 in the parameter block, high byte first
 constexpr int FileLineCount = 67;
 
@@ -204,13 +205,13 @@ class TestRq40Files : public QObject {
       if (line.contains(u" = "_s)) QCOMPARE(line.indexOf(u" = "_s), report.CaptionWidth + 1);
   }
 
-  // The older single-page files: an own mode file in German, the other window's three files.
+  // The older single-page files: an own mode file in German, the other window's analog and fail-safe
+  // files (its adjustable file below, as its own writer makes it).
   void olderFiles() {
     auto rig = rqwindowtest::StartedRig(u"rq40a-fw02"_s);
     QVERIFY(rig);
     TEepromWindow* window = OpenAndRead(*rig);
     QVERIFY(window);
-    TEepromForm& form = window->Form();
     TLangTexts::Instance().SetLanguage(LangGerman);
     const QStringList german = Rq40::CompleteFileLines(*window);
     TLangTexts::Instance().SetLanguage(LangEnglish);
@@ -224,25 +225,6 @@ class TestRq40Files : public QObject {
     QCOMPARE(Rq40::LoadOlderFile(*window, mode, u"m.EPK"_s).value_or(QString()), u"Different device! Scan,please"_s);
 
     const QString row = u"Row                  = "_s;
-    QStringList service{u"Service Parameters RQ40"_s, QString(), u"Operating mode = Operating mode 2"_s};
-    for (int r = 0; r < 9; ++r) service << row + u"%1.00 "_s.arg(r + 1);
-    auto relay = [&](const QString& function) {
-      service << u"Relay = "_s + function << u"Compare = Below"_s << row + u"15.00"_s << row + u"85.00"_s
-              << u"-"_s << u"-"_s << u"W0 = 1"_s << u"W1 = 0"_s << u"W3 = 1"_s;
-    };
-    relay(u"Warning"_s);
-    service << u"-"_s << u"-"_s;
-    relay(u"OPEN position"_s);
-    service << u"-"_s;
-    rig->Prompts.ExpectMessage(u"Inputs/outputs: Parameters are changed too!"_s);
-    QCOMPARE(Rq40::LoadOlderFile(*window, service, u"s.EPK"_s).value_or(QString()), QString());
-    QVERIFY(rig->Prompts.AllAnswered());
-    QCOMPARE(form.Control(u"CbBxOpMode"_s)->Index, 1);
-    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"1.00"_s);
-    QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);  // the fault message: fault and warnings
-    QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 1);
-    QVERIFY(form.Control(u"ChkGrpAnzeige_3"_s)->Checked);
-
     QStringList analog{u"Analog Parameters RQ40"_s, QString(), u"Filter = 0.3"_s, u"Hysteresis = 0.06"_s,
                        u"Priority = Analog input 4-20 mA"_s};
     for (int r = 0; r < 12; ++r) analog << row + u"%1.00 "_s.arg(r * 5);
@@ -256,12 +238,108 @@ class TestRq40Files : public QObject {
     QCOMPARE(Rq40::LoadOlderFile(*window, failsafe, u"f.EPB"_s).value_or(QString()), QString());
     QCOMPARE(Text(window, u"EGrpFs/1"_s), u"101"_s);
     QCOMPARE(Text(window, u"EGrpFsAnalog/2"_s), u"110"_s);
+  }
 
-    // An item no list holds refuses the whole file.
-    service[3 + 9] = u"Relay = Nothing like it"_s;
+  // The other window's adjustable file as its own writer makes it, in each of
+  // this window's languages: saved by the RQX window over a simulated RQX with
+  // output A1 on "fault message" (and its internal-temperature box), A2's
+  // minimum and the open position changed; loaded here through the mode
+  // page's load button, the outputs told changed too, "fault message" taken
+  // as "fault and warnings", the last three fault boxes of both outputs as
+  // warning boxes 0, 1 and 3; then written to the simulated RQ 40. A line
+  // that holds what neither window writes refuses the file whole, naming its
+  // line, and nothing of it applies.
+  void rqxServiceFile() {
+    QTemporaryDir dir;
+    const QList<std::pair<TLanguage, QString>> languages{
+        {LangGerman, u"Ein/Ausgänge: Parameter werden auch geändert!"_s},
+        {LangEnglish, u"Inputs/outputs: Parameters are changed too!"_s}};
+    QList<bool> warnings(4, false);  // the RQX's fault boxes 2..4 of both outputs, as warning boxes 0, 1, 3
+    {
+      auto rqx = rqwindowtest::StartedRig(u"rqx-fw01"_s);
+      QVERIFY(rqx);
+      TEepromWindow* window = rqwindowtest::OpenAndRead(*rqx, {u"TbShtService"_s});
+      QVERIFY(window);
+      TEepromForm& form = window->Form();
+      form.SetIndex(u"CbBxA1out"_s, 6, TChangeSource::User);  // "Störmeldung "
+      form.SetChecked(u"ChkGrpErrorA1_2"_s, true, TChangeSource::User);
+      rqwindowtest::SetRow(window, u"EGrpNFS"_s, 0, u"60.00"_s);
+      rqwindowtest::SetRow(window, u"EGrpMinMaxA2"_s, 0, u"33.00"_s);
+      window->Binder().ShowAll();
+      for (int b = 2; b < 5; ++b)
+        for (const char* out : {"ChkGrpErrorA1_", "ChkGrpErrorA2_"})
+          if (form.Control(QLatin1String(out) + QString::number(b))->Checked) warnings[b == 4 ? 3 : b - 2] = true;
+      for (const auto& [language, changedToo] : languages) {
+        TLangTexts::Instance().SetLanguage(language);
+        rqx->Prompts.ExpectSaveFile(dir.filePath(u"rqx%1.EPK"_s.arg(int(language))));
+        rqwindowtest::Click(window, u"BtnServiceSave"_s);
+        QVERIFY(rqx->Prompts.AllAnswered());
+      }
+      TLangTexts::Instance().SetLanguage(LangEnglish);
+    }
+    QVERIFY(warnings.at(0) && warnings.at(3));
+
+    auto rig = rqwindowtest::StartedRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig);
+    QVERIFY(window);
+    TEepromForm& form = window->Form();
+    for (const auto& [language, changedToo] : languages) {
+      TLangTexts::Instance().SetLanguage(language);
+      const QString file = dir.filePath(u"rqx%1.EPK"_s.arg(int(language)));
+      QVERIFY(ReadLines(file).value(0).startsWith(u"Service Parameters RQ40"_s));
+      form.SetText(u"EGrpNFS/0"_s, u"11.00"_s);
+      form.SetIndex(u"CbBxA1out"_s, 0, TChangeSource::User);
+      rig->Prompts.ExpectOpenFile(file).ExpectMessage(changedToo);
+      rqwindowtest::Click(window, u"BtnModeLoad"_s);
+      QVERIFY(rig->Prompts.AllAnswered());
+      QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"60.00"_s);
+      QCOMPARE(form.Control(u"CbBxA1out"_s)->Index, 6);  // fault and warnings
+      QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, 5);  // the free switching position
+      QCOMPARE(Text(window, u"EGrpMinMaxA2/0"_s), u"33.00"_s);
+      for (int box : {0, 1, 3})
+        QCOMPARE(form.Control(u"ChkGrpAnzeige_%1"_s.arg(box))->Checked, warnings.at(box == 3 ? 3 : box));
+    }
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+
+    // Each page's write is followed by a read of the block, which shows the
+    // device on both pages: the outputs are written first, then the file is
+    // loaded again for the mode page's write.
+    const QString english = dir.filePath(u"rqx%1.EPK"_s.arg(int(LangEnglish)));
+    for (const QString& page : {u"TbShtIOs"_s, u"TbShtMode"_s}) {
+      if (page == u"TbShtMode"_s) {
+        rig->Prompts.ExpectOpenFile(english).ExpectMessage(languages.at(1).second);
+        rqwindowtest::Click(window, u"BtnModeLoad"_s);
+        QVERIFY(rig->Prompts.AllAnswered());
+      }
+      const qsizetype told = rig->Prompts.Shown().size();
+      QCOMPARE(window->WritePage(page), TWriteStart::Started);
+      QTRY_VERIFY_WITH_TIMEOUT(!window->PageBusy(u"TbShtMode"_s) && !window->PageBusy(u"TbShtIOs"_s), JobWaitMs);
+      QCOMPARE(rig->Prompts.Shown().size(), told);
+    }
+    // Refused whole: line (0-based; -1: the last line left out), what stands there instead.
+    const QStringList written = ReadLines(dir.filePath(u"rqx%1.EPK"_s.arg(int(LangEnglish))));
+    QCOMPARE(written.size(), 3 + 9 + 2 * 9);
+    const QList<std::pair<int, QString>> refusals{
+        {12, u"Schaltpunkt = Nothing like it"_s},          // an output function neither window has
+        {13, u"Digital input DI1 inverted = 0"_s},         // this window's input-logic line for a comparison
+        {21, u"Inputs/outputs"_s},                         // this window's section caption for A2's function
+        {-1, QString()}};                                  // the file ends early
     form.SetText(u"EGrpNFS/0"_s, u"44"_s);
-    QCOMPARE(Rq40::LoadOlderFile(*window, service, u"s.EPK"_s).value_or(QString()), u"s.EPK:13: Wrong format of file"_s);
-    QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"44"_s);
+    const int relay = form.Control(u"CbBxA2out"_s)->Index;
+    form.SetIndex(u"CbBxA2out"_s, relay == 1 ? 2 : 1, TChangeSource::User);
+    for (const auto& [line, replacement] : refusals) {
+      QStringList lines = written;
+      if (line < 0)
+        lines.removeLast();
+      else
+        lines[line] = replacement;
+      const int shown = line < 0 ? int(lines.size()) - 1 : line;
+      QCOMPARE(Rq40::LoadOlderFile(*window, lines, u"s.EPK"_s).value_or(QString()),
+               u"s.EPK:%1: %2"_s.arg(shown + 1).arg(line < 0 ? u"the file ends early"_s : u"Wrong format of file"_s));
+      QCOMPARE(Text(window, u"EGrpNFS/0"_s), u"44"_s);
+      QCOMPARE(form.Control(u"CbBxA2out"_s)->Index, relay == 1 ? 2 : 1);
+    }
   }
 
   // The plain window takes the analog window's file.

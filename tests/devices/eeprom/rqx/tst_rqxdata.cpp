@@ -44,7 +44,7 @@ class TestRqxData : public QObject {
   // texts live under the form's prefix only.
   void tablesAgree() {
     const TLangTable table = Table();
-    QCOMPARE(DataFileFaults(Rqx::FormName, table, {u"EdtDriveCode"_s, u"EdtLogic"_s}), QStringList());
+    QCOMPARE(DataFileFaults(Rqx::FormName, table, {u"EdtDriveCode"_s, u"EdtLogic"_s, u"EdtOpenpos"_s}), QStringList());
     for (const TLangRow& row : table.Rows)
       QVERIFY2(row.Key.startsWith(Rqx::FormName + u'.'), qPrintable(row.Key));
   }

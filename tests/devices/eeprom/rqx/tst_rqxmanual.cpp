@@ -7,8 +7,10 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -28,6 +30,7 @@ using eepromwindowtest::JobWaitMs;
 using eepromwindowtest::WindowOf;
 // Addresses of the simulated RQX (sim/data/eeprom/rqx-fw01.txt).
 constexpr int FunctionCode = 0x51, FunctionCheck = 0x52, Openpos = 0x29, Xext = 0x54, Inputs = 0x5C;
+constexpr int LogicByte = 0x80;  // RQ_LogicE, read by the status poll alone
 constexpr int AnaVarnik = 0xFB14;
 constexpr int OpenDate = 0x133, CycleDate = 0x130;
 
@@ -72,6 +75,7 @@ class TestRqxManual : public QObject {
   Q_OBJECT
 
  private slots:
+  void cleanup() { QLocale::setDefault(QLocale::c()); }
   void initTestCase() {
     eepromwindowtest::SetUpEepromWindowTests();
     Rqx::TTimings::PageDelayMs = 0;
@@ -126,6 +130,107 @@ class TestRqxManual : public QObject {
     QVERIFY(rig->Memory().SetSymbol(u"RQ_LogicE"_s, QByteArray(1, char(0x02))));
     QTRY_VERIFY_WITH_TIMEOUT(window->Form().Control(u"lblNegativeLogic"_s)->Visible, JobWaitMs);
     QVERIFY(rig->Prompts.Shown().isEmpty());
+  }
+
+  // The full travel by the device's drive code, end to end: each profile's
+  // position is half its travel, and "drive to 50 %" sends half of it. Code 15
+  // takes the device's own "Openpos" (1200 steps), polled with the status.
+  void driveCodes_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("stepsFor100");
+    QTest::addColumn<bool>("openposPolled");
+    QTest::addColumn<QString>("stepUp");  // 50 % and one medium step (10 steps)
+    QTest::newRow("code 0: 2400") << u"rqx-fw01"_s << 2400 << false << u"50.42"_s;
+    QTest::newRow("code 1: 320") << u"rqxa-fw01"_s << 320 << false << u"53.13"_s;
+    QTest::newRow("code 15: Openpos 1200") << u"rqx15-fw01"_s << 1200 << true << u"50.83"_s;
+  }
+  void driveCodes() {
+    QFETCH(QString, profile);
+    QFETCH(int, stepsFor100);
+    QFETCH(bool, openposPolled);
+    QFETCH(QString, stepUp);
+    auto rig = rqwindowtest::StartedRig(profile);
+    QVERIFY(rig);
+    TEepromWindow* window = Open(*rig);
+    QVERIFY(window);
+    Simulator& sim = *rig->Sim();
+    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"EGrpValues/1"_s)->Text, u"50.00"_s, JobWaitMs);
+    QCOMPARE(window->Form().Control(u"EGrpValues/0"_s)->Text, u"50.00"_s);
+    QCOMPARE(window->Form().Control(u"EGrpValues/3"_s)->Text, u"45.00"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(window->findChild<QProgressBar*>(u"PrgBarStellung"_s)->value(), 50, JobWaitMs);
+    // "Openpos" is polled with the status only on the drive that names it
+    // (two status polls seen: a whole one lies between them).
+    sim.ClearRadi2Items();
+    const QString logicRead = u"D%1"_s.arg(LogicByte);
+    QTRY_VERIFY_WITH_TIMEOUT(Radi2Wire(sim).count(logicRead) >= 2, JobWaitMs);
+    QCOMPARE(Radi2Wire(sim).contains(u"D%1"_s.arg(Openpos)), openposPolled);
+    QCOMPARE(Radi2Wire(sim).contains(u"D%1"_s.arg(Openpos + 1)), openposPolled);
+
+    Click(window, u"ChkBxActivatePos"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(Enabled(window, u"Edit1"_s), JobWaitMs);
+    sim.ClearRadi2Items();
+    Type(window, u"Edit1"_s, u"50"_s);
+    Click(window, u"btnPosSoll"_s);
+    const int half = stepsFor100 / 2;
+    QTRY_COMPARE_WITH_TIMEOUT(Writes(sim),
+                              (QStringList{Item(u'S', Xext + 1, half & 0xFF), Item(u'S', Xext, (half >> 8) | 0x80)}),
+                              JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Engine()->Busy(Rqx::TRqxManual::Of(*window)->PositionPage()), JobWaitMs);
+    // the full travel bounds the target: 150 % drives to the last step, not past it
+    sim.ClearRadi2Items();
+    Type(window, u"Edit1"_s, u"150"_s);
+    Click(window, u"btnPosSoll"_s);
+    QCOMPARE(window->Form().Control(u"Edit1"_s)->Text, u"100.00"_s);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        Writes(sim), (QStringList{Item(u'S', Xext + 1, stepsFor100 & 0xFF), Item(u'S', Xext, (stepsFor100 >> 8) | 0x80)}),
+        JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Engine()->Busy(Rqx::TRqxManual::Of(*window)->PositionPage()), JobWaitMs);
+    // a medium step is 10 steps of the drive's travel
+    Type(window, u"Edit1"_s, u"50"_s);
+    Click(window, u"SpnBtnHandbetriebUp"_s);
+    QCOMPARE(window->Form().Control(u"Edit1"_s)->Text, stepUp);
+  }
+
+  // Percent and degree texts, the set point the steps give back and the
+  // clamped target all carry the locale's decimal separator; the user's
+  // "50,00" under German drives to the same step as "50.00" under English.
+  void localeNumbers_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("half");
+    QTest::addColumn<QString>("stepped");
+    QTest::addColumn<QString>("full");
+    QTest::newRow("German") << u"de_DE"_s << u"50,00"_s << u"50,42"_s << u"100,00"_s;
+    QTest::newRow("English") << u"en_US"_s << u"50.00"_s << u"50.42"_s << u"100.00"_s;
+  }
+  void localeNumbers() {
+    QFETCH(QString, locale);
+    QFETCH(QString, half);
+    QFETCH(QString, stepped);
+    QFETCH(QString, full);
+    QLocale::setDefault(QLocale(locale));
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = Open(*rig);
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(window->Form().Control(u"EGrpValues/1"_s)->Text, half, JobWaitMs);
+    QCOMPARE(window->Form().Control(u"EGrpValues/3"_s)->Text, QString(half).replace(u"50"_s, u"45"_s));
+    Click(window, u"ChkBxActivatePos"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(Enabled(window, u"Edit1"_s), JobWaitMs);
+    Type(window, u"Edit1"_s, half);
+    Click(window, u"SpnBtnHandbetriebUp"_s);
+    QCOMPARE(window->Form().Control(u"Edit1"_s)->Text, stepped);
+    Simulator& sim = *rig->Sim();
+    sim.ClearRadi2Items();
+    Type(window, u"Edit1"_s, half);
+    Click(window, u"btnPosSoll"_s);
+    QCOMPARE(window->Form().Control(u"Edit1"_s)->Text, half);
+    QTRY_COMPARE_WITH_TIMEOUT(Writes(sim), (QStringList{Item(u'S', Xext + 1, 0xB0), Item(u'S', Xext, 0x84)}), JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Engine()->Busy(Rqx::TRqxManual::Of(*window)->PositionPage()), JobWaitMs);
+    Type(window, u"Edit1"_s, u"150"_s);
+    Click(window, u"btnPosSoll"_s);
+    QCOMPARE(window->Form().Control(u"Edit1"_s)->Text, full);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Engine()->Busy(Rqx::TRqxManual::Of(*window)->PositionPage()), JobWaitMs);
+    QLocale::setDefault(QLocale::c());
   }
 
   // The position edit's keys: Up and Down step (medium: 10 steps of 2400), Enter drives.

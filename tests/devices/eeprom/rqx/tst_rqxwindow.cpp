@@ -14,10 +14,13 @@
 #include <QLabel>
 #include <QLocale>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 
+#include "core/func.h"
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
 #include "devices/eeprom/core/processpoller.h"
@@ -25,6 +28,7 @@
 #include "devices/eeprom/rq/rqwindow.h"
 #include "devices/eeprom/rqx/rqx.h"
 #include "devices/eeprom/rqx/rqxpresets.h"
+#include "shell/devicetable.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
@@ -77,6 +81,23 @@ QStringList CodeItems(int code) {
   return {Item(u'S', FunctionCode, code), Item(u'S', FunctionCheck, 0xFF - code)};
 }
 
+// The shell's choice of the current device by the active child, over the rig's device table and MDI area.
+class TAreaSelection : public IDeviceSelection {
+ public:
+  explicit TAreaSelection(QMdiArea* area) : m_area(area) { SetDeviceSelection(this); }
+  ~TAreaSelection() override { SetDeviceSelection(nullptr); }
+  int EntryCount() const override { return TDeviceTable::Size; }
+  QString EntryName(int i) const override { return DeviceTable().Entry(i)->Name; }
+  std::optional<QString> ActiveChildCaption() const override {
+    QMdiSubWindow* active = m_area->activeSubWindow();
+    return active ? std::optional<QString>(active->windowTitle()) : std::nullopt;
+  }
+  void SelectEntry(int i) override { DeviceTable().SelectEntry(i); }
+
+ private:
+  QMdiArea* m_area;
+};
+
 }  // namespace
 
 class TestRqxWindow : public QObject {
@@ -90,6 +111,22 @@ class TestRqxWindow : public QObject {
   void init() {
     TProcessPoller::PeriodMs = 50;
     TProcessPoller::BlankMs = 3000;
+  }
+
+  // Coming to the front makes the window's device the current one.
+  void activationSelectsDevice() {
+    auto rig = rqwindowtest::StartedRig(u"rqx-fw01"_s);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    QMdiSubWindow* sub = rig->OpenDeviceWindow();
+    QVERIFY(sub && sub->mdiArea());
+    const int own = DeviceTable().CurrentDevice();
+    QCOMPARE(DeviceTable().Entry(own)->Name, sub->windowTitle());
+    TAreaSelection selection(sub->mdiArea());
+    sub->mdiArea()->setActiveSubWindow(nullptr);
+    QVERIFY(DeviceTable().SelectDevice(own == 0 ? 1 : 0));
+    sub->mdiArea()->setActiveSubWindow(sub);
+    QTRY_COMPARE_WITH_TIMEOUT(DeviceTable().CurrentDevice(), own, JobWaitMs);
   }
 
   // The scan names the device by its variant bytes; the caption decides the

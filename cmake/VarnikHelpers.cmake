@@ -64,6 +64,8 @@ function(varnik_tests area)
     add_test(NAME ${area}.${base} COMMAND ${exe})
     set_tests_properties(${area}.${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      TIMEOUT 300)
+      # A hang is caught all the same; the longest window programs take four
+      # minutes under the sanitizers on a loaded two-core machine.
+      TIMEOUT 600)
   endforeach()
 endfunction()

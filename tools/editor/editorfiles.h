@@ -9,9 +9,10 @@
 // Loading parses the whole file before anything is set. The first two lines
 // are skipped; a later non-empty line without "=", with a label no row
 // carries, or whose value (without its padding) is no number refuses the
-// whole file at that line. Each row takes the first line carrying its exact
-// label; a row without a line keeps its value (older files load), a file that
-// ends early loads what it has.
+// whole file at that line; so does a byte line whose label is longer than a
+// label may be (MaxFileLabelLength) or whose value is no number. Each row
+// takes the first line carrying its exact label; a row without a line keeps
+// its value (older files load), a file that ends early loads what it has.
 
 #include <QDateTime>
 #include <QList>

@@ -26,6 +26,7 @@
 #include "shell/identify.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/filebytes.h"
+#include "tests/windows/offlinewindows.h"
 
 namespace pagefiles {
 
@@ -34,13 +35,6 @@ using namespace Qt::StringLiterals;
 inline void RegisterDeviceWindows(TWindowRegistry& registry) {
   RegisterInfoNumberWindows(registry);
   RegisterEepromWindows(registry);
-}
-
-// An ident dispatch opens form for; empty when none does (not a device window).
-inline QString IdentFor(const QString& form) {
-  for (const QString& ident : {u"Sim"_s, u"0013460"_s, u"0001461"_s, u"0002460"_s, u"0001040"_s, QString()})
-    if (DeviceWindowForm(form, ident).compare(form, Qt::CaseInsensitive) == 0) return ident;
-  return u"-"_s;
 }
 
 // The device forms of the registry, as the offline menu can open them.
@@ -52,27 +46,6 @@ inline QStringList DeviceForms() {
     if (IdentFor(form) != u"-"_s) out << form;
   return out;
 }
-
-// The user opening a window offline: the type and firmware an info-number
-// window asks for are taken as proposed, a note is confirmed. In place while
-// it lives; the prompts before it come back after.
-class TOpeningPrompts final : public IPromptService {
- public:
-  TOpeningPrompts() : m_previous(SetPromptService(this)) {}
-  ~TOpeningPrompts() override { SetPromptService(m_previous); }
-  int MessageBox(PromptIcon, const QString&, const QString& text, int buttons) override {
-    Shown << text;
-    return (buttons & PbOk) ? PbOk : (buttons & PbYes) ? PbYes : PbNo;
-  }
-  bool InputText(const QString&, const QString&, QString&) override { return true; }
-  QString OpenFileName(const FileDialogRequest&) override { return {}; }
-  QString SaveFileName(const FileDialogRequest&) override { return {}; }
-  bool PrintDialog(QPrinter*) override { return false; }
-  QStringList Shown;
-
- private:
-  IPromptService* m_previous;
-};
 
 // The name an entry of form carries: the offline menu's, or a scan's for a
 // window the menu does not open. File headers hold it and readers check it.
@@ -104,7 +77,7 @@ inline QString OfflineItem(const QString& form) {
 // What the window said while it opened goes to *said when given.
 inline QWidget* OpenOffline(DeviceWindowRig& rig, const QString& form, QStringList* said = nullptr) {
   DeviceTable().Reset();
-  TOpeningPrompts opening;
+  TLenientPrompts opening;
   QWidget* window = nullptr;
   if (const QString item = OfflineItem(form); !item.isEmpty()) {
     rig.Area().show();

@@ -407,6 +407,7 @@ void benchNetLink(QTextStream& out);  // bench_netlink.cpp
 void benchPrinting(QTextStream& out);  // bench_printing.cpp
 void benchInfoLists(QTextStream& out);  // bench_infolists.cpp
 void benchParamFiles(QTextStream& out);  // bench_paramfiles.cpp
+void benchHostileFiles(QTextStream& out);  // bench_hostilefiles.cpp
 void benchEeprom(QTextStream& out);     // bench_eeprom.cpp
 void benchCompact(QTextStream& out);    // bench_compact.cpp
 void benchVtkfw12(QTextStream& out);    // bench_vtkfw12.cpp
@@ -493,6 +494,7 @@ int main(int argc, char** argv) {
   run("benchPrinting", [&] { benchPrinting(out); });
   run("benchInfoLists", [&] { benchInfoLists(out); });
   run("benchParamFiles", [&] { benchParamFiles(out); });
+  run("benchHostileFiles", [&] { benchHostileFiles(out); });
   run("benchStatisticsReport", [&] { benchStatisticsReport(out); });
   run("benchEeprom", [&] { benchEeprom(out); });
   run("benchCompact", [&] { benchCompact(out); });

@@ -104,6 +104,29 @@ QString LabelValueLine(const QString& label, int width, const QString& value) {
   return padded + kAssign + value;
 }
 
+QString QuotedFileText(const QString& text) {
+  if (text.size() <= QuotedFileTextLength) return kQuote + text + kQuote;
+  return kQuote + text.left(QuotedFileTextLength) + QChar(0x2026) + kQuote;
+}
+
+QString FileLineText(const QString& name, int index, const QString& why) {
+  return name + QLatin1Char(':') + QString::number(index + 1) + QStringLiteral(": ") + why;
+}
+
+QString OverlongLineText(const QStringList& lines, const QString& name, int maxLength) {
+  for (int i = 0; i < lines.size(); ++i)
+    if (lines.at(i).size() > maxLength)
+      return FileLineText(name, i, QStringLiteral("the line is %1 characters long, longer than any line of such a file")
+                                       .arg(lines.at(i).size()));
+  return {};
+}
+
+QString OverlongLabelText(const QString& label, const QString& control) {
+  if (label.size() <= MaxFileLabelLength) return {};
+  return QStringLiteral("the label of %1 is %2 characters long, longer than a label may be (%3)")
+      .arg(control, QString::number(label.size()), QString::number(MaxFileLabelLength));
+}
+
 QString LineValue(const QString& line) {
   const qsizetype p = line.indexOf(kAssign);
   return p < 0 ? line.mid(2) : line.mid(p + kAssign.size());

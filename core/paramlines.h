@@ -22,6 +22,35 @@ class QLabel;
 class QLineEdit;
 class RadioGroup;
 
+// A file reaches a window from another machine or another firmware revision:
+// what the readers take from it is bounded before any work is done on it.
+// No label of a row (a caption, a row label, a statistics label) is near
+// this long; a file's label beyond it is refused, not shown.
+inline constexpr int MaxFileLabelLength = 255;
+// No control holds more than a line edit does.
+inline constexpr int MaxFileValueLength = 32767;
+// The longest line of a parameter, statistics or report file: a padded label
+// (a prefix before it), " = " and a value. A longer line is no line of such a
+// file and is refused before it is parsed.
+inline constexpr int MaxFileLineLength = 2 * MaxFileLabelLength + MaxFileValueLength;
+// How much of a file's text a message quotes.
+inline constexpr int QuotedFileTextLength = 40;
+
+// A value or label from a file as a message names it: in double quotes, cut
+// to QuotedFileTextLength characters with an ellipsis, so that a refusal
+// stays readable (and the box quick) whatever the file holds.
+QString QuotedFileText(const QString& text);
+// "name:line: why" with line counted from 1 (index from 0); the name is taken
+// as it stands, never as a pattern.
+QString FileLineText(const QString& name, int index, const QString& why);
+// The refusal of the first line of lines longer than maxLength
+// ("name:line: the line is N characters long, longer than any line of such a
+// file"); empty when every line fits.
+QString OverlongLineText(const QStringList& lines, const QString& name, int maxLength = MaxFileLineLength);
+// The refusal of a label taken from a file for the row control when it is
+// longer than MaxFileLabelLength; empty when it fits.
+QString OverlongLabelText(const QString& label, const QString& control);
+
 // The line of label and value: the label padded with blanks until it is
 // longer than width (a longer label gets no blank), " = ", the value.
 QString LabelValueLine(const QString& label, int width, const QString& value);

@@ -5,6 +5,7 @@
 
 #include "core/inifile.h"
 #include "core/langtexts.h"
+#include "core/paramlines.h"
 #include "core/prompt.h"
 #include "core/regularfile.h"
 #include "core/savefile.h"
@@ -236,6 +237,17 @@ bool ReadTextFileLines(const QString& fileName, QStringList& lines) {
   QString line;
   while (SharedTextFile().ReadLine(line)) read << line;
   CloseTextFile();
+  lines = std::move(read);
+  return true;
+}
+
+bool ReadParamTextLines(const QString& fileName, QStringList& lines) {
+  QStringList read;
+  if (!ReadTextFileLines(fileName, read)) return false;
+  if (const QString refused = OverlongLineText(read, QFileInfo(fileName).fileName()); !refused.isEmpty()) {
+    ShowWarning(refused);
+    return false;
+  }
   lines = std::move(read);
   return true;
 }

@@ -105,6 +105,11 @@ bool CloseTextFile();
 // messages of OpenTextFileRead: false (lines untouched) when it could not be
 // opened.
 bool ReadTextFileLines(const QString& fileName, QStringList& lines);
+// The same for a parameter, statistics or report file of a window: a line
+// longer than any line of such a file (MaxFileLineLength, core/paramlines.h)
+// refuses the file before it is parsed, with a warning "name:line: ..."; false
+// (lines untouched) then.
+bool ReadParamTextLines(const QString& fileName, QStringList& lines);
 
 // The open and save dialogs through the prompt service. filter is in the
 // "text|pattern|text|pattern" form (patterns separated by ";", letter case

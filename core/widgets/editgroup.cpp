@@ -280,16 +280,23 @@ void TEditGroup::SetFitDigits(int digits) {
 void TEditGroup::Place(bool emptyEdits, bool keepShown) {
   if (m_rows.isEmpty()) return;
   const QFontMetrics fm(font());
+  // Each label is measured once: a label of a file may be long, and measuring
+  // the widest again for every row made placing grow with rows times length.
   QString widest;
+  int widestWidth = 0;
   int widestUnit = 0;
   for (const Row& r : std::as_const(m_rows)) {
-    if (fm.horizontalAdvance(r.label->text()) > fm.horizontalAdvance(widest)) widest = r.label->text();
+    const QString text = r.label->text();
+    if (const int width = fm.horizontalAdvance(text); width > widestWidth) {
+      widest = text;
+      widestWidth = width;
+    }
     widestUnit = qMax(widestUnit, fm.horizontalAdvance(r.unit->text()));
   }
   const int h = widest.isEmpty() ? fm.height() : fm.size(Qt::TextSingleLine, widest).height();
   if (m_fitDigits > 0) {
     // Fitted to the texts: the longest label, the digits of the value, the longest unit.
-    m_widthLabel = fm.horizontalAdvance(widest) + 6;
+    m_widthLabel = widestWidth + 6;
     m_widthEdit = DigitsWidth(m_rows.first().edit, m_fitDigits);
     m_widthUnit = widestUnit + 6;
   }

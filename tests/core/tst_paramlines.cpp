@@ -90,6 +90,40 @@ class TestParamLines : public QObject {
     QCOMPARE(LineValue(line), value);
   }
 
+  // What a refusal quotes of a file: whole while short, cut with an ellipsis beyond; a file name is
+  // taken as it stands (a "%1" in it is no place for the line number).
+  void refusalTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("short") << "12,5 kW" << "\"12,5 kW\"";
+    QTest::newRow("empty") << "" << "\"\"";
+    QTest::newRow("at the bound") << QString(QuotedFileTextLength, u'x') << u'"' + QString(QuotedFileTextLength, u'x') + u'"';
+    QTest::newRow("10 MB") << QString(10 << 20, u'x')
+                           << u'"' + QString(QuotedFileTextLength, u'x') + QChar(0x2026) + u'"';
+  }
+  void refusalTexts() {
+    QFETCH(QString, text);
+    QFETCH(QString, quoted);
+    QCOMPARE(QuotedFileText(text), quoted);
+    QCOMPARE(FileLineText(QStringLiteral("P%1%2.EPK"), 6, QuotedFileText(text)),
+             QStringLiteral("P%1%2.EPK:7: ") + quoted);
+  }
+
+  // A line or a label longer than a file of the windows can hold is named with where it stands.
+  void fileBounds() {
+    const QStringList fits{QStringLiteral("header"), QString(),
+                           QString(MaxFileLabelLength, u'L') + QStringLiteral(" = ") + QString(MaxFileValueLength, u'7')};
+    QVERIFY(OverlongLineText(fits, QStringLiteral("a.EPK")).isEmpty());
+    QStringList hostile = fits;
+    hostile << QStringLiteral("P04 = 1") << QString(MaxFileLineLength + 1, u'7') << QString(10 << 20, u'7');
+    QCOMPARE(OverlongLineText(hostile, QStringLiteral("a.EPK")),
+             QStringLiteral("a.EPK:5: the line is %1 characters long, longer than any line of such a file")
+                 .arg(MaxFileLineLength + 1));
+    QVERIFY(OverlongLabelText(QString(MaxFileLabelLength, u'L'), QStringLiteral("EGrpNFS/0")).isEmpty());
+    QCOMPARE(OverlongLabelText(QString(1 << 20, u'L'), QStringLiteral("EGrpNFS/0")),
+             QStringLiteral("the label of EGrpNFS/0 is 1048576 characters long, longer than a label may be (255)"));
+  }
+
   void checkBoxLines_data() {
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("ticked");

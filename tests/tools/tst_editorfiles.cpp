@@ -80,6 +80,8 @@ class TstEditorFiles : public QObject {
     QTest::newRow("no =") << emr << QStringList{u"fsA=1"_s, u"fsWord 2"_s} << u"-|-,-,-|4"_s;
     QTest::newRow("not a number") << ebp << QStringList{u"FS-Byte=1"_s, u"fsA=x1"_s} << u"-|-,-,-|4"_s;
     QTest::newRow("byte not a number") << ebp << QStringList{u"FS-Byte=abc"_s} << u"-|-,-,-|3"_s;
+    QTest::newRow("byte label of 1 MB") << ebp << QStringList{QString(1 << 20, u'F') + u"=5"_s, u"fsA=1"_s}
+                                        << u"-|-,-,-|3"_s;
   }
   void parse() {
     QFETCH(int, kind);

@@ -25,6 +25,7 @@
 #include "shell/identify.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/layoutcheck.h"
+#include "tests/windows/offlinewindows.h"
 #include "tools/toolwindows.h"
 
 using namespace Qt::StringLiterals;
@@ -35,28 +36,6 @@ constexpr QSize Screen(1024, 700);
 // How long an online window may take to read its hardware list.
 constexpr int OpenWaitMs = 20000;
 
-// Answers every box as a user who wants nothing changed: No or Cancel where
-// offered, the proposed value in an input box, no file.
-class TLenientPrompts final : public IPromptService {
- public:
-  TLenientPrompts() : m_previous(SetPromptService(this)) {}
-  ~TLenientPrompts() override { SetPromptService(m_previous); }
-  int MessageBox(PromptIcon, const QString&, const QString& text, int buttons) override {
-    Shown << text;
-    if (buttons & PbNo) return PbNo;
-    if (buttons & PbCancel) return PbCancel;
-    return PbOk;
-  }
-  bool InputText(const QString&, const QString&, QString&) override { return true; }
-  QString OpenFileName(const FileDialogRequest&) override { return {}; }
-  QString SaveFileName(const FileDialogRequest&) override { return {}; }
-  bool PrintDialog(QPrinter*) override { return false; }
-  QStringList Shown;
-
- private:
-  IPromptService* m_previous;
-};
-
 void RegisterAll(TWindowRegistry& registry) {
   RegisterInfoNumberWindows(registry);
   RegisterEepromWindows(registry);
@@ -64,12 +43,6 @@ void RegisterAll(TWindowRegistry& registry) {
   RegisterToolWindows(registry);
 }
 
-// An ident dispatch opens form for; empty when none does (a tool window).
-QString IdentFor(const QString& form) {
-  for (const QString& ident : {u"Sim"_s, u"0013460"_s, u"0001461"_s, u"0002460"_s, u"0001040"_s, QString()})
-    if (DeviceWindowForm(form, ident).compare(form, Qt::CaseInsensitive) == 0) return ident;
-  return QStringLiteral("-");
-}
 
 // Waits until a shown page's own reads are answered, so that its rows have settled before they are
 // measured (an online page reads on its first showing and grows its groups with the answer).

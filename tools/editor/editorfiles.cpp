@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QLocale>
 
+#include "core/paramlines.h"
+
 namespace {
 
 constexpr int ValueWidth = 10;
@@ -45,7 +47,8 @@ TDevFileValues ParseDevFile(TDevFileKind kind, const QStringList& lines, const Q
   if (DevFileSpec(kind).ByteLabel && i < lines.size()) {
     const QString& line = lines[i];
     const qsizetype eq = line.indexOf(QLatin1Char('='));
-    if (eq < 0 || !IsNumber(line.mid(eq + 1))) {
+    // The byte row's label is the file's: one longer than a label may be is no byte row.
+    if (eq < 0 || eq > MaxFileLabelLength || !IsNumber(line.mid(eq + 1))) {
       out.ErrorLine = i + 1;
       return out;
     }

@@ -8,12 +8,13 @@
 //
 // Loading parses the whole file before anything is set. The first two lines
 // are skipped; a later non-empty line without "=", or whose value (without
-// its padding) is no number refuses the whole file at that line. The n-th row
-// carrying a label takes the n-th line of that exact label (rows may share
-// one); lines beyond the rows of their label are ignored. A line whose label
-// no row carries (a file of another firmware revision) is skipped and its
-// label reported; a row without a line keeps its value, a file that ends
-// early loads what it has.
+// its padding) is no number refuses the whole file at that line; so does a
+// byte line whose label is longer than a label may be (MaxFileLabelLength).
+// The n-th row carrying a label takes the n-th line of that exact label (rows
+// may share one); lines beyond the rows of their label are ignored. A line
+// whose label no row carries (a file of another firmware revision) is skipped
+// and its label reported; a row without a line keeps its value, a file that
+// ends early loads what it has.
 
 #include <QDateTime>
 #include <QList>

@@ -54,6 +54,8 @@ bool TSetParasCore::CanOpen(const QString& entryName, const QString& protocolNam
 
 void TSetParasCore::ReadTestBox(QString& identNr, QString& paraSet) {
   const TIniFile ini(TestBoxPath());
+  // A file that is there but could not be read (too large, no permission) is said, not taken as empty.
+  if (ini.ReadFailed()) ShowWarning(ini.ErrorString());
   identNr = ini.ReadString(u"DEVICE"_s, u"ID"_s);
   paraSet = ini.ReadString(u"DEVICE"_s, u"ParaNo"_s);
 }
@@ -188,7 +190,12 @@ bool TSetParasCore::Load(const QString& identNr, const QString& paraSet) {
     return false;
   }
   m_tool.Adopt(m_tool.Symbols.Device());
-  const QString zipPath = TIniFile(TestBoxPath()).ReadString(u"Files"_s, u"ZipPath"_s);
+  const TIniFile testBox(TestBoxPath());
+  if (testBox.ReadFailed()) {
+    ShowWarning(testBox.ErrorString());
+    return false;
+  }
+  const QString zipPath = testBox.ReadString(u"Files"_s, u"ZipPath"_s);
   if (zipPath.isEmpty()) {
     ShowMessage(Text("NoZip", "No ZipFile found"));
     return false;

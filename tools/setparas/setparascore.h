@@ -51,7 +51,8 @@ class TSetParasCore : public QObject {
   // (a VTK 4 or MRQ 7 entry, not on ChipCom); else "Copy parameters is impossible!".
   static bool CanOpen(const QString& entryName, const QString& protocolName);
 
-  // TestBox.ini in WorkDir: [DEVICE] ID and ParaNo read at opening and written at closing.
+  // TestBox.ini in WorkDir: [DEVICE] ID and ParaNo read at opening and written at closing. A file
+  // that is there but cannot be read (over the size limit) is said with its reason; the fields stay empty.
   static void ReadTestBox(QString& identNr, QString& paraSet);
   static bool WriteTestBox(const QString& identNr, const QString& paraSet);
 

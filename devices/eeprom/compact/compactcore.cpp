@@ -475,7 +475,7 @@ bool TCompactWindowCore::SaveParameters(const QString& fileName) {
 
 std::optional<QString> TCompactWindowCore::applyFile(const QStringList& lines, const QString& name) {
   const QString header = lines.value(0);
-  auto at = [&](int line, const QString& why) { return QStringLiteral("%1:%2: %3").arg(name).arg(line).arg(why); };
+  auto at = [&](int line, const QString& why) { return FileLineText(name, line - 1, why); };
   if (!header.contains(pageCaption(TCompactPageKind::Params))) return at(1, Text(QStringLiteral("strcWrongFormatOfFile")));
   if (!header.contains(Caption())) return at(1, Text(QStringLiteral("strcDifferentDevice")));
   // Every line is checked before anything changes.
@@ -519,7 +519,7 @@ std::optional<QString> TCompactWindowCore::applyFile(const QStringList& lines, c
 
 bool TCompactWindowCore::LoadParameters(const QString& fileName) {
   QStringList lines;
-  if (!ReadTextFileLines(fileName, lines)) return false;
+  if (!ReadParamTextLines(fileName, lines)) return false;
   const std::optional<QString> refused = applyFile(lines, QFileInfo(fileName).fileName());
   // A group the file left at its item ran no rule.
   if (!refused && m_kind.Hooks.Settle) m_kind.Hooks.Settle(*this);

@@ -92,19 +92,21 @@ std::optional<TParamRowValue> ParseParamRow(const TFormControl& c, const QString
     case TFormKind::Radio:
     case TFormKind::Combo:
       row.Index = ItemOfText(c, value, t);
-      if (row.Index < 0) return refuse(QStringLiteral("\"%1\" is no item of %2").arg(value, c.Name));
+      if (row.Index < 0) return refuse(QStringLiteral("%1 is no item of %2").arg(QuotedFileText(value), c.Name));
       break;
     case TFormKind::Edit: {
       QString number = value;
       if (!c.Unit.isEmpty() && number.endsWith(QLatin1Char(' ') + c.Unit)) number.chop(c.Unit.size() + 1);
       number = number.trimmed();
-      if (!NumberOfText(number)) return refuse(QStringLiteral("\"%1\" is no number for %2").arg(value, c.Name));
+      // A row saved blank (the page never read, no symbol file) loads blank.
+      if (!number.isEmpty() && !NumberOfText(number))
+        return refuse(QStringLiteral("%1 is no number for %2").arg(QuotedFileText(value), c.Name));
       row.Text = number;
       break;
     }
     case TFormKind::Check:
       if (value.trimmed() != QLatin1String("0") && value.trimmed() != QLatin1String("1"))
-        return refuse(QStringLiteral("\"%1\" is neither 0 nor 1 for %2").arg(value, c.Name));
+        return refuse(QStringLiteral("%1 is neither 0 nor 1 for %2").arg(QuotedFileText(value), c.Name));
       row.Checked = value.trimmed() == QLatin1String("1");
       break;
     default:
@@ -134,9 +136,7 @@ void ApplyParamRows(TEepromForm& form, const QList<TParamRowValue>& rows) {
   }
 }
 
-QString FileLineError(const QString& name, int index, const QString& why) {
-  return QStringLiteral("%1:%2: %3").arg(name).arg(index + 1).arg(why);
-}
+QString FileLineError(const QString& name, int index, const QString& why) { return FileLineText(name, index, why); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "core/langtexts.h"
+#include "core/prompt.h"
 #include "core/workdir.h"
 #include "devices/eeprom/rq/rqpresets.h"
 #include "devices/eeprom/ui/eepromwindow.h"
@@ -34,9 +35,18 @@ void FillPresetCombo(TEepromWindow& w, const QString& formName) {
   const TRqPresets presets(WorkDir,
                            [formName](const QString& key) { return LangText(formName + QLatin1Char('.') + key, key); });
   combo->clear();
-  combo->addItems(presets.Items());
+  for (const QString& item : presets.Items()) combo->addItem(item, QVariant::fromValue(presets.Preset(item)));
   combo->setCurrentIndex(-1);
   combo->setEnabled(presets.Readable());
+  if (!presets.Readable()) ShowWarning(presets.ErrorString());
+}
+
+std::optional<TPreset> PresetOfItem(TEepromWindow& w, int item) {
+  auto* combo = w.findChild<QComboBox*>(PresetCombo);
+  if (!combo || item < 0 || item >= combo->count()) return std::nullopt;
+  const QVariant data = combo->itemData(item);
+  if (!data.canConvert<TPreset>()) return std::nullopt;
+  return data.value<TPreset>();
 }
 
 void ClearPresetSelection(TEepromWindow& w) {

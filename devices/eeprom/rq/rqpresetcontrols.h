@@ -4,6 +4,7 @@
 // window's own rules fill and follow.
 
 #include <QString>
+#include <optional>
 
 class QComboBox;
 class TEepromWindow;
@@ -11,6 +12,7 @@ class TEepromWindow;
 namespace Rq {
 
 struct TPresetRelay;
+struct TPreset;
 
 inline const QString PresetCombo = QStringLiteral("CbBxParas");
 inline const QString ModePicture = QStringLiteral("Image1");
@@ -19,9 +21,12 @@ inline const QString ModePicture = QStringLiteral("Image1");
 // (FillPresetCombo). Null when the page is not there.
 QComboBox* BuildPresetControls(TEepromWindow& window, const QString& page, const QString& formName);
 // The combo's items from Paras.Ini in the working directory, their texts from
-// the form's language table; no selection; disabled when the file could not
-// be read.
+// the form's language table, each with its preset (the file is read once per
+// fill); no selection. A file that could not be read leaves the combo empty and
+// disabled and is said with its reason.
 void FillPresetCombo(TEepromWindow& window, const QString& formName);
+// The preset of a combo item as the fill read it; nothing for no such item.
+std::optional<TPreset> PresetOfItem(TEepromWindow& window, int item);
 // The combo loses its selection.
 void ClearPresetSelection(TEepromWindow& window);
 // The picture of a mode code; false (the picture shown before stays) when its

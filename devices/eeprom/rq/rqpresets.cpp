@@ -45,10 +45,11 @@ QString FindStrConst(const QString& name) {
 }
 
 TRqPresets::TRqPresets(const QString& workDir, std::function<QString(const QString&)> text)
-    : m_fileName(QDir(workDir).filePath(QLatin1String(PresetFileName))) {
-  const TIniFile ini(m_fileName);
+    : m_ini(std::make_shared<const TIniFile>(QDir(workDir).filePath(QLatin1String(PresetFileName)))) {
+  const TIniFile& ini = *m_ini;
   if (ini.ReadFailed()) {
     m_readable = false;
+    m_error = ini.ErrorString();
     return;
   }
   const int highest = qMin(ini.ReadInteger(Combo, QStringLiteral("Anzahl"), DefaultHighestEntry), MaxEntries);
@@ -63,7 +64,7 @@ TRqPresets::TRqPresets(const QString& workDir, std::function<QString(const QStri
 }
 
 TPreset TRqPresets::Preset(const QString& item) const {
-  const TIniFile ini(m_fileName);
+  const TIniFile& ini = *m_ini;
   TPreset p;
   p.Section = item.left(PresetSectionLength);
   p.Mode = ini.ReadInteger(p.Section, QStringLiteral("BA"), 0);

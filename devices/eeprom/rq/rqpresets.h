@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
+
+class TIniFile;
 
 namespace Rq {
 
@@ -38,6 +41,8 @@ struct TPreset {
   int Fault() const { return Relay1.Fault >= 0 ? Relay1.Fault : Relay2.Fault; }
 };
 
+// The file is taken apart once, when the object is made; the items and their
+// presets are read from that.
 class TRqPresets {
  public:
   // text: the translated text of a language key.
@@ -45,16 +50,19 @@ class TRqPresets {
 
   // The items of the preset combo: section name, a blank, the translated text;
   // sorted. Entries whose text the table does not hold are left out; no file:
-  // no items. False when the file exists but could not be read.
+  // no items. Readable() is false when the file exists but could not be read
+  // (too large, no permission), ErrorString() then says why.
   QStringList Items() const { return m_items; }
   bool Readable() const { return m_readable; }
+  QString ErrorString() const { return m_error; }
   // The preset of an item (its first six characters name the section).
   TPreset Preset(const QString& item) const;
 
  private:
-  QString m_fileName;
+  std::shared_ptr<const TIniFile> m_ini;
   QStringList m_items;
   bool m_readable = true;
+  QString m_error;
 };
 
 // The mode item of a preset: item 0's text without its last character

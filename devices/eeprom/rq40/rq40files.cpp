@@ -418,7 +418,7 @@ bool SaveFile(TEepromWindow& w, const QString& fileName) {
 
 bool LoadFile(TEepromWindow& w, const QString& fileName) {
   QStringList lines;
-  if (!ReadTextFileLines(fileName, lines)) return false;
+  if (!ReadParamTextLines(fileName, lines)) return false;
   // The name decides: the complete file, or one of the older single-page layouts.
   const bool complete = QFileInfo(fileName).fileName().toUpper().contains(QLatin1String(".EPC"));
   if (const std::optional<QString> refused =

@@ -8,7 +8,6 @@
 #include <QTabWidget>
 
 #include "core/langtexts.h"
-#include "core/workdir.h"
 #include "devices/eeprom/rq/rqfamily.h"
 #include "devices/eeprom/rq/rqpresetcontrols.h"
 #include "devices/eeprom/rq/rqpresets.h"
@@ -56,8 +55,10 @@ void ApplyPreset(TEepromWindow& w, int item) {
   auto* combo = w.findChild<QComboBox*>(PresetCombo);
   if (!combo || item < 0 || item >= combo->count()) return;
   TPresetState& s = StateOf(w);
-  const Rq::TRqPresets presets(WorkDir, {});
-  const Rq::TPreset p = presets.Preset(combo->itemText(item));
+  // The preset as the combo's fill read it: the file is not taken apart again.
+  const std::optional<Rq::TPreset> chosen = Rq::PresetOfItem(w, item);
+  if (!chosen) return;
+  const Rq::TPreset& p = *chosen;
   TEepromForm& form = w.Form();
   s.Applying = true;
   const TFormControl* box = form.Control(ModeBox);

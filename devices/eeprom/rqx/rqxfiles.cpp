@@ -170,6 +170,8 @@ std::optional<QString> Parse(const TEepromWindow& w, const TFileLine& l, const Q
   if (l.Kind == TLine::Statistic) {
     const std::optional<TStatisticRow> row = StatisticRowOfLine(line);
     if (!row) return QStringLiteral("no \"x\" in the row of %1").arg(c->Name);
+    // Rows take their label from the file: one no row can hold is refused, never laid out.
+    if (const QString refused = OverlongLabelText(row->Label, c->Name); !refused.isEmpty()) return refused;
     v.Text = row->Text;
     v.Label = row->Label;
     return std::nullopt;
@@ -177,6 +179,7 @@ std::optional<QString> Parse(const TEepromWindow& w, const TFileLine& l, const Q
   if (!line.contains(QLatin1String(" = "))) return QStringLiteral("no \" = \" in the row of %1").arg(c->Name);
   const QString value = LineValue(line);
   v.Label = LineLabel(line).trimmed();
+  if (const QString refused = OverlongLabelText(v.Label, c->Name); !refused.isEmpty()) return refused;
   switch (l.Kind) {
     case TLine::Row:
     case TLine::Edit: {
@@ -186,7 +189,8 @@ std::optional<QString> Parse(const TEepromWindow& w, const TFileLine& l, const Q
         v.Empty = true;
         return std::nullopt;
       }
-      if (!NumberOfText(number)) return QStringLiteral("\"%1\" is no number for %2").arg(value.trimmed(), c->Name);
+      if (!NumberOfText(number))
+        return QStringLiteral("%1 is no number for %2").arg(QuotedFileText(value.trimmed()), c->Name);
       v.Text = number;
       return std::nullopt;
     }
@@ -196,12 +200,12 @@ std::optional<QString> Parse(const TEepromWindow& w, const TFileLine& l, const Q
       v.Index = ItemIndexOfText(value, QList<QStringList>{items} + FormItemsInLanguages(w.Kind().FormName, *c),
                                 Qt::CaseInsensitive);
       if (v.Index >= items.size()) v.Index = -1;
-      if (v.Index < 0) return QStringLiteral("\"%1\" is no item of %2").arg(value.trimmed(), c->Name);
+      if (v.Index < 0) return QStringLiteral("%1 is no item of %2").arg(QuotedFileText(value.trimmed()), c->Name);
       return std::nullopt;
     }
     case TLine::Check:
       if (value.trimmed() != QLatin1String("0") && value.trimmed() != QLatin1String("1"))
-        return QStringLiteral("\"%1\" is neither 0 nor 1 for %2").arg(value.trimmed(), c->Name);
+        return QStringLiteral("%1 is neither 0 nor 1 for %2").arg(QuotedFileText(value.trimmed()), c->Name);
       v.Checked = value.trimmed() == QLatin1String("1");
       return std::nullopt;
     case TLine::Statistic: break;
@@ -345,7 +349,7 @@ bool SaveGroupFile(TEepromWindow& w, const QString& group, const QString& fileNa
 bool LoadGroupFile(TEepromWindow& w, const QString& group, const QString& fileName) {
   const std::optional<TFileKind> kind = FileKindOfGroup(group);
   QStringList lines;
-  if (!kind || !ReadTextFileLines(fileName, lines)) return false;
+  if (!kind || !ReadParamTextLines(fileName, lines)) return false;
   if (const std::optional<QString> refused = LoadSection(w, *kind, lines, QFileInfo(fileName).fileName())) {
     ShowWarning(*refused);
     return false;

@@ -47,8 +47,10 @@ void PresetsLanguage(TEepromWindow& w) { Rq::FillPresetCombo(w, FormName); }
 void ApplyPreset(TEepromWindow& w, int item) {
   auto* combo = w.findChild<QComboBox*>(Rq::PresetCombo);
   if (!combo || item < 0 || item >= combo->count()) return;
-  const Rq::TRqPresets presets(WorkDir, {});
-  const Rq::TPreset p = presets.Preset(combo->itemText(item));
+  // The preset as the combo's fill read it: the file is not taken apart again.
+  const std::optional<Rq::TPreset> chosen = Rq::PresetOfItem(w, item);
+  if (!chosen) return;
+  const Rq::TPreset& p = *chosen;
   TEepromForm& form = w.Form();
   const TFormControl* box = form.Control(ModeBox);
   form.SetIndex(ModeBox, box ? Rq::PresetModeIndex(w.ItemsOf(*box), p.Mode) : -1, TChangeSource::User);

@@ -505,7 +505,7 @@ bool TEepromWindow::LoadPageFile(const QString& group, const QString& fileName) 
   if (!g) return false;
   if (m_kind.LoadGroupFile) return m_kind.LoadGroupFile(*this, group, fileName);
   QStringList lines;
-  if (!ReadTextFileLines(fileName, lines)) return false;
+  if (!ReadParamTextLines(fileName, lines)) return false;
   const bool statistics = g->Kind == TFileGroupKind::Statistics;
   const QString pageKey = m_form.PageCaptionKey(g->Page);
   THeaderFacts facts;
@@ -601,7 +601,7 @@ bool TEepromWindow::SaveParameters(const QString& fileName) {
 bool TEepromWindow::LoadParameters(const QString& fileName) {
   if (m_kind.LoadFile) return m_kind.LoadFile(*this, fileName);
   QStringList lines;
-  if (!ReadTextFileLines(fileName, lines)) return false;
+  if (!ReadParamTextLines(fileName, lines)) return false;
   // A file written in another of the languages is read through that language's captions and item lists.
   QList<TParamFileTexts> languages{FileTexts()};
   for (int n = 0; n < LanguageCount; ++n)

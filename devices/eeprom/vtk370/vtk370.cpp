@@ -748,7 +748,7 @@ bool SaveGroupFile(TEepromWindow& w, const QString& group, const QString& fileNa
 bool LoadGroupFile(TEepromWindow& w, const QString& group, const QString& fileName) {
   const TFormFileGroup* g = w.Form().FileGroup(group);
   QStringList lines;
-  if (!g || !ReadTextFileLines(fileName, lines)) return false;
+  if (!g || !ReadParamTextLines(fileName, lines)) return false;
   const TParamFileTexts t = w.FileTexts();
   const QString name = QFileInfo(fileName).fileName();
   THeaderFacts facts;

@@ -68,12 +68,6 @@ std::optional<TParamRowValue> ParseRow(const TFormControl& c, const TOlderRow& r
     *why = QStringLiteral("no \" = \"");
     return std::nullopt;
   }
-  if (c.Kind == TFormKind::Edit && line.contains(QLatin1String(" = "))) {
-    QString value = LineValue(line);
-    if (!c.Unit.isEmpty() && value.endsWith(QLatin1Char(' ') + c.Unit)) value.chop(c.Unit.size() + 1);
-    // A row saved blank (never read, never typed) loads blank.
-    if (value.trimmed().isEmpty()) return TParamRowValue{c.Name, c.Kind, -1, QString(), false};
-  }
   return ParseParamRow(c, line, t, why);
 }
 
@@ -95,10 +89,16 @@ std::optional<TStatisticsValue> ParseStatisticsLine(const TFormControl& c, const
   bool ok = value.trimmed().isEmpty();
   if (!ok) value.trimmed().toULongLong(&ok);
   if (!ok) {
-    *why = QStringLiteral("\"%1\" is no count for %2").arg(value.trimmed(), c.Name);
+    *why = QStringLiteral("%1 is no count for %2").arg(QuotedFileText(value.trimmed()), c.Name);
     return std::nullopt;
   }
-  return TStatisticsValue{c.Name, value, line.mid(x + 2)};
+  // The label goes into the row as the file has it: one no row can hold is refused.
+  const QString label = line.mid(x + 2);
+  if (const QString refused = OverlongLabelText(label, c.Name); !refused.isEmpty()) {
+    *why = refused;
+    return std::nullopt;
+  }
+  return TStatisticsValue{c.Name, value, label};
 }
 
 std::optional<QString> LoadStatisticsRows(TEepromForm& form, const QList<TOlderRow>& rows, const QStringList& lines,
@@ -173,7 +173,7 @@ std::optional<QString> LoadParamRows(TEepromForm& form, const QList<TOlderRow>& 
     if (!lines.at(i).contains(QLatin1String(" = ")))
       why = QStringLiteral("no \" = \" in the row of %1").arg(c->Name);
     else if (!IsRowOf(lines.at(i), *c, t))
-      why = QStringLiteral("\"%1\" is not the row of %2").arg(LabelOf(lines.at(i)), c->Name);
+      why = QStringLiteral("%1 is not the row of %2").arg(QuotedFileText(LabelOf(lines.at(i))), c->Name);
     else
       v = ParseRow(*c, *row, lines.at(i), t, &why);
     if (!v) return FileLineError(name, i, why);
@@ -348,7 +348,7 @@ bool SaveOlderFile(TEepromWindow& w, const TOlderFiles& files, TOlderFileKind ki
 
 bool LoadOlderFile(TEepromWindow& w, const TOlderFiles& files, TOlderFileKind kind, const QString& fileName) {
   QStringList lines;
-  if (!ReadTextFileLines(fileName, lines)) return false;
+  if (!ReadParamTextLines(fileName, lines)) return false;
   const THeaderFacts facts = OlderHeaderFacts(kind, w.Caption(), w.TypeText(), w.Variant().Firmware);
   const std::optional<QString> refused = LoadOlderFile(w.Form(), OwnStatistics(w, files), kind, lines,
                                                        QFileInfo(fileName).fileName(),

@@ -185,7 +185,7 @@ bool SaveFile(TEepromWindow& w, const QString& fileName) {
 
 bool LoadFile(TEepromWindow& w, const QString& fileName) {
   QStringList lines;
-  if (!ReadTextFileLines(fileName, lines)) return false;
+  if (!ReadParamTextLines(fileName, lines)) return false;
   TLoadMessages messages;
   messages.DifferentDevice = Text(QStringLiteral("strcDifferentDevice"), QStringLiteral("Different device! Scan,please"));
   const std::optional<QString> refused =

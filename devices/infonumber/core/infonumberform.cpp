@@ -660,8 +660,10 @@ void TInfoNumberForm::BuildVariantCaption() { buildVariantCaption(true); }
 void TInfoNumberForm::buildVariantCaption(bool warn) {
   DeviceTypeName.clear();
   m_core->VariantIdentity.clear();
-  const TInfoVariant v =
-      m_family.Variant([this](int number) { return m_lists.HWList.GetValue(number); }, WindowIdent);
+  // Offline the window stands for the simulated hardware, ident included: a caption built from "Sim" would lose
+  // its firmware, and the window would refuse the files it saved itself as another device's.
+  const QString ident = Offline() ? m_family.SimulatedIdent(FirmwareGen) : WindowIdent;
+  const TInfoVariant v = m_family.Variant([this](int number) { return m_lists.HWList.GetValue(number); }, ident);
   if (v.Refused) {
     Message(QStringLiteral("Customer specific device detected!\r\nSupported only by Varnik4."));
     // The window goes once this handler has returned.

@@ -31,11 +31,7 @@ bool ReadParamFileLines(const QString& filterKey, const QString& filter, const Q
   if (!ExecuteOpenDialog(LangText(QStringLiteral("strcParamDateiOeffnen"), QStringLiteral("Open parameter file")),
                          LangText(filterKey, filter), LangText(extKey, ext), *fileName))
     return false;
-  if (!OpenTextFileRead(*fileName)) return false;
-  QString line;
-  while (SharedTextFile().ReadLine(line)) lines->append(line);
-  CloseTextFile();
-  return true;
+  return ReadParamTextLines(*fileName, *lines);
 }
 
 TParamFileWindow TInfoNumberForm::FileWindow() const {

@@ -171,7 +171,7 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
   TParamFileRead r;
   const auto fail = [&](int index, const QString& reason) {
     r.Values.clear();
-    r.Error = QStringLiteral("%1:%2: %3").arg(fileName).arg(index + 1).arg(reason);
+    r.Error = FileLineText(fileName, index, reason);
     return r;
   };
   r.Error = headerCheck(lines.value(0), QStringLiteral("TbShtParas.Caption"));
@@ -232,7 +232,7 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       if (v.ComboIndex < 0 && style.OlderFiles && row.Control == QLatin1String("CbbxP19"))
         v.ComboIndex = 0;
       if (v.ComboIndex < 0 || v.ComboIndex >= combo->count())
-        return QStringLiteral("\"%1\" is no item of %2").arg(LineValue(line), row.Control);
+        return QStringLiteral("%1 is no item of %2").arg(QuotedFileText(LineValue(line)), row.Control);
     }
     if (auto* radio = qobject_cast<RadioGroup*>(w); radio && radio->isEnabled()) {
       // The item of that text in the file language's list; a text of no item refuses the file.
@@ -241,7 +241,7 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       const QStringList items = InfoItems(table, key, r.FileLanguage, true);
       v.ComboIndex = ItemIndexOfText(LineValue(line), QList<QStringList>{items} + FileItemLists(m_window, row.Control));
       if (v.ComboIndex < 0 || v.ComboIndex >= radio->Count())
-        return QStringLiteral("\"%1\" is no item of %2").arg(LineValue(line), row.Control);
+        return QStringLiteral("%1 is no item of %2").arg(QuotedFileText(LineValue(line)), row.Control);
     }
     // An empty value is what an edit not yet read saves; anything else must be a number.
     const bool group = qobject_cast<TEditGroup*>(w) != nullptr;
@@ -249,7 +249,7 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
       // As the edit takes it: a group row's value ends at its first blank (its unit follows).
       const QString value = group ? LineValue(line).section(QLatin1Char(' '), 0, 0) : LineValue(line).trimmed();
       if (!value.isEmpty() && !NumberOfText(value) && ShowsNumber(m_window.Model, row.Control, row.Row))
-        return QStringLiteral("\"%1\" is no number for %2").arg(value, row.Control);
+        return QStringLiteral("%1 is no number for %2").arg(QuotedFileText(value), row.Control);
     }
     Q_UNUSED(index);
     r.Values << v;
@@ -383,7 +383,7 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
   TParamFileRead r;
   const auto fail = [&](int index, const QString& reason) {
     r.Values.clear();
-    r.Error = QStringLiteral("%1:%2: %3").arg(fileName).arg(index + 1).arg(reason);
+    r.Error = FileLineText(fileName, index, reason);
     return r;
   };
   r.Error = headerCheck(lines.value(0), QStringLiteral("TbShtHWParas.Caption"));
@@ -418,7 +418,7 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
     v.ComboIndex = ItemIndexOfText(item, FileItemLists(m_window, radio->objectName()), Qt::CaseInsensitive);
     if (v.ComboIndex >= radio->Count()) v.ComboIndex = -1;
     if (v.ComboIndex < 0)
-      return fail(at - 1, QStringLiteral("\"%1\" is no item of %2").arg(item, radio->objectName()));
+      return fail(at - 1, QStringLiteral("%1 is no item of %2").arg(QuotedFileText(item), radio->objectName()));
     r.Values << v;
   }
   if (auto* rows = qobject_cast<TEditGroup*>(m_window.Find(QStringLiteral("EGrpHWParas"))))
@@ -426,6 +426,10 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
       if (!rows->IsRowVisible(i)) continue;
       if (!next(&line)) return ended();
       if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
+      // The row takes its label from the file: one no row can hold is refused.
+      if (const QString refused = OverlongLabelText(LineLabel(line).trimmed(), QStringLiteral("EGrpHWParas"));
+          !refused.isEmpty())
+        return fail(at - 1, refused);
       TFileValue v{QStringLiteral("EGrpHWParas"), i, line};
       v.Label = true;
       r.Values << v;
@@ -437,7 +441,7 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
     v.ComboIndex = ItemIndexOfText(LineValue(line), FileItemLists(m_window, QStringLiteral("CbBxMarkt")));
     if (v.ComboIndex >= market->count()) v.ComboIndex = -1;
     if (market->isEnabled() && v.ComboIndex < 0)
-      return fail(at - 1, QStringLiteral("\"%1\" is no item of CbBxMarkt").arg(LineValue(line)));
+      return fail(at - 1, QStringLiteral("%1 is no item of CbBxMarkt").arg(QuotedFileText(LineValue(line))));
     r.Values << v;
   }
   r.Ok = true;

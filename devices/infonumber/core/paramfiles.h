@@ -151,7 +151,7 @@ class TParameterFile {
 // The file dialogs and the shared text file of the parameter files. SaveParamFileLines: the save dialog (title
 // "key|fallback"), the overwrite question, the lines written whole; false when cancelled or refused (the
 // open or close has said why). ReadParamFileLines: the open dialog, the whole file into lines and its name; false when
-// cancelled or unreadable.
+// cancelled, unreadable or holding a line longer than any line of such a file (each said).
 bool SaveParamFileLines(const QString& title, const QString& filterKey, const QString& filter, const QString& extKey,
                const QString& ext, const QStringList& lines);
 bool ReadParamFileLines(const QString& filterKey, const QString& filter, const QString& extKey, const QString& ext,

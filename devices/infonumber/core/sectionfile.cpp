@@ -104,7 +104,7 @@ TParamFileRead TSectionFile::Read(const QString& fileName, const QStringList& li
   TParamFileRead r;
   const auto fail = [&](int index, const QString& reason) {
     r.Values.clear();
-    r.Error = QStringLiteral("%1:%2: %3").arg(fileName).arg(index + 1).arg(reason);
+    r.Error = FileLineText(fileName, index, reason);
     return r;
   };
   const QString line1 = lines.value(0);
@@ -123,7 +123,8 @@ TParamFileRead TSectionFile::Read(const QString& fileName, const QStringList& li
     QWidget* w = m_window.Find(row.Control);
     if (qobject_cast<TEditGroup*>(w)) {
       const QString value = RowValueOf(line);
-      if (!value.isEmpty() && !NumberOfText(value)) return QStringLiteral("\"%1\" is no number for %2").arg(value, row.Control);
+      if (!value.isEmpty() && !NumberOfText(value))
+        return QStringLiteral("%1 is no number for %2").arg(QuotedFileText(value), row.Control);
     } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
       // Nothing after " = ": the combo had no item for the device's value and keeps what it shows.
       const QString item = LineValue(line);
@@ -131,7 +132,7 @@ TParamFileRead TSectionFile::Read(const QString& fileName, const QStringList& li
       // The item in any of the window's languages: a file saved under another language loads as well.
       v.ComboIndex = ItemIndexOfText(item, FileItemLists(m_window, row.Control));
       if (v.ComboIndex >= combo->count()) v.ComboIndex = -1;
-      if (v.ComboIndex < 0) return QStringLiteral("\"%1\" is no item of %2").arg(item, row.Control);
+      if (v.ComboIndex < 0) return QStringLiteral("%1 is no item of %2").arg(QuotedFileText(item), row.Control);
     } else {
       v.Checked = LineValue(line).trimmed() == QLatin1String("1");
     }

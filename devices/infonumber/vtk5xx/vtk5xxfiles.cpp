@@ -5,6 +5,7 @@
 #include <QLabel>
 
 #include "core/langtexts.h"
+#include "core/paramlines.h"
 #include "core/paramlines_editgroup.h"
 #include "core/widgets/editgroup.h"
 #include "devices/infonumber/core/infonumberform.h"
@@ -60,7 +61,7 @@ TVtk5xxFileRead Vtk5xxReadFile(const TEditGroup& group, const QString& tabCaptio
   }
   const auto refuse = [&](int line, const QString& reason) {
     out.Rows.clear();
-    out.Error = QStringLiteral("%1:%2: %3").arg(fileName).arg(line).arg(reason);
+    out.Error = FileLineText(fileName, line - 1, reason);
     return out;
   };
   for (int i = 2; i < lines.size(); ++i) {
@@ -68,6 +69,9 @@ TVtk5xxFileRead Vtk5xxReadFile(const TEditGroup& group, const QString& tabCaptio
     if (line.trimmed().isEmpty()) continue;
     const qsizetype at = line.indexOf(kSeparator);
     if (at < 0) return refuse(i + 1, QStringLiteral("no \" = \" in the line"));
+    // The row takes its label from the file: one no row can hold is refused.
+    if (const QString refused = OverlongLabelText(line.left(at).trimmed(), group.objectName()); !refused.isEmpty())
+      return refuse(i + 1, refused);
     const int n = Vtk5xxLabelNumber(line.left(at));
     if (n < 0) return refuse(i + 1, QStringLiteral("no info number in the label"));
     if (!rowOf.contains(n)) return refuse(i + 1, QStringLiteral("info number %1 has no row on this page").arg(n));

@@ -154,6 +154,19 @@ TControlLookup TControlSet::Lookup() const {
   return [this](const QString& name, int part) { return Find(name, part); };
 }
 
+namespace {
+
+// A caption key's text in language; "KEY#N" is item N of the item list KEY.
+QString LayoutCaption(const TLangTable& texts, const QString& key, int language) {
+  const qsizetype hash = key.lastIndexOf(QLatin1Char('#'));
+  bool index = false;
+  const int item = hash > 0 ? key.mid(hash + 1).toInt(&index) : -1;
+  if (index) return InfoItems(texts, key.left(hash), language, false).value(item);
+  return InfoText(texts, key, language);
+}
+
+}  // namespace
+
 TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen, int language) {
   const TLangTable& texts = InfoLangTable(layout.Model);
   const TCodeTexts& codes = InfoCodeTexts(layout.Model);
@@ -166,7 +179,7 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
   };
   TControlSet set;
   for (const TLayoutLine& l : layout.Lines) {
-    const QString caption = l.CaptionKey.isEmpty() ? QString() : InfoText(texts, l.CaptionKey, language);
+    const QString caption = l.CaptionKey.isEmpty() ? QString() : LayoutCaption(texts, l.CaptionKey, language);
     QWidget* w = nullptr;
     if (l.Kind == QLatin1String("moreitems")) {
       if (auto* combo = qobject_cast<QComboBox*>(set.Control(l.Control)); combo && gen >= l.FirstGen)
@@ -217,8 +230,8 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
     } else if (l.Kind == QLatin1String("segments")) {
       w = new TSevenSegmentDisplay(4, parent);
     } else {
+      // Its text is the caption label beside it: an object name means nothing to the user.
       w = new Led(parent);
-      w->setToolTip(l.Control);
     }
     w->setObjectName(l.Control);
     set.m_controls.insert(l.Control, w);
@@ -412,6 +425,8 @@ void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget*
         fields->addStretch(1);
         auto* caption = qobject_cast<QLabel*>(set.Control(label->Control));
         if (caption && !label->Fields.isEmpty()) caption->setBuddy(set.Control(label->Fields.first()));
+        // A lamp also tells its text where the pointer rests on it.
+        if (auto* lamp = caption ? qobject_cast<Led*>(caption->buddy()) : nullptr) lamp->setToolTip(caption->text());
         c->Form()->addRow(set.Control(label->Control), fields);
         placed.insert(label->Control);
       } else {

@@ -26,7 +26,7 @@ struct TLayoutLine {
   QString Kind;        // pagecontrol page groupbox combo editgroup checkgroup edit label checkbox button led
                        // ledgroup leddigit segments (a seven-segment number display) radiogroup
                        // moreitems (items added to the combo of that name from FirstGen on)
-  QString CaptionKey;  // empty: none
+  QString CaptionKey;  // empty: none; "KEY#N": item N of the item list KEY (a lamp named as its LED group names it)
   QString ItemsKey;    // empty: none; "codes:T": the items of code table T
   int FirstGen = 0;
   QString Where;       // "file:line"

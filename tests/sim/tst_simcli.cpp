@@ -14,6 +14,8 @@
 #include "tests/sim/rawport.h"
 #include "tests/support/simprocess.h"
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 QString SimExe() { return QStringLiteral(VARNIK_SIM_EXE); }
@@ -86,12 +88,16 @@ class TestSimCli : public QObject {
     QVERIFY2(nameBytes.contains("\r\n3116;Anlaufversuche Brenner 1;Burner 1 start-up attempts;\r\n"), nameBytes);
     QVERIFY(nameBytes.contains("3827;Ventil\xFC" "berwachungssystem;"));
     QVERIFY(codes.readAll().startsWith("001;Fremdlicht 01\r\n"));
-    // A device gets the names of its own numbers only: the WZE keeps no counters.
-    SimProfile wze;
+    // A device gets the names of its own numbers only, and none when it lists no pages in blocks.
+    SimProfile few;
     QString error;
-    QVERIFY2(SimProfile::Prepare(QStringLiteral("wze001"), QString(), -1, {}, &wze, &error), qPrintable(error));
-    const QString wzeNames = SimNameFileLines(wze).join(QLatin1Char('\n'));
-    QVERIFY(wzeNames.contains(QStringLiteral("3116;")) && !wzeNames.contains(QStringLiteral("3010;")));
+    QVERIFY2(few.Parse("3116 1 10 3\n3827 1 40 1\nblock 9 piece 16 2C 0C\n", "few", &error), qPrintable(error));
+    QCOMPARE(SimNameFileLines(few),
+             (QStringList{u"3116;Anlaufversuche Brenner 1;Burner 1 start-up attempts;"_s,
+                          u"3827;Ventilüberwachungssystem;Valve proving system;"_s}));
+    QVERIFY(SimUsesNameFiles(few));
+    few.Blocks.remove(9);
+    QVERIFY(!SimUsesNameFiles(few));
     ::kill(pid_t(p.processId()), SIGTERM);
     QVERIFY(p.waitForFinished(10000));
   }

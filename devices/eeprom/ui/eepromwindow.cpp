@@ -375,9 +375,21 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
       case TFormKind::Check:
         plain.operator()<QCheckBox>();
         break;
-      case TFormKind::Led:
-        plain.operator()<Led>();
+      case TFormKind::Led: {
+        if (c.CaptionKey.isEmpty() && c.CaptionText.isEmpty()) {
+          plain.operator()<Led>();
+          break;
+        }
+        // The lamp with the text of its signal beside it; both are shown and hidden together.
+        auto* led = new Led(owner);
+        led->setObjectName(c.Name);
+        auto* label = new QLabel(owner);
+        label->setObjectName(ComboLabelName(c));
+        label->setBuddy(led);
+        grid.AddRow(c.Frame, label, led);
+        m_binder.Attach(c.Name, led, nullptr, -1, label);
         break;
+      }
       case TFormKind::Edit:
         // A plain edit with a length is one the user types into; the others only show.
         if (c.Length > 0) {
@@ -660,6 +672,9 @@ void TEepromWindow::ShowCaptions() {
       combo->setCurrentIndex(index < combo->count() ? index : -1);
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
       box->setText(caption);
+    } else if (auto* led = qobject_cast<Led*>(w); led && (!c.CaptionKey.isEmpty() || !c.CaptionText.isEmpty())) {
+      if (auto* label = findChild<QLabel*>(ComboLabelName(c))) label->setText(caption);
+      led->setToolTip(caption);
     }
   }
 }

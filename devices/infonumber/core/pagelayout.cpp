@@ -305,8 +305,14 @@ class TContainer {
     }
     return m_top;
   }
+  // A lamp of its own stands right of the label that gives its text (the process page fills it in from the
+  // signal the lamp shows).
   void AddLed(QWidget* led) {
-    Leds()->addWidget(led, m_ledCount / LedColumns, m_ledCount % LedColumns);
+    auto* text = new QLabel(m_box);
+    text->setBuddy(led);
+    const int row = m_ledCount / LedColumns, column = 2 * (m_ledCount % LedColumns);
+    Leds()->addWidget(text, row, column);
+    Leds()->addWidget(led, row, column + 1);
     ++m_ledCount;
   }
   // Whatever fills the rest of the page (a page control) stretches; otherwise the rows stay at the top.
@@ -319,7 +325,7 @@ class TContainer {
   }
 
  private:
-  static constexpr int LedColumns = 8;
+  static constexpr int LedColumns = 4;
   QWidget* m_box;
   QVBoxLayout* m_top = nullptr;
   QFormLayout* m_form = nullptr;

@@ -122,8 +122,8 @@ class TestSimCli : public QObject {
                                                     << "RAdi2 or eBUS";
     QTest::newRow("EEPROM device and profile") << QStringList{"--radi2", "--device", "vtk460-fw13", "--profile", "p.txt"}
                                                << 2 << "choose one profile";
-    QTest::newRow("name files of a device that lists no pages") << QStringList{"--device", "vtk570", "--write-names", "."}
-                                                                << 2 << "--write-names";
+    QTest::newRow("name files of a device that lists no pages")
+        << QStringList{"--device", "vtk570", "--write-names", "."} << 2 << "--write-names";
     QTest::newRow("name files of an EEPROM device")
         << QStringList{"--radi2", "--device", "vtk460-fw13", "--write-names", "."} << 2 << "--write-names";
     QTest::newRow("name files into a missing folder")

@@ -378,15 +378,29 @@ void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget*
       for (const QString& field : l.Fields) captionOf.insert(field, &l);
   QSet<QString> placed;
   bool first = true;
+  QVBoxLayout* column = nullptr;
+  QHBoxLayout* windowButtons = nullptr;
   for (const TLayoutLine& l : layout.Lines) {
     if (Is(l, "moreitems") || placed.contains(l.Control)) continue;
     QWidget* w = set.Control(l.Control);
     if (!w) continue;
     if (Is(l, "pagecontrol") && first) {
       first = false;
-      auto* column = new QVBoxLayout(top);
+      column = new QVBoxLayout(top);
       column->setContentsMargins(0, 0, 0, 0);
       column->addWidget(w);
+      continue;
+    }
+    if (ContainerOf(l).isEmpty() && column && Is(l, "button")) {
+      // A button of the window itself, on no page: in a row below the pages,
+      // never over their tabs.
+      if (!windowButtons) {
+        windowButtons = new QHBoxLayout;
+        windowButtons->addStretch(1);
+        column->addLayout(windowButtons);
+      }
+      windowButtons->addWidget(w);
+      placed.insert(l.Control);
       continue;
     }
     if (Is(l, "page")) {

@@ -79,7 +79,8 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
 // boxes in columns as wide as the page allows, buttons in wrapping rows, and
 // each page's controls inside a scroll area. Pages, sub-pages and group boxes
 // without a caption of their own take a title from the data (DerivedTitle).
-// The page control of the layout's first "pagecontrol" line goes into top.
+// The page control of the layout's first "pagecontrol" line goes into top,
+// with the window's own buttons (on no page) in a row below it.
 void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget* top, int language);
 
 // The title of a page or group box that has no caption: the caption of its

@@ -13,8 +13,9 @@
 //   caption   a caption label is neither on its field's row (left of it) nor
 //             directly above it
 //   value     an edit's or combo box's text is wider than the room the field
-//             gives it in its own font (a field that elides by design, or
-//             shows its whole text as its tool tip, carries "elides")
+//             gives it in its own font (a read-only field may show that its
+//             text continues by the whole text as its tool tip; a field
+//             that elides by design carries "elides")
 //   blank     a button without text or icon (a box of a radio or check
 //             group keeps its table's text), a caption label without text
 //             (an edit group's row label may be left to the group beside it),
@@ -275,6 +276,8 @@ inline QStringList CheckPage(QWidget* page, const QWidget* window, const QString
   // value
   for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
     if (!edit->isVisible() || edit->text().isEmpty() || Elides(edit) || edit->echoMode() != QLineEdit::Normal) continue;
+    // A free text that cannot fit may show that it continues: its whole text as the field's tool tip.
+    if (edit->isReadOnly() && edit->toolTip() == edit->text()) continue;
     // A combo box's own edit is measured as the combo box.
     if (qobject_cast<QComboBox*>(edit->parentWidget())) continue;
     const int need = QFontMetrics(edit->font()).horizontalAdvance(edit->text());

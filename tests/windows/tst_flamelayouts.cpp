@@ -15,10 +15,9 @@ class TstFlameLayouts : public QObject {
   void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
 
   void online_data() {
-    // The fields still cut until their own widths come in, and the button still over the tabs.
     OnlineRows({
         {"ukp244", false},
-        {"jnp121", false, {u"EGrpHistStr"_s, u"EGrpHistJNPStr"_s, u"BtnProtocolSave"_s}},
+        {"jnp121", false},
         {"ukn110", true},
     });
   }

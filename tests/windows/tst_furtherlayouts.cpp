@@ -15,9 +15,9 @@ class TstFurtherLayouts : public QObject {
   void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
 
   void online_data() {
-    // The fields still cut until their own widths come in, and the button still over the tabs.
+    // The fields still cut: their widths are not yet taken from what they show.
     OnlineRows({
-        {"vtk560", false, {u"EdtHB_Step"_s, u"EGrpHistStr"_s, u"EGrpLongError"_s, u"EgrpBetriebsstd"_s}},
+        {"vtk560", false, {u"EdtHB_Step"_s, u"EGrpLongError"_s, u"EgrpBetriebsstd"_s}},
         {"mrq760", false},
         {"mrz710", false},
     });

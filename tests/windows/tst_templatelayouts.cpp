@@ -15,10 +15,10 @@ class TstTemplateLayouts : public QObject {
   void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
 
   void online_data() {
-    // The fields still cut until their own widths come in, and the button still over the tabs.
+    // The fields still cut: their widths are not yet taken from what they show.
     OnlineRows({
-        {"vtk570", false, {u"EdtBetriebsStatus2"_s, u"EdtHB_Step"_s, u"EGrpHistStr"_s}},
-        {"hld500", false, {u"EdtBetriebsStatus2"_s, u"EdtHB_Step"_s, u"EGrpHistStr"_s, u"EgrpBetriebsstd"_s}},
+        {"vtk570", false, {u"EdtBetriebsStatus2"_s, u"EdtHB_Step"_s}},
+        {"hld500", false, {u"EdtBetriebsStatus2"_s, u"EdtHB_Step"_s, u"EgrpBetriebsstd"_s}},
     });
   }
   void online() {

@@ -15,11 +15,10 @@ class TstVtk3Layouts : public QObject {
   void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
 
   void online_data() {
-    // The fields still cut until their own widths come in, and the button still over the tabs.
+    // The fields still cut: their widths are not yet taken from what they show.
     OnlineRows({
         {"vtk370-fw03", true,
-         {u"CbBxDG"_s, u"CbBxDGKunde"_s, u"CbBxDGMax"_s, u"CbBxDGmaxKunde"_s, u"CbBxDL"_s, u"CbBxDLKunde"_s,
-          u"EGrpModDate"_s, u"EGrpModDate1"_s}},
+         {u"CbBxDG"_s, u"CbBxDGKunde"_s, u"CbBxDGMax"_s, u"CbBxDGmaxKunde"_s, u"CbBxDL"_s, u"CbBxDLKunde"_s}},
         {"vtk300-fw04", true},
     });
   }

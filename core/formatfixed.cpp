@@ -118,3 +118,9 @@ QString FormatShortest(double v) {
   if (d.point > 15 || d.point < -4) return ExponentForm(v < 0, d);
   return FixedForm(v < 0, d, qMax(0, int(d.digits.size()) - d.point));
 }
+
+int FixedTextLength(double lo, double hi, int precision, int decimals) {
+  // The texts grow with the magnitude, so the ends are the longest; zero is
+  // the shortest and needs no look.
+  return int(qMax(FormatFixed(lo, precision, decimals).size(), FormatFixed(hi, precision, decimals).size()));
+}

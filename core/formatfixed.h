@@ -15,3 +15,8 @@ QString FormatFixed(double v, int precision, int decimals);
 // v with at most 15 significant digits and no trailing zeros ("12.5", "125",
 // "0.1"); exponent form below 0.00001 and from 16 integer digits on.
 QString FormatShortest(double v);
+
+// The most characters FormatFixed(v, precision, decimals) takes for any v
+// from lo to hi (either order): the longer end, a sign included. A field
+// that holds this many characters shows every value of the range whole.
+int FixedTextLength(double lo, double hi, int precision, int decimals);

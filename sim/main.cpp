@@ -14,6 +14,7 @@
 #include "sim/commandscripts.h"
 #include "sim/ebusbus.h"
 #include "sim/eepromdevice.h"
+#include "sim/namefiles.h"
 #include "sim/netmodule.h"
 #include "sim/radi2memory.h"
 #include "sim/simfaults.h"
@@ -254,7 +255,14 @@ int main(int argc, char** argv) {
       QStringLiteral("With an EEPROM --device: write the device's symbols into DIR first, in the format that "
                      "follows DIR: syc, sym, slw, m51a, m51b, map78k0 or maprl78 (--write-symbols DIR FORMAT)."),
       QStringLiteral("DIR"));
-  parser.addOptions({writeSyc, writeSymbols});
+  // The name files a VTK 5xx window reads, for the ChipCom device played.
+  const QCommandLineOption writeNames(
+      QStringLiteral("write-names"),
+      QStringLiteral("With a ChipCom --device that lists its pages in data blocks (vtk560, vtk565, vtk580, "
+                     "wze001): write the sample name files Infonummern_varnik.csv and FCodes_varnik.csv for it "
+                     "into DIR first."),
+      QStringLiteral("DIR"));
+  parser.addOptions({writeSyc, writeSymbols, writeNames});
   // The command scripts of an RQ actuator (an EEPROM --device that takes function codes, with --radi2).
   const QCommandLineOption motorStopPolls(
       QStringLiteral("motor-stop-polls"),
@@ -330,6 +338,21 @@ int main(int argc, char** argv) {
   if (eepromProfile && (parser.isSet(udpModule) || parser.isSet(tcpGateway))) {
     err << "varnik-sim: --device " << parser.value(device) << " belongs to the pseudo-terminal modes\n";
     return 2;
+  }
+  if (parser.isSet(writeNames)) {
+    QString why;
+    const QStringList written = parser.isSet(device) && !eepromProfile
+                                    ? WriteSimNameFiles(parser.value(writeNames), parser.value(device), &why)
+                                    : QStringList();
+    if (written.isEmpty()) {
+      if (why.isEmpty())
+        err << "varnik-sim: --write-names needs a ChipCom --device whose window reads name files (vtk560, vtk565, "
+               "vtk580, wze001)\n";
+      else
+        err << "varnik-sim: --write-names: " << why << "\n";
+      return why.isEmpty() ? 2 : 1;
+    }
+    for (const QString& path : written) out << "name file: " << path << "\n";
   }
   if (parser.isSet(writeSyc) && !eepromProfile) {
     err << "varnik-sim: --write-syc needs an EEPROM --device with --radi2 or --ebus\n";

@@ -217,3 +217,8 @@ QString ControlCaption(const QWidget* control) {
   if (auto* group = qobject_cast<const QGroupBox*>(control)) return group->title();
   return {};
 }
+
+QString UnlistedItemText(const QString& value, int language) {
+  return language == 0 ? QStringLiteral("%1 (nicht in der Liste)").arg(value)
+                       : QStringLiteral("%1 (not in the list)").arg(value);
+}

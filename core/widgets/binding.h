@@ -55,6 +55,10 @@ void ShowText(QWidget* control, const QString& text);
 void ShowIndex(QWidget* control, int index);
 // Check box: checked or not; LED: lit or dark.
 void ShowChecked(QWidget* control, bool on);
+// The item a choice shows for a device value its list has none for: the
+// value, marked as not in the list, in German for language 0 and in English
+// for every other.
+QString UnlistedItemText(const QString& value, int language);
 
 // --- reading back -------------------------------------------------------------
 

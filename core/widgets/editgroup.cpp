@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QtDebug>
 #include <cmath>
 #include <limits>
@@ -91,12 +93,25 @@ TEditGroupButton::TEditGroupButton(QWidget* parent) : QLineEdit(parent) {}
 
 void TEditGroupButton::SetHint(const QString& hint) {
   m_hint = hint;
-  setToolTip(m_showHint ? m_hint : QString());
+  FollowText();
 }
 
 void TEditGroupButton::SetShowHint(bool show) {
   m_showHint = show;
-  setToolTip(m_showHint ? m_hint : QString());
+  FollowText();
+}
+
+void TEditGroupButton::FollowText() {
+  QStyleOptionFrame option;
+  initStyleOption(&option);
+  const QRect inside = style()->subElementRect(QStyle::SE_LineEditContents, &option, this);
+  // The line edit's own margin around its text, as it paints it.
+  const bool cut = !text().isEmpty() && fontMetrics().horizontalAdvance(text()) > inside.width() - 4;
+  setToolTip(cut ? text() : m_showHint ? m_hint : QString());
+  // QLineEdit shows the end of a text it was given; a display shows the start
+  // instead (what continues is then the end). An edit the user types into
+  // keeps its cursor where the typing is.
+  if (cut && isReadOnly() && !hasFocus()) setCursorPosition(0);
 }
 
 TEditGroupLabel::TEditGroupLabel(QWidget* parent) : QLabel(parent) {}
@@ -122,6 +137,11 @@ TEditGroup::~TEditGroup() = default;
 
 void TEditGroup::SetItems(const QStringList& items) {
   m_items = items;
+  // New items, new ranges: a row's own length belonged to its old item.
+  for (Row& r : m_rows) {
+    r.maxLength = 0;
+    r.edit->setMaxLength(EditLimit(r));
+  }
   BuildRows();
 }
 
@@ -179,9 +199,34 @@ void TEditGroup::SetEditWithColor(bool withColor) {
   BuildRows();
 }
 
+// QLineEdit cuts what it is given at its maxLength, a text the program sets
+// as well as a typed one; "no limit" is its own default.
+constexpr int kUnlimited = 32767;
+
+int TEditGroup::EditLimit(const Row& r) const {
+  const int length = r.maxLength > 0 ? r.maxLength : m_maxLength;
+  return length > 0 ? length : kUnlimited;
+}
+
 void TEditGroup::SetMaxLength(int length) {
   m_maxLength = length;
-  for (const Row& r : std::as_const(m_rows)) r.edit->setMaxLength(length > 0 ? length : 32767);
+  for (const Row& r : std::as_const(m_rows)) r.edit->setMaxLength(EditLimit(r));
+}
+
+void TEditGroup::SetRowMaxLength(int i, int length) {
+  if (!InRange(i)) return;
+  Row& r = m_rows[i];
+  const int own = qMax(0, length);
+  if (own == r.maxLength) return;
+  r.maxLength = own;
+  r.edit->setMaxLength(EditLimit(r));
+  if (m_fitDigits > 0) Place(false, true);
+}
+
+int TEditGroup::RowMaxLength(int i) const {
+  if (!InRange(i)) return 0;
+  const int limit = EditLimit(m_rows[i]);
+  return limit == kUnlimited ? 0 : limit;
 }
 
 void TEditGroup::SetpReadOnly(bool readOnly) {
@@ -223,7 +268,7 @@ void TEditGroup::SetRowCount(int count) {
     r.edit = new TEditGroupButton(m_content);
     r.unit = new TEditGroupUnit(m_content);
     r.edit->setObjectName(objectName() + QLatin1Char('_') + QString::number(m_rows.size() + 1));
-    r.edit->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
+    r.edit->setMaxLength(EditLimit(r));
     r.edit->setReadOnly(m_readOnly);
     r.edit->setFocusPolicy(m_readOnly ? Qt::ClickFocus : Qt::StrongFocus);
     r.edit->SetShowHint(m_showHint);
@@ -236,7 +281,10 @@ void TEditGroup::SetRowCount(int count) {
     r.label->setBuddy(r.edit);
     TEditGroupButton* edit = r.edit;
     connect(edit, &QLineEdit::textEdited, this, [this, edit] { FilterInsertedText(edit); });
-    connect(edit, &QLineEdit::textChanged, edit, [edit] { edit->m_before = edit->text(); });
+    connect(edit, &QLineEdit::textChanged, edit, [edit] {
+      edit->m_before = edit->text();
+      edit->FollowText();
+    });
     m_rows.append(r);
   }
 }
@@ -297,7 +345,9 @@ void TEditGroup::Place(bool emptyEdits, bool keepShown) {
   if (m_fitDigits > 0) {
     // Fitted to the texts: the longest label, the digits of the value, the longest unit.
     m_widthLabel = widestWidth + 6;
-    m_widthEdit = DigitsWidth(m_rows.first().edit, m_fitDigits);
+    int digits = m_fitDigits;
+    for (const Row& r : std::as_const(m_rows)) digits = qMax(digits, r.maxLength);
+    m_widthEdit = DigitsWidth(m_rows.first().edit, digits);
     m_widthUnit = widestUnit + 6;
   }
 
@@ -335,6 +385,7 @@ void TEditGroup::Place(bool emptyEdits, bool keepShown) {
       if (!keepShown) w.edit->setVisible(true);
       if (emptyEdits) w.edit->clear();
       ApplyEditColour(w.edit);
+      w.edit->FollowText();  // a new width may cut a text, or show it whole
       if (!keepShown) w.label->setVisible(true);
       for (QWidget* c :
            {static_cast<QWidget*>(w.edit), static_cast<QWidget*>(w.label), static_cast<QWidget*>(w.unit)}) {

@@ -42,6 +42,8 @@ class TEditGroupButton : public QLineEdit {
   float RowOffset = 0;
 
   // The row's range text ("[0.0...25.0]"); shown as tool tip while hints are on.
+  // A text wider than the edit (a device's fault text) shows from its start,
+  // with the whole text as tool tip instead.
   QString Hint() const { return m_hint; }
   void SetHint(const QString& hint);
   bool ShowHint() const { return m_showHint; }
@@ -49,6 +51,8 @@ class TEditGroupButton : public QLineEdit {
 
  private:
   friend class TEditGroup;
+  // The tool tip and the shown part after a change of text, width or hint.
+  void FollowText();
   QString m_before;  // the text before the latest change, to see what a paste inserted
   QString m_hint;
   bool m_showHint = false;
@@ -108,16 +112,24 @@ class TEditGroup : public QScrollArea {
   void SetEditRight(bool right);
   bool EditWithColor() const { return m_editWithColor; }
   void SetEditWithColor(bool withColor);
-  // 0 or less: no limit (and no padding in GetEditTextPadded).
+  // 0 or less: no limit (and no padding in GetEditTextPadded). The rows
+  // without a length of their own take it.
   int MaxLength() const { return m_maxLength; }
   void SetMaxLength(int length);
+  // A row's own most characters, from the range of what the row holds (0:
+  // the group's MaxLength again). Rows of one group hold values of different
+  // sizes, so none takes another's; a fitted group's edits are as wide as the
+  // longest row's length. The padding of GetEditTextPadded stays the group's.
+  void SetRowMaxLength(int i, int length);
+  // The most characters row i's edit takes (0: no limit; 0 out of range).
+  int RowMaxLength(int i) const;
   bool pReadOnly() const { return m_readOnly; }
   void SetpReadOnly(bool readOnly);
   bool ShowHint() const { return m_showHint; }
   void SetShowHint(bool show);
   // Above 0: the widths follow the texts (the longest label and unit of the
-  // rows, whenever a text changes) and the edits show that many digits;
-  // 0: the widths stay as set.
+  // rows, whenever a text changes) and the edits show that many digits, or
+  // the longest row length where that is more; 0: the widths stay as set.
   int FitDigits() const { return m_fitDigits; }
   void SetFitDigits(int digits);
 
@@ -187,6 +199,7 @@ class TEditGroup : public QScrollArea {
     TEditGroupButton* edit = nullptr;
     TEditGroupLabel* label = nullptr;
     TEditGroupUnit* unit = nullptr;
+    int maxLength = 0;  // the row's own; 0: the group's
   };
 
   bool InRange(int i) const { return i >= 0 && i < m_rows.size(); }
@@ -194,6 +207,8 @@ class TEditGroup : public QScrollArea {
   // keepShown: the rows keep what SetRowHidden made of them.
   void Place(bool emptyEdits, bool keepShown = false);
   void ScrollToOrigin();
+  // What a row's edit takes as QLineEdit::maxLength.
+  int EditLimit(const Row& r) const;
   void RenameEdits();
   void ApplyEditColour(TEditGroupButton* edit) const;
   void FilterInsertedText(TEditGroupButton* edit);

@@ -501,6 +501,76 @@ class TestEditGroup : public QObject {
     QCOMPARE(group.GetEditTextPadded(0), QString("123456789012"));
   }
 
+  // Each row takes its own length, whatever its neighbours take: a long value
+  // typed or shown in one row is whole, a short row stays short, the group's
+  // MaxLength reaches only the rows without one, and the padding of the
+  // files stays the group's.
+  void rowLengths_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("four-digit row after a three-digit one") << 0 << QString("12000") << QString("1200");
+    QTest::newRow("three-digit row") << 1 << QString("2555") << QString("255");
+    QTest::newRow("scaled row") << 2 << QString("100.005") << QString("100.00");
+    QTest::newRow("row without own length") << 3 << QString("123456789012") << QString("1234567890");
+  }
+  void rowLengths() {
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, kept);
+    QLocale::setDefault(QLocale::c());
+    TEditGroup group;
+    group.SetItems({"Steps", "Braking", "Open", "Free"});
+    group.SetRowMaxLength(0, 4);
+    group.SetRowMaxLength(1, 3);
+    group.SetRowMaxLength(2, 6);
+    group.SetMaxLength(10);  // after the rows' own: it leaves them
+    QTest::keyClicks(group.GetEdit(row), typed);
+    QCOMPARE(group.GetEditText(row), kept);
+    group.SetEditText(row, typed);  // a value set by the program is cut the same way
+    QCOMPARE(group.GetEditText(row), kept);
+    QCOMPARE(group.RowMaxLength(row), int(kept.size()));
+    QCOMPARE(group.GetEditTextPadded(row).size(), qMax(qsizetype(10), kept.size()));
+    group.SetRowMaxLength(row, 0);  // back to the group's
+    QCOMPARE(group.RowMaxLength(row), 10);
+  }
+
+  // A fitted group's edits are as wide as its longest row needs, and new
+  // items drop the old rows' lengths.
+  void fittedWidthFollowsLongestRow() {
+    QLocale::setDefault(QLocale::c());
+    TEditGroup group;
+    group.SetItems({"A", "B"});
+    group.SetFitDigits(3);
+    group.SetRowMaxLength(1, 9);
+    const QString longest(9, QLatin1Char('8'));
+    const QFontMetrics fm(group.GetEdit(1)->font());
+    QVERIFY(group.GetEdit(0)->width() == group.GetEdit(1)->width());
+    QVERIFY2(group.GetEdit(1)->width() > fm.horizontalAdvance(longest) + 4,
+             qPrintable(QString::number(group.GetEdit(1)->width())));
+    group.SetItems({"A", "B"});
+    QCOMPARE(group.RowMaxLength(1), group.MaxLength());
+    QVERIFY(group.GetEdit(1)->width() < fm.horizontalAdvance(longest));
+  }
+
+  // A device's text wider than its display shows from its start with the
+  // whole text as tool tip; one that fits has the row's hint again.
+  void cutTextShowsItContinues() {
+    TEditGroup group;
+    group.SetItems({"Fault#-#0#9"});
+    group.SetShowHint(true);
+    group.SetFitDigits(3);
+    group.SetMaxLength(0);
+    group.SetpReadOnly(true);
+    const QString whole("Flame failure during operation E.9");
+    group.SetEditText(0, whole);
+    QCOMPARE(group.GetEditText(0), whole);
+    QCOMPARE(group.GetEdit(0)->toolTip(), whole);
+    QCOMPARE(group.GetEdit(0)->cursorPosition(), 0);
+    group.SetEditText(0, "E.9");
+    QCOMPARE(group.GetEdit(0)->toolTip(), QString("[0...9]"));
+  }
+
   void readOnlyLeavesTabOrder() {
     TEditGroup group;
     group.SetItems({kTime, "B"});

@@ -2,14 +2,19 @@
 // line, refusals of bad arguments, and a clean stop on SIGTERM and SIGINT.
 #include <signal.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "sim/namefiles.h"
+#include "sim/simprofile.h"
 #include "sim/simwire.h"
 #include "tests/sim/rawport.h"
 #include "tests/support/simprocess.h"
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -67,6 +72,36 @@ class TestSimCli : public QObject {
     QVERIFY(!QFileInfo(link + QStringLiteral("-bt")).isSymLink());
   }
 
+  // The name files a VTK 5xx window asks for, written for the device played: its own numbers named, the
+  // fault texts keyed by three digits, in the files' Windows-1252 with CR LF.
+  void writesNameFiles() {
+    QTemporaryDir work;
+    QProcess p;
+    const QString banner = StartSim(p, {QStringLiteral("--device"), QStringLiteral("vtk560"),
+                                        QStringLiteral("--write-names"), work.path(), QStringLiteral("--link"),
+                                        m_dir.filePath(QStringLiteral("names-link"))});
+    QVERIFY2(banner.contains(QStringLiteral("name file: ")), qPrintable(banner));
+    QFile names(work.filePath(QStringLiteral("Infonummern_varnik.csv")));
+    QFile codes(work.filePath(QStringLiteral("FCodes_varnik.csv")));
+    QVERIFY(names.open(QIODevice::ReadOnly) && codes.open(QIODevice::ReadOnly));
+    const QByteArray nameBytes = names.readAll();
+    QVERIFY2(nameBytes.contains("\r\n3116;Anlaufversuche Brenner 1;Burner 1 start-up attempts;\r\n"), nameBytes);
+    QVERIFY(nameBytes.contains("3827;Ventil\xFC" "berwachungssystem;"));
+    QVERIFY(codes.readAll().startsWith("001;Fremdlicht 01\r\n"));
+    // A device gets the names of its own numbers only, and none when it lists no pages in blocks.
+    SimProfile few;
+    QString error;
+    QVERIFY2(few.Parse("3116 1 10 3\n3827 1 40 1\nblock 9 piece 16 2C 0C\n", "few", &error), qPrintable(error));
+    QCOMPARE(SimNameFileLines(few),
+             (QStringList{u"3116;Anlaufversuche Brenner 1;Burner 1 start-up attempts;"_s,
+                          u"3827;Ventilüberwachungssystem;Valve proving system;"_s}));
+    QVERIFY(SimUsesNameFiles(few));
+    few.Blocks.remove(9);
+    QVERIFY(!SimUsesNameFiles(few));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    QVERIFY(p.waitForFinished(10000));
+  }
+
   void refusesBadArguments_data() {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<int>("exitCode");
@@ -87,6 +122,12 @@ class TestSimCli : public QObject {
                                                     << "RAdi2 or eBUS";
     QTest::newRow("EEPROM device and profile") << QStringList{"--radi2", "--device", "vtk460-fw13", "--profile", "p.txt"}
                                                << 2 << "choose one profile";
+    QTest::newRow("name files of a device that lists no pages")
+        << QStringList{"--device", "vtk570", "--write-names", "."} << 2 << "--write-names";
+    QTest::newRow("name files of an EEPROM device")
+        << QStringList{"--radi2", "--device", "vtk460-fw13", "--write-names", "."} << 2 << "--write-names";
+    QTest::newRow("name files into a missing folder")
+        << QStringList{"--device", "vtk560", "--write-names", "no/such/folder"} << 1 << "Infonummern_varnik.csv";
     QTest::newRow("symbol file without an EEPROM device") << QStringList{"--radi2", "--write-syc", "."} << 2
                                                           << "--write-syc";
   }

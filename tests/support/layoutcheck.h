@@ -12,12 +12,24 @@
 //             object name of the window
 //   caption   a caption label is neither on its field's row (left of it) nor
 //             directly above it
+//   value     an edit's or combo box's text is wider than the room the field
+//             gives it in its own font (a read-only field may show that its
+//             text continues by the whole text as its tool tip; a field
+//             that elides by design carries "elides")
+//   blank     a button without text or icon (a box of a radio or check
+//             group keeps its table's text), a caption label without text
+//             (an edit group's row label may be left to the group beside it),
+//             or a signal lamp with no text beside it: a lamp in an LED
+//             group needs its caption, any other one a label whose buddy it
+//             is
+//   tabbar    a control lies over a tab bar (CheckTabBars, once per window)
 //
 // Header-only; the check looks at widgets only, so any window can be checked.
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -31,6 +43,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocument>
+
+#include "core/widgets/led.h"
+#include "core/widgets/ledgroup.h"
 
 namespace layoutcheck {
 
@@ -105,6 +120,48 @@ inline QSet<QString> ObjectNames(const QWidget* window) {
     if (!o->objectName().isEmpty()) names.insert(o->objectName());
   if (!window->objectName().isEmpty()) names.insert(window->objectName());
   return names;
+}
+
+// The room a line edit gives its text: the contents less the frame and the margins the edit keeps.
+inline int EditRoom(const QLineEdit* edit) {
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.rect = edit->rect();
+  option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+  option.midLineWidth = 0;
+  option.state |= QStyle::State_Sunken;
+  const QRect contents = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+  const QMargins margins = edit->textMargins();
+  // QLineEdit keeps two pixels free on each side of its text.
+  return contents.width() - margins.left() - margins.right() - 2 * 2;
+}
+
+// The room a combo box gives its current text: its edit field.
+inline int ComboRoom(const QComboBox* combo) {
+  QStyleOptionComboBox option;
+  option.initFrom(combo);
+  option.editable = combo->isEditable();
+  option.frame = combo->hasFrame();
+  return combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo).width();
+}
+
+// A box of a radio or check group: its text is the group's table's, which may leave an unused bit empty.
+inline bool TableItem(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p && !p->isWindow(); p = p->parentWidget())
+    if (p->inherits("RadioGroup") || p->inherits("TCheckGroup")) return true;
+  return false;
+}
+
+// A signal lamp's text: the caption beside it in its LED group, or a label whose buddy it is.
+inline bool LedHasText(const Led* led) {
+  if (const auto* group = qobject_cast<const LedGroup*>(led->parentWidget())) {
+    for (int i = 0; i < group->Count(); ++i)
+      if (group->LedAt(i) == led) return !group->Caption(i).trimmed().isEmpty();
+  }
+  const QWidget* top = led->window();
+  for (const QLabel* label : top->findChildren<QLabel*>())
+    if (label->buddy() == led && !label->text().trimmed().isEmpty()) return true;
+  return false;
 }
 
 // The faults of page as it is shown now; window gives the object names titles are checked against.
@@ -215,6 +272,60 @@ inline QStringList CheckPage(QWidget* page, const QWidget* window, const QString
     if (!sameRow && !above)
       fault("caption", QStringLiteral("%1 at %2,%3 is not beside or above %4 at %5,%6")
                            .arg(NameOf(label)).arg(l.x()).arg(l.y()).arg(NameOf(field)).arg(f.x()).arg(f.y()));
+  }
+  // value
+  for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+    if (!edit->isVisible() || edit->text().isEmpty() || Elides(edit) || edit->echoMode() != QLineEdit::Normal) continue;
+    // A free text that cannot fit may show that it continues: its whole text as the field's tool tip.
+    if (edit->isReadOnly() && edit->toolTip() == edit->text()) continue;
+    // A combo box's own edit is measured as the combo box.
+    if (qobject_cast<QComboBox*>(edit->parentWidget())) continue;
+    const int need = QFontMetrics(edit->font()).horizontalAdvance(edit->text());
+    if (need > EditRoom(edit))
+      fault("value", QStringLiteral("%1 \"%2\" needs %3, has %4").arg(NameOf(edit), edit->text()).arg(need)
+                         .arg(EditRoom(edit)));
+  }
+  for (QComboBox* combo : page->findChildren<QComboBox*>()) {
+    if (!combo->isVisible() || combo->currentText().isEmpty() || Elides(combo)) continue;
+    const int need = QFontMetrics(combo->font()).horizontalAdvance(combo->currentText());
+    if (need > ComboRoom(combo))
+      fault("value", QStringLiteral("%1 \"%2\" needs %3, has %4").arg(NameOf(combo), combo->currentText())
+                         .arg(need).arg(ComboRoom(combo)));
+  }
+
+  // blank
+  for (QWidget* c : controls) {
+    if (auto* button = qobject_cast<QAbstractButton*>(c)) {
+      if (qobject_cast<QTabBar*>(button->parentWidget()) || TableItem(button)) continue;
+      if (button->text().trimmed().isEmpty() && button->icon().isNull())
+        fault("blank", QStringLiteral("button %1 without text").arg(NameOf(button)));
+    } else if (auto* label = qobject_cast<QLabel*>(c)) {
+      // A caption says what its field is; a label that shows a value may be empty until it is read, and an
+      // edit group's row may leave its label to the group beside it.
+      if (label->buddy() && label->buddy()->isVisible() && label->text().trimmed().isEmpty() &&
+          !label->inherits("TEditGroupLabel"))
+        fault("blank", QStringLiteral("caption %1 of %2 without text").arg(NameOf(label), NameOf(label->buddy())));
+    } else if (auto* led = qobject_cast<Led*>(c)) {
+      if (!LedHasText(led)) fault("blank", QStringLiteral("lamp %1 without text beside it").arg(NameOf(led)));
+    }
+  }
+  return faults;
+}
+
+// The faults of window's tab bars: no visible control of the window may lie over one.
+inline QStringList CheckTabBars(QWidget* window, const QString& where) {
+  QStringList faults;
+  QList<QWidget*> controls;
+  Controls(window, &controls);
+  for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+    if (!bar->isVisible()) continue;
+    const QRect r = RectIn(bar, window).adjusted(1, 1, -1, -1);
+    for (QWidget* c : controls) {
+      if (c == bar || bar->isAncestorOf(c) || c->isAncestorOf(bar)) continue;
+      if (RectIn(c, window).adjusted(1, 1, -1, -1).intersects(r))
+        faults << QStringLiteral("tabbar: %1: %2 lies over the tabs of %3")
+                      .arg(where, NameOf(c), NameOf(bar->parentWidget() ? bar->parentWidget() : bar));
+    }
   }
   return faults;
 }

@@ -1,99 +1,24 @@
 // Every registered window laid out for reading, on a 1024 x 700 screen, in
 // German and in English: each page and sub-page passes the layout check
 // (tests/support/layoutcheck.h), opened as dispatch opens it (a device window
-// offline from the entry the offline menu would make, the info-number windows
-// also online on their simulated device; a tool window as its menu item
-// opens it). The forms come from the registry, so a window added later is
-// checked without an edit here. A PNG of each page goes to "layouts" beside
-// the test for a human look. The check itself fails on a fixture page that
-// breaks each of its rules once.
-#include <QDir>
-#include <functional>
+// offline from the entry the offline menu would make; a tool window as its
+// menu item opens it). The windows of every family are checked online on
+// their simulated devices by the other layout tests (tests/windows/
+// layoutrig.h), a program each so that every one ends in its time. The
+// forms come from the registry, so a window added later is checked without an
+// edit here. A PNG of each page goes to "layouts" beside the test for a human
+// look. The check itself fails on a fixture page that breaks each of its rules
+// once.
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
 
-#include "core/langtexts.h"
-#include "devices/eeprom/ui/eepromwindows.h"
-#include "devices/infonumber/infonumberwindows.h"
-#include "devices/infonumber/vtk570hld500/infowindows.h"
-#include "logger/loggerwindows.h"
-#include "shell/identify.h"
-#include "tests/support/devicewindowrig.h"
-#include "tests/support/layoutcheck.h"
-#include "tests/windows/offlinewindows.h"
-#include "tools/toolwindows.h"
+#include "tests/windows/layoutrig.h"
 
 using namespace Qt::StringLiterals;
-
-namespace {
-
-constexpr QSize Screen(1024, 700);
-// How long an online window may take to read its hardware list.
-constexpr int OpenWaitMs = 20000;
-
-void RegisterAll(TWindowRegistry& registry) {
-  RegisterInfoNumberWindows(registry);
-  RegisterEepromWindows(registry);
-  RegisterLoggerWindows(registry);
-  RegisterToolWindows(registry);
-}
-
-
-// Waits until a shown page's own reads are answered, so that its rows have settled before they are
-// measured (an online page reads on its first showing and grows its groups with the answer).
-using TSettle = std::function<void()>;
-
-// Shows each visible tab of tabs in turn and checks its page, then the sub-pages inside it.
-void VisitPages(QTabWidget* tabs, const QWidget* window, const QString& where, const QString& png,
-                QStringList* faults, const TSettle& settle) {
-  for (int i = 0; i < tabs->count(); ++i) {
-    if (!tabs->isTabVisible(i) || !tabs->widget(i)) continue;
-    tabs->setCurrentIndex(i);
-    QCoreApplication::processEvents();
-    if (settle) settle();
-    QWidget* page = tabs->widget(i);
-    const QString here = where + u" / "_s + tabs->tabText(i);
-    *faults << layoutcheck::CheckPage(page, window, here);
-    const QString file = png + u"_"_s + page->objectName() + u".png"_s;
-    page->grab().save(file);
-    for (QTabWidget* sub : page->findChildren<QTabWidget*>())
-      if (sub->isVisible()) VisitPages(sub, window, here, png + u"_"_s + page->objectName(), faults, settle);
-  }
-}
-
-QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const QString& png, const TSettle& settle = {}) {
-  QStringList faults;
-  sub->showMaximized();
-  QCoreApplication::processEvents();
-  QWidget* form = sub->widget();
-  // The window's own tabs: those not inside another tab's page.
-  QList<QTabWidget*> top;
-  for (QTabWidget* t : form->findChildren<QTabWidget*>()) {
-    bool inner = false;
-    for (QWidget* p = t->parentWidget(); p && p != form; p = p->parentWidget())
-      inner = inner || qobject_cast<QTabWidget*>(p);
-    if (!inner) top << t;
-  }
-  if (top.isEmpty()) {
-    faults << layoutcheck::CheckPage(form, form, where);
-    form->grab().save(png + u".png"_s);
-  }
-  for (QTabWidget* t : top) VisitPages(t, form, where, png, &faults, settle);
-  return faults;
-}
-
-QString PngFolder() {
-  const QString dir = QCoreApplication::applicationDirPath() + u"/layouts"_s;
-  QDir().mkpath(dir);
-  return dir;
-}
-
-}  // namespace
+using namespace layouttest;
 
 class TstWindowLayouts : public QObject {
   Q_OBJECT
@@ -131,15 +56,23 @@ class TstWindowLayouts : public QObject {
     auto* field = new QLineEdit(page);
     field->setGeometry(10, 160, 60, 24);
     caption->setBuddy(field);
+    // A value cut by its field.
+    (new QLineEdit(u"1200,00 mbar"_s, page))->setGeometry(250, 60, 30, 24);
+    // A button without text.
+    (new QPushButton(page))->setGeometry(300, 120, 40, 24);
+    // A button over the tabs.
+    (new QPushButton(u"Alles"_s, &window))->setGeometry(2, 2, 40, 16);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
-    const QStringList faults = layoutcheck::CheckPage(page, &window, u"fixture"_s);
+    const QStringList faults =
+        layoutcheck::CheckPage(page, &window, u"fixture"_s) + layoutcheck::CheckTabBars(&window, u"fixture"_s);
     for (const QString& f : faults) qInfo("%s", qPrintable(f));
     QStringList rules;
     for (const QString& f : faults) rules << f.section(u':', 0, 0);
     rules.sort();
-    QCOMPARE(rules, (QStringList{u"caption"_s, u"fits"_s, u"inside"_s, u"overlap"_s, u"title"_s}));
+    QCOMPARE(rules, (QStringList{u"blank"_s, u"caption"_s, u"fits"_s, u"inside"_s, u"overlap"_s, u"tabbar"_s,
+                                  u"title"_s, u"value"_s}));
   }
 
   void offline_data() {
@@ -172,44 +105,7 @@ class TstWindowLayouts : public QObject {
     QVERIFY2(sub && sub->widget(), qPrintable(form));
     const QString where = form + u" "_s + QString::number(language);
     const QString png = PngFolder() + u"/"_s + form + u"_"_s + QString::number(language);
-    const QStringList faults = CheckWindow(sub, where, png);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
-  }
-
-  void online_data() {
-    QTest::addColumn<QString>("profile");
-    QTest::addColumn<int>("language");
-    for (const char* profile : {"vtk570", "hld500"})
-      for (const auto& [language, name] : {std::pair{int(LangGerman), "de"}, std::pair{int(LangEnglish), "en"}})
-        QTest::addRow("%s %s", profile, name) << QString::fromLatin1(profile) << language;
-  }
-
-  void online() {
-    QFETCH(QString, profile);
-    QFETCH(int, language);
-    TLangTexts::Instance().SetLanguage(language);
-    DeviceWindowRig rig(ChipComDevice(profile, -1, {}));
-    TLenientPrompts prompts;
-    RegisterAll(rig.Registry);
-    rig.Area().resize(Screen);
-    QString error;
-    QVERIFY2(rig.Start(&error), qPrintable(error));
-    QVERIFY(rig.Scan());
-    QMdiSubWindow* sub = rig.OpenDeviceWindow();
-    QVERIFY(sub);
-    auto* form = qobject_cast<TInfoNumberForm*>(sub->widget());
-    QVERIFY(form);
-    // The pages open once the hardware list is read.
-    QTRY_VERIFY_WITH_TIMEOUT(form->Pages()->isEnabled() && form->Core().BusyCount() == 0, OpenWaitMs);
-    const QString png = PngFolder() + u"/"_s + profile + u"_online_"_s + QString::number(language);
-    const auto settle = [form] {
-      // A page still reading after the wait is measured as it stands: the check names what it saw.
-      const auto idle = [form] { return form->Core().BusyCount() == 0 && form->Statistics().BusyCount() == 0; };
-      (void)QTest::qWaitFor(idle, OpenWaitMs);
-      QCoreApplication::processEvents();
-    };
-    const QStringList faults = CheckWindow(sub, profile + u" online "_s + QString::number(language), png, settle);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+    VerifyFaults(CheckWindow(sub, where, png), {});
   }
 };
 

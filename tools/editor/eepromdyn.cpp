@@ -353,7 +353,8 @@ void TfrmEEpromDyn::buildFixed(int index) {
         groups.insert(groupName, group);
         into->addWidget(group);
       }
-      if (c.Length > 0) group->SetMaxLength(c.Length);
+      // Each row takes its own length, whatever its neighbours hold.
+      if (c.Length > 0) group->SetRowMaxLength(row, c.Length);
       group->SetLabelText(row, caption);
       QLineEdit* edit = group->GetEdit(row);
       edit->setObjectName(c.Name);

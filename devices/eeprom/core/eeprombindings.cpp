@@ -50,17 +50,52 @@ QString RangeTextOf(const TBindingRow& row) {
   return QStringLiteral(" %1...%2 ").arg(FormatFixed(row.Min, 4, row.Decimals), FormatFixed(row.Max, 4, row.Decimals));
 }
 
+int ValueTextLength(const TBindingRow& row) {
+  double rawLo = 0;
+  double rawHi = 255;
+  switch (row.Type) {
+    case dtSChar:
+      rawLo = -128;
+      rawHi = 127;
+      break;
+    case dtUInt:
+    case dtU2Byte:
+      rawHi = 65535;
+      break;
+    case dtU3Byte:
+      rawHi = 16777215;
+      break;
+    case dtBit:
+      rawHi = 1;
+      break;
+    case dtUMask: {
+      quint16 m = row.Mask;
+      while (m && !(m & 1)) m >>= 1;
+      rawHi = m;
+      break;
+    }
+    default:
+      break;
+  }
+  const int limits = FixedTextLength(row.Min, row.Max, row.Precision, row.Decimals);
+  const int type = FixedTextLength(rawLo * row.Factor + row.Offset, rawHi * row.Factor + row.Offset, row.Precision,
+                                   row.Decimals);
+  return qMax(limits, type);
+}
+
 void ShowValueInControl(TFormControl& c, double v, int precision, int decimals) {
   switch (c.Kind) {
     case TFormKind::Radio: {
       const int i = IndexOfValue(v, true);
       c.Index = i < c.Items ? i : -1;
+      c.ReadValue = FormatFixed(v, precision, decimals);
       break;
     }
     case TFormKind::Combo:
     case TFormKind::List: {
       const int i = IndexOfValue(v, false);
       c.Index = i < c.Items ? i : -1;
+      c.ReadValue = FormatFixed(v, precision, decimals);
       break;
     }
     case TFormKind::Button:  // shows no value
@@ -455,4 +490,12 @@ std::optional<TEepromBindings::TRefusal> TEepromBindings::FormToImage(const QStr
     if (auto refusal = RowToImage(b, form, image)) return refusal;
   }
   return std::nullopt;
+}
+
+int TEepromBindings::TextLength(const TFormControl& control) const {
+  int length = std::max({0, control.Length, control.Chars});
+  for (const TBindingRow& r : m_rows)
+    if (r.Control == control.Name && (r.Kind == TFormKind::Edit || r.Kind == TFormKind::Label))
+      length = qMax(length, ValueTextLength(r));
+  return length;
 }

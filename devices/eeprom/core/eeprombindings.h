@@ -162,6 +162,10 @@ void ShowValueInControl(TFormControl& control, double v, int precision, int deci
 TFormValue ValueOfControl(const TFormControl& control, const TBindingRow& row);
 // The range text of a row: its own, or " <min>...<max> ".
 QString RangeTextOf(const TBindingRow& row);
+// The most characters an edit row's value takes as the window shows it: its
+// limits, and what its type can hold (a device value beyond the limits is
+// still shown whole), in its list's precision and its decimals.
+int ValueTextLength(const TBindingRow& row);
 
 class TEepromBindings {
  public:
@@ -175,6 +179,10 @@ class TEepromBindings {
   const QList<TPageBinding>& Pages() const { return m_pages; }
   const TPageBinding* Page(const QString& page) const;
   const QList<TPollSpec>& Polls() const { return m_polls; }
+
+  // The most characters control's value takes: the longest of its rows'
+  // ValueTextLength and the layout's length and chars; 0 when none says.
+  int TextLength(const TFormControl& control) const;
 
   // Every required name: the listed ones and those of the blocks.
   QStringList AllRequired() const;

@@ -121,6 +121,8 @@ bool TEepromForm::LoadLayout(const QByteArray& text, const QString& name, QStrin
           c.Unit = value;
         else if (key == QLatin1String("length"))
           c.Length = value.toInt(&ok);
+        else if (key == QLatin1String("chars"))
+          c.Chars = value.toInt(&ok);
         else if (key == QLatin1String("takes"))
           c.Takes = value;
         else if (key == QLatin1String("label"))
@@ -225,6 +227,7 @@ void TEepromForm::SetIndex(const QString& name, int index, TChangeSource source)
   const int next = index >= 0 && index < c->Items ? index : -1;
   const bool changed = next != c->Index;
   c->Index = next;
+  c->ReadValue.clear();
   if (changed && SelectionChanged) SelectionChanged(name, source);
 }
 
@@ -251,6 +254,7 @@ void TEepromForm::Clear(const QString& name) {
   TFormControl* c = Control(name);
   if (!c) return;
   c->Index = -1;
+  c->ReadValue.clear();
   c->Text.clear();
   c->Checked = false;
 }

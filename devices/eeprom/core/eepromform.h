@@ -17,7 +17,7 @@
 //           name; POLICY names the header check (eepromheaders.h; captions
 //           when none is named)
 //   control NAME KIND PAGE [items=N] [caption=KEY] [unit=TEXT] [length=N] [takes=OTHER] [frame=FRAME] [file=no]
-//           [label=NAME]
+//           [label=NAME] [chars=N]
 // KIND is edit, radio, combo, list, check, led, label or button. A list is a
 // list box whose selected line is its index, as a combo's; a button is a push
 // button: it holds no value and has no row in the parameter files (rules
@@ -28,6 +28,8 @@
 // (not an edit group's row) with a length is one the user types into, of at
 // most that many characters; without one it only shows. label=NAME: the
 // object name of a combo box's caption label (default: the control's name and "Label").
+// chars=N: the field is wide enough for N characters, for a text the window
+// makes itself (a date); the files keep padding to length=.
 //   rule    CONDITION hide|show|enable|disable CONTROL
 //   rule    CONDITION relabel CONTROL KEY
 //   rule    CONDITION hide-item|disable-item CONTROL N   item N of a radio group
@@ -55,6 +57,7 @@ struct TFormControl {
   QString Unit;
   int Items = 0;   // item count of radio groups, combo and list boxes
   int Length = 0;  // edit length; 0: any
+  int Chars = 0;   // the most characters it shows where no binding says (a text the window makes); 0: none
   QString Takes;   // the control whose place it takes
   QString Frame;   // the group frame it stands in; empty: the page itself
   QString LabelName;  // a combo box's caption label, when the window names it
@@ -62,6 +65,12 @@ struct TFormControl {
   bool Enabled = true;
   bool Visible = true;
   int Index = -1;  // radio, combo, list: the item; -1 none
+  // Radio, combo, list: the device's value as the latest read gave it (its
+  // text); a value that no shown item holds is shown as an item of its own,
+  // marked as not in the list. Any other choice of an item clears it.
+  QString ReadValue;
+  // Whether the read value is one no shown item holds.
+  bool Unlisted() const { return !ReadValue.isEmpty() && (Index < 0 || HiddenItems.contains(Index)); }
   QString Text;    // edit, label
   // A caption loaded from a file (a statistics file's label): shown instead
   // of CaptionKey's text until the page is read again. Empty: none.

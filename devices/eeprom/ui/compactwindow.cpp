@@ -122,7 +122,9 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
     const auto [group, row] = TFormBinder::GroupRow(c.Name);
     if (row >= 0) {
       rowCounts[group] = qMax(rowCounts.value(group), row + 1);
-      digits[group] = qMax(digits.value(group), c.Length > 0 ? c.Length : GroupDigits);
+      // The edits as wide as the longest value of the group's rows; a 16-bit value where no row says.
+      const int length = m_core->Bindings().TextLength(c);
+      digits[group] = qMax(digits.value(group), length > 0 ? length : GroupDigits);
     }
     if (const auto [checks, box] = GroupMember(c); box >= 0) {
       QStringList& captions = boxCaptions[checks];
@@ -162,7 +164,8 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         groups.insert(groupName, group);
         grid.AddWide(frameName, group);
       }
-      if (c.Length > 0) group->SetMaxLength(c.Length);
+      // Each row takes what its own value needs, whatever its neighbours hold.
+      group->SetRowMaxLength(row, m_core->Bindings().TextLength(c));
       group->SetLabelText(row, caption);
       group->SetUnitText(row, c.Unit);
       m_binder.Attach(c.Name, group->GetEdit(row), group, row);

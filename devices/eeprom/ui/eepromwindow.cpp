@@ -347,8 +347,9 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
     const auto [group, row] = TFormBinder::GroupRow(c.Name);
     if (row < 0) continue;
     rowCounts[group] = qMax(rowCounts.value(group), row + 1);
-    // A value box as wide as the field's digits; a 16-bit value where the field gives none.
-    digits[group] = qMax(digits.value(group), c.Length > 0 ? c.Length : GroupDigits);
+    // The edits as wide as the longest value of the group's rows; a 16-bit value where no row says.
+    const int length = m_bindings.TextLength(c);
+    digits[group] = qMax(digits.value(group), length > 0 ? length : GroupDigits);
   }
   const TPageBinding* pb = m_bindings.Page(page);
   QHash<QString, TEditGroup*> groups;
@@ -367,7 +368,8 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
         groups.insert(groupName, group);
         grid.AddWide(c.Frame, group);
       }
-      if (c.Length > 0) group->SetMaxLength(c.Length);
+      // Each row takes what its own value needs, whatever its neighbours hold.
+      group->SetRowMaxLength(row, m_bindings.TextLength(c));
       m_binder.Attach(c.Name, group->GetEdit(row), group, row);
       laidOut[groupName] << row;
       continue;
@@ -396,14 +398,27 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
       case TFormKind::Check:
         plain.operator()<QCheckBox>();
         break;
-      case TFormKind::Led:
-        plain.operator()<Led>();
+      case TFormKind::Led: {
+        if (c.CaptionKey.isEmpty() && c.CaptionText.isEmpty()) {
+          plain.operator()<Led>();
+          break;
+        }
+        // The lamp with the text of its signal beside it; both are shown and hidden together.
+        auto* led = new Led(owner);
+        led->setObjectName(c.Name);
+        auto* label = new QLabel(owner);
+        label->setObjectName(ComboLabelName(c));
+        label->setBuddy(led);
+        grid.AddRow(c.Frame, label, led);
+        m_binder.Attach(c.Name, led, nullptr, -1, label);
         break;
+      }
       case TFormKind::Edit:
         // A plain edit with a length is one the user types into; the others only show.
         if (c.Length > 0) {
           plain.operator()<QLineEdit>();
-          if (auto* edit = qobject_cast<QLineEdit*>(m_binder.Widget(c.Name))) edit->setMaxLength(c.Length);
+          if (auto* edit = qobject_cast<QLineEdit*>(m_binder.Widget(c.Name)))
+            edit->setMaxLength(m_bindings.TextLength(c));
         } else {
           plain.operator()<QLabel>();
         }
@@ -681,6 +696,9 @@ void TEepromWindow::ShowCaptions() {
       combo->setCurrentIndex(index < combo->count() ? index : -1);
     } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
       box->setText(caption);
+    } else if (auto* led = qobject_cast<Led*>(w); led && (!c.CaptionKey.isEmpty() || !c.CaptionText.isEmpty())) {
+      if (auto* label = findChild<QLabel*>(ComboLabelName(c))) label->setText(caption);
+      led->setToolTip(caption);
     }
   }
 }

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 
+#include "core/langtexts.h"
 #include "core/widgets/binding.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/radiogroup.h"
@@ -78,9 +80,11 @@ void TFormBinder::showValue(const QString& name, const TAttached& a) {
   switch (c->Kind) {
     case TFormKind::Radio:
     case TFormKind::Combo:
-    case TFormKind::List:
-      if (ControlIndex(a.Widget) != c->Index) ShowIndex(a.Widget, c->Index);
+    case TFormKind::List: {
+      const int index = showUnlisted(*c, a.Widget);
+      if (ControlIndex(a.Widget) != index) ShowIndex(a.Widget, index);
       break;
+    }
     case TFormKind::Check:
     case TFormKind::Led:
       if (ControlChecked(a.Widget) != c->Checked) ShowChecked(a.Widget, c->Checked);
@@ -92,6 +96,35 @@ void TFormBinder::showValue(const QString& name, const TAttached& a) {
     case TFormKind::Button:  // a button holds no value
       break;
   }
+}
+
+int TFormBinder::showUnlisted(const TFormControl& c, QWidget* w) {
+  // The item of an earlier unlisted value goes, unless the items were set anew meanwhile.
+  const QString before = m_unlisted.take(c.Name);
+  auto* radio = qobject_cast<RadioGroup*>(w);
+  // A window may hide a radio item by itself, beyond the layout's rules.
+  const QRadioButton* item = radio ? radio->Button(c.Index) : nullptr;
+  const bool unlisted = c.Unlisted() || (!c.ReadValue.isEmpty() && item && item->isHidden());
+  const QString now = unlisted ? UnlistedItemText(c.ReadValue, TLangTexts::Instance().Language()) : QString();
+  int shown = c.Index;
+  if (radio) {
+    QStringList items = radio->Items();
+    if (!before.isEmpty() && items.size() > c.Items && items.last() == before) items.removeLast();
+    if (!now.isEmpty()) items << now;
+    if (items != radio->Items()) radio->SetItems(items);
+    if (!now.isEmpty()) shown = radio->Count() - 1;
+  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    const int last = combo->count() - 1;
+    if (!before.isEmpty() && last >= c.Items && combo->itemText(last) == before) combo->removeItem(last);
+    if (!now.isEmpty()) {
+      combo->addItem(now);
+      shown = combo->count() - 1;
+    }
+  } else {
+    return c.Index;  // a list box shows no such item
+  }
+  if (!now.isEmpty()) m_unlisted.insert(c.Name, now);
+  return shown;
 }
 
 void TFormBinder::showState(const QString& name, const TAttached& a) {

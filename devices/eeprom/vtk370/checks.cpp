@@ -200,7 +200,9 @@ QString FormatDeviceDate(quint8 monthYear, quint8 day, QChar separator) {
   const int month = monthYear >> 4;
   if (day < 1 || day > 31 || month < 1 || month > 12) return QStringLiteral("--");
   const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-  return two(day) + separator + two(month) + separator + QLatin1Char('0') + QString::number(monthYear & 0x0F);
+  // The device keeps only (year - 2000) mod 16, so the year shows as that
+  // nibble in two digits: 2009 as "09", 2026 as "10", never a third digit.
+  return two(day) + separator + two(month) + separator + two(monthYear & 0x0F);
 }
 
 std::pair<quint8, quint8> EncodeDeviceDate(const QDate& date) { return {PackedMonthYear(date), quint8(date.day())}; }

@@ -116,8 +116,8 @@ enum class TPinCheck { Accepted, RecordInvalid, Refused };
 TPinCheck CheckDevicePin(const TByteRead& read, const TWait& wait, int passwordAddress, TEepromImage& image,
                          const std::function<QString()>& askPin);
 
-// The modification date: "dd<sep>mm<sep>0<year nibble>", or "--" for a month
-// outside 1..12 or a day outside 1..31.
+// The modification date: "dd<sep>mm<sep>yy" with yy the year nibble in two
+// digits ("00".."15"), or "--" for a month outside 1..12 or a day outside 1..31.
 QString FormatDeviceDate(quint8 monthYear, quint8 day, QChar separator);
 // Today's date as stored: month in the high nibble, (year - 2000) mod 16 in
 // the low one (the month is never overwritten by a later year); the day.

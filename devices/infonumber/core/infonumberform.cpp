@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "bus/chipcomservices.h"
+#include "core/formatfixed.h"
 #include "core/func.h"
 #include "core/langtexts.h"
 #include "core/prompt.h"
@@ -245,6 +246,31 @@ void TInfoNumberForm::arrange() {
   for (QWidget* w : findChildren<TEditGroup*>()) static_cast<TEditGroup*>(w)->SetFitDigits(5);
 }
 
+namespace {
+
+// The most characters an item shows in its edit: every raw value of its kind
+// (so a device value beyond the limits is whole), scaled, in the precision and
+// decimals an edit shows; the byte texts of the text kinds; a substitute text.
+int ItemTextLength(const TViewItemCCom& item) {
+  double lo = 0, hi = 255;
+  switch (item.ValueKind) {
+    case cvSChar: lo = -128; hi = 127; break;
+    case cvUInt: case cvWord: hi = 65535; break;
+    case cvSInt: lo = -32768; hi = 32767; break;
+    case cvLongHigh: hi = 4294967295.0; break;
+    case cvBit0: return 1;
+    case cvDateDot: case cvDateSlash: case cvTime: return 7;  // "255.255": a byte beyond a date's shown as read
+    case cvHighByteDigits: return 3;
+    default: break;
+  }
+  const int precision = qMax(4, item.Precision);  // as the edit shows it
+  int length = FixedTextLength(lo * item.Factor + item.Offset, hi * item.Factor + item.Offset, precision, item.Decimals);
+  if (item.SubstituteText != QLatin1String("#")) length = qMax(length, int(item.SubstituteText.size()));
+  return length;
+}
+
+}  // namespace
+
 void TInfoNumberForm::fitValueBoxes() {
   QHash<TEditGroup*, int> digits;
   for (int i = 0; i < InfoListCount; ++i) {
@@ -256,16 +282,14 @@ void TInfoNumberForm::fitValueBoxes() {
            p = p->parentWidget())
         group = qobject_cast<TEditGroup*>(p);
       if (!group) continue;
-      int d = 5;
-      switch (item->ValueKind) {
-        case cvUChar: case cvLowByte: case cvHighByte: case cvHighByteDigits: d = 3; break;
-        case cvSChar: d = 4; break;
-        case cvSInt: d = 6; break;
-        case cvLongHigh: d = 10; break;
-        default: break;
-      }
-      if (item->Decimals > 0) d += item->Decimals + 1;
-      digits[group] = qMax(digits.value(group), d);
+      const int length = ItemTextLength(*item);
+      digits[group] = qMax(digits.value(group), length);
+      // A row whose item needs more than the group's length takes its own. Rows
+      // are not made shorter: windows put texts of their own into rows (derived
+      // values, markers), which a shorter row would cut.
+      if (item->DisplayKind == ckEdit && group->MaxLength() > 0 && length > group->MaxLength())
+        for (int row = 0; row < group->RowCount(); ++row)
+          if (group->GetEdit(row) == item->Control) group->SetRowMaxLength(row, qMax(length, group->RowMaxLength(row)));
     }
   }
   for (auto it = digits.constBegin(); it != digits.constEnd(); ++it) it.key()->SetFitDigits(it.value());

@@ -165,6 +165,15 @@ QStringList LineItems(TInfoModel model, const TLayoutLine& l, bool quoted, int l
   return l.ItemsKey.isEmpty() ? QStringList() : InfoItems(InfoLangTable(model), l.ItemsKey, language, quoted);
 }
 
+// A caption key's text in language; "KEY#N" is item N of the item list KEY.
+QString LayoutCaption(const TLangTable& texts, const QString& key, int language) {
+  const qsizetype hash = key.lastIndexOf(QLatin1Char('#'));
+  bool index = false;
+  const int item = hash > 0 ? key.mid(hash + 1).toInt(&index) : -1;
+  if (index) return InfoItems(texts, key.left(hash), language, false).value(item);
+  return InfoText(texts, key, language);
+}
+
 }  // namespace
 
 QStringList LayoutItems(const TPageLayout& layout, const QString& control, int gen, int language) {
@@ -184,7 +193,7 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
   const auto items = [&](const TLayoutLine& l, bool quoted) { return LineItems(layout.Model, l, quoted, language); };
   TControlSet set;
   for (const TLayoutLine& l : layout.Lines) {
-    const QString caption = l.CaptionKey.isEmpty() ? QString() : InfoText(texts, l.CaptionKey, language);
+    const QString caption = l.CaptionKey.isEmpty() ? QString() : LayoutCaption(texts, l.CaptionKey, language);
     QWidget* w = nullptr;
     if (l.Kind == QLatin1String("moreitems")) {
       if (auto* combo = qobject_cast<QComboBox*>(set.Control(l.Control)); combo && gen >= l.FirstGen)
@@ -235,8 +244,8 @@ TControlSet BuildControlSet(const TPageLayout& layout, QWidget* parent, int gen,
     } else if (l.Kind == QLatin1String("segments")) {
       w = new TSevenSegmentDisplay(4, parent);
     } else {
+      // Its text is the caption label beside it: an object name means nothing to the user.
       w = new Led(parent);
-      w->setToolTip(l.Control);
     }
     w->setObjectName(l.Control);
     set.m_controls.insert(l.Control, w);
@@ -310,8 +319,14 @@ class TContainer {
     }
     return m_top;
   }
+  // A lamp of its own stands right of the label that gives its text (the process page fills it in from the
+  // signal the lamp shows).
   void AddLed(QWidget* led) {
-    Leds()->addWidget(led, m_ledCount / LedColumns, m_ledCount % LedColumns);
+    auto* text = new QLabel(m_box);
+    text->setBuddy(led);
+    const int row = m_ledCount / LedColumns, column = 2 * (m_ledCount % LedColumns);
+    Leds()->addWidget(text, row, column);
+    Leds()->addWidget(led, row, column + 1);
     ++m_ledCount;
   }
   // Whatever fills the rest of the page (a page control) stretches; otherwise the rows stay at the top.
@@ -324,7 +339,7 @@ class TContainer {
   }
 
  private:
-  static constexpr int LedColumns = 8;
+  static constexpr int LedColumns = 4;
   QWidget* m_box;
   QVBoxLayout* m_top = nullptr;
   QFormLayout* m_form = nullptr;
@@ -377,15 +392,29 @@ void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget*
       for (const QString& field : l.Fields) captionOf.insert(field, &l);
   QSet<QString> placed;
   bool first = true;
+  QVBoxLayout* column = nullptr;
+  QHBoxLayout* windowButtons = nullptr;
   for (const TLayoutLine& l : layout.Lines) {
     if (Is(l, "moreitems") || placed.contains(l.Control)) continue;
     QWidget* w = set.Control(l.Control);
     if (!w) continue;
     if (Is(l, "pagecontrol") && first) {
       first = false;
-      auto* column = new QVBoxLayout(top);
+      column = new QVBoxLayout(top);
       column->setContentsMargins(0, 0, 0, 0);
       column->addWidget(w);
+      continue;
+    }
+    if (ContainerOf(l).isEmpty() && column && Is(l, "button")) {
+      // A button of the window itself, on no page: in a row below the pages,
+      // never over their tabs.
+      if (!windowButtons) {
+        windowButtons = new QHBoxLayout;
+        windowButtons->addStretch(1);
+        column->addLayout(windowButtons);
+      }
+      windowButtons->addWidget(w);
+      placed.insert(l.Control);
       continue;
     }
     if (Is(l, "page")) {
@@ -430,6 +459,8 @@ void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget*
         fields->addStretch(1);
         auto* caption = qobject_cast<QLabel*>(set.Control(label->Control));
         if (caption && !label->Fields.isEmpty()) caption->setBuddy(set.Control(label->Fields.first()));
+        // A lamp also tells its text where the pointer rests on it.
+        if (auto* lamp = caption ? qobject_cast<Led*>(caption->buddy()) : nullptr) lamp->setToolTip(caption->text());
         c->Form()->addRow(set.Control(label->Control), fields);
         placed.insert(label->Control);
       } else {

@@ -26,7 +26,7 @@ struct TLayoutLine {
   QString Kind;        // pagecontrol page groupbox combo editgroup checkgroup edit label checkbox button led
                        // ledgroup leddigit segments (a seven-segment number display) radiogroup
                        // moreitems (items added to the combo of that name from FirstGen on)
-  QString CaptionKey;  // empty: none
+  QString CaptionKey;  // empty: none; "KEY#N": item N of the item list KEY (a lamp named as its LED group names it)
   QString ItemsKey;    // empty: none; "codes:T": the items of code table T
   int FirstGen = 0;
   QString Where;       // "file:line"
@@ -83,7 +83,8 @@ QStringList LayoutItems(const TPageLayout& layout, const QString& control, int g
 // boxes in columns as wide as the page allows, buttons in wrapping rows, and
 // each page's controls inside a scroll area. Pages, sub-pages and group boxes
 // without a caption of their own take a title from the data (DerivedTitle).
-// The page control of the layout's first "pagecontrol" line goes into top.
+// The page control of the layout's first "pagecontrol" line goes into top,
+// with the window's own buttons (on no page) in a row below it.
 void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget* top, int language);
 
 // The title of a page or group box that has no caption: the caption of its

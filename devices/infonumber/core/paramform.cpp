@@ -76,8 +76,7 @@ void TParamControls::SetPartVisible(const QString& control, int part, bool visib
 }
 
 QString TParamControls::UnlistedText(int value, int language) {
-  return language == 0 ? QStringLiteral("%1 (nicht in der Liste)").arg(value)
-                       : QStringLiteral("%1 (not in the list)").arg(value);
+  return UnlistedItemText(QString::number(value), language);
 }
 
 int TParamControls::ShowUnlisted(const QString& combo, int value) {

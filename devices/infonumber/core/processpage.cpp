@@ -2,8 +2,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <algorithm>
 
@@ -18,6 +20,7 @@
 #include "core/windowhandles.h"
 #include "devices/infonumber/core/codetexts.h"
 #include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/infolang.h"
 #include "devices/infonumber/core/infonumberform.h"
 
 namespace {
@@ -29,6 +32,13 @@ QStringList ComboItems(QWidget* w) {
   if (auto* combo = qobject_cast<QComboBox*>(w))
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
   return items;
+}
+
+// A signal's text as an LED group item gives it, without the byte and bit it starts with ("S7.0 Zündung (9)",
+// ".1 V1 (13)").
+QString ProcessSignalText(const QString& item) {
+  static const QRegularExpression bit(QStringLiteral("^(S\\d+)?\\.\\d\\s*"));
+  return item.trimmed().remove(bit);
 }
 
 }  // namespace
@@ -52,6 +62,20 @@ TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) 
         group->setTitle(ProcessFieldName(g.Field));
         group->SetCaptions(g.Labels);
       }
+    // A picture lamp is named as the raw view names its signal (the same bit of the same byte); a lamp of a
+    // byte the raw view has no group for, or one the image never lights, by its own text.
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+      auto* lamp = qobject_cast<Led*>(label->buddy());
+      if (!lamp || !label->text().isEmpty()) continue;
+      QString text = InfoText(InfoLangTable(form->Model()), lamp->objectName() + QStringLiteral(".Caption"),
+                              form->Language);
+      for (const TProcessLed& led : m_layout->Leds)
+        for (const TProcessGroup& g : m_layout->Groups)
+          if (led.Led == lamp->objectName() && g.Field == led.Field && led.Bit < g.Labels.size())
+            text = ProcessSignalText(g.Labels.at(led.Bit));
+      label->setText(text);
+      lamp->setToolTip(text);
+    }
     if (auto* rows = qobject_cast<TEditGroup*>(form->Control(m_layout->RawGroup))) {
       QStringList items;
       for (int i = 0; i < std::max(m_layout->RestCount, int(m_layout->RestLabels.size())); ++i)

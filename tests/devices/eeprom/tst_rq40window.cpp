@@ -25,6 +25,7 @@
 #include "devices/eeprom/rq40/rq40.h"
 #include "devices/eeprom/rq40/rq40manual.h"
 #include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/eeprom/ui/formbinder.h"
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
@@ -380,6 +381,71 @@ class TestRq40Window : public QObject {
     QCOMPARE(dev.StoredChecksum(FactoryBlock), dev.ComputedChecksum(FactoryBlock));
     QCOMPARE(Rq::StepsFor100(*window), 1200);
     QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && Text(window, u"EGrpFs/0"_s) == u"1200"_s, JobWaitMs);
+  }
+
+  // A row shows the device's value whole beside shorter neighbours, and a
+  // value as long as the row can hold, typed into its edit, reaches the
+  // device whole: the steps for 100 % (four digits, its neighbour three), a
+  // five-digit time, a position with two decimals (rounded to the motor's
+  // steps: 10.06 % of 2400 steps is 241 steps, 10.04 %).
+  void typedRowOfItsWidthReachesTheDevice_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("writes");  // the row's bytes, high byte first
+    QTest::addColumn<QString>("shown");       // after the write's re-read
+    // The factory rows' EEPROM addresses: RAM address - 0x23 + 0x40 (the profile's names).
+    QTest::newRow("steps for 100 %") << FactoryPage << u"EGrpFs/0"_s << u"1200"_s << u"BtnFSWrite"_s
+                                     << QStringList{u"W65=4"_s, u"W66=176"_s} << u"1200"_s;
+    QTest::newRow("five-digit time") << FactoryPage << u"EGrpFs/2"_s << u"65535"_s << u"BtnFSWrite"_s
+                                     << QStringList{u"W68=255"_s, u"W69=255"_s} << u"65535"_s;
+    QTest::newRow("open position") << ModePage << u"EGrpNFS/0"_s << u"10.06"_s << u"BtnModeWrite"_s
+                                   << QStringList{u"S%1=3"_s.arg(ParamsRam + 1), u"S%1=236"_s.arg(ParamsRam + 2)}
+                                   << u"10.04"_s;
+  }
+  void typedRowOfItsWidthReachesTheDevice() {
+    QFETCH(QString, page);
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, button);
+    QFETCH(QStringList, writes);
+    QFETCH(QString, shown);
+    auto rig = StartedRig(u"rq40-fw02"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, page);
+    QVERIFY(window);
+    const auto [groupName, index] = TFormBinder::GroupRow(row);
+    auto* group = window->findChild<TEditGroup*>(groupName);
+    QVERIFY(group);
+    // Every row of the page's groups shows what the device holds, whole and inside its edit.
+    for (auto* g : window->findChildren<TEditGroup*>()) {
+      for (int i = 0; i < g->RowCount(); ++i) {
+        const TFormControl* c = window->Form().Control(g->objectName() + u'/' + QString::number(i));
+        if (!c || c->Page != page || !c->Visible) continue;
+        QCOMPARE(g->GetEditText(i), c->Text);
+        const QLineEdit* e = g->GetEdit(i);
+        QVERIFY2(e->fontMetrics().horizontalAdvance(e->text()) < e->width() - 4, qPrintable(c->Name + u' ' + e->text()));
+      }
+    }
+    QCOMPARE(group->GetEditText(0) == u"2400"_s, page == FactoryPage);
+    Simulator& sim = *rig->Sim();
+    sim.ClearRadi2Items();
+    QLineEdit* edit = group->GetEdit(index);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(Text(window, row), typed);
+    if (page == FactoryPage) rig->Prompts.ExpectMessage(u"restart"_s, PbYes);
+    QTest::mouseClick(window->findChild<QPushButton*>(button), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Radi2Wire(sim).contains(u"S%1=254"_s.arg(FunctionCheck)) ||
+                                 Radi2Wire(sim).contains(u"S%1=253"_s.arg(FunctionCheck)),
+                             JobWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(Idle(window) && rig->Prompts.AllAnswered() && window->PageReadOnce(page), JobWaitMs);
+    const QStringList sent = WritesOf(Radi2Wire(sim));
+    for (const QString& w : writes) QVERIFY2(sent.contains(w), qPrintable(sent.join(u' ')));
+    QTRY_COMPARE_WITH_TIMEOUT(group->GetEditText(index), shown, JobWaitMs);
   }
 
   // Faults of a mode write: nothing half-written, the page free again.

@@ -119,6 +119,55 @@ class TestVtkfw12Window : public QObject {
     QVERIFY(p33->Button(1)->isHidden() && p33->Button(4)->isHidden() && !p33->Button(2)->isHidden());
   }
 
+  // A device value of P33 that no shown item holds (the MRQ-only "D1", or
+  // one beyond the list) is shown as an item of its own, marked and chosen,
+  // and a write keeps the device's value; a listed value shows its item
+  // alone; the user's choice of an item takes the mark away.
+  void p33ValueNotInTheList_data() {
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("chosen");  // the radio item shown chosen
+    QTest::addColumn<QString>("text");
+    QTest::newRow("D1, hidden on a VTK") << 1 << 5 << u"1 (not in the list)"_s;
+    QTest::newRow("beyond the list") << 7 << 5 << u"7 (not in the list)"_s;
+    QTest::newRow("listed") << 2 << 2 << u"(2) D2"_s;
+  }
+  void p33ValueNotInTheList() {
+    QFETCH(int, value);
+    QFETCH(int, chosen);
+    QFETCH(QString, text);
+    auto rig = StartedRig(u"vtk460-fw13"_s);
+    QVERIFY(rig);
+    SimEepromDevice& dev = *rig->Eeprom();
+    const int p33 = dev.EepromAddress(u"EEA_CONST_ANF"_s) + 9;  // epSK2Mode's byte of the fail-safe block
+    QVERIFY(rig->Memory().Write('W', p33, quint8(value)));
+    QVERIFY(rig->Memory().Write('W', dev.EepromAddress(u"EEA_CONST_CRC"_s), quint8(dev.ComputedChecksum(0))));
+    dev.Refresh();
+    TEepromWindow* window = OpenAndReadBurner(*rig);
+    QVERIFY(window);
+    auto* group = window->findChild<RadioGroup*>(u"RGrpP33ZB"_s);
+    QVERIFY(group);
+    QTRY_COMPARE_WITH_TIMEOUT(group->ItemIndex(), chosen, JobWaitMs);
+    QCOMPARE(group->Count(), chosen == 5 ? 6 : 5);
+    QCOMPARE(group->Items().value(chosen), text);
+    QTRY_VERIFY_WITH_TIMEOUT(group->Button(chosen)->isVisible() && group->Button(chosen)->isChecked(), JobWaitMs);
+    // A write of another change keeps the device's P33, and the re-read shows it marked again.
+    Simulator& sim = *rig->Sim();
+    sim.ClearRadi2Items();
+    window->findChild<RadioGroup*>(u"RGrpP22ZB"_s)->SetItemIndex(0);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"BtnZBCopy"_s), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(Wire(sim).contains(u"S0=0"_s) && !window->PageBusy(u"TbShtZB"_s), JobWaitMs);
+    QCOMPARE(rig->Memory().Read('R', dev.EepromAddress(u"EEA_CONST_ANF"_s) + 1), 30);  // P22 went out
+    QCOMPARE(rig->Memory().Read('R', p33), value);
+    QVERIFY2(rig->Prompts.Shown().isEmpty(), qPrintable(rig->Prompts.Shown().join(u'|')));
+    QTRY_COMPARE_WITH_TIMEOUT(group->ItemIndex(), chosen, JobWaitMs);
+    QCOMPARE(group->Items().value(chosen), text);
+    // The user's choice of a listed item: the marked one goes.
+    group->Button(3)->click();
+    QCOMPARE(group->ItemIndex(), 3);
+    QCOMPARE(group->Count(), 5);
+    QCOMPARE(window->Form().Control(u"RGrpP33ZB"_s)->Index, 3);
+  }
+
   // The process page: the step decoded into the program box and the LED
   // text; a silent device blanks it.
   void processStatus() {

@@ -213,7 +213,10 @@ class TestVtk370Checks : public QObject {
     QTest::newRow("month 13") << 0xD9 << 12 << u"--"_s;
     QTest::newRow("day 0") << 0x39 << 0 << u"--"_s;
     QTest::newRow("day 32") << 0x39 << 32 << u"--"_s;
-    QTest::newRow("year nibble 10") << 0x3A << 1 << u"01.03.010"_s;
+    // The four-bit year in two digits: 2026 is stored as 10 and shown so, never as "010".
+    QTest::newRow("year nibble 10") << 0x3A << 1 << u"01.03.10"_s;
+    QTest::newRow("year nibble 15") << 0x3F << 31 << u"31.03.15"_s;
+    QTest::newRow("year nibble 0") << 0xC0 << 16 << u"16.12.00"_s;
   }
   void formatDate() {
     QFETCH(int, monthYear);

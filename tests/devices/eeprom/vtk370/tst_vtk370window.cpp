@@ -137,6 +137,15 @@ class TestVtk370Window : public QObject {
     QCOMPARE(TextOf(*window, u"EGrpP11/0"_s), u"20"_s);
     QCOMPARE(TextOf(*window, u"EGrpModDate/0"_s),
              Vtk370::FormatDeviceDate(PackedMonthYear(today), quint8(today.day()), u'.'));
+    // Today's date read back from the device's four-bit year: two year digits, whole in its field.
+    const auto two = [](int v) { return u"%1"_s.arg(v, 2, 10, QLatin1Char('0')); };
+    const QString date = two(today.day()) + u'.' + two(today.month()) + u'.' + two((today.year() - 2000) % 16);
+    auto* dateRow = window->findChild<TEditGroup*>(u"EGrpModDate"_s);
+    QVERIFY(dateRow);
+    QCOMPARE(dateRow->GetEditText(0), date);
+    const QLineEdit* dateEdit = dateRow->GetEdit(0);
+    QVERIFY2(dateEdit->fontMetrics().horizontalAdvance(date) < dateEdit->width() - 4,
+             qPrintable(QString::number(dateEdit->width())));
     // the PIN itself went to no message
     for (const QString& shown : rig->Prompts.Shown()) QVERIFY(!shown.contains(u"1234"_s));
   }

@@ -71,6 +71,24 @@ class TestJnp121Window : public QObject {
     QVERIFY(w.Rig->Prompts.Shown().isEmpty());
   }
 
+  // The window's own "Save all" button, on no page, stands below the pages: it covers neither their tab bar
+  // (the first tab, the process values, whole) nor the page shown.
+  void saveAllBelowThePages() {
+    TJnpWindow w;
+    QVERIFY(w.Identified());
+    auto* save = qobject_cast<QPushButton*>(w.Form->Control(u"BtnProtocolSave"_s));
+    auto* pages = qobject_cast<QTabWidget*>(w.Form->Control(u"PgeCtrlZIR"_s));
+    QVERIFY(save && pages);
+    QTRY_VERIFY_WITH_TIMEOUT(save->isVisible() && pages->isVisible(), WaitMs);
+    QVERIFY(!save->text().isEmpty());
+    const auto onForm = [&](QWidget* c) { return QRect(c->mapTo(w.Form, QPoint()), c->size()); };
+    QVERIFY(!onForm(save).intersects(onForm(pages)));
+    QVERIFY(onForm(save).top() >= onForm(pages).bottom());
+    QCOMPARE(pages->currentIndex(), 0);
+    QVERIFY(!onForm(pages->tabBar()).intersects(onForm(save)));
+    QVERIFY(pages->tabBar()->tabRect(0).width() > 0);
+  }
+
   // The process image is asked for while the process page is shown, 50 ms after each reply; a short image
   // is not shown but the poll goes on.
   void processPoll() {

@@ -22,6 +22,7 @@
 #include "core/widgets/leddigit.h"
 #include "core/widgets/ledgroup.h"
 #include "devices/infonumber/mrz/mrzfamily.h"
+#include "devices/infonumber/mrz/mrzprocess.h"
 #include "devices/infonumber/mrz/mrzwindow.h"
 #include "shell/devicetable.h"
 #include "tests/devices/infonumber/mrz/mrzrig.h"
@@ -559,6 +560,48 @@ class TestMrzWindow : public QObject {
     QVERIFY(box->isHidden());
     raw->click();
     QVERIFY(!box->isHidden());
+  }
+
+  // The picture read as a technician reads it: every lamp of the model's units beside the text its LED group
+  // gives the same signal (and that text as its tool tip), a unit's box only where the model has the unit, and
+  // the slave address, PNO number, status, fault and warning texts shown in the picture and the raw view alike.
+  void pictureReadable_data() {
+    QTest::addColumn<QString>("device");
+    QTest::addRow("MRZ 700") << u"mrz700"_s;
+    QTest::addRow("MRZ 710") << u"mrz710"_s;
+  }
+  void pictureReadable() {
+    QFETCH(QString, device);
+    TMrzWindow w(device);
+    QVERIFY(w.Ready());
+    QWidget* box = w.Form->Control(u"GrpBxProcess"_s);
+    QVERIFY(box && box->isVisibleTo(w.Form));
+    int shown = 0;
+    for (const TMrzPictureLed& signal : MrzPictureLeds()) {
+      auto* lamp = qobject_cast<Led*>(w.Form->Control(signal.Led));
+      auto* group = qobject_cast<LedGroup*>(w.Form->Control(u"LEDGrpS%1"_s.arg(7 + signal.Group)));
+      QVERIFY2(lamp && group, qPrintable(signal.Led));
+      QLabel* caption = nullptr;
+      for (QLabel* label : box->findChildren<QLabel*>())
+        if (label->buddy() == lamp) caption = label;
+      QVERIFY2(caption, qPrintable(signal.Led));
+      QCOMPARE(caption->isVisibleTo(w.Form), lamp->isVisibleTo(w.Form));
+      if (!lamp->isVisibleTo(w.Form)) continue;
+      ++shown;
+      QCOMPARE(caption->text(), group->Caption(signal.Bit));
+      QCOMPARE(lamp->toolTip(), caption->text());
+    }
+    // 9 units of five lamps and the 6 outputs and 6 inputs; the MRZ 710 without unit 9 but with two stages.
+    QCOMPARE(shown, device == u"mrz700"_s ? 9 * 5 + 12 : 8 * 7 + 12);
+    QCOMPARE(w.Form->Control(u"GrpBxMRQ9"_s)->isVisibleTo(w.Form), device == u"mrz700"_s);
+    auto* raw = qobject_cast<QCheckBox*>(w.Form->Control(u"chkbxShowRaw"_s));
+    QVERIFY(raw);
+    for (bool rawView : {false, true}) {
+      if (raw->isChecked() != rawView) raw->click();
+      for (const QString& value : {u"LblSlaveAdr"_s, u"EdtSlaveAdr"_s, u"LblPNO"_s, u"EdtPNO"_s, u"cbBxStatus"_s,
+                                   u"EdtFCodeStr"_s, u"EdtWCodeStr"_s, u"LEDZehner"_s, u"LEDEiner"_s})
+        QVERIFY2(w.Form->Control(value)->isVisibleTo(w.Form), qPrintable(value));
+    }
   }
 
   // Offline from the model menu: nothing asked, nothing sent; every read, reset and write button disabled; the

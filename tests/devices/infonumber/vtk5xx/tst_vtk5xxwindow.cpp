@@ -13,6 +13,7 @@
 #include "core/chipcomcodes.h"
 #include "shell/devicetable.h"
 #include "shell/toolmenus.h"
+#include "sim/namefiles.h"
 #include "tests/shell/accessrig.h"
 #include "tests/devices/infonumber/vtk5xx/vtk5xxrig.h"
 
@@ -131,6 +132,23 @@ class TestVtk5xxWindow : public QObject {
     QCOMPARE(w.Labels(u"EGrpParas"_s).value(0), u"3110;"_s);
     QCOMPARE(w.Labels(u"EGrpWarnings"_s).value(0), u"001;"_s);
     QVERIFY(w.Rig->Prompts.AllAnswered());
+  }
+
+  // The simulator's sample name files for the device name every row the chain builds and every warning,
+  // read by the window as a user's files are, umlauts included.
+  void simulatorNameFiles() {
+    TVtk5xxWindow w(u"vtk560"_s, 3, false);
+    QString error;
+    QCOMPARE(WriteSimNameFiles(w.Rig->WorkDirectory(), u"vtk560"_s, &error).size(), 2);
+    QVERIFY(w.Ready());
+    QVERIFY(w.Rig->Prompts.AllAnswered());
+    for (const QString& group : {u"EGrpParas"_s, u"EGrpHWParas"_s, u"EgrpPruefParas"_s, u"EgrpCounter"_s,
+                                 u"EGrpCustomCounter"_s, u"EGrpPowerModulCounter"_s, u"EGrpWarnings"_s})
+      for (const QString& label : w.Labels(group))
+        QVERIFY2(!label.endsWith(u';') && !label.contains(u"???"_s), qPrintable(group + u": "_s + label));
+    QVERIFY(w.Labels(u"EGrpParas"_s).contains(u"Anlaufversuche Brenner 1(3116)"_s));
+    QVERIFY(w.Labels(u"EGrpHWParas"_s).contains(u"Ventilüberwachungssystem(3827)"_s));
+    QCOMPARE(w.Labels(u"EGrpWarnings"_s).value(0), u"Fremdlicht 01(1)"_s);
   }
 
   // A failing header or piece ends the chain with its message: the rows read so far stay, the pages are

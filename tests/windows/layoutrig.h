@@ -1,0 +1,192 @@
+#pragma once
+// The rig of the layout tests: a window opened as the program opens it on a
+// 1024 x 700 screen, each page and sub-page shown in turn and checked
+// (tests/support/layoutcheck.h), a PNG of each page in "layouts" beside the
+// test for a human look. Online, the simulated device of a profile is scanned
+// and its window opened by the dispatch; each page is measured once its reads
+// are answered.
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+
+#include "core/langtexts.h"
+#include "devices/eeprom/ui/compactwindow.h"
+#include "devices/eeprom/ui/eepromwindow.h"
+#include "devices/eeprom/ui/eepromwindows.h"
+#include "devices/infonumber/infonumberwindows.h"
+#include "devices/infonumber/vtk570hld500/infowindows.h"
+#include "logger/loggerwindows.h"
+#include "shell/identify.h"
+#include "sim/eepromdevice.h"
+#include "sim/namefiles.h"
+#include "tests/support/devicewindowrig.h"
+#include "tests/support/layoutcheck.h"
+#include "tests/support/radi2simline.h"
+#include "tests/windows/offlinewindows.h"
+#include "tools/toolwindows.h"
+
+namespace layouttest {
+
+using namespace Qt::StringLiterals;
+
+
+inline constexpr QSize Screen(1024, 700);
+// How long an online window may take to read its hardware list.
+inline constexpr int OpenWaitMs = 20000;
+
+inline void RegisterAll(TWindowRegistry& registry) {
+  RegisterInfoNumberWindows(registry);
+  RegisterEepromWindows(registry);
+  RegisterLoggerWindows(registry);
+  RegisterToolWindows(registry);
+}
+
+// Waits until a shown page's own reads are answered, so that its rows have settled before they are
+// measured (an online page reads on its first showing and grows its groups with the answer).
+using TSettle = std::function<void(QWidget* page)>;
+
+// How long a shown page is given for the first answer of its poll.
+inline int PollSettleMs = 250;
+
+// No read or write of the window under way for page.
+inline bool WindowIdle(QWidget* form, QWidget* page) {
+  if (auto* info = qobject_cast<TInfoNumberForm*>(form))
+    return info->Core().BusyCount() == 0 && info->Statistics().BusyCount() == 0;
+  if (auto* eeprom = qobject_cast<TEepromWindow*>(form)) return !eeprom->PageBusy(page->objectName());
+  if (auto* compact = qobject_cast<TCompactWindow*>(form)) return !compact->Core().Busy();
+  return true;
+}
+
+// Shows each visible tab of tabs in turn and checks its page, then the sub-pages inside it.
+inline void VisitPages(QTabWidget* tabs, const QWidget* window, const QString& where, const QString& png,
+                QStringList* faults, const TSettle& settle) {
+  for (int i = 0; i < tabs->count(); ++i) {
+    if (!tabs->isTabVisible(i) || !tabs->widget(i)) continue;
+    tabs->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    if (settle) settle(tabs->widget(i));
+    QWidget* page = tabs->widget(i);
+    const QString here = where + u" / "_s + tabs->tabText(i);
+    *faults << layoutcheck::CheckPage(page, window, here);
+    const QString file = png + u"_"_s + page->objectName() + u".png"_s;
+    page->grab().save(file);
+    for (QTabWidget* sub : page->findChildren<QTabWidget*>())
+      if (sub->isVisible()) VisitPages(sub, window, here, png + u"_"_s + page->objectName(), faults, settle);
+  }
+}
+
+inline QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const QString& png, const TSettle& settle = {}) {
+  QStringList faults;
+  sub->showMaximized();
+  QCoreApplication::processEvents();
+  QWidget* form = sub->widget();
+  // The window's own tabs: those not inside another tab's page.
+  QList<QTabWidget*> top;
+  for (QTabWidget* t : form->findChildren<QTabWidget*>()) {
+    bool inner = false;
+    for (QWidget* p = t->parentWidget(); p && p != form; p = p->parentWidget())
+      inner = inner || qobject_cast<QTabWidget*>(p);
+    if (!inner) top << t;
+  }
+  if (top.isEmpty()) {
+    faults << layoutcheck::CheckPage(form, form, where);
+    form->grab().save(png + u".png"_s);
+  }
+  for (QTabWidget* t : top) VisitPages(t, form, where, png, &faults, settle);
+  faults << layoutcheck::CheckTabBars(form, where);
+  return faults;
+}
+
+inline QString PngFolder() {
+  const QString dir = QCoreApplication::applicationDirPath() + u"/layouts"_s;
+  QDir().mkpath(dir);
+  return dir;
+}
+
+
+// No fault but those of the pending controls (work under way elsewhere: a field still cut, a button still over
+// the tabs), which are expected failures: the row fails once they are mended and still listed.
+inline void VerifyFaults(const QStringList& faults, const QStringList& pending) {
+  for (const QString& f : faults) qInfo("%s", qPrintable(f));
+  QStringList open = faults, waiting;
+  for (const QString& control : pending) {
+    const QRegularExpression named(u": "_s + QRegularExpression::escape(control) + u"(_\\d+)? "_s);
+    for (const QString& f : faults)
+      if (f.contains(named) && open.removeOne(f)) waiting << f;
+  }
+  QVERIFY2(open.isEmpty(), qPrintable(open.join(u'\n')));
+  if (pending.isEmpty()) return;
+  QEXPECT_FAIL("", qPrintable(u"still open: "_s + pending.join(u", "_s)), Continue);
+  QVERIFY2(waiting.isEmpty(), qPrintable(waiting.join(u'\n')));
+}
+
+// The window of a simulated device by profile (an EEPROM device over RAdi2 when radi2, else a ChipCom one)
+// scanned and opened in language, each of its pages checked once its reads are answered.
+// pending: as VerifyFaults.
+inline void CheckOnline(const QString& profile, bool radi2, int language, const QStringList& pending = {}) {
+  TLangTexts::Instance().SetLanguage(language);
+  TRigProfile device = ChipComDevice(profile, -1, {});
+  if (radi2) {
+    device = TRigProfile();
+    device.Device = TRigDevice::Radi2;
+    device.EepromDevice = profile;
+    device.IdleResetMs = GenerousHandshakeQuietMs;
+  }
+  DeviceWindowRig rig(device);
+  TLenientPrompts prompts;
+  RegisterAll(rig.Registry);
+  rig.Area().resize(Screen);
+  QString error;
+  if (radi2) {
+    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile, &error);
+    QVERIFY2(p && !WriteEepromSymbolFile(rig.WorkDirectory(), *p).isEmpty(), qPrintable(error));
+  } else {
+    // The name files a VTK 5xx window asks for, as the simulator writes them.
+    (void)WriteSimNameFiles(rig.WorkDirectory(), profile, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+  }
+  QVERIFY2(rig.Start(&error), qPrintable(error));
+  QVERIFY(rig.Scan());
+  QMdiSubWindow* sub = rig.OpenDeviceWindow();
+  QVERIFY(sub && sub->widget());
+  QWidget* form = sub->widget();
+  // An info-number window opens its pages once the device's lists are read.
+  if (auto* info = qobject_cast<TInfoNumberForm*>(form))
+    QTRY_VERIFY_WITH_TIMEOUT(info->Pages()->isEnabled() && info->Core().BusyCount() == 0, OpenWaitMs);
+  const QString png = PngFolder() + u"/"_s + profile + u"_online_"_s + QString::number(language);
+  const TSettle settle = [form](QWidget* page) {
+    // A page still reading after the wait is measured as it stands: the check names what it saw.
+    (void)QTest::qWaitFor([&] { return WindowIdle(form, page); }, OpenWaitMs);
+    // A polled page's first answer in.
+    QTest::qWait(PollSettleMs);
+    (void)QTest::qWaitFor([&] { return WindowIdle(form, page); }, OpenWaitMs);
+  };
+  const QStringList faults = CheckWindow(sub, profile + u" online "_s + QString::number(language), png, settle);
+  VerifyFaults(faults, pending);
+}
+
+// A profile of an online test: the simulated device, over RAdi2 (an EEPROM device) or ChipCom, and the controls
+// whose faults are pending (CheckOnline).
+struct TOnlineProfile {
+  const char* Profile;
+  bool Radi2;
+  QStringList Pending = {};
+};
+
+// The rows of an online test: each profile in German and in English.
+inline void OnlineRows(const QList<TOnlineProfile>& profiles) {
+  QTest::addColumn<QString>("profile");
+  QTest::addColumn<bool>("radi2");
+  QTest::addColumn<int>("language");
+  QTest::addColumn<QStringList>("pending");
+  for (const TOnlineProfile& p : profiles)
+    for (const auto& [language, name] : {std::pair{int(LangGerman), "de"}, std::pair{int(LangEnglish), "en"}})
+      QTest::addRow("%s %s", p.Profile, name) << QString::fromLatin1(p.Profile) << p.Radi2 << language << p.Pending;
+}
+
+}  // namespace layouttest

@@ -1,0 +1,33 @@
+// The RQ 40 and RQX actuator windows online, each on its simulated device through the real scan and dispatch, in
+// German and in English: every page and sub-page passes the layout check once its reads are answered
+// (tests/windows/layoutrig.h). A program of its own so that it ends in its time.
+#include <QTest>
+
+#include "tests/windows/layoutrig.h"
+
+using namespace Qt::StringLiterals;
+using namespace layouttest;
+
+class TstRqLayouts : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
+
+  void online_data() {
+    OnlineRows({
+        {"rq40-fw02", true},
+        {"rqxa-fw01", true},
+    });
+  }
+  void online() {
+    QFETCH(QString, profile);
+    QFETCH(bool, radi2);
+    QFETCH(int, language);
+    QFETCH(QStringList, pending);
+    CheckOnline(profile, radi2, language, pending);
+  }
+};
+
+QTEST_MAIN(TstRqLayouts)
+#include "tst_rqlayouts.moc"

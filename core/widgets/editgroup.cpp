@@ -204,8 +204,11 @@ void TEditGroup::SetEditWithColor(bool withColor) {
 constexpr int kUnlimited = 32767;
 
 int TEditGroup::EditLimit(const Row& r) const {
-  const int length = r.maxLength > 0 ? r.maxLength : m_maxLength;
-  return length > 0 ? length : kUnlimited;
+  // A row's own length bounds what the user types (eventFilter and
+  // FilterInsertedText); what the program shows in it - the device's value,
+  // a text the window makes - is never cut.
+  if (r.maxLength > 0) return kUnlimited;
+  return m_maxLength > 0 ? m_maxLength : kUnlimited;
 }
 
 void TEditGroup::SetMaxLength(int length) {
@@ -225,6 +228,7 @@ void TEditGroup::SetRowMaxLength(int i, int length) {
 
 int TEditGroup::RowMaxLength(int i) const {
   if (!InRange(i)) return 0;
+  if (m_rows[i].maxLength > 0) return m_rows[i].maxLength;
   const int limit = EditLimit(m_rows[i]);
   return limit == kUnlimited ? 0 : limit;
 }
@@ -451,6 +455,13 @@ bool TEditGroup::eventFilter(QObject* watched, QEvent* event) {
   }
   QString entered;
   for (QChar c : typed) entered += KeyFilter(c);
+  // A row of its own length takes what fits in place of the selection.
+  for (const Row& r : std::as_const(m_rows)) {
+    if (r.edit != edit || r.maxLength <= 0) continue;
+    const qsizetype room = r.maxLength - (edit->text().size() - edit->selectedText().size());
+    if (entered.size() > room) entered.truncate(qMax(qsizetype(0), room));
+    if (entered.isEmpty()) return true;
+  }
   if (entered == typed) return false;
   if (!entered.isEmpty()) edit->insert(entered);
   return true;
@@ -472,6 +483,9 @@ void TEditGroup::FilterInsertedText(TEditGroupButton* edit) {
   const QString inserted = after.mid(head, after.size() - head - tail);
   QString filtered;
   for (QChar c : inserted) filtered += KeyFilter(c);
+  for (const Row& r : std::as_const(m_rows))
+    if (r.edit == edit && r.maxLength > 0 && head + tail + filtered.size() > r.maxLength)
+      filtered.truncate(qMax(qsizetype(0), r.maxLength - head - tail));
   if (filtered == inserted) return;
   edit->setText(after.left(head) + filtered + after.right(tail));
   edit->setCursorPosition(int(head + filtered.size()));

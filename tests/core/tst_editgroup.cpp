@@ -501,23 +501,28 @@ class TestEditGroup : public QObject {
     QCOMPARE(group.GetEditTextPadded(0), QString("123456789012"));
   }
 
-  // Each row takes its own length, whatever its neighbours take: a long value
-  // typed or shown in one row is whole, a short row stays short, the group's
-  // MaxLength reaches only the rows without one, and the padding of the
-  // files stays the group's.
+  // Each row takes its own length, whatever its neighbours take: typed or
+  // pasted, a row takes what its length holds; what the program shows in a
+  // row of its own length is never cut (a device's value beyond the limits);
+  // the group's MaxLength reaches only the rows without one, and the padding
+  // of the files stays the group's.
   void rowLengths_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("kept");
-    QTest::newRow("four-digit row after a three-digit one") << 0 << QString("12000") << QString("1200");
-    QTest::newRow("three-digit row") << 1 << QString("2555") << QString("255");
-    QTest::newRow("scaled row") << 2 << QString("100.005") << QString("100.00");
-    QTest::newRow("row without own length") << 3 << QString("123456789012") << QString("1234567890");
+    QTest::addColumn<QString>("shown");  // the same text set by the program
+    QTest::newRow("four-digit row after a three-digit one")
+        << 0 << QString("12000") << QString("1200") << QString("12000");
+    QTest::newRow("three-digit row") << 1 << QString("2555") << QString("255") << QString("2555");
+    QTest::newRow("scaled row") << 2 << QString("100.005") << QString("100.00") << QString("100.005");
+    QTest::newRow("row without own length")
+        << 3 << QString("123456789012") << QString("1234567890") << QString("1234567890");
   }
   void rowLengths() {
     QFETCH(int, row);
     QFETCH(QString, typed);
     QFETCH(QString, kept);
+    QFETCH(QString, shown);
     QLocale::setDefault(QLocale::c());
     TEditGroup group;
     group.SetItems({"Steps", "Braking", "Open", "Free"});
@@ -527,8 +532,13 @@ class TestEditGroup : public QObject {
     group.SetMaxLength(10);  // after the rows' own: it leaves them
     QTest::keyClicks(group.GetEdit(row), typed);
     QCOMPARE(group.GetEditText(row), kept);
-    group.SetEditText(row, typed);  // a value set by the program is cut the same way
+    TEditGroupButton* e = group.GetEdit(row);
+    e->selectAll();
+    QApplication::clipboard()->setText(typed);
+    e->paste();
     QCOMPARE(group.GetEditText(row), kept);
+    group.SetEditText(row, typed);
+    QCOMPARE(group.GetEditText(row), shown);
     QCOMPARE(group.RowMaxLength(row), int(kept.size()));
     QCOMPARE(group.GetEditTextPadded(row).size(), qMax(qsizetype(10), kept.size()));
     group.SetRowMaxLength(row, 0);  // back to the group's

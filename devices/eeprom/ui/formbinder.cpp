@@ -100,31 +100,22 @@ void TFormBinder::showValue(const QString& name, const TAttached& a) {
 
 int TFormBinder::showUnlisted(const TFormControl& c, QWidget* w) {
   // The item of an earlier unlisted value goes, unless the items were set anew meanwhile.
-  const QString before = m_unlisted.take(c.Name);
+  // A combo or list box shows none: the windows' combos of this kind are
+  // displays (a fault code beyond the list selects none).
   auto* radio = qobject_cast<RadioGroup*>(w);
+  if (!radio) return c.Index;
+  const QString before = m_unlisted.take(c.Name);
   // A window may hide a radio item by itself, beyond the layout's rules.
-  const QRadioButton* item = radio ? radio->Button(c.Index) : nullptr;
+  const QRadioButton* item = radio->Button(c.Index);
   const bool unlisted = c.Unlisted() || (!c.ReadValue.isEmpty() && item && item->isHidden());
   const QString now = unlisted ? UnlistedItemText(c.ReadValue, TLangTexts::Instance().Language()) : QString();
-  int shown = c.Index;
-  if (radio) {
-    QStringList items = radio->Items();
-    if (!before.isEmpty() && items.size() > c.Items && items.last() == before) items.removeLast();
-    if (!now.isEmpty()) items << now;
-    if (items != radio->Items()) radio->SetItems(items);
-    if (!now.isEmpty()) shown = radio->Count() - 1;
-  } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-    const int last = combo->count() - 1;
-    if (!before.isEmpty() && last >= c.Items && combo->itemText(last) == before) combo->removeItem(last);
-    if (!now.isEmpty()) {
-      combo->addItem(now);
-      shown = combo->count() - 1;
-    }
-  } else {
-    return c.Index;  // a list box shows no such item
-  }
-  if (!now.isEmpty()) m_unlisted.insert(c.Name, now);
-  return shown;
+  QStringList items = radio->Items();
+  if (!before.isEmpty() && items.size() > c.Items && items.last() == before) items.removeLast();
+  if (!now.isEmpty()) items << now;
+  if (items != radio->Items()) radio->SetItems(items);
+  if (now.isEmpty()) return c.Index;
+  m_unlisted.insert(c.Name, now);
+  return radio->Count() - 1;
 }
 
 void TFormBinder::showState(const QString& name, const TAttached& a) {

@@ -57,8 +57,9 @@ class TFormBinder {
     QPointer<QWidget> Frame;
   };
   void showValue(const QString& name, const TAttached& a);
-  // A read value no shown item holds: its marked item after the control's
-  // own, dropped again once it is not; the index the control then shows.
+  // A radio group's read value no shown item holds: its marked item after
+  // the group's own, dropped again once it is not; the index the control
+  // then shows.
   int showUnlisted(const TFormControl& c, QWidget* w);
   void showState(const QString& name, const TAttached& a);
   void userChanged(const QString& name);

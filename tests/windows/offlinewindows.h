@@ -9,8 +9,9 @@
 #include "shell/identify.h"
 
 // Answers every box as a user who wants nothing changed: No or Cancel where
-// offered, the proposed value in an input box, no file. In place while it
-// lives; the prompts before it come back after.
+// offered, the proposed value in an input box, and Path (none unless set) in
+// the file dialogs. In place while it lives; the prompts before it come back
+// after.
 class TLenientPrompts final : public IPromptService {
  public:
   TLenientPrompts() : m_previous(SetPromptService(this)) {}
@@ -22,9 +23,10 @@ class TLenientPrompts final : public IPromptService {
     return PbOk;
   }
   bool InputText(const QString&, const QString&, QString&) override { return true; }
-  QString OpenFileName(const FileDialogRequest&) override { return {}; }
-  QString SaveFileName(const FileDialogRequest&) override { return {}; }
+  QString OpenFileName(const FileDialogRequest&) override { return Path; }
+  QString SaveFileName(const FileDialogRequest&) override { return Path; }
   bool PrintDialog(QPrinter*) override { return false; }
+  QString Path;
   QStringList Shown;
 
  private:

@@ -21,40 +21,14 @@
 #include "shell/identify.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/filebytes.h"
+#include "tests/windows/offlinewindows.h"
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
-// Answers the file dialogs with Path and every box as a user who wants nothing changed; keeps the boxes'
-// texts.
-class TFilePrompts final : public IPromptService {
- public:
-  TFilePrompts() : m_previous(SetPromptService(this)) {}
-  ~TFilePrompts() override { SetPromptService(m_previous); }
-  int MessageBox(PromptIcon, const QString&, const QString& text, int buttons) override {
-    Shown << text;
-    if (buttons & PbNo) return PbNo;
-    if (buttons & PbCancel) return PbCancel;
-    return PbOk;
-  }
-  bool InputText(const QString&, const QString&, QString&) override { return true; }
-  QString OpenFileName(const FileDialogRequest&) override { return Path; }
-  QString SaveFileName(const FileDialogRequest&) override { return Path; }
-  bool PrintDialog(QPrinter*) override { return false; }
-  QString Path;
-  QStringList Shown;
-
- private:
-  IPromptService* m_previous;
-};
-
-// An ident dispatch opens form for offline.
-QString IdentFor(const QString& form) {
-  for (const QString& ident : {u"Sim"_s, u"0013460"_s, u"0001461"_s, u"0002460"_s, u"0001040"_s})
-    if (DeviceWindowForm(form, ident).compare(form, Qt::CaseInsensitive) == 0) return ident;
-  return u"Sim"_s;
-}
+// The file dialogs answered with Path, every box as a user who wants nothing changed.
+using TFilePrompts = TLenientPrompts;
 
 // One window of the kind opened under language, through the registry as dispatch opens it.
 struct TOfflineWindow {

@@ -144,7 +144,9 @@ class TstQuVell : public QObject {
     QVERIFY(frame->windowFlags().testFlag(Qt::WindowSystemMenuHint));
     QVERIFY(frame->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!frame->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
-    QCOMPARE(frame->minimumSize(), frame->maximumSize());
+    // Fixed once the sub-window has taken the form into its layout, at a size that holds the pages.
+    QTRY_COMPARE(frame->minimumSize(), frame->maximumSize());
+    QVERIFY(frame->height() > window->ChartLogger->minimumHeight());
     QVERIFY(window->ChartLogger->minimumHeight() > 0);
     QCOMPARE(window->ChartLogger->minimumHeight(), window->ChartLogger->maximumHeight());
     QCOMPARE(window->ChartLogger->chart()->legend()->alignment(), Qt::Alignment(Qt::AlignBottom));

@@ -254,7 +254,18 @@ void TfrmEEpromDyn::frame() {
   sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                       Qt::WindowMinimizeButtonHint);
   if (shown && !sub->isVisible()) sub->show();
-  if (m_variant.FixedFrame) sub->setFixedSize(sub->size().expandedTo(sub->sizeHint()));
+  // The frame is reparented before the sub-window has taken the form into its layout: its size is fixed once
+  // that is done, or it would be fixed at the empty frame's size and every page would have no height.
+  if (m_variant.FixedFrame)
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+          if (!frame) return;
+          if (QLayout* l = frame->layout()) l->activate();
+          frame->setFixedSize(frame->size().expandedTo(frame->sizeHint()));
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmEEpromDyn::closeEvent(QCloseEvent* e) {

@@ -165,7 +165,8 @@ class TestVtk5xxRows : public QObject {
     QTest::addRow("570 on a 560 ident") << u"0203560"_s << QList<int>{570, 0, 0, 0} << u"VTK 570  Fw03 P C0 F0"_s;
     QTest::addRow("HLD 500") << u"0102500"_s << QList<int>{500, 3, 1, 2} << u"HLD 500  Fw02 W C1 F2"_s;
     QTest::addRow("unknown codes") << u"0101560"_s << QList<int>{580, 7, 0, 5} << u"VTK 580  Fw01 ? C0"_s;
-    QTest::addRow("WZE keeps the name") << u"0101071"_s << QList<int>{71, 1, 1, 1} << QString();
+    // The rule names the WZE's type too; its window keeps the scan's name by its ticked variant box.
+    QTest::addRow("WZE") << u"0101071"_s << QList<int>{71, 1, 1, 1} << u"VTK 71  Fw01 Q C1 F1"_s;
   }
   void captions() {
     QFETCH(QString, ident);
@@ -177,7 +178,7 @@ class TestVtk5xxRows : public QObject {
     QCOMPARE(v.Caption, caption);
     QVERIFY(!v.Refused);
     // The identity: twelve bytes, the WZE's four.
-    QCOMPARE(v.Identity.size(), caption.isEmpty() ? 4 : 12);
+    QCOMPARE(v.Identity.size(), ident.endsWith(u"071"_s) ? 4 : 12);
   }
 
   // A block read asks its pieces at 16-bit offsets, the last one what remains.

@@ -10,6 +10,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QHash>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -72,6 +74,9 @@ inline QString OfflineItem(const QString& form) {
   return items.value(form);
 }
 
+// How long an offline window may take to finish opening (its standard parameters come one timer tick late).
+constexpr int OfflineSettleMs = 30000;
+
 // Opens form as a user does without a device: through its offline menu item,
 // else from the entry a scan would make; null when it did not open.
 // What the window said while it opened goes to *said when given.
@@ -89,6 +94,13 @@ inline QWidget* OpenOffline(DeviceWindowRig& rig, const QString& form, QStringLi
     window = sub ? sub->widget() : nullptr;
   }
   QCoreApplication::processEvents();
+  // An offline info-number window takes its standard parameters one timer tick after it opened: until then it
+  // has not finished opening, and what it holds depends on how fast the machine got there.
+  if (auto* info = qobject_cast<TInfoNumberForm*>(window);
+      info && !QTest::qWaitFor([info] { return !info->TimerTest().isActive(); }, OfflineSettleMs)) {
+    qWarning("%s did not finish opening", qPrintable(form));
+    return nullptr;
+  }
   if (said) *said = opening.Shown;
   return window;
 }
@@ -119,6 +131,62 @@ inline QWidget* PageOf(QWidget* w, QWidget* window) {
         tabs && tabs->indexOf(p) >= 0)
       return p;
   return window;
+}
+
+// Every control of window as a user meets it, one line each, keyed by its path of names: what it shows (a
+// choice with its items, a box ticked or not, a page's tabs), whether it is enabled and whether it is shown;
+// the caption first. Two states of one window compare line by line.
+inline QStringList WindowState(QWidget* window) {
+  const auto key = [window](QWidget* w) {
+    QStringList names;
+    for (QWidget* p = w; p && p != window; p = p->parentWidget()) {
+      QString name = p->objectName();
+      if (name.isEmpty()) {
+        const QWidget* parent = p->parentWidget();
+        const QList<QWidget*> siblings = parent ? parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>{};
+        name = u"%1#%2"_s.arg(QString::fromLatin1(p->metaObject()->className())).arg(siblings.indexOf(p));
+      }
+      names.prepend(name);
+    }
+    return names.join(u'/');
+  };
+  QStringList out{u"caption: "_s + window->windowTitle()};
+  for (QWidget* w : window->findChildren<QWidget*>()) {
+    QString shows;
+    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+      shows = edit->text() + (edit->isReadOnly() ? u" (read-only)"_s : QString());
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      QStringList items;
+      for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+      shows = u"item %1 of [%2]"_s.arg(combo->currentIndex()).arg(items.join(u'|'));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      shows = button->text() + (button->isCheckable() ? (button->isChecked() ? u" [x]"_s : u" [ ]"_s) : QString());
+    } else if (auto* label = qobject_cast<QLabel*>(w)) {
+      shows = label->text();
+    } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
+      QStringList pages;
+      for (int i = 0; i < tabs->count(); ++i)
+        pages << tabs->tabText(i) + (tabs->isTabVisible(i) ? QString() : u" (hidden)"_s) +
+                     (tabs->isTabEnabled(i) ? QString() : u" (disabled)"_s);
+      shows = pages.join(u'|');
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+      shows = box->title();
+    } else if (w->objectName().isEmpty()) {
+      continue;
+    }
+    out << u"%1: %2%3%4"_s.arg(key(w), shows, w->isEnabled() ? QString() : u" (disabled)"_s,
+                               w->isVisibleTo(window) ? QString() : u" (hidden)"_s);
+  }
+  return out;
+}
+
+// The lines of two states of one window that differ, for a test's message; empty when none.
+inline QString StateDifferences(const QStringList& before, const QStringList& after) {
+  QStringList out;
+  if (before.size() != after.size()) out << u"%1 controls, then %2"_s.arg(before.size()).arg(after.size());
+  for (int i = 0; i < before.size() && i < after.size(); ++i)
+    if (before.at(i) != after.at(i)) out << u"\"%1\" became \"%2\""_s.arg(before.at(i), after.at(i));
+  return out.mid(0, 12).join(u'\n');
 }
 
 struct TFilePair {

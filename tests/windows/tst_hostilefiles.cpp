@@ -87,14 +87,89 @@ class TstHostileFiles : public QObject {
     QVERIFY(rig.Prompts.AllAnswered() && !again.isEmpty());
     CloseWindow(reader);
     const QString differences = Differences(Comparable(written), Comparable(again));
-    // The info-number template readies its parameter controls for the variant before it reads the file; offline
-    // that moves choices nobody made yet, refused file or not.
-    QEXPECT_FAIL("frmVTK500 BtnParasSave", "the controls are readied before the file is read", Continue);
-    QEXPECT_FAIL("frmHLD500 BtnParasSave", "the controls are readied before the file is read", Continue);
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
   }
 
  private slots:
+  // Offline windows take their standard parameters one tick after opening; the rows wait for it.
+  void initTestCase() { TStatisticsJobs::OfflineTimerMs = 10; }
+
+  // A refused file leaves every control of an info-number window as it was: what the user typed or chose,
+  // what is enabled and shown, the items of every choice and the caption.
+  void refusedFileLeavesWindow_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("save");
+    QTest::addColumn<QString>("kind");
+    for (const QString& form : {u"frmVTK500"_s, u"frmHLD500"_s, u"frmVTKxxx"_s, u"frmVTK_MRQ700"_s, u"frmMRZ"_s,
+                                u"frmUKN2xx"_s, u"frmJNP121"_s}) {
+      DeviceWindowRig rig;
+      RegisterDeviceWindows(rig.Registry);
+      QWidget* window = OpenOffline(rig, form);
+      QVERIFY(window);
+      const QList<TFilePair> pairs = FilePairs(window);
+      QVERIFY2(!pairs.isEmpty(), qPrintable(form));
+      for (const TFilePair& pair : pairs)
+        for (const char* kind : {"other device", "line without value", "ten megabyte line"})
+          // The generic VTK 5xx pages' files name their page only.
+          if (form != u"frmVTKxxx"_s || kind != std::string_view("other device"))
+            QTest::addRow("%s %s %s", qPrintable(form), qPrintable(pair.Save), kind) << form << pair.Save
+                                                                                 << QString::fromLatin1(kind);
+      CloseWindow(window);
+    }
+  }
+  void refusedFileLeavesWindow() {
+    QFETCH(QString, form);
+    QFETCH(QString, save);
+    QFETCH(QString, kind);
+    DeviceWindowRig rig;
+    RegisterDeviceWindows(rig.Registry);
+    QTemporaryDir dir;
+    QWidget* writer = OpenOffline(rig, form);
+    QVERIFY(writer);
+    rig.Prompts.ExpectSaveFile(dir.filePath(u"page"_s));
+    QVERIFY(Click(writer, save));
+    const QString written = SavedAs(dir.filePath(u"page"_s));
+    QVERIFY(rig.Prompts.AllAnswered() && !written.isEmpty());
+    CloseWindow(writer);
+    const QString hostile = dir.filePath(u"hostile."_s + QFileInfo(written).suffix());
+    QVERIFY(QFile::copy(written, hostile));
+    int index = -1;
+    bool changed = false;
+    if (kind == u"other device"_s) {
+      // The heading names the model ("VTK 570", "MRQ760", "JNP 121"): another one stands there.
+      static const QRegularExpression model(u"[A-Z]{3} ?[0-9][0-9x]{2}"_s);
+      changed = ChangeLine(hostile, u"#0"_s, [](QString line) { return line.replace(model, u"QYZ 999"_s); }, &index);
+    } else if (kind == u"line without value"_s) {
+      const int middle = int(ReadTextLines(hostile).size()) / 2;
+      // A parameter row's value follows its " = ", a statistics row's its " x ".
+      for (int i = middle; !changed && i > 0; --i)
+        for (const QString& separator : {u" = "_s, u" x "_s})
+          if (!changed && ReadTextLines(hostile).value(i).contains(separator))
+            changed = ChangeLine(hostile, u"#%1"_s.arg(i), [separator](const QString& line) {
+              return line.section(separator, 0, 0); }, &index);
+    } else {
+      changed = ChangeLine(hostile, u"#last"_s, [](const QString& line) { return line + QString(TenMegabytes, u'7'); },
+                           &index);
+    }
+    QVERIFY2(changed, qPrintable(kind));
+
+    QString load = save;
+    load.replace(u"Save"_s, u"Load"_s);
+    QWidget* reader = OpenOffline(rig, form);
+    QVERIFY(reader);
+    // What a user has typed and chosen on the page before trying the file.
+    FillPage(reader, save);
+    ShowPageOf(Button(reader, load), reader);
+    const QStringList before = WindowState(reader);
+    rig.Prompts.ExpectOpenFile(hostile);
+    rig.Prompts.ExpectMessage(kind == u"other device"_s ? QString() : QFileInfo(hostile).fileName());
+    QVERIFY(Click(reader, load));
+    QVERIFY2(rig.Prompts.AllAnswered(), qPrintable(rig.Prompts.Shown().join(u'\n')));
+    const QString differences = StateDifferences(before, WindowState(reader));
+    CloseWindow(reader);
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+  }
+
   // A line of 10 MB in any window's page file: refused as a line before anything of it is parsed.
   void tenMegabyteLine_data() {
     QTest::addColumn<QString>("form");

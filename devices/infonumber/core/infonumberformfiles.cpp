@@ -1,5 +1,6 @@
 // The file handlers of the VTK 570 and HLD 500 windows: the dialogs and the
 // shared text file here, the lines and the two-pass load in TParameterFile.
+#include <QPointer>
 #include <QTabWidget>
 
 #include "core/langtexts.h"
@@ -12,6 +13,26 @@ namespace {
 
 const QString kEpkFilter = QStringLiteral("Parameters (*.EPK)|*.EPK");
 const QString kEpbFilter = QStringLiteral("Parameters (*.EPB)|*.EPB");
+
+// Each widget's own enabled flag at and below the named controls, to be put back as it stood.
+class TEnabledFlags {
+ public:
+  TEnabledFlags(const TInfoNumberForm& form, const QStringList& names) {
+    for (const QString& name : names)
+      if (QWidget* w = form.Control(name)) {
+        add(w);
+        for (QWidget* child : w->findChildren<QWidget*>()) add(child);
+      }
+  }
+  void Restore() const {
+    for (const auto& [w, enabled] : m_flags)
+      if (w && w->testAttribute(Qt::WA_ForceDisabled) == enabled) w->setEnabled(enabled);
+  }
+
+ private:
+  void add(QWidget* w) { m_flags.append({w, !w->testAttribute(Qt::WA_ForceDisabled)}); }
+  QList<std::pair<QPointer<QWidget>, bool>> m_flags;
+};
 
 }  // namespace
 
@@ -65,15 +86,22 @@ void TInfoNumberForm::BtnParasLoadClick() {
   if (!ReadParamFileLines(QStringLiteral("strcFilterEPK"), kEpkFilter, QStringLiteral("strcDefaultExtEPK"),
                  QStringLiteral("*.EPK"), &fileName, &lines))
     return;
-  // The controls are made ready first (the variant decides which are enabled); that changes no value.
+  // The controls are made ready first (the variant decides which are enabled, and the file is read against
+  // what is enabled); that changes no value. Readying enables what other choices had disabled too, so a
+  // refused file gets the enabled states back: it leaves the window as it was.
+  ParameterJobs& jobs = ParameterPage().Jobs();
+  const TEnabledFlags enabled(*this, jobs.EnabledByRead());
   const bool around = m_family.VariantAroundParameterLoad;
-  if (!around) ParameterPage().Jobs().EnableParameterControls();
+  if (!around) jobs.EnableParameterControls();
   BuildVariantCaption();
   if (m_closed) return;
-  if (around) ParameterPage().Jobs().EnableParameterControls();
+  if (around) jobs.EnableParameterControls();
   const TParameterFile file(FileWindow());
   const TParamFileRead read = file.ReadEpk(fileName, lines);
-  if (!read.Ok) return Message(read.Error);
+  if (!read.Ok) {
+    enabled.Restore();
+    return Message(read.Error);
+  }
   file.ApplyEpk(read);
   if (around) BuildVariantCaption();
 }

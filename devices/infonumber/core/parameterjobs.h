@@ -111,6 +111,8 @@ class ParameterJobs {
   // ---- read ----
   void ClearParameterControls();
   void EnableParameterControls();
+  // The controls EnableParameterControls enables.
+  const QStringList& EnabledByRead() const { return m_controls.Enable; }
   // The end of a read: carriers, mirrors, thermocouple maxima and handlers in the model's order.
   void ReadComplete();
   // The parameters whose device value has no item (names and values, "P19 = 15").

@@ -25,8 +25,9 @@ struct TLoadRules {
   QList<int> RuleLines;
 };
 TLoadRules LoadRulesOf(const QString& form, const QString& loadButton) {
-  // The post-purge air-flow monitoring may not stay "on" with P15 and P35 off: corrected to 1, and said.
-  if (form == u"frmHLD500"_s && loadButton == u"BtnParasLoad"_s) return {u"P38 will be modified to 1"_s, {27}};
+  // The post-purge air-flow monitoring follows P15 and P35 (with both off it may not stay "on"). The windows
+  // hold their standard parameters by the time they save, which keep it consistent: no correction is said.
+  if (form == u"frmHLD500"_s && loadButton == u"BtnParasLoad"_s) return {{}, {27}};
   // The ignition time follows P22, the switching cycle the transformer.
   if (form == u"frmVTK465_FW2"_s && loadButton == u"BtnFSLoad"_s) return {{}, {9, 12}};
   // The ignition and the extended reaction or waiting times follow the device type chosen below them.

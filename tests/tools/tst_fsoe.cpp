@@ -11,6 +11,7 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <limits>
 
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
@@ -51,6 +52,29 @@ int CopyRequests(const QList<QByteArray>& requests, quint8 b) {
   for (const QByteArray& r : requests)
     n += r.size() == 7 && r.startsWith(ToolHex("06 84 80 06")) && quint8(r[4]) == b;
   return n;
+}
+
+// value little-endian into size bytes of block at offset.
+void Put(QByteArray& block, int offset, int size, qint64 value) {
+  for (int i = 0; i < size; ++i) block[offset + i] = char(quint8(quint64(value) >> (8 * i)));
+}
+
+// The access dialog granted, the device then at level 255, each request counted.
+void GrantAccess(TToolWindowRig& rig) {
+  rig.Form->Access->SetAccessRunner([&rig](AccessLevelSession* s) {
+    ++rig.AccessRequests;
+    TAccessSeen seen;
+    ScriptedAccessUser({0, QString(), 0, false}, seen)(s);
+    rig.Sim().SetAccessLevel(255);
+  });
+}
+
+// Every access request counted and closed unanswered.
+void RefuseAccess(TToolWindowRig& rig) {
+  rig.Form->Access->SetAccessRunner([&rig](AccessLevelSession* s) {
+    ++rig.AccessRequests;
+    s->Close();
+  });
 }
 
 // The stored CRC of block: CRC - 1, low byte first, in its last two bytes.
@@ -269,6 +293,96 @@ class TestFSoE : public QObject {
     QCOMPARE(m_rig->AccessRequests, 0);
   }
 
+  // Each number field at both ends of its range, as the device holds it: the row shows it whole, and a
+  // write with another field changed gives the device its bytes back as they were.
+  void extremes_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("value");
+    QTest::addColumn<bool>("entry");  // a row of the slave entry shown, else of the configuration
+    QTest::addColumn<int>("row");
+    for (const TFSoEPage p : {M, S}) {
+      int row = 0;
+      for (const TFSoEField& f : FSoEFields(p)) {
+        const bool entry = f.Kind == TFSoEFieldKind::Entry;
+        if (f.Kind != TFSoEFieldKind::Row && !entry) continue;
+        const int at = entry ? (f.Size == 2 ? 1 : 2) : row++;
+        const qint64 low = f.Size == 2 ? 0 : std::numeric_limits<qint32>::min();
+        const qint64 high = f.Size == 2 ? (f.Max >= 0 ? f.Max : 0xFFFF) : std::numeric_limits<qint32>::max();
+        for (const qint64 v : {low, high})
+          QTest::addRow("%s %s %lld", p == M ? "master" : "slave", f.Row, v)
+              << int(p) << f.Offset << f.Size << v << entry << at;
+      }
+    }
+  }
+  void extremes() {
+    QFETCH(int, page);
+    QFETCH(int, offset);
+    QFETCH(int, size);
+    QFETCH(qint64, value);
+    QFETCH(bool, entry);
+    QFETCH(int, row);
+    QVERIFY(ready());
+    Simulator& sim = m_rig->Sim();
+    TfrmFSoE* tool = m_tool;
+    const TFSoEPage p = TFSoEPage(page);
+    const quint16 nr = FSoEBlockNumber(p);
+    QByteArray device = sim.DataBlock(nr);
+    Put(device, offset, size, value);
+    // The other field changed: OwnDeviceID, or Config_Type when OwnDeviceID is the one at its end.
+    const int otherOffset = !entry && offset == 2 ? 0 : 2;
+    Put(device, otherOffset, 2, 0x1111);
+    sim.SetDataBlock(nr, device, 32, 0, 100);
+    TfrmFSoE::TPage& g = tool->Page(p);
+    g.BtnRead->click();
+    QVERIFY(idle());
+    TEditGroup& rows = entry ? *tool->EGrpSlaveIdent : *g.EGrpConf;
+    QCOMPARE(rows.GetEditText(row), QString::number(value));
+    g.EGrpConf->SetEditText(otherOffset / 2, u"4660"_s);
+    QSignalSpy ended(&tool->Core(), &TCComToolCore::JobEnded);
+    g.BtnStartWrite->click();
+    QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
+    QVERIFY2(ended.takeFirst().value(0).toBool(), qPrintable(m_rig->Prompts.Shown().join(u'|')));
+    QVERIFY(m_rig->Prompts.AllAnswered());
+    Put(device, otherOffset, 2, 0x1234);
+    const quint16 crc = FSoEStoreCrc(p, device);
+    QCOMPARE(sim.DataBlock(nr).toHex(' '), device.toHex(' '));
+    QCOMPARE(sim.InfoValue(FSoECrcInfoNr(p)), crc);
+  }
+
+  // A row takes as many characters as its field's longest value, sign included, and no more.
+  void typedLength_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("entry");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("ConfigID") << 0 << false << 2 << u"-21474836489"_s << u"-2147483648"_s;
+    QTest::newRow("slave ProfileTyp") << 1 << false << 5 << u"-21474836489"_s << u"-2147483648"_s;
+    QTest::newRow("entry ProfileTyp") << 0 << true << 2 << u"-21474836489"_s << u"-2147483648"_s;
+    QTest::newRow("OwnDeviceID") << 1 << false << 1 << u"655359"_s << u"65535"_s;
+    QTest::newRow("entry SlaveDeviceID") << 0 << true << 1 << u"655359"_s << u"65535"_s;
+  }
+  void typedLength() {
+    QFETCH(int, page);
+    QFETCH(bool, entry);
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QVERIFY(ready());
+    TfrmFSoE::TPage& g = m_tool->Page(TFSoEPage(page));
+    m_tool->PageControl->setCurrentWidget(g.Sheet);
+    TEditGroup& rows = entry ? *m_tool->EGrpSlaveIdent : *g.EGrpConf;
+    QLineEdit* edit = rows.GetEdit(row);
+    QVERIFY(edit);
+    const QString before = edit->text();
+    edit->selectAll();
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    rows.SetEditText(row, before);
+  }
+
   // What cannot be written is refused before anything is sent, naming the row.
   void badInput_data() {
     QTest::addColumn<int>("page");
@@ -311,12 +425,7 @@ class TestFSoE : public QObject {
     QVERIFY(ready());
     Simulator& sim = m_rig->Sim();
     TfrmFSoE* tool = m_tool;
-    m_rig->Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
-      ++m_rig->AccessRequests;
-      TAccessSeen seen;
-      ScriptedAccessUser({0, QString(), 0, false}, seen)(s);
-      m_rig->Sim().SetAccessLevel(255);
-    });
+    GrantAccess(*m_rig);
     QSignalSpy ended(&tool->Core(), &TCComToolCore::JobEnded);
     QVERIFY(sim.InjectFault(u"denied@27A10015"_s));
     tool->Page(M).BtnStartWrite->click();
@@ -328,10 +437,7 @@ class TestFSoE : public QObject {
     QCOMPARE(writes.constFirst().Offset, quint16(0));
     QCOMPARE(sim.InfoValue(4237), FSoEConfigCrc(QByteArrayView(sim.DataBlock(21)).first(414)));
     QCOMPARE(sim.Requests().constLast(), Framed("03 10 00"));
-    m_rig->Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
-      ++m_rig->AccessRequests;
-      s->Close();
-    });
+    RefuseAccess(*m_rig);
   }
 
   // The window closed while its write has programming mode on: off still reaches the device, nothing else.
@@ -357,6 +463,67 @@ class TestFSoE : public QObject {
     m_tool->Page(M).BtnRead->click();
     QVERIFY(idle());
     QVERIFY(!m_tool->Page(M).EGrpConf->GetEditText(0).isEmpty());
+  }
+
+  // A device that refuses every block telegram, whatever the level: the refusal asks for access once, the
+  // grant starts the job again, and the refusal that follows ends it with the message - nothing shown
+  // as read or written, programming mode off when the job reached it, the page free.
+  void refusedWhateverTheLevel_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<bool>("write");
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("master write, nak") << 0 << true << u"nak:100000@27A1"_s;
+    QTest::newRow("slave write, denied") << 1 << true << u"denied:100000@27A1"_s;
+    QTest::newRow("master read, nak") << 0 << false << u"nak:100000@0791"_s;
+    QTest::newRow("slave read, denied") << 1 << false << u"denied:100000@0791"_s;
+  }
+  void refusedWhateverTheLevel() {
+    QFETCH(int, page);
+    QFETCH(bool, write);
+    QFETCH(QString, fault);
+    QVERIFY(ready());
+    Simulator& sim = m_rig->Sim();
+    TfrmFSoE* tool = m_tool;
+    const TFSoEPage p = TFSoEPage(page);
+    TfrmFSoE::TPage& g = tool->Page(p);
+    g.BtnRead->click();  // the page's rows as the device holds them
+    QVERIFY(idle());
+    sim.ClearRequests();
+    const QByteArray device = sim.DataBlock(FSoEBlockNumber(p));
+    const quint16 cell = sim.InfoValue(FSoECrcInfoNr(p));
+    GrantAccess(*m_rig);
+    QVERIFY(sim.InjectFault(fault));
+    const qsizetype shownBefore = m_rig->Prompts.Shown().size();
+    m_rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    QSignalSpy ended(&tool->Core(), &TCComToolCore::JobEnded);
+    if (write) g.EGrpConf->SetEditText(0, u"9"_s);
+    (write ? g.BtnStartWrite : g.BtnRead)->click();
+    QVERIFY(QTest::qWaitFor([&] { return m_rig->Prompts.AllAnswered() && !tool->Core().PageBusy(p); }, WaitMs));
+    QVERIFY(idle());
+    QTest::qWait(300);
+    sim.ClearFaults();
+    RefuseAccess(*m_rig);
+    QCOMPARE(m_rig->Prompts.Shown().mid(shownBefore), QStringList{u"message: Error during data transfer!"_s});
+    QCOMPARE(m_rig->AccessRequests, 1);
+    const QList<QByteArray> sent = sim.Requests();
+    const quint8 service = write ? 0xA1 : 0x91;
+    QCOMPARE(BlockChunks(sent, service), (QStringList{u"0/32"_s, u"0/32"_s}));
+    QCOMPARE(CComHourglassCount(tool), 0);
+    QVERIFY(!sim.ProgrammingMode());
+    QCOMPARE(sim.DataBlock(FSoEBlockNumber(p)), device);
+    QCOMPARE(sim.InfoValue(FSoECrcInfoNr(p)), cell);
+    if (write) {
+      QCOMPARE(ended.size(), 1);
+      QCOMPARE(ended.first().value(0).toBool(), false);
+      QCOMPARE(Count(sent, Framed("03 10 00")), 1);
+      QCOMPARE(sent.constLast(), Framed("03 10 00"));
+    } else {
+      QCOMPARE(Rows(*g.EGrpConf), QStringList(g.EGrpConf->RowCount(), QString()));
+      QCOMPARE(Count(sent, Framed("03 10 FF")), 0);
+    }
+    // The rows read again for the rows below.
+    g.BtnRead->click();
+    QVERIFY(idle());
   }
 
   // Each way a master write fails: the message, the flags cleared, programming mode off exactly when

@@ -129,6 +129,15 @@ class TestK9Test : public QObject {
     QCOMPARE(tool->EGrpRawData->GetEditText(0), u"5"_s);
     QCOMPARE(tool->EGrpRawData->GetEditText(7), u"128"_s);
 
+    // The hours at the end of their range show whole.
+    QByteArray extreme = historyBlock();
+    extreme.replace(60 + 12, 4, ToolHex("00 00 00 80"));
+    sim.SetDataBlock(4, extreme, 20);
+    tool->BtnReadNetwork->click();
+    QVERIFY(QTest::qWaitFor([&] { return !tool->Core().Busy(); }, WaitMs));
+    QCOMPARE(tool->EgrpRecord->GetEditText(0), u"-2147483648"_s);
+    sim.SetDataBlock(4, historyBlock(), 20);
+
     // The next read blanks what the last one showed.
     tool->EgrpIndex->SetEditText(0, u"0"_s);
     tool->BtnReadNetwork->click();

@@ -65,22 +65,27 @@ class TestNetworkFailures : public QObject {
     QTest::addColumn<int>("status");
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("off");
+    QTest::addColumn<bool>("grant");   // the access dialog grants (else it is closed)
+    QTest::addColumn<int>("accesses");  // access dialogs
     const QString comm = u"No communication"_s, transfer = u"Error during data transfer"_s;
-    QTest::newRow("GetMode refused") << u"nak@0211"_s << 2 << -1 << u"Nack bei GetMode!!"_s << false;
-    QTest::newRow("GetMode silent") << u"silence:20@0211"_s << 2 << -1 << comm << false;
-    QTest::newRow("programming mode on silent") << u"silence:20@0310FF"_s << 2 << -1 << comm << false;
-    QTest::newRow("block write refused, access refused") << u"nak@17A1"_s << 2 << -1 << QString() << true;
-    QTest::newRow("block write denied, access refused") << u"denied@17A1"_s << 2 << -1 << QString() << true;
-    QTest::newRow("block write silent") << u"silence:20@17A1"_s << 2 << -1 << comm << true;
-    QTest::newRow("K6 refused") << u"nak@0A62"_s << 2 << -1 << transfer << true;
-    QTest::newRow("K6 inverted CRC") << u"invcrc:20@0A62"_s << 2 << -1 << comm << true;
-    QTest::newRow("0x8004 refused") << u"nak@068480040C00"_s << 2 << -1 << transfer << true;
-    QTest::newRow("0x8004 short") << u"short@068480040C00"_s << 0 << -1 << u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s << true;
-    QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << transfer << true;
-    QTest::newRow("0x8004 busy for ever") << QString() << 1000000 << -1 << comm << true;
-    QTest::newRow("4205 refused") << u"nak@0661106D"_s << 2 << -1 << transfer << true;
-    QTest::newRow("0x8006 refused") << u"nak@068480060C00"_s << 2 << -1 << transfer << true;
-    QTest::newRow("disconnect at GetMode") << u"disconnect=2000@0211"_s << 2 << -1 << comm << false;
+    QTest::newRow("GetMode refused") << u"nak@0211"_s << 2 << -1 << u"Nack bei GetMode!!"_s << false << false << 0;
+    QTest::newRow("GetMode silent") << u"silence:20@0211"_s << 2 << -1 << comm << false << false << 0;
+    QTest::newRow("programming mode on silent") << u"silence:20@0310FF"_s << 2 << -1 << comm << false << false << 0;
+    QTest::newRow("block write refused, access refused") << u"nak@17A1"_s << 2 << -1 << QString() << true << false << 1;
+    QTest::newRow("block write denied, access refused") << u"denied@17A1"_s << 2 << -1 << QString() << true << false << 1;
+    QTest::newRow("block write silent") << u"silence:20@17A1"_s << 2 << -1 << comm << true << false << 0;
+    QTest::newRow("K6 refused") << u"nak@0A62"_s << 2 << -1 << transfer << true << false << 0;
+    QTest::newRow("K6 inverted CRC") << u"invcrc:20@0A62"_s << 2 << -1 << comm << true << false << 0;
+    QTest::newRow("0x8004 refused") << u"nak@068480040C00"_s << 2 << -1 << transfer << true << false << 0;
+    QTest::newRow("0x8004 short") << u"short@068480040C00"_s << 0 << -1 << u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s << true << false << 0;
+    QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << transfer << true << false << 0;
+    QTest::newRow("0x8004 busy for ever") << QString() << 1000000 << -1 << comm << true << false << 0;
+    QTest::newRow("4205 refused") << u"nak@0661106D"_s << 2 << -1 << transfer << true << false << 0;
+    QTest::newRow("0x8006 refused") << u"nak@068480060C00"_s << 2 << -1 << transfer << true << false << 0;
+    // A device that refuses the block whatever the level: the grant writes it again, then the job ends.
+    QTest::newRow("block write refused after the grant")
+        << u"nak:100000@17A1"_s << 2 << -1 << transfer << true << true << 1;
+    QTest::newRow("disconnect at GetMode") << u"disconnect=2000@0211"_s << 2 << -1 << comm << false << false << 0;
   }
   void failures() {
     QFETCH(QString, fault);
@@ -88,7 +93,11 @@ class TestNetworkFailures : public QObject {
     QFETCH(int, status);
     QFETCH(QString, message);
     QFETCH(bool, off);
+    QFETCH(bool, grant);
+    QFETCH(int, accesses);
     QVERIFY(ready());
+    m_grant = grant;
+    m_accesses = 0;
     Simulator& sim = m_rig->Sim();
     ScriptedPrompts& prompts = m_rig->Prompts;
     TfrmNetwork* tool = m_tool;
@@ -107,6 +116,10 @@ class TestNetworkFailures : public QObject {
     QVERIFY(tool->BtnGetMode->isEnabled() && tool->BtnReadNetwork->isEnabled());
     QCOMPARE(IndexOf(sim.Requests(), Framed("03 10 00")) >= 0, off);
     if (off) QVERIFY(!sim.ProgrammingMode());
+    QTest::qWait(200);
+    m_grant = false;
+    QVERIFY(ended.isEmpty());
+    QCOMPARE(m_accesses, accesses);
   }
 
  private:
@@ -115,7 +128,12 @@ class TestNetworkFailures : public QObject {
     if (!m_rig) {
       m_rig = std::make_unique<TToolWindowRig>();
       if (!m_rig->Start()) return false;
-      m_rig->Form->Access->SetAccessRunner([](AccessLevelSession* s) { s->Close(); });
+      m_rig->Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
+        ++m_accesses;
+        if (!m_grant) return s->Close();
+        TAccessSeen seen;
+        ScriptedAccessUser({0, QString(), 0, false}, seen)(s);
+      });
     }
     if (!m_tool) {
       m_tool = m_rig->Open<TfrmNetwork>(u"frmNetwork"_s);
@@ -150,6 +168,8 @@ class TestNetworkFailures : public QObject {
 
   std::unique_ptr<TToolWindowRig> m_rig;
   TfrmNetwork* m_tool = nullptr;
+  bool m_grant = false;
+  int m_accesses = 0;
 };
 
 QTEST_MAIN(TestNetworkFailures)

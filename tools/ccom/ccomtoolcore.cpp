@@ -76,6 +76,7 @@ void TCComToolCore::beginJob() {
   m_switchingOff = false;
   m_inMode = false;
   m_awaitingAccess = false;
+  m_granted = false;
   if (!m_hourglass && m_requester) {
     CComHourglassAcquire(m_requester);
     m_hourglass = true;
@@ -148,6 +149,11 @@ void TCComToolCore::failReply(TCComOutcome outcome) {
 }
 
 void TCComToolCore::askAccess() {
+  if (m_busy && m_granted) return failJob(CComToolTransferError());
+  requestAccess();
+}
+
+void TCComToolCore::requestAccess() {
   m_awaitingAccess = true;
   if (m_access) m_access->RequestAccess(m_requester);
   else AccessResult(false);
@@ -156,11 +162,13 @@ void TCComToolCore::askAccess() {
 void TCComToolCore::AccessResult(bool granted) {
   if (m_closed) return;
   if (m_mode->WaitingForAccess()) {
+    if (granted && m_busy) m_granted = true;
     m_mode->AccessResult(granted);
     return;
   }
   if (!m_awaitingAccess) return;
   m_awaitingAccess = false;
+  if (granted && m_busy) m_granted = true;
   accessAnswered(granted);
 }
 

@@ -61,7 +61,13 @@ class TCComToolCore : public QObject {
   // error, anything else no communication.
   void failReply(TCComOutcome outcome);
   // The job's own refusal goes down the access road; accessAnswered follows.
+  // A refusal after access was granted in the same job asks no more: the
+  // device refuses whatever the level, so the job fails with the transfer
+  // error instead of asking and restarting without end.
   void askAccess();
+  // The access road for a refusal outside the job (accessAnswered follows), unbounded: the caller
+  // bounds its own restarts.
+  void requestAccess();
   // Starts telegram on job through the ChipCom gate; fails the job when it is shut.
   bool startOn(TCComJob& job, const QByteArray& telegram, qint32 replyKind, int delayMs);
   bool closed() const { return m_closed; }
@@ -92,6 +98,7 @@ class TCComToolCore : public QObject {
   bool m_switchingOff = false;
   bool m_failed = false;
   bool m_awaitingAccess = false;
+  bool m_granted = false;
   bool m_hourglass = false;
   bool m_closed = false;
 };

@@ -9,12 +9,19 @@
 #include "core/widgets/editgroup.h"
 #include "tools/ccom/ccomtoolcore.h"
 
-TEditGroup* ToolRows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly, int fitDigits) {
+TEditGroup* ToolRows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly, int length,
+                     int fitDigits) {
   auto* g = Named(new TEditGroup(parent), name);
   g->SetFitDigits(fitDigits);
   g->SetItems(rows);
   g->SetpReadOnly(readOnly);
+  SetToolRowLengths(g, length);
   return g;
+}
+
+void SetToolRowLengths(TEditGroup* g, int length) {
+  // A row's own length bounds what is typed; what the program shows in it is never cut.
+  for (int i = 0; i < g->RowCount(); ++i) g->SetRowMaxLength(i, length);
 }
 
 void ShowToolTitle(QWidget* window, const QString& title) {

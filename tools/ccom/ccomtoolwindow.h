@@ -19,8 +19,19 @@ T* Named(T* w, const char* name) {
   return w;
 }
 
-// An edit group named name with a row per label, sized for fitDigits digits.
-TEditGroup* ToolRows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly, int fitDigits = 5);
+// The most characters a value of each kind has, sign included. A row takes
+// the length of the longest value its kind can hold and shows it whole: a
+// value read is never cut, so it goes back to the device as it came.
+inline constexpr int ToolByteLength = 3;   // 0..255
+inline constexpr int ToolWordLength = 5;   // 0..65535
+inline constexpr int ToolLongLength = 11;  // -2147483648..2147483647
+
+// An edit group named name with a row per label, each row taking length
+// characters, its edits at least fitDigits digits wide.
+TEditGroup* ToolRows(QWidget* parent, const char* name, const QStringList& rows, bool readOnly, int length,
+                     int fitDigits = 5);
+// Every row of g takes length characters (again after its rows were rebuilt).
+void SetToolRowLengths(TEditGroup* g, int length);
 
 // Shows title on window and, when it sits in an MDI frame, on the frame.
 void ShowToolTitle(QWidget* window, const QString& title);

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <initializer_list>
 
 #include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
@@ -29,6 +31,16 @@ QByteArray Suffixed(const char* name, TFSoEPage p) {
 
 const char* PageName(const char* master, const char* slave, TFSoEPage p) {
   return p == TFSoEPage::Master ? master : slave;
+}
+
+// The characters of a field's longest value: 16-bit fields unsigned, 32-bit ones shown signed.
+int FieldLength(const TFSoEField& f) { return f.Size == 2 ? ToolWordLength : ToolLongLength; }
+
+// Each row of group takes its field's length, the fields of kinds in their order.
+void FieldLengths(TEditGroup* group, TFSoEPage p, std::initializer_list<TFSoEFieldKind> kinds, int firstRow) {
+  int row = firstRow;
+  for (const TFSoEField& f : FSoEFields(p))
+    if (std::find(kinds.begin(), kinds.end(), f.Kind) != kinds.end()) group->SetRowMaxLength(row++, FieldLength(f));
 }
 
 }  // namespace
@@ -63,10 +75,11 @@ void TfrmFSoE::buildPage(TFSoEPage p) {
   // The block: its number and what the device says of it.
   auto* head = new QHBoxLayout();
   sheet->addLayout(head);
-  g.EGrpID = ToolRows(g.Sheet, Suffixed("EGrpID", p).constData(), {QStringLiteral("ID")}, false, 5);
+  g.EGrpID = ToolRows(g.Sheet, Suffixed("EGrpID", p).constData(), {QStringLiteral("ID")}, false, ToolWordLength);
   g.GrpBxK9 = Named(new QGroupBox(g.Sheet), Suffixed("GrpBxK9", p).constData());
   g.EGrpK9_0 = ToolRows(g.GrpBxK9, Suffixed("EGrpK9_0", p).constData(),
-                        {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")}, true);
+                        {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")}, true,
+                        ToolWordLength);
   // The hidden info buttons stand outside their disabled groups, so that a click reaches them.
   g.BtnK9_0 = Named(new QPushButton(g.Sheet), Suffixed("BtnK9_0", p).constData());
   (new QVBoxLayout(g.GrpBxK9))->addWidget(g.EGrpK9_0);
@@ -75,7 +88,7 @@ void TfrmFSoE::buildPage(TFSoEPage p) {
   g.EGrpK10_0 = ToolRows(g.GrpBxK10, Suffixed("EGrpK10_0", p).constData(),
                          {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel"),
                           QStringLiteral("ProgMode")},
-                         true);
+                         true, ToolWordLength);
   g.BtnK10_0 = Named(new QPushButton(g.Sheet), Suffixed("BtnK10_0", p).constData());
   (new QVBoxLayout(g.GrpBxK10))->addWidget(g.EGrpK10_0);
   g.GrpBxK10->setEnabled(false);
@@ -93,7 +106,9 @@ void TfrmFSoE::buildPage(TFSoEPage p) {
   sheet->addLayout(body);
   auto* conf = new QVBoxLayout();
   body->addLayout(conf);
-  g.EGrpConf = ToolRows(g.Sheet, PageName("EGrpMasterConf", "EGrpSlaveConf", p), FSoERowLabels(p), false, 11);
+  g.EGrpConf = ToolRows(g.Sheet, PageName("EGrpMasterConf", "EGrpSlaveConf", p), FSoERowLabels(p), false,
+                        ToolLongLength, 11);
+  FieldLengths(g.EGrpConf, p, {TFSoEFieldKind::Row, TFSoEFieldKind::Crc}, 0);
   g.EGrpConf->SetEditEnabled(g.EGrpConf->RowCount() - 1, false);  // the stored CRC is shown, never read back
   conf->addWidget(g.EGrpConf);
   conf->addWidget(Named(new QLabel(g.Sheet), PageName("LblProjektNameMaster", "LblProjektNameSlave", p)));
@@ -106,7 +121,8 @@ void TfrmFSoE::buildPage(TFSoEPage p) {
     EGrpSlaveIdent = ToolRows(ident, "EGrpSlaveIdent",
                               {QStringLiteral("Index"), QStringLiteral("SlaveDeviceID (uInt16)"),
                                QStringLiteral("ProfileTyp (uInt32)")},
-                              false, 11);
+                              false, ToolByteLength, 11);
+    FieldLengths(EGrpSlaveIdent, p, {TFSoEFieldKind::Entry}, 1);
     EGrpSlaveIdent->SetEditEnabled(0, false);  // the index moves with "<" and ">"
     identRows->addWidget(EGrpSlaveIdent);
     auto* paging = new QHBoxLayout();
@@ -130,7 +146,7 @@ void TfrmFSoE::buildPage(TFSoEPage p) {
   auto* info = Named(new QGroupBox(g.Sheet), Suffixed("GrpBxInfonummer", p).constData());
   auto* infoRows = new QVBoxLayout(info);
   g.EGrpCRC = ToolRows(info, PageName("EGrpMasterCRC", "EGrpSlaveCRC", p),
-                       {master ? QStringLiteral("CRC (4237)") : QStringLiteral("CRC (4356)")}, true);
+                       {master ? QStringLiteral("CRC (4237)") : QStringLiteral("CRC (4356)")}, true, ToolWordLength);
   g.BtnReadCRC = Named(new QPushButton(info), PageName("BtnReadMasterCRC", "BtnReadSlaveCRC", p));
   infoRows->addWidget(g.EGrpCRC);
   infoRows->addWidget(g.BtnReadCRC);

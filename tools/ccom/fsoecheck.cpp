@@ -127,7 +127,7 @@ TFSoECheckPage::TFSoECheckPage(const TWindowContext& context, QWidget* parent) :
   auto* top = new QVBoxLayout(this);
   GrpBxStatus = Named(new QGroupBox(this), "GrpBxStatus");
   EGrpResponse =
-      ToolRows(GrpBxStatus, "EGrpResponse", {QStringLiteral("Byte 1"), QStringLiteral("Byte 2")}, true);
+      ToolRows(GrpBxStatus, "EGrpResponse", {QStringLiteral("Byte 1"), QStringLiteral("Byte 2")}, true, ToolByteLength);
   (new QVBoxLayout(GrpBxStatus))->addWidget(EGrpResponse);
   top->addWidget(GrpBxStatus);
   BtnStartCheck = Named(new QPushButton(this), "BtnStartCheck");

@@ -145,6 +145,7 @@ void TFSoECore::ReadClick(TFSoEPage p) {
   Page(p).Controls = Blank(p);
   m_image.Zero(p);
   m_task[At(p)] = Reading;
+  m_readGranted[At(p)] = false;
   emit Changed();
   TCComBlockStep step = m_transfer[At(p)].StartRead(*nr, *l, FSoEBlockSize(p));
   step.DelayMs = FSoEInfoDelayMs;
@@ -197,8 +198,15 @@ void TFSoECore::onBlock(TFSoEPage p, TCComOutcome outcome, const QByteArray& rep
       // One access request at a time: a read refused while another job waits for access ends.
       if (!writing && (m_waiter != NoWaiter || Mode()->WaitingForAccess()))
         return endPage(p, CComToolTransferError());
-      m_waiter = writing ? WriteJob : (p == TFSoEPage::Master ? ReadMaster : ReadSlave);
-      askAccess();
+      if (writing) {
+        m_waiter = WriteJob;
+        askAccess();
+        return;
+      }
+      // A read refused again after its grant ends: the device refuses whatever the level.
+      if (m_readGranted[i]) return endPage(p, CComToolTransferError());
+      m_waiter = p == TFSoEPage::Master ? ReadMaster : ReadSlave;
+      requestAccess();
       return;
     default:
       if (writing) return failJob(CComToolTransferError());
@@ -228,7 +236,8 @@ void TFSoECore::accessAnswered(bool granted) {
     const TFSoEPage p = w == ReadMaster ? TFSoEPage::Master : TFSoEPage::Slave;
     if (m_task[At(p)] != Reading) return;
     if (!granted) return endPage(p, accessRefusedText());
-    // The grant starts the refused read again from its start.
+    // The grant starts the refused read again from its start, once.
+    m_readGranted[At(p)] = true;
     const std::optional<TCComBlockLayout> l = layout(p, false, false);
     if (!l) return endPage(p, CComToolTransferError());
     m_image.Zero(p);

@@ -20,7 +20,8 @@
 // programming mode off when the job reached it, the flags cleared and the
 // hourglass given back. A refused block telegram asks for access; a grant
 // resumes the job that waited (only that one), a refusal ends it with "No
-// Access".
+// Access". A job refused again after a grant ends with the transfer error:
+// a device that refuses whatever the level is not asked without end.
 
 #include <QObject>
 #include <QTimer>
@@ -108,6 +109,7 @@ class TFSoECore : public TCComToolCore {
   std::array<TCComBlockTransfer, FSoEPages> m_transfer;
   std::array<TTask, FSoEPages> m_task{Idle, Idle};
   std::array<bool, FSoEPages> m_k10Pending{false, false};
+  std::array<bool, FSoEPages> m_readGranted{false, false};  // the page's read was granted access
   std::array<quint16, FSoEPages> m_blockNr{FSoEMasterBlock, FSoESlaveBlock};
   std::array<QByteArray, FSoEPages> m_writeData;
   std::array<quint16, FSoEPages> m_crc{};

@@ -64,7 +64,7 @@ TfrmK15Test::TfrmK15Test(const TWindowContext& context, QWidget* parent) : QWidg
   readForm->addRow(Named(new QLabel(read), "LblReadAdr"), EdtReadAdr);
   BtnRead = Named(new QPushButton(read), "BtnRead");
   readRows->addWidget(BtnRead);
-  EGrpReadResult = ToolRows(read, "EGrpReadResult", QStringList(), true);
+  EGrpReadResult = ToolRows(read, "EGrpReadResult", QStringList(), true, ToolByteLength);
   readRows->addWidget(EGrpReadResult);
   top->addWidget(read);
 
@@ -82,7 +82,7 @@ TfrmK15Test::TfrmK15Test(const TWindowContext& context, QWidget* parent) : QWidg
   RGrpAnz->SetItems(counts);
   RGrpAnz->SetItemIndex(0);
   writeRows->addWidget(RGrpAnz);
-  EGrpAdr_Data = ToolRows(write, "EGrpAdr_Data", QStringList(), false);
+  EGrpAdr_Data = ToolRows(write, "EGrpAdr_Data", QStringList(), false, ToolByteLength);
   writeRows->addWidget(EGrpAdr_Data);
   EdtWriteAdr = Named(new QLineEdit(write), "EdtWriteAdr");
   auto* adrForm = new QFormLayout();
@@ -90,7 +90,7 @@ TfrmK15Test::TfrmK15Test(const TWindowContext& context, QWidget* parent) : QWidg
   writeRows->addLayout(adrForm);
   BtnWrite = Named(new QPushButton(write), "BtnWrite");
   writeRows->addWidget(BtnWrite);
-  EGrpWriteResult = ToolRows(write, "EGrpWriteResult", QStringList(), true);
+  EGrpWriteResult = ToolRows(write, "EGrpWriteResult", QStringList(), true, ToolByteLength);
   writeRows->addWidget(EGrpWriteResult);
   top->addWidget(write);
 
@@ -197,6 +197,7 @@ void TfrmK15Test::updateStrings() {
     EGrpReadResult->SetItems(readRows);
     EGrpAdr_Data->SetItems(dataRows);
     EGrpWriteResult->SetItems({status});
+    for (TEditGroup* g : {EGrpReadResult, EGrpAdr_Data, EGrpWriteResult}) SetToolRowLengths(g, ToolByteLength);
   } else {
     for (int i = 0; i < readRows.size(); ++i) EGrpReadResult->SetLabelText(i, readRows[i]);
     for (int i = 0; i < dataRows.size(); ++i) EGrpAdr_Data->SetLabelText(i, dataRows[i]);

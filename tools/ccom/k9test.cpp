@@ -38,12 +38,13 @@ TfrmK9Test::TfrmK9Test(const TWindowContext& context, QWidget* parent) : QWidget
 
   auto* head = new QHBoxLayout();
   top->addLayout(head);
-  EGrpID = ToolRows(this, "EGrpID", {QStringLiteral("ID")}, false, 10);
+  EGrpID = ToolRows(this, "EGrpID", {QStringLiteral("ID")}, false, ToolWordLength, 10);
   EGrpID->SetEditText(0, m_core->Id);
   head->addWidget(EGrpID);
   GrpBxK9 = Named(new QGroupBox(this), "GrpBxK9");
   EGrpK9_0 = ToolRows(GrpBxK9, "EGrpK9_0",
-                      {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")}, true, 10);
+                      {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")}, true,
+                      ToolWordLength, 10);
   (new QVBoxLayout(GrpBxK9))->addWidget(EGrpK9_0);
   GrpBxK9->setEnabled(false);
   head->addWidget(GrpBxK9);
@@ -53,7 +54,7 @@ TfrmK9Test::TfrmK9Test(const TWindowContext& context, QWidget* parent) : QWidget
   buttons->addWidget(BtnK9_0);
   buttons->addWidget(BtnReadNetwork);
   head->addLayout(buttons);
-  EgrpIndex = ToolRows(this, "EgrpIndex", {QStringLiteral("Index")}, false, 10);
+  EgrpIndex = ToolRows(this, "EgrpIndex", {QStringLiteral("Index")}, false, ToolWordLength, 10);
   EgrpIndex->SetEditText(0, m_core->Index);
   head->addWidget(EgrpIndex);
 
@@ -68,13 +69,13 @@ TfrmK9Test::TfrmK9Test(const TWindowContext& context, QWidget* parent) : QWidget
   EgrpRecord = ToolRows(this, "EgrpRecord",
                     {QStringLiteral("Betriebsstd"), QStringLiteral("FCode"), QStringLiteral("FCode_short"),
                      QStringLiteral("Step")},
-                    true, 10);
+                    true, ToolLongLength, 10);
   record->addWidget(EgrpRecord);
 
   GrpBxRawdata = Named(new QGroupBox(this), "GrpBxRawdata");
   RawScroll = new QScrollArea(GrpBxRawdata);
   RawScroll->setWidgetResizable(true);
-  EGrpRawData = ToolRows(RawScroll, "EGrpRawData", QStringList(), true, 10);
+  EGrpRawData = ToolRows(RawScroll, "EGrpRawData", QStringList(), true, ToolByteLength, 10);
   RawScroll->setWidget(EGrpRawData);
   (new QVBoxLayout(GrpBxRawdata))->addWidget(RawScroll);
   top->addWidget(GrpBxRawdata);
@@ -119,6 +120,7 @@ void TfrmK9Test::fromCore() {
     QStringList rows;
     for (int i = 0; i < m_rawRows; ++i) rows << QStringLiteral("Data %1").arg(i);
     EGrpRawData->SetItems(rows);
+    SetToolRowLengths(EGrpRawData, ToolByteLength);
     RawScroll->setVerticalScrollBarPolicy(m_rawRows >= K9TestScrollRows ? Qt::ScrollBarAlwaysOn
                                                                         : Qt::ScrollBarAlwaysOff);
   }

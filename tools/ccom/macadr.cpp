@@ -31,13 +31,11 @@ TfrmMacAdr::TfrmMacAdr(const TWindowContext& context, QWidget* parent) : QWidget
   QStringList macRows, paraRows;
   for (int i = 0; i < MacItemCount; ++i)
     (i < MacBytes ? macRows : paraRows) << QString::fromLatin1(MacAdrItems[size_t(i)].Label);
-  EGrpMacAdr = Named(new TEditGroup(this), "EGrpMacAdr");
-  EGrpMacAdr->SetFitDigits(3);
-  EGrpMacAdr->SetItems(macRows);
+  EGrpMacAdr = ToolRows(this, "EGrpMacAdr", macRows, false, ToolByteLength, 3);
   EGrpMacAdr->setEnabled(false);  // the MAC is entered in EdtMacAdr only
-  EGrpParas = Named(new TEditGroup(this), "EGrpParas");
-  EGrpParas->SetFitDigits(5);
-  EGrpParas->SetItems(paraRows);
+  EGrpParas = ToolRows(this, "EGrpParas", paraRows, false, ToolWordLength, 5);
+  for (int i = 0; i < MacParaCount; ++i)
+    if (!MacAdrItems[size_t(MacBytes + i)].Word) EGrpParas->SetRowMaxLength(i, ToolByteLength);
   top->addWidget(EGrpMacAdr, 1, 0);
   top->addWidget(EGrpParas, 1, 1);
   BtnRead = Named(new QPushButton(this), "BtnRead");

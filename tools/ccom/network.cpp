@@ -44,24 +44,25 @@ TfrmNetwork::TfrmNetwork(const TWindowContext& context, QWidget* parent) : QWidg
   auto* infos = new QHBoxLayout();
   top->addLayout(infos);
   GrpBxK9 = Named(new QGroupBox(this), "GrpBxK9");
-  EGrpK9_0 = ToolRows(GrpBxK9, "EGrpK9_0", {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")}, true);
+  EGrpK9_0 = ToolRows(GrpBxK9, "EGrpK9_0", {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel")}, true,
+                      ToolWordLength);
   (new QVBoxLayout(GrpBxK9))->addWidget(EGrpK9_0);
   GrpBxK9->setEnabled(false);
   GrpBxK10 = Named(new QGroupBox(this), "GrpBxK10");
   EGrpK10_0 = ToolRows(GrpBxK10, "EGrpK10_0",
                    {QStringLiteral("Size"), QStringLiteral("Tel-Size"), QStringLiteral("Accesslevel"),
                     QStringLiteral("ProgMode")},
-                   true);
+                   true, ToolWordLength);
   (new QVBoxLayout(GrpBxK10))->addWidget(EGrpK10_0);
   GrpBxK10->setEnabled(false);
-  EGrpID = ToolRows(this, "EGrpID", {QStringLiteral("ID")}, false);
+  EGrpID = ToolRows(this, "EGrpID", {QStringLiteral("ID")}, false, ToolWordLength);
   EGrpID->SetEditText(0, QStringLiteral("1"));
   infos->addWidget(GrpBxK9);
   infos->addWidget(GrpBxK10);
   infos->addWidget(EGrpID);
   QStringList numbers;
   for (int i = 0; i < NetInfoNrs; ++i) numbers << QString::number(NetFirstInfoNr + i);
-  EgrpInfonr = ToolRows(this, "EgrpInfonr", numbers, true);
+  EgrpInfonr = ToolRows(this, "EgrpInfonr", numbers, true, ToolWordLength);
   EgrpInfonr->setVisible(false);
   top->addWidget(EgrpInfonr);
 

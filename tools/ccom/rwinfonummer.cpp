@@ -31,10 +31,14 @@ QLineEdit* Edit(QWidget* parent, const char* name, int maxLength = 0, bool readO
   return e;
 }
 
-TEditGroup* Column(QWidget* parent, const char* name, bool readOnly) {
+// The longest value a stress row shows or takes: two signed bytes, "-128 -128".
+constexpr int StressValueLength = 9;
+
+TEditGroup* Column(QWidget* parent, const char* name, bool readOnly, int length) {
   auto* g = Named(new TEditGroup(parent), name);
   g->SetItems({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")});
   g->SetpReadOnly(readOnly);
+  SetToolRowLengths(g, length);
   return g;
 }
 
@@ -87,9 +91,9 @@ TFrmRWInfonummer::TFrmRWInfonummer(const TWindowContext& context, QWidget* paren
                                  GrpBxStress),
                   "RgrpAnz");
   RgrpAnz->SetItemIndex(0);
-  EGrpInfoNr = Column(GrpBxStress, "EGrpInfoNr", false);
-  EgrpValue = Column(GrpBxStress, "EgrpValue", false);
-  EGrpResult = Column(GrpBxStress, "EGrpResult", true);
+  EGrpInfoNr = Column(GrpBxStress, "EGrpInfoNr", false, ToolWordLength);
+  EgrpValue = Column(GrpBxStress, "EgrpValue", false, StressValueLength);
+  EGrpResult = Column(GrpBxStress, "EGrpResult", true, StressValueLength);
   ChkBxCycl = Named(new QCheckBox(GrpBxStress), "ChkBxCycl");
   EdtSampleRate = Edit(GrpBxStress, "EdtSampleRate");
   EdtSampleRate->setText(QStringLiteral("1000"));

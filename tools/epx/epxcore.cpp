@@ -32,7 +32,7 @@ TEpxTexts TEpxCore::Texts() const {
   return {Text("IDS_0", "Format von folgendem Parameter fehlerhaft : "),
           Text("IDS_1", "Folgender Parameter außerhalb des gültigen Bereichs : "),
           Text("strcDatenWurdenUebetragen", "Daten wurden übertragen!"),
-          Text("KpxHint", "Diese Zeile wird automatisch entfernt beim Speichern!")};
+          Text("KpxHint", "Diese Zeile wird automatisch entfernt beim Speichern!"), TransferError()};
 }
 
 TEpxCore::TEpxCore(TToolCore& tool, QObject* requester, IAccessRequests* access, QObject* parent)
@@ -85,6 +85,15 @@ void TEpxCore::dropStatusLine() {
 }
 
 void TEpxCore::restoreMemo() { setLines(m_backup); }
+
+void TEpxCore::showFailedWrite() {
+  // Not every byte reached the device: the text it was sent from comes back without the status line of
+  // an earlier transfer, which would claim the bytes written, and says the write failed.
+  QStringList lines = m_backup;
+  if (!lines.isEmpty() && IsEpxStatusLine(lines.last(), Texts())) lines.removeLast();
+  lines << Texts().Failed;
+  setLines(lines);
+}
 
 bool TEpxCore::send(TStage stage, const QList<TComposedItem>& items, int delayMs) {
   m_stage = stage;
@@ -256,12 +265,14 @@ void TEpxCore::Cancel() {
     return;
   }
   m_tool.Engine.Abort(m_page);
+  const bool writing = m_stage == TStage::Write;
   m_stage = TStage::Idle;
   m_busy = false;
   m_writeEnabled = true;
   m_progress = 0;
   // A KPX transfer adds no lines: the loaded KPX text stays as it is, not an older backup.
-  if (!m_kpx) setLines(m_hasBackup ? m_backup : QStringList());
+  if (writing && m_hasBackup) showFailedWrite();
+  else if (!m_kpx) setLines(m_hasBackup ? m_backup : QStringList());
   emit Changed();
 }
 
@@ -359,7 +370,7 @@ void TEpxCore::onFailed(int failedItem) {
   if (m_closed) return;
   if (retry != PbRetry || to < from) {
     // A write given up: the edited image it was sent from comes back, as "&Abbrechen" brings it.
-    if (m_stage == TStage::Write && m_hasBackup) setLines(m_backup);
+    if (m_stage == TStage::Write && m_hasBackup) showFailedWrite();
     m_stage = TStage::Idle;
     m_progress = 0;
     emit Changed();

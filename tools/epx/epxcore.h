@@ -110,6 +110,7 @@ class TEpxCore : public QObject {
   void setLines(const QStringList& lines);
   void dropStatusLine();
   void restoreMemo();
+  void showFailedWrite();
   bool send(TStage stage, const QList<TComposedItem>& items, int delayMs);
   void transferKpx();
   void onValue(int page, char cmd, int address, quint8 value);

@@ -187,7 +187,7 @@ QHash<int, QString> EpxLoadCrcRows(const QStringList& lines) {
 }
 
 bool IsEpxStatusLine(const QString& line, const TEpxTexts& texts) {
-  return !texts.Status.isEmpty() && line.contains(texts.Status);
+  return (!texts.Status.isEmpty() && line.contains(texts.Status)) || (!texts.Failed.isEmpty() && line == texts.Failed);
 }
 
 QStringList EpxSaveLines(const QStringList& lines, const TEpxTexts& texts) {

@@ -35,6 +35,7 @@ struct TEpxTexts {
   QString RangeError;    // "Folgender Parameter außerhalb des gültigen Bereichs : "
   QString Status;        // "Daten wurden übertragen!"
   QString KpxHint;       // "Diese Zeile wird automatisch entfernt beim Speichern!"
+  QString Failed = {};   // "Error during data transfer!": the last line after a write that failed
 };
 
 // The data tables of the tool: the end address a read offers per value of
@@ -86,7 +87,7 @@ QHash<int, QString> EpxLoadCrcRows(const QStringList& lines);
 
 // The lines a save writes: all but the last when it is the status line or the KPX hint line.
 QStringList EpxSaveLines(const QStringList& lines, const TEpxTexts& texts);
-// True when line is a status line.
+// True when line is a status line: the transfer's, or that of a write that failed.
 bool IsEpxStatusLine(const QString& line, const TEpxTexts& texts);
 
 // (address, value) pairs to write, or the message that refuses them.

@@ -33,6 +33,12 @@ QStringList Writes(const Simulator& sim) {
   return out;
 }
 
+// The image a write was sent from, after the write failed: its status line gives way to the failure's.
+QStringList FailedWrite(QStringList image) {
+  if (!image.isEmpty() && image.last().startsWith(Status)) image.removeLast();
+  return image << u"Error during data transfer!"_s;
+}
+
 QStringList FileLines(const QString& path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return {};
@@ -244,10 +250,58 @@ class TstEpxFile : public QObject {
       for (int i = 5; i < 10; ++i) QCOMPARE(lab.Eeprom(first + i), 101 + i);
       QVERIFY(lab.Memo(w).last().startsWith(Status));
     } else {
-      // Given up: the edited image the write was sent from shows again, as after "&Abbrechen".
-      QCOMPARE(lab.Memo(w), image);
+      // Given up: the edited image the write was sent from shows again, as after "&Abbrechen", without the
+      // read's status line (half of it never reached the device) and saying the write failed.
+      QCOMPARE(lab.Memo(w), FailedWrite(image));
       QVERIFY(w->BtnEpxWrite->isEnabled());
+      // The next write takes the text as it is, the failure's line left out.
+      lab.Rig.Sim->ClearRadi2Items();
+      lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"%1;%2"_s.arg(first).arg(first + 9));
+      QVERIFY(lab.Run(w, w->BtnEpxWrite));
+      for (int i = 0; i < 10; ++i) QCOMPARE(lab.Eeprom(first + i), 101 + i);
+      QCOMPARE(lab.Memo(w).size(), image.size());
+      QVERIFY(lab.Memo(w).last().startsWith(Status));
     }
+  }
+
+  // The device falls silent in the middle of a write that follows a read; the user gives up. No line
+  // claims the bytes written: neither the read's status line nor a new one.
+  void silenceMidWrite_data() {
+    QTest::addColumn<bool>("button");  // given up with "&Abbrechen" while waiting, else at the question
+    QTest::newRow("cancel at the question") << false;
+    QTest::newRow("abbrechen while waiting") << true;
+  }
+  void silenceMidWrite() {
+    QFETCH(bool, button);
+    TEpxLab lab;
+    TfrmEPXFile* w = lab.ReadTestBench(0, 4);
+    QVERIFY(w);
+    const int first = lab.Const("EEA_PRUEF_ANF");
+    QStringList image = lab.Memo(w);
+    QVERIFY(image.last().startsWith(Status));
+    QList<int> before;
+    for (int i = 0; i < 5; ++i) before << lab.Eeprom(first + i);
+    for (int i = 1; i <= 5; ++i) image[i] = EpxDataLine(first + i - 1, (before[i - 1] + 50) % 256, QString());
+    w->memoEpxFile->setPlainText(image.join(u'\n'));
+    lab.Rig.Sim->ClearRadi2Items();
+    // Two bytes pass, the third is never answered.
+    QVERIFY(lab.Rig.Sim->InjectFault(u"nak:2"_s));
+    QVERIFY(lab.Rig.Sim->InjectFault(u"silence:1000"_s));
+    lab.Prompts.ExpectInput(u"Start;Ziel:"_s, u"%1;%2"_s.arg(first).arg(first + 4));
+    if (!button) lab.Prompts.ExpectMessage(u"Error during data transfer!"_s, PbCancel);
+    w->BtnEpxWrite->click();
+    if (button) {
+      QVERIFY(WaitUntil([&] { return w->Core().Items().size() == 5 && Writes(*lab.Rig.Sim).size() >= 2; },
+                        TEpxLab::JobWaitMs));
+      w->BtnEpxcancel->click();
+    }
+    QVERIFY(WaitUntil([&] { return !w->Core().Busy() && lab.Prompts.AllAnswered(); }, TEpxLab::JobWaitMs));
+    lab.Rig.Sim->ClearFaults();
+    QVERIFY2(lab.Prompts.AllAnswered(), qPrintable(lab.Prompts.Shown().join(u'\n')));
+    QCOMPARE(lab.Memo(w), FailedWrite(image));
+    for (const QString& line : lab.Memo(w)) QVERIFY2(!line.contains(Status), qPrintable(line));
+    for (int i = 2; i < 5; ++i) QCOMPARE(lab.Eeprom(first + i), before[i]);
+    QVERIFY(!w->Core().Busy() && w->BtnEpxWrite->isEnabled() && !w->BtnEpxcancel->isEnabled());
   }
 
   // A read the line lets down asks Retry or Cancel; Cancel leaves the window idle without a status line.
@@ -288,7 +342,7 @@ class TstEpxFile : public QObject {
     QCOMPARE(lab.Memo(w), QStringList{image[0]});
     w->BtnEpxcancel->click();
     QVERIFY(!w->Core().Busy() && !w->BtnEpxcancel->isEnabled() && w->BtnEpxWrite->isEnabled());
-    QCOMPARE(lab.Memo(w), image);  // the status line of the read included
+    QCOMPARE(lab.Memo(w), FailedWrite(image));  // the read's status line replaced: the write did not go through
     lab.Rig.Sim->ClearFaults();
   }
 

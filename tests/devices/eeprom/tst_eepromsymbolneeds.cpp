@@ -71,17 +71,9 @@ class TestEepromSymbolNeeds : public QObject {
     QVERIFY(!names.isEmpty());
     QVERIFY(missing.isEmpty() || names.removeAll(missing) == 1);
 
-    TRigProfile profile;
-    profile.Device = TRigDevice::Radi2;
-    profile.EepromDevice = device;
-    profile.IdleResetMs = GenerousHandshakeQuietMs;
-    DeviceWindowRig rig(profile);
-    QString error;
-    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(device, &error);
-    QVERIFY2(p, qPrintable(error));
-    QVERIFY(!WriteEepromSymbolFile(rig.WorkDirectory(), *p, names).isEmpty());
-    QVERIFY2(rig.Start(&error), qPrintable(error));
-    RegisterEepromWindows(rig.Registry);
+    const auto started = eepromwindowtest::StartedEepromRig(device, {}, GenerousHandshakeQuietMs, names);
+    QVERIFY(started);
+    DeviceWindowRig& rig = *started;
     QVERIFY(rig.Scan());
     rig.Sim()->ClearRadi2Items();
     if (!missing.isEmpty()) rig.Prompts.ExpectMessage(missing);

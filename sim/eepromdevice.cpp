@@ -243,6 +243,9 @@ class SimEepromDevice::Private {
   SimEepromProfile Prof;
   mutable std::mutex Mu;
   int StaleClosings = 0;
+  // stalecrc=SYMBOL: the block whose RAM checksum the next closings leave stale, and how many.
+  int StaleBlock = -1;
+  int StaleBlockClosings = 0;
   int Closings = 0;
   // What the PIN record held before badpincopy damaged it (empty: not damaged).
   QByteArray SavedPin;
@@ -337,10 +340,17 @@ class SimEepromDevice::Private {
       if (address == 0) {
         // The closing item: the firmware takes the new EEPROM contents into RAM.
         ++Closings;
-        if (StaleClosings > 0)
+        if (StaleClosings > 0) {
           --StaleClosings;
-        else
+        } else {
           Refresh();
+          if (StaleBlockClosings > 0) {
+            // The firmware did not take this block over: its RAM checksum is one from before.
+            --StaleBlockClosings;
+            const int cell = Address(Prof.Blocks.at(StaleBlock).RamCrc, 'D');
+            if (cell >= 0) Mem.SetByte(SimRadi2Memory::Ram, cell, quint8(Computed(StaleBlock) ^ 0x01));
+          }
+        }
       }
       hook = RamHook;
     }
@@ -393,6 +403,9 @@ bool SimEepromDevice::InjectFault(const QString& spec) {
   if (name == QLatin1String("clear")) {
     std::lock_guard<std::mutex> lock(d->Mu);
     d->StaleClosings = 0;
+    if (d->StaleBlock >= 0) d->RefreshRamChecksums();
+    d->StaleBlock = -1;
+    d->StaleBlockClosings = 0;
     d->Mem.SetBytes(SimRadi2Memory::Code, SimRadi2Memory::kIdentAddress, d->Prof.Table.Ident.toLatin1());
     if (!d->SavedPin.isEmpty()) d->Mem.SetBytes(SimRadi2Memory::Eeprom, d->Address(PinRecord, 'R'), d->SavedPin);
     d->SavedPin.clear();
@@ -428,8 +441,17 @@ bool SimEepromDevice::InjectFault(const QString& spec) {
       if (!n || *n <= 0) return false;
       count = *n;
     }
+    // With a block (by SYMBOL): only its RAM checksum stays stale, all else is renewed.
+    const QString symbol = arg.section(QLatin1Char(':'), 0, 0);
+    const int block = symbol.isEmpty() ? -1 : d->BlockIndexOf(symbol);
+    if (!symbol.isEmpty() && block < 0) return false;
     std::lock_guard<std::mutex> lock(d->Mu);
-    d->StaleClosings += count;
+    if (block < 0) {
+      d->StaleClosings += count;
+    } else {
+      d->StaleBlock = block;
+      d->StaleBlockClosings = count;
+    }
     return true;
   }
   if (name == QLatin1String("badpincopy")) {
@@ -524,6 +546,13 @@ void SimEepromDevice::SetRamWriteHook(std::function<void(int address, quint8 val
   d->RamHook = std::move(hook);
 }
 
-QString WriteEepromSymbolFile(const QString& dir, const SimEepromProfile& profile) {
-  return WriteSymbolFixtureFile(dir, profile.Table, profile.SymbolFormat);
+QString WriteEepromSymbolFile(const QString& dir, const SimEepromProfile& profile, const QStringList& names) {
+  if (names.isEmpty()) return WriteSymbolFixtureFile(dir, profile.Table, profile.SymbolFormat);
+  SimSymbolTable table = profile.Table;
+  const auto unnamed = [&names](const SimSymbol& s) {
+    return !s.Name.startsWith(QLatin1String("FW_")) && s.Name != QLatin1String("XRAM_PAGE_DEFAULT") &&
+           !names.contains(s.Name, Qt::CaseInsensitive);
+  };
+  for (QList<SimSymbol>* list : {&table.Ram, &table.Bit, &table.Sfr, &table.Const, &table.Xram}) list->removeIf(unnamed);
+  return WriteSymbolFixtureFile(dir, table, profile.SymbolFormat);
 }

@@ -33,6 +33,8 @@
 //   otherident[=TEXT]   the device reports another ident (default: the ident with its last digit of the
 //                       model number changed); clear restores it
 //   stalecrc[:N]        the next N closing items (default 1) leave mirrors and RAM checksums as they were
+//   stalecrc=SYMBOL[:N] the next N closing items renew all but the RAM checksum of the block starting (or
+//                       sealed) at SYMBOL, which stays a stale one that does not fit the block; clear renews it
 //   badblock=SYMBOL     the block starting (or sealed) at SYMBOL carries a wrong checksum byte in EEPROM
 //   badpincopy[=first|both]  the checksum of the PIN record at EEA_Password is broken in its first copy
 //                       (default) or in both; clear restores the record
@@ -107,7 +109,7 @@ class SimEepromDevice {
 
   const SimEepromProfile& Profile() const;
 
-  // "otherident[=TEXT]", "stalecrc[:N]", "badblock=SYMBOL", "badpincopy[=first|both]",
+  // "otherident[=TEXT]", "stalecrc[=SYMBOL][:N]", "badblock=SYMBOL", "badpincopy[=first|both]",
   // "rammismatch[=SYMBOL]", "kessstuck" or "clear" (which also restores the ident and the PIN record).
   // False for anything else (the simulator's faults) and for a malformed spec of these.
   bool InjectFault(const QString& spec);
@@ -139,5 +141,7 @@ class SimEepromDevice {
 };
 
 // Writes the profile's symbol file (".SYC" or ".SLW", named by its ident) into dir; answers its path, empty
-// on failure.
-QString WriteEepromSymbolFile(const QString& dir, const SimEepromProfile& profile);
+// on failure. With names: only the symbols of that list (case ignored) and the firmware's own constants
+// (FW_*, XRAM_PAGE_DEFAULT) - a firmware built with no more than a window names; the device keeps its
+// whole table.
+QString WriteEepromSymbolFile(const QString& dir, const SimEepromProfile& profile, const QStringList& names = {});

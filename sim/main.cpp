@@ -188,7 +188,7 @@ int main(int argc, char** argv) {
           "ukp244, jnp121, vtk560, vtk565, vtk580 or wze001; with --radi2 or --ebus a device "
           "with sealed EEPROM blocks: ") +
           SimEepromProfile::Names().join(u", ") +
-          QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[:N], badblock=SYMBOL, badpincopy[=first|both], "
+          QStringLiteral(" (its faults: otherident[=TEXT], stalecrc[=SYMBOL][:N], badblock=SYMBOL, badpincopy[=first|both], "
                          "rammismatch[=SYMBOL])."),
       QStringLiteral("NAME"));
   const QCommandLineOption firmware(

@@ -27,10 +27,10 @@ namespace {
 // "EGrpStatBrenner/2" is a row of an edit group.
 bool IsEditRow(const TFormControl& c) { return c.Kind == TFormKind::Edit && c.Name.contains(QLatin1Char('/')); }
 
-// An edit row's value in a file: the text padded to the edit's length, a blank, the unit.
-QString EditRowValue(const TFormControl& c) {
+// An edit row's value in a file: the text padded to the row's length, a blank, the unit.
+QString EditRowValue(const TFormControl& c, int length) {
   QString text = c.Text;
-  if (c.Length > 0 && text.size() < c.Length) text = text.leftJustified(c.Length);
+  if (length > 0 && text.size() < length) text = text.leftJustified(length);
   return text + QLatin1Char(' ') + c.Unit;
 }
 
@@ -114,14 +114,17 @@ void TCompactWindowCore::loadData() {
     if (!l.Eeprom.isEmpty()) required << QStringLiteral("EEPROM:") + l.Eeprom;
   }
   required.removeDuplicates();
-  m_missing = m_symbols.MissingSymbols(required);
+  const auto lacking = [&](const QStringList& missing) {
+    m_missing = missing;
+    if (!m_missing.isEmpty())
+      ShowMessage(Text(QStringLiteral("strcSymbolsMissing"))
+                      .arg(TEepromSymbols::SymbolFileName(ident, m_description.SymbolSuffix), m_missing.join(QStringLiteral(", "))));
+    return !m_missing.isEmpty();
+  };
+  QStringList missing = m_symbols.MissingSymbols(required);
   for (const QString& span : m_description.SpanNames())
-    if (m_missing.isEmpty() && !m_bindings.SpanRange(span, m_symbols)) m_missing << span;
-  if (!m_missing.isEmpty()) {
-    ShowMessage(Text(QStringLiteral("strcSymbolsMissing"))
-                    .arg(TEepromSymbols::SymbolFileName(ident, m_description.SymbolSuffix), m_missing.join(QStringLiteral(", "))));
-    return;
-  }
+    if (missing.isEmpty() && !m_bindings.SpanRange(span, m_symbols)) missing << span;
+  if (lacking(missing)) return;
   if (!m_bindings.ResolveBlocks(m_symbols)) return;
   for (const QString& b : m_description.ParamBlocks)
     if (m_bindings.BlockIndex(b) < 0) {
@@ -136,6 +139,11 @@ void TCompactWindowCore::loadData() {
   link->Bytes[1] = quint8(m_context.MasterAdr);
   link->Bytes[2] = quint8(m_context.SlaveAdr);
   setupEngine(link);
+  // A RAM checksum is wanted only where a page reads it back after a write.
+  if (lacking(m_engine->MissingChecksums())) {
+    m_engine.reset();
+    return;
+  }
   setupPolls(link);
   m_usable = true;
 }
@@ -448,7 +456,7 @@ QStringList TCompactWindowCore::ParameterFileLines() {
   for (const TFormControl* c : fileRows()) {
     const QString caption = Text(c->CaptionKey);
     if (IsEditRow(*c)) {
-      lines << LabelValueLine(caption, width, EditRowValue(*c));
+      lines << LabelValueLine(caption, width, EditRowValue(*c, m_bindings.RowLength(*c)));
     } else if (c->Kind == TFormKind::Check) {
       lines << LabelValueLine(caption, width, c->Checked ? QStringLiteral("1") : QStringLiteral("0"));
     } else {
@@ -544,7 +552,8 @@ QStringList TCompactWindowCore::StatisticsFileLines(const QDateTime& now) const 
   QStringList lines{QStringLiteral("Statistic Data ") + Caption() + QLatin1Char(' ') +
                         locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') + TimeText(now),
                     QString(), pageCaption(TCompactPageKind::Statistics)};
-  for (const TFormControl* c : rows) lines << LabelValueLine(Text(c->CaptionKey), longest, EditRowValue(*c));
+  // The counters only show: their rows keep what the layout gives.
+  for (const TFormControl* c : rows) lines << LabelValueLine(Text(c->CaptionKey), longest, EditRowValue(*c, c->Length));
   return lines;
 }
 

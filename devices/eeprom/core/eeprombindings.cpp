@@ -226,8 +226,8 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       if (!IsCondition(r.Condition)) return QStringLiteral("malformed condition \"%1\"").arg(r.Condition);
       next.m_rows << r;
     } else if (key == QLatin1String("page")) {
-      if (f.size() != 9 && !(f.size() == 10 && f.at(9) == QLatin1String("onshow=no")))
-        return QStringLiteral("page needs PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON [onshow=no]");
+      if (f.size() < 9)
+        return QStringLiteral("page needs PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON [onshow=no] [verify=BLOCKS]");
       auto names = [](const QString& t) {
         return t == QLatin1String("-") ? QStringList() : t.split(QLatin1Char(','), Qt::SkipEmptyParts);
       };
@@ -252,7 +252,17 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
       pg.Lists = names(f.at(6));
       pg.ReadButton = one(f.at(7));
       pg.WriteButton = one(f.at(8));
-      pg.ReadOnShow = f.size() == 9;
+      for (qsizetype i = 9; i < f.size(); ++i) {
+        const QString& option = f.at(i);
+        if (option == QLatin1String("onshow=no") && pg.ReadOnShow) {
+          pg.ReadOnShow = false;
+        } else if (option.startsWith(QLatin1String("verify=")) && pg.VerifyBlocks.isEmpty()) {
+          pg.VerifyBlocks = names(option.mid(7));
+          if (pg.VerifyBlocks.isEmpty()) return QStringLiteral("verify= needs blocks");
+        } else {
+          return QStringLiteral("unknown page option \"%1\"").arg(option);
+        }
+      }
       QStringList spans = pg.ReadSpans;
       if (!pg.WriteSpan.isEmpty()) spans << pg.WriteSpan;
       for (const QString& s : spans) {
@@ -260,7 +270,7 @@ bool TEepromBindings::Load(const QByteArray& text, const QString& name, QString*
         for (const TSpanSpec& sp : next.m_spans) known = known || sp.Name == s;
         if (!known) return QStringLiteral("unknown span \"%1\"").arg(s);
       }
-      for (const QString& b : pg.Blocks)
+      for (const QString& b : pg.Blocks + pg.VerifyBlocks)
         if (next.BlockIndex(b) < 0) return QStringLiteral("unknown block \"%1\"").arg(b);
       for (const QString& l : pg.Lists) {
         bool known = false;
@@ -494,6 +504,15 @@ std::optional<TEepromBindings::TRefusal> TEepromBindings::FormToImage(const QStr
 
 int TEepromBindings::TextLength(const TFormControl& control) const {
   int length = std::max({0, control.Length, control.Chars});
+  for (const TBindingRow& r : m_rows)
+    if (r.Control == control.Name && (r.Kind == TFormKind::Edit || r.Kind == TFormKind::Label))
+      length = qMax(length, ValueTextLength(r));
+  return length;
+}
+
+int TEepromBindings::RowLength(const TFormControl& control) const {
+  if (control.Length > 0) return control.Length;
+  int length = 0;
   for (const TBindingRow& r : m_rows)
     if (r.Control == control.Name && (r.Kind == TFormKind::Edit || r.Kind == TFormKind::Label))
       length = qMax(length, ValueTextLength(r));

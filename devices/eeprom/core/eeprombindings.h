@@ -20,7 +20,7 @@
 //                                           EEPROM address; PRECISION of the
 //                                           shown numbers (default 4)
 //   bind    LIST CONTROL SYMBOL KIND MIN MAX FACTOR OFFSET DECIMALS RANGETEXT TYPE MASK CONDITION
-//   page    PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON [onshow=no]
+//   page    PAGE KIND READ WRITE BLOCKS LISTS READBUTTON WRITEBUTTON [onshow=no] [verify=BLOCKS]
 //                                           what a page's jobs take: KIND params
 //                                           (block write of WRITE), stats (the
 //                                           write button clears WRITE) or process
@@ -31,7 +31,11 @@
 //                                           or "X:NAME" (external RAM), answered
 //                                           to the window, not to the images;
 //                                           onshow=no: showing the page reads
-//                                           nothing (its button does)
+//                                           nothing (its button does);
+//                                           verify=BLOCKS: a write is confirmed
+//                                           by the RAM checksums of these blocks,
+//                                           in this order, changed or not (else
+//                                           by those of the blocks it changed)
 //   poll    NAME PAGE LISTS PERIOD FIRST FAILURE
 //                                           one of several polls of a process
 //                                           page: the bytes of LISTS, every
@@ -126,6 +130,7 @@ struct TPageBinding {
   QString ReadButton;
   QString WriteButton;
   bool ReadOnShow = true;  // read once when first shown
+  QStringList VerifyBlocks;  // confirmed by these blocks' RAM checksums; empty: the changed blocks'
 };
 
 // One poll of a process page.
@@ -183,6 +188,11 @@ class TEepromBindings {
   // The most characters control's value takes: the longest of its rows'
   // ValueTextLength and the layout's length and chars; 0 when none says.
   int TextLength(const TFormControl& control) const;
+  // The most characters the user types into an edit row: the layout's
+  // length where it gives one (the window's own), else what its rows' values
+  // take (ValueTextLength); 0 when none says. What the window shows in the
+  // row is never cut to it (TextLength is at least as long).
+  int RowLength(const TFormControl& control) const;
 
   // Every required name: the listed ones and those of the blocks.
   QStringList AllRequired() const;

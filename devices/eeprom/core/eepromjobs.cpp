@@ -35,6 +35,17 @@ int TEepromJobEngine::AddPage(const TEepromPageSpec& spec) {
   return int(m_pages.size()) - 1;
 }
 
+QStringList TEepromJobEngine::MissingChecksums() const {
+  QStringList missing;
+  for (const TPage& p : m_pages) {
+    if (!p.Spec.Verify) continue;
+    for (int b : p.Spec.VerifyBlocks.isEmpty() ? p.Spec.Blocks : p.Spec.VerifyBlocks)
+      if (b >= 0 && b < m_blocks.size() && m_blocks.at(b).LacksRamChecksum()) missing << m_blocks.at(b).RamCrc;
+  }
+  missing.removeDuplicates();
+  return missing;
+}
+
 bool TEepromJobEngine::Busy(int page) const {
   return page >= 0 && page < PageCount() && m_pages[size_t(page)].Job != TEepromJob::None;
 }
@@ -264,9 +275,10 @@ bool TEepromJobEngine::sendBody(int page, TEepromJob job) {
 
 void TEepromJobEngine::verify(int page) {
   TPage& p = m_pages[size_t(page)];
+  p.Checked = p.Spec.VerifyBlocks.isEmpty() ? p.Changed : p.Spec.VerifyBlocks;
   // A block the device keeps no checksum of cannot be asked for one.
-  p.Changed.removeIf([this](int b) { return m_blocks.at(b).RamCrcAddr < 0; });
-  if (p.Changed.isEmpty()) {
+  p.Checked.removeIf([this](int b) { return m_blocks.at(b).RamCrcAddr < 0; });
+  if (p.Checked.isEmpty()) {
     // Only bytes outside the sealed blocks changed: nothing to confirm.
     end(page, true);
     Read(page);
@@ -274,7 +286,7 @@ void TEepromJobEngine::verify(int page) {
   }
   ++p.Check;
   p.Buffer->Clear();
-  for (int b : p.Changed) p.Buffer->Add('D', quint16(m_blocks.at(b).RamCrcAddr), 0, m_link);
+  for (int b : p.Checked) p.Buffer->Add('D', quint16(m_blocks.at(b).RamCrcAddr), 0, m_link);
   if (!start(p, TEepromJob::Verify, VerifyDelayMs)) fail(page);
 }
 
@@ -445,7 +457,7 @@ void TEepromJobEngine::onDone(int page) {
       bool equal = true;
       for (int i = 0; i < p.Buffer->Count(); ++i) {
         const TXChgByte* it = p.Buffer->Items(i);
-        const int b = p.Changed.value(i, -1);
+        const int b = p.Checked.value(i, -1);
         if (!it || b < 0) continue;
         equal = equal && m_images.DeviceImage.At(m_blocks.at(b).CrcAddr) == it->Value;
       }
@@ -460,7 +472,7 @@ void TEepromJobEngine::onDone(int page) {
         if (!start(p, TEepromJob::Closing, ClosingDelayMs)) fail(page);
         return;
       }
-      for (int b : p.Changed) m_images.SetBlockValid(b, false);
+      for (int b : p.Checked) m_images.SetBlockValid(b, false);
       end(page, false);
       ShowMessage(text("strcWriteNotConfirmed", "Write not confirmed!"));
       Read(page);

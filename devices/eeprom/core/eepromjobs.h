@@ -17,7 +17,8 @@
 //           verification, no closing item. A write over a block that is not
 //           valid runs the copy re-read first (answers into both images),
 //           then prepares the edit image again and writes
-//   verify  after a write: 'D' of the RAM checksum of every changed block
+//   verify  after a write: 'D' of the RAM checksum of every changed block,
+//           or of the page's own verified blocks in their order
 //           (VerifyDelayMs); all equal: the page is read again; a difference:
 //           the closing item once more and one more check; still different:
 //           "Write not confirmed!" and the page is read again
@@ -64,6 +65,11 @@ struct TEepromPageSpec {
   // A write is confirmed by the RAM checksums and the page read again; a page
   // without it ends its write when every item was answered.
   bool Verify = true;
+  // The blocks whose RAM checksums the verification reads, in this order,
+  // whether the write changed them or not (a device that renews all its
+  // checksums on the closing item); empty: the blocks the write changed, in
+  // the order of Blocks.
+  QList<int> VerifyBlocks{};
   // The delay of this page's jobs (ms); -1: the engine's delays.
   int DelayMs = -1;
   // Further spans a write takes after WriteFirst..WriteLast (which goes to
@@ -119,6 +125,10 @@ class TEepromJobEngine : public QObject {
   void SetText(const QString& key, const QString& text) { m_texts.insert(key, text); }
 
   int AddPage(const TEepromPageSpec& page);
+  // The RAM checksums the verification of the pages added so far would read
+  // and the symbols lack (their names, each once): a window with any of
+  // them cannot confirm its writes and stays offline.
+  QStringList MissingChecksums() const;
   int PageCount() const { return int(m_pages.size()); }
   bool Busy(int page) const;
   TEepromJob Job(int page) const;
@@ -193,7 +203,8 @@ class TEepromJobEngine : public QObject {
     std::unique_ptr<TXChgBytes> Buffer;
     TEepromJob Job = TEepromJob::None;
     QString Collected;
-    QList<int> Changed;  // blocks the write changed (verified)
+    QList<int> Changed;  // blocks the write changed
+    QList<int> Checked;  // blocks whose RAM checksums the verification reads
     // A write runs as two buffers: the identity items alone first (a
     // protocol takes a buffer as all reads or all writes by its first item),
     // then these items, each of which must be answered.

@@ -91,15 +91,16 @@ bool TBlockSpec::Resolve(const TEepromSymbols& symbols) {
   FirstAddr = CrcAddr = RamCrcAddr = ReadFromAddr = ChecksumFromAddr = -1;
   const std::optional<int> first = symbols.EepromAddress(First);
   const std::optional<int> crc = symbols.EepromAddress(Crc);
-  // A block the device keeps no checksum of in RAM has none to resolve (-1).
+  // A block the device keeps no checksum of in RAM has none to resolve (-1);
+  // one the symbols lack is wanted only by a verification (the engine asks).
   const std::optional<int> ram = RamCrc.isEmpty() ? std::optional<int>(-1) : symbols.RamAddress(RamCrc);
   const std::optional<int> readFrom = ReadFrom.isEmpty() ? first : symbols.EepromAddress(ReadFrom);
   const std::optional<int> sumFrom = ChecksumFrom.isEmpty() ? first : symbols.EepromAddress(ChecksumFrom);
-  if (!first || !crc || !ram || !readFrom || !sumFrom || *crc < *first || *crc < *sumFrom || *crc < *readFrom)
+  if (!first || !crc || !readFrom || !sumFrom || *crc < *first || *crc < *sumFrom || *crc < *readFrom)
     return false;
   FirstAddr = *first;
   CrcAddr = *crc;
-  RamCrcAddr = *ram;
+  RamCrcAddr = ram.value_or(-1);
   ReadFromAddr = *readFrom;
   ChecksumFromAddr = *sumFrom;
   return true;
@@ -107,7 +108,6 @@ bool TBlockSpec::Resolve(const TEepromSymbols& symbols) {
 
 QStringList TBlockSpec::RequiredNames() const {
   QStringList names{QStringLiteral("EEPROM:") + First, QStringLiteral("EEPROM:") + Crc};
-  if (!RamCrc.isEmpty()) names << QStringLiteral("RAM:") + RamCrc;
   if (!ReadFrom.isEmpty()) names << QStringLiteral("EEPROM:") + ReadFrom;
   if (!ChecksumFrom.isEmpty()) names << QStringLiteral("EEPROM:") + ChecksumFrom;
   return names;

@@ -12,7 +12,10 @@
 // TBlockSpec names one sealed block: its first byte, its checksum byte (both
 // EEPROM symbols) and the RAM cell where the device keeps the checksum it
 // computes; a span may start elsewhere (read-from) and the checksum may cover
-// the bytes from another symbol on (checksum-from).
+// the bytes from another symbol on (checksum-from). The RAM cell is needed
+// only by a window whose writes read it back (the job engine's verification):
+// the block resolves without it, and the engine names it when a page that
+// verifies the block finds it missing.
 
 #include <QString>
 #include <QStringList>
@@ -70,7 +73,8 @@ struct TBlockSpec {
   QString Crc;           // EEPROM symbol of its checksum byte
   QString RamCrc;        // RAM symbol of the checksum the device keeps; empty: none
                          // (RamCrcAddr -1; the engine's verification passes the
-                         // block over: its writes are confirmed by their echo)
+                         // block over: its writes are confirmed by their echo).
+                         // Named but not in the symbols: RamCrcAddr -1 as well
   QString ReadFrom;      // where a read of the block starts; empty: First
   QString ChecksumFrom;  // where the checksum starts; empty: First
 
@@ -81,12 +85,16 @@ struct TBlockSpec {
   int ReadFromAddr = -1;
   int ChecksumFromAddr = -1;
 
-  // Resolves the names; false (addresses -1) when any is missing, out of
-  // range, or the checksum byte does not lie behind the start.
+  // Resolves the names; false (addresses -1) when any EEPROM name is missing,
+  // out of range, or the checksum byte does not lie behind the start. The
+  // RAM checksum resolves when the symbols have it (else RamCrcAddr -1).
   bool Resolve(const TEepromSymbols& symbols);
   bool IsResolved() const { return CrcAddr >= 0; }
-  // Names this block needs, for TEepromSymbols::MissingSymbols.
+  // The EEPROM names every job over this block needs, for
+  // TEepromSymbols::MissingSymbols (the RAM checksum is not among them).
   QStringList RequiredNames() const;
+  // Named a RAM checksum that the symbols lack (resolved block only).
+  bool LacksRamChecksum() const { return IsResolved() && !RamCrc.isEmpty() && RamCrcAddr < 0; }
 
   // The checksum over the image's bytes from ChecksumFrom up to the byte
   // before Crc; -1 when unresolved.

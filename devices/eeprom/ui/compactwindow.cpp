@@ -164,8 +164,8 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
         groups.insert(groupName, group);
         grid.AddWide(frameName, group);
       }
-      // Each row takes what its own value needs, whatever its neighbours hold.
-      group->SetRowMaxLength(row, m_core->Bindings().TextLength(c));
+      // Each row takes as many characters as its own value may have, whatever its neighbours hold.
+      group->SetRowMaxLength(row, m_core->Bindings().RowLength(c));
       group->SetLabelText(row, caption);
       group->SetUnitText(row, c.Unit);
       m_binder.Attach(c.Name, group->GetEdit(row), group, row);

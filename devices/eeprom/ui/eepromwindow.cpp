@@ -104,12 +104,14 @@ void TEepromWindow::loadData(const TWindowContext& context) {
     SymbolFileHint(m_ident);
     return;
   }
-  m_missing = m_symbols.MissingSymbols(m_bindings.AllRequired());
-  if (!m_missing.isEmpty()) {
-    ShowMessage(LangText(QStringLiteral("strcSymbolsMissing"), QStringLiteral("Symbols missing in the symbol file %1:\n%2"))
-                    .arg(TEepromSymbols::SymbolFileName(m_ident), m_missing.join(QStringLiteral(", "))));
-    return;
-  }
+  const auto lacking = [this](const QStringList& missing) {
+    m_missing = missing;
+    if (!m_missing.isEmpty())
+      ShowMessage(LangText(QStringLiteral("strcSymbolsMissing"), QStringLiteral("Symbols missing in the symbol file %1:\n%2"))
+                      .arg(TEepromSymbols::SymbolFileName(m_ident), m_missing.join(QStringLiteral(", "))));
+    return !m_missing.isEmpty();
+  };
+  if (lacking(m_symbols.MissingSymbols(m_bindings.AllRequired()))) return;
   if (!m_bindings.ResolveBlocks(m_symbols)) return;
   m_images.SetBlockCount(int(m_bindings.Blocks().size()));
   if (m_kind.AdjustCaption) {
@@ -153,12 +155,20 @@ void TEepromWindow::loadData(const TWindowContext& context) {
       spec.WriteLast = w->second;
     }
     for (const QString& b : pb.Blocks) spec.Blocks << m_bindings.BlockIndex(b);
+    for (const QString& b : pb.VerifyBlocks) spec.VerifyBlocks << m_bindings.BlockIndex(b);
     if (m_kind.PageSetup) {
       TComposerPolicy policy = m_kind.Policy;
       m_kind.PageSetup(*this, pb.Page, spec, policy);
       m_policies.insert(pb.Page, policy);
     }
     m_enginePages.insert(pb.Page, m_engine->AddPage(spec));
+  }
+  // The RAM checksums only the pages that confirm their writes need.
+  if (lacking(m_engine->MissingChecksums())) {
+    m_engine.reset();
+    m_enginePages.clear();
+    m_policies.clear();
+    return;
   }
   setupPoller(link);
   connect(m_engine.get(), &TEepromJobEngine::ItemAnswered, this, &TEepromWindow::itemAnswered);

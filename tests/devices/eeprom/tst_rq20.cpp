@@ -273,7 +273,9 @@ class TestRq20 : public QObject {
     QCOMPARE(lines.size(), 2 + 16);
     QCOMPARE(lines.at(0), u"Parameter RQ20 -Fw01"_s);
     const int width = int(u"Ausgang Kalibrationswert 20mA"_s.size()) + 2;
-    QCOMPARE(lines.at(2), u"s Motorlaufzeit"_s.leftJustified(width) + u" = 30    "_s);
+    // Each value padded to its row's length: a byte's three characters, a 16-bit value's five.
+    QCOMPARE(lines.at(2), u"s Motorlaufzeit"_s.leftJustified(width) + u" = 30  "_s);
+    QCOMPARE(lines.at(3), u"Eingang Kalibrationswert 0mA"_s.leftJustified(width) + u" = 100   "_s);
     QCOMPARE(lines.at(2 + 13).left(width), u"Hysterese EIN Werk "_s.leftJustified(width));
     const QString file = r.Rig->WorkDirectory() + u"/rq20.EPB"_s;
     QVERIFY(r.Core().SaveParameters(file));

@@ -2,8 +2,10 @@
 // simulated devices: a read or a write that falls silent at an item, a
 // refused read, another device at the write, a bad block after a read, and
 // the line lost while a view polls. Each job ends with the window's own
-// failure text and goes idle; nothing more is written.
+// failure text and goes idle; nothing more is written. And a typed value
+// longer than its row (the flame unit's rows as well).
 
+#include <QLineEdit>
 #include <QTest>
 
 #include "bus/busprot.h"
@@ -119,6 +121,40 @@ class TestRq20OvrexFaults : public QObject {
     QVERIFY(NothingQueued(r.Core()));
     QVERIFY(r.Rig->Prompts.Shown().isEmpty());
     r.Sim().ClearFaults();
+  }
+
+  // A typed value longer than its row: what does not fit is not typed. A
+  // row's length is the one its window gives, else what its value range
+  // takes; what the window itself shows in the row is never cut.
+  void typedBeyondTheRow_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("RQ 20, a byte") << u"rq20"_s << 2 << u"EGrpPRestFS"_s << 0 << u"255"_s;
+    QTest::newRow("RQ 20, a 16-bit value") << u"rq20"_s << 2 << u"EGrpPRestFS"_s << 1 << u"65535"_s;
+    QTest::newRow("Ovrex, five characters") << u"ovrex"_s << 1 << u"EGrpPRestFS"_s << 0 << u"00255"_s;
+    QTest::newRow("UKN 110, five characters") << u"ukn110"_s << 1 << u"EGrpPRestFS"_s << 0 << u"00125"_s;
+    QTest::newRow("UKN 110, four characters") << u"ukn110"_s << 1 << u"EGrpFlParas"_s << 1 << u"0050"_s;
+  }
+  void typedBeyondTheRow() {
+    QFETCH(QString, profile);
+    QFETCH(int, page);
+    QFETCH(QString, group);
+    QFETCH(int, row);
+    QFETCH(QString, typed);
+    TDeviceRig r = OpenDevice(profile);
+    QVERIFY(r.Window);
+    QVERIFY(ReadAtFirstVisit(r, page));
+    QLineEdit* edit = Row(r.Window, group.toLatin1().constData(), row);
+    QVERIFY(edit && edit->isEnabled());
+    edit->clear();
+    QTest::keyClicks(edit, typed + u"9876"_s);
+    QCOMPARE(edit->text(), typed);
+    // A longer text the window shows stays whole.
+    edit->setText(u"1234567"_s);
+    QCOMPARE(edit->text(), u"1234567"_s);
   }
 };
 

@@ -43,11 +43,13 @@ inline QString ProfileFile(const QTemporaryDir& dir, const QString& base, const 
 }
 
 // A simulated EEPROM device by profile over a pseudo-terminal (its command scripts answering as scripts
-// says, dropping a handshake after idleResetMs without a byte), its symbol file in the rig's working folder, the protocol open and the library's windows
+// says, dropping a handshake after idleResetMs without a byte), its symbol file in the rig's working folder
+// (with symbols given: only those, WriteEepromSymbolFile), the protocol open and the library's windows
 // registered; null (with the reason warned) when it did not start.
 inline std::unique_ptr<DeviceWindowRig> StartedEepromRig(const QString& profileName,
                                                          const SimScriptOptions& scripts = {},
-                                                         int idleResetMs = GenerousHandshakeQuietMs) {
+                                                         int idleResetMs = GenerousHandshakeQuietMs,
+                                                         const QStringList& symbols = {}) {
   TRigProfile profile;
   profile.Device = TRigDevice::Radi2;
   profile.EepromDevice = profileName;
@@ -56,7 +58,7 @@ inline std::unique_ptr<DeviceWindowRig> StartedEepromRig(const QString& profileN
   auto rig = std::make_unique<DeviceWindowRig>(profile);
   QString error;
   const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profileName, &error);
-  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p).isEmpty() || !rig->Start(&error)) {
+  if (!p || WriteEepromSymbolFile(rig->WorkDirectory(), *p, symbols).isEmpty() || !rig->Start(&error)) {
     qWarning("%s", qPrintable(error));
     return nullptr;
   }

@@ -56,6 +56,55 @@ class TestVtk465fw2Faults : public QObject {
     QCOMPARE(window->findChild<QPushButton*>(u"btnServiceCopy"_s)->isEnabled(), online);
   }
 
+  // A write that changed the service block only is confirmed by both RAM
+  // checksums, the service block's first; the page is read again only when
+  // both fit. A fail-safe checksum that does not fit sends the closing item
+  // again; one that still does not fit is reported, never taken for success.
+  void writeConfirmedByBothChecksums_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("checks");
+    QTest::addColumn<bool>("confirmed");
+    QTest::newRow("both fit") << QString() << 1 << true;
+    QTest::newRow("fail-safe checksum stale once") << u"stalecrc=EEA_CONST_ANF"_s << 2 << true;
+    QTest::newRow("fail-safe checksum stale twice") << u"stalecrc=EEA_CONST_ANF:2"_s << 2 << false;
+  }
+  void writeConfirmedByBothChecksums() {
+    QFETCH(QString, fault);
+    QFETCH(int, checks);
+    QFETCH(bool, confirmed);
+    auto rig = StartedRig(u"vtk465-fw03"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenAndRead(*rig, AirValvePage);
+    QVERIFY(window);
+    const SimSymbolTable& table = rig->Eeprom()->Profile().Table;
+    const QString service = u"D%1"_s.arg(table.PlaceOf(u"EPBVARCRC"_s)->Address);
+    const QString failsafe = u"D%1"_s.arg(table.PlaceOf(u"EE_CONST_CRC"_s)->Address);
+    if (!fault.isEmpty()) QVERIFY(rig->Sim()->InjectFault(fault));
+    if (!confirmed) rig->Prompts.ExpectMessage(u"Write not confirmed!"_s);
+    QList<bool> ended;
+    connect(window->Engine(), &TEepromJobEngine::JobEnded, this, [&](int, TEepromJob job, bool ok) {
+      if (job == TEepromJob::Verify || job == TEepromJob::Closing || job == TEepromJob::Write) ended << ok;
+    });
+    rig->Sim()->ClearRadi2Items();
+    window->findChild<QLineEdit*>(u"EdtP37Help"_s)->setText(u"20"_s);
+    QTest::mouseClick(window->findChild<QPushButton*>(u"btnServiceCopy"_s), Qt::LeftButton);
+    // The write, its verification and the page's read again.
+    QTRY_VERIFY_WITH_TIMEOUT(ended.size() == 1 && !window->PageBusy(AirValvePage) && rig->Sim()->Radi2LineQuiet(),
+                             JobWaitMs);
+    QVERIFY(rig->Prompts.AllAnswered());
+    QCOMPARE(ended, QList<bool>{confirmed});
+    const QStringList wire = Wire(*rig->Sim());
+    const qsizetype closing = wire.indexOf(u"S0=0"_s);
+    QVERIFY(closing > 0);
+    QStringList expected;
+    for (int check = 0; check < checks; ++check) expected << u"S0=0"_s << service << failsafe;
+    QCOMPARE(wire.mid(closing, expected.size()), expected);
+    // Then the page's read, and nothing else.
+    QCOMPARE(wire.value(closing + expected.size()), u"R0"_s);
+    QVERIFY(!wire.mid(closing + expected.size()).join(u' ').contains(u'S'));
+    rig->Sim()->ClearFaults();
+  }
+
   // A P37 the byte cannot hold: the range warning, the focus on the entry,
   // nothing sent.
   void p37Refused_data() {

@@ -106,7 +106,7 @@ class TestVtk465fw2Window : public QObject {
   // P37 "12" written with "&Eintragen": the device's bytes read again (the
   // page's whole area), the
   // identity, the changed bytes and the service checksum, the closing item,
-  // the RAM checksum of the changed block, the page read again; the device holds 12 with the
+  // both RAM checksums (the service block's first), the page read again; the device holds 12 with the
   // range flag set, the window shows "12".
   void p37CopyWrite() {
     auto rig = StartedRig(u"vtk465-fw05"_s);
@@ -129,7 +129,8 @@ class TestVtk465fw2Window : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(Wire(sim).count(u"R0"_s) == 2 && !window->PageBusy(AirValvePage), JobWaitMs);
     // the range flag (bit 4 beside P34) and the byte, then the service checksum
     expected << u"W%1=16"_s.arg(service + 1) << u"W%1=12"_s.arg(service + 6)
-             << u"W%1=%2"_s.arg(crc).arg(dev.ComputedChecksum(1)) << u"S0=0"_s << u"D97"_s << u"R0"_s;
+             << u"W%1=%2"_s.arg(crc).arg(dev.ComputedChecksum(1)) << u"S0=0"_s << u"D97"_s
+             << u"D%1"_s.arg(rig->Memory().PlaceOf(u"EE_CONST_CRC"_s)->Address) << u"R0"_s;
     QCOMPARE(Wire(sim).mid(0, expected.size()), expected);
     QCOMPARE(EepromByte(*rig, u"EEAEPVANF"_s, 6), 12);
     QCOMPARE(EepromByte(*rig, u"EEAEPVANF"_s, 1) & 0x10, 0x10);

@@ -4,7 +4,8 @@
 # a pseudo-terminal (by default the VTK 570, a ChipCom device; --device NAME
 # takes any of the simulator's devices), makes the work folder build/demo anew
 # with a Tyn.Ini that has that device on COM1 with the protocol and rate it
-# speaks, and starts Varnik there; it connects and scans. Without a display
+# speaks (and the symbol or name files the device's window reads), and starts
+# Varnik there; it connects and scans. Without a display
 # Varnik runs on a virtual screen (Xvfb) whose screenshot is
 # build/demo/screen.png. Ctrl+C or the end of Varnik stops the simulator and
 # the virtual screen and removes the lock and temporary files (also the socket
@@ -79,6 +80,11 @@ rm -f "$demo/Tyn.Ini.in"
 # this script, which stops Varnik before what it uses.
 sim_args=(--device "$device" --baud "$baud" --link "$link")
 [ "$protocol" = SCom ] && sim_args+=(--radi2 --write-syc "$demo")
+# The VTK 5xx window names its rows and fault texts from name files in its
+# working folder: the simulator writes samples of its own there first.
+case "$device" in
+  vtk560 | vtk565 | vtk580 | wze001) sim_args+=(--write-names "$demo") ;;
+esac
 setsid build/sim/varnik-sim "${sim_args[@]}" >"$demo/varnik-sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do

@@ -5,8 +5,8 @@
 # takes any of the simulator's devices), makes the work folder build/demo anew
 # with a Tyn.Ini that has that device on COM1 with the protocol and rate it
 # speaks (and the symbol or name files the device's window reads), and starts
-# Varnik there; it connects and scans. Without a display
-# Varnik runs on a virtual screen (Xvfb) whose screenshot is
+# Varnik there; it connects and scans. Without a display (or with a DISPLAY
+# that no X server answers) Varnik runs on a virtual screen (Xvfb) whose screenshot is
 # build/demo/screen.png. Ctrl+C or the end of Varnik stops the simulator and
 # the virtual screen and removes the lock and temporary files (also the socket
 # folder /tmp/.X11-unix that Xvfb made, when it is empty). Installs what it
@@ -98,7 +98,12 @@ echo "Simulated device $device ($protocol, $baud Bd) on $(readlink "$link"), COM
 # Tyn.Ini with the simulator's link as COM1, lines ending CR LF as the program writes them.
 sed -e "s|@SIM_PORT@|$link|" -e "s|@PROTOCOL@|$protocol|" -e "s|@BAUD@|$baud|" scripts/demo/Tyn.Ini.in | grep -v '^;' | sed 's/$/\r/' >"$demo/Tyn.Ini"
 
-headless=""
+headless="" gone_display=""
+# A DISPLAY that no X server answers (a closed session, a stale variable) counts as none.
+if [ -n "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && ! xdpyinfo >/dev/null 2>&1; then
+  gone_display=$DISPLAY
+  unset DISPLAY
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   headless=1
   # Xvfb picks a free display number and writes it to the file; it keeps its
@@ -131,7 +136,11 @@ varnik_pid=$!
 varnik_running=$varnik_pid
 echo "Varnik runs in $demo (its files, the simulator's log varnik-sim.log); it connects and scans."
 if [ -n "$headless" ]; then
-  echo "No display found: Varnik runs on a virtual screen (Xvfb, display $DISPLAY) that nobody sees."
+  if [ -n "$gone_display" ]; then
+    echo "No X server answers at $gone_display: Varnik runs on a virtual screen (Xvfb, display $DISPLAY) that nobody sees."
+  else
+    echo "No display found: Varnik runs on a virtual screen (Xvfb, display $DISPLAY) that nobody sees."
+  fi
   echo "Its screenshot, renewed every $shot_every s, is $shot (the scan is over a few seconds after the start)."
   (
     nap=""

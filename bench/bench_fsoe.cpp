@@ -3,12 +3,14 @@
 // whole master write from programming mode off: the mode step, 13 chunks of
 // 32 bytes, the CRC cell, the copy service with its polls every 500 ms and
 // programming mode off. Durations, the telegrams the device saw, and the
-// wire's lower bound for the request bytes alone.
+// bound: both directions' bytes on the line and the write's waits.
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 
 #include "bench/benchrig.h"
+#include "bus/ccomconfirm.h"
+#include "core/chipcomcodes.h"
 #include "sim/simulator.h"
 #include "tools/ccom/fsoecore.h"
 
@@ -16,12 +18,26 @@ namespace {
 
 constexpr int kBaud = 9600;
 
-// The polls of the copy service the device saw ([06][84][80][06][block][01]): each waits FSoEConfirmPollMs.
-int CopyPolls(const Simulator& sim) {
-  int polls = 0;
-  for (const QByteArray& r : sim.Requests())
-    if (r.size() >= 7 && quint8(r[1]) == 0x84 && quint8(r[2]) == 0x80 && quint8(r[3]) == 0x06 && r[5] == 1) ++polls;
-  return polls;
+// The waits of a page write as the device's requests show its steps: the mode query and programming mode on
+// (each the mode chain's delay), the first chunk (the block's delay; the others follow at once when taken
+// whole), the CRC cell, the copy service's start and its polls ([06][84][80][06][block][01]), programming
+// mode off.
+QList<TBenchWait> PageWriteWaits(const Simulator& sim, const TFSoECore& core) {
+  const QList<QByteArray> requests = sim.Requests();
+  const TBenchModeRequests mode = CountModeRequests(requests);
+  int polls = 0, starts = 0;
+  for (const QByteArray& r : requests)
+    if (r.size() >= 7 && quint8(r[1]) == K8_SERVICE && quint8(r[2]) == 0x80 && quint8(r[3]) == 0x06)
+      (r[5] == 1 ? polls : starts) += 1;
+  const int modeDelay = core.Mode()->DelayMs;
+  const int onDelay = core.Mode()->OnDelayMs >= 0 ? core.Mode()->OnDelayMs : modeDelay;
+  return {{QStringLiteral("mode query"), double(mode.Queries) * modeDelay},
+          {QStringLiteral("programming mode on"), double(mode.Ons) * onDelay},
+          {QStringLiteral("first chunk"), double(FSoEInfoDelayMs)},
+          {QStringLiteral("CRC cell"), double(FSoECellDelayMs)},
+          {QStringLiteral("copy start"), double(starts) * CComConfirmStartDelayMs},
+          {QStringLiteral("copy polls"), double(polls) * FSoEConfirmPollMs},
+          {QStringLiteral("programming mode off"), double(mode.Offs) * CComChainOffDelayMs}};
 }
 
 bool InfosRead(TFSoECore& core) {
@@ -75,8 +91,7 @@ void benchFSoE(QTextStream& out) {
   const QByteArray block = sim.DataBlock(FSoEMasterBlock);
   if (ok && sim.InfoValue(FSoEMasterCrcInfoNr) == FSoEConfigCrc(QByteArrayView(block).first(FSoEMasterSize - 2))) {
     out << "BENCH fsoe_master_write_9600bd " << ms << " ms (" << sim.RequestCount() << " telegrams)\n";
-    BenchBoundLines(out, QStringLiteral("fsoe_master_write_9600bd"), double(ms), wire,
-                    {{QStringLiteral("copy polls"), double(CopyPolls(sim)) * FSoEConfirmPollMs}});
+    BenchBoundLines(out, QStringLiteral("fsoe_master_write_9600bd"), double(ms), wire, PageWriteWaits(sim, core));
   } else
     out << "BENCH fsoe_master_write_9600bd failed: the write did not end well (" << sim.RequestCount()
         << " telegrams)\n";

@@ -2,9 +2,11 @@
 // 19200 Bd: opening a VTK 570 and an MRQ 780 window, from the window's
 // creation until its pages are released (the opening hardware read has
 // ended), in ms, and the telegrams it took; the MRQ 780's protected HW write
-// of one changed row, in ms, telegrams, and the least time the request bytes
-// need on the line (10 bits a byte); the MRQ 780's parameter page read, a
-// write of ten changed parameters, in ms, and its parameter file saved and
+// of one changed row, in ms, telegrams, and its bound: both directions' bytes
+// on the line (10 bits a byte) and the protected sequence's waits (the gate,
+// programming mode on and off, the writes, the block's checksum and cell);
+// the MRQ 780's parameter page read, a write of ten changed parameters (with
+// the same bound), in ms, and its parameter file saved and
 // loaded on the read window (best of ten, in ms).
 #include <QElapsedTimer>
 #include <QRadioButton>
@@ -104,7 +106,7 @@ void benchMrqWindow(QTextStream& out) {
   const bool done = BenchWaitUntil([&] { return ended > 0; }, 20000);
   const qint64 ms = timer.elapsed();
   const int telegrams = WriteTelegrams(rig);
-  const QList<TBenchWait> waits = WriteSequenceWaits(window.Writes().Spec(), rig.Sim().Requests());
+  const QList<TBenchWait> waits = WriteSequenceWaits(window, infojob::HW, rig.Sim().Requests());
   window.FormClose();
   if (!done || !ok) {
     out << "BENCH infowindow_hwwrite_mrq780_19200bd failed: the write did not end well\n";
@@ -168,7 +170,7 @@ void benchMrqParameters(QTextStream& out) {
     out << "BENCH param_write_mrq780_telegrams " << WriteTelegrams(rig) << " telegrams\n";
     // Until the page is idle again: its re-read after the write is in the figure and on the line.
     BenchBoundLines(out, QStringLiteral("param_write_mrq780"), double(writeMs), wire,
-                    WriteSequenceWaits(window.Writes().Spec(), rig.Sim().Requests()));
+                    WriteSequenceWaits(window, infojob::Parameters, rig.Sim().Requests()));
   } else
     out << "BENCH param_write_mrq780_19200bd failed\n";
 

@@ -1,8 +1,9 @@
 // Benchmarks of the JNP 121 window against the simulated device at 19200 Bd: from the bus scan until the
 // window it opens has named its variant and enabled its pages' buttons, in ms and telegrams; from the
 // window's creation until its variant is named in the caption, in ms and telegrams; the protected HW write of one changed
-// value at level 100, in ms, telegrams, and the least time the request bytes need on the line (10 bits a
-// byte).
+// value at level 100, in ms, telegrams, and its bound: both directions' bytes on the line (10 bits a byte)
+// and the protected sequence's waits (gate, mode query, programming mode on and off, the write, the block's
+// checksum start and polls, its cell).
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -73,6 +74,6 @@ void benchJnp121Window(QTextStream& out) {
   }
   rows->SetEditText(0, QStringLiteral("121"));
   rows->SetEditText(1, QStringLiteral("64"));
-  BenchTimedWrite(out, QStringLiteral("jnp121_hwwrite"), *window, rig.Sim(),
+  BenchTimedWrite(out, QStringLiteral("jnp121_hwwrite"), *window, infojob::HW, rig.Sim(),
                   [&] { window->WriteClick(infojob::HW); }, 20000);
 }

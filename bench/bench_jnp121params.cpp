@@ -1,7 +1,8 @@
 // Benchmark of the JNP 121's safety page against the simulated device at 19200 Bd: the safety list read,
 // then a full safety write (nothing changed, "Yes": every number as read) at level 20 through programming
-// mode, block 3's CRC and its check value, in ms, telegrams, and the least time the request bytes need on
-// the line (10 bits a byte).
+// mode, block 3's CRC and its check value, in ms, telegrams, and its bound: both directions' bytes on the
+// line (10 bits a byte) and the protected sequence's waits (gate, mode query, programming mode on and off,
+// the writes and their stagger, the block's checksum start and polls, its cell).
 #include <QPushButton>
 #include <QTextStream>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "bench/benchrig.h"
 #include "bench/silentprompts.h"
 #include "core/widgets/editgroup.h"
+#include "devices/infonumber/jnp121/jnp121family.h"
 #include "devices/infonumber/jnp121/jnp121params.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
 
@@ -36,6 +38,6 @@ void benchJnp121SafetyWrite(QTextStream& out) {
     return;
   }
   rig.Sim().SetAccessLevel(20);
-  BenchTimedWrite(out, QStringLiteral("jnp121_safetywrite"), *window, rig.Sim(),
+  BenchTimedWrite(out, QStringLiteral("jnp121_safetywrite"), *window, jnp121::SafetyJob, rig.Sim(),
                   [&] { window->Params().BtnFSWriteClick(); }, 60000);
 }

@@ -1,12 +1,14 @@
 // Benchmarks of the JNP 121's statistics against the simulated device at 19200 Bd: the maker-statistics read
-// from its start until the list has wrapped, in ms, telegrams and the least time the request bytes need on the
-// line (10 bits a byte); and building the report body from what the window shows, in ms.
+// from its start until the list has wrapped, in ms, telegrams and its bound: both directions' bytes on the line
+// (10 bits a byte) and the read's delays; and building the report body from what the window shows, in ms.
 #include <QElapsedTimer>
 #include <QTextStream>
+#include <algorithm>
 #include <memory>
 
 #include "bench/benchrig.h"
 #include "devices/infonumber/core/inforoles.h"
+#include "devices/infonumber/core/statisticsjobs.h"
 #include "devices/infonumber/core/statisticspage.h"
 #include "devices/infonumber/jnp121/jnp121report.h"
 #include "devices/infonumber/jnp121/jnp121window.h"
@@ -33,7 +35,17 @@ void benchJnp121Statistics(QTextStream& out) {
     return window->Core().State(infojob::MakerStatistics) == TInfoJobState::Idle;
   }, 20000);
   const qint64 ms = timer.elapsed();
-  BenchWriteLines(out, QStringLiteral("jnp121_makerstats_read"), done, ms, rig.Sim().Requests(), wire);
+  // The list's first read is due its delay after the start, each further one its list delay after an answer.
+  const QList<QByteArray> requests = rig.Sim().Requests();
+  int reads = 0;
+  for (const QByteArray& t : requests)
+    if (t.size() > 1 && quint8(t[1]) != 0x41) ++reads;
+  const TInfoWindowConfig& config = window->Core().Config();
+  const TInfoJobSpec* spec = config.JobSpec(infojob::MakerStatistics);
+  const int next = spec && spec->ListReadDelayMs >= 0 ? spec->ListReadDelayMs : config.ListReadDelayMs;
+  BenchWriteLines(out, QStringLiteral("jnp121_makerstats_read"), done, ms, requests, wire,
+                  {{QStringLiteral("read start"), double(TStatisticsJobs::ReadDelayMs)},
+                   {QStringLiteral("next reads"), double(std::max(0, reads - 1)) * next}});
 
   constexpr int rounds = 200;
   timer.restart();

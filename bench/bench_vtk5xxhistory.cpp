@@ -1,14 +1,17 @@
 // Benchmark of the VTK 5xx window's block jobs against the simulated VTK 560 at 19200 Bd: the fault history
 // (ten 20-byte records of block 4) and the customer-name write (block 5 with K10 under the protected
-// sequence), each in ms and telegrams, with the block's bytes against the least time they need on the line
-// (10 bits a byte).
+// sequence), each in ms and telegrams, against their bound: the bytes of both directions on the line (10 bits
+// a byte) and the waits the jobs prescribe (the read's start and piece delays; the name's header delay and the
+// protected sequence's waits).
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTextStream>
+#include <algorithm>
 #include <memory>
 
 #include "bench/benchrig.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/vtk5xx/vtk5xxblockread.h"
 #include "devices/infonumber/vtk5xx/vtk5xxhistory.h"
 #include "devices/infonumber/vtk5xx/vtk5xxname.h"
@@ -47,8 +50,11 @@ void benchVtk5xxHistory(QTextStream& out) {
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     out << "BENCH vtk5xx_history_19200bd " << QString::number(ms, 'f', 0) << " ms\n";
     out << "BENCH vtk5xx_history_telegrams " << window->History().Read().Telegrams() << " telegrams\n";
-    // The block's chunks follow one another at once (no delay between them).
-    BenchBoundLines(out, QStringLiteral("vtk5xx_history"), ms, wire);
+    // The read starts its delay after the click; each piece after the header goes its own delay later.
+    const int telegrams = window->History().Read().Telegrams();
+    BenchBoundLines(out, QStringLiteral("vtk5xx_history"), ms, wire,
+                    {{QStringLiteral("read start"), double(TVtk5xxHistory::ReadDelayMs)},
+                     {QStringLiteral("pieces"), double(std::max(0, telegrams - 1)) * TVtk5xxBlockRead::PieceDelayMs}});
   } else {
     out << "BENCH vtk5xx_history_19200bd failed: the read did not end well\n";
   }
@@ -72,8 +78,10 @@ void benchVtk5xxHistory(QTextStream& out) {
       if (!t.startsWith(QByteArray::fromHex("0441"))) ++telegrams;
     out << "BENCH vtk5xx_namewrite_19200bd " << QString::number(ms, 'f', 0) << " ms\n";
     out << "BENCH vtk5xx_namewrite_telegrams " << telegrams << " telegrams\n";
-    BenchBoundLines(out, QStringLiteral("vtk5xx_namewrite"), ms, wire,
-                    WriteSequenceWaits(window->Writes().Spec(), rig.Sim().Requests()));
+    // The block's header is asked first; its chunks follow one another at once.
+    QList<TBenchWait> waits{{QStringLiteral("block header"), double(TVtk5xxName::WriteHeaderDelayMs)}};
+    waits << WriteSequenceWaits(*window, infojob::DeviceName, rig.Sim().Requests());
+    BenchBoundLines(out, QStringLiteral("vtk5xx_namewrite"), ms, wire, waits);
   } else {
     out << "BENCH vtk5xx_namewrite_19200bd failed: the write did not end well\n";
   }

@@ -1,15 +1,19 @@
 // Benchmark of the VTK 5xx window against the simulated VTK 560 at 19200 Bd: from the window's creation until
-// its pages are released (every describing block read, the HW values in), in ms, the telegrams it took, and
-// the block bytes read against the least time they need on the line (10 bits a byte); then a parameter write
+// its pages are released (every describing block read, the HW values in), in ms, the telegrams it took, the
+// block bytes read, and its bound: both directions' bytes on the line (10 bits a byte) and the start chain's
+// and the HW read's delays; then a parameter write
 // and "Init All" without and with the copies, each in ms and telegrams.
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTextStream>
+#include <algorithm>
 #include <memory>
 
 #include "bench/benchrig.h"
+#include "core/chipcomcodes.h"
 #include "core/widgets/editgroup.h"
+#include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/servicecommands.h"
 #include "devices/infonumber/core/writesequence.h"
 #include "devices/infonumber/vtk5xx/vtk5xxstartchain.h"
@@ -113,7 +117,24 @@ void benchVtk5xxWindow(QTextStream& out) {
   out << "BENCH infowindow_open_vtk560_19200bd " << ms << " ms\n";
   out << "BENCH infowindow_open_vtk560_telegrams " << telegrams << " telegrams\n";
   out << "BENCH infowindow_open_vtk560_block_bytes " << blockBytes << " bytes\n";
-  BenchBoundLines(out, QStringLiteral("infowindow_open_vtk560"), double(ms), wire);
+  // The start chain's waits: each block's header its own delay after the last block, each piece its delay after
+  // an answer; then the HW list's first read its delay after the chain, each further one its list delay later.
+  double headers = 0;
+  for (const TVtk5xxChainBlock& b : TVtk5xxStartChain::Blocks(false)) headers += b.DelayMs;
+  int pieces = 0, reads = 0;
+  for (const QByteArray& t : rig.Sim().Requests()) {
+    if (t.size() < 2) continue;
+    pieces += quint8(t[1]) == K9_1_BLOCK_READ ? 1 : 0;
+    reads += (quint8(t[1]) & 0xF0) == K5_READ ? 1 : 0;
+  }
+  const TInfoWindowConfig& config = window->Core().Config();
+  const TInfoJobSpec* hw = config.JobSpec(infojob::HW);
+  const int next = hw && hw->ListReadDelayMs >= 0 ? hw->ListReadDelayMs : config.ListReadDelayMs;
+  BenchBoundLines(out, QStringLiteral("infowindow_open_vtk560"), double(ms), wire,
+                  {{QStringLiteral("block headers"), headers},
+                   {QStringLiteral("pieces"), double(pieces) * TVtk5xxStartChain::PieceDelayMs},
+                   {QStringLiteral("HW read start"), reads > 0 ? double(TVtk5xxStartChain::HWReadDelayMs) : 0},
+                   {QStringLiteral("HW next reads"), double(std::max(0, reads - 1)) * next}});
   benchVtk5xxWrites(rig, *window, out);
   window->FormClose();
 }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+#include "bus/chipcomchain.h"
 #include "bus/idlerun.h"
 #include "bus/portmap.h"
 #include "bus/protchipcom.h"
@@ -26,6 +27,7 @@
 #include "core/workdir.h"
 #include "shell/devicetable.h"
 #include "shell/scancontroller.h"
+#include "devices/infonumber/core/infonumberform.h"
 #include "devices/infonumber/core/writesequence.h"
 #include "devices/infonumber/vtk570hld500/infowindows.h"
 #include "shell/devicetable.h"
@@ -109,31 +111,69 @@ inline void BenchBoundLines(QTextStream& out, const QString& name, double ms, co
   if (bound > 0) out << "BENCH " << name << "_per_bound " << QString::number(ms / bound, 'f', 3) << " x\n";
 }
 
-// The waits a protected write prescribes (the sequence's own delays), as the device's requests show the
-// steps taken: the gate, the mode query and programming mode on and off, the writes after the first, and
-// the block confirmation's start and polls. The process poll (service 0x41) beside it waits on its own.
-inline QList<TBenchWait> WriteSequenceWaits(const TWriteSequenceSpec& spec, const QList<QByteArray>& requests) {
-  int modes = 0, writes = 0, checksumStarts = 0, checksumPolls = 0, copyPolls = 0;
+// The mode telegrams among a job's requests: the mode queries, programming mode on and off.
+struct TBenchModeRequests {
+  int Queries = 0, Ons = 0, Offs = 0;
+};
+inline TBenchModeRequests CountModeRequests(const QList<QByteArray>& requests) {
+  TBenchModeRequests n;
   for (const QByteArray& t : requests) {
-    if (t.size() < 2) continue;
-    const quint8 service = quint8(t[1]);
-    if (service == 0x10 || service == 0x11) ++modes;
-    if ((service & 0xF0) == 0x60) ++writes;
-    if (service == 0x84 && t.size() >= 7) {
-      const quint16 code = quint16(quint8(t[2]) << 8 | quint8(t[3]));
-      const bool poll = quint8(t[5]) == 1;
-      if (code == 0x8004) (poll ? checksumPolls : checksumStarts) += 1;
-      if (code == 0x8006 && poll) ++copyPolls;
-    }
+    if (t.size() < 3) continue;
+    if (quint8(t[1]) == K2_1_GET_MODE) ++n.Queries;
+    if (quint8(t[1]) == K2_0_PROG_MODE) (quint8(t[2]) == CComProgModeOn ? n.Ons : n.Offs) += 1;
   }
-  QList<TBenchWait> waits{{QStringLiteral("gate"), double(spec.DefaultGateDelayMs)},
-                          {QStringLiteral("mode"), double(modes) * spec.ModeDelayMs},
-                          {QStringLiteral("programming mode on"), double(spec.ProgOnDelayMs)},
-                          {QStringLiteral("first write"), double(spec.AckPauseMs + spec.FirstWriteDelayMs)},
-                          {QStringLiteral("write stagger"), double(std::max(0, writes - 1)) * spec.WriteStaggerMs},
-                          {QStringLiteral("confirm start"), double(checksumStarts) * spec.ConfirmDelayMs},
-                          {QStringLiteral("checksum polls"), double(checksumPolls) * spec.ChecksumPollMs},
-                          {QStringLiteral("copy polls"), double(copyPolls) * spec.CopyPollMs}};
+  return n;
+}
+
+// The waits a protected write prescribes (the sequence's own delays), as the device's requests show the
+// steps taken: the identity gate (when the window has one) by the job's delay, the mode query, programming
+// mode on (after the query, or at once without one) and off, the first write after the acknowledgement and
+// each further write its stagger later, and per confirmed block the checksum's start and polls, the check
+// value into the block's cell and the copy's start and polls. The process poll beside it waits on its own.
+inline QList<TBenchWait> WriteSequenceWaits(TInfoNumberForm& window, int job, const QList<QByteArray>& requests) {
+  const TWriteSequenceSpec& spec = window.Writes().Spec();
+  const bool gate = spec.Gate || window.Core().Config().Gate.Role >= 0;
+  const TBenchModeRequests mode = CountModeRequests(requests);
+  int writes = 0, cells = 0, copyStarts = 0, copyPolls = 0;
+  double checksumStarts = 0, checksumPolls = 0;
+  for (const QByteArray& t : requests) {
+    if (t.size() < 3) continue;
+    const quint8 service = quint8(t[1]);
+    if ((service & 0xF0) == K6_WRITE) {
+      const quint16 first = t.size() >= 4 ? quint16(quint8(t[2]) << 8 | quint8(t[3])) : 0;
+      bool cell = service == K6_WRITE + 1;
+      if (cell) {
+        cell = false;
+        for (const TWriteBlockSpec& b : spec.Blocks) cell = cell || b.Cell == first;
+      }
+      (cell ? cells : writes) += 1;
+    }
+    if (t.size() < 7) continue;
+    const quint16 code = quint16(quint8(t[2]) << 8 | quint8(t[3]));
+    const bool poll = quint8(t[5]) == 1;
+    if (service == K8_SERVICE && code == 0x8006) (poll ? copyPolls : copyStarts) += 1;
+    for (const TWriteBlockSpec& b : spec.Blocks)
+      if (service == b.Service && code == b.Code && quint8(t[4]) == b.Block) {
+        if (poll)
+          checksumPolls += spec.ChecksumPollMs;
+        else
+          checksumStarts += b.ChecksumDelayMs >= 0 ? b.ChecksumDelayMs : spec.ConfirmDelayMs;
+      }
+  }
+  const int onDelay = spec.ModeQuery ? spec.ProgOnDelayMs : spec.ModeDelayMs;
+  QList<TBenchWait> waits{
+      {QStringLiteral("gate"), gate ? double(spec.GateDelayMs.value(job, spec.DefaultGateDelayMs)) : 0},
+      {QStringLiteral("mode query"), double(mode.Queries) * spec.ModeDelayMs},
+      {QStringLiteral("programming mode on"), double(mode.Ons) * onDelay},
+      // A block written in chunks starts there as well.
+      {QStringLiteral("first write"), writes > 0 || mode.Ons > 0 ? double(spec.AckPauseMs + spec.FirstWriteDelayMs) : 0},
+      {QStringLiteral("write stagger"), double(std::max(0, writes - 1)) * spec.WriteStaggerMs},
+      {QStringLiteral("checksum start"), checksumStarts},
+      {QStringLiteral("checksum polls"), checksumPolls},
+      {QStringLiteral("check cell"), double(cells) * spec.ConfirmDelayMs},
+      {QStringLiteral("copy start"), double(copyStarts) * spec.ConfirmDelayMs},
+      {QStringLiteral("copy polls"), double(copyPolls) * spec.CopyPollMs},
+      {QStringLiteral("programming mode off"), double(mode.Offs) * CComChainOffDelayMs}};
   waits.removeIf([](const TBenchWait& w) { return w.Ms <= 0; });
   return waits;
 }
@@ -159,8 +199,8 @@ inline void BenchWriteLines(QTextStream& out, const QString& name, bool ok, qint
 
 // A protected write of an info-number window, started by start() and timed to its sequence's first end; its
 // lines as BenchWriteLines gives them, with the sequence's waits. The window is closed after it.
-inline void BenchTimedWrite(QTextStream& out, const QString& name, TInfoNumberForm& window, Simulator& sim,
-                            const std::function<void()>& start, int timeoutMs) {
+inline void BenchTimedWrite(QTextStream& out, const QString& name, TInfoNumberForm& window, int job,
+                            Simulator& sim, const std::function<void()>& start, int timeoutMs) {
   int ended = 0;
   bool ok = false;
   QObject::connect(&window.Writes(), &TWriteSequence::Finished, &window, [&](bool good) {
@@ -174,7 +214,7 @@ inline void BenchTimedWrite(QTextStream& out, const QString& name, TInfoNumberFo
   const bool done = BenchWaitUntil([&] { return ended > 0; }, timeoutMs);
   const qint64 ms = timer.elapsed();
   const QList<QByteArray> requests = sim.Requests();
-  const QList<TBenchWait> waits = WriteSequenceWaits(window.Writes().Spec(), requests);
+  const QList<TBenchWait> waits = WriteSequenceWaits(window, job, requests);
   BenchWriteLines(out, name, done && ok, ms, requests, wire, waits);
   window.FormClose();
 }

@@ -15,8 +15,10 @@ cd "$(dirname "$0")/.."
 #   libgl-dev           OpenGL, which Qt6Gui's CMake files ask for
 #   xvfb, netpbm        the run command without a display: the virtual screen,
 #                       and its screen file (XWD) turned into a PNG
+#   x11-utils           xdpyinfo, with which the run command asks whether the
+#                       display it is given answers
 pkgs=(cmake ninja-build g++ qt6-base-dev libqt6opengl6-dev qt6-serialport-dev qt6-charts-dev qt6-tools-dev
-      libquazip1-qt6-dev libgl-dev xvfb xauth netpbm)
+      libquazip1-qt6-dev libgl-dev xvfb xauth netpbm x11-utils)
 
 # What CMake did not find -> the package that holds it, for the message of a failed check.
 package_of() {

@@ -4,8 +4,9 @@
 # a pseudo-terminal (by default the VTK 570, a ChipCom device; --device NAME
 # takes any of the simulator's devices), makes the work folder build/demo anew
 # with a Tyn.Ini that has that device on COM1 with the protocol and rate it
-# speaks, and starts Varnik there; it connects and scans. Without a display
-# Varnik runs on a virtual screen (Xvfb) whose screenshot is
+# speaks (and the symbol or name files the device's window reads), and starts
+# Varnik there; it connects and scans. Without a display (or with a DISPLAY
+# that no X server answers) Varnik runs on a virtual screen (Xvfb) whose screenshot is
 # build/demo/screen.png. Ctrl+C or the end of Varnik stops the simulator and
 # the virtual screen and removes the lock and temporary files (also the socket
 # folder /tmp/.X11-unix that Xvfb made, when it is empty). Installs what it
@@ -79,6 +80,11 @@ rm -f "$demo/Tyn.Ini.in"
 # this script, which stops Varnik before what it uses.
 sim_args=(--device "$device" --baud "$baud" --link "$link")
 [ "$protocol" = SCom ] && sim_args+=(--radi2 --write-syc "$demo")
+# The VTK 5xx window names its rows and fault texts from name files in its
+# working folder: the simulator writes samples of its own there first.
+case "$device" in
+  vtk560 | vtk565 | vtk580 | wze001) sim_args+=(--write-names "$demo") ;;
+esac
 setsid build/sim/varnik-sim "${sim_args[@]}" >"$demo/varnik-sim.log" 2>&1 &
 sim_pid=$!
 for _ in $(seq 100); do
@@ -92,7 +98,12 @@ echo "Simulated device $device ($protocol, $baud Bd) on $(readlink "$link"), COM
 # Tyn.Ini with the simulator's link as COM1, lines ending CR LF as the program writes them.
 sed -e "s|@SIM_PORT@|$link|" -e "s|@PROTOCOL@|$protocol|" -e "s|@BAUD@|$baud|" scripts/demo/Tyn.Ini.in | grep -v '^;' | sed 's/$/\r/' >"$demo/Tyn.Ini"
 
-headless=""
+headless="" gone_display=""
+# A DISPLAY that no X server answers (a closed session, a stale variable) counts as none.
+if [ -n "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && ! xdpyinfo >/dev/null 2>&1; then
+  gone_display=$DISPLAY
+  unset DISPLAY
+fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   headless=1
   # Xvfb picks a free display number and writes it to the file; it keeps its
@@ -125,7 +136,11 @@ varnik_pid=$!
 varnik_running=$varnik_pid
 echo "Varnik runs in $demo (its files, the simulator's log varnik-sim.log); it connects and scans."
 if [ -n "$headless" ]; then
-  echo "No display found: Varnik runs on a virtual screen (Xvfb, display $DISPLAY) that nobody sees."
+  if [ -n "$gone_display" ]; then
+    echo "No X server answers at $gone_display: Varnik runs on a virtual screen (Xvfb, display $DISPLAY) that nobody sees."
+  else
+    echo "No display found: Varnik runs on a virtual screen (Xvfb, display $DISPLAY) that nobody sees."
+  fi
   echo "Its screenshot, renewed every $shot_every s, is $shot (the scan is over a few seconds after the start)."
   (
     nap=""

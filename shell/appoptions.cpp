@@ -4,6 +4,17 @@
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
 #include "shell/netlink.h"
 
 bool ParseAppOptions(const QStringList& arguments, TAppOptions* options, QString* error) {
@@ -73,6 +84,93 @@ bool HasDisplayOrPlatform(const QStringList& arguments, const QProcessEnvironmen
   return false;
 }
 
+namespace {
+
+// How long a display on another host may take to accept the connection.
+constexpr int DisplayConnectWaitMs = 3000;
+// X servers listen on TCP port 6000 + the display number.
+constexpr int XTcpPortBase = 6000;
+
+// Closes the socket when it goes.
+struct TSocket {
+  int Fd;
+  explicit TSocket(int fd) : Fd(fd) {}
+  ~TSocket() {
+    if (Fd >= 0) ::close(Fd);
+  }
+  TSocket(const TSocket&) = delete;
+  TSocket& operator=(const TSocket&) = delete;
+};
+
+// The X server's local socket /tmp/.X11-unix/X<number>: in the abstract namespace first, as the X
+// library looks, then the file.
+bool LocalDisplayAccepts(int number) {
+  const QByteArray path = "/tmp/.X11-unix/X" + QByteArray::number(number);
+  for (const bool abstract : {true, false}) {
+    const TSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (socket.Fd < 0) return false;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const size_t offset = abstract ? 1 : 0;
+    std::memcpy(address.sun_path + offset, path.constData(), size_t(path.size()));
+    const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + size_t(path.size()) + (abstract ? 0 : 1));
+    if (::connect(socket.Fd, reinterpret_cast<const sockaddr*>(&address), length) == 0) return true;
+  }
+  return false;
+}
+
+// Whether some address of host accepts a TCP connection on port within waitMs.
+bool TcpDisplayAccepts(const QByteArray& host, int port, int waitMs) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.constData(), QByteArray::number(port).constData(), &hints, &found) != 0) return false;
+  bool accepted = false;
+  for (const addrinfo* a = found; a && !accepted; a = a->ai_next) {
+    const TSocket socket(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
+    if (socket.Fd < 0) continue;
+    if (::connect(socket.Fd, a->ai_addr, a->ai_addrlen) == 0) {
+      accepted = true;
+      break;
+    }
+    if (errno != EINPROGRESS) continue;
+    pollfd wait{socket.Fd, POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    accepted = ::poll(&wait, 1, waitMs) == 1 &&
+               ::getsockopt(socket.Fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
+  }
+  ::freeaddrinfo(found);
+  return accepted;
+}
+
+}  // namespace
+
+bool XDisplayAnswers(const QString& display) {
+  // [protocol/]host:number[.screen]; a form this does not read is left to the X library.
+  const qsizetype colon = display.lastIndexOf(QLatin1Char(':'));
+  if (colon < 0) return true;
+  QString host = display.left(colon);
+  if (host.endsWith(QLatin1Char(':')) || host.startsWith(QLatin1Char('/'))) return true;
+  bool isNumber = false;
+  const int number = display.mid(colon + 1).section(QLatin1Char('.'), 0, 0).toInt(&isNumber);
+  if (!isNumber || number < 0) return true;
+  QString protocol;
+  if (const qsizetype slash = host.indexOf(QLatin1Char('/')); slash >= 0) {
+    protocol = host.mid(slash + 1);
+    host = host.left(slash);
+  }
+  const bool local = host.isEmpty() || host == QLatin1String("unix") || protocol == QLatin1String("unix");
+  if (local && LocalDisplayAccepts(number)) return true;
+  // A display without a host falls back to TCP on this host, as the X library does.
+  if (local && !(host.isEmpty() && protocol.isEmpty())) return false;
+  const int port = XTcpPortBase + number;
+  if (port > 0xFFFF) return false;
+  return TcpDisplayAccepts(host.isEmpty() ? QByteArrayLiteral("localhost") : host.toLocal8Bit(), port,
+                           DisplayConnectWaitMs);
+}
+
 QString RefusalText(const QString& error, const TAppOptions& options) {
   return error + QStringLiteral("\n\n") + options.HelpText;
 }
@@ -88,7 +186,21 @@ TEarlyAnswer AnswerBeforeGui(const QStringList& arguments, const QProcessEnviron
     return answer;
   }
   // With a display a refusal may be one of Qt's own options: the GUI takes those out first.
-  if (HasDisplayOrPlatform(arguments, environment)) return answer;
+  if (HasDisplayOrPlatform(arguments, environment)) {
+    // Qt would abort on an X display that does not answer; a platform chosen otherwise is Qt's to try.
+    const QString display = environment.value(QStringLiteral("DISPLAY"));
+    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    const bool x11 = !display.isEmpty() && environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() &&
+                     (platform.isEmpty() || platform.startsWith(QLatin1String("xcb"))) &&
+                     !arguments.contains(QLatin1String("-platform")) &&
+                     !arguments.contains(QLatin1String("--platform"));
+    if (!x11 || XDisplayAnswers(display)) return answer;
+    answer.Exit = true;
+    answer.Code = 2;
+    answer.Err = QStringLiteral("varnik: cannot reach the display \"%1\" that DISPLAY names: no X server answers there\n")
+                     .arg(display);
+    return answer;
+  }
   answer.Exit = true;
   answer.Code = 2;
   answer.Err = parsed ? QStringLiteral(

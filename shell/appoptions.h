@@ -28,9 +28,15 @@ bool ParseAppOptions(const QStringList& arguments, TAppOptions* options, QString
 // QT_QPA_PLATFORM or Qt's -platform argument. Without one Qt would abort.
 bool HasDisplayOrPlatform(const QStringList& arguments, const QProcessEnvironment& environment);
 
+// Whether an X server accepts a connection at display (the form of DISPLAY, e.g. ":0", "unix:1",
+// "host:10.0"): its local socket, or TCP port 6000 + its number on the host. A form it does not read
+// answers true (the X library is left to judge it).
+bool XDisplayAnswers(const QString& display);
+
 // What the command line is answered with before the GUI starts, so that no answer needs a display: the
 // usage for --help (exit code 0); without a display, an option error with the usage (exit code 2) or
-// else one line saying that there is no display (exit code 2). Exit false: start the GUI (whose own
+// else one line saying that there is no display (exit code 2); with an X display (DISPLAY, no other
+// platform chosen) that no server answers, one line naming it (exit code 2). Exit false: start the GUI (whose own
 // options, such as -platform, are then taken out of the arguments before they are read again).
 struct TEarlyAnswer {
   bool Exit = false;

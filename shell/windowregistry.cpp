@@ -36,6 +36,13 @@ QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* widget) {
   return child;
 }
 
+QSize OpeningSize(const QSize& wanted, const QSize& room) {
+  // A window that needs more than the area in either direction gets all of it: its pages then flow
+  // into the width and scroll only where they stay larger.
+  if (wanted.width() > room.width() || wanted.height() > room.height()) return room;
+  return wanted;
+}
+
 TWindowRegistry& TWindowRegistry::Instance() {
   static TWindowRegistry registry;
   return registry;
@@ -87,7 +94,19 @@ QMdiSubWindow* TWindowRegistry::Create(QMdiArea* area, const TWindowContext& con
   window->setObjectName(formName);
   window->setAttribute(Qt::WA_DeleteOnClose);
   if (content->windowTitle().isEmpty()) window->setWindowTitle(deviceName);
+  const QSize room = area->maximumViewportSize();
+  if (content->minimumSize() == content->maximumSize()) {
+    // A form of a fixed size keeps its frame: neither resized nor maximised.
+    window->setWindowFlags(window->windowFlags() & ~Qt::WindowMaximizeButtonHint);
+    window->resize(window->minimumSizeHint());
+  } else {
+    window->resize(OpeningSize(window->sizeHint(), room).expandedTo(window->minimumSizeHint()));
+  }
   window->show();
+  // Wherever the area placed it, the window lies whole inside the area when it fits.
+  const QRect frame = window->geometry();
+  window->move(qBound(0, frame.x(), qMax(0, room.width() - frame.width())),
+               qBound(0, frame.y(), qMax(0, room.height() - frame.height())));
   area->setActiveSubWindow(window);
   return window;
 }

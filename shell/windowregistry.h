@@ -12,6 +12,7 @@
 // A form name nobody registered creates nothing: the user is told which
 // window is missing for which device, and no stand-in window appears.
 
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -37,6 +38,10 @@ bool BringMdiFormToFront(QMdiArea* area, const QString& name);
 // makes it the active one.
 QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* widget);
 
+// The size a window whose frame asks for wanted opens at in an area whose
+// client part is room: wanted where it fits, else the whole room.
+QSize OpeningSize(const QSize& wanted, const QSize& room);
+
 class TWindowRegistry {
  public:
   // The program's registry.
@@ -50,7 +55,10 @@ class TWindowRegistry {
   QStringList FormNames() const;
 
   // Creates the window of the context's form name in area and shows it,
-  // titled with the device name unless the window brings its own title.
+  // titled with the device name unless the window brings its own title, at
+  // the size its pages need as far as the area's client part takes it
+  // (OpeningSize), inside that part. A form of a fixed size gets a frame
+  // around it without a maximise button.
   // Unregistered (or a creator that makes nothing): a message naming the form
   // name and the device name, null answered.
   QMdiSubWindow* Create(QMdiArea* area, const TWindowContext& context) const;

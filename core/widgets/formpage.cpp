@@ -143,10 +143,25 @@ int TRowFlow::place(const QRect& rect, bool apply) const {
 
 // ---- pages ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Asks for the whole size of its content, where a plain scroll area asks for a few dozen lines at most: a
+// window opens at the size its pages need, and scrolls only where the room given is smaller.
+class TPageScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
+  }
+};
+
+}  // namespace
+
 QWidget* ScrollingContent(QWidget* page) {
   auto* outer = new QVBoxLayout(page);
   outer->setContentsMargins(0, 0, 0, 0);
-  auto* area = new QScrollArea(page);
+  auto* area = new TPageScrollArea(page);
   area->setObjectName(page->objectName() + QStringLiteral("Scroll"));
   area->setFrameShape(QFrame::NoFrame);
   area->setWidgetResizable(true);

@@ -128,6 +128,32 @@ class TestAppOptions : public QObject {
       QVERIFY2(stdErr.contains(QStringLiteral("Usage: ")), qPrintable(stdErr));
   }
 
+  // DISPLAY naming an X display that no server answers (by its local socket, by TCP): one line naming it and
+  // the program's own exit code, never Qt's abort. Nothing listens on display 4711 here.
+  void unreachableDisplay_data() {
+    QTest::addColumn<QString>("display");
+    QTest::newRow("local") << ":4711";
+    QTest::newRow("local, a screen") << "unix:4711.0";
+    QTest::newRow("TCP") << "127.0.0.1:4711";
+  }
+  void unreachableDisplay() {
+    QFETCH(QString, display);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(VARNIK_APP_BINARY), QStringList{});
+    QVERIFY2(program.waitForFinished(AnswerWaitMs), qPrintable(program.errorString()));
+    const QString stdErr = QString::fromLocal8Bit(program.readAllStandardError());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 2, qPrintable(stdErr));
+    QVERIFY(program.readAllStandardOutput().isEmpty());
+    QVERIFY2(stdErr.startsWith(QStringLiteral("varnik: cannot reach the display \"") + display + u'"'),
+             qPrintable(stdErr));
+    QCOMPARE(stdErr.count(QLatin1Char('\n')), 1);
+  }
+
   // Only the ports given move; the others keep the link's standard ones.
   void applySetsOnlyTheGivenPorts() {
     TAppOptions options;

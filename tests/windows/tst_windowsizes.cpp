@@ -1,0 +1,109 @@
+// Every registered device window opened as dispatch opens it (offline, from the entry the offline menu
+// would make) in a main window's client area too small for most of them and in one large enough for
+// most: it lies inside the area, shows a scroll bar on no page unless it already takes the whole area,
+// and maximises to the whole area. The compact windows of the older actuators, flame units and valve
+// controls keep their fixed frame, just around the form, without a maximise button. The forms come from the registry, so a window added later is checked
+// without an edit here.
+#include <QAbstractScrollArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/widgets/checkgroup.h"
+#include "core/widgets/editgroup.h"
+#include "tests/windows/layoutrig.h"
+
+using namespace Qt::StringLiterals;
+using namespace layouttest;
+
+namespace {
+
+// The windows whose frame stays as the device's form fixes it: neither resized nor maximised.
+const QStringList FixedFrames{u"frmRQ20"_s, u"frmOvrex"_s, u"frmUKN110"_s, u"frmUKP45x"_s};
+
+// The scroll bars a page of the window shows, as "page: area" (the row groups scroll inside on their own).
+QStringList ScrollingPages(QWidget* form) {
+  QStringList found;
+  const auto look = [&](const QString& page) {
+    QCoreApplication::processEvents();
+    for (QAbstractScrollArea* area : form->findChildren<QAbstractScrollArea*>()) {
+      if (!area->isVisible() || qobject_cast<TEditGroup*>(area) || qobject_cast<TCheckGroup*>(area)) continue;
+      if (area->horizontalScrollBar()->isVisible() || area->verticalScrollBar()->isVisible())
+        found << page + u": "_s + area->objectName();
+    }
+  };
+  QList<QTabWidget*> tabs = form->findChildren<QTabWidget*>();
+  if (tabs.isEmpty()) look(form->objectName());
+  for (QTabWidget* t : tabs)
+    for (int i = 0; i < t->count(); ++i) {
+      if (!t->isTabVisible(i) || !t->isVisible()) continue;
+      t->setCurrentIndex(i);
+      look(t->widget(i)->objectName());
+    }
+  return found;
+}
+
+}  // namespace
+
+class TstWindowSizes : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
+
+  void opening_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("ident");
+    QTest::addColumn<QSize>("areaSize");
+    TWindowRegistry registry;
+    RegisterAll(registry);
+    for (const QString& form : registry.FormNames()) {
+      const QString ident = IdentFor(form);
+      if (ident == u"-"_s) continue;  // a tool window
+      // A 1024 x 700 main window's client area, and one of a large screen.
+      for (const QSize area : {QSize(1000, 540), QSize(1900, 1000)})
+        QTest::addRow("%s %dx%d", qPrintable(form), area.width(), area.height()) << form << ident << area;
+    }
+  }
+
+  void opening() {
+    QFETCH(QString, form);
+    QFETCH(QString, ident);
+    QFETCH(QSize, areaSize);
+    DeviceWindowRig rig;
+    TLenientPrompts prompts;
+    RegisterAll(rig.Registry);
+    rig.Area().resize(areaSize);
+    rig.Area().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Area()));
+    const QRect room(QPoint(), rig.Area().viewport()->size());
+    rig.EnterDevice(form.mid(3) + u" -Fw01"_s, form, form.mid(3), ident);
+    QMdiSubWindow* sub = rig.OpenDeviceWindow();
+    QVERIFY2(sub && sub->widget(), qPrintable(form));
+    QCoreApplication::processEvents();
+    const QSize opened = sub->size();
+    if (FixedFrames.contains(form, Qt::CaseInsensitive)) {
+      QCOMPARE(sub->widget()->minimumSize(), sub->widget()->maximumSize());
+      QCOMPARE(sub->widget()->size(), sub->widget()->minimumSize());
+      QCOMPARE(opened, sub->minimumSizeHint());  // the frame around the form, nothing more
+      QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
+      return;
+    }
+    QVERIFY2(room.contains(sub->geometry()),
+             qPrintable(u"%1 at %2,%3 %4x%5"_s.arg(form).arg(sub->x()).arg(sub->y()).arg(opened.width()).arg(opened.height())));
+    if (opened != room.size()) {
+      const QStringList scrolling = ScrollingPages(sub->widget());
+      QVERIFY2(scrolling.isEmpty(), qPrintable(u"%1x%2: "_s.arg(opened.width()).arg(opened.height()) +
+                                               scrolling.join(u", "_s)));
+    }
+    QVERIFY(sub->windowFlags() & Qt::WindowMaximizeButtonHint);
+    sub->showMaximized();
+    QCoreApplication::processEvents();
+    QVERIFY(sub->isMaximized());
+    QCOMPARE(sub->size(), room.size());
+  }
+};
+
+QTEST_MAIN(TstWindowSizes)
+#include "tst_windowsizes.moc"

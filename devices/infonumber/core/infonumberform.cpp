@@ -670,6 +670,8 @@ void TInfoNumberForm::fillVariantCombos() {
     const int kept = combo->currentIndex();
     const QStringList items = InfoItems(table, QString::fromLatin1(key), language, true);
     if (items.isEmpty() && m_family.KeepsComboItems) continue;
+    // Filled again after it was first shown (a language switch): it fits its items then too.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->clear();
     combo->addItems(items);
     combo->setCurrentIndex(kept < combo->count() ? kept : -1);
@@ -733,8 +735,10 @@ void TInfoNumberForm::LanguageChanged(int language) {
     // A device value a combo does not list shows as an item of its own, marked in the window's language.
     for (QComboBox* combo : findChildren<QComboBox*>())
       for (int i = 0; i < combo->count(); ++i)
-        if (combo->itemData(i, TParamControls::UnlistedRole).toBool())
+        if (combo->itemData(i, TParamControls::UnlistedRole).toBool()) {
+          combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
           combo->setItemText(i, TParamControls::UnlistedText(combo->itemData(i).toInt(), Language));
+        }
     if (m_stats) m_stats->RelabelWarningRows();
     emit LanguageSwitched(before);
   }

@@ -550,9 +550,12 @@ void RetranslateControls(const TPageLayout& layout, const TControlSet& set, int 
       const QStringList was = LayoutItems(layout, l.Control, gen, from), now = LayoutItems(layout, l.Control, gen, to);
       // Item by item, so the chosen item stays chosen and no choice is reported; an item a rule replaced
       // ("--") stays.
-      if (combo->count() == was.size() && was.size() == now.size())
+      if (combo->count() == was.size() && was.size() == now.size()) {
+        // Sized for its first items when first shown: it fits the new ones.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         for (int i = 0; i < combo->count(); ++i)
           Follow(combo->itemText(i), was.at(i), now.at(i), [combo, i](const QString& t) { combo->setItemText(i, t); });
+      }
     } else if (auto* radio = qobject_cast<RadioGroup*>(w)) {
       const QStringList was = LineItems(layout.Model, l, true, from), now = LineItems(layout.Model, l, true, to);
       if (radio->Items() == was && was.size() == now.size()) radio->SetItems(now);
@@ -568,9 +571,15 @@ void RetranslateControls(const TPageLayout& layout, const TControlSet& set, int 
       }
     } else if (auto* checks = qobject_cast<TCheckGroup*>(w)) {
       const QStringList was = LineItems(layout.Model, l, false, from), now = LineItems(layout.Model, l, false, to);
+      bool changed = false;
       for (int i = 0; i < qMin(checks->BoxCount(), int(qMin(was.size(), now.size()))); ++i)
         if (QAbstractButton* box = checks->GetBox(i))
-          Follow(box->text(), was.at(i), now.at(i), [checks, i](const QString& t) { checks->SetBoxCaption(i, t); });
+          Follow(box->text(), was.at(i), now.at(i), [checks, i, &changed](const QString& t) {
+            checks->SetBoxCaption(i, t);
+            changed = true;
+          });
+      // Its columns are as wide as their boxes' texts.
+      if (changed) checks->Arrange();
     } else if (auto* lamps = qobject_cast<LedGroup*>(w)) {
       const QStringList was = LineItems(layout.Model, l, false, from), now = LineItems(layout.Model, l, false, to);
       for (int i = 0; i < qMin(lamps->Count(), int(qMin(was.size(), now.size()))); ++i)

@@ -61,6 +61,7 @@ void TProcessPage::languageSwitched(int before) {
     if (auto* combo = qobject_cast<QComboBox*>(m_form->Control(it.key()))) {
       const QStringList was = m_layout->ItemsOf(it.key(), before), items = m_layout->ItemsOf(it.key(), now);
       if (combo->count() != was.size() || was.size() != items.size()) continue;
+      combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
       for (int i = 0; i < combo->count(); ++i)
         if (combo->itemText(i) == was.at(i)) combo->setItemText(i, items.at(i));
     }

@@ -217,7 +217,7 @@ TfrmDataLogger::TfrmDataLogger(TDeviceTable& table, QWidget* parent)
   tbPause->setEnabled(false);
   tbDatenAuswahl->setEnabled(TLoggerEngine::ProtocolOpen());
   for (QAction* a : {tbPreview, tbSaveLogFile, tbStartStop}) a->setEnabled(false);
-  resize(800, 500);
+  resize(DesignWidth, DesignHeight);
 }
 
 TfrmDataLogger::~TfrmDataLogger() {

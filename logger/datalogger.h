@@ -30,6 +30,11 @@ class TfrmDataLogger : public QWidget {
   explicit TfrmDataLogger(TDeviceTable& table, QWidget* parent = nullptr);
   ~TfrmDataLogger() override;
 
+  // The size the window opens in: its chart and axis labels readable.
+  static constexpr int DesignWidth = 800;
+  static constexpr int DesignHeight = 500;
+  QSize sizeHint() const override { return {DesignWidth, DesignHeight}; }
+
   TLoggerEngine& Engine() { return *m_engine; }
   TLoggerFiles& Files() { return *m_files; }
   TLoggerView& View() { return *m_view; }

@@ -6,7 +6,9 @@
 // 20 cycles with the backup on fill DL.tmp at Stop, the save button writes a
 // LOG file with its picture, and reading it back shows the same lines; the
 // program's end while sampling leaves every row in DL.tmp.
+#include <QAbstractAxis>
 #include <QAction>
+#include <QChart>
 #include <QFile>
 #include <QSignalSpy>
 #include <QMdiArea>
@@ -15,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "core/langtexts.h"
+#include "shell/linechart.h"
 #include "core/widgets/sevensegment.h"
 #include "core/windowhandles.h"
 #include "logger/datalogger.h"
@@ -110,6 +113,32 @@ class TestDataLoggerMain : public QObject {
     QVERIFY(WaitUntil([&] { return !form.FindForm(u"frmFlameMonitor"_s); }, 5000));
     QVERIFY(FlameMonitorHandle.isNull());
     QVERIFY(prompts.AllAnswered());
+  }
+
+  // In a main window of 1024 x 700 the logger opens as a window of its own inside the area, its chart high
+  // enough that no axis cuts its labels short.
+  void f4OpensReadable() {
+    TMainLoggerRig rig;
+    rig.StartScanned("");
+    if (QTest::currentTestFailed()) return;
+    rig.Form->resize(1024, 700);
+    QCoreApplication::processEvents();
+    rig.Form->mnuBusGraphicClick();
+    auto* logger = qobject_cast<TfrmDataLogger*>(rig.Form->FindForm(u"frmDataLogger"_s));
+    QVERIFY(logger);
+    auto* sub = qobject_cast<QMdiSubWindow*>(logger->parentWidget());
+    QVERIFY(sub);
+    QCoreApplication::processEvents();
+    QVERIFY(!sub->isMaximized());
+    const QRect area = rig.Form->MdiArea->viewport()->rect();
+    QVERIFY2(area.contains(sub->geometry()), qPrintable(u"%1x%2 at %3,%4 in %5x%6"_s.arg(sub->width())
+                                                            .arg(sub->height()).arg(sub->x()).arg(sub->y())
+                                                            .arg(area.width()).arg(area.height())));
+    QVERIFY2(logger->Chart1->height() >= 300, qPrintable(QString::number(logger->Chart1->height())));
+    for (QAbstractAxis* axis : logger->Chart1->chart()->axes())
+      if (axis->isVisible() && axis->labelsVisible())
+        QVERIFY2(!axis->labelsTruncated(), qPrintable(axis->titleText()));
+    sub->close();
   }
 
   void f4RecordSaveRead() {

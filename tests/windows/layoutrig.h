@@ -126,8 +126,8 @@ inline void VerifyFaults(const QStringList& faults, const QStringList& pending) 
 }
 
 // The window of a simulated device by profile (an EEPROM device over RAdi2 when radi2, else a ChipCom one)
-// scanned and opened in language, each of its pages checked once its reads are answered.
-// pending: as VerifyFaults.
+// scanned and opened in language, each of its pages checked once its reads are answered; an info-number
+// window again after a switch to the other language while it stays open. pending: as VerifyFaults.
 inline void CheckOnline(const QString& profile, bool radi2, int language, const QStringList& pending = {}) {
   TLangTexts::Instance().SetLanguage(language);
   TRigProfile device = ChipComDevice(profile, -1, {});
@@ -166,7 +166,15 @@ inline void CheckOnline(const QString& profile, bool radi2, int language, const 
     QTest::qWait(PollSettleMs);
     (void)QTest::qWaitFor([&] { return WindowIdle(form, page); }, OpenWaitMs);
   };
-  const QStringList faults = CheckWindow(sub, profile + u" online "_s + QString::number(language), png, settle);
+  QStringList faults = CheckWindow(sub, profile + u" online "_s + QString::number(language), png, settle);
+  // An open info-number window follows a switch to the other language: every page checked again (the rows
+  // of the two languages switch both ways).
+  if (qobject_cast<TInfoNumberForm*>(form)) {
+    const int other = language == LangGerman ? LangEnglish : LangGerman;
+    TLangTexts::Instance().SetLanguage(other);
+    faults << CheckWindow(sub, profile + u" online switched to "_s + QString::number(other),
+                          png + u"_switched"_s, settle);
+  }
   VerifyFaults(faults, pending);
 }
 

@@ -196,13 +196,19 @@ TPinCheck CheckDevicePin(const TByteRead& read, const TWait& wait, int passwordA
   return askPin && PinAccepted(askPin(), *pin) ? TPinCheck::Accepted : TPinCheck::Refused;
 }
 
-QString FormatDeviceDate(quint8 monthYear, quint8 day, QChar separator) {
+int DeviceDateYear(int nibble, const QDate& today) {
+  // The device keeps only (year - 2000) mod 16: of the years that nibble stands for, the one a date written
+  // by now can mean is the latest not after today's year (2000 + nibble when today lies before it).
+  const int first = 2000 + (nibble & 0x0F);
+  if (today.year() < first) return first;
+  return first + (today.year() - first) / 16 * 16;
+}
+
+QString FormatDeviceDate(quint8 monthYear, quint8 day, QChar separator, const QDate& today) {
   const int month = monthYear >> 4;
   if (day < 1 || day > 31 || month < 1 || month > 12) return QStringLiteral("--");
   const auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-  // The device keeps only (year - 2000) mod 16, so the year shows as that
-  // nibble in two digits: 2009 as "09", 2026 as "10", never a third digit.
-  return two(day) + separator + two(month) + separator + two(monthYear & 0x0F);
+  return two(day) + separator + two(month) + separator + two(DeviceDateYear(monthYear & 0x0F, today) % 100);
 }
 
 std::pair<quint8, quint8> EncodeDeviceDate(const QDate& date) { return {PackedMonthYear(date), quint8(date.day())}; }

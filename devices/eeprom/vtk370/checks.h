@@ -116,9 +116,12 @@ enum class TPinCheck { Accepted, RecordInvalid, Refused };
 TPinCheck CheckDevicePin(const TByteRead& read, const TWait& wait, int passwordAddress, TEepromImage& image,
                          const std::function<QString()>& askPin);
 
-// The modification date: "dd<sep>mm<sep>yy" with yy the year nibble in two
-// digits ("00".."15"), or "--" for a month outside 1..12 or a day outside 1..31.
-QString FormatDeviceDate(quint8 monthYear, quint8 day, QChar separator);
+// The year a stored year nibble ((year - 2000) mod 16) means read on today: the
+// latest such year not after today's (2000 + nibble before that year).
+int DeviceDateYear(int nibble, const QDate& today);
+// The modification date: "dd<sep>mm<sep>yy" with yy the last two digits of
+// DeviceDateYear, or "--" for a month outside 1..12 or a day outside 1..31.
+QString FormatDeviceDate(quint8 monthYear, quint8 day, QChar separator, const QDate& today);
 // Today's date as stored: month in the high nibble, (year - 2000) mod 16 in
 // the low one (the month is never overwritten by a later year); the day.
 std::pair<quint8, quint8> EncodeDeviceDate(const QDate& date);

@@ -295,7 +295,8 @@ void ShowDates(TEepromWindow& w) {
   const QString date = FormatDeviceDate(image.At(a + 6).value_or(0), image.At(a + 7).value_or(0),
                                         QLocale().dateFormat(QLocale::ShortFormat).contains(QLatin1Char('/'))
                                             ? QLatin1Char('/')
-                                            : QLatin1Char('.'));
+                                            : QLatin1Char('.'),
+                                        QDate::currentDate());
   for (const char* row : {"EGrpModDate/0", "EGrpModDate1/0"}) w.Form().SetText(QString::fromLatin1(row), date);
 }
 

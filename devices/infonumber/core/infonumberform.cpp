@@ -31,6 +31,7 @@
 #include "devices/infonumber/core/modulepageview.h"
 #include "devices/infonumber/core/processpage.h"
 #include "devices/infonumber/core/ruleapply.h"
+#include "devices/infonumber/core/paramform.h"
 #include "devices/infonumber/core/parampage.h"
 #include "devices/infonumber/core/servicegroup.h"
 #include "devices/infonumber/core/statisticspage.h"
@@ -71,6 +72,10 @@ class TStatisticsView final : public IStatisticsView {
   }
   void SetRowText(const QString& group, int row, const QString& text) override {
     if (TEditGroup* g = Group(group)) g->SetEditText(row, text);
+  }
+  void SetRowLabel(const QString& group, int row, const QString& label) override {
+    // As SetRows writes a label.
+    if (TEditGroup* g = Group(group)) g->SetLabelText(row, QString(label).replace(QLatin1Char('#'), QLatin1Char(' ')));
   }
   QString RowText(const QString& group, int row) const override {
     TEditGroup* g = Group(group);
@@ -227,6 +232,8 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
       EnableControl(m_family.PageControl, true);
     if (FirmwareGen >= m_family.WarningBlockFrom) m_stats->StartWarningList(WarningBlockDelayMs);
   }
+  // The window follows the program's language while it is open.
+  connect(&TLangTexts::Instance(), &TLangTexts::LanguageChanged, this, &TInfoNumberForm::LanguageChanged);
   // Offline the standard parameters come one tick after opening.
   if (Offline()) {
     m_timerTest.setInterval(TStatisticsJobs::OfflineTimerMs);
@@ -663,6 +670,8 @@ void TInfoNumberForm::fillVariantCombos() {
     const int kept = combo->currentIndex();
     const QStringList items = InfoItems(table, QString::fromLatin1(key), language, true);
     if (items.isEmpty() && m_family.KeepsComboItems) continue;
+    // Filled again after it was first shown (a language switch): it fits its items then too.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo->clear();
     combo->addItems(items);
     combo->setCurrentIndex(kept < combo->count() ? kept : -1);
@@ -719,7 +728,20 @@ int TInfoNumberForm::windowLanguage(int language) const {
 }
 
 void TInfoNumberForm::LanguageChanged(int language) {
+  const int before = Language;
   Language = windowLanguage(language);
+  if (Language != before) {
+    RetranslateControls(m_layout, m_controls, FirmwareGen, before, Language);
+    // A device value a combo does not list shows as an item of its own, marked in the window's language.
+    for (QComboBox* combo : findChildren<QComboBox*>())
+      for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemData(i, TParamControls::UnlistedRole).toBool()) {
+          combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+          combo->setItemText(i, TParamControls::UnlistedText(combo->itemData(i).toInt(), Language));
+        }
+    if (m_stats) m_stats->RelabelWarningRows();
+    emit LanguageSwitched(before);
+  }
   buildVariantCaption(false);
   if (!m_closed) SetButtonsForAccessLevel(OnlineButtons);
 }

@@ -116,8 +116,16 @@ class TInfoNumberForm : public QWidget, public IInfoWindowView {
   // The items a combo box or radio group of the window has in a language (a TLanguage), as the window fills
   // it in that language; empty for a control without items.
   QStringList ControlItems(const QString& control, int language) const;
-  // The program's language changed (a TLanguage): the variant and the buttons again.
+  // The program's language changed (a TLanguage): the layout's texts in the window's new language, the
+  // parts' own texts (LanguageSwitched), the variant and the buttons again.
   void LanguageChanged(int language);
+
+ signals:
+  // The window's language changed from before (a TLanguage) to Language: the pages and families put the
+  // texts they set themselves into it. The values shown and the choices made stay.
+  void LanguageSwitched(int before);
+
+ public:
 
   // ---- hooks of the pages built later ----
   // After the variant caption: the parameter pages' change handlers.

@@ -481,3 +481,109 @@ void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget*
   }
   for (auto& [name, c] : containers) c.Finish();
 }
+
+// ---- language switch ------------------------------------------------------------------------------
+
+namespace {
+
+// The tab widget that shows page, and its index there; null when none.
+QTabWidget* TabOf(QWidget* page, int* index) {
+  for (QWidget* p = page->parentWidget(); p; p = p->parentWidget())
+    if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
+      *index = tabs->indexOf(page);
+      if (*index >= 0) return tabs;
+    }
+  return nullptr;
+}
+
+// Calls set(now) when shown still is what the layout gave (was) and the language changes it.
+template <typename Set>
+void Follow(const QString& shown, const QString& was, const QString& now, Set set) {
+  if (shown == was && was != now) set(now);
+}
+
+}  // namespace
+
+void RetranslateControls(const TPageLayout& layout, const TControlSet& set, int gen, int from, int to) {
+  const TLangTable& texts = InfoLangTable(layout.Model);
+  const auto caption = [&](const TLayoutLine& l, int language) {
+    return l.CaptionKey.isEmpty() ? QString() : LayoutCaption(texts, l.CaptionKey, language);
+  };
+  // The titles taken from the data, read before any caption they come from changes.
+  QHash<QString, QString> derivedBefore;
+  for (const TLayoutLine& l : layout.Lines)
+    if ((Is(l, "page") || Is(l, "groupbox")) && l.CaptionKey.isEmpty())
+      derivedBefore.insert(l.Control, DerivedTitle(layout, set, l.Control, from));
+  const auto title = [&](const TLayoutLine& l, int language) {
+    return l.CaptionKey.isEmpty() ? DerivedTitle(layout, set, l.Control, language) : caption(l, language);
+  };
+  // Captions first: the derived titles below read them.
+  for (const TLayoutLine& l : layout.Lines) {
+    QWidget* w = set.Control(l.Control);
+    if (!w || l.CaptionKey.isEmpty()) continue;
+    const QString was = caption(l, from), now = caption(l, to);
+    if (auto* label = qobject_cast<QLabel*>(w); label && Is(l, "label")) {
+      // A lamp beside its caption tells the same text as tool tip.
+      if (QWidget* lamp = label->buddy(); lamp && qobject_cast<Led*>(lamp))
+        Follow(lamp->toolTip(), was, now, [lamp](const QString& t) { lamp->setToolTip(t); });
+      Follow(label->text(), was, now, [label](const QString& t) { label->setText(t); });
+    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+      Follow(button->text(), was, now, [button](const QString& t) { button->setText(t); });
+      Follow(button->windowTitle(), was, now, [button](const QString& t) { button->setWindowTitle(t); });
+    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
+      Follow(box->title(), was, now, [box](const QString& t) { box->setTitle(t); });
+    }
+  }
+  for (const TLayoutLine& l : layout.Lines) {
+    QWidget* w = set.Control(l.Control);
+    if (!w || Is(l, "moreitems")) continue;
+    if (Is(l, "page")) {
+      const QString was = l.CaptionKey.isEmpty() ? derivedBefore.value(l.Control) : caption(l, from);
+      const QString now = title(l, to);
+      int index = -1;
+      if (QTabWidget* tabs = TabOf(w, &index))
+        Follow(tabs->tabText(index), was, now, [tabs, index](const QString& t) { tabs->setTabText(index, t); });
+      Follow(w->windowTitle(), was, now, [w](const QString& t) { w->setWindowTitle(t); });
+    } else if (auto* box = qobject_cast<QGroupBox*>(w); box && Is(l, "groupbox") && l.CaptionKey.isEmpty()) {
+      Follow(box->title(), derivedBefore.value(l.Control), title(l, to), [box](const QString& t) { box->setTitle(t); });
+    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+      const QStringList was = LayoutItems(layout, l.Control, gen, from), now = LayoutItems(layout, l.Control, gen, to);
+      // Item by item, so the chosen item stays chosen and no choice is reported; an item a rule replaced
+      // ("--") stays.
+      if (combo->count() == was.size() && was.size() == now.size()) {
+        // Sized for its first items when first shown: it fits the new ones.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        for (int i = 0; i < combo->count(); ++i)
+          Follow(combo->itemText(i), was.at(i), now.at(i), [combo, i](const QString& t) { combo->setItemText(i, t); });
+      }
+    } else if (auto* radio = qobject_cast<RadioGroup*>(w)) {
+      const QStringList was = LineItems(layout.Model, l, true, from), now = LineItems(layout.Model, l, true, to);
+      if (radio->Items() == was && was.size() == now.size()) radio->SetItems(now);
+    } else if (auto* edits = qobject_cast<TEditGroup*>(w)) {
+      const QStringList was = LineItems(layout.Model, l, false, from), now = LineItems(layout.Model, l, false, to);
+      for (int i = 0; i < qMin(edits->RowCount(), int(qMin(was.size(), now.size()))); ++i) {
+        const QString oldLabel = was.at(i).section(QLatin1Char('#'), 0, 0);
+        const QString oldUnit = was.at(i).section(QLatin1Char('#'), 1, 1);
+        Follow(edits->GetLabelText(i), oldLabel, now.at(i).section(QLatin1Char('#'), 0, 0),
+               [edits, i](const QString& t) { edits->SetLabelText(i, t); });
+        Follow(edits->GetUnitText(i), oldUnit, now.at(i).section(QLatin1Char('#'), 1, 1),
+               [edits, i](const QString& t) { edits->SetUnitText(i, t); });
+      }
+    } else if (auto* checks = qobject_cast<TCheckGroup*>(w)) {
+      const QStringList was = LineItems(layout.Model, l, false, from), now = LineItems(layout.Model, l, false, to);
+      bool changed = false;
+      for (int i = 0; i < qMin(checks->BoxCount(), int(qMin(was.size(), now.size()))); ++i)
+        if (QAbstractButton* box = checks->GetBox(i))
+          Follow(box->text(), was.at(i), now.at(i), [checks, i, &changed](const QString& t) {
+            checks->SetBoxCaption(i, t);
+            changed = true;
+          });
+      // Its columns are as wide as their boxes' texts.
+      if (changed) checks->Arrange();
+    } else if (auto* lamps = qobject_cast<LedGroup*>(w)) {
+      const QStringList was = LineItems(layout.Model, l, false, from), now = LineItems(layout.Model, l, false, to);
+      for (int i = 0; i < qMin(lamps->Count(), int(qMin(was.size(), now.size()))); ++i)
+        Follow(lamps->Caption(i), was.at(i), now.at(i), [lamps, i](const QString& t) { lamps->SetCaption(i, t); });
+    }
+  }
+}

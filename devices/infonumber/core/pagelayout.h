@@ -87,6 +87,13 @@ QStringList LayoutItems(const TPageLayout& layout, const QString& control, int g
 // with the window's own buttons (on no page) in a row below it.
 void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget* top, int language);
 
+// Gives the controls of set the captions and items of language to as BuildControlSet and ArrangeControls
+// gave them those of language from: label, button, check box, group and page titles (a page's tab too), the
+// items of combos and radio groups (the chosen item kept), the row labels and units of edit groups (their
+// values kept), the boxes of check groups, the lamps of LED groups. A text that no longer shows what the
+// layout gave it in from (a window or rule set its own) is left to whoever set it.
+void RetranslateControls(const TPageLayout& layout, const TControlSet& set, int gen, int from, int to);
+
 // The title of a page or group box that has no caption: the caption of its
 // first control (no button) that has one (a trailing colon dropped), for a
 // group box that is the only one of its page the page's title; empty when

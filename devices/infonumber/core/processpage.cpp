@@ -43,6 +43,37 @@ QString ProcessSignalText(const QString& item) {
 
 }  // namespace
 
+QString TProcessPage::lampText(const QWidget* lamp, int language) const {
+  QString text =
+      InfoText(InfoLangTable(m_form->Model()), lamp->objectName() + QStringLiteral(".Caption"), language);
+  for (const TProcessLed& led : m_layout->Leds)
+    for (const TProcessGroup& g : m_layout->Groups)
+      if (led.Led == lamp->objectName() && g.Field == led.Field && led.Bit < g.Labels.size())
+        text = ProcessSignalText(g.Labels.at(led.Bit));
+  return text;
+}
+
+void TProcessPage::languageSwitched(int before) {
+  if (!m_layout) return;
+  const int now = m_form->Language;
+  // The code lists item by item (the shown code stays chosen), the lamps' texts where they still are ours.
+  for (auto it = m_layout->Items[0].cbegin(); it != m_layout->Items[0].cend(); ++it)
+    if (auto* combo = qobject_cast<QComboBox*>(m_form->Control(it.key()))) {
+      const QStringList was = m_layout->ItemsOf(it.key(), before), items = m_layout->ItemsOf(it.key(), now);
+      if (combo->count() != was.size() || was.size() != items.size()) continue;
+      combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+      for (int i = 0; i < combo->count(); ++i)
+        if (combo->itemText(i) == was.at(i)) combo->setItemText(i, items.at(i));
+    }
+  for (QLabel* label : m_form->findChildren<QLabel*>()) {
+    auto* lamp = qobject_cast<Led*>(label->buddy());
+    if (!lamp) continue;
+    const QString was = lampText(lamp, before), text = lampText(lamp, now);
+    if (label->text() == was) label->setText(text);
+    if (lamp->toolTip() == was) lamp->setToolTip(text);
+  }
+}
+
 TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) {
   const TInfoFamily& family = form->Family();
   m_layout = ProcessLayouts().Find(form->Model(), family.IdentProcessLayout
@@ -67,12 +98,7 @@ TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) 
     for (QLabel* label : form->findChildren<QLabel*>()) {
       auto* lamp = qobject_cast<Led*>(label->buddy());
       if (!lamp || !label->text().isEmpty()) continue;
-      QString text = InfoText(InfoLangTable(form->Model()), lamp->objectName() + QStringLiteral(".Caption"),
-                              form->Language);
-      for (const TProcessLed& led : m_layout->Leds)
-        for (const TProcessGroup& g : m_layout->Groups)
-          if (led.Led == lamp->objectName() && g.Field == led.Field && led.Bit < g.Labels.size())
-            text = ProcessSignalText(g.Labels.at(led.Bit));
+      const QString text = lampText(lamp, form->Language);
       label->setText(text);
       lamp->setToolTip(text);
     }
@@ -86,6 +112,7 @@ TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) 
       rows->SetpReadOnly(true);
     }
   }
+  connect(form, &TInfoNumberForm::LanguageSwitched, this, &TProcessPage::languageSwitched);
   if (auto* box = qobject_cast<QCheckBox*>(form->Control(S("ChkBxRawData"))))
     connect(box, &QCheckBox::clicked, this, &TProcessPage::ChkBxRawDataClick);
   if (auto* box = qobject_cast<QCheckBox*>(form->Control(S("ChckBxStopK1"))))

@@ -50,6 +50,10 @@ class TProcessPage : public QObject {
   void Apply(const TProcessView& view);
 
  private:
+  // The text of a lamp beside its caption in language: its signal's in the raw view, else its own.
+  QString lampText(const QWidget* lamp, int language) const;
+  void languageSwitched(int before);
+
   TInfoNumberForm* m_form;
   const TProcessLayout* m_layout = nullptr;
 };

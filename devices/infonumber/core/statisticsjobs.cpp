@@ -381,6 +381,14 @@ void TStatisticsJobs::buildWarningRows(TStatPage page, int columns, bool units) 
   TInfoListTables::FinishList(*list);
 }
 
+void TStatisticsJobs::RelabelWarningRows() {
+  for (const char* group : {"EGrpWarnings", "EGrpCustomWarnings"}) {
+    const QString name = QString::fromLatin1(group);
+    for (int i = 0; i < qMin(int(m_warningCodes.size()), m_view->RowCount(name)); ++i)
+      m_view->SetRowLabel(name, i, m_view->WarningText(quint32(m_warningCodes.at(i))));
+  }
+}
+
 bool TStatisticsJobs::startListAfterWarnings(TStatPage page) {
   const TStatPageSpec& row = Page(page);
   const TInfoJobSpec* spec = m_core->Config().JobSpec(row.Job);

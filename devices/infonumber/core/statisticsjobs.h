@@ -134,12 +134,16 @@ class IStatisticsView {
                                   int columns) = 0;
   // ECodeToError and FCodeToError of the window.
   virtual QString WarningText(quint32 code) const = 0;
+  // A row's label alone (its value stays).
+  virtual void SetRowLabel(const QString& group, int row, const QString& label) = 0;
   virtual QString FaultText(quint32 code) const = 0;
 };
 
 class TStatisticsJobs : public QObject {
   Q_OBJECT
  public:
+  // The warning rows' labels in the window's language now (after a language switch); their values stay.
+  void RelabelWarningRows();
   // Delays (ms); tests may shorten them.
   static inline int ReadDelayMs = 100;          // a list read after its button
   static inline int WarningReadDelayMs = 10;    // HLD 500: the warning list ahead of a statistics read

@@ -42,6 +42,7 @@ TJnpParamPages::TJnpParamPages(TfrmJNP121& form) : QObject(&form), m_form(form) 
   const int gen = form.FirmwareGen;
   m_controls = std::make_unique<TParamControls>(&form.Controls(), form.Caption(), gen, form.Language);
   m_rules = std::make_unique<TJnpParamRules>(*m_controls, gen);
+  connect(&form, &TInfoNumberForm::LanguageSwitched, this, [this] { m_controls->Lang = m_form.Language; });
 
   QStringList errors;
   bool ok = false;

@@ -207,21 +207,46 @@ class TestVtk370Checks : public QObject {
   void formatDate_data() {
     QTest::addColumn<int>("monthYear");
     QTest::addColumn<int>("day");
+    QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("text");
-    QTest::newRow("12.03.09") << 0x39 << 0x0C << u"12.03.09"_s;
-    QTest::newRow("month 0") << 0x09 << 12 << u"--"_s;
-    QTest::newRow("month 13") << 0xD9 << 12 << u"--"_s;
-    QTest::newRow("day 0") << 0x39 << 0 << u"--"_s;
-    QTest::newRow("day 32") << 0x39 << 32 << u"--"_s;
-    // The four-bit year in two digits: 2026 is stored as 10 and shown so, never as "010".
-    QTest::newRow("year nibble 10") << 0x3A << 1 << u"01.03.10"_s;
-    QTest::newRow("year nibble 15") << 0x3F << 31 << u"31.03.15"_s;
-    QTest::newRow("year nibble 0") << 0xC0 << 16 << u"16.12.00"_s;
+    const QDate today(2026, 12, 16);
+    QTest::newRow("12.03.09") << 0x39 << 0x0C << today << u"12.03.25"_s;
+    QTest::newRow("month 0") << 0x09 << 12 << today << u"--"_s;
+    QTest::newRow("month 13") << 0xD9 << 12 << today << u"--"_s;
+    QTest::newRow("day 0") << 0x39 << 0 << today << u"--"_s;
+    QTest::newRow("day 32") << 0x39 << 32 << today << u"--"_s;
+    // A write today reads back as today, not as the year 2010 of the same nibble.
+    QTest::newRow("written today") << 0xCA << 16 << today << u"16.12.26"_s;
+    QTest::newRow("nibble 15 in 2026") << 0x3F << 31 << today << u"31.03.15"_s;
+    QTest::newRow("nibble 0 in 2026") << 0xC0 << 16 << today << u"16.12.16"_s;
+    QTest::newRow("12.03.09 in 2009") << 0x39 << 12 << QDate(2009, 5, 1) << u"12.03.09"_s;
   }
   void formatDate() {
     QFETCH(int, monthYear);
     QFETCH(int, day);
-    QTEST(FormatDeviceDate(quint8(monthYear), quint8(day), u'.'), "text");
+    QFETCH(QDate, today);
+    QTEST(FormatDeviceDate(quint8(monthYear), quint8(day), u'.', today), "text");
+  }
+
+  // The year a stored nibble means: the latest with that nibble not after today's year.
+  void deviceDateYear_data() {
+    QTest::addColumn<int>("nibble");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<int>("year");
+    QTest::newRow("10 in 2026") << 10 << QDate(2026, 12, 16) << 2026;
+    QTest::newRow("11 in 2026") << 11 << QDate(2026, 12, 16) << 2011;
+    QTest::newRow("9 in 2026") << 9 << QDate(2026, 1, 1) << 2025;
+    QTest::newRow("0 in 2031") << 0 << QDate(2031, 6, 1) << 2016;
+    QTest::newRow("0 in 2032") << 0 << QDate(2032, 1, 1) << 2032;
+    QTest::newRow("15 in 2047") << 15 << QDate(2047, 12, 31) << 2047;
+    QTest::newRow("15 in 2046") << 15 << QDate(2046, 12, 31) << 2031;
+    QTest::newRow("9 in 2009") << 9 << QDate(2009, 3, 12) << 2009;
+    QTest::newRow("before its first year") << 12 << QDate(2005, 1, 1) << 2012;
+  }
+  void deviceDateYear() {
+    QFETCH(int, nibble);
+    QFETCH(QDate, today);
+    QTEST(DeviceDateYear(nibble, today), "year");
   }
 
   void encodeDate_data() {

@@ -42,6 +42,10 @@ int IndexOf(TEepromWindow& w, const QString& control) {
   return c ? c->Index : -2;
 }
 
+// The profile's record was modified on 12 March of a year stored as nibble 9: the window shows the latest
+// such year not after today's.
+QString ProfileModDate() { return Vtk370::FormatDeviceDate(0x39, 12, u'.', QDate::currentDate()); }
+
 }  // namespace
 
 class TestVtk370Window : public QObject {
@@ -79,7 +83,7 @@ class TestVtk370Window : public QObject {
     QCOMPARE(IndexOf(*window, u"RGrpP24"_s), 3);               // MB_0004 field 2: TC
     QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), 1);       // 8 + 8 + 3 s: "20 s"
     QCOMPARE(IndexOf(*window, u"RGrpP4"_s), 1);
-    QCOMPARE(TextOf(*window, u"EGrpModDate1/0"_s), u"12.03.09"_s);
+    QCOMPARE(TextOf(*window, u"EGrpModDate1/0"_s), ProfileModDate());
     QCOMPARE(TextOf(*window, u"EGrpP11/0"_s), u"10"_s);        // P11 on the burner page
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
@@ -97,7 +101,7 @@ class TestVtk370Window : public QObject {
     QCOMPARE(TextOf(*window, u"EGRpVSP/0"_s), u"30"_s);
     QCOMPARE(IndexOf(*window, u"RGrpP24"_s), 3);
     QCOMPARE(IndexOf(*window, u"CbBxTCPruefzeit"_s), 1);
-    QCOMPARE(TextOf(*window, u"EGrpModDate1/0"_s), u"12.03.09"_s);
+    QCOMPARE(TextOf(*window, u"EGrpModDate1/0"_s), ProfileModDate());
     QVERIFY(Wire(*rig->Sim()).filter(QRegularExpression(u"^R"_s)).isEmpty());
   }
 
@@ -136,10 +140,9 @@ class TestVtk370Window : public QObject {
     QCOMPARE(rig->Memory().Read('D', 0x28 + 17), 20);  // its RAM copy (MB_0003 at 0x28)
     QCOMPARE(TextOf(*window, u"EGrpP11/0"_s), u"20"_s);
     QCOMPARE(TextOf(*window, u"EGrpModDate/0"_s),
-             Vtk370::FormatDeviceDate(PackedMonthYear(today), quint8(today.day()), u'.'));
-    // Today's date read back from the device's four-bit year: two year digits, whole in its field.
-    const auto two = [](int v) { return u"%1"_s.arg(v, 2, 10, QLatin1Char('0')); };
-    const QString date = two(today.day()) + u'.' + two(today.month()) + u'.' + two((today.year() - 2000) % 16);
+             Vtk370::FormatDeviceDate(PackedMonthYear(today), quint8(today.day()), u'.', today));
+    // Today's date read back from the device's four-bit year shows today's year, whole in its field.
+    const QString date = today.toString(u"dd.MM.yy"_s);
     auto* dateRow = window->findChild<TEditGroup*>(u"EGrpModDate"_s);
     QVERIFY(dateRow);
     QCOMPARE(dateRow->GetEditText(0), date);

@@ -1,7 +1,6 @@
 #include "devices/eeprom/rq/rqwindow.h"
 
 #include <QBoxLayout>
-#include <QHash>
 #include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
@@ -81,33 +80,10 @@ void ConnectAnalogSpins(TEepromWindow& w, const QString& prefix) {
                                     {"HystUp", "EdtHyst/0", HysteresisStep, true},
                                     {"HystDown", "EdtHyst/0", HysteresisStep, false}};
   QPointer<TEepromWindow> alive(&w);
-  // Each pair of buttons stands right of the value it steps, on one row with it.
-  QHash<QString, QHBoxLayout*> rows;
-  const auto rowOf = [&w, &rows](const QString& edit) -> QHBoxLayout* {
-    const QString groupName = edit.section(QLatin1Char('/'), 0, 0);
-    if (QHBoxLayout* row = rows.value(groupName)) return row;
-    auto* group = w.findChild<QWidget*>(groupName);
-    QWidget* owner = group ? group->parentWidget() : nullptr;
-    if (!owner || !owner->layout()) return nullptr;
-    auto* holder = new QWidget(owner);
-    QLayoutItem* was = owner->layout()->replaceWidget(group, holder);
-    if (!was) {
-      delete holder;
-      return nullptr;
-    }
-    delete was;
-    auto* row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(group);
-    row->addStretch(1);
-    rows.insert(groupName, row);
-    return row;
-  };
   for (const TSpin& spin : Spins) {
     const QString name = prefix + QLatin1String(spin.Button);
     auto* b = w.findChild<QPushButton*>(name);
     if (!b) continue;
-    if (QHBoxLayout* row = rowOf(QString::fromLatin1(spin.Edit))) row->insertWidget(row->count() - 1, b);
     if (const TFormControl* c = w.Form().Control(name)) b->setText(LangText(c->CaptionKey, c->Name));
     QObject::connect(b, &QPushButton::clicked, &w, [alive, spin] {
       const QString edit = QString::fromLatin1(spin.Edit);

@@ -174,9 +174,21 @@ QWidget* ScrollingContent(QWidget* page) {
 
 int DigitsWidth(const QWidget* w, int digits) {
   const QFontMetrics fm(w->font());
+  return EditWidthFor(w, fm.horizontalAdvance(QString(qMax(1, digits) + 1, QLatin1Char('0'))));
+}
+
+int DigitsHolding(const QWidget* w, int textWidth) {
+  // A few pixels beyond the text: the edit keeps its text clear of the frame.
+  const int need = EditWidthFor(w, textWidth + 4);
+  int digits = 1;
+  while (DigitsWidth(w, digits) < need) ++digits;
+  return digits;
+}
+
+int EditWidthFor(const QWidget* w, int textWidth) {
+  const QFontMetrics fm(w->font());
   QStyleOptionFrame option;
   option.initFrom(w);
-  const int text = fm.horizontalAdvance(QString(qMax(1, digits) + 1, QLatin1Char('0')));
   // What a line edit adds around its text: the frame and the text margins.
-  return w->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text + 4, fm.height()), w).width();
+  return w->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(textWidth + 4, fm.height()), w).width();
 }

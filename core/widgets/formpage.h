@@ -77,3 +77,7 @@ QWidget* ScrollingContent(QWidget* page);
 
 // The width a line edit of w's font needs to show digits digits (and a sign) whole.
 int DigitsWidth(const QWidget* w, int digits);
+// The width of a line edit like w that shows a text of textWidth pixels whole.
+int EditWidthFor(const QWidget* w, int textWidth);
+// The digits a line edit like w is fitted to so that it shows a text of textWidth pixels whole.
+int DigitsHolding(const QWidget* w, int textWidth);

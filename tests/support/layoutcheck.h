@@ -23,6 +23,14 @@
 //             group needs its caption, any other one a label whose buddy it
 //             is
 //   tabbar    a control lies over a tab bar (CheckTabBars, once per window)
+//   orphan    a label with text that captions nothing: its buddy hidden, the
+//             control it is named the caption of ("<control>Label") not
+//             shown, or a display's text beside the digits that show it
+//   whole     a read-only field shows only part of its text (the whole as its
+//             tool tip) while the room its row leaves free on the page would
+//             hold the rest
+//   digits    the digits of one display do not stand in one row
+//   hidden    a control the window keeps hidden is shown (CheckHidden)
 //
 // Header-only; the check looks at widgets only, so any window can be checked.
 
@@ -31,6 +39,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QFontMetrics>
+#include <QHash>
 #include <QGroupBox>
 #include <QLabel>
 #include <QScrollArea>
@@ -45,6 +54,7 @@
 #include <QTextDocument>
 
 #include "core/widgets/led.h"
+#include "core/widgets/leddigit.h"
 #include "core/widgets/ledgroup.h"
 
 namespace layoutcheck {
@@ -162,6 +172,38 @@ inline bool LedHasText(const Led* led) {
   for (const QLabel* label : top->findChildren<QLabel*>())
     if (label->buddy() == led && !label->text().trimmed().isEmpty()) return true;
   return false;
+}
+
+// Whether label captions nothing on its page: its buddy is hidden, or it is named as the caption of a control
+// ("<control>Label") the window does not show, or its text is that of a display whose digits ("<label>Digit0")
+// show it.
+inline bool CaptionsNothing(const QLabel* label, QWidget* page) {
+  if (label->buddy()) return !label->buddy()->isVisible();
+  const QString name = label->objectName();
+  if (page->findChild<LedDigit*>(name + QStringLiteral("Digit0"))) return true;
+  if (!name.endsWith(QStringLiteral("Label")) || name.size() == 5) return false;
+  const QWidget* control = page->window()->findChild<QWidget*>(name.chopped(5));
+  return !control || !control->isVisible();
+}
+
+// The room w's row leaves free on its page: from the right edge of the rightmost control on the row (w's own
+// group's edits included) to the edge of the page, or of the scroll area around w's control.
+inline int RowRoom(QWidget* w, const QList<QWidget*>& controls, QWidget* page) {
+  const QRect f = RectIn(w, page->window());
+  QWidget* outer = w;
+  for (QWidget* c : controls)
+    if (c->isAncestorOf(w)) outer = c;
+  QList<QWidget*> others = controls;
+  for (QWidget* sibling : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (sibling->isVisible()) others << sibling;
+  int used = f.right();
+  for (QWidget* c : std::as_const(others)) {
+    if (c == outer || c->isAncestorOf(w)) continue;
+    const QRect r = RectIn(c, page->window());
+    if (r.top() <= f.bottom() && r.bottom() >= f.top()) used = qMax(used, r.right());
+  }
+  used = qMax(used, RectIn(outer, page->window()).right());
+  return RectIn(Frame(outer, page), page->window()).right() - used;
 }
 
 // The faults of page as it is shown now; window gives the object names titles are checked against.
@@ -309,6 +351,50 @@ inline QStringList CheckPage(QWidget* page, const QWidget* window, const QString
       if (!LedHasText(led)) fault("blank", QStringLiteral("lamp %1 without text beside it").arg(NameOf(led)));
     }
   }
+
+  // orphan
+  for (QWidget* c : controls) {
+    auto* label = qobject_cast<QLabel*>(c);
+    if (!label || label->text().trimmed().isEmpty() || !label->pixmap().isNull()) continue;
+    if (CaptionsNothing(label, page)) fault("orphan", NameOf(label) + QStringLiteral(" captions nothing"));
+  }
+
+  // whole
+  for (QLineEdit* edit : page->findChildren<QLineEdit*>()) {
+    if (!edit->isVisible() || !edit->isReadOnly() || edit->text().isEmpty() || Elides(edit)) continue;
+    if (edit->toolTip() != edit->text() || qobject_cast<QComboBox*>(edit->parentWidget())) continue;
+    const int need = QFontMetrics(edit->font()).horizontalAdvance(edit->text());
+    const int room = EditRoom(edit);
+    if (need > room && need - room <= RowRoom(edit, controls, page))
+      fault("whole", QStringLiteral("%1 \"%2\" shows %3 of %4 with room beside it").arg(NameOf(edit), edit->text())
+                         .arg(room).arg(need));
+  }
+
+  // digits
+  QHash<QWidget*, QList<LedDigit*>> displays;
+  for (QWidget* c : controls)
+    if (auto* digit = qobject_cast<LedDigit*>(c)) displays[digit->parentWidget()] << digit;
+  for (const QList<LedDigit*>& digits : std::as_const(displays)) {
+    int top = RectIn(digits.first(), page->window()).top(), bottom = RectIn(digits.first(), page->window()).bottom();
+    for (LedDigit* d : digits) {
+      top = qMax(top, RectIn(d, page->window()).top());
+      bottom = qMin(bottom, RectIn(d, page->window()).bottom());
+    }
+    if (bottom < top) {
+      QStringList names;
+      for (LedDigit* d : digits) names << NameOf(d);
+      fault("digits", names.join(QStringLiteral(", ")) + QStringLiteral(" stand in more than one row"));
+    }
+  }
+  return faults;
+}
+
+// The faults of the controls named hidden that page shows.
+inline QStringList CheckHidden(QWidget* page, const QStringList& hidden, const QString& where) {
+  QStringList faults;
+  for (const QString& name : hidden)
+    for (QWidget* w : page->findChildren<QWidget*>(name))
+      if (w->isVisible()) faults << QStringLiteral("hidden: %1: %2 is shown").arg(where, NameOf(w));
   return faults;
 }
 

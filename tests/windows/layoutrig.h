@@ -8,8 +8,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QHash>
 #include <QMdiSubWindow>
-#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <functional>
@@ -62,6 +62,20 @@ inline bool WindowIdle(QWidget* form, QWidget* page) {
   return true;
 }
 
+// The controls each window keeps hidden, by the window's object name: the combo boxes that only hold the texts
+// its code lookups read.
+inline QStringList HiddenControls(const QString& form) {
+  static const QHash<QString, QStringList> table{
+      {u"frmVTK500"_s, {u"CbBxFCode"_s, u"CbBxPelmFCode"_s, u"CbbxHB_Modus"_s, u"CbbxHB_Step"_s}},
+      {u"frmHLD500"_s, {u"CbBxFCode"_s, u"CbBxECode"_s, u"CbbxHB_Modus"_s, u"CbbxHB_Step"_s}},
+      {u"frmMRZ"_s, {u"CbBxFCode"_s}},
+      {u"frmVTK_MRQ700"_s, {u"cbBxStatus"_s, u"CbBxFCode"_s}},
+      {u"frmUKN2xx"_s, {u"cbBxStatus"_s, u"CbBxFCode"_s}},
+      {u"frmJNP121"_s, {u"CbBxFCode"_s}},
+  };
+  return table.value(form);
+}
+
 // Shows each visible tab of tabs in turn and checks its page, then the sub-pages inside it.
 inline void VisitPages(QTabWidget* tabs, const QWidget* window, const QString& where, const QString& png,
                 QStringList* faults, const TSettle& settle) {
@@ -72,7 +86,8 @@ inline void VisitPages(QTabWidget* tabs, const QWidget* window, const QString& w
     if (settle) settle(tabs->widget(i));
     QWidget* page = tabs->widget(i);
     const QString here = where + u" / "_s + tabs->tabText(i);
-    *faults << layoutcheck::CheckPage(page, window, here);
+    *faults << layoutcheck::CheckPage(page, window, here)
+            << layoutcheck::CheckHidden(page, HiddenControls(window->objectName()), here);
     const QString file = png + u"_"_s + page->objectName() + u".png"_s;
     page->grab().save(file);
     for (QTabWidget* sub : page->findChildren<QTabWidget*>())
@@ -94,7 +109,8 @@ inline QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const Q
     if (!inner) top << t;
   }
   if (top.isEmpty()) {
-    faults << layoutcheck::CheckPage(form, form, where);
+    faults << layoutcheck::CheckPage(form, form, where)
+           << layoutcheck::CheckHidden(form, HiddenControls(form->objectName()), where);
     form->grab().save(png + u".png"_s);
   }
   for (QTabWidget* t : top) VisitPages(t, form, where, png, &faults, settle);
@@ -109,26 +125,16 @@ inline QString PngFolder() {
 }
 
 
-// No fault but those of the pending controls (work under way elsewhere: a field still cut, a button still over
-// the tabs), which are expected failures: the row fails once they are mended and still listed.
-inline void VerifyFaults(const QStringList& faults, const QStringList& pending) {
+// No fault at all: each is printed, and the row fails on the first.
+inline void VerifyFaults(const QStringList& faults) {
   for (const QString& f : faults) qInfo("%s", qPrintable(f));
-  QStringList open = faults, waiting;
-  for (const QString& control : pending) {
-    const QRegularExpression named(u": "_s + QRegularExpression::escape(control) + u"(_\\d+)? "_s);
-    for (const QString& f : faults)
-      if (f.contains(named) && open.removeOne(f)) waiting << f;
-  }
-  QVERIFY2(open.isEmpty(), qPrintable(open.join(u'\n')));
-  if (pending.isEmpty()) return;
-  QEXPECT_FAIL("", qPrintable(u"still open: "_s + pending.join(u", "_s)), Continue);
-  QVERIFY2(waiting.isEmpty(), qPrintable(waiting.join(u'\n')));
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
 }
 
 // The window of a simulated device by profile (an EEPROM device over RAdi2 when radi2, else a ChipCom one)
 // scanned and opened in language, each of its pages checked once its reads are answered; an info-number
-// window again after a switch to the other language while it stays open. pending: as VerifyFaults.
-inline void CheckOnline(const QString& profile, bool radi2, int language, const QStringList& pending = {}) {
+// window again after a switch to the other language while it stays open.
+inline void CheckOnline(const QString& profile, bool radi2, int language) {
   TLangTexts::Instance().SetLanguage(language);
   TRigProfile device = ChipComDevice(profile, -1, {});
   if (radi2) {
@@ -175,15 +181,13 @@ inline void CheckOnline(const QString& profile, bool radi2, int language, const 
     faults << CheckWindow(sub, profile + u" online switched to "_s + QString::number(other),
                           png + u"_switched"_s, settle);
   }
-  VerifyFaults(faults, pending);
+  VerifyFaults(faults);
 }
 
-// A profile of an online test: the simulated device, over RAdi2 (an EEPROM device) or ChipCom, and the controls
-// whose faults are pending (CheckOnline).
+// A profile of an online test: the simulated device, over RAdi2 (an EEPROM device) or ChipCom.
 struct TOnlineProfile {
   const char* Profile;
   bool Radi2;
-  QStringList Pending = {};
 };
 
 // The rows of an online test: each profile in German and in English.
@@ -191,10 +195,9 @@ inline void OnlineRows(const QList<TOnlineProfile>& profiles) {
   QTest::addColumn<QString>("profile");
   QTest::addColumn<bool>("radi2");
   QTest::addColumn<int>("language");
-  QTest::addColumn<QStringList>("pending");
   for (const TOnlineProfile& p : profiles)
     for (const auto& [language, name] : {std::pair{int(LangGerman), "de"}, std::pair{int(LangEnglish), "en"}})
-      QTest::addRow("%s %s", p.Profile, name) << QString::fromLatin1(p.Profile) << p.Radi2 << language << p.Pending;
+      QTest::addRow("%s %s", p.Profile, name) << QString::fromLatin1(p.Profile) << p.Radi2 << language;
 }
 
 }  // namespace layouttest

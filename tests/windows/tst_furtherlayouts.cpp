@@ -15,9 +15,8 @@ class TstFurtherLayouts : public QObject {
   void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
 
   void online_data() {
-    // The fields still cut: their widths are not yet taken from what they show.
     OnlineRows({
-        {"vtk560", false, {u"EdtHB_Step"_s, u"EGrpLongError"_s, u"EgrpBetriebsstd"_s}},
+        {"vtk560", false},
         {"mrq760", false},
         {"mrz710", false},
     });
@@ -26,8 +25,7 @@ class TstFurtherLayouts : public QObject {
     QFETCH(QString, profile);
     QFETCH(bool, radi2);
     QFETCH(int, language);
-    QFETCH(QStringList, pending);
-    CheckOnline(profile, radi2, language, pending);
+    CheckOnline(profile, radi2, language);
   }
 };
 

@@ -24,8 +24,7 @@ class TstRqLayouts : public QObject {
     QFETCH(QString, profile);
     QFETCH(bool, radi2);
     QFETCH(int, language);
-    QFETCH(QStringList, pending);
-    CheckOnline(profile, radi2, language, pending);
+    CheckOnline(profile, radi2, language);
   }
 };
 

@@ -15,18 +15,16 @@ class TstTemplateLayouts : public QObject {
   void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
 
   void online_data() {
-    // The fields still cut: their widths are not yet taken from what they show.
     OnlineRows({
-        {"vtk570", false, {u"EdtBetriebsStatus2"_s, u"EdtHB_Step"_s}},
-        {"hld500", false, {u"EdtBetriebsStatus2"_s, u"EdtHB_Step"_s, u"EgrpBetriebsstd"_s}},
+        {"vtk570", false},
+        {"hld500", false},
     });
   }
   void online() {
     QFETCH(QString, profile);
     QFETCH(bool, radi2);
     QFETCH(int, language);
-    QFETCH(QStringList, pending);
-    CheckOnline(profile, radi2, language, pending);
+    CheckOnline(profile, radi2, language);
   }
 };
 

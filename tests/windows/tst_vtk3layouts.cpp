@@ -15,10 +15,8 @@ class TstVtk3Layouts : public QObject {
   void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
 
   void online_data() {
-    // The fields still cut: their widths are not yet taken from what they show.
     OnlineRows({
-        {"vtk370-fw03", true,
-         {u"CbBxDG"_s, u"CbBxDGKunde"_s, u"CbBxDGMax"_s, u"CbBxDGmaxKunde"_s, u"CbBxDL"_s, u"CbBxDLKunde"_s}},
+        {"vtk370-fw03", true},
         {"vtk300-fw04", true},
     });
   }
@@ -26,8 +24,7 @@ class TstVtk3Layouts : public QObject {
     QFETCH(QString, profile);
     QFETCH(bool, radi2);
     QFETCH(int, language);
-    QFETCH(QStringList, pending);
-    CheckOnline(profile, radi2, language, pending);
+    CheckOnline(profile, radi2, language);
   }
 };
 

@@ -25,8 +25,7 @@ class TstVtk4Layouts : public QObject {
     QFETCH(QString, profile);
     QFETCH(bool, radi2);
     QFETCH(int, language);
-    QFETCH(QStringList, pending);
-    CheckOnline(profile, radi2, language, pending);
+    CheckOnline(profile, radi2, language);
   }
 };
 

@@ -9,12 +9,14 @@
 // edit here. A PNG of each page goes to "layouts" beside the test for a human
 // look. The check itself fails on a fixture page that breaks each of its rules
 // once.
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include "core/widgets/leddigit.h"
 #include "tests/windows/layoutrig.h"
 
 using namespace Qt::StringLiterals;
@@ -38,8 +40,7 @@ class TstWindowLayouts : public QObject {
     page->setObjectName(u"TbShtFixture"_s);
     tabs->addTab(page, u"Seite"_s);
     // Outside the page.
-    auto* far = new QLabel(u"Fern"_s, page);
-    far->setGeometry(500, 10, 60, 20);
+    (new QLineEdit(page))->setGeometry(500, 10, 60, 20);
     // Two buttons on top of each other.
     (new QPushButton(u"A"_s, page))->setGeometry(10, 10, 100, 30);
     (new QPushButton(u"B"_s, page))->setGeometry(60, 20, 100, 30);
@@ -57,22 +58,42 @@ class TstWindowLayouts : public QObject {
     field->setGeometry(10, 160, 60, 24);
     caption->setBuddy(field);
     // A value cut by its field.
-    (new QLineEdit(u"1200,00 mbar"_s, page))->setGeometry(250, 60, 30, 24);
+    (new QLineEdit(u"1200,00 mbar"_s, page))->setGeometry(60, 58, 30, 24);
     // A button without text.
     (new QPushButton(page))->setGeometry(300, 120, 40, 24);
+    // A signal's caption without its lamp.
+    auto* orphan = new QLabel(u"Relais RO1"_s, page);
+    orphan->setObjectName(u"LEDRelay_1Label"_s);
+    orphan->setGeometry(300, 95, 80, 20);
+    // A read-only text shown in part, its whole text only as tool tip, with room right of it.
+    auto* fault = new QLineEdit(u"Flammenausfall im Betrieb"_s, page);
+    fault->setReadOnly(true);
+    fault->setToolTip(fault->text());
+    fault->setGeometry(120, 230, 60, 24);
+    // The two digits of a display stacked.
+    for (int i = 0; i < 2; ++i) {
+      auto* digit = new LedDigit(page);
+      digit->setObjectName(u"LEDFixture"_s + QString::number(i));
+      digit->setGeometry(330, 160 + 35 * i, 20, 30);
+    }
+    // A text table the window keeps hidden, shown.
+    auto* table = new QComboBox(page);
+    table->setObjectName(u"CbBxFixtureCodes"_s);
+    table->setGeometry(120, 200, 60, 24);
     // A button over the tabs.
     (new QPushButton(u"Alles"_s, &window))->setGeometry(2, 2, 40, 16);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
     const QStringList faults =
-        layoutcheck::CheckPage(page, &window, u"fixture"_s) + layoutcheck::CheckTabBars(&window, u"fixture"_s);
+        layoutcheck::CheckPage(page, &window, u"fixture"_s) + layoutcheck::CheckTabBars(&window, u"fixture"_s) +
+        layoutcheck::CheckHidden(page, {u"CbBxFixtureCodes"_s}, u"fixture"_s);
     for (const QString& f : faults) qInfo("%s", qPrintable(f));
     QStringList rules;
     for (const QString& f : faults) rules << f.section(u':', 0, 0);
     rules.sort();
-    QCOMPARE(rules, (QStringList{u"blank"_s, u"caption"_s, u"fits"_s, u"inside"_s, u"overlap"_s, u"tabbar"_s,
-                                  u"title"_s, u"value"_s}));
+    QCOMPARE(rules, (QStringList{u"blank"_s, u"caption"_s, u"digits"_s, u"fits"_s, u"hidden"_s, u"inside"_s,
+                                  u"orphan"_s, u"overlap"_s, u"tabbar"_s, u"title"_s, u"value"_s, u"whole"_s}));
   }
 
   void offline_data() {
@@ -105,7 +126,7 @@ class TstWindowLayouts : public QObject {
     QVERIFY2(sub && sub->widget(), qPrintable(form));
     const QString where = form + u" "_s + QString::number(language);
     const QString png = PngFolder() + u"/"_s + form + u"_"_s + QString::number(language);
-    VerifyFaults(CheckWindow(sub, where, png), {});
+    VerifyFaults(CheckWindow(sub, where, png));
   }
 };
 

@@ -18,9 +18,17 @@ QComboBox* BuildPresetControls(TEepromWindow& w, const QString& page, const QStr
   QBoxLayout* column = w.PageColumn(page);
   QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(page) : nullptr;
   if (!column || !sheet) return nullptr;
+  // The combo with its caption on its left, at the top of the page.
+  auto* row = new QHBoxLayout;
+  auto* caption = new QLabel(sheet);
+  caption->setObjectName(PresetCombo + QStringLiteral("Label"));
   auto* combo = new QComboBox(sheet);
   combo->setObjectName(PresetCombo);
-  column->insertWidget(0, combo);
+  caption->setBuddy(combo);
+  row->addWidget(caption);
+  row->addWidget(combo);
+  row->addStretch(1);
+  column->insertLayout(0, row);
   auto* picture = new QLabel(sheet);
   picture->setObjectName(ModePicture);
   picture->setScaledContents(true);
@@ -32,6 +40,8 @@ QComboBox* BuildPresetControls(TEepromWindow& w, const QString& page, const QStr
 void FillPresetCombo(TEepromWindow& w, const QString& formName) {
   auto* combo = w.findChild<QComboBox*>(PresetCombo);
   if (!combo) return;
+  if (auto* caption = w.findChild<QLabel*>(PresetCombo + QStringLiteral("Label")))
+    caption->setText(LangText(formName + QLatin1Char('.') + PresetCombo, QStringLiteral("Parametersätze")));
   const TRqPresets presets(WorkDir,
                            [formName](const QString& key) { return LangText(formName + QLatin1Char('.') + key, key); });
   combo->clear();

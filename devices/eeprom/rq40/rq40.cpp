@@ -25,6 +25,7 @@
 #include "devices/eeprom/rq40/rq40files.h"
 #include "devices/eeprom/rq40/rq40presets.h"
 #include "devices/eeprom/rq40/rq40statistics.h"
+#include "devices/eeprom/ui/ledpanel.h"
 
 namespace Rq40 {
 
@@ -464,12 +465,7 @@ void BuildLedGroups(TEepromWindow& w) {
     group->setObjectName(name);
     group->setEnabled(false);  // display only
     row->addWidget(group);
-    for (int i = 0; i < LedsPerGroup; ++i) {
-      const QString led = name + QLatin1Char('_') + QString::number(i);
-      QWidget* plain = w.Binder().Widget(led);
-      w.Binder().Attach(led, group->LedAt(i));
-      delete plain;
-    }
+    MoveLedsIntoGroup(w, group, name);
   }
   row->addStretch(1);
   w.Binder().ShowAll();

@@ -401,6 +401,8 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
         label->setObjectName(ComboLabelName(c));
         auto* combo = new QComboBox(owner);
         combo->setObjectName(c.Name);
+        // Items filled after the page was first shown (a read's counters, a language's texts) widen it.
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         grid.AddRow(c.Frame, label, combo);
         m_binder.Attach(c.Name, combo, nullptr, -1, label);
         break;

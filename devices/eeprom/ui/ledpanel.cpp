@@ -17,6 +17,19 @@ QString LedName(const QString& group, int i) { return group + QLatin1Char('_') +
 
 }  // namespace
 
+void MoveLedsIntoGroup(TEepromWindow& w, LedGroup* group, const QString& name) {
+  for (int i = 0; i < group->Count(); ++i) {
+    const QString led = LedName(name, i);
+    QWidget* plain = w.Binder().Widget(led);
+    w.Binder().Attach(led, group->LedAt(i));
+    if (!plain) continue;
+    // The group shows the signal's caption beside its lamp: the plain lamp's own caption goes with it.
+    for (QLabel* caption : w.findChildren<QLabel*>())
+      if (caption->buddy() == plain) delete caption;
+    delete plain;
+  }
+}
+
 QString LedDigitName(const QString& label, int index) { return label + QStringLiteral("Digit") + QString::number(index); }
 
 void BuildLedPanel(TEepromWindow& w, const TLedPanelSpec& spec) {
@@ -30,12 +43,7 @@ void BuildLedPanel(TEepromWindow& w, const TLedPanelSpec& spec) {
     group->setObjectName(g.Name);
     group->setEnabled(false);  // display only
     row->addWidget(group);
-    for (int i = 0; i < g.Count; ++i) {
-      const QString name = LedName(g.Name, i);
-      QWidget* plain = w.Binder().Widget(name);
-      w.Binder().Attach(name, group->LedAt(i));
-      delete plain;
-    }
+    MoveLedsIntoGroup(w, group, g.Name);
     if (g.Name == spec.FaultGroup) {
       group->SetOnColour(spec.FaultLed, Qt::red);
       group->SetOffColour(spec.FaultLed, sheet->palette().color(QPalette::Window));
@@ -58,7 +66,13 @@ void BuildLedPanel(TEepromWindow& w, const TLedPanelSpec& spec) {
         digit->SetUnlitColour(sheet->palette().color(QPalette::WindowText));
         digits->addWidget(digit);
       }
-      if (label) label->hide();
+      // The label stays the model's widget of the display's text, in a holder that is never shown: the
+      // digits alone show that text, however often the window shows its controls again.
+      if (label) {
+        auto* holder = new QWidget(display);
+        holder->hide();
+        label->setParent(holder);
+      }
     }
     row->addWidget(display);
   }

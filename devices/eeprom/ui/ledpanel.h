@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+class LedGroup;
 class TEepromWindow;
 
 struct TLedGroupSpec {
@@ -28,6 +29,8 @@ struct TLedPanelSpec {
   int FaultLed = -1;
 };
 
+// The plain LEDs "<name>_<n>" of the form and their captions give way to the LEDs of group.
+void MoveLedsIntoGroup(TEepromWindow& window, LedGroup* group, const QString& name);
 // The widgets of a LED digit: "<label>Digit<i>".
 QString LedDigitName(const QString& label, int index);
 // Builds the row at the top of the page's column.

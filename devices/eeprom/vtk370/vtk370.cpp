@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QBoxLayout>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -20,6 +21,8 @@
 #include "core/textfile.h"
 #include "core/ticks.h"
 #include "core/widgets/binding.h"
+#include "core/widgets/editgroup.h"
+#include "core/widgets/formpage.h"
 #include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/eepromheaders.h"
 #include "devices/eeprom/core/processpoller.h"
@@ -657,6 +660,17 @@ void LevelApplied(TEepromWindow& w) {
 // switch (the rules start from every control shown and enabled): the bus
 // parameters P31 and P32 only with variant bit 4, and the control rules of
 // the values shown.
+// The fault history shows each fault's whole text: its edits as wide as the longest text of the fault list.
+void FitHistoryTexts(TEepromWindow& w) {
+  auto* rows = w.findChild<TEditGroup*>(QStringLiteral("EgrpHist_error"));
+  const TFormControl* list = w.Form().Control(QStringLiteral("CbBxFCode"));
+  if (!rows || !list) return;
+  const QFontMetrics fm(rows->font());
+  int widest = 0;
+  for (const QString& text : w.ItemsOf(*list)) widest = std::max(widest, fm.horizontalAdvance(text));
+  rows->SetFitDigits(std::max(rows->FitDigits(), DigitsHolding(rows, widest)));
+}
+
 void UpdateStrings(TEepromWindow& w) {
   constexpr int BusParameters = 0x10;
   if (!(w.property(FlagsProperty).toInt() & BusParameters))
@@ -666,6 +680,7 @@ void UpdateStrings(TEepromWindow& w) {
     SelectionChanged(w, QString::fromLatin1(control), TChangeSource::Read);
   w.Binder().ShowAll();
   ShowLedCaptions(w, ProcessPanel());
+  FitHistoryTexts(w);
 }
 
 void Built(TEepromWindow& w) {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QLabel>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "core/prompt.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/formpage.h"
 #include "core/windowhandles.h"
 #include "devices/infonumber/core/codetexts.h"
 #include "devices/infonumber/core/infofamily.h"
@@ -71,7 +73,12 @@ class TStatisticsView final : public IStatisticsView {
     if (TEditGroup* g = Group(group)) g->SetAllEditTexts(text);
   }
   void SetRowText(const QString& group, int row, const QString& text) override {
-    if (TEditGroup* g = Group(group)) g->SetEditText(row, text);
+    TEditGroup* g = Group(group);
+    if (!g) return;
+    g->SetEditText(row, text);
+    // A read value is shown whole: the group's edits grow to the longest text they have shown.
+    if (const int digits = DigitsHolding(g, g->fontMetrics().horizontalAdvance(text)); digits > g->FitDigits())
+      g->SetFitDigits(digits);
   }
   void SetRowLabel(const QString& group, int row, const QString& label) override {
     // As SetRows writes a label.
@@ -330,10 +337,14 @@ void TInfoNumberForm::ShowControl(const QString& name, bool visible) {
   QWidget* w = Control(name);
   if (!w) return;
   int index = -1;
-  if (QTabWidget* tabs = TabOwner(w, &index))
+  if (QTabWidget* tabs = TabOwner(w, &index)) {
     tabs->setTabVisible(index, visible);
-  else
-    w->setVisible(visible);
+    return;
+  }
+  w->setVisible(visible);
+  // A caption goes and comes with the control it captions.
+  for (QLabel* label : findChildren<QLabel*>())
+    if (label->buddy() == w) label->setVisible(visible);
 }
 
 void TInfoNumberForm::Message(const QString& text) { ShowMessage(text); }

@@ -458,7 +458,8 @@ void ArrangeControls(const TPageLayout& layout, const TControlSet& set, QWidget*
           }
         fields->addStretch(1);
         auto* caption = qobject_cast<QLabel*>(set.Control(label->Control));
-        if (caption && !label->Fields.isEmpty()) caption->setBuddy(set.Control(label->Fields.first()));
+        // The caption's buddy is its last field: the fields before it may be carriers the window keeps hidden.
+        if (caption && !label->Fields.isEmpty()) caption->setBuddy(set.Control(label->Fields.last()));
         // A lamp also tells its text where the pointer rests on it.
         if (auto* lamp = caption ? qobject_cast<Led*>(caption->buddy()) : nullptr) lamp->setToolTip(caption->text());
         c->Form()->addRow(set.Control(label->Control), fields);

@@ -195,6 +195,18 @@ void TProcessPage::ShowImage(const QByteArray& reply) {
   if (ImageShown) ImageShown(image);
 }
 
+// A status text is shown whole: its field grows to the longest text it has shown, never shrinking, so that
+// the page does not move with every answer of the poll.
+namespace {
+void ShowWhole(QLineEdit* edit, const QString& text) {
+  edit->setText(text);
+  edit->setCursorPosition(0);
+  // The frame and the margins the edit keeps around its text.
+  const int need = edit->fontMetrics().horizontalAdvance(text) + 16;
+  if (need > edit->minimumWidth()) edit->setMinimumWidth(need);
+}
+}  // namespace
+
 void TProcessPage::Blank() {
   if (!m_layout) return;
   const TInfoFamily& family = m_form->Family();
@@ -215,7 +227,7 @@ void TProcessPage::Apply(const TProcessView& view) {
     }
     QWidget* w = m_form->Control(it.key());
     if (auto* edit = qobject_cast<QLineEdit*>(w))
-      edit->setText(it.value());
+      ShowWhole(edit, it.value());
     else if (auto* digit = qobject_cast<LedDigit*>(w))
       digit->SetText(it.value());
   }

@@ -1,10 +1,14 @@
 #include "devices/infonumber/jnp121/jnp121statistics.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QPointer>
+#include <algorithm>
 #include <cmath>
 
+#include "core/langtexts.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/formpage.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/processdisplay.h"
 #include "devices/infonumber/jnp121/jnp121codes.h"
@@ -108,6 +112,18 @@ TJnpStatistics::TJnpStatistics(TfrmJNP121& form) : QObject(&form), m_form(form) 
     if (auto* texts = qobject_cast<TEditGroup*>(form.Control(QLatin1String(name)))) {
       texts->SetMaxLength(0);
       texts->SetpReadOnly(true);
+    }
+  // A fault history row shows its whole text: the edits as wide as the longest fault text in either language.
+  for (const char* name : {"EGrpHistStr", "EGrpHistJNPStr"})
+    if (auto* texts = qobject_cast<TEditGroup*>(form.Control(QLatin1String(name)))) {
+      const QFontMetrics fm(texts->font());
+      int widest = fm.horizontalAdvance(QStringLiteral("Unknown Error: 65535"));
+      for (int item = 1;; ++item) {
+        const QString de = JnpFaultItemText(item, LangGerman), en = JnpFaultItemText(item, LangEnglish);
+        if (de.isEmpty() && en.isEmpty()) break;
+        widest = std::max({widest, fm.horizontalAdvance(de), fm.horizontalAdvance(en)});
+      }
+      texts->SetFitDigits(std::max(texts->FitDigits(), DigitsHolding(texts, widest)));
     }
   if (auto* box = qobject_cast<QCheckBox*>(form.Control(u"ChkBoxShowF99s"_s)))
     connect(box, &QCheckBox::clicked, this, &TJnpStatistics::ChkBoxShowF99sClick);

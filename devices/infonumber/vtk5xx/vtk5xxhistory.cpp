@@ -1,10 +1,13 @@
 #include "devices/infonumber/vtk5xx/vtk5xxhistory.h"
 
 #include <QAbstractButton>
+#include <algorithm>
+#include <limits>
 
 #include "core/func.h"
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/formpage.h"
 #include "devices/infonumber/core/infonumberform.h"
 #include "devices/infonumber/core/inforoles.h"
 #include "devices/infonumber/core/statisticsdata.h"
@@ -45,6 +48,19 @@ TVtk5xxHistory::TVtk5xxHistory(TInfoNumberForm& form, std::function<QString(int)
     if (auto* b = qobject_cast<QAbstractButton*>(m_form.Control(QLatin1String(name))))
       connect(b, &QAbstractButton::clicked, this, slot);
   };
+  // Every row shows its values whole: the fault text of any code, the 32-bit operating hours, the module fault.
+  const auto fit = [this](const char* name, const QStringList& texts) {
+    auto* g = qobject_cast<TEditGroup*>(m_form.Control(QLatin1String(name)));
+    if (!g) return;
+    int widest = 0;
+    for (const QString& t : texts) widest = std::max(widest, g->fontMetrics().horizontalAdvance(t));
+    g->SetFitDigits(std::max(g->FitDigits(), DigitsHolding(g, widest)));
+  };
+  QStringList faults;
+  for (int code = 0; code <= 255 && m_faultText; ++code) faults << m_faultText(code);
+  fit("EGrpHistStr", faults);
+  fit("EgrpBetriebsstd", {QString::number(std::numeric_limits<quint32>::max())});
+  fit("EGrpLongError", {FormatModuleFaultCode(0xFFFF), FormatModuleFaultCode(0x8888)});
   bind("BtnHistRead", &TVtk5xxHistory::BtnHistReadClick);
   bind("BtnDiagForw", &TVtk5xxHistory::BtnDiagForwClick);
   bind("BtnDiagBack", &TVtk5xxHistory::BtnDiagBackClick);

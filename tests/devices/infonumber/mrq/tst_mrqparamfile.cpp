@@ -35,10 +35,10 @@ struct TOfflineMrq {
   }
   TInfoNumberForm* Open(const QString& item, int language) {
     Rig.Rig->Prompts.ExpectMessage(QString());
+    // The window follows the program's language while it is open: the language stays until the next row.
     TLangTexts::Instance().SetLanguage(language);
     const bool opened =
         TDeviceDispatch(&Rig.Rig->Area(), Rig.Rig->Registry, Rig.Rig->Services()).OpenOfflineItem(item);
-    TLangTexts::Instance().SetLanguage(LangEnglish);
     const QList<QMdiSubWindow*> subs = Rig.Rig->Area().subWindowList();
     return opened && !subs.isEmpty() ? qobject_cast<TInfoNumberForm*>(subs.last()->widget()) : nullptr;
   }
@@ -58,6 +58,7 @@ class TestMrqParamFile : public QObject {
 
  private slots:
   void initTestCase() { SetUpInfoWindowTests(); }
+  void init() { TLangTexts::Instance().SetLanguage(LangEnglish); }
 
   // The heading, then burner 1 with sixteen rows, burner 2 and air with six each when shown; every " = " in
   // the column one after the longest of all 28 captions, hidden pages included.

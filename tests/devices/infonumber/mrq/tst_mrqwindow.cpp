@@ -2,6 +2,7 @@
 // window opened by the dispatch, the HW list read at once with the pages held until it ends, and the
 // variant identity taken from it.
 
+#include <QScopeGuard>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTest>
@@ -380,9 +381,10 @@ class TestMrqWindow : public QObject {
     QVERIFY(w.Rig->Start(&error));
     w.Rig->Prompts.ExpectMessage(QString());
     w.Rig->Area().show();
+    // The window follows the program's language while it is open: English again only once it is checked.
     TLangTexts::Instance().SetLanguage(TLanguage(language));
+    const auto english = qScopeGuard([] { TLangTexts::Instance().SetLanguage(LangEnglish); });
     const bool opened = TDeviceDispatch(&w.Rig->Area(), w.Rig->Registry, w.Rig->Services()).OpenOfflineItem(u"mnuMRQ780"_s);
-    TLangTexts::Instance().SetLanguage(LangEnglish);
     QVERIFY(opened);
     auto* f = qobject_cast<TfrmVTK_MRQ700*>(w.Rig->Area().subWindowList().value(0)->widget());
     QVERIFY(f);

@@ -49,7 +49,8 @@ class TstHostileFiles : public QObject {
   Q_OBJECT
 
   // Saves the window's file of pair, changes one line, loads it into a fresh window and expects one
-  // message that holds the file's name and the line and says why; then the window saves what it saved before.
+  // message that holds the file's name and the line and says why; every control of the window is as it was,
+  // and the window saves what it saved before.
   void refusedWhole(const QString& form, const QString& save, const QString& which,
                     const std::function<QString(QString)>& change, const QString& why) {
     DeviceWindowRig rig;
@@ -74,10 +75,14 @@ class TstHostileFiles : public QObject {
 
     QWidget* reader = OpenOffline(rig, form);
     QVERIFY(reader);
+    ShowPageOf(Button(reader, load), reader);
+    const QStringList before = WindowState(reader);
     rig.Prompts.ExpectOpenFile(hostile);
     rig.Prompts.ExpectMessage(u"%1:%2: "_s.arg(hostileName).arg(index + 1));
     QVERIFY(Click(reader, load));
     QVERIFY(rig.Prompts.AllAnswered());
+    const QString changed = StateDifferences(before, WindowState(reader));
+    QVERIFY2(changed.isEmpty(), qPrintable(changed));
     const QString shown = rig.Prompts.Shown().last();
     QVERIFY2(shown.size() < ShortMessage, qPrintable(shown.left(ShortMessage)));
     QVERIFY2(shown.contains(why), qPrintable(shown));
@@ -109,7 +114,8 @@ class TstHostileFiles : public QObject {
       const QList<TFilePair> pairs = FilePairs(window);
       QVERIFY2(!pairs.isEmpty(), qPrintable(form));
       for (const TFilePair& pair : pairs)
-        for (const char* kind : {"other device", "line without value", "ten megabyte line"})
+        // (A line of 10 MB is refused before anything is readied: tenMegabyteLine checks every window so.)
+        for (const char* kind : {"other device", "line without value"})
           // The generic VTK 5xx pages' files name their page only.
           if (form != u"frmVTKxxx"_s || kind != std::string_view("other device"))
             QTest::addRow("%s %s %s", qPrintable(form), qPrintable(pair.Save), kind) << form << pair.Save
@@ -139,7 +145,7 @@ class TstHostileFiles : public QObject {
       // The heading names the model ("VTK 570", "MRQ760", "JNP 121"): another one stands there.
       static const QRegularExpression model(u"[A-Z]{3} ?[0-9][0-9x]{2}"_s);
       changed = ChangeLine(hostile, u"#0"_s, [](QString line) { return line.replace(model, u"QYZ 999"_s); }, &index);
-    } else if (kind == u"line without value"_s) {
+    } else {
       const int middle = int(ReadTextLines(hostile).size()) / 2;
       // A parameter row's value follows its " = ", a statistics row's its " x ".
       for (int i = middle; !changed && i > 0; --i)
@@ -147,9 +153,6 @@ class TstHostileFiles : public QObject {
           if (!changed && ReadTextLines(hostile).value(i).contains(separator))
             changed = ChangeLine(hostile, u"#%1"_s.arg(i), [separator](const QString& line) {
               return line.section(separator, 0, 0); }, &index);
-    } else {
-      changed = ChangeLine(hostile, u"#last"_s, [](const QString& line) { return line + QString(TenMegabytes, u'7'); },
-                           &index);
     }
     QVERIFY2(changed, qPrintable(kind));
 

@@ -176,6 +176,11 @@ TInfoAction TInfoWindowCore::Action(int number) const {
   return j ? j->Action : TInfoAction::Read;
 }
 
+bool TInfoWindowCore::Granted(int number) const {
+  const TJob* j = job(number);
+  return j && j->Granted;
+}
+
 int TInfoWindowCore::WaitingLevel(int number) const {
   const TJob* j = job(number);
   return j && j->State == TInfoJobState::WaitingAccess ? j->Level : 0;
@@ -216,6 +221,7 @@ void TInfoWindowCore::EndJob(int number, bool ok) {
   const TInfoAction action = j->Action;
   j->State = TInfoJobState::Idle;
   j->AtGate = false;
+  j->Granted = false;
   if (j->Cursor) {
     j->Cursor = false;
     m_cursor.Release();
@@ -245,6 +251,13 @@ void TInfoWindowCore::WaitForAccess(int number, TInfoAction action, int level, b
         if (!m_closing && State(number) == TInfoJobState::WaitingAccess) m_access->RequestAccess(this);
       },
       Qt::QueuedConnection);
+}
+
+bool TInfoWindowCore::RefusedAfterGrant(int number) {
+  if (!Granted(number) || m_closing) return false;
+  showText(QString(), TransferErrorText());
+  EndJob(number, false);
+  return true;
 }
 
 bool TInfoWindowCore::StartListRead(int number, int delayMs, bool viaGate) {
@@ -589,7 +602,7 @@ void TInfoWindowCore::react(int role, TInfoEvent event, const TInfoFailureRow& r
   }
   if (gateRole && m_gateStep >= 0 && (r & (irEndJob | irEndGated))) endGated(false);
   if (spec && (r & irEndJob) && State(spec->Job) != TInfoJobState::Idle) EndJob(spec->Job, false);
-  if (r & irAccess && spec && State(spec->Job) != TInfoJobState::Idle)
+  if (r & irAccess && spec && State(spec->Job) != TInfoJobState::Idle && !RefusedAfterGrant(spec->Job))
     WaitForAccess(spec->Job, Action(spec->Job), spec->RequiredLevel, true);
   if ((r & irButtons) && Buttons) Buttons();
   if (r & irClose) QMetaObject::invokeMethod(this, [this] { if (CloseWindow) CloseWindow(); }, Qt::QueuedConnection);
@@ -614,6 +627,7 @@ void TInfoWindowCore::onAccessResult(qintptr wParam) {
     for (auto it = m_jobs.begin(); it != m_jobs.end(); ++it) {
       if (it->State == TInfoJobState::WaitingAccess) {
         it->State = TInfoJobState::Idle;
+        it->Granted = false;
         waited.append({it.key(), it->Action});
       }
       it->Blocked = false;
@@ -628,10 +642,14 @@ void TInfoWindowCore::onAccessResult(qintptr wParam) {
     if (!j || j->State != TInfoJobState::WaitingAccess) continue;
     const TInfoAction action = j->Action;
     j->State = TInfoJobState::Idle;
+    // Marked before the restart, so that a refusal during the run knows it came after a grant.
+    j->Granted = true;
     if (Resume)
       Resume(number, action);
     else if (action == TInfoAction::Read)
       StartListRead(number, m_config.Gate.StepDelayMs);
+    // A restart that sent nothing leaves no mark for the next click.
+    if (TJob* again = job(number); again && again->State == TInfoJobState::Idle) again->Granted = false;
     return;  // one job per grant
   }
 }

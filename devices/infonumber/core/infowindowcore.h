@@ -20,7 +20,9 @@
 //    strcDifferentDevice and the job ends.
 //  - Access: a job that needs access waits; the core asks the access road as
 //    the requester, and WM_ACCESS_RESULT 1 resumes the first waiting job in
-//    the resume order with its own action, 0 ends every waiting job.
+//    the resume order with its own action, 0 ends every waiting job. A run
+//    that a grant started and that the device refuses again ends with the
+//    transfer error instead of asking again.
 //  - Poll: the process image is asked for while the process page is shown,
 //    again RequeueMs after each reply; a watchdog restarts it.
 //  - Close: from then on nothing is sent and late replies are dropped; the
@@ -231,6 +233,8 @@ class TInfoWindowCore : public QObject {
   TViewListCCom* List(int list) const;
   TInfoJobState State(int job) const;
   TInfoAction Action(int job) const;
+  // The job's run was started again by a grant of access (until the job ends).
+  bool Granted(int job) const;
   bool Running(int job) const { return State(job) == TInfoJobState::Running; }
   // Running or waiting for access with a write: the write sequence counts it.
   bool PendingWrite(int job) const;
@@ -252,6 +256,9 @@ class TInfoWindowCore : public QObject {
   // event loop when deferred: a failure reaches the window inside the protocol's own call, and the access
   // dialog talks over that protocol).
   void WaitForAccess(int job, TInfoAction action, int level, bool deferred = false);
+  // A telegram of job refused by the device. After a grant of access the device refuses whatever the level, and
+  // asking again would only loop: the job ends with the transfer error (true). Else false: the caller asks.
+  bool RefusedAfterGrant(int job);
   int WaitingLevel(int job) const;
   // The job was stopped by another device at the gate (TInfoGateSpec::BlocksOnMismatch).
   bool Blocked(int job) const;
@@ -329,6 +336,7 @@ class TInfoWindowCore : public QObject {
     bool AtGate = false;
     bool Cursor = false;
     bool Blocked = false;
+    bool Granted = false;
   };
 
   TJob* job(int number);

@@ -384,7 +384,7 @@ void TWriteSequence::onAccessReply(TXChgBytes_CCom& buffer) {
     return;
   }
   const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
-  m_core->WaitForAccess(job, TInfoAction::Clear, spec ? spec->RequiredLevel : 0);
+  if (!m_core->RefusedAfterGrant(job)) m_core->WaitForAccess(job, TInfoAction::Clear, spec ? spec->RequiredLevel : 0);
 }
 
 void TWriteSequence::abort(const QString& text) {
@@ -428,6 +428,12 @@ bool TWriteSequence::onWriteRefused(int role, TInfoEvent event) {
   if (m_phase != Writing || (event != TInfoEvent::Refusal && event != TInfoEvent::Denied)) return false;
   const TInfoJobSpec* spec = m_core->Config().JobOfRole(role);
   if (!spec || !m_pending.contains(spec->Job) || !m_spec.AccessOnRefusedWrite.contains(spec->Job)) return false;
+  if (m_core->Granted(spec->Job)) {
+    // Refused again after a grant: the device refuses whatever the level, and another grant would run the
+    // whole write again without end.
+    abort(TransferErrorText());
+    return true;
+  }
   // The device refused the write at its level: nothing more of it goes out, programming mode goes off, and
   // then the job asks for access; a grant runs the whole write again.
   for (int job : m_pending)

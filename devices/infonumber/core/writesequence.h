@@ -131,7 +131,8 @@ struct TWriteSequenceSpec {
   // A refused mode query asks for access (else it ends the jobs with the transfer error).
   bool RefusedModeAsksAccess = true;
   // Jobs whose refused (or access-denied) write telegram switches programming mode off and then waits for
-  // access (else the refusal's message ends the write).
+  // access (else the refusal's message ends the write). Refused again in the run a grant started, the
+  // transfer error ends the write: the device refuses whatever the level.
   QList<int> AccessOnRefusedWrite;
 };
 

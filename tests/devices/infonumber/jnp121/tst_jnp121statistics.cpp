@@ -289,25 +289,54 @@ class TestJnp121Statistics : public QObject {
     QVERIFY(w.Rig->Prompts.Shown().isEmpty());
   }
 
-  // A refused read waits for access and the grant reads again; a silent one ends with its message. Neither
-  // ever sends a clear.
+  // A history clear the device refuses whatever the level: one access question, the clear once more after the
+  // grant, then the transfer error; the rows stay as they were.
+  void clearRefusedWhateverTheLevelEnds() {
+    TStatsWindow w;
+    QVERIFY(w.Identified());
+    QVERIFY(w.Shown(HistoryPage));
+    const QString row = w.Row(u"EGrpHistStr"_s, 0);
+    w.Rig->Sim()->SetAccessLevel(0);
+    QVERIFY(w.Rig->Sim()->InjectFault(u"nak:9@06800B6D00"_s));
+    TAccessSeen seen;
+    w.Rig->Access.SetAccessRunner(ScriptedAccessUser({ExpertItem, QString(), 0, false}, seen));
+    w.Rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    const qsizetype from = w.Starts(w.Role(inforole::History)).size();
+    w.Click(u"BtnHistClear"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered() && w.Idle(), WaitMs);
+    QTest::qWait(300);  // anything still coming would go out now
+    QVERIFY(w.Idle());
+    QCOMPARE(seen.Dialogs, 1);
+    QCOMPARE(w.StartsFrom(inforole::History, from),
+             (Starts{Start("06800B6D0000", 100), Start("06800B6D0000", 100)}));
+    QCOMPARE(w.Rig->Sim()->StatisticsClearsDone(), 0);
+    QCOMPARE(w.Row(u"EGrpHistStr"_s, 0), row);
+  }
+
+  // A refused read waits for access and the grant reads again; refused again after the grant (the device
+  // refuses whatever the level) or silent, it ends with its message. None ever sends a clear.
   void failedReadsNeverClear_data() {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("button");
     QTest::addColumn<QString>("fault");
-    QTest::addColumn<QString>("message");  // empty: the access road
-    QTest::addRow("history refused") << HistoryPage << u"BtnHistRead"_s << u"nak@0652022B"_s << QString();
-    QTest::addRow("JNP history refused") << JnpPage << u"BtnHistJNPRead"_s << u"nak@06520F89"_s << QString();
-    QTest::addRow("history silent") << HistoryPage << u"BtnHistRead"_s << u"silence:30@0652022B"_s
-                                    << u"Error during data transfer!"_s;
-    QTest::addRow("extra data silent") << ExtraPage << u"BtnReadExtraData"_s << u"silence:30@06521106"_s
-                                       << u"Error during data transfer!"_s;
+    QTest::addColumn<QString>("message");  // empty: the access road, then the read again
+    QTest::addColumn<int>("dialogs");
+    const QString transfer = u"Error during data transfer!"_s;
+    QTest::addRow("history refused") << HistoryPage << u"BtnHistRead"_s << u"nak@0652022B"_s << QString() << 1;
+    QTest::addRow("JNP history refused")
+        << JnpPage << u"BtnHistJNPRead"_s << u"nak@06520F89"_s << QString() << 1;
+    QTest::addRow("history refused whatever the level")
+        << HistoryPage << u"BtnHistRead"_s << u"nak:9@0652022B"_s << transfer << 1;
+    QTest::addRow("history silent") << HistoryPage << u"BtnHistRead"_s << u"silence:30@0652022B"_s << transfer << 0;
+    QTest::addRow("extra data silent")
+        << ExtraPage << u"BtnReadExtraData"_s << u"silence:30@06521106"_s << transfer << 0;
   }
   void failedReadsNeverClear() {
     QFETCH(int, page);
     QFETCH(QString, button);
     QFETCH(QString, fault);
     QFETCH(QString, message);
+    QFETCH(int, dialogs);
     TStatsWindow w;
     QVERIFY(w.Identified());
     // The page's own read at its first showing is over before the fault is set.
@@ -322,12 +351,12 @@ class TestJnp121Statistics : public QObject {
                                            : jnp121::ExtraDataRole;
     const qsizetype from = w.Starts(w.Role(role)).size();
     w.Click(button);
-    if (message.isEmpty()) QVERIFY(QTest::qWaitFor([&] { return seen.Dialogs == 1; }, WaitMs));
+    if (dialogs > 0) QVERIFY(QTest::qWaitFor([&] { return seen.Dialogs == dialogs; }, WaitMs));
     QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered(), WaitMs);
     QVERIFY(w.Idle());
     QTest::qWait(300);  // anything still coming would go out now
     QVERIFY(w.Idle());
-    QCOMPARE(seen.Dialogs, message.isEmpty() ? 1 : 0);
+    QCOMPARE(seen.Dialogs, dialogs);
     QVERIFY(w.Rig->Sim()->StatisticsClearTelegrams().isEmpty());
     for (const auto& [telegram, delay] : w.StartsFrom(role, from)) QCOMPARE(quint8(telegram.at(1)) & 0xF0, 0x50);
     if (message.isEmpty()) {

@@ -1,8 +1,8 @@
 // The JNP 121's write jobs against the simulated JNP 121 over a pseudo-terminal, with stand-in expert and
 // safety lists: the mode query decides per job (expert parameters are written outside programming mode,
 // safety and HW parameters inside it and sealed by their block's CRC), a refused safety or HW telegram
-// switches programming mode off and asks for access, and no access after a safety write reads the safety page
-// back and says why.
+// switches programming mode off and asks for access (once: refused again after the grant, the write ends), and
+// no access after a safety write reads the safety page back and says why.
 
 #include <QSignalSpy>
 #include <QTest>
@@ -196,6 +196,57 @@ class TestJnp121Writes : public QObject {
     const bool readBack = messages.size() == 2;
     QCOMPARE(!reads.isEmpty() && reads.last().Telegram == CComRead(QList<quint16>{JnpVariantNumber}), readBack);
     QCOMPARE(r.W.Rig->Sim()->CheckCellWrites().size(), 0);
+  }
+
+  // A device that refuses every safety or HW telegram whatever the level: the user grants access once, the
+  // write runs once more and is refused again, and that ends it: one access question, one message,
+  // programming mode off, nothing confirmed, the window free and quiet.
+  void refusedAfterGrantEnds_data() {
+    QTest::addColumn<int>("job");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("level");
+    const int safety = jnp121::SafetyJob, hw = infojob::HW;
+    QTest::addRow("safety refused, level 100") << safety << u"nak:9@06610C5F"_s << 100;
+    QTest::addRow("safety refused, level 0") << safety << u"nak:9@06610C5F"_s << 0;
+    QTest::addRow("safety denied, level 100") << safety << u"denied:9@06610C5F"_s << 100;
+    QTest::addRow("HW refused, level 100") << hw << u"nak:9@06610F22"_s << 100;
+    QTest::addRow("HW denied, level 0") << hw << u"denied:9@06610F22"_s << 0;
+  }
+  void refusedAfterGrantEnds() {
+    QFETCH(int, job);
+    QFETCH(QString, fault);
+    QFETCH(int, level);
+    constexpr int ProductionItem = 5;  // the access dialog's level 100, by its fixed code
+    TWriteRig r;
+    QVERIFY(r.Open());
+    if (job == infojob::HW) QVERIFY(r.W.HWRead());
+    r.W.Rig->Sim()->SetAccessLevel(level);
+    QVERIFY(r.W.Rig->Sim()->InjectFault(fault));
+    TAccessSeen seen;
+    r.W.Rig->Access.SetAccessRunner(ScriptedAccessUser({ProductionItem, QString(), 0, false}, seen));
+    r.W.Rig->Prompts.ExpectMessage(u"Error during data transfer!"_s);
+    r.W.Rig->Sim()->ClearRequests();
+    QSignalSpy finished(&r.W.Form->Writes(), &TWriteSequence::Finished);
+    QVERIFY(r.Write(job));
+    QTRY_VERIFY_WITH_TIMEOUT(r.W.Rig->Prompts.AllAnswered() && finished.size() == 2 && r.W.Idle(), WaitMs);
+    QCOMPARE(finished.last().first().toBool(), false);
+    // Whatever was still under way has had its time: nothing more is asked or sent (but the process poll).
+    const QStringList before = Steps(r.W.Rig->Sim()->Requests());
+    QTest::qWait(500);
+    QCOMPARE(seen.Dialogs, 1);
+    QCOMPARE(Steps(r.W.Rig->Sim()->Requests()), before);
+    QCOMPARE(finished.size(), 2);
+    QCOMPARE(r.W.Rig->Prompts.Shown(), QStringList{u"message: Error during data transfer!"_s});
+    QVERIFY(!r.W.Form->Core().AnyJobActive());
+    QVERIFY(!r.W.Rig->Sim()->ProgrammingMode());
+    QCOMPARE(r.W.Rig->Sim()->CheckCellWrites().size(), 0);
+    // Refused at its level the write went out twice, after too low a level (the grant came first) once; each
+    // refusal was followed by programming mode off.
+    const QStringList steps = Steps(r.W.Rig->Sim()->Requests());
+    const QString write = job == infojob::HW ? u"w3874"_s : u"w3167"_s;
+    QCOMPARE(steps.count(write), level == 0 ? 1 : 2);
+    QCOMPARE(steps.count(u"off"_s), steps.count(write));
+    QCOMPARE(steps.last(), u"off"_s);
   }
 };
 

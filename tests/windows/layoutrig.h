@@ -109,9 +109,11 @@ inline void VisitPages(QTabWidget* tabs, const QWidget* window, const QString& w
   }
 }
 
-inline QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const QString& png, const TSettle& settle = {}) {
+// Each page of the window checked, the window maximised unless maximise is false (then as it opened).
+inline QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const QString& png, const TSettle& settle = {},
+                               bool maximise = true) {
   QStringList faults;
-  sub->showMaximized();
+  if (maximise) sub->showMaximized();
   QCoreApplication::processEvents();
   QWidget* form = sub->widget();
   // The window's own tabs: those not inside another tab's page.

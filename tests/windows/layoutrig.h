@@ -10,8 +10,11 @@
 #include <QDir>
 #include <QHash>
 #include <QMdiSubWindow>
+#include <QPointer>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 
 #include "core/langtexts.h"
@@ -26,6 +29,7 @@
 #include "sim/namefiles.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/layoutcheck.h"
+#include "tests/support/windowtexts.h"
 #include "tests/support/radi2simline.h"
 #include "tests/windows/offlinewindows.h"
 #include "tools/toolwindows.h"
@@ -76,6 +80,16 @@ inline QStringList HiddenControls(const QString& form) {
   return table.value(form);
 }
 
+// The settling of form's pages: its reads answered, and a polled page's first answer in. A page still
+// reading after the wait is measured as it stands: the check names what it saw.
+inline TSettle SettleOf(QWidget* form) {
+  return [form](QWidget* page) {
+    (void)QTest::qWaitFor([&] { return WindowIdle(form, page); }, OpenWaitMs);
+    QTest::qWait(PollSettleMs);
+    (void)QTest::qWaitFor([&] { return WindowIdle(form, page); }, OpenWaitMs);
+  };
+}
+
 // Shows each visible tab of tabs in turn and checks its page, then the sub-pages inside it.
 inline void VisitPages(QTabWidget* tabs, const QWidget* window, const QString& where, const QString& png,
                 QStringList* faults, const TSettle& settle) {
@@ -95,9 +109,11 @@ inline void VisitPages(QTabWidget* tabs, const QWidget* window, const QString& w
   }
 }
 
-inline QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const QString& png, const TSettle& settle = {}) {
+// Each page of the window checked, the window maximised unless maximise is false (then as it opened).
+inline QStringList CheckWindow(QMdiSubWindow* sub, const QString& where, const QString& png, const TSettle& settle = {},
+                               bool maximise = true) {
   QStringList faults;
-  sub->showMaximized();
+  if (maximise) sub->showMaximized();
   QCoreApplication::processEvents();
   QWidget* form = sub->widget();
   // The window's own tabs: those not inside another tab's page.
@@ -129,6 +145,23 @@ inline QString PngFolder() {
 inline void VerifyFaults(const QStringList& faults) {
   for (const QString& f : faults) qInfo("%s", qPrintable(f));
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+}
+
+// The chosen item of each combo box of window, by its place.
+inline QHash<QString, int> ChosenItems(const QWidget* window) {
+  QHash<QString, int> chosen;
+  for (const QComboBox* c : window->findChildren<QComboBox*>()) chosen.insert(windowtexts::PathOf(c, window), c->currentIndex());
+  return chosen;
+}
+
+// The combo boxes of window whose chosen item is no longer the one before.
+inline QStringList ChosenChanged(const QWidget* window, const QHash<QString, int>& before, const QString& where) {
+  QStringList faults;
+  const QHash<QString, int> now = ChosenItems(window);
+  for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+    if (now.value(it.key(), -2) != it.value())
+      faults << u"chosen: %1: %2 item %3 instead of %4"_s.arg(where, it.key()).arg(now.value(it.key(), -2)).arg(it.value());
+  return faults;
 }
 
 // The window of a simulated device by profile (an EEPROM device over RAdi2 when radi2, else a ChipCom one)
@@ -165,21 +198,36 @@ inline void CheckOnline(const QString& profile, bool radi2, int language) {
   if (auto* info = qobject_cast<TInfoNumberForm*>(form))
     QTRY_VERIFY_WITH_TIMEOUT(info->Pages()->isEnabled() && info->Core().BusyCount() == 0, OpenWaitMs);
   const QString png = PngFolder() + u"/"_s + profile + u"_online_"_s + QString::number(language);
-  const TSettle settle = [form](QWidget* page) {
-    // A page still reading after the wait is measured as it stands: the check names what it saw.
-    (void)QTest::qWaitFor([&] { return WindowIdle(form, page); }, OpenWaitMs);
-    // A polled page's first answer in.
-    QTest::qWait(PollSettleMs);
-    (void)QTest::qWaitFor([&] { return WindowIdle(form, page); }, OpenWaitMs);
-  };
+  const TSettle settle = SettleOf(form);
   QStringList faults = CheckWindow(sub, profile + u" online "_s + QString::number(language), png, settle);
-  // An open info-number window follows a switch to the other language: every page checked again (the rows
-  // of the two languages switch both ways).
-  if (qobject_cast<TInfoNumberForm*>(form)) {
-    const int other = language == LangGerman ? LangEnglish : LangGerman;
-    TLangTexts::Instance().SetLanguage(other);
-    faults << CheckWindow(sub, profile + u" online switched to "_s + QString::number(other),
-                          png + u"_switched"_s, settle);
+  // An open window follows a switch to the other language: every page checked again (the rows of the two
+  // languages switch both ways), each combo box keeping its chosen item.
+  const int other = language == LangGerman ? LangEnglish : LangGerman;
+  const QString switched = profile + u" online switched to "_s + QString::number(other);
+  const QHash<QString, int> chosen = ChosenItems(form);
+  TLangTexts::Instance().SetLanguage(other);
+  QCoreApplication::processEvents();
+  faults << ChosenChanged(form, chosen, switched);
+  faults << CheckWindow(sub, switched, png + u"_switched"_s, settle);
+  // An EEPROM-image window then shows what one opened in that language shows (the info-number windows are
+  // compared so by their language test through the main window's menu).
+  if (!qobject_cast<TInfoNumberForm*>(form)) {
+    QMap<QString, QString> texts = windowtexts::Texts(form);
+    QPointer<QWidget> gone = form;
+    delete sub;
+    QVERIFY(QTest::qWaitFor([&] { return gone.isNull(); }, OpenWaitMs));
+    QMdiSubWindow* again = rig.OpenDeviceWindow();
+    QVERIFY(again && again->widget());
+    QWidget* reopened = again->widget();
+    (void)CheckWindow(again, switched, png + u"_reopened"_s, SettleOf(reopened));
+    // A text without a letter is a value the device gave (a code, a count), which a poll may have changed.
+    const auto value = [](const QString& text) {
+      return std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isLetter(); });
+    };
+    const QMap<QString, QString> want = windowtexts::Texts(reopened);
+    for (const QString& key : texts.keys())
+      if (want.contains(key) && value(texts.value(key)) && value(want.value(key))) texts.insert(key, want.value(key));
+    for (const QString& d : windowtexts::Differences(texts, want)) faults << u"language: "_s + switched + u": "_s + d;
   }
   VerifyFaults(faults);
 }

@@ -19,6 +19,9 @@ using namespace layouttest;
 
 namespace {
 
+// The client area of a 1024 x 700 main window.
+constexpr QSize ClientArea(1000, 540);
+
 // The windows whose frame stays as the device's form fixes it: neither resized nor maximised.
 const QStringList FixedFrames{u"frmRQ20"_s, u"frmOvrex"_s, u"frmUKN110"_s, u"frmUKP45x"_s};
 
@@ -52,6 +55,34 @@ class TstWindowSizes : public QObject {
  private slots:
   void initTestCase() { TInfoNumberForm::HWReadDelayMs = 0; }
 
+  // The windows whose page buttons stood at the window's edge, as they open in a 1024 x 700 main window's client
+  // area in each language: every page passes the layout check without maximising.
+  void openedWhole_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("language");
+    for (const char* form : {"frmJNP121", "frmRQ40_neu", "frmRQX"})
+      for (const auto& [language, name] : {std::pair{int(LangGerman), "de"}, std::pair{int(LangEnglish), "en"}})
+        QTest::addRow("%s %s", form, name) << QString::fromLatin1(form) << language;
+  }
+  void openedWhole() {
+    QFETCH(QString, form);
+    QFETCH(int, language);
+    TLangTexts::Instance().SetLanguage(language);
+    DeviceWindowRig rig;
+    TLenientPrompts prompts;
+    RegisterAll(rig.Registry);
+    rig.Area().resize(ClientArea);
+    rig.Area().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Area()));
+    rig.EnterDevice(form.mid(3) + u" -Fw01"_s, form, form.mid(3), IdentFor(form));
+    QMdiSubWindow* sub = rig.OpenDeviceWindow();
+    QVERIFY2(sub && sub->widget(), qPrintable(form));
+    QCoreApplication::processEvents();
+    const QString where = form + u" opened "_s + QString::number(language);
+    VerifyFaults(CheckWindow(sub, where, PngFolder() + u"/"_s + form + u"_opened_"_s + QString::number(language),
+                             {}, /*maximise=*/false));
+  }
+
   void opening_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("ident");
@@ -62,7 +93,7 @@ class TstWindowSizes : public QObject {
       const QString ident = IdentFor(form);
       if (ident == u"-"_s) continue;  // a tool window
       // A 1024 x 700 main window's client area, and one of a large screen.
-      for (const QSize area : {QSize(1000, 540), QSize(1900, 1000)})
+      for (const QSize area : {ClientArea, QSize(1900, 1000)})
         QTest::addRow("%s %dx%d", qPrintable(form), area.width(), area.height()) << form << ident << area;
     }
   }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPixmap>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include "core/langtexts.h"
@@ -49,6 +50,15 @@ void FillPresetCombo(TEepromWindow& w, const QString& formName) {
   combo->setCurrentIndex(-1);
   combo->setEnabled(presets.Readable());
   if (!presets.Readable()) ShowWarning(presets.ErrorString());
+}
+
+void PresetsLanguage(TEepromWindow& w, const QString& formName) {
+  auto* combo = w.findChild<QComboBox*>(PresetCombo);
+  if (!combo) return;
+  const int chosen = combo->currentIndex();
+  const QSignalBlocker block(combo);
+  FillPresetCombo(w, formName);
+  if (chosen < combo->count()) combo->setCurrentIndex(chosen);
 }
 
 std::optional<TPreset> PresetOfItem(TEepromWindow& w, int item) {

@@ -25,6 +25,8 @@ QComboBox* BuildPresetControls(TEepromWindow& window, const QString& page, const
 // fill); no selection. A file that could not be read leaves the combo empty and
 // disabled and is said with its reason.
 void FillPresetCombo(TEepromWindow& window, const QString& formName);
+// The combo's caption and items in the current language, the chosen item kept.
+void PresetsLanguage(TEepromWindow& window, const QString& formName);
 // The preset of a combo item as the fill read it; nothing for no such item.
 std::optional<TPreset> PresetOfItem(TEepromWindow& window, int item);
 // The combo loses its selection.

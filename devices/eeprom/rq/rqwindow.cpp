@@ -1,6 +1,8 @@
 #include "devices/eeprom/rq/rqwindow.h"
 
 #include <QBoxLayout>
+#include <QFormLayout>
+#include <QHash>
 #include <QProgressBar>
 #include <QPointer>
 #include <QPushButton>
@@ -67,6 +69,56 @@ void ShowPositionBar(TEepromWindow& w, const QString& percentRow) {
   if (bar && v) bar->setValue(qBound(0, int(std::nearbyint(v.value_or(0.0))), FullPercent));
 }
 
+namespace {
+
+// The form layout under root that holds w, or null.
+QFormLayout* FormHolding(QLayout* root, QWidget* w) {
+  if (!root) return nullptr;
+  if (auto* form = qobject_cast<QFormLayout*>(root); form && form->indexOf(w) >= 0) return form;
+  for (int i = 0; i < root->count(); ++i)
+    if (QFormLayout* inner = FormHolding(root->itemAt(i)->layout(), w)) return inner;
+  return nullptr;
+}
+
+int RowOf(QFormLayout* form, QWidget* w) {
+  int row = -1;
+  QFormLayout::ItemRole role;
+  form->getWidgetPosition(w, &row, &role);
+  return row;
+}
+
+// Takes row out of form, leaving its widgets where they are.
+void TakeRow(QFormLayout* form, int row) {
+  const QFormLayout::TakeRowResult taken = form->takeRow(row);
+  delete taken.labelItem;
+  delete taken.fieldItem;
+}
+
+// The buttons on the row of the value group they step, right of it, in place of their own rows. Runs once the
+// page is built: the group's row must be there to take.
+void PlaceBeside(TEepromWindow& w, const QString& groupName, const QList<QPushButton*>& buttons) {
+  auto* group = w.findChild<QWidget*>(groupName);
+  QWidget* owner = group ? group->parentWidget() : nullptr;
+  QFormLayout* form = owner ? FormHolding(owner->layout(), group) : nullptr;
+  if (!form) return;
+  for (QPushButton* b : buttons)
+    if (const int row = RowOf(form, b); row >= 0) TakeRow(form, row);
+  const int row = RowOf(form, group);
+  if (row < 0) return;
+  TakeRow(form, row);
+  auto* holder = new QWidget(owner);
+  holder->setObjectName(groupName + QStringLiteral("Steps"));
+  auto* line = new QHBoxLayout(holder);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->addWidget(group);
+  // Level with the value's edit, which stands at the top of its group.
+  for (QPushButton* b : buttons) line->addWidget(b, 0, Qt::AlignTop);
+  line->addStretch(1);
+  form->insertRow(row, holder);
+}
+
+}  // namespace
+
 void ConnectAnalogSpins(TEepromWindow& w, const QString& prefix) {
   using TStep = std::optional<QString> (*)(const QString&, bool);
   struct TSpin {
@@ -80,10 +132,12 @@ void ConnectAnalogSpins(TEepromWindow& w, const QString& prefix) {
                                     {"HystUp", "EdtHyst/0", HysteresisStep, true},
                                     {"HystDown", "EdtHyst/0", HysteresisStep, false}};
   QPointer<TEepromWindow> alive(&w);
+  QHash<QString, QList<QPushButton*>> beside;
   for (const TSpin& spin : Spins) {
     const QString name = prefix + QLatin1String(spin.Button);
     auto* b = w.findChild<QPushButton*>(name);
     if (!b) continue;
+    beside[QString::fromLatin1(spin.Edit).section(QLatin1Char('/'), 0, 0)] << b;
     if (const TFormControl* c = w.Form().Control(name)) b->setText(LangText(c->CaptionKey, c->Name));
     QObject::connect(b, &QPushButton::clicked, &w, [alive, spin] {
       const QString edit = QString::fromLatin1(spin.Edit);
@@ -95,6 +149,7 @@ void ConnectAnalogSpins(TEepromWindow& w, const QString& prefix) {
       }
     });
   }
+  for (auto it = beside.constBegin(); it != beside.constEnd(); ++it) PlaceBeside(w, it.key(), it.value());
 }
 
 std::optional<int> MirrorBase(const TEepromSymbols& s, const QString& mirror, const QString& eeprom, bool xram) {

@@ -439,6 +439,7 @@ void LanguageSwitched(TEepromWindow& w) {
   StatisticsLanguage(w);
   Rq::CommissioningLanguage(w);
   ChartLanguage(w);
+  Rq::PresetsLanguage(w, FormName);
   if (QPushButton* hb = w.Button(ManualButton)) hb->setText(FormText(ManualButton, QStringLiteral("&Handbetrieb")));
 }
 

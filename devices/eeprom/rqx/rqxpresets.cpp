@@ -42,7 +42,7 @@ void BuildPresets(TEepromWindow& w) {
   });
 }
 
-void PresetsLanguage(TEepromWindow& w) { Rq::FillPresetCombo(w, FormName); }
+void PresetsLanguage(TEepromWindow& w) { Rq::PresetsLanguage(w, FormName); }
 
 void ApplyPreset(TEepromWindow& w, int item) {
   auto* combo = w.findChild<QComboBox*>(Rq::PresetCombo);

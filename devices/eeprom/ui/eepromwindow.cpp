@@ -711,6 +711,8 @@ void TEepromWindow::ShowCaptions() {
     } else if (auto* led = qobject_cast<Led*>(w); led && (!c.CaptionKey.isEmpty() || !c.CaptionText.isEmpty())) {
       if (auto* label = findChild<QLabel*>(ComboLabelName(c))) label->setText(caption);
       led->setToolTip(caption);
+    } else if (auto* button = qobject_cast<QPushButton*>(w); button && !c.CaptionKey.isEmpty()) {
+      button->setText(caption);
     }
   }
 }

@@ -384,8 +384,9 @@ bool BeforeClear(TEepromWindow& w, const QString& page, QList<TComposedItem>& it
   return true;
 }
 
-// The fault groups' sums in their hidden row 0 and their combos.
-void ShowSums(TEepromWindow& w, bool operatorPage) {
+// The fault groups' sums in their hidden row 0 and their combos; the sum chosen unless keep (a language switch)
+// leaves the item the user chose.
+void ShowSums(TEepromWindow& w, bool operatorPage, bool keep = false) {
   TEepromForm& form = w.Form();
   struct TSum {
     const char* Device;
@@ -411,13 +412,15 @@ void ShowSums(TEepromWindow& w, bool operatorPage) {
         captions << LangText(c->CaptionKey);
       }
     const QString combo = QString::fromLatin1(operatorPage ? sum.OperatorCombo : sum.Combo);
+    const TFormControl* shown = form.Control(combo);
+    const int chosen = keep && shown && shown->Index > 0 ? shown->Index : 0;
     w.Binder().ShowAll();
     if (auto* box = qobject_cast<QComboBox*>(w.Binder().Widget(combo))) {
       const QSignalBlocker block(box);
       box->clear();
       box->addItems(SumComboItems(values, captions, SumEditLength));
     }
-    form.SetIndex(combo, 0, TChangeSource::Read);
+    form.SetIndex(combo, chosen, TChangeSource::Read);
   }
   w.Binder().ShowAll();
 }
@@ -680,6 +683,10 @@ void UpdateStrings(TEepromWindow& w) {
     SelectionChanged(w, QString::fromLatin1(control), TChangeSource::Read);
   w.Binder().ShowAll();
   ShowLedCaptions(w, ProcessPanel());
+  // What was read, shown again with the texts of the new language.
+  if (w.PageReadOnce(StatisticsPage)) ShowSums(w, false, true);
+  if (w.PageReadOnce(OperatorPage)) ShowSums(w, true, true);
+  if (w.PageReadOnce(HistoryPage)) ShowHistory(w, false);
   FitHistoryTexts(w);
 }
 

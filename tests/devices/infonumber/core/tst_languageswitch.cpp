@@ -3,11 +3,8 @@
 // Language menu switches while the window stays open: what the window shows (caption, tab texts, group
 // titles, labels, buttons, combo items, row labels and units) becomes what a window opened in that language
 // shows, both ways; a chosen combo item and a typed value stay as they were.
-#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,9 +21,12 @@
 #include "shell/windowregistry.h"
 #include "sim/namefiles.h"
 #include "tests/shell/mainformrig.h"
+#include "tests/support/windowtexts.h"
 #include "tests/windows/offlinewindows.h"
 
 using namespace Qt::StringLiterals;
+using windowtexts::Differences;
+using windowtexts::Texts;
 
 namespace {
 
@@ -37,55 +37,6 @@ constexpr int PollSettleMs = 50;
 bool Idle(TInfoNumberForm* form) {
   return form && form->Pages()->isEnabled() && form->Core().BusyCount() == 0 &&
          form->Statistics().BusyCount() == 0;
-}
-
-// A widget's place in the window: the object names (or class and position) from the form down.
-QString PathOf(const QWidget* w, const QWidget* form) {
-  QStringList parts;
-  for (const QWidget* p = w; p && p != form; p = p->parentWidget()) {
-    QString part = p->objectName();
-    if (part.isEmpty() && p->parentWidget()) {
-      const QList<QWidget*> siblings = p->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-      part = QString::fromLatin1(p->metaObject()->className()) + u'#' + QString::number(siblings.indexOf(p));
-    }
-    parts.prepend(part);
-  }
-  return parts.join(u'/');
-}
-
-// The texts the window shows the user, by where they stand; values (edits, value labels that change with
-// the device) are not texts of the language and stay out.
-QMap<QString, QString> Texts(TInfoNumberForm* form) {
-  QMap<QString, QString> texts;
-  texts.insert(u"caption"_s, form->windowTitle());
-  for (QWidget* w : form->findChildren<QWidget*>()) {
-    const QString path = PathOf(w, form);
-    if (auto* tabs = qobject_cast<QTabWidget*>(w))
-      for (int i = 0; i < tabs->count(); ++i) texts.insert(path + u" tab "_s + QString::number(i), tabs->tabText(i));
-    else if (auto* box = qobject_cast<QGroupBox*>(w))
-      texts.insert(path, box->title());
-    else if (auto* button = qobject_cast<QAbstractButton*>(w))
-      texts.insert(path, button->text());
-    else if (auto* label = qobject_cast<QLabel*>(w))
-      texts.insert(path, label->text());
-    else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      QStringList items;
-      for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-      texts.insert(path, items.join(u'|'));
-    }
-  }
-  return texts;
-}
-
-// Where two windows show other texts.
-QStringList Differences(const QMap<QString, QString>& got, const QMap<QString, QString>& want) {
-  QStringList out;
-  for (auto it = want.constBegin(); it != want.constEnd(); ++it)
-    if (got.value(it.key()) != it.value())
-      out << it.key() + u": \""_s + got.value(it.key(), u"<none>"_s) + u"\" instead of \""_s + it.value() + u'"';
-  for (auto it = got.constBegin(); it != got.constEnd(); ++it)
-    if (!want.contains(it.key())) out << it.key() + u": \""_s + it.value() + u"\" more"_s;
-  return out;
 }
 
 // Every page and sub-page shown once, each given its reads.

@@ -35,7 +35,8 @@ void benchJnp121Statistics(QTextStream& out) {
     return window->Core().State(infojob::MakerStatistics) == TInfoJobState::Idle;
   }, 20000);
   const qint64 ms = timer.elapsed();
-  // The list's first read is due its delay after the start, each further one its list delay after an answer.
+  // The list's first read is due its delay after the start (the JNP's own, 300 ms), each further one its list
+  // delay after an answer.
   const QList<QByteArray> requests = rig.Sim().Requests();
   int reads = 0;
   for (const QByteArray& t : requests)
@@ -43,8 +44,10 @@ void benchJnp121Statistics(QTextStream& out) {
   const TInfoWindowConfig& config = window->Core().Config();
   const TInfoJobSpec* spec = config.JobSpec(infojob::MakerStatistics);
   const int next = spec && spec->ListReadDelayMs >= 0 ? spec->ListReadDelayMs : config.ListReadDelayMs;
+  const int own = window->Family().Statistics.ReadDelayMs;
+  const int start = own >= 0 ? own : TStatisticsJobs::ReadDelayMs;
   BenchWriteLines(out, QStringLiteral("jnp121_makerstats_read"), done, ms, requests, wire,
-                  {{QStringLiteral("read start"), double(TStatisticsJobs::ReadDelayMs)},
+                  {{QStringLiteral("read start"), double(start)},
                    {QStringLiteral("next reads"), double(std::max(0, reads - 1)) * next}});
 
   constexpr int rounds = 200;

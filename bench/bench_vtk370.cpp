@@ -2,8 +2,9 @@
 // from the bus scan until the window's page buttons are enabled (with the
 // telegrams it took); the guarded write of one burner parameter - the
 // configuration and identity reads, the PIN record, the bytes, the date and
-// the store order - until the page is read again, beside the wire's lower
-// bound for the telegrams it sent; one identity check.
+// the store order - until the page is read again, beside its bound: the wire's
+// time for the bytes both ways and the waits of the configuration checks (the
+// read's delay and the re-read's are set to 0 here); one identity check.
 #include <QElapsedTimer>
 #include <QTabWidget>
 #include <QTextStream>
@@ -63,7 +64,14 @@ void benchVtk370(QTextStream& out) {
     if (!ended) {
       out << "BENCH vtk370_guarded_write_2400bd failed: the write did not end\n";
     } else {
-      rig.ReportAgainstWire(out, "vtk370_guarded_write_2400bd", timer);
+      // The configuration check before the write and before the page's read after it each wait before they
+      // read the variant byte: counted by the reads of that byte the device saw.
+      const int variantByte = window.Symbols().RamAddress(QStringLiteral("VAR_VTK")).value_or(-1);
+      int checks = 0;
+      for (const SimRadi2Item& it : rig.Sim().Radi2Items())
+        checks += !it.Write && it.Memory == 'D' && it.FullAddress == variantByte ? 1 : 0;
+      rig.ReportAgainstWire(out, "vtk370_guarded_write_2400bd", timer,
+                            {{QStringLiteral("configuration checks"), double(checks) * Vtk370::TWaits::ConfigurationMs}});
     }
   }
 

@@ -104,6 +104,9 @@ void benchVtk5xxWindow(QTextStream& out) {
   QElapsedTimer timer;
   timer.start();
   auto window = std::make_unique<TfrmVTKxxx>(rig.Context());
+  // The window's own making (its pages, rows and name files) before the chain's first header is due: not the
+  // line's time, nor a wait.
+  const qint64 built = timer.elapsed();
   const bool released = BenchWaitUntil(
       [&] { return !window->StartChain().Running() && TVtk570BenchRig::Released(*window); }, 20000);
   const qint64 ms = timer.elapsed();
@@ -115,6 +118,7 @@ void benchVtk5xxWindow(QTextStream& out) {
     return;
   }
   out << "BENCH infowindow_open_vtk560_19200bd " << ms << " ms\n";
+  out << "BENCH infowindow_open_vtk560_window_made " << built << " ms\n";
   out << "BENCH infowindow_open_vtk560_telegrams " << telegrams << " telegrams\n";
   out << "BENCH infowindow_open_vtk560_block_bytes " << blockBytes << " bytes\n";
   // The start chain's waits: each block's header its own delay after the last block, each piece its delay after

@@ -459,12 +459,13 @@ class TEepromBenchRig {
 
   // One figure from timer's start with the items the device took since
   // ClearCounts, and its bound against both directions of the line since
-  // then (no waits are prescribed between the handshakes).
-  void ReportAgainstWire(QTextStream& out, const char* name, const QElapsedTimer& timer) {
+  // then and the waits the job prescribes (none between the handshakes).
+  void ReportAgainstWire(QTextStream& out, const char* name, const QElapsedTimer& timer,
+                         const QList<TBenchWait>& waits = {}) {
     const double ms = double(timer.nsecsElapsed()) / 1e6;
     const qsizetype items = m_sim->Radi2Items().size();
     out << "BENCH " << name << " " << QString::number(ms, 'f', 0) << " ms (" << items << " items)\n";
-    BenchBoundLines(out, QString::fromLatin1(name), ms, TBenchWire::Since(*m_sim, m_baud));
+    BenchBoundLines(out, QString::fromLatin1(name), ms, TBenchWire::Since(*m_sim, m_baud), waits);
   }
 
   const QString& Error() const { return m_error; }

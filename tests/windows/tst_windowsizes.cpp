@@ -2,9 +2,11 @@
 // would make) in a main window's client area too small for most of them and in one large enough for
 // most: it lies inside the area, shows a scroll bar on no page unless it already takes the whole area,
 // and maximises to the whole area. The compact windows of the older actuators, flame units and valve
-// controls keep their fixed frame, just around the form, without a maximise button. The forms come from the registry, so a window added later is checked
-// without an edit here.
+// controls and the generic VTK 5xx window keep their fixed frame, just around the form, at the area's corner,
+// without a maximise button. The forms come from the registry, so a window added later is checked without an
+// edit here.
 #include <QAbstractScrollArea>
+#include <QHash>
 #include <QMdiSubWindow>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -22,8 +24,11 @@ namespace {
 // The client area of a 1024 x 700 main window.
 constexpr QSize ClientArea(1000, 540);
 
-// The windows whose frame stays as the device's form fixes it: neither resized nor maximised.
-const QStringList FixedFrames{u"frmRQ20"_s, u"frmOvrex"_s, u"frmUKN110"_s, u"frmUKP45x"_s};
+// The windows whose frame stays as the device's form fixes it, by their client size: neither resized nor
+// maximised, at the top left corner of the area.
+const QHash<QString, QSize> FixedFrames{{u"frmRQ20"_s, QSize(692, 470)},   {u"frmOvrex"_s, QSize(692, 470)},
+                                        {u"frmUKN110"_s, QSize(692, 470)}, {u"frmUKP45x"_s, QSize(692, 470)},
+                                        {u"frmVTKxxx"_s, QSize(866, 648)}};
 
 // The scroll bars a page of the window shows, as "page: area" (the row groups scroll inside on their own).
 QStringList ScrollingPages(QWidget* form) {
@@ -114,10 +119,11 @@ class TstWindowSizes : public QObject {
     QVERIFY2(sub && sub->widget(), qPrintable(form));
     QCoreApplication::processEvents();
     const QSize opened = sub->size();
-    if (FixedFrames.contains(form, Qt::CaseInsensitive)) {
+    if (FixedFrames.contains(form)) {
       QCOMPARE(sub->widget()->minimumSize(), sub->widget()->maximumSize());
-      QCOMPARE(sub->widget()->size(), sub->widget()->minimumSize());
+      QCOMPARE(sub->widget()->size(), FixedFrames.value(form));
       QCOMPARE(opened, sub->minimumSizeHint());  // the frame around the form, nothing more
+      QCOMPARE(sub->pos(), QPoint(0, 0));
       QVERIFY(!(sub->windowFlags() & Qt::WindowMaximizeButtonHint));
       return;
     }

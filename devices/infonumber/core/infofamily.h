@@ -7,6 +7,7 @@
 // family's name, never when a user clicks.
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <deque>
@@ -47,6 +48,9 @@ struct TInfoFamily {
   std::function<std::unique_ptr<TParamRules>(IParamForm& form)> ParamRules;
   // The window the registry opens for a device of the family (family: this entry, as the table holds it).
   std::function<QWidget*(const TInfoFamily& family, const TWindowContext& context)> OpenWindow;
+  // Valid: the window keeps a fixed frame around a client area of this size at the top left corner of the main
+  // window's client area, its pages scrolling inside; invalid: it opens at the size its pages need.
+  QSize FixedClientSize;
 
   // ---- what the form asks of its family ----
   // The variant from the hardware list's values (value(number)) and the window ident.

@@ -162,6 +162,7 @@ TInfoNumberForm::TInfoNumberForm(const TInfoFamily& family, const TWindowContext
   const TInfoListTables& tables = LoadedOnce<TInfoListTables>(model, &errors, &tablesOk);
   if (tablesOk) tables.Build(m_lists, FirmwareGen, m_controls.Lookup(), &errors);
   fitValueBoxes();
+  if (m_family.FixedClientSize.isValid()) setFixedSize(m_family.FixedClientSize);
   for (const QString& e : errors) qWarning("%s", qPrintable(e));
 
   m_core = std::make_unique<TInfoWindowCore>(
@@ -360,8 +361,10 @@ void TInfoNumberForm::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   if (m_shown) return;
   m_shown = true;
+  auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+  if (sub && m_family.FixedClientSize.isValid()) sub->move(0, 0);
   // Coming to the front makes the window's device the current one.
-  if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+  if (sub)
     connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
       if (!(before & Qt::WindowActive) && (now & Qt::WindowActive) && !m_closed) FormActivate();
     });

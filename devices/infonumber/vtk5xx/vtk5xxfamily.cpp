@@ -105,6 +105,7 @@ bool AddVtk5xxFamily(TInfoFamilies& table, QStringList* errors) {
     return std::make_unique<TNoParamRules>(form, TInfoModel::VTK5xx);
   };
   f.OpenWindow = [](const TInfoFamily&, const TWindowContext& context) -> QWidget* { return new TfrmVTKxxx(context); };
+  f.FixedClientSize = QSize(866, 648);
   f.Variant = Vtk5xxVariant;
   f.VariantCheckBox = u"ChkBxNoVarCheck"_s;
   // Offline (the development menu without an entry) the window asks nothing and sends nothing.

@@ -55,6 +55,12 @@ inline void RegisterAll(TWindowRegistry& registry) {
 using TSettle = std::function<void(QWidget* page)>;
 
 // How long a shown page is given for the first answer of its poll.
+// The window of form opened offline, no device behind it, for the ident dispatch opens it for.
+inline QMdiSubWindow* OpenDeviceOffline(DeviceWindowRig& rig, const QString& form, const QString& ident) {
+  rig.EnterDevice(form.mid(3) + QStringLiteral(" -Fw01"), form, form.mid(3), ident);
+  return rig.OpenDeviceWindow();
+}
+
 inline int PollSettleMs = 250;
 
 // No read or write of the window under way for page.

@@ -120,8 +120,7 @@ class TstWindowLayouts : public QObject {
     if (ident == u"-"_s) {
       sub = rig.OpenToolWindow(form, form.mid(3));
     } else {
-      rig.EnterDevice(form.mid(3) + u" -Fw01"_s, form, form.mid(3), ident);
-      sub = rig.OpenDeviceWindow();
+      sub = OpenDeviceOffline(rig, form, ident);
     }
     QVERIFY2(sub && sub->widget(), qPrintable(form));
     const QString where = form + u" "_s + QString::number(language);

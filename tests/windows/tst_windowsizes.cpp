@@ -79,8 +79,7 @@ class TstWindowSizes : public QObject {
     rig.Area().resize(ClientArea);
     rig.Area().show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.Area()));
-    rig.EnterDevice(form.mid(3) + u" -Fw01"_s, form, form.mid(3), IdentFor(form));
-    QMdiSubWindow* sub = rig.OpenDeviceWindow();
+    QMdiSubWindow* sub = OpenDeviceOffline(rig, form, IdentFor(form));
     QVERIFY2(sub && sub->widget(), qPrintable(form));
     QCoreApplication::processEvents();
     const QString where = form + u" opened "_s + QString::number(language);
@@ -114,8 +113,7 @@ class TstWindowSizes : public QObject {
     rig.Area().show();
     QVERIFY(QTest::qWaitForWindowExposed(&rig.Area()));
     const QRect room(QPoint(), rig.Area().viewport()->size());
-    rig.EnterDevice(form.mid(3) + u" -Fw01"_s, form, form.mid(3), ident);
-    QMdiSubWindow* sub = rig.OpenDeviceWindow();
+    QMdiSubWindow* sub = OpenDeviceOffline(rig, form, ident);
     QVERIFY2(sub && sub->widget(), qPrintable(form));
     QCoreApplication::processEvents();
     const QSize opened = sub->size();

@@ -253,11 +253,10 @@ void TInfoWindowCore::WaitForAccess(int number, TInfoAction action, int level, b
       Qt::QueuedConnection);
 }
 
-bool TInfoWindowCore::RefusedAfterGrant(int number) {
-  if (!Granted(number) || m_closing) return false;
+void TInfoWindowCore::AccessAfterRefusal(int number, TInfoAction action, int level, bool deferred) {
+  if (!Granted(number) || m_closing) return WaitForAccess(number, action, level, deferred);
   showText(QString(), TransferErrorText());
   EndJob(number, false);
-  return true;
 }
 
 bool TInfoWindowCore::StartListRead(int number, int delayMs, bool viaGate) {
@@ -602,8 +601,8 @@ void TInfoWindowCore::react(int role, TInfoEvent event, const TInfoFailureRow& r
   }
   if (gateRole && m_gateStep >= 0 && (r & (irEndJob | irEndGated))) endGated(false);
   if (spec && (r & irEndJob) && State(spec->Job) != TInfoJobState::Idle) EndJob(spec->Job, false);
-  if (r & irAccess && spec && State(spec->Job) != TInfoJobState::Idle && !RefusedAfterGrant(spec->Job))
-    WaitForAccess(spec->Job, Action(spec->Job), spec->RequiredLevel, true);
+  if (r & irAccess && spec && State(spec->Job) != TInfoJobState::Idle)
+    AccessAfterRefusal(spec->Job, Action(spec->Job), spec->RequiredLevel, true);
   if ((r & irButtons) && Buttons) Buttons();
   if (r & irClose) QMetaObject::invokeMethod(this, [this] { if (CloseWindow) CloseWindow(); }, Qt::QueuedConnection);
 }

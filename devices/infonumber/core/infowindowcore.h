@@ -256,9 +256,10 @@ class TInfoWindowCore : public QObject {
   // event loop when deferred: a failure reaches the window inside the protocol's own call, and the access
   // dialog talks over that protocol).
   void WaitForAccess(int job, TInfoAction action, int level, bool deferred = false);
-  // A telegram of job refused by the device. After a grant of access the device refuses whatever the level, and
-  // asking again would only loop: the job ends with the transfer error (true). Else false: the caller asks.
-  bool RefusedAfterGrant(int job);
+  // A telegram of job refused by the device: the job waits for access (as WaitForAccess). In a run a grant
+  // started the device refuses whatever the level, and asking again would only loop: the job ends with the
+  // transfer error instead.
+  void AccessAfterRefusal(int job, TInfoAction action, int level, bool deferred = false);
   int WaitingLevel(int job) const;
   // The job was stopped by another device at the gate (TInfoGateSpec::BlocksOnMismatch).
   bool Blocked(int job) const;

@@ -436,7 +436,7 @@ void TStatisticsJobs::clearRefused(int job) {
   // A refused clear waits for access; the grant clicks the clear again.
   const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
   m_core->Withdraw(spec->Role);
-  if (!m_core->RefusedAfterGrant(job)) m_core->WaitForAccess(job, TInfoAction::Clear, spec->RequiredLevel);
+  m_core->AccessAfterRefusal(job, TInfoAction::Clear, spec->RequiredLevel);
   if (m_core->Buttons) m_core->Buttons();
 }
 

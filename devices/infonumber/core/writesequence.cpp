@@ -384,7 +384,7 @@ void TWriteSequence::onAccessReply(TXChgBytes_CCom& buffer) {
     return;
   }
   const TInfoJobSpec* spec = m_core->Config().JobSpec(job);
-  if (!m_core->RefusedAfterGrant(job)) m_core->WaitForAccess(job, TInfoAction::Clear, spec ? spec->RequiredLevel : 0);
+  m_core->AccessAfterRefusal(job, TInfoAction::Clear, spec ? spec->RequiredLevel : 0);
 }
 
 void TWriteSequence::abort(const QString& text) {

@@ -154,6 +154,21 @@ class TPageScrollArea : public QScrollArea {
     const int frame = 2 * frameWidth();
     return widget() ? widget()->sizeHint() + QSize(frame, frame) : QScrollArea::sizeHint();
   }
+
+ protected:
+  // Qt lays a widget out anew only while it is shown. When a device's answer hides a row of a page whose tab
+  // is not shown, the area still resizes the content to its new height at once, and the content's controls kept
+  // the places they had at the old one (buttons below the page's end): so the content is placed again at the
+  // size it has whenever it asks for a new layout.
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const bool filtered = QScrollArea::eventFilter(watched, event);
+    if (widget() && watched == widget() && event->type() == QEvent::LayoutRequest)
+      if (QLayout* layout = widget()->layout()) {
+        layout->activate();
+        layout->setGeometry(widget()->contentsRect());
+      }
+    return filtered;
+  }
 };
 
 }  // namespace

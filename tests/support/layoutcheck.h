@@ -28,7 +28,8 @@
 //             shown, or a display's text beside the digits that show it
 //   whole     a read-only field shows only part of its text (the whole as its
 //             tool tip) while the room its row leaves free on the page would
-//             hold the rest
+//             hold the rest (a row of an edit group too: the group could
+//             widen its edits)
 //   digits    the digits of one display do not stand in one row
 //   hidden    a control the window keeps hidden is shown (CheckHidden)
 //
@@ -187,12 +188,17 @@ inline bool CaptionsNothing(const QLabel* label, QWidget* page) {
 }
 
 // The room w's row leaves free on its page: from the right edge of the rightmost control on the row (w's own
-// group's edits included) to the edge of the page, or of the scroll area around w's control.
+// group's edits included) to the edge of the page, or of the scroll area around w's control. A group of rows
+// (an edit or check group) scrolls its rows in a frame just as wide as they are, so for a row of one the room
+// is that of the page or scroll area around the group.
 inline int RowRoom(QWidget* w, const QList<QWidget*>& controls, QWidget* page) {
   const QRect f = RectIn(w, page->window());
   QWidget* outer = w;
   for (QWidget* c : controls)
     if (c->isAncestorOf(w)) outer = c;
+  QWidget* framed = outer;
+  for (QWidget* p = w->parentWidget(); p && p != page; p = p->parentWidget())
+    if (p->inherits("TEditGroup") || p->inherits("TCheckGroup")) framed = p;
   QList<QWidget*> others = controls;
   for (QWidget* sibling : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
     if (sibling->isVisible()) others << sibling;
@@ -203,7 +209,7 @@ inline int RowRoom(QWidget* w, const QList<QWidget*>& controls, QWidget* page) {
     if (r.top() <= f.bottom() && r.bottom() >= f.top()) used = qMax(used, r.right());
   }
   used = qMax(used, RectIn(outer, page->window()).right());
-  return RectIn(Frame(outer, page), page->window()).right() - used;
+  return RectIn(Frame(framed, page), page->window()).right() - used;
 }
 
 // The faults of page as it is shown now; window gives the object names titles are checked against.

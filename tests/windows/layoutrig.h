@@ -6,6 +6,7 @@
 // and its window opened by the dispatch; each page is measured once its reads
 // are answered.
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QHash>
@@ -86,6 +87,16 @@ inline QStringList HiddenControls(const QString& form) {
   return table.value(form);
 }
 
+// The read buttons a user clicks before a page shows what it holds (the fault histories are read on demand), by
+// the window's object name: each is clicked once its page is shown and settled, and the page settles again.
+inline QStringList ReadButtons(const QString& form) {
+  static const QHash<QString, QStringList> table{
+      {u"frmJNP121"_s, {u"BtnHistRead"_s, u"BtnHistJNPRead"_s}},
+      {u"frmVTKxxx"_s, {u"BtnHistRead"_s}},
+  };
+  return table.value(form);
+}
+
 // The settling of form's pages: its reads answered, and a polled page's first answer in. A page still
 // reading after the wait is measured as it stands: the check names what it saw.
 inline TSettle SettleOf(QWidget* form) {
@@ -103,8 +114,15 @@ inline void VisitPages(QTabWidget* tabs, const QWidget* window, const QString& w
     if (!tabs->isTabVisible(i) || !tabs->widget(i)) continue;
     tabs->setCurrentIndex(i);
     QCoreApplication::processEvents();
-    if (settle) settle(tabs->widget(i));
     QWidget* page = tabs->widget(i);
+    if (settle) settle(page);
+    bool read = false;
+    for (const QString& name : ReadButtons(window->objectName()))
+      if (auto* button = page->findChild<QAbstractButton*>(name); button && button->isVisible() && button->isEnabled()) {
+        button->click();
+        read = true;
+      }
+    if (read && settle) settle(page);
     const QString here = where + u" / "_s + tabs->tabText(i);
     *faults << layoutcheck::CheckPage(page, window, here)
             << layoutcheck::CheckHidden(page, HiddenControls(window->objectName()), here);
@@ -170,12 +188,38 @@ inline QStringList ChosenChanged(const QWidget* window, const QHash<QString, int
   return faults;
 }
 
+// The longest texts of a device's fault list in its fault histories, so that a history page shows whether they
+// stand whole: a ChipCom device's by the values set over its profile, before it starts.
+inline QList<QPair<quint16, quint16>> LongestFaultValues(const QString& profile) {
+  // JNP 121: 0A05 has the longest German text, 0244 the longest English one; codes at 555 + 2i and, in the
+  // JNP history, at 3977 + 2i.
+  if (profile == u"jnp121"_s) return {{555, 0x0A05}, {557, 0x0244}, {3977, 0x0A05}, {3979, 0x0244}};
+  return {};
+}
+
+// The same for an EEPROM device, once its simulator runs: the VTK 370's first history record takes fault 11,
+// the longest text of its list ("d1: Störung Arbeitskontakt-Kontrolle Luftüberwachung (A1)").
+inline void HoldLongestFaults(DeviceWindowRig& rig, const QString& profile) {
+  if (profile != u"vtk370-fw03"_s || !rig.Eeprom()) return;
+  const int first = rig.Eeprom()->EepromAddress(u"EEA_F_HIST_ANF"_s);
+  QVERIFY(first >= 0 && rig.Memory().Write('R', first, 11));
+  rig.Eeprom()->Refresh();
+}
+
+// How an online window is looked at: in a main window's client area of Area, maximised or as it opened, and (an
+// EEPROM-image window) opened again after the language switch to compare its texts.
+struct TOnlineView {
+  QSize Area = Screen;
+  bool Maximise = true;
+  bool Reopen = true;
+};
+
 // The window of a simulated device by profile (an EEPROM device over RAdi2 when radi2, else a ChipCom one)
 // scanned and opened in language, each of its pages checked once its reads are answered; an info-number
 // window again after a switch to the other language while it stays open.
-inline void CheckOnline(const QString& profile, bool radi2, int language) {
+inline void CheckOnline(const QString& profile, bool radi2, int language, const TOnlineView& view = {}) {
   TLangTexts::Instance().SetLanguage(language);
-  TRigProfile device = ChipComDevice(profile, -1, {});
+  TRigProfile device = ChipComDevice(profile, -1, LongestFaultValues(profile));
   if (radi2) {
     device = TRigProfile();
     device.Device = TRigDevice::Radi2;
@@ -185,7 +229,11 @@ inline void CheckOnline(const QString& profile, bool radi2, int language) {
   DeviceWindowRig rig(device);
   TLenientPrompts prompts;
   RegisterAll(rig.Registry);
-  rig.Area().resize(Screen);
+  rig.Area().resize(view.Area);
+  if (!view.Maximise) {
+    rig.Area().show();
+    QVERIFY(QTest::qWaitForWindowExposed(&rig.Area()));
+  }
   QString error;
   if (radi2) {
     const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile, &error);
@@ -196,6 +244,8 @@ inline void CheckOnline(const QString& profile, bool radi2, int language) {
     QVERIFY2(error.isEmpty(), qPrintable(error));
   }
   QVERIFY2(rig.Start(&error), qPrintable(error));
+  HoldLongestFaults(rig, profile);
+  if (QTest::currentTestFailed()) return;
   QVERIFY(rig.Scan());
   QMdiSubWindow* sub = rig.OpenDeviceWindow();
   QVERIFY(sub && sub->widget());
@@ -205,7 +255,8 @@ inline void CheckOnline(const QString& profile, bool radi2, int language) {
     QTRY_VERIFY_WITH_TIMEOUT(info->Pages()->isEnabled() && info->Core().BusyCount() == 0, OpenWaitMs);
   const QString png = PngFolder() + u"/"_s + profile + u"_online_"_s + QString::number(language);
   const TSettle settle = SettleOf(form);
-  QStringList faults = CheckWindow(sub, profile + u" online "_s + QString::number(language), png, settle);
+  QStringList faults =
+      CheckWindow(sub, profile + u" online "_s + QString::number(language), png, settle, view.Maximise);
   // An open window follows a switch to the other language: every page checked again (the rows of the two
   // languages switch both ways), each combo box keeping its chosen item.
   const int other = language == LangGerman ? LangEnglish : LangGerman;
@@ -214,10 +265,10 @@ inline void CheckOnline(const QString& profile, bool radi2, int language) {
   TLangTexts::Instance().SetLanguage(other);
   QCoreApplication::processEvents();
   faults << ChosenChanged(form, chosen, switched);
-  faults << CheckWindow(sub, switched, png + u"_switched"_s, settle);
+  faults << CheckWindow(sub, switched, png + u"_switched"_s, settle, view.Maximise);
   // An EEPROM-image window then shows what one opened in that language shows (the info-number windows are
   // compared so by their language test through the main window's menu).
-  if (!qobject_cast<TInfoNumberForm*>(form)) {
+  if (view.Reopen && !qobject_cast<TInfoNumberForm*>(form)) {
     QMap<QString, QString> texts = windowtexts::Texts(form);
     QPointer<QWidget> gone = form;
     delete sub;

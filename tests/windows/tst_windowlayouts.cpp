@@ -8,7 +8,7 @@
 // forms come from the registry, so a window added later is checked without an
 // edit here. A PNG of each page goes to "layouts" beside the test for a human
 // look. The check itself fails on a fixture page that breaks each of its rules
-// once.
+// once ("whole" twice: a lone field and a row of a group).
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/widgets/editgroup.h"
 #include "core/widgets/leddigit.h"
 #include "tests/windows/layoutrig.h"
 
@@ -70,6 +71,18 @@ class TstWindowLayouts : public QObject {
     fault->setReadOnly(true);
     fault->setToolTip(fault->text());
     fault->setGeometry(120, 230, 60, 24);
+    // The same for a row of a group of rows: the group's frame is just as wide as its rows, yet it could widen
+    // them, and the page has room beside it.
+    auto* rows = new TEditGroup(page);
+    rows->setObjectName(u"EGrpFixture"_s);
+    rows->SetWidthLabel(20);
+    rows->SetWidthEdit(40);
+    rows->SetWidthUnit(0);
+    rows->SetItems({u"F1"_s});
+    rows->SetpReadOnly(true);
+    rows->SetEditText(0, u"Störung 11"_s);
+    rows->move(10, 188);
+    rows->resize(rows->sizeHint());
     // The two digits of a display stacked.
     for (int i = 0; i < 2; ++i) {
       auto* digit = new LedDigit(page);
@@ -93,7 +106,8 @@ class TstWindowLayouts : public QObject {
     for (const QString& f : faults) rules << f.section(u':', 0, 0);
     rules.sort();
     QCOMPARE(rules, (QStringList{u"blank"_s, u"caption"_s, u"digits"_s, u"fits"_s, u"hidden"_s, u"inside"_s,
-                                  u"orphan"_s, u"overlap"_s, u"tabbar"_s, u"title"_s, u"value"_s, u"whole"_s}));
+                                  u"orphan"_s, u"overlap"_s, u"tabbar"_s, u"title"_s, u"value"_s, u"whole"_s,
+                                  u"whole"_s}));
   }
 
   void offline_data() {

@@ -87,6 +87,22 @@ class TstWindowSizes : public QObject {
                              {}, /*maximise=*/false));
   }
 
+  // The same windows on their simulated devices, through the real scan and dispatch: the pages grow and shrink
+  // with the device's answers (rows shown or hidden, histories read), and every page still passes the check
+  // without maximising, in German and after a switch to English while the window stays open.
+  void openedWholeOnline_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<bool>("radi2");
+    QTest::newRow("jnp121") << u"jnp121"_s << false;
+    QTest::newRow("rq40-fw02") << u"rq40-fw02"_s << true;
+    QTest::newRow("rqxa-fw01") << u"rqxa-fw01"_s << true;
+  }
+  void openedWholeOnline() {
+    QFETCH(QString, profile);
+    QFETCH(bool, radi2);
+    CheckOnline(profile, radi2, LangGerman, TOnlineView{ClientArea, /*Maximise=*/false, /*Reopen=*/false});
+  }
+
   void opening_data() {
     QTest::addColumn<QString>("form");
     QTest::addColumn<QString>("ident");

@@ -1,6 +1,11 @@
 #include "devices/eeprom/ui/eepromwindows.h"
 
+#include <QFontMetrics>
+#include <algorithm>
+
 #include "core/widgets/binding.h"
+#include "core/widgets/editgroup.h"
+#include "core/widgets/formpage.h"
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromfiles.h"
 #include "devices/eeprom/rq40/rq40.h"
@@ -28,8 +33,15 @@ void ShowDecodedIdent(TEepromWindow& window, const QString& page, const QString&
   const std::optional<double> idNr = NumberOfText(ident->Text), paraNr = NumberOfText(set->Text);
   if (!idNr || !paraNr) return;
   const TDecodedIdent d = DecodeIdentNumber(qRound64(*idNr), qRound64(*paraNr));
-  form.SetText(identRow, QString::number(d.Ident));
+  const QString identText = QString::number(d.Ident);
+  form.SetText(identRow, identText);
   form.SetText(setRow, d.ParameterSet);
+  // The rows were sized for the 16-bit values the device holds; the decoded ident has eight digits or more.
+  if (auto* rows = window.findChild<TEditGroup*>(group)) {
+    const QFontMetrics fm(rows->font());
+    const int widest = std::max(fm.horizontalAdvance(identText), fm.horizontalAdvance(d.ParameterSet));
+    rows->SetFitDigits(std::max(rows->FitDigits(), DigitsHolding(rows, widest)));
+  }
   window.Binder().Show(QStringList{identRow, setRow});
 }
 

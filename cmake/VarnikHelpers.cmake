@@ -60,7 +60,17 @@ function(varnik_tests area)
     add_executable(${exe} ${src})
     target_link_libraries(${exe} PRIVATE varnik_testsupport ${ARG_DEPS} Qt6::Test)
     varnik_warnings(${exe})
-    varnik_precompiled(${exe})
+    # The test's own build folder, for what it finds beside it (Qt Test's folder macro is the build tree's, the
+    # same for every test, so that one precompiled header serves them all).
+    target_compile_definitions(${exe} PRIVATE VARNIK_TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")
+    if(VARNIK_PCH)
+      target_precompile_headers(${exe} REUSE_FROM varnik_test_pch)
+      target_compile_options(${exe} PRIVATE -Winvalid-pch)
+      # The unit of the generated meta-object code is empty (each test includes its own): loading the header
+      # would be all it did.
+      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     add_test(NAME ${area}.${base} COMMAND ${exe})
     set_tests_properties(${area}.${base} PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=offscreen"

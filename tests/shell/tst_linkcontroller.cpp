@@ -78,7 +78,7 @@ class TestLinkController : public QObject {
 
  private slots:
   void initTestCase() {
-    eBusSetLibraryDirectory(QDir(QStringLiteral(QT_TESTCASE_BUILDDIR)).absoluteFilePath(u"../../app"_s));
+    eBusSetLibraryDirectory(QDir(QStringLiteral(VARNIK_TEST_BUILD_DIR)).absoluteFilePath(u"../../app"_s));
   }
   void init() { TLangTexts::Instance().SetLanguage(LangEnglish); }
 

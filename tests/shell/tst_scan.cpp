@@ -17,7 +17,7 @@
 #include "tests/bus/scomrig.h"
 #include "tests/shell/scanrig.h"
 #include "tests/support/scriptedprompts.h"
-#define VARNIK_EBUS32_DIR QT_TESTCASE_BUILDDIR "/../../app"
+#define VARNIK_EBUS32_DIR VARNIK_TEST_BUILD_DIR "/../../app"
 #include "tests/bus/ebusrig.h"
 
 using namespace Qt::StringLiterals;

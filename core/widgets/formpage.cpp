@@ -1,5 +1,6 @@
 #include "core/widgets/formpage.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QScrollArea>
 #include <QStyle>

@@ -17,8 +17,11 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "core/langtexts.h"
+#include "devices/eeprom/core/processpoller.h"
 #include "devices/eeprom/ui/compactwindow.h"
 #include "devices/eeprom/ui/eepromwindow.h"
 #include "devices/eeprom/ui/eepromwindows.h"
@@ -55,13 +58,14 @@ inline void RegisterAll(TWindowRegistry& registry) {
 // measured (an online page reads on its first showing and grows its groups with the answer).
 using TSettle = std::function<void(QWidget* page)>;
 
-// How long a shown page is given for the first answer of its poll.
 // The window of form opened offline, no device behind it, for the ident dispatch opens it for.
 inline QMdiSubWindow* OpenDeviceOffline(DeviceWindowRig& rig, const QString& form, const QString& ident) {
   rig.EnterDevice(form.mid(3) + QStringLiteral(" -Fw01"), form, form.mid(3), ident);
   return rig.OpenDeviceWindow();
 }
 
+// How long a shown page is given at least before it is looked at: a poll or read that starts a little after
+// the page comes up is under way by then (the first answer of a running poll is waited for besides).
 inline int PollSettleMs = 250;
 
 // No read or write of the window under way for page.
@@ -97,13 +101,66 @@ inline QStringList ReadButtons(const QString& form) {
   return table.value(form);
 }
 
+// The next answer of every process poll that runs as a page comes up: the page is looked at with the values
+// the device gave, whatever the answer took on a loaded machine, so that two windows compared show the same
+// ones. An answer handled (a poll that failed counts: it shows what a failure shows) or a poll that stopped
+// ends the wait for that poll.
+class TFirstAnswers {
+ public:
+  explicit TFirstAnswers(QWidget* form) {
+    for (TProcessPoller* poll : form->findChildren<TProcessPoller*>())
+      if (poll->Queued()) {
+        m_polls.push_back(poll);
+        m_answers.push_back(std::make_shared<int>(0));
+        const std::shared_ptr<int> answered = m_answers.back();
+        m_links << QObject::connect(poll, &TProcessPoller::Refreshed, [answered] { ++*answered; })
+                << QObject::connect(poll, &TProcessPoller::Failed, [answered] { ++*answered; });
+      }
+    // An info-number window asks its process image again after each reply it handled.
+    if (auto* info = qobject_cast<TInfoNumberForm*>(form); info && info->ActivePage() == 0) {
+      const int process = info->Core().Config().Poll.ProcessRole;
+      TXChgBytes* buffer = process >= 0 ? info->Core().Buffer(process) : nullptr;
+      if (buffer && buffer->State != xsIdle) {
+        m_info = info;
+        m_process = process;
+        m_links << QObject::connect(&info->Core(), &TInfoWindowCore::Started,
+                                    [this, process](int role, const QByteArray&, int) { m_infoAnswered |= role == process; });
+      }
+    }
+  }
+  ~TFirstAnswers() {
+    for (const QMetaObject::Connection& c : m_links) QObject::disconnect(c);
+  }
+  TFirstAnswers(const TFirstAnswers&) = delete;
+  TFirstAnswers& operator=(const TFirstAnswers&) = delete;
+
+  bool In() const {
+    for (size_t i = 0; i < m_polls.size(); ++i)
+      if (m_polls[i] && m_polls[i]->Queued() && *m_answers[i] == 0) return false;
+    if (m_info && !m_infoAnswered) {
+      const TXChgBytes* buffer = m_info->Core().Buffer(m_process);
+      return !buffer || buffer->State == xsIdle;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<QPointer<TProcessPoller>> m_polls;
+  std::vector<std::shared_ptr<int>> m_answers;
+  QList<QMetaObject::Connection> m_links;
+  QPointer<TInfoNumberForm> m_info;
+  int m_process = -1;
+  bool m_infoAnswered = false;
+};
+
 // The settling of form's pages: its reads answered, and a polled page's first answer in. A page still
 // reading after the wait is measured as it stands: the check names what it saw.
 inline TSettle SettleOf(QWidget* form) {
   return [form](QWidget* page) {
+    TFirstAnswers answers(form);
     (void)QTest::qWaitFor([&] { return WindowIdle(form, page); }, OpenWaitMs);
     QTest::qWait(PollSettleMs);
-    (void)QTest::qWaitFor([&] { return WindowIdle(form, page); }, OpenWaitMs);
+    (void)QTest::qWaitFor([&] { return answers.In() && WindowIdle(form, page); }, OpenWaitMs);
   };
 }
 

@@ -69,6 +69,16 @@ struct TOpenedInfoWindow {
     return finished.first().first().toBool();
   }
   int Role(const char* name) const { return Form->Core().Config().RoleIndex(QLatin1String(name)); }
+  // The role's buffer idle with its reply handled. The protocol marks a buffer idle before the window's
+  // message about it is delivered, so a look in between sees "idle" while the window has not yet acted on
+  // the reply (stopped its watchdog, taken the Com-Access byte); on a loaded machine that look happens.
+  // The message is delivered before the buffer counts as idle here; a reply that queues the buffer again
+  // keeps the wait going.
+  bool Idle(int role) const {
+    if (Form->Core().Buffer(role)->State != xsIdle) return false;
+    QCoreApplication::sendPostedEvents();
+    return Form && Form->Core().Buffer(role)->State == xsIdle;
+  }
   // The window's job starts of the role, in order.
   QList<TInfoStartRecord> Starts(int role) const {
     QList<TInfoStartRecord> out;

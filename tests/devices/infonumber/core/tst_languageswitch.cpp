@@ -9,8 +9,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "core/langtexts.h"
 #include "core/windowhandles.h"
@@ -52,6 +54,18 @@ void VisitPages(QTabWidget* tabs, TInfoNumberForm* form) {
   tabs->setCurrentIndex(0);
 }
 
+// Back on the process page: the poll's next answer handled (the window asks again after each one), so that two
+// windows compare what the device gave both and not how far each poll had come on a loaded machine.
+void AwaitProcessAnswer(TInfoNumberForm* form) {
+  const int process = form->Core().Config().Poll.ProcessRole;
+  const TXChgBytes* buffer = process >= 0 ? form->Core().Buffer(process) : nullptr;
+  if (!buffer || buffer->State == xsIdle) return;
+  QSignalSpy started(&form->Core(), &TInfoWindowCore::Started);
+  (void)WaitUntil([&] {
+    return std::any_of(started.cbegin(), started.cend(), [process](const QList<QVariant>& s) { return s.at(0).toInt() == process; });
+  }, WaitMs);
+}
+
 // The main window on the family's simulated device, scanned.
 struct TLanguageRig {
   TMainFormRig Rig;
@@ -84,6 +98,7 @@ struct TLanguageRig {
       if (auto* f = qobject_cast<TInfoNumberForm*>(sub->widget())) form = f;
     if (!form || !WaitUntil([form] { return Idle(form); }, WaitMs)) return nullptr;
     VisitPages(form->Pages(), form);
+    AwaitProcessAnswer(form);
     return form;
   }
 

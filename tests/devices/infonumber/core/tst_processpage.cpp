@@ -146,7 +146,7 @@ class TestProcessPage : public QObject {
     auto* stop = w.Get<QCheckBox>("ChckBxStopK1");
     stop->click();
     // The next reply stops the poll: the buffer goes idle and nothing new is asked.
-    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(process)->State == xsIdle, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Idle(process), WaitMs);
     const int stopped = int(w.Starts(process).size());
     QVERIFY(!w.Form->Core().Watchdog().isActive());
     // Unticking restarts at once, through the reply routing (150 ms, not the watchdog's 3000 ms).
@@ -166,7 +166,7 @@ class TestProcessPage : public QObject {
     const int asked = int(w.Starts(process).size());
     QTRY_VERIFY_WITH_TIMEOUT(w.Starts(process).size() >= asked + 2, WaitMs);
     w.Form->Pages()->setCurrentIndex(2);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(process)->State == xsIdle, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Idle(process), WaitMs);
     QCOMPARE(w.Form->Core().ComAccess, 0x33);
     // The watchdog on another page blanks nothing and asks nothing.
     const QString flame = w.Text("EdtFlamecurrent");

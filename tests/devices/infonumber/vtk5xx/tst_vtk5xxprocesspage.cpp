@@ -143,7 +143,7 @@ class TestVtk5xxProcessPage : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(w.Started(flap, 5000), WaitMs);
 
     w.Form->Pages()->setCurrentIndex(1);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(process)->State == xsIdle, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Idle(process), WaitMs);
     const int stopped = int(w.Starts(process).size());
     QTest::qWait(400);
     QCOMPARE(int(w.Starts(process).size()), stopped);
@@ -162,7 +162,7 @@ class TestVtk5xxProcessPage : public QObject {
     auto* stop = qobject_cast<QCheckBox*>(w.Form->Control(u"ChckBxStopK1"_s));
     QVERIFY(stop);
     stop->click();
-    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(process)->State == xsIdle, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Idle(process), WaitMs);
     QVERIFY(!w.Form->Core().Watchdog().isActive());
     const int held = int(w.Starts(process).size());
     // The device changes meanwhile: nothing is asked, the page keeps the last image.
@@ -207,7 +207,7 @@ class TestVtk5xxProcessPage : public QObject {
       return;
     }
     QTRY_VERIFY_WITH_TIMEOUT(w.Rig->Prompts.AllAnswered(), WaitMs);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(process)->State == xsIdle, WaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Idle(process), WaitMs);
     const int stopped = int(w.Starts(process).size());
     QTest::qWait(400);
     QCOMPARE(int(w.Starts(process).size()), stopped);

@@ -319,6 +319,7 @@ class TstActivateHw : public QObject {
     QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
     expected[0] = char(quint8(expected[0]) | 1 << Bit460L);
     expected[M - A] = char(written);
+    QCOMPARE(t.Tool.Ee(M), quint8(written));
     QVERIFY(t.Holds(expected));
     QVERIFY(t.Run(t.W->BtnReadVTK4));
     QVERIFY(t.W->ChkBx460L->isChecked());

@@ -2,7 +2,7 @@
 // pseudo-terminal against the simulated laboratory device: the lists of the
 // description the SPI test window made current, reads of each width and bit
 // form (a low-byte-first device too), writes with the variable's own letter
-// and the values its width refuses, the ROM ident block, constlist.txt, the
+// in the byte order the read takes back, and the values its width refuses, the ROM ident block, constlist.txt, the
 // order toggle, one dialog per menu item, and the failures of the line.
 #include <QFile>
 #include <QLabel>
@@ -233,6 +233,46 @@ class TstVarsDlg : public QObject {
     ShowPage(w, VpXram);
     QCOMPARE(Read(w, VpXram, u"labTemp_s16"_s), u"-300"_s);
     QCOMPARE(Read(w, VpXram, u"labHours_u32"_s), u"1027"_s);
+  }
+
+  void typedValueReadsBack_data() {
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QByteArray>("held");  // the variable's bytes in the device afterwards
+    QTest::addColumn<QString>("shown");    // what the read back shows
+    // "Stat-2" says two bytes; they lie high byte first as the read takes them...
+    QTest::newRow("s16") << u"editor-lab"_s << u"labTemp_s16"_s << u"5"_s << QByteArray("\x00\x05", 2) << u"5"_s;
+    QTest::newRow("s16 negative") << u"editor-lab"_s << u"labTemp_s16"_s << u"-2"_s << QByteArray("\xFF\xFE", 2)
+                                  << u"-2"_s;
+    // ...or low byte first on a device whose "NEC" is 78.
+    QTest::newRow("s16 NEC") << u"editor-lab-nec"_s << u"labTemp_s16"_s << u"5"_s << QByteArray("\x05\x00", 2) << u"5"_s;
+    QTest::newRow("s16 NEC negative") << u"editor-lab-nec"_s << u"labTemp_s16"_s << u"-2"_s
+                                      << QByteArray("\xFE\xFF", 2) << u"-2"_s;
+    // Four bytes ("UI32") high byte first: the last two, read back, show the value.
+    QTest::newRow("u32") << u"editor-lab"_s << u"labHours_u32"_s << u"$0102"_s << QByteArray("\x00\x00\x01\x02", 4)
+                         << u"258"_s;
+  }
+  // With the automatic type, a typed value lands in the byte order the read
+  // takes it back in: the dialog's own read shows what was typed.
+  void typedValueReadsBack() {
+    QFETCH(QString, profile);
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    QFETCH(QByteArray, held);
+    QFETCH(QString, shown);
+    TVarsLabRig lab;
+    TVarsDlg* w = OpenDialog(lab, profile);
+    QVERIFY(w);
+    ShowPage(w, VpXram);
+    QVERIFY(w->Controls(VpXram).AutoType->isChecked());
+    QVERIFY(Read(w, VpXram, name) != shown);
+    lab.Prompts.ExpectInput(u"neuen Wert eingeben"_s, typed);
+    Write(w, VpXram, name);
+    QVERIFY2(lab.Prompts.AllAnswered(), qPrintable(lab.Prompts.Shown().join(u'\n')));
+    QCOMPARE(w->Controls(VpXram).Display->ItemIndex(), held.size() == 2 ? 5 : 7);
+    QCOMPARE(lab.Memory().SymbolBytes(name, int(held.size())).toHex(' '), held.toHex(' '));
+    QCOMPARE(Read(w, VpXram, name), shown);
   }
 
   void withoutDescription() {

@@ -102,6 +102,11 @@ bool TActivateHwCore::write(bool restart, std::function<bool()> prepare) {
     m_stage = TStage::Idle;
     m_readEnabled = true;
     emit Changed();
+    // Nothing went out: the user is told, never left with a button that did nothing.
+    if (started == TWriteStart::Offline)
+      ShowMessage(LangText(QString::fromLatin1(OfflineTextKey), QString::fromUtf8(ToolOfflineText)));
+    else
+      ShowMessage(ActivateHwText("Error", "Error occurred. Please read again!"));
     return false;
   }
   // Writing waits for the next good read.
@@ -112,9 +117,14 @@ bool TActivateHwCore::write(bool restart, std::function<bool()> prepare) {
 
 bool TActivateHwCore::WriteVtk4(std::optional<int> p33, bool l1, bool l460, bool restart) {
   if (m_family == THwFamily::Vtk370) return false;
-  if (p33 && !P33ItemEnabled(m_family, *p33)) return false;
+  // The items a VTK 4xx cannot take are not offered, but a device that holds
+  // one is written with it as read.
+  if (p33 && !P33ItemEnabled(m_family, *p33) && p33 != m_view.P33) {
+    ShowMessage(ActivateHwText("P33NotAllowed", "Dieser P33-Modus ist an diesem Gerät nicht wählbar."));
+    return false;
+  }
   TVtk4Options o;
-  o.P33 = p33;
+  o.P33 = p33.value_or(0);
   if (m_view.L1Shown) o.L1 = l1;
   if (m_view.L460Shown && m_bit460L) {
     o.Bit460L = m_bit460L;

@@ -9,9 +9,10 @@
 // write goes through the job engine's identity guard: the identity items in a
 // buffer of their own, compared before any 'W' is queued. Writing is allowed
 // only after a read of this block in this window whose checksum is right,
-// and a write changes only what the user chose: an option byte whose symbol
-// is missing or lies outside the block disables its group with the symbol
-// named.
+// and a write changes only what the user chose: the P33 mode goes back as
+// read unless another item is chosen, and with no item shown (a byte above
+// the items) it is written as 0; an option byte whose symbol is missing or
+// lies outside the block disables its group with the symbol named.
 //
 // Everything runs in the user-interface thread.
 
@@ -54,7 +55,9 @@ class TActivateHwCore : public QObject {
   const QString& IdentText() const { return m_identText; }
 
   bool Read();
-  // VTK 4xx/MRQ 7xx: the P33 item chosen (none: the byte read stays), the boxes where shown.
+  // VTK 4xx/MRQ 7xx: the P33 item chosen (none: 0), the boxes where shown.
+  // An item the family does not offer is taken only when the device held it.
+  // A write that does not start says why.
   bool WriteVtk4(std::optional<int> p33, bool l1, bool l460, bool restart);
   // VTK 370: the hardware-option mask.
   bool WriteVtk370(quint8 mask, bool restart);

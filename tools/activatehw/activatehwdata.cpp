@@ -104,9 +104,9 @@ void Seal(TEepromImage& image, const THwAddresses& at) {
 
 bool ApplyVtk4Options(TEepromImage& image, const THwAddresses& at, const TVtk4Options& options) {
   if (at.Option < 0) return false;
-  if (options.P33 && (*options.P33 < 0 || *options.P33 >= P33Items)) return false;
+  if (options.P33 < 0 || options.P33 >= P33Items) return false;
   if (options.Bit460L && (*options.Bit460L < 0 || *options.Bit460L > 7)) return false;
-  if (options.P33) image.Set(at.Option, quint8(*options.P33));
+  image.Set(at.Option, quint8(options.P33));
   quint8 a = image.At(at.A).value_or(0);
   if (options.L1) a = *options.L1 ? quint8(a | 0x80) : quint8(a & 0x7F);
   if (options.Bit460L) {

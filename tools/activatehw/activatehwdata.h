@@ -51,11 +51,12 @@ struct THwAddresses {
 THwAddresses HwOptionAddress(std::optional<int> a, std::optional<int> ac, std::optional<int> mirrorBase,
                              std::optional<int> optionRam, const QString& optionSymbol);
 
-// The VTK 4xx/MRQ 7xx write into image: the P33 mode at M when an item is
-// chosen (nothing chosen keeps the byte read), bit 7 of A for L1 and the
-// Opt460L bit of A where their boxes show; then the block sealed at Ac.
+// The VTK 4xx/MRQ 7xx write into image: the P33 mode at M (0 when no item is
+// chosen, so that a byte above the items is never sealed again), bit 7 of A
+// for L1 and the Opt460L bit of A where their boxes show; then the block
+// sealed at Ac.
 struct TVtk4Options {
-  std::optional<int> P33;        // the item chosen, 0..4
+  int P33 = 0;                   // the item chosen, 0..4; 0 when none is
   std::optional<bool> L1;        // the box shows: its state
   std::optional<int> Bit460L;    // the box shows: the bit number (0..7)
   bool L460 = false;             // its state

@@ -1,6 +1,7 @@
 #include "tools/vars/varscore.h"
 
 #include <QDir>
+#include <algorithm>
 
 #include "bus/busprot.h"
 #include "core/busdevice.h"
@@ -185,9 +186,16 @@ bool TVarsCore::Write() {
   const int base = (m_item->Addr & 0xFF00) + xram;
   if (!m_item->fromValue(std::span<quint8>(scratch), base, double(*value))) return false;
   const int offset = (m_item->Addr & 0xFF);
+  std::vector<quint8> bytes;
+  for (int k = 0; k <= m_item->LastAddr - m_item->Addr; ++k) bytes.push_back(scratch[size_t(offset + k)]);
+  // With the automatic type the display kind only says how many bytes the
+  // variable has ("Stat-2" lays them out low byte first); they go out in the
+  // order the reply is read back in, or a typed 5 would come back as 1280.
+  if (HasAutoType(page) && s.AutoType && VarsWriteReversed(m_item->DataTyp, m_item->Name, IsNecDevice(m_device.get())))
+    std::reverse(bytes.begin(), bytes.end());
   QList<TComposedItem> items;
-  for (int k = 0; k <= m_item->LastAddr - m_item->Addr; ++k)
-    items << TComposedItem{m_item->WriteCmd, quint16(m_item->Addr + k), scratch[size_t(offset + k)], true};
+  for (int k = 0; k < int(bytes.size()); ++k)
+    items << TComposedItem{m_item->WriteCmd, quint16(m_item->Addr + k), bytes[size_t(k)], true};
   m_job = TJob::Variable;
   if (!m_tool->Engine.Items(m_enginePage, items)) {
     m_job = TJob::None;

@@ -13,8 +13,9 @@
 // A read resolves the name over all symbol lists (an unknown name is told and
 // nothing is sent) and reads the bytes of the page's data type. A write asks
 // for the value ("Wert von <name> ändern"), takes a whole decimal number or
-// "$" and hex digits, lays it out in the variable's bytes and sends them with
-// the variable's own write letter; a value its width cannot hold is refused
+// "$" and hex digits, lays it out in the variable's bytes (with the automatic
+// type: as many as the display kind says, in the order a read takes them
+// back) and sends them with the variable's own write letter; a value its width cannot hold is refused
 // with its message and nothing is sent. A failed job changes no value edit;
 // the engine says what went wrong and the next request works.
 

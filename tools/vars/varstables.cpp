@@ -128,6 +128,12 @@ TDataTyp DataTypeFromName(const QString& name, bool nec) {
   return t;
 }
 
+bool VarsWriteReversed(TDataTyp written, const QString& name, bool nec) {
+  const TDataTypInfo& read = DataTypeInfo(DataTypeFromName(name, nec));
+  const TDataTypInfo& laid = DataTypeInfo(written);
+  return read.Bytes > 1 && laid.Bytes > 1 && read.LowByteFirst != laid.LowByteFirst;
+}
+
 bool IsNecDevice(const TBusDevice* device) {
   if (!device) return false;
   const int v = device->ConstList.IndexValue(u"NEC"_s);

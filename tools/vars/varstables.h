@@ -72,6 +72,12 @@ bool NameEndsWith(const QString& name, const QString& text);
 int DisplayIndexFromName(const QString& name);
 // Table B, then the byte order of a device whose constant "NEC" is 78.
 TDataTyp DataTypeFromName(const QString& name, bool nec);
+// Whether a typed value, laid out in written (the display kind's data type,
+// which sets how many bytes go out), is to be turned round so that its bytes
+// lie in the order the read rule of the name (table B with the NEC rule)
+// takes them back: true when that rule's type has more than one byte and
+// the two orders differ.
+bool VarsWriteReversed(TDataTyp written, const QString& name, bool nec);
 // True when device's constant list holds "NEC" whose low 16 bits are 78.
 bool IsNecDevice(const TBusDevice* device);
 // The data type a display index gives (dtUChar for an index the groups lack).

@@ -3,8 +3,10 @@
 // functions > "&Activate hardware"; the constants block read behind the
 // identity items, the option bytes written whole and sealed behind the
 // identity guard, the closing item by the restart box; the L1 option by
-// firmware; another device, a broken block, a missing option symbol, and a
-// silent device, another protocol and a lost port in reads and writes.
+// firmware; the mode byte written as read ((1) and (4) on a VTK 4xx, 0 for a
+// byte above the items); another device, a broken block, a missing option
+// symbol, a write that cannot start, and a silent device, another protocol
+// and a lost port in reads and writes.
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -282,28 +284,84 @@ class TstActivateHw : public QObject {
     QVERIFY(ToolFrames(*t.Tool.Form, FormName).isEmpty());
   }
 
-  // A mode byte above the items: none shown, and a write keeps the byte
-  // while it takes the "VTK460 L" box into its bit.
-  void modeAboveItems() {
+  void writeModeAsRead_data() {
+    QTest::addColumn<int>("held");     // the P33 byte the device holds
+    QTest::addColumn<int>("shown");    // the item the read shows (-1: none)
+    QTest::addColumn<int>("written");  // the P33 byte after the write
+    // Items (1) and (4) cannot be chosen on a VTK 4xx, but a device that holds one is written with it.
+    QTest::newRow("(1) held") << 1 << 1 << 1;
+    QTest::newRow("(4) held") << 4 << 4 << 4;
+    // A byte above the items: none shown, written as 0.
+    QTest::newRow("7 held") << 7 << -1 << 0;
+  }
+  // The user changes only "VTK460 L" and writes: the mode byte goes out as
+  // the read showed it, the option bit taken in, the block sealed.
+  void writeModeAsRead() {
+    QFETCH(int, held);
+    QFETCH(int, shown);
+    QFETCH(int, written);
     THwWindow t;
-    const QString profile = QDir(t.Tool.Rig.Dir()).filePath(u"mode7.txt"_s);
-    QVERIFY(WriteText(profile, "include vtk460-fw13\nset EEA_CONST_ANF+9 7\n"));
+    const QString profile = QDir(t.Tool.Rig.Dir()).filePath(u"mode.txt"_s);
+    QVERIFY(WriteText(profile, "include vtk460-fw13\nset EEA_CONST_ANF+9 " + QByteArray::number(held) + "\n"));
     QVERIFY(t.Start(profile));
     constexpr int Bit460L = 4;
     QVERIFY(t.Run(t.W->BtnReadVTK4));
-    QCOMPARE(t.W->RGrpP33->ItemIndex(), -1);
+    QCOMPARE(t.Tool.Ee(M), quint8(held));
+    QCOMPARE(t.W->RGrpP33->ItemIndex(), shown);
+    if (shown >= 0) QCOMPARE(t.W->RGrpP33->Button(shown)->isEnabled(), shown != 1 && shown != 4);
     QVERIFY(t.W->ChkBx460L->isVisibleTo(t.W) && !t.W->ChkBx460L->isChecked());
     QVERIFY(t.W->btnWriteVTK4->isEnabled());
     QByteArray expected = t.Block();
     t.W->ChkBx460L->setChecked(true);
-    QVERIFY(t.Run(t.W->btnWriteVTK4));
+    QSignalSpy finished(&t.W->Core(), &TActivateHwCore::Finished);
+    t.W->btnWriteVTK4->click();
+    QVERIFY2(t.W->Core().Running(), qPrintable(u"the write did not start; shown: "_s + t.Tool.Prompts.Shown().join(u'|')));
+    QVERIFY(WaitUntil([&] { return finished.size() > 0; }, JobWaitMs));
     expected[0] = char(quint8(expected[0]) | 1 << Bit460L);
+    expected[M - A] = char(written);
+    QCOMPARE(t.Tool.Ee(M), quint8(written));
     QVERIFY(t.Holds(expected));
-    QCOMPARE(t.Tool.Ee(M), quint8(7));
     QVERIFY(t.Run(t.W->BtnReadVTK4));
     QVERIFY(t.W->ChkBx460L->isChecked());
-    QCOMPARE(t.W->RGrpP33->ItemIndex(), -1);
+    QCOMPARE(t.W->RGrpP33->ItemIndex(), written);
     QVERIFY(t.Tool.Prompts.Shown().isEmpty());
+  }
+
+  void refusedWrite_data() {
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("port closed") << u"closed"_s << u"Offline-Mode"_s;
+    QTest::newRow("an item the VTK 4xx lacks") << u"item"_s << u"P33-Modus"_s;
+  }
+  // A write that cannot start says why; nothing is sent and reading still works.
+  void refusedWrite() {
+    QFETCH(QString, why);
+    QFETCH(QString, message);
+    THwWindow t;
+    QVERIFY(t.Start(u"vtk460-fw13"_s));
+    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    QCOMPARE(t.W->RGrpP33->ItemIndex(), 1);
+    const QByteArray before = t.Tool.EeBytes(A, Ac - A + 1);
+    t.Tool.Rig.Sim->ClearRadi2Items();
+    t.Tool.Prompts.ExpectMessage(message);
+    if (why == u"closed"_s) {
+      ActiveProtocol->Close();
+      t.W->btnWriteVTK4->click();
+    } else {
+      // Not offered on the window; the core refuses it when the device did not hold it.
+      QVERIFY(!t.W->Core().WriteVtk4(4, false, false, true));
+    }
+    QVERIFY2(t.Tool.Prompts.AllAnswered(), qPrintable(t.Tool.Prompts.Shown().join(u'\n')));
+    QVERIFY(!t.W->Core().Running());
+    QVERIFY(t.W->BtnReadVTK4->isEnabled());
+    QCOMPARE(t.Tool.Count(u'W'), 0);
+    QCOMPARE(t.Tool.EeBytes(A, Ac - A + 1), before);
+    if (why == u"closed"_s) {
+      InvalidatePortPresence();
+      QVERIFY(ActiveProtocol->Open());
+    }
+    QVERIFY(t.Run(t.W->BtnReadVTK4));
+    QVERIFY(t.W->btnWriteVTK4->isEnabled());
   }
 
   // A description without the P33 mode's symbol: the group disabled with the symbol named.

@@ -120,7 +120,8 @@ class TstActivateHwData : public QObject {
     QTest::addColumn<int>("mode");
     QTest::addColumn<int>("first");
     QTest::newRow("P33 item 2") << 2 << -1 << -1 << 2 << 0x01;
-    QTest::newRow("no item keeps the byte") << -1 << -1 << -1 << 9 << 0x01;
+    // A byte above the items (9 here) is not sealed again.
+    QTest::newRow("no item writes 0") << -1 << -1 << -1 << 0 << 0x01;
     QTest::newRow("L1 on") << 0 << 1 << -1 << 0 << 0x81;
     QTest::newRow("L1 off, 460 L as read") << 0 << 0 << -1 << 0 << 0x11;
     QTest::newRow("460 L on") << 3 << -1 << 1 << 3 << 0x11;
@@ -137,7 +138,7 @@ class TstActivateHwData : public QObject {
     const TEepromImage before = image;
     const THwAddresses at = HwOptionAddress(A, Ac, 0x20, 0x29, u"epSk2Mode"_s);
     TVtk4Options o;
-    if (p33 >= 0) o.P33 = p33;
+    if (p33 >= 0) o.P33 = p33;  // else as the window gives none
     if (l1 >= 0) o.L1 = l1 == 1;
     if (l460 >= 0) {
       o.Bit460L = 4;
@@ -185,7 +186,7 @@ class TstActivateHwData : public QObject {
     for (const char* key : {"GrpBxVTK4", "RGrpP33", "P33_0", "P33_1", "P33_2", "P33_3", "P33_4", "ChkBxOptE1",
                             "ChkBx460L", "BtnReadVTK4", "btnWriteVTK4", "GrpBxVTK370", "GrpBxVarVTK", "ExtZuendung",
                             "DpsProfibus", "btnReadVTK370", "btnWriteVTK370", "ChkBxRestart", "Impossible",
-                            "NoDevice", "CloseWindow", "Error", "MissingSymbol"})
+                            "NoDevice", "CloseWindow", "Error", "MissingSymbol", "P33NotAllowed"})
       QVERIFY2(table.Find(u"frmActivateHW."_s + QLatin1String(key)), key);
   }
 };

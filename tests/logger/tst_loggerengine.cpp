@@ -1,22 +1,25 @@
 // The acquisition rules without a device: process-image decoding, eBUS
 // values and their failures, the flame digits, the K1 telegram per device,
 // the eBUS slave remap, the rate table, the watchdog, the channels a start
-// takes by the legend the selection dialog shows, and the start's
-// refusals (no channel, a bad DL.INI value, a full page file). The replies
-// are handed to the engine's handlers directly; no protocol is open, so
-// nothing can be sent (the engine's retry timer takes those).
+// takes by the legend the selection dialog shows, the saved rows of the
+// answered requests, and the start's refusals (no channel, a bad DL.INI
+// value, a full page file). The replies are handed to the engine's handlers
+// directly; no protocol is open, so nothing can be sent (the engine's retry
+// timer takes those).
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "bus/busprot.h"
+#include "bus/chipcomcrc.h"
 #include "core/langtexts.h"
 #include "core/regularfile.h"
 #include "core/workdir.h"
 #include "core/xchgbyte.h"
 #include "logger/legends.h"
 #include "logger/loggerengine.h"
+#include "logger/loggerfiles.h"
 #include "shell/devicetable.h"
 #include "shell/langtables.h"
 #include "tests/support/scriptedprompts.h"
@@ -332,6 +335,57 @@ class TestLoggerEngine : public QObject {
     QTEST(titles, "titles");
     QTEST(raw, "raw");
     QCOMPARE(f.Engine->K1Channels().size() + f.Engine->EBusChannels().size(), size_t(titles.size()));
+  }
+
+  // Each answered request is a row of the protocol file with its own values,
+  // the last one too, though the clock moves on between the engine's looks
+  // at it; a refused or short answer makes no row.
+  void savedRowsCarryTheirValues_data() {
+    QTest::addColumn<bool>("ebus");
+    QTest::newRow("process image") << false;
+    QTest::newRow("eBUS") << true;
+  }
+  void savedRowsCarryTheirValues() {
+    QFETCH(bool, ebus);
+    TEngineFixture f(ebus ? QByteArray("[EB]\r\nDatenAuswahlCount=1\r\nLegend0=Kessel+\r\nVarname0=20\r\n"
+                                       "DataTyp0=UInt\r\nMax0=1000\r\n")
+                          : QByteArray("[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=1\r\nLegend0=Kessel+\r\n"
+                                       "TelAdr0=1\r\nDataTyp0=UChar\r\n"));
+    f.Device(u"Gerät"_s, ebus ? u"EB"_s : u"VTK570"_s, 55, 60);
+    f.Engine->Now = [&f] { return f.Clock++; };  // a millisecond per look
+    TLoggerFiles files(*f.Engine);
+    files.ChartPicture = [] { return QByteArray("png"); };
+    TLoggerEngine& e = *f.Engine;
+    QVERIFY(e.Start());
+    auto answer = [&](int value, bool whole = true) {
+      if (ebus) {
+        TXChgBytes_eBus* b = e.EBusBuffer();
+        b->RxData[0] = quint8(value);
+        b->RxData[1] = 0;
+        b->RxCount = whole ? 2 : 1;
+        e.WMXChgDone(b);
+      } else {
+        QByteArray reply(1, char(2));
+        reply.append(char(value));
+        ChipComAppendCrc(nullptr, reply);
+        e.K1Buffer()->Reply = whole ? reply : QByteArray(1, '\x15');
+        e.WMXChgDone(e.K1Buffer());
+      }
+    };
+    answer(1);
+    answer(9, false);
+    answer(2);
+    answer(3);
+    e.Stop();
+    const QString path = f.Dir.filePath(u"run.LOG"_s);
+    QVERIFY(files.WriteProtocolFile(path, false));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList values;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 3; i < lines.size(); ++i)
+      if (!lines[i].isEmpty()) values << QString::fromLatin1(lines[i].split('\t').value(2));
+    QCOMPARE(values, (QStringList{LogValueText(1), LogValueText(2), LogValueText(3)}));
   }
 
   void startRefusals_data() {

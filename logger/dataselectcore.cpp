@@ -34,11 +34,7 @@ QString TDataSelectCore::MarkAbsentChannels(const QString& name, const QString& 
 }
 
 QString TDataSelectCore::LegendOf(const TIniFile& ini, const TDevice& d, int channel) const {
-  const QString section = LegendSection(d.TypeName, d.TypeName2);
-  const QString plain = u"Legend"_s + QString::number(channel);
-  if (!m_suffix.isEmpty() && ini.ValueExists(section, plain + m_suffix))
-    return ini.ReadString(section, plain + m_suffix);
-  return ini.ReadString(section, plain);
+  return ReadShownLegend(ini, d.TypeName, d.TypeName2, channel, m_suffix);
 }
 
 void TDataSelectCore::Open() {

@@ -29,6 +29,14 @@ QString LegendSection(const QString& typeName, const QString& typeName2) {
   return HasLegendSection(typeName) ? typeName2 : typeName;
 }
 
+QString ReadShownLegend(const TIniFile& ini, const QString& typeName, const QString& typeName2, int channel,
+                        const QString& suffix) {
+  const QString section = LegendSection(typeName, typeName2);
+  const QString plain = u"Legend"_s + QString::number(channel);
+  if (!suffix.isEmpty() && ini.ValueExists(section, plain + suffix)) return ini.ReadString(section, plain + suffix);
+  return ini.ReadString(section, plain);
+}
+
 static QString KeyError(const TIniFile& ini, const QString& section, const QString& key) {
   return QString::fromLatin1(DlIniFileName) + u':' + QString::number(ini.LineOf(section, key)) + u": "_s +
          key;
@@ -91,7 +99,6 @@ TChannelKeys ReadChannelKeys(const TIniFile& ini, const QString& section, int ch
     k.Error = RealKeyError(ini, section, key);
     if (k.Ok()) out = ini.ReadFloat(section, key, def);
   };
-  k.Legend = ini.ReadString(section, u"Legend"_s + i);
   switch (source) {
     case TChannelSource::K1:
       integer(u"TelAdr"_s, 0, k.TelAdr);

@@ -7,8 +7,10 @@
 // Per type section (named by the device entry's TypeName), channel i:
 //   DatenAuswahlCount  n channels; negative: the count is DatenK1 and the
 //                      channels are read from the device's process image
-//   Legend<i><suffix>  language-specific legend (suffix "DEU", "ENG", ...)
-//   Legend<i>          plain legend; a trailing "+" selects the channel
+//   Legend<i><suffix>  language-specific legend (suffix "DEU", "ENG", ...);
+//                      where present it stands for the channel instead of
+//   Legend<i>          the plain legend; a trailing "+" on the one that
+//                      stands selects the channel
 //   TelAdr<i>          process image: position of the value's first byte
 //   Varname<i>         symbol channels: the process variable; eBUS: the
 //                      16-bit data address in decimal
@@ -40,6 +42,14 @@ bool SaveDlIni(TIniFile& ini);
 bool HasLegendSection(const QString& typeName);
 // The section the legends of a type are read from and written to.
 QString LegendSection(const QString& typeName, const QString& typeName2);
+// The legend of channel i as the selection dialog shows and marks it, and so
+// the one whose "+" selects the channel for logging, whatever its source:
+// Legend<i><suffix> of the legend section when that key is there, else
+// Legend<i> there (empty when absent). An empty suffix has no language key.
+// A plain legend that disagrees with the language key on the "+" is not
+// looked at: the user saw, and ticked, the language key.
+QString ReadShownLegend(const TIniFile& ini, const QString& typeName, const QString& typeName2, int channel,
+                        const QString& suffix);
 
 // The most channels a type section can have, and so the most columns the
 // logger takes from the heading of a LOG or DL.tmp file: channel numbers of
@@ -61,7 +71,6 @@ TChannelCount ReadChannelCount(const TIniFile& ini, const QString& section);
 
 // The keys of one channel as written, defaults for the absent ones.
 struct TChannelKeys {
-  QString Legend;  // the plain Legend<i>
   int TelAdr = 0;  // K1: TelAdr<i>; eBUS: Varname<i> as a number
   QString Varname = QStringLiteral("ERROR");
   TDataTyp DataTyp = dtSChar;
@@ -77,7 +86,7 @@ struct TChannelKeys {
 // How Varname<i> and TelAdr<i> are read for a source.
 enum class TChannelSource { K1, Symbol, EBus };
 // Reads the number keys of channel i (and Varname); the legend is not read
-// here (see the selection rules). An error leaves the remaining fields at
+// here (ReadShownLegend). An error leaves the remaining fields at
 // their defaults.
 TChannelKeys ReadChannelKeys(const TIniFile& ini, const QString& section, int channel, TChannelSource source);
 

@@ -342,7 +342,12 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
     *error = ini.ErrorString();
     return false;
   }
+  // A channel is logged when the legend the selection dialog showed it by
+  // carries the "+", for every source alike.
   const QString suffix = LanguageSuffix ? LanguageSuffix() : QString();
+  auto shownLegend = [&](const TDeviceEntry& entry, int channel) {
+    return ReadShownLegend(ini, entry.TypeName, entry.TypeName2, channel, suffix);
+  };
   int s = 0;     // running channel number
   int base = 0;  // digital band base
   const std::shared_ptr<TBusDevice> savedDevice = CurrentBusDevice;
@@ -360,7 +365,7 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
     if (count.K1) {
       K1Kind = K1KindOf(entry->TypeName, entry->Ident);
       for (int i = 0; i < count.Count; ++i) {
-        const QString legend = ini.ReadString(section, u"Legend"_s + QString::number(i));
+        const QString legend = shownLegend(*entry, i);
         if (!IsSelectedLegend(legend)) continue;
         const TChannelKeys k = ReadChannelKeys(ini, section, i, TChannelSource::K1);
         if (!k.Ok()) return fail(k.Error);
@@ -381,12 +386,7 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
     } else if (count.Count > 0 && entry->BusDevice) {
       CurrentBusDevice = entry->BusDevice;
       for (int i = 0; i < count.Count; ++i) {
-        const QString key = u"Legend"_s + QString::number(i);
-        QString legend =
-            !suffix.isEmpty() &&
-                    ini.ValueExists(LegendSection(entry->TypeName, entry->TypeName2), key + suffix)
-                ? ini.ReadString(LegendSection(entry->TypeName, entry->TypeName2), key + suffix)
-                : ini.ReadString(LegendSection(entry->TypeName, entry->TypeName2), key);
+        const QString legend = shownLegend(*entry, i);
         if (!IsSelectedLegend(legend)) continue;
         const TChannelKeys k = ReadChannelKeys(ini, section, i, TChannelSource::Symbol);
         if (!k.Ok()) return fail(k.Error);
@@ -420,7 +420,7 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
       }
     } else if (count.Count > 0) {
       for (int i = 0; i < count.Count; ++i) {
-        const QString legend = ini.ReadString(section, u"Legend"_s + QString::number(i));
+        const QString legend = shownLegend(*entry, i);
         if (!IsSelectedLegend(legend)) continue;
         const TChannelKeys k = ReadChannelKeys(ini, section, i, TChannelSource::EBus);
         if (!k.Ok()) return fail(k.Error);
@@ -715,29 +715,34 @@ void TLoggerEngine::CycleStep() {
 void TLoggerEngine::WMXChgDone(TXChgBytes* buffer) {
   if (IsStopped || !buffer) return;
   if (buffer != m_k1Buffer.get() && buffer != m_symbolBuffer.get() && buffer != m_ebusBuffer.get()) return;
+  // The time base gets one point per answered request, at the very time its
+  // values get theirs: a saved file's row takes each column's latest point
+  // not later than the row's time, so a value a moment later would land one
+  // row late and the last cycle's values in none.
   const qint64 now = NowMs();
-  m_lines.Line(0).Append(now, 0);
   if (buffer == m_ebusBuffer.get()) {
-    EBusDone();
+    EBusDone(now);
   } else if (buffer == m_symbolBuffer.get()) {
+    m_lines.Line(0).Append(now, 0);
     LastTime = now;
     CycleStep();
     Queue(buffer, SampleInterval);
     ++ReplyCount;
     emit StatusPanel(2, QString::number(ReplyCount));
   } else {
-    K1Done();
+    K1Done(now);
   }
 }
 
-void TLoggerEngine::K1Done() {
+void TLoggerEngine::K1Done(qint64 now) {
   const QByteArray& reply = m_k1Buffer->Reply;
-  // Only whole telegrams reach here; a refusal (a single byte) is a failure.
+  // Only whole telegrams reach here; a refusal (a single byte) is a failure
+  // and no time-base point: a row there would only repeat the last values.
   if (ParseCComReply(reply).Kind != TCComReply::Telegram) {
     WMXChgFailed(m_k1Buffer.get());
     return;
   }
-  const qint64 now = NowMs();
+  m_lines.Line(0).Append(now, 0);
   for (const TLoggerChannel& c : m_k1) {
     int raw = 0;
     if (!K1Raw(reply, c, raw)) continue;
@@ -755,14 +760,16 @@ void TLoggerEngine::K1Done() {
   Queue(m_k1Buffer.get(), qMax(0, SampleInterval - 100));
 }
 
-void TLoggerEngine::EBusDone() {
+void TLoggerEngine::EBusDone(qint64 now) {
   WatchdogTicks = 0;
   TXChgBytes_eBus& b = *m_ebusBuffer;
-  // Fewer than two data bytes is no answer to a two-byte read.
+  // Fewer than two data bytes is no answer to a two-byte read: a failure, no
+  // time-base point.
   if (b.RxCount < 2) {
     WMXChgFailed(&b);
     return;
   }
+  m_lines.Line(0).Append(now, 0);
   eBusFailures = 0;
   int matched = -1;
   for (int r = 0; r < int(m_ebus.size()); ++r)
@@ -776,7 +783,6 @@ void TLoggerEngine::EBusDone() {
   }
   const TLoggerChannel& c = m_ebus[size_t(matched)];
   int raw = 0;
-  const qint64 now = NowMs();
   if (EBusRaw(b.RxData[0], b.RxData[1], c.DataTyp, raw)) {
     m_lines.Line(c.Line).Append(now, ScaledValue(c, raw));
     if (c.DataTyp == dtBit && c.ZeroLine >= 0)

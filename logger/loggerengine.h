@@ -306,8 +306,8 @@ class TLoggerEngine : public QObject {
   void Queue(TXChgBytes* buffer, int delayMs);
   void Withdraw(TXChgBytes* buffer);
   void RetryLater(TXChgBytes* buffer);
-  void K1Done();
-  void EBusDone();
+  void K1Done(qint64 now);
+  void EBusDone(qint64 now);
   void EBusAdvance(int matched);
   void PrepareEBus(int record, int delayMs);
   void SendFlame(int msg, double value);

@@ -276,7 +276,10 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
         // Milliseconds from the eleventh character on: " hh:mm:ss,zzz".
         int ms = 0;
         bool msOk = true;
-        if (after.size() > 9) ms = after.mid(10).trimmed().toInt(&msOk);
+        if (after.size() > 9) {
+          ms = after.mid(10).trimmed().toInt(&msOk);
+          out.TimesWithMs = true;
+        }
         const int time = ParseTimeOfDay(after.size() > 9 ? after.left(9) : after);
         if (!date.isValid() || time < 0 || !msOk) {
           problem = skipped = true;
@@ -351,6 +354,7 @@ QString TLoggerFiles::TmpFileName() { return QDir(WorkDir).filePath(u"DL.tmp"_s)
 
 bool TLoggerFiles::RecordingStarting(QString* why) {
   StopReplay();
+  m_fileTimesWithMs.reset();
   LogLines.clear();
   m_backupFailing = false;
   TextFile file;
@@ -429,12 +433,16 @@ bool TLoggerFiles::WriteProtocolFile(const QString& fileName, bool relative) {
   const std::vector<TLogColumn> columns = LogColumns(lines);
   const std::vector<TSample>& base = lines.Line(0).Points;
   const qsizetype n = qsizetype(base.size());
-  const bool withMs = m_engine.SampleInterval <= 999;
-  // Each column shows its latest point not later than the row's time (its
-  // first point before that).
+  // A recording's times carry milliseconds below a sampling interval of one
+  // second; lines read from a file keep the times as the file wrote them,
+  // whatever the rate set now.
+  const bool withMs = m_fileTimesWithMs.value_or(m_engine.SampleInterval <= 999);
+  // One row per point of the time base, the last one too: its values came
+  // with it. Each column shows its latest point not later than the row's
+  // time (its first point before that).
   std::vector<size_t> at(columns.size(), 0);
   emit Progress(0, int(n));
-  for (qsizetype m = 0; m + 1 < n; ++m) {
+  for (qsizetype m = 0; m < n; ++m) {
     const qint64 t = base[size_t(m)].Ms;
     QString row = LogRowStart(t, relative, base.front().Ms, withMs, sep, pattern);
     for (size_t c = 0; c < columns.size(); ++c) {
@@ -495,6 +503,7 @@ void TLoggerFiles::SwapIn(TLogFile& file, bool withPoints) {
     for (const TLogRow& row : file.Rows) ApplyLogRow(lines, row);
   while (lines.Generation() <= before) lines.Touch();
   m_engine.ChartTitle = file.Title;
+  m_fileTimesWithMs = file.TimesWithMs;
   m_engine.StartTime = file.Rows.front().Ms;
   m_engine.LastTime = withPoints ? file.Rows.back().Ms : m_engine.StartTime;
 }

@@ -9,9 +9,15 @@
 // the locale's short date pattern with a four-digit year (Qt's short formats
 // have two-digit years, which Qt reads back as 19xx); a protocol file carries
 // that pattern on its second line so that a reader can parse its dates. Times
-// are "hh:mm:ss,zzz" with the locale's time separator ("hh:mm:ss" in saved
-// files at intervals of 1000 ms and above). Relative times stand on the
-// date-time zero date 1899-12-30.
+// are "hh:mm:ss,zzz" with the locale's time separator ("hh:mm:ss" when a
+// recording at intervals of 1000 ms and above is saved; lines read from a
+// file are saved with their times as the file wrote them). Relative times
+// stand on the date-time zero date 1899-12-30.
+//
+// A protocol file has one row per point of the time base (line 0), its last
+// one too: a row per answered request of a recording (per cycle for the
+// process image and the symbol channels, the rows DL.tmp holds), and a row
+// per row of a file read back, so that saving it again keeps all of them.
 //
 // Reading parses the whole file into a new line model first and swaps it in
 // only when the file was taken: a refused file changes nothing. The replay
@@ -22,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -71,6 +78,7 @@ struct TLogFile {
   QString Title;
   TLineModel Lines;  // Series1, Series2, then the columns
   std::vector<TLogRow> Rows;
+  bool TimesWithMs = false;  // a row's time carried milliseconds
   QStringList Problems;  // "file:line" of every row cut short or skipped ("file:line: why" for some)
   QString Error;         // why the file was refused ("file:line: ...")
 };
@@ -152,6 +160,9 @@ class TLoggerFiles : public QObject {
 
   TLoggerEngine& m_engine;
   bool m_backupFailing = false;
+  // The lines shown came from a file whose times had milliseconds (true) or
+  // whole seconds (false); empty for a recording.
+  std::optional<bool> m_fileTimesWithMs;
   QTimer* m_replayTimer = nullptr;
   std::vector<TLogRow> m_replayRows;
   size_t m_replayNext = 0;

@@ -2,9 +2,11 @@
 // the real scan, the logger window from its registry, the selection dialog
 // driven as a user would; Start with the backup on → DL.tmp holds title,
 // empty line, heading and a row per cycle once sampling ends (Stop, Pause,
-// closing; a full disk then); Stop → the protocol file saved as
-// LOG and CSV with its picture, read back and replayed; paging, whole
-// recording, Min;Max, visible lines and the print preview through the
+// closing; a full disk then); Stop → the protocol file saved as LOG and CSV
+// with its picture (every row DL.tmp holds), read back and replayed, and
+// read back and saved again three times over; a save that cannot be
+// written; a channel ticked under its English legend is logged; paging,
+// whole recording, Min;Max, visible lines and the print preview through the
 // buttons, keys and prompts a user meets; DL.tmp that cannot be made.
 #include <QAction>
 #include <QDateTimeAxis>
@@ -65,6 +67,7 @@ QStringList FileLines(const QString& path) {
 
 struct TFilesRig {
   DeviceWindowRig Rig{Vtk570()};
+  QByteArray Ini = DlIni;
   TfrmDataLogger* Logger = nullptr;
   QMdiSubWindow* Sub = nullptr;
 
@@ -76,7 +79,7 @@ struct TFilesRig {
     if (!Rig.Start(error) || !Rig.Scan()) return false;
     QFile ini(Path(u"DL.INI"_s));
     if (!ini.open(QIODevice::WriteOnly)) return false;
-    ini.write(DlIni);
+    ini.write(Ini);
     ini.close();
     RegisterLoggerWindows(Rig.Registry);
     Sub = Rig.OpenToolWindow(u"frmDataLogger"_s, u"Datalogger"_s);
@@ -116,7 +119,25 @@ struct TFilesRig {
     return done;
   }
   qsizetype CyclesAtEnd = -1;
+
+  // The protocol file through its button, with absolute times.
+  void Save(const QString& path) {
+    Rig.Prompts.ExpectMessage(DataLoggerText(u"IDS_30"_s), PbYes)
+        .ExpectSaveFile(path)
+        .ExpectMessage(u"Relative Zeit"_s, PbNo);
+    Logger->tbSaveLogFile->trigger();
+  }
+  // A LOG file read back through its button.
+  void Read(const QString& path) {
+    Rig.Prompts.ExpectOpenFile(path);
+    Logger->TBOpenGraphic->trigger();
+  }
 };
+
+QStringList Csv(QStringList lines) {
+  for (QString& line : lines) line.replace(u'\t', u';');
+  return lines;
+}
 
 }  // namespace
 
@@ -166,8 +187,9 @@ class TestDataLoggerFiles : public QObject {
     w.tbSaveLogFile->trigger();
     QVERIFY(r.Rig.Prompts.AllAnswered());
     const QStringList saved = FileLines(log);
-    QCOMPARE(saved.size(), 3 + qsizetype(cycles) - 1);
     QCOMPARE(saved[1], u"dd.MM.yyyy"_s);
+    // Every row DL.tmp holds, the last one too, with its time and values.
+    QCOMPARE(saved.mid(3), tmp.mid(3));
     QVERIFY(saved[3].endsWith(u"\t12,7\t20,0\t300,0\t1\t"_s));
     QFile png(r.Path(u"run.png"_s));
     QVERIFY(png.open(QIODevice::ReadOnly));
@@ -192,7 +214,7 @@ class TestDataLoggerFiles : public QObject {
     QCOMPARE(l.Count(), 7);  // Series1, Series2, four columns, the flame's zero line
     QCOMPARE(l.Line(2).Title, u"Flammenstrom"_s);
     QCOMPARE(l.Line(5).Title, u".Flamme"_s);
-    QCOMPARE(l.Line(2).Points.size(), cycles - 1);
+    QCOMPARE(l.Line(2).Points.size(), cycles);
     QCOMPARE(l.Line(2).Points.back().Value, 12.7);
     QCOMPARE(l.Line(4).Points.back().Value, 300.0);
     QCOMPARE(l.Line(5).Points.back().Value, -1.0);
@@ -264,13 +286,153 @@ class TestDataLoggerFiles : public QObject {
     r.Rig.Prompts.ExpectOpenFile(log);
     w.tbVideo->trigger();
     QVERIFY(finished.wait(WaitMs));
-    QCOMPARE(w.Files().ReplayWaits.size(), qsizetype(cycles - 1));
-    QCOMPARE(l.Line(2).Points.size(), cycles - 1);
+    QCOMPARE(w.Files().ReplayWaits.size(), qsizetype(cycles));
+    QCOMPARE(l.Line(2).Points.size(), cycles);
     QVERIFY(w.TBOpenGraphic->isEnabled());
     QVERIFY(r.Rig.Prompts.AllAnswered());
     // Lines read from a file are not offered for saving at closing.
     r.Sub->close();
     QVERIFY(r.Rig.Prompts.AllAnswered());
+  }
+
+  // A process-image channel is logged when the selection dialog shows it
+  // ticked, under its English legend where DL.INI has one: in the lines,
+  // DL.tmp, the LOG and the CSV file. The temperature is always ticked.
+  void languageLegend_data() {
+    QTest::addColumn<QByteArray>("legends");  // channel 0, the flame current
+    QTest::addColumn<bool>("tick");           // the user ticks channel 0
+    QTest::addColumn<QString>("shown");       // channel 0 in the dialog
+    QTest::addColumn<bool>("shownTicked");
+    QTest::addColumn<QStringList>("columns");
+    QTest::addColumn<QString>("fields");  // the end of every row
+    QTest::newRow("ticked in the dialog under its English legend")
+        << QByteArray("Legend0=cFlammenstrom\r\nLegend0ENG=Flame X\r\n") << true << u"Flame X"_s << false
+        << QStringList{u"Flame X"_s, u"Temperature"_s} << u"\t12,7\t20,0\t"_s;
+    QTest::newRow("its English legend ticked in DL.INI")
+        << QByteArray("Legend0=cFlammenstrom\r\nLegend0ENG=Flame X+\r\n") << false << u"Flame X"_s << true
+        << QStringList{u"Flame X"_s, u"Temperature"_s} << u"\t12,7\t20,0\t"_s;
+    QTest::newRow("the plain legend ticked, the English one not")
+        << QByteArray("Legend0=cFlammenstrom+\r\nLegend0ENG=Flame X\r\n") << false << u"Flame X"_s << false
+        << QStringList{u"Temperature"_s} << u"\t20,0\t"_s;
+    QTest::newRow("plain legends only")
+        << QByteArray("Legend0=cFlammenstrom+\r\n") << false << u"Flame current"_s << true
+        << QStringList{u"Flame current"_s, u"Temperature"_s} << u"\t12,7\t20,0\t"_s;
+  }
+  void languageLegend() {
+    QFETCH(QByteArray, legends);
+    QFETCH(bool, tick);
+    QFETCH(QString, shown);
+    QFETCH(bool, shownTicked);
+    QFETCH(QStringList, columns);
+    QFETCH(QString, fields);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    TFilesRig r;
+    r.Ini = "[DataLogger]\r\nAbtastrate=0\r\ntmpFile=1\r\n"
+            "[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=2\r\n" +
+            legends +
+            "TelAdr0=25\r\nDataTyp0=UInt\r\nGain0=0.001\r\nMax0=100\r\n"
+            "Legend1=cTemperatur+\r\nTelAdr1=3\r\nDataTyp1=UInt\r\nGain1=0.1\r\n";
+    QString error;
+    QVERIFY2(r.Open(&error), qPrintable(error));
+    TfrmDataLogger& w = *r.Logger;
+    QString seen;
+    bool seenTicked = false;
+    TfrmDataSelect::SetRunner([&](TfrmDataSelect& d) {
+      d.TreeViewClients->setCurrentItem(d.TreeViewClients->topLevelItem(0)->child(0));
+      QListWidgetItem* item = d.ChkLstBxData->item(0);
+      if (!item) return;
+      seen = item->text();
+      seenTicked = item->checkState() == Qt::Checked;
+      if (tick) item->setCheckState(Qt::Checked);
+      d.BtnCancel->click();
+    });
+    w.tbDatenAuswahl->trigger();
+    QCOMPARE(seen, shown);
+    QCOMPARE(seenTicked, shownTicked);
+    QVERIFY(r.Record());
+    TLoggerEngine& e = w.Engine();
+    QStringList titles;
+    for (const TLogColumn& c : LogColumns(e.Lines())) titles << e.Lines().Line(c.Line).Title;
+    QCOMPARE(titles, columns);
+    if (columns.contains(u"Flame X"_s)) {
+      QCOMPARE(e.Lines().Line(1).Points.size(), e.Lines().Line(0).Points.size());
+      QCOMPARE(e.Lines().Line(1).Points.back().Value, 12.7);
+    }
+
+    const QString heading = u"\t\t"_s + columns.join(u'\t') + u'\t';
+    const QStringList tmp = FileLines(TLoggerFiles::TmpFileName());
+    QCOMPARE(tmp.size(), 3 + r.CyclesAtEnd);
+    QCOMPARE(tmp[2], heading);
+    QVERIFY2(tmp.back().endsWith(fields), qPrintable(tmp.back()));
+    const QString log = r.Path(u"legend.LOG"_s), csv = r.Path(u"legend.CSV"_s);
+    r.Save(log);
+    r.Save(csv);
+    QVERIFY(r.Rig.Prompts.AllAnswered());
+    QCOMPARE(FileLines(log).mid(2), tmp.mid(2));
+    QCOMPARE(FileLines(csv).mid(2), Csv(tmp.mid(2)));
+  }
+
+  // A LOG read back and saved again as LOG and as CSV, three times in a row,
+  // keeps every row with its time and values, also when the rate set now
+  // would save whole seconds.
+  void readSavedAgain_data() {
+    QTest::addColumn<int>("rate");
+    QTest::newRow("at the recording's rate") << int(RateSettings.size()) - 1;
+    QTest::newRow("at 1,5 s") << 2;
+  }
+  void readSavedAgain() {
+    QFETCH(int, rate);
+    TFilesRig r;
+    QString error;
+    QVERIFY2(r.Open(&error), qPrintable(error));
+    TfrmDataLogger& w = *r.Logger;
+    r.SelectAll();
+    QVERIFY(r.Record());
+    QString log = r.Path(u"run0.LOG"_s);
+    r.Save(log);
+    const QStringList original = FileLines(log);
+    QCOMPARE(original.mid(3), FileLines(TLoggerFiles::TmpFileName()).mid(3));
+    w.clbAbtastrateClickCheck(rate);
+    for (int round = 1; round <= 3; ++round) {
+      r.Read(log);
+      QCOMPARE(w.Engine().Lines().Line(0).Points.size(), size_t(original.size() - 3));
+      log = r.Path(u"run%1.LOG"_s.arg(round));
+      const QString csv = r.Path(u"run%1.CSV"_s.arg(round));
+      r.Save(log);
+      r.Save(csv);
+      QVERIFY(r.Rig.Prompts.AllAnswered());
+      QCOMPARE(FileLines(log), original);
+      QCOMPARE(FileLines(csv), Csv(original));
+    }
+  }
+
+  // A save into a folder that cannot be written says so; DL.tmp and the
+  // recording stay whole, and the next save has every row.
+  void saveRefused() {
+    TFilesRig r;
+    QString error;
+    QVERIFY2(r.Open(&error), qPrintable(error));
+    TfrmDataLogger& w = *r.Logger;
+    r.SelectAll();
+    QVERIFY(r.Record());
+    const QStringList tmp = FileLines(TLoggerFiles::TmpFileName());
+    const size_t points = w.Engine().Lines().Line(0).Points.size();
+    // DL.INI is a file: no folder can be made under it.
+    const QString refused = r.Path(u"DL.INI/run.LOG"_s);
+    r.Rig.Prompts.ExpectMessage(DataLoggerText(u"IDS_30"_s), PbYes)
+        .ExpectSaveFile(refused)
+        .ExpectMessage(u"Relative Zeit"_s, PbNo)
+        .ExpectMessage(refused);
+    w.tbSaveLogFile->trigger();
+    QVERIFY(r.Rig.Prompts.AllAnswered());
+    QVERIFY(!QFile::exists(refused));
+    QCOMPARE(FileLines(TLoggerFiles::TmpFileName()), tmp);
+    QCOMPARE(w.Engine().Lines().Line(0).Points.size(), points);
+    QVERIFY(w.tbSaveLogFile->isEnabled());
+    const QString log = r.Path(u"run.LOG"_s);
+    r.Save(log);
+    QVERIFY(r.Rig.Prompts.AllAnswered());
+    QCOMPARE(FileLines(log).mid(3), tmp.mid(3));
   }
 
   // DL.tmp that cannot be made refuses the start with the reason.
@@ -359,7 +521,7 @@ class TestDataLoggerFiles : public QObject {
         .ExpectMessage(u"Relative Zeit"_s, PbNo);
     w.tbSaveLogFile->trigger();
     QVERIFY(r.Rig.Prompts.AllAnswered());
-    QCOMPARE(FileLines(log).size(), 3 + r.CyclesAtEnd - 1);
+    QCOMPARE(FileLines(log).size(), 3 + r.CyclesAtEnd);
     // Room again: the next way out appends the kept rows.
     w.Engine().Stop();
     QCOMPARE(FileLines(tmpName).size(), 3 + r.CyclesAtEnd);

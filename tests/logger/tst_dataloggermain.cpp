@@ -172,7 +172,7 @@ class TestDataLoggerMain : public QObject {
     prompts.ExpectOpenFile(log);
     logger->TBOpenGraphic->trigger();
     QCOMPARE(e.Lines().Line(2).Title, u"Flammenstrom"_s);
-    QCOMPARE(e.Lines().Line(2).Points.size(), size_t(cycles - 1));
+    QCOMPARE(e.Lines().Line(2).Points.size(), size_t(cycles));
     QCOMPARE(e.Lines().Line(2).Points.back().Value, 12.7);
     // Lines read from a file are not offered for saving at closing.
     qobject_cast<QMdiSubWindow*>(logger->parentWidget())->close();

@@ -1,21 +1,25 @@
 // The acquisition rules without a device: process-image decoding, eBUS
 // values and their failures, the flame digits, the K1 telegram per device,
-// the eBUS slave remap, the rate table, the watchdog, and the start's
-// refusals (no channel, a bad DL.INI value, a full page file). The replies
-// are handed to the engine's handlers directly; no protocol is open, so
-// nothing can be sent (the engine's retry timer takes those).
+// the eBUS slave remap, the rate table, the watchdog, the channels a start
+// takes by the legend the selection dialog shows, the saved rows of the
+// answered requests, and the start's refusals (no channel, a bad DL.INI
+// value, a full page file). The replies are handed to the engine's handlers
+// directly; no protocol is open, so nothing can be sent (the engine's retry
+// timer takes those).
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "bus/busprot.h"
+#include "bus/chipcomcrc.h"
 #include "core/langtexts.h"
 #include "core/regularfile.h"
 #include "core/workdir.h"
 #include "core/xchgbyte.h"
 #include "logger/legends.h"
 #include "logger/loggerengine.h"
+#include "logger/loggerfiles.h"
 #include "shell/devicetable.h"
 #include "shell/langtables.h"
 #include "tests/support/scriptedprompts.h"
@@ -279,6 +283,109 @@ class TestLoggerEngine : public QObject {
     e.Stop();
     answer(0x07, 0x00);
     QCOMPARE(e.Lines().Line(line0).Points.size(), size_t(1));
+  }
+
+  // A channel is logged when the legend the selection dialog shows it by
+  // carries the "+": the language key where there is one, else the plain
+  // key, for process-image and eBUS channels alike. The line keeps the legend
+  // as read (a legend key untranslated) for the change of language.
+  void shownLegendSelects_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QByteArray>("channels");
+    QTest::addColumn<QStringList>("titles");
+    QTest::addColumn<QStringList>("raw");
+    const QByteArray k1 = "DatenAuswahlCount=-1\r\nDatenK1=2\r\nTelAdr0=25\r\nTelAdr1=3\r\n";
+    const QByteArray ebus = "DatenAuswahlCount=2\r\nVarname0=15\r\nVarname1=20\r\n";
+    QTest::newRow("K1: the language key ticked")
+        << u"VTK570"_s << k1 + "Legend0=cFlammenstrom\r\nLegend0ENG=Flame X+\r\nLegend1=cTemperatur+\r\n"
+        << QStringList{u"Flame X"_s, u"Temperature"_s} << QStringList{u"Flame X"_s, u"cTemperatur"_s};
+    QTest::newRow("K1: the plain key ticked, the language key not")
+        << u"VTK570"_s << k1 + "Legend0=cFlammenstrom+\r\nLegend0ENG=Flame X\r\nLegend1=cTemperatur+\r\n"
+        << QStringList{u"Temperature"_s} << QStringList{u"cTemperatur"_s};
+    QTest::newRow("K1: another language's key is not looked at")
+        << u"VTK570"_s << k1 + "Legend0=cFlammenstrom+\r\nLegend0DEU=Flammenstrom\r\nLegend1=cTemperatur\r\n"
+        << QStringList{u"Flame current"_s} << QStringList{u"cFlammenstrom"_s};
+    QTest::newRow("K1: plain keys only")
+        << u"VTK570"_s << k1 + "Legend0=cFlammenstrom+\r\nLegend1=cTemperatur+\r\n"
+        << QStringList{u"Flame current"_s, u"Temperature"_s}
+        << QStringList{u"cFlammenstrom"_s, u"cTemperatur"_s};
+    QTest::newRow("eBUS: the language key ticked")
+        << u"EB"_s << ebus + "Legend0=Kessel\r\nLegend0ENG=Boiler+\r\nLegend1=Aussen+\r\n"
+        << QStringList{u"Boiler"_s, u"Aussen"_s} << QStringList{QString(), QString()};
+    QTest::newRow("eBUS: the plain key ticked, the language key not")
+        << u"EB"_s << ebus + "Legend0=Kessel+\r\nLegend0ENG=Boiler\r\nLegend1=Aussen+\r\n"
+        << QStringList{u"Aussen"_s} << QStringList{QString()};
+  }
+  void shownLegendSelects() {
+    QFETCH(QString, type);
+    QFETCH(QByteArray, channels);
+    TLangTexts::Instance().SetLanguage(LangEnglish);
+    TEngineFixture f("[" + type.toLatin1() + "]\r\n" + channels);
+    f.Device(u"Gerät"_s, type, 55, 60);
+    const bool started = f.Engine->Start();
+    TLangTexts::Instance().SetLanguage(LangGerman);
+    QVERIFY(started);
+    QStringList titles, raw;
+    const TLineModel& l = f.Engine->Lines();
+    for (int i = 1; i < l.Count(); ++i) {
+      if (l.Line(i).Tag == LineTagDesign || IsZeroLineTag(l.Line(i).Tag)) continue;
+      titles << l.Line(i).Title;
+      raw << l.RawLegend(i);
+    }
+    QTEST(titles, "titles");
+    QTEST(raw, "raw");
+    QCOMPARE(f.Engine->K1Channels().size() + f.Engine->EBusChannels().size(), size_t(titles.size()));
+  }
+
+  // Each answered request is a row of the protocol file with its own values,
+  // the last one too, though the clock moves on between the engine's looks
+  // at it; a refused or short answer makes no row.
+  void savedRowsCarryTheirValues_data() {
+    QTest::addColumn<bool>("ebus");
+    QTest::newRow("process image") << false;
+    QTest::newRow("eBUS") << true;
+  }
+  void savedRowsCarryTheirValues() {
+    QFETCH(bool, ebus);
+    TEngineFixture f(ebus ? QByteArray("[EB]\r\nDatenAuswahlCount=1\r\nLegend0=Kessel+\r\nVarname0=20\r\n"
+                                       "DataTyp0=UInt\r\nMax0=1000\r\n")
+                          : QByteArray("[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=1\r\nLegend0=Kessel+\r\n"
+                                       "TelAdr0=1\r\nDataTyp0=UChar\r\n"));
+    f.Device(u"Gerät"_s, ebus ? u"EB"_s : u"VTK570"_s, 55, 60);
+    f.Engine->Now = [&f] { return f.Clock++; };  // a millisecond per look
+    TLoggerFiles files(*f.Engine);
+    files.ChartPicture = [] { return QByteArray("png"); };
+    TLoggerEngine& e = *f.Engine;
+    QVERIFY(e.Start());
+    auto answer = [&](int value, bool whole = true) {
+      if (ebus) {
+        TXChgBytes_eBus* b = e.EBusBuffer();
+        b->RxData[0] = quint8(value);
+        b->RxData[1] = 0;
+        b->RxCount = whole ? 2 : 1;
+        e.WMXChgDone(b);
+      } else {
+        QByteArray reply(1, char(2));
+        reply.append(char(value));
+        ChipComAppendCrc(nullptr, reply);
+        e.K1Buffer()->Reply = whole ? reply : QByteArray(1, '\x15');
+        e.WMXChgDone(e.K1Buffer());
+      }
+    };
+    answer(1);
+    answer(9, false);
+    answer(2);
+    answer(3);
+    e.Stop();
+    const QString path = f.Dir.filePath(u"run.LOG"_s);
+    QVERIFY(files.WriteProtocolFile(path, false));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QStringList values;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    for (qsizetype i = 3; i < lines.size(); ++i)
+      if (!lines[i].isEmpty()) values << QString::fromLatin1(lines[i].split('\t').value(2));
+    QCOMPARE(values, (QStringList{LogValueText(1), LogValueText(2), LogValueText(3)}));
   }
 
   void startRefusals_data() {

@@ -1,6 +1,7 @@
 // The logger's files without a device: the backup rows and their flushing,
-// the protocol files (separator, picture name, N - 1 rows, the column rule,
-// relative times, a failed commit), the reader's rules on hand-made files
+// the protocol files (separator, picture name, a row per time-base point,
+// the column rule, relative times, a failed commit, a file read back and
+// saved again), the reader's rules on hand-made files
 // (an old file with an old date pattern, a CSV, an empty file) and the
 // replay's waits. Lines are set up by hand in the engine's line model; the
 // clock is injected; locales are pinned.
@@ -261,14 +262,17 @@ class TestLoggerFiles : public QObject {
         << QStringList{head, u"dd.MM.yyyy"_s, u"\t\tA\t.D\tB\t"_s,
                        u"14.12.2026  \t10:00:00,000\t1,0\t0\t7,0\t"_s,
                        u"14.12.2026  \t10:00:00,500\t1,0\t1\t7,0\t"_s,
-                       u"14.12.2026  \t10:00:01,000\t3,0\t1\t8,0\t"_s};
+                       u"14.12.2026  \t10:00:01,000\t3,0\t1\t8,0\t"_s,
+                       u"14.12.2026  \t10:00:01,500\t3,0\t1\t9,0\t"_s};
     QTest::newRow("csv, 1 s, relative")
         << u"x.csv"_s << true << 1000
         << QStringList{head, u"dd.MM.yyyy"_s, u";;A;.D;B;"_s, u"30.12.1899  ;00:00:00;1,0;0;7,0;"_s,
-                       u"30.12.1899  ;00:00:00;1,0;1;7,0;"_s, u"30.12.1899  ;00:00:01;3,0;1;8,0;"_s};
+                       u"30.12.1899  ;00:00:00;1,0;1;7,0;"_s, u"30.12.1899  ;00:00:01;3,0;1;8,0;"_s,
+                       u"30.12.1899  ;00:00:01;3,0;1;9,0;"_s};
   }
-  // N points of Series1 give N - 1 rows; each column shows its latest
-  // point not later than the row (staggered points); the picture beside it.
+  // N points of Series1 give N rows, the last one too; each column shows its
+  // latest point not later than the row (staggered points); the picture
+  // beside it.
   void protocolFile() {
     QFETCH(QString, name);
     QFETCH(bool, relative);
@@ -330,6 +334,33 @@ class TestLoggerFiles : public QObject {
     QVERIFY(f.Prompts.AllAnswered());
     QCOMPARE(ReadAll(path), QByteArray("old content\r\n"));
     QVERIFY(!QFile::exists(f.Dir.filePath(u"old.png"_s)));
+  }
+
+  // A file with whole-second times, read back and saved again as LOG and as
+  // CSV three times in a row at a rate of 500 ms: every row, its time as the
+  // file wrote it (no milliseconds made up) and its values.
+  void readSavedAgain() {
+    TFilesFixture f;
+    f.Engine.IsStopped = true;
+    f.Engine.LoggerState = TLoggerEngine::Stopped;
+    f.Engine.SampleInterval = 500;
+    const QByteArray original =
+        "Datenaufzeichnung 14.12.26 10:00:00\r\ndd.MM.yyyy\r\n\t\tA\t.D\t\r\n"
+        "14.12.2026  \t10:00:00\t1,5\t0\t\r\n"
+        "14.12.2026  \t10:00:01\t2,5\t1\t\r\n"
+        "14.12.2026  \t10:00:02\t-3,0\t1\t\r\n";
+    QString log = f.Dir.filePath(u"run0.LOG"_s);
+    QVERIFY(SaveFileWhole(log, original));
+    for (int round = 1; round <= 3; ++round) {
+      QVERIFY(f.Files.ReadLogFile(log));
+      log = f.Dir.filePath(u"run%1.LOG"_s.arg(round));
+      const QString csv = f.Dir.filePath(u"run%1.CSV"_s.arg(round));
+      QVERIFY(f.Files.WriteProtocolFile(log, false));
+      QVERIFY(f.Files.WriteProtocolFile(csv, false));
+      QCOMPARE(ReadAll(log), original);
+      QCOMPARE(ReadAll(csv), QByteArray(original).replace('\t', ';'));
+    }
+    QVERIFY(f.Prompts.AllAnswered());
   }
 
   // ---- reading ----

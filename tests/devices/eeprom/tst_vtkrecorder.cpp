@@ -154,9 +154,9 @@ class TestVtkRecorder : public QObject {
     QCOMPARE(pngFile.read(4), QByteArray("\x89PNG"));
   }
 
-  // Recorded and stopped: in the window around the window (the recorder page
-  // a child of an MDI sub-window) the flame current stands at 12.3 from its
-  // first sample on, and every other line and step at its value.
+  // Recorded and stopped, the MDI area that holds the window grabbed whole
+  // (the chart sits deep inside the sub-window): the flame current stands at
+  // 12.3 from its first sample on, and every other line and step at its value.
   void chartShowsTheValues() {
     auto rig = StartedRig(u"vtk480-ktv-fw12"_s);
     QVERIFY(rig);

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QBuffer>
-#include <QChart>
 #include <QCloseEvent>
 #include <QDir>
 #include <QImage>
@@ -524,11 +523,9 @@ void TfrmDataLogger::tbVideoClick() {
 
 void TfrmDataLogger::ChartMouse(QEvent* e) {
   auto* me = static_cast<QMouseEvent*>(e);
-  QChart* chart = Chart1->chart();
-  const QPointF at = chart->mapFromScene(Chart1->mapToScene(me->position().toPoint()));
-  const bool inPlot = chart->plotArea().contains(at);
-  QAbstractSeries* series = chart->series().isEmpty() ? nullptr : chart->series().first();
-  const QPointF value = series ? chart->mapToValue(at, series) : QPointF();
+  // Read through the left axis, the axis of line 0, by the mapping the lines are painted with.
+  const bool inPlot = Chart1->InPlot(me->position());
+  const QPointF value = Chart1->ValueAt(me->position());
   TLoggerView::TReadout r;
   if (e->type() == QEvent::MouseMove) {
     r = m_view->MouseMove(inPlot, qint64(value.x()), value.y());

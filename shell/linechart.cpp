@@ -172,7 +172,11 @@ void TChartLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     if (!rasterUsed) return;
     painter->save();
     painter->resetTransform();
-    painter->drawImage(origin, m_raster);
+    // What is left after the reset is the offset of the widget inside the
+    // device it paints on (its place in the window, a grab's or a render's
+    // target offset): the raster's origin already holds it.
+    const QTransform rest = painter->deviceTransform();
+    painter->drawImage(QPointF(origin.x() - rest.dx(), origin.y() - rest.dy()), m_raster);
     painter->restore();
     rasterUsed = false;
   };
@@ -290,6 +294,20 @@ void TLineChart::SetRange(qint64 fromMs, qint64 toMs) {
   m_to = toMs;
   m_bottom->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs));
   Redraw();
+}
+
+// The inverse of the layer's mapping of a line's points.
+QPointF TLineChart::ValueAt(const QPointF& viewportPos) const {
+  const QRectF plot = chart()->plotArea();
+  if (plot.width() <= 0 || plot.height() <= 0) return {};
+  const QPointF p = chart()->mapFromScene(viewportTransform().inverted().map(viewportPos));
+  const double ms = double(m_from) + (p.x() - plot.left()) * double(m_to - m_from) / plot.width();
+  const double value = m_left->min() + (plot.bottom() - p.y()) * (m_left->max() - m_left->min()) / plot.height();
+  return {ms, value};
+}
+
+bool TLineChart::InPlot(const QPointF& viewportPos) const {
+  return chart()->plotArea().contains(chart()->mapFromScene(viewportTransform().inverted().map(viewportPos)));
 }
 
 int TLineChart::Columns() const {

@@ -79,6 +79,11 @@ class TLineChart : public QChartView {
   QValueAxis* LeftAxis() const { return m_left; }
   QValueAxis* RightAxis() const { return m_right; }
   QDateTimeAxis* BottomAxis() const { return m_bottom; }
+  // The time (ms since the epoch) and the left axis' value at a point of the
+  // viewport, by the mapping the lines are painted with; and whether the
+  // point lies inside the plot area.
+  QPointF ValueAt(const QPointF& viewportPos) const;
+  bool InPlot(const QPointF& viewportPos) const;
   // Pixel columns of the plot area (at least 1).
   int Columns() const;
   // Redraws done (for tests and the benchmark).

@@ -5,16 +5,22 @@
 // flame current, and closing the logger closes the monitor. Then the files:
 // 20 cycles with the backup on fill DL.tmp at Stop, the save button writes a
 // LOG file with its picture, and reading it back shows the same lines; the
-// program's end while sampling leaves every row in DL.tmp.
+// program's end while sampling leaves every row in DL.tmp. The chart, in
+// the main window grabbed whole, draws each line at its value and its
+// time, and the cursor reads back the value of the line under it.
 #include <QAbstractAxis>
 #include <QAction>
 #include <QChart>
 #include <QFile>
 #include <QSignalSpy>
 #include <QMdiArea>
+#include <QLabel>
+#include <QLineSeries>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QValueAxis>
 
 #include "core/langtexts.h"
 #include "shell/linechart.h"
@@ -28,6 +34,7 @@
 #include "logger/loggerwindows.h"
 #include "shell/windowregistry.h"
 #include "tests/shell/mainformrig.h"
+#include "tests/support/chartprobe.h"
 #include "tests/support/scriptedprompts.h"
 
 using namespace Qt::StringLiterals;
@@ -206,6 +213,64 @@ class TestDataLoggerMain : public QObject {
     const QList<QByteArray> rows = tmp.readAll().split('\n');
     QCOMPARE(rows.size(), 3 + cycles + 1);  // and the empty rest after the last line end
     QVERIFY(rows[3 + cycles - 1].endsWith("\t12,7\t1\t\r") || rows[3 + cycles - 1].endsWith("\t12.7\t1\t\r"));
+  }
+  // Sampled and stopped: in the main window as a user sees it (the logger a
+  // child of its MDI area, below the tool bar) the flame current stands at
+  // 12.7 on the left axis from its first sample on, and every other line at
+  // its value; the mouse on the flame current's pixel reads 12.7 back.
+  void chartShowsTheValues() {
+    TMainLoggerRig rig;
+    rig.StartScanned("");
+    if (QTest::currentTestFailed()) return;
+    rig.OpenLoggerWithFlame();
+    if (QTest::currentTestFailed()) return;
+    TfrmDataLogger* logger = rig.Logger;
+    TLoggerEngine& e = logger->Engine();
+    logger->tbStart->trigger();
+    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
+    QVERIFY(WaitUntil([&] { return e.Lines().Line(1).Points.size() >= 3; }, 20000));
+    logger->tbStop->trigger();
+    QCOMPARE(e.LoggerState, int(TLoggerEngine::Stopped));
+    TLineChart& chart = *logger->Chart1;
+    chart.Redraw();
+    QCOMPARE(chart.Series(1)->name(), e.Lines().Line(1).Title);
+    QCOMPARE(chart.Points(1).first().y(), 12.7);
+    QVERIFY(logger->window() == rig.Form);
+    QVERIFY(chart.viewport()->mapTo(rig.Form, QPoint(0, 0)) != QPoint(0, 0));
+
+    const QImage picture = rig.Form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QTransform toPicture = chartprobe::InWindow(chart);
+    const QColor flame = chart.Series(1)->pen().color();
+    const QPointF first = chart.Points(1).first(), last = chart.Points(1).last();
+    QString fault = chartprobe::StartsAt(picture, chart, toPicture, 1, flame, first.x(), 12.7);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = chartprobe::At(picture, chart, toPicture, 1, flame, last.x(), 12.7);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = chartprobe::EveryLine(picture, chart, toPicture);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+
+    // The cursor on the flame current's pixel halfway along it.
+    const QPointF half = chartprobe::ValuePlace(chart, toPicture, 1, (first.x() + last.x()) / 2, 12.7);
+    const QRect plot = chartprobe::PlotPlace(chart, toPicture).toAlignedRect();
+    const int x = int(half.x());
+    int y = -1;
+    for (int cy = plot.top(); cy <= plot.bottom() && y < 0; ++cy)
+      if (chartprobe::Is(picture, x, cy, flame)) y = cy;
+    QVERIFY2(y >= 0, "no pixel of the flame current halfway along it");
+    const QPointF onViewport = QPointF(x + 0.5, y + 0.5) - QPointF(chart.viewport()->mapTo(rig.Form, QPoint(0, 0)));
+    QMouseEvent move(QEvent::MouseMove, onViewport, chart.viewport()->mapToGlobal(onViewport), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(chart.viewport(), &move);
+    const QString shown = logger->Panels[3]->text();
+    bool ok = false;
+    const double value = QLocale().toDouble(shown.section(u"  ,  "_s, 1), &ok);
+    QVERIFY2(ok, qPrintable(shown));
+    const QValueAxis* left = chart.LeftAxis();
+    const double perPixel = (left->max() - left->min()) / chart.chart()->plotArea().height();
+    QVERIFY2(std::abs(value - 12.7) <= 1.5 * perPixel + 0.05, qPrintable(shown));
+    rig.Prompts.ExpectMessage(u"Protokolldatei"_s, PbNo);
+    qobject_cast<QMdiSubWindow*>(logger->parentWidget())->close();
+    QVERIFY(rig.Prompts.AllAnswered());
   }
 };
 

@@ -1,19 +1,31 @@
 // The chart: the points a line shows in a range (per pixel column lowest and
 // highest in time order; step corners across columns), the following rule of the sampling
 // tick, a chart over a line model (series per line, zero lines out of
-// the legend, right axis 60 times the left), and its painting of the lines
-// against Qt's own stroking of the same points.
+// the legend, right axis 60 times the left), its painting of the lines
+// against Qt's own stroking of the same points, and every kind of line where
+// the axes map it in the window a technician sees: in an MDI child, nested
+// in a dock, moved and resized, rendered at an offset and printed.
 #include <QDateTimeAxis>
+#include <QDockWidget>
+#include <QGroupBox>
 #include <QImage>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QPicture>
 #include <QTest>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QValueAxis>
 #include <functional>
 
 #include "shell/linechart.h"
 #include "shell/linemodel.h"
+#include "tests/support/chartprobe.h"
 
 using namespace Qt::StringLiterals;
 
@@ -60,9 +72,102 @@ QPoint Unmatched(const QImage& a, const QImage& b, const QColor& c, const QRect&
   return {-1, -1};
 }
 
+// Where the chart is shown and how its picture is taken.
+enum class TPlace { MdiChild, NestedDock, MovedAndResized, RenderedAtOffset, Printed, ThroughPicture };
+
+// A main window with a tool bar above its MDI area and the chart in a
+// sub-window at (210, 40), or nested in a dock widget's frame.
+struct TChartWindow {
+  QMainWindow Main;
+  TLineChart* Chart = nullptr;
+  QMdiSubWindow* Sub = nullptr;
+
+  explicit TChartWindow(TPlace place) {
+    Main.addToolBar(u"tools"_s)->addAction(u"Tool"_s);
+    auto* area = new QMdiArea;
+    Main.setCentralWidget(area);
+    Chart = new TLineChart;
+    if (place == TPlace::NestedDock) {
+      auto* dock = new QDockWidget(u"Dock"_s);
+      auto* box = new QGroupBox(u"Frame"_s);
+      auto* layout = new QVBoxLayout(box);
+      layout->setContentsMargins(17, 13, 11, 9);
+      layout->addWidget(Chart);
+      dock->setWidget(box);
+      Main.addDockWidget(Qt::RightDockWidgetArea, dock);
+      Main.resize(1300, 700);
+      Main.resizeDocks({dock}, {760}, Qt::Horizontal);
+    } else {
+      Sub = area->addSubWindow(Chart);
+      Main.resize(1000, 700);
+      Sub->setGeometry(210, 40, 700, 460);
+    }
+  }
+  bool Show() {
+    Main.show();
+    return QTest::qWaitForWindowExposed(&Main);
+  }
+};
+
+// The picture of the chart as the place takes it, and how the chart's
+// viewport is carried into it.
+QImage PictureOf(TLineChart& chart, TPlace place, QTransform& toPicture) {
+  const QPoint viewport = chart.viewport()->mapTo(&chart, QPoint(0, 0));
+  switch (place) {
+    case TPlace::RenderedAtOffset: {
+      QImage image(chart.size() + QSize(60, 40), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      chart.QWidget::render(&image, QPoint(37, 23));
+      toPicture = QTransform::fromTranslate(37 + viewport.x(), 23 + viewport.y());
+      return image;
+    }
+    case TPlace::Printed: {  // as the print preview draws the chart: scaled into the page's rectangle
+      QImage image(chart.viewport()->size() * 2 + QSize(60, 40), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      chart.QGraphicsView::render(&painter, QRectF(QPointF(30, 20), QSizeF(chart.viewport()->size() * 2)));
+      toPicture = QTransform(2, 0, 0, 2, 30, 20);
+      return image;
+    }
+    case TPlace::ThroughPicture: {  // recorded by a paint engine of its own, then played back
+      QPicture picture;
+      {
+        QPainter painter(&picture);
+        chart.QWidget::render(&painter, QPoint());
+      }
+      QImage image(chart.size() + QSize(60, 40), QImage::Format_RGB32);
+      image.fill(Qt::white);
+      QPainter painter(&image);
+      painter.drawPicture(25, 15, picture);
+      toPicture = QTransform::fromTranslate(25 + viewport.x(), 15 + viewport.y());
+      return image;
+    }
+    default:
+      toPicture = chartprobe::InWindow(chart);
+      return chart.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
+}
+
+constexpr qint64 kT0 = 1'700'000'000'000;
+
+// A line of value (or values by time) from the first sample on, one sample a second.
+TChartLine Line(const QColor& colour, int width, Qt::PenStyle style, qint64 first, qint64 last,
+                const std::function<double(qint64)>& value, bool step = false, bool right = false) {
+  TChartLine line;
+  line.Title = colour.name();
+  line.Colour = colour;
+  line.Width = width;
+  line.Style = style;
+  line.Step = step;
+  line.RightAxis = right;
+  for (qint64 ms = first; ms <= last; ms += 1000) line.Append(ms, value(ms));
+  return line;
+}
+
 }  // namespace
 
 Q_DECLARE_METATYPE(QList<TPen>)
+Q_DECLARE_METATYPE(TPlace)
 
 class TestLineChart : public QObject {
   Q_OBJECT
@@ -266,6 +371,142 @@ class TestLineChart : public QObject {
           for (const TPen& pen : pens) QVERIFY(shown != pen.Colour.rgb());
         }
       }
+  }
+  // Every kind of line stands at its value on its axis and begins at its
+  // first sample's time, within 2 px of where the chart's axes map them, in
+  // the picture the user sees; and nothing of it lies outside the plot.
+  void linesWhereTheAxesSay_data() {
+    QTest::addColumn<TPlace>("place");
+    QTest::newRow("in an MDI child of a main window") << TPlace::MdiChild;
+    QTest::newRow("nested in a dock widget's frame") << TPlace::NestedDock;
+    QTest::newRow("after the sub-window moved and grew") << TPlace::MovedAndResized;
+    QTest::newRow("rendered at an offset") << TPlace::RenderedAtOffset;
+    QTest::newRow("printed, scaled into the page") << TPlace::Printed;
+    QTest::newRow("through a recorded picture") << TPlace::ThroughPicture;
+  }
+  void linesWhereTheAxesSay() {
+    QFETCH(TPlace, place);
+    struct TProbe {
+      qint64 Ms;
+      double Value;
+    };
+    struct TKind {
+      TChartLine Line;
+      QList<TProbe> Probes;  // the first is the first sample
+    };
+    const qint64 first = kT0 + 10000, last = kT0 + 50000, step = kT0 + 30000;
+    auto flat = [](double v) { return [v](qint64) { return v; }; };
+    const QList<TKind> kinds = {
+        {Line(QColor(255, 0, 0), 1, Qt::SolidLine, first, last, flat(12.7)), {{first, 12.7}, {kT0 + 30000, 12.7}}},
+        {Line(QColor(0, 160, 0), 1, Qt::DotLine, first, last, flat(-2)), {{first, -2}, {kT0 + 30000, -2}}},
+        {Line(QColor(0, 0, 255), 1, Qt::DashLine, first, last, flat(-40)), {{first, -40}, {kT0 + 30000, -40}}},
+        {Line(QColor(200, 0, 200), 2, Qt::SolidLine, first, last, flat(20.0)), {{first, 20.0}, {kT0 + 30000, 20.0}}},
+        // A two-state band: a step line from -30 up to -20.
+        {Line(QColor(0, 150, 150), 1, Qt::SolidLine, first, last,
+              [=](qint64 ms) { return ms < step ? -30.0 : -20.0; }, true),
+         {{first, -30}, {kT0 + 20000, -30}, {kT0 + 40000, -20}}},
+        // A rising straight line.
+        {Line(QColor(120, 60, 0), 1, Qt::SolidLine, first, last,
+              [=](qint64 ms) { return -50.0 + double(ms - first) / 4000.0; }),
+         {{first, -50}, {kT0 + 30000, -45}}},
+        // The right axis, 60 times the left: 1 px solid and 2 px dashed.
+        {Line(QColor(230, 120, 0), 1, Qt::SolidLine, first, last, flat(-600), false, true),
+         {{first, -600}, {kT0 + 30000, -600}}},
+        {Line(QColor(0, 90, 200), 2, Qt::DashLine, first, last, flat(1500), false, true),
+         {{first, 1500}, {kT0 + 30000, 1500}}},
+    };
+    TLineModel model;
+    for (const TKind& k : kinds) model.Add(k.Line);
+    TChartWindow window(place);
+    TLineChart& chart = *window.Chart;
+    chart.SetLeftRange(-56, 30);
+    chart.SetModel(&model);
+    chart.SetRange(kT0, kT0 + 60000);
+    QVERIFY(window.Show());
+    if (place == TPlace::MovedAndResized) {
+      window.Main.move(window.Main.pos() + QPoint(40, 30));
+      window.Sub->setGeometry(60, 90, 760, 520);
+      window.Main.resize(1100, 760);
+      QTRY_COMPARE_WITH_TIMEOUT(window.Main.size(), QSize(1100, 760), 5000);
+      chart.Redraw();
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(chart.chart()->plotArea().width() > 300, 5000);
+    QTransform toPicture;
+    const QImage picture = PictureOf(chart, place, toPicture);
+    for (int i = 0; i < kinds.size(); ++i) {
+      const QColor colour = kinds[i].Line.Colour;
+      const TProbe start = kinds[i].Probes.first();
+      const QString starts = chartprobe::StartsAt(picture, chart, toPicture, i, colour, double(start.Ms), start.Value);
+      QVERIFY2(starts.isEmpty(), qPrintable(starts));
+      for (const TProbe& p : kinds[i].Probes.mid(1)) {
+        const QString at = chartprobe::At(picture, chart, toPicture, i, colour, double(p.Ms), p.Value);
+        QVERIFY2(at.isEmpty(), qPrintable(at));
+      }
+      const QString inside = chartprobe::InsidePlot(picture, chart, toPicture, colour);
+      QVERIFY2(inside.isEmpty(), qPrintable(u"line %1: "_s.arg(i) + inside));
+    }
+  }
+
+  // Lines the axes cannot hold, a single point, an empty line and a
+  // recording longer than the range paint inside the plot only, never over
+  // the frame, the legend or the window around it; what lies in range
+  // stands at its value.
+  void badLinesStayInThePlot() {
+    const QColor beyond(255, 0, 0), single(0, 160, 0), empty(0, 0, 255), longer(200, 0, 200), wide(0, 150, 150);
+    TLineModel model;
+    model.Add(Line(beyond, 1, Qt::SolidLine, kT0 - 5000, kT0 + 65000,
+                   [](qint64 ms) { return (ms / 1000) % 2 ? 500.0 : -300.0; }));
+    model.Add(Line(single, 1, Qt::SolidLine, kT0 + 20000, kT0 + 20000, [](qint64) { return 5.0; }));
+    model.Add(Line(empty, 1, Qt::SolidLine, 1, 0, [](qint64) { return 0.0; }));
+    model.Add(Line(longer, 1, Qt::SolidLine, kT0 - 3600000, kT0 + 7200000, [](qint64) { return -10.0; }));
+    model.Add(Line(wide, 2, Qt::SolidLine, kT0 - 5000, kT0 + 65000, [](qint64 ms) { return (ms / 1000) % 2 ? 900.0 : -900.0; }));
+    TChartWindow window(TPlace::MdiChild);
+    TLineChart& chart = *window.Chart;
+    chart.SetLeftRange(-56, 30);
+    chart.SetModel(&model);
+    chart.SetRange(kT0, kT0 + 60000);
+    QVERIFY(window.Show());
+    QTRY_VERIFY_WITH_TIMEOUT(chart.chart()->plotArea().width() > 300, 5000);
+    QTransform toPicture;
+    const QImage picture = PictureOf(chart, TPlace::MdiChild, toPicture);
+    for (const QColor& colour : {beyond, single, empty, longer, wide}) {
+      const QString inside = chartprobe::InsidePlot(picture, chart, toPicture, colour);
+      QVERIFY2(inside.isEmpty(), qPrintable(colour.name() + u": "_s + inside));
+    }
+    QVERIFY(chartprobe::At(picture, chart, toPicture, 1, single, double(kT0 + 20000), 5.0).isEmpty());
+    const QString longerAt = chartprobe::At(picture, chart, toPicture, 3, longer, double(kT0 + 30000), -10.0);
+    QVERIFY2(longerAt.isEmpty(), qPrintable(longerAt));
+  }
+
+  // The read-out under the mouse is the inverse of where the lines are
+  // painted: the pixel of a line reads back its value and its time.
+  void readsBackUnderTheCursor() {
+    TLineModel model;
+    model.Add(Line(QColor(255, 0, 0), 1, Qt::SolidLine, kT0 + 10000, kT0 + 50000, [](qint64) { return 12.7; }));
+    TChartWindow window(TPlace::MdiChild);
+    TLineChart& chart = *window.Chart;
+    chart.SetLeftRange(-56, 30);
+    chart.SetModel(&model);
+    chart.SetRange(kT0, kT0 + 60000);
+    QVERIFY(window.Show());
+    QTRY_VERIFY_WITH_TIMEOUT(chart.chart()->plotArea().width() > 300, 5000);
+    const QImage picture = window.Main.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint viewport = chart.viewport()->mapTo(&window.Main, QPoint(0, 0));
+    const QRectF plot = chartprobe::PlotPlace(chart, chartprobe::InWindow(chart));
+    const int x = int(plot.center().x());
+    int y = -1;
+    for (int cy = int(plot.top()); cy <= int(plot.bottom()) && y < 0; ++cy)
+      if (chartprobe::Is(picture, x, cy, QColor(255, 0, 0))) y = cy;
+    QVERIFY(y >= 0);
+    // The pixel's centre, in the viewport.
+    const QPointF under(x - viewport.x() + 0.5, y - viewport.y() + 0.5);
+    QVERIFY(chart.InPlot(under));
+    const QPointF read = chart.ValueAt(under);
+    const double perPixel = 86.0 / chart.chart()->plotArea().height();
+    QVERIFY2(std::abs(read.y() - 12.7) <= 1.5 * perPixel, qPrintable(QString::number(read.y())));
+    const double msPerPixel = 60000.0 / chart.chart()->plotArea().width();
+    QVERIFY2(std::abs(read.x() - (double(kT0) + 30000.0)) <= 1.5 * msPerPixel, qPrintable(QString::number(read.x() - kT0)));
+    QVERIFY(!chart.InPlot(QPointF(2, 2)));
   }
 };
 

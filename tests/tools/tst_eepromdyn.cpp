@@ -2,7 +2,9 @@
 // Development > "&EEPROM" asks for the symbol file by script, enters the
 // editor's device, shows the rows built from the file and opens on
 // "Funktionen"; a second press brings the same window forward; dispatch finds
-// the editor by its entry; without a file the window stays inert.
+// the editor by its entry; without a file the window stays inert. The
+// logger page's chart, grabbed with the main window, draws the recorded
+// lines at their values and times.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -49,6 +51,7 @@
 #include "core/windowhandles.h"
 #include "devices/eeprom/core/processpoller.h"
 #include "tools/toolwindows.h"
+#include "tests/support/chartprobe.h"
 
 using namespace Qt::StringLiterals;
 
@@ -637,6 +640,46 @@ class TstEepromDyn : public QObject {
     const QStringList rows = QString::fromUtf8(saved.readAll()).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY(rows.value(0).startsWith(u"\t\tCounter\t\t\tBit 3"_s));
     QCOMPARE(rows.size() - 1, int(std::max(fn.Lines().Line(1).Points.size(), fn.Lines().Line(2).Points.size())));
+    mainForm->close();
+  }
+
+  // The logger page as the user sees it: the main window shown, the editor
+  // a child of its MDI area; a counter and a bit logged from the device and
+  // stopped; each line stands at its values from its first sample on.
+  void loggerChartShowsTheValues() {
+    TLabWindow lab;
+    auto& [rig, prompts, profile, mainForm, frames] = lab;
+    TfrmEEpromDyn* window = lab.Open();
+    QVERIFY(window);
+    mainForm->resize(1200, 900);
+    mainForm->show();
+    QVERIFY(QTest::qWaitForWindowExposed(mainForm));
+    TEditorFunctions& fn = *window->Functions();
+    const QString pvr = rig.Dir() + u"/lab.PVR"_s;
+    QFile file(pvr);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s.toUtf8());
+    file.close();
+    prompts.ExpectOpenFile(pvr);
+    Click(window, u"BtnLoadList"_s);
+    Click(window, u"BtnVisiVars"_s);
+    window->PgCtrlDyn->setCurrentIndex(EpLogger);
+    Click(window, u"BtnStartStop"_s);
+    QVERIFY(WaitUntil([&] { return fn.Lines().Line(1).Points.size() >= 3 && fn.Lines().Line(2).Points.size() >= 3; },
+                      30000));
+    Click(window, u"BtnStartStop"_s);
+    QVERIFY(prompts.AllAnswered());
+    TLineChart& chart = *window->ChartLogger;
+    // The window taken into the main window's area, as a user would.
+    frames.first()->setGeometry(30, 20, 1000, 760);
+    QTRY_VERIFY_WITH_TIMEOUT(chart.viewport()->mapTo(mainForm, QPoint(0, chart.height())).y() < mainForm->height(), 5000);
+    chart.Redraw();
+    QVERIFY(!chart.Points(1).isEmpty() && !chart.Points(2).isEmpty());
+    QVERIFY(chart.window() == mainForm);
+    QVERIFY(chart.viewport()->mapTo(mainForm, QPoint(0, 0)) != QPoint(0, 0));
+    const QImage picture = mainForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString fault = chartprobe::EveryLine(picture, chart, chartprobe::InWindow(chart));
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     mainForm->close();
   }
 

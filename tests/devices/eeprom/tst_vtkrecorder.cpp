@@ -1,8 +1,9 @@
 // TfrmVTK's line recorder as the program opens it: the real scan finds a
 // simulated VTK 480 KTV, the dispatch opens the window, the recorder page
 // polls the chosen signals at the sample time, steps follow the simulator's
-// bits, the data is exported and the chart saved; a silent device, a lost
-// port, another protocol and an unwritable backup.
+// bits, the data is exported and the chart saved; the chart, grabbed with
+// the whole window around it, draws each line at its value and time; a
+// silent device, a lost port, another protocol and an unwritable backup.
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include "devices/eeprom/recorder/recorderpage.h"
 #include "shell/linechart.h"
 #include "tests/devices/eeprom/vtkrig.h"
+#include "tests/support/chartprobe.h"
 
 using namespace vtktest;
 
@@ -150,6 +152,37 @@ class TestVtkRecorder : public QObject {
     QFile pngFile(png);
     QVERIFY(pngFile.open(QIODevice::ReadOnly));
     QCOMPARE(pngFile.read(4), QByteArray("\x89PNG"));
+  }
+
+  // Recorded and stopped, the MDI area that holds the window grabbed whole
+  // (the chart sits deep inside the sub-window): the flame current stands at
+  // 12.3 from its first sample on, and every other line and step at its value.
+  void chartShowsTheValues() {
+    auto rig = StartedRig(u"vtk480-ktv-fw12"_s);
+    QVERIFY(rig);
+    TEepromWindow* window = OpenRecorder(*rig);
+    QVERIFY(window);
+    TRecorderPage* page = PageOf(*window);
+    QVERIFY(rig->Memory().SetSymbol(u"Z_Ion_dmueA"_s, QByteArray(1, char(123))));
+    QVERIFY(StartRecording(*rig, *window));
+    QTRY_VERIFY_WITH_TIMEOUT(Points(*window, 3) >= 3, JobWaitMs);
+    rig->Prompts.ExpectMessage(u"Save data now?"_s, PbNo);
+    Click(*window, StartStop);
+    QVERIFY(rig->Prompts.AllAnswered());
+    TLineChart& chart = *page->Chart();
+    chart.Redraw();
+    QCOMPARE(chart.Points(1).first().y(), 12.3);
+    QVERIFY(chart.viewport()->mapTo(chart.window(), QPoint(0, 0)) != QPoint(0, 0));
+    const QImage picture = chart.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QTransform toPicture = chartprobe::InWindow(chart);
+    const QColor flame = chart.Series(1)->pen().color();
+    const QPointF first = chart.Points(1).first(), last = chart.Points(1).last();
+    QString fault = chartprobe::StartsAt(picture, chart, toPicture, 1, flame, first.x(), 12.3);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = chartprobe::At(picture, chart, toPicture, 1, flame, last.x(), 12.3);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    fault = chartprobe::EveryLine(picture, chart, toPicture);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 
   // A silent device: the sample comes again after the failure delay, without a message, and goes on.

@@ -71,11 +71,35 @@ function(varnik_tests area)
       set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
         PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     endif()
-    add_test(NAME ${area}.${base} COMMAND ${exe})
-    set_tests_properties(${area}.${base} PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-      # A hang is caught all the same; the longest window programs take four
-      # minutes under the sanitizers on a loaded two-core machine.
-      TIMEOUT 600)
+    # A program named in VARNIK_TEST_SHARDS_<area>_<base> (a count) runs as that many tests, each taking its
+    # share of the rows that ask for it (tests/support/testshard.h).
+    set(shards 1)
+    if(DEFINED VARNIK_TEST_SHARDS_${area}_${base})
+      set(shards ${VARNIK_TEST_SHARDS_${area}_${base}})
+    endif()
+    set(names ${area}.${base})
+    set(shares "")
+    if(shards GREATER 1)
+      set(names "")
+      math(EXPR last "${shards} - 1")
+      foreach(i RANGE ${last})
+        math(EXPR number "${i} + 1")
+        list(APPEND names ${area}.${base}.${number}of${shards})
+        list(APPEND shares "${i}/${shards}")
+      endforeach()
+    endif()
+    foreach(name ${names})
+      set(environment "QT_QPA_PLATFORM=offscreen")
+      if(shares)
+        list(POP_FRONT shares share)
+        list(APPEND environment "VARNIK_TEST_SHARD=${share}")
+      endif()
+      add_test(NAME ${name} COMMAND ${exe})
+      set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "${environment}"
+        # A hang is caught all the same; the longest window programs take four
+        # minutes under the sanitizers on a loaded two-core machine.
+        TIMEOUT 600)
+    endforeach()
   endforeach()
 endfunction()

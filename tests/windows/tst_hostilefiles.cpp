@@ -13,6 +13,7 @@
 #include "core/paramlines.h"
 #include "core/regularfile.h"
 #include "tests/windows/pagefilerig.h"
+#include "tests/support/testshard.h"
 #include "tools/setparas/setparas.h"
 #include "tools/toolwindows.h"
 
@@ -124,6 +125,7 @@ class TstHostileFiles : public QObject {
     }
   }
   void refusedFileLeavesWindow() {
+    VARNIK_SHARD_ROW();
     QFETCH(QString, form);
     QFETCH(QString, save);
     QFETCH(QString, kind);
@@ -188,6 +190,7 @@ class TstHostileFiles : public QObject {
     }
   }
   void tenMegabyteLine() {
+    VARNIK_SHARD_ROW();
     QFETCH(QString, form);
     QFETCH(QString, save);
     refusedWhole(form, save, u"#last"_s,
@@ -216,6 +219,7 @@ class TstHostileFiles : public QObject {
                                                << u"megabyte label"_s << u"longer than any line of such a file"_s;
   }
   void valueOrLabelRefused() {
+    VARNIK_SHARD_ROW();
     QFETCH(QString, form);
     QFETCH(QString, save);
     QFETCH(QString, line);
@@ -247,6 +251,7 @@ class TstHostileFiles : public QObject {
     QTest::newRow("parameter-set loader") << QString::fromLatin1(TfrmSetParas::FormName) << u"TestBox.ini"_s;
   }
   void oversizedInstallationFileSaid() {
+    VARNIK_SHARD_ROW();
     QFETCH(QString, form);
     QFETCH(QString, file);
     DeviceWindowRig rig;

@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 
 #include "tests/windows/pagefilerig.h"
+#include "tests/support/testshard.h"
 
 using namespace pagefiles;
 
@@ -60,6 +61,7 @@ class TstPageFiles : public QObject {
   }
 
   void savedFileLoadsBack() {
+    VARNIK_SHARD_ROW();
     QFETCH(QString, form);
     QFETCH(bool, values);
     QFETCH(int, language);

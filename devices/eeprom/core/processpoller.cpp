@@ -65,7 +65,12 @@ bool TProcessPoller::event(QEvent* e) {
   const bool shown = m_shown && m_shown();
   switch (m->Msg) {
     case WM_XCHG_ITEM_DONE:
-      if (shown) emit ItemAnswered(int(m->WParam));
+      if (shown) {
+        // Every answer counts, also one within a poll that outlasts the blank time: a page lit again by an
+        // answer after it went blank goes blank again when nothing follows.
+        m_blank.start(BlankMs);
+        emit ItemAnswered(int(m->WParam));
+      }
       break;
     case WM_XCHG_DONE:
       m_queued = false;

@@ -10,8 +10,9 @@
 // again after Refreshed, whose handler may end the poll), and is
 // dropped (the buffer withdrawn) when it is not; a failure re-queues it after
 // the failure delay (1000 ms, 0 for the devices that re-poll at once), again
-// only while the page is shown. Every answer restarts the blank timer: BlankMs
-// after the last answer the page goes blank (Blank) until answers come again.
+// only while the page is shown. Every answer, of the whole poll or of one of its
+// items, restarts the blank timer: BlankMs after the last answer the page goes
+// blank (Blank) until answers come again.
 // WM_XCHG_OTHER_PROTOCOL withdraws the poll until the page is shown again.
 // Close() withdraws it for good; late answers are dropped.
 

@@ -126,6 +126,32 @@ class TestEepromProcess : public QObject {
     }
   }
 
+  // An answer that comes after the page went blank shows its value; when nothing follows it, the page goes
+  // blank again the blank time after that answer instead of keeping the value for good.
+  void blankAgainAfterALateAnswer() {
+    TProcessPoller::BlankMs = 100;
+    TEepromRig rig(19200, SimOptions().IdleResetMs);
+    QVERIFY(rig.Start());
+    TProcessPoller poller([] { return true; });
+    FillPoll(poller, rig);
+    QStringList seen;
+    connect(&poller, &TProcessPoller::Blank, this, [&] { seen << QStringLiteral("blank"); });
+    connect(&poller, &TProcessPoller::ItemAnswered, this, [&] { seen << QStringLiteral("item"); });
+    // The first item answered slowly (each byte of its handshake 150 ms late, far beyond the blank time), then
+    // the device falls silent.
+    QVERIFY(rig.Sim->InjectFault(QStringLiteral("late=150")));
+    QVERIFY(rig.Sim->InjectFault(QStringLiteral("silence:100000")));
+    poller.Show();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.contains(QStringLiteral("item")), WaitMs);
+    QVERIFY2(seen.indexOf(QStringLiteral("blank")) >= 0 &&
+                 seen.indexOf(QStringLiteral("blank")) < seen.indexOf(QStringLiteral("item")),
+             qPrintable(seen.join(u' ')));
+    QTRY_VERIFY2_WITH_TIMEOUT(seen.lastIndexOf(QStringLiteral("blank")) > seen.lastIndexOf(QStringLiteral("item")),
+                              qPrintable(seen.join(u' ')), WaitMs);
+    poller.Close();
+    rig.Sim->ClearFaults();
+  }
+
   // The device answers in the other protocol: the poll is withdrawn until shown again.
   void otherProtocolWithdrawsThePoll() {
     TEepromRig rig;

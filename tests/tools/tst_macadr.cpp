@@ -179,37 +179,49 @@ class TestMacAdr : public QObject {
     tool->EGrpParas->SetEditText(3, u"1234"_s);
   }
 
-  // A write that fails at one of its steps: the message, the buttons live
-  // again, programming mode off exactly when the job had reached it.
+  // A write that fails at one of its steps (the MAC service's own handlers
+  // stay for the rest of this simulator's life): the messages, the buttons live
+  // again, programming mode off exactly when the job had reached it. A write
+  // that ends for want of access says so, also when the dialog's grant
+  // ("OK") left the level below FF.
   void failures_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("busyPolls");
     QTest::addColumn<int>("macService");  // 0 the device's own, 1 busy for ever, 2 a reply without data
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("level");       // the device's access level when "Eintragen" is pressed
+    QTest::addColumn<int>("grant");       // the item the access dialog grants (-1: it is closed)
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("off");
-    const QString transfer = u"Error during data transfer"_s, comm = u"No communication"_s;
-    QTest::newRow("GetMode refused") << u"nak@0211"_s << -1 << 2 << 0 << u"Nack bei GetMode!!"_s << false;
-    QTest::newRow("programming mode on refused") << u"nak@0310FF"_s << -1 << 2 << 0 << QString() << false;
-    QTest::newRow("K6 refused") << u"nak@0A62"_s << -1 << 2 << 0 << transfer << true;
-    QTest::newRow("K6 silent") << u"silence:20@0A62"_s << -1 << 2 << 0 << comm << true;
-    QTest::newRow("0x8004 refused") << u"nak@06848004E100"_s << -1 << 2 << 0 << transfer << true;
-    QTest::newRow("0x8004 short") << u"short@06848004E100"_s << -1 << 0 << 0
-                                  << u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s << true;
-    QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << 0 << transfer << true;
-    QTest::newRow("4216 refused") << u"nak@06611078"_s << -1 << 2 << 0 << transfer << true;
-    QTest::newRow("0x8010 refused") << u"nak@06848010E100"_s << -1 << 2 << 0 << transfer << true;
+    const QStringList transfer{u"Error during data transfer"_s}, comm{u"No communication"_s};
+    const QStringList noAccess{u"No Access"_s};
+    QTest::newRow("GetMode refused") << u"nak@0211"_s << -1 << 2 << 0 << 255 << -1 << QStringList{u"Nack bei GetMode!!"_s} << false;
+    QTest::newRow("programming mode on refused, access refused") << u"nak@0310FF"_s << -1 << 2 << 0 << 255 << -1 << noAccess << false;
+    QTest::newRow("level too low, access refused") << QString() << -1 << 2 << 0 << 0 << -1 << noAccess << false;
+    // The user takes level 100 and the dialog says "OK"; the device then reports 00/64.
+    QTest::newRow("level still too low after the grant")
+        << QString() << -1 << 2 << 0 << 0 << 5 << QStringList{u"OK"_s, u"No Access"_s} << false;
+    QTest::newRow("K6 refused") << u"nak@0A62"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
+    QTest::newRow("K6 silent") << u"silence:20@0A62"_s << -1 << 2 << 0 << 255 << -1 << comm << true;
+    QTest::newRow("0x8004 refused") << u"nak@06848004E100"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
+    QTest::newRow("0x8004 short") << u"short@06848004E100"_s << -1 << 0 << 0 << 255 << -1
+                                  << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s} << true;
+    QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << 0 << 255 << -1 << transfer << true;
+    QTest::newRow("4216 refused") << u"nak@06611078"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
+    QTest::newRow("0x8010 refused") << u"nak@06848010E100"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
     // The MAC service answered by a handler from here on.
-    QTest::newRow("0x8010 without data") << QString() << -1 << 2 << 2
-                                         << u"Invalid Slaveanswer on Request 06 84 80 10 xx xx"_s << true;
-    QTest::newRow("0x8010 busy for ever") << QString() << -1 << 2 << 1 << comm << true;
+    QTest::newRow("0x8010 without data") << QString() << -1 << 2 << 2 << 255 << -1
+                                         << QStringList{u"Invalid Slaveanswer on Request 06 84 80 10 xx xx"_s} << true;
+    QTest::newRow("0x8010 busy for ever") << QString() << -1 << 2 << 1 << 255 << -1 << comm << true;
   }
   void failures() {
     QFETCH(QString, fault);
     QFETCH(int, status);
     QFETCH(int, busyPolls);
     QFETCH(int, macService);
-    QFETCH(QString, message);
+    QFETCH(int, level);
+    QFETCH(int, grant);
+    QFETCH(QStringList, messages);
     QFETCH(bool, off);
     QVERIFY(start());
     Simulator& sim = m_rig->Sim();
@@ -219,7 +231,7 @@ class TestMacAdr : public QObject {
     tool->EdtMacAdr->setText(u"00:1B:2C:3D:4E:5F:"_s);
     for (int i = 0; i < MacParaCount; ++i) tool->EGrpParas->SetEditText(i, u"1"_s);
     sim.ClearFaults();
-    sim.SetAccessLevel(255);
+    sim.SetAccessLevel(level);
     sim.SetProgrammingMode(false);
     sim.SetBlockServiceStatus(-1);
     sim.SetBlockBusyPolls(2);
@@ -231,18 +243,23 @@ class TestMacAdr : public QObject {
       });
     }
     sim.ClearRequests();
+    sim.ClearInfoWrites();
     if (!fault.isEmpty()) QVERIFY(sim.InjectFault(fault));
     if (status >= 0) sim.SetBlockServiceStatus(status);
     if (busyPolls == 0) sim.SetBlockBusyPolls(0);
-    if (!message.isEmpty()) m_rig->Prompts.ExpectMessage(message);
+    for (const QString& m : messages) m_rig->Prompts.ExpectMessage(m);
+    m_grant = grant;
     QSignalSpy ended(&core, &TMacAdrCore::JobEnded);
     tool->BtnGetMode->click();
     QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
+    m_grant = -1;
     QCOMPARE(ended.takeFirst().value(0).toBool(), false);
     QVERIFY2(m_rig->Prompts.AllAnswered(), qPrintable(m_rig->Prompts.Shown().join(u'|')));
     QVERIFY(!core.Busy());
     QVERIFY(tool->BtnRead->isEnabled() && tool->BtnGetMode->isEnabled());
     QCOMPARE(IndexOf(sim.Requests(), Framed("03 10 00")) >= 0, off);
+    // Before programming mode was reached nothing at all was written.
+    if (!off) QVERIFY(sim.InfoWrites().isEmpty());
   }
 
  private:
@@ -250,7 +267,11 @@ class TestMacAdr : public QObject {
     if (m_rig) return true;
     m_rig = std::make_unique<TToolWindowRig>();
     if (!m_rig->Start()) return false;
-    m_rig->Form->Access->SetAccessRunner([](AccessLevelSession* s) { s->Close(); });
+    m_rig->Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
+      if (m_grant < 0) return s->Close();
+      TAccessSeen seen;
+      ScriptedAccessUser({m_grant, QString(), 0, false}, seen)(s);
+    });
     m_rig->Form->Item(u"mnuTool_frmMacAdr"_s)->trigger();
     m_tool = m_rig->Open<TfrmMacAdr>(u"frmMacAdr"_s);
     return m_tool != nullptr && ToolFrames(*m_rig->Form, u"frmMacAdr"_s).size() == 1;
@@ -258,6 +279,7 @@ class TestMacAdr : public QObject {
 
   std::unique_ptr<TToolWindowRig> m_rig;
   TfrmMacAdr* m_tool = nullptr;
+  int m_grant = -1;  // the item the access dialog grants, -1: closed
 };
 
 QTEST_MAIN(TestMacAdr)

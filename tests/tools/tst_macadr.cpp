@@ -179,6 +179,66 @@ class TestMacAdr : public QObject {
     tool->EGrpParas->SetEditText(3, u"1234"_s);
   }
 
+  // A byte row shows the low byte of its number; a write gives the device
+  // that byte and the rest as it held it, so a value nobody changed goes
+  // back exactly as read, and the check cell seals what the device holds.
+  void byteRowsKeepTheHighByte_data() {
+    QTest::addColumn<int>("nr");
+    QTest::addColumn<int>("held");       // what the device holds before the read
+    QTest::addColumn<int>("paraRow");    // the production row typed into, -1: none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("mac");    // the MAC text written, empty: as read
+    QTest::addColumn<int>("expected");   // what the device holds after the write
+    QTest::newRow("bus register unchanged") << 4219 << 0x0103 << -1 << QString() << QString() << 0x0103;
+    QTest::newRow("bus register typed") << 4219 << 0x0103 << 0 << u"5"_s << QString() << 0x0105;
+    QTest::newRow("NFS type unchanged") << 4218 << 0xFF00 << -1 << QString() << QString() << 0xFF00;
+    QTest::newRow("MAC byte changed") << 5115 << 0x0A5F << -1 << QString() << u"00:1B:2C:3D:4E:60:"_s << 0x0A60;
+    QTest::newRow("word row typed") << 4226 << 0x1234 << 3 << u"65535"_s << QString() << 0xFFFF;
+  }
+  void byteRowsKeepTheHighByte() {
+    QFETCH(int, nr);
+    QFETCH(int, held);
+    QFETCH(int, paraRow);
+    QFETCH(QString, typed);
+    QFETCH(QString, mac);
+    QFETCH(int, expected);
+    QVERIFY(start());
+    Simulator& sim = m_rig->Sim();
+    TfrmMacAdr* tool = m_tool;
+    QSignalSpy ended(&tool->Core(), &TMacAdrCore::JobEnded);
+    sim.ClearFaults();
+    sim.SetBlockServiceStatus(-1);
+    sim.SetBlockBusyPolls(2);
+    sim.SetAccessLevel(255);
+    sim.SetProgrammingMode(false);
+    tool->ChkBxManuellerCRC->setChecked(false);
+    const quint16 before = sim.InfoValue(quint16(nr));
+    sim.SetInfoValue(quint16(nr), quint16(held));
+    tool->BtnRead->click();
+    QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
+    QVERIFY(ended.takeFirst().value(0).toBool());
+    if (paraRow >= 0) tool->EGrpParas->SetEditText(paraRow, typed);
+    if (!mac.isEmpty()) tool->EdtMacAdr->setText(mac);
+    sim.ClearInfoWrites();
+    const qsizetype cells = sim.CheckCellWrites().size();
+    tool->BtnGetMode->click();
+    QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
+    QVERIFY(ended.takeFirst().value(0).toBool());
+    QCOMPARE(sim.InfoValue(quint16(nr)), quint16(expected));
+    bool written = false;
+    for (const SimInfoWrite& w : sim.InfoWrites())
+      if (w.Number == nr) {
+        QCOMPARE(w.Value, quint16(expected));
+        written = true;
+      }
+    QVERIFY(written);
+    // The seal comes last (with nothing changed the check cell is among the sixteen, too).
+    QVERIFY(sim.CheckCellWrites().size() > cells);
+    QVERIFY(sim.CheckCellWrites().constLast().Matches);
+    QVERIFY(!sim.ProgrammingMode());
+    sim.SetInfoValue(quint16(nr), before);
+  }
+
   // A write that fails at one of its steps (the MAC service's own handlers
   // stay for the rest of this simulator's life): the messages, the buttons live
   // again, programming mode off exactly when the job had reached it. A write

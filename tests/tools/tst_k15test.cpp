@@ -304,7 +304,8 @@ class TestK15Test : public QObject {
     if (written) {
       QVERIFY(QTest::qWaitFor([&] { return tool->EGrpWriteResult->GetEditText(0) == u"0"_s; }, WaitMs));
     } else {
-      QVERIFY2(QTest::qWaitFor([&] { return m_rig->Prompts.AllAnswered() && !tool->Core().Job()->Pending(); }, WaitMs),
+      QVERIFY2(QTest::qWaitFor([&] { return m_rig->Prompts.AllAnswered() && !tool->Core().Job()->Pending(); },
+                               WaitMs),
                qPrintable(m_rig->Prompts.Shown().join(u'|')));
       QCOMPARE(tool->EGrpWriteResult->GetEditText(0), QString());
     }

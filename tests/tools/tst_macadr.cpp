@@ -184,15 +184,16 @@ class TestMacAdr : public QObject {
   // back exactly as read, and the check cell seals what the device holds.
   void byteRowsKeepTheHighByte_data() {
     QTest::addColumn<int>("nr");
-    QTest::addColumn<int>("held");       // what the device holds before the read
-    QTest::addColumn<int>("paraRow");    // the production row typed into, -1: none
+    QTest::addColumn<int>("held");     // what the device holds before the read
+    QTest::addColumn<int>("paraRow");  // the production row typed into, -1: none
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("mac");    // the MAC text written, empty: as read
-    QTest::addColumn<int>("expected");   // what the device holds after the write
+    QTest::addColumn<QString>("mac");   // the MAC text written, empty: as read
+    QTest::addColumn<int>("expected");  // what the device holds after the write
     QTest::newRow("bus register unchanged") << 4219 << 0x0103 << -1 << QString() << QString() << 0x0103;
     QTest::newRow("bus register typed") << 4219 << 0x0103 << 0 << u"5"_s << QString() << 0x0105;
     QTest::newRow("NFS type unchanged") << 4218 << 0xFF00 << -1 << QString() << QString() << 0xFF00;
-    QTest::newRow("MAC byte changed") << 5115 << 0x0A5F << -1 << QString() << u"00:1B:2C:3D:4E:60:"_s << 0x0A60;
+    QTest::newRow("MAC byte changed")
+        << 5115 << 0x0A5F << -1 << QString() << u"00:1B:2C:3D:4E:60:"_s << 0x0A60;
     QTest::newRow("word row typed") << 4226 << 0x1234 << 3 << u"65535"_s << QString() << 0xFFFF;
   }
   void byteRowsKeepTheHighByte() {
@@ -255,9 +256,12 @@ class TestMacAdr : public QObject {
     QTest::addColumn<bool>("off");
     const QStringList transfer{u"Error during data transfer"_s}, comm{u"No communication"_s};
     const QStringList noAccess{u"No Access"_s};
-    QTest::newRow("GetMode refused") << u"nak@0211"_s << -1 << 2 << 0 << 255 << -1 << QStringList{u"Nack bei GetMode!!"_s} << false;
-    QTest::newRow("programming mode on refused, access refused") << u"nak@0310FF"_s << -1 << 2 << 0 << 255 << -1 << noAccess << false;
-    QTest::newRow("level too low, access refused") << QString() << -1 << 2 << 0 << 0 << -1 << noAccess << false;
+    QTest::newRow("GetMode refused") << u"nak@0211"_s << -1 << 2 << 0 << 255 << -1
+                                     << QStringList{u"Nack bei GetMode!!"_s} << false;
+    QTest::newRow("programming mode on refused, access refused")
+        << u"nak@0310FF"_s << -1 << 2 << 0 << 255 << -1 << noAccess << false;
+    QTest::newRow("level too low, access refused")
+        << QString() << -1 << 2 << 0 << 0 << -1 << noAccess << false;
     // The user takes level 100 and the dialog says "OK"; the device then reports 00/64.
     QTest::newRow("level still too low after the grant")
         << QString() << -1 << 2 << 0 << 0 << 5 << QStringList{u"OK"_s, u"No Access"_s} << false;
@@ -265,13 +269,15 @@ class TestMacAdr : public QObject {
     QTest::newRow("K6 silent") << u"silence:20@0A62"_s << -1 << 2 << 0 << 255 << -1 << comm << true;
     QTest::newRow("0x8004 refused") << u"nak@06848004E100"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
     QTest::newRow("0x8004 short") << u"short@06848004E100"_s << -1 << 0 << 0 << 255 << -1
-                                  << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s} << true;
+                                  << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s}
+                                  << true;
     QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << 0 << 255 << -1 << transfer << true;
     QTest::newRow("4216 refused") << u"nak@06611078"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
     QTest::newRow("0x8010 refused") << u"nak@06848010E100"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
     // The MAC service answered by a handler from here on.
-    QTest::newRow("0x8010 without data") << QString() << -1 << 2 << 2 << 255 << -1
-                                         << QStringList{u"Invalid Slaveanswer on Request 06 84 80 10 xx xx"_s} << true;
+    QTest::newRow("0x8010 without data")
+        << QString() << -1 << 2 << 2 << 255 << -1
+        << QStringList{u"Invalid Slaveanswer on Request 06 84 80 10 xx xx"_s} << true;
     QTest::newRow("0x8010 busy for ever") << QString() << -1 << 2 << 1 << 255 << -1 << comm << true;
   }
   void failures() {

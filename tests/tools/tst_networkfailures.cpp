@@ -65,30 +65,36 @@ class TestNetworkFailures : public QObject {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("busyPolls");
     QTest::addColumn<int>("status");
-    QTest::addColumn<int>("level");      // the device's access level when "&Write" is pressed
+    QTest::addColumn<int>("level");  // the device's access level when "&Write" is pressed
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("off");
     QTest::addColumn<int>("grant");     // the item the access dialog grants (-1: it is closed)
     QTest::addColumn<int>("accesses");  // access dialogs
     const QStringList comm{u"No communication"_s}, transfer{u"Error during data transfer"_s};
     const QStringList noAccess{u"No Access"_s};
-    QTest::newRow("GetMode refused") << u"nak@0211"_s << 2 << -1 << 255 << QStringList{u"Nack bei GetMode!!"_s} << false << -1 << 0;
+    QTest::newRow("GetMode refused") << u"nak@0211"_s << 2 << -1 << 255
+                                     << QStringList{u"Nack bei GetMode!!"_s} << false << -1 << 0;
     QTest::newRow("GetMode silent") << u"silence:20@0211"_s << 2 << -1 << 255 << comm << false << -1 << 0;
-    QTest::newRow("programming mode on silent") << u"silence:20@0310FF"_s << 2 << -1 << 255 << comm << false << -1 << 0;
+    QTest::newRow("programming mode on silent")
+        << u"silence:20@0310FF"_s << 2 << -1 << 255 << comm << false << -1 << 0;
     QTest::newRow("programming mode on refused, access refused")
         << u"nak@0310FF"_s << 2 << -1 << 255 << noAccess << false << -1 << 1;
-    QTest::newRow("level too low, access refused") << QString() << 2 << -1 << 0 << noAccess << false << -1 << 1;
+    QTest::newRow("level too low, access refused")
+        << QString() << 2 << -1 << 0 << noAccess << false << -1 << 1;
     // The user takes level 100 and the dialog says "OK"; the device then reports 00/64.
     QTest::newRow("level still too low after the grant")
         << QString() << 2 << -1 << 0 << QStringList{u"OK"_s, u"No Access"_s} << false << 5 << 1;
-    QTest::newRow("block write refused, access refused") << u"nak@17A1"_s << 2 << -1 << 255 << noAccess << true << -1 << 1;
-    QTest::newRow("block write denied, access refused") << u"denied@17A1"_s << 2 << -1 << 255 << noAccess << true << -1 << 1;
+    QTest::newRow("block write refused, access refused")
+        << u"nak@17A1"_s << 2 << -1 << 255 << noAccess << true << -1 << 1;
+    QTest::newRow("block write denied, access refused")
+        << u"denied@17A1"_s << 2 << -1 << 255 << noAccess << true << -1 << 1;
     QTest::newRow("block write silent") << u"silence:20@17A1"_s << 2 << -1 << 255 << comm << true << -1 << 0;
     QTest::newRow("K6 refused") << u"nak@0A62"_s << 2 << -1 << 255 << transfer << true << -1 << 0;
     QTest::newRow("K6 inverted CRC") << u"invcrc:20@0A62"_s << 2 << -1 << 255 << comm << true << -1 << 0;
     QTest::newRow("0x8004 refused") << u"nak@068480040C00"_s << 2 << -1 << 255 << transfer << true << -1 << 0;
     QTest::newRow("0x8004 short") << u"short@068480040C00"_s << 0 << -1 << 255
-                                  << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s} << true << -1 << 0;
+                                  << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s}
+                                  << true << -1 << 0;
     QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << 255 << transfer << true << -1 << 0;
     QTest::newRow("0x8004 busy for ever") << QString() << 1000000 << -1 << 255 << comm << true << -1 << 0;
     QTest::newRow("4205 refused") << u"nak@0661106D"_s << 2 << -1 << 255 << transfer << true << -1 << 0;
@@ -96,7 +102,8 @@ class TestNetworkFailures : public QObject {
     // A device that refuses the block whatever the level: the grant writes it again, then the job ends.
     QTest::newRow("block write refused after the grant")
         << u"nak:100000@17A1"_s << 2 << -1 << 255 << transfer << true << 0 << 1;
-    QTest::newRow("disconnect at GetMode") << u"disconnect=2000@0211"_s << 2 << -1 << 255 << comm << false << -1 << 0;
+    QTest::newRow("disconnect at GetMode")
+        << u"disconnect=2000@0211"_s << 2 << -1 << 255 << comm << false << -1 << 0;
   }
   void failures() {
     QFETCH(QString, fault);

@@ -10,8 +10,8 @@
 // refused request again, a refused access (or a refusal again after the
 // grant) says "No Access", so that a write the device did not take never ends
 // in silence. A failed exchange shows the communication error; a reply that
-// does not hold together is ignored. Bad input is refused with its message, in the order the checks
-// run, before anything is sent.
+// does not hold together is ignored. Bad input is refused with its message,
+// in the order the checks run, before anything is sent.
 
 #include <QByteArray>
 #include <QString>
@@ -81,5 +81,4 @@ class TK15Core : public TCComToolCore {
   TCComJob* m_job = nullptr;
   bool m_waitsForAccess = false;  // the job's request was refused and waits for the access road
   bool m_sentAfterGrant = false;  // the job's request went out again after a grant
-
 };

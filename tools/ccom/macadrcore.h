@@ -22,7 +22,6 @@
 // so a write with nothing changed writes back exactly what was read.
 // A write that ends for want of access says "No Access".
 
-
 #include <QList>
 #include <QObject>
 #include <QPointer>

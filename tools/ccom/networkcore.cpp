@@ -107,9 +107,10 @@ QString TNetworkCore::checkAddresses(std::array<quint16, NetInfoNrs>* values) {
       {&IpAdr, "IP-Adr:"}, {&SubNetAdr, "Subnet-Adr:"}, {&GatewayAdr, "Gateway-Adr:"}}};
   for (size_t i = 0; i < edits.size(); ++i) {
     const auto packed = NetPackAddress(*edits[i].first);
-    if (!packed)
-      return text(i == 0 ? "LblIPAdr" : i == 1 ? "LblSubNetAdr" : "LblGatewayAdr", edits[i].second) +
-             CComToolOutOfLimits();
+    if (!packed) {
+      const char* key = i == 0 ? "LblIPAdr" : i == 1 ? "LblSubNetAdr" : "LblGatewayAdr";
+      return text(key, edits[i].second) + CComToolOutOfLimits();
+    }
     (*values)[2 * i] = (*packed)[0];
     (*values)[2 * i + 1] = (*packed)[1];
   }

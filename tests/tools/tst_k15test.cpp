@@ -228,16 +228,16 @@ class TestK15Test : public QObject {
     for (int i = 0; i < CComK15MaxRead; ++i) QVERIFY(!tool->EGrpReadResult->IsRowEnabled(i));
   }
 
-  // A failed exchange says so; a refusal asks for access once; nothing is
-  // shown either way, and the next read works.
+  // A failed exchange says so; a refusal asks for access once and, refused
+  // there, says "No Access"; nothing is shown either way, and the next read works.
   void failures_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("accessRequests");
     const QString comm = u"No communication"_s;
     QTest::newRow("silent") << u"silence:20@07F2"_s << comm << 0;
-    QTest::newRow("refused") << u"nak@07F2"_s << QString() << 1;
-    QTest::newRow("access not allowed") << u"denied@07F2"_s << QString() << 1;
+    QTest::newRow("refused") << u"nak@07F2"_s << u"No Access"_s << 1;
+    QTest::newRow("access not allowed") << u"denied@07F2"_s << u"No Access"_s << 1;
     QTest::newRow("not supported") << u"invcrc:20@07F2"_s << comm << 0;
   }
   void failures() {
@@ -258,6 +258,66 @@ class TestK15Test : public QObject {
     sim.ClearFaults();
     read(3, 1, u"0"_s);
     QVERIFY(QTest::qWaitFor([&] { return tool->EGrpReadResult->GetEditText(CComK15MaxRead) == u"0"_s; }, WaitMs));
+  }
+
+  // A write the device refuses asks for access once: the grant sends it
+  // again; a refused access, or a refusal again after the grant, says "No
+  // Access" and the memory keeps what it held.
+  void refusedWrite_data() {
+    QTest::addColumn<int>("refusals");  // how often the device refuses the write
+    QTest::addColumn<bool>("grant");    // the access dialog grants (else it is closed)
+    QTest::addColumn<bool>("written");
+    QTest::newRow("access refused") << 1 << false << false;
+    QTest::newRow("granted, taken the second time") << 1 << true << true;
+    QTest::newRow("granted, refused again") << 100000 << true << false;
+  }
+  void refusedWrite() {
+    QFETCH(int, refusals);
+    QFETCH(bool, grant);
+    QFETCH(bool, written);
+    QVERIFY(ready());
+    Simulator& sim = m_rig->Sim();
+    TfrmK15Test* tool = m_tool;
+    const quint32 at = 0x1300;
+    QVERIFY(sim.SetK15Bytes(3, at, QByteArray(1, '\x11')));
+    tool->RGRpTypeWrite->SetItemIndex(1);
+    tool->CbbxMemTypeWrite->setCurrentIndex(3);
+    tool->RGrpAnz->SetItemIndex(0);
+    tool->EGrpAdr_Data->SetEditText(0, u"66"_s);
+    tool->EdtWriteAdr->setText(u"0x1300"_s);
+    tool->Core().WriteAddress = tool->EdtWriteAdr->text();
+    tool->Core().WriteArea = 3;
+    tool->Core().WritePhysical = true;
+    tool->Core().WriteCountItem = 0;
+    tool->Core().WriteData[0] = u"66"_s;
+    const QByteArray head = tool->Core().BuildWrite().Telegram.left(2);
+    QCOMPARE(head.size(), 2);
+    QVERIFY(sim.InjectFault(u"nak:%1@%2"_s.arg(refusals).arg(QString::fromLatin1(head.toHex()))));
+    m_rig->Form->Access->SetAccessRunner([this, grant](AccessLevelSession* s) {
+      ++m_rig->AccessRequests;
+      if (!grant) return s->Close();
+      TAccessSeen seen;
+      ScriptedAccessUser({0, QString(), 0, false}, seen)(s);
+    });
+    if (!written) m_rig->Prompts.ExpectMessage(u"No Access"_s);
+    tool->BtnWrite->click();
+    if (written) {
+      QVERIFY(QTest::qWaitFor([&] { return tool->EGrpWriteResult->GetEditText(0) == u"0"_s; }, WaitMs));
+    } else {
+      QVERIFY2(QTest::qWaitFor([&] { return m_rig->Prompts.AllAnswered() && !tool->Core().Job()->Pending(); },
+                               WaitMs),
+               qPrintable(m_rig->Prompts.Shown().join(u'|')));
+      QCOMPARE(tool->EGrpWriteResult->GetEditText(0), QString());
+    }
+    QVERIFY(!tool->Core().Job()->Pending());
+    QCOMPARE(m_rig->AccessRequests, 1);
+    QCOMPARE(sim.K15Bytes(3, at, 1), QByteArray(1, written ? '\x42' : '\x11'));
+    QVERIFY2(m_rig->Prompts.AllAnswered(), qPrintable(m_rig->Prompts.Shown().join(u'|')));
+    // Back to the rig's own counting refusal.
+    m_rig->Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
+      ++m_rig->AccessRequests;
+      s->Close();
+    });
   }
 
   // Closed while its request waits in the queue: it never goes out.

@@ -179,37 +179,115 @@ class TestMacAdr : public QObject {
     tool->EGrpParas->SetEditText(3, u"1234"_s);
   }
 
-  // A write that fails at one of its steps: the message, the buttons live
-  // again, programming mode off exactly when the job had reached it.
+  // A byte row shows the low byte of its number; a write gives the device
+  // that byte and the rest as it held it, so a value nobody changed goes
+  // back exactly as read, and the check cell seals what the device holds.
+  void byteRowsKeepTheHighByte_data() {
+    QTest::addColumn<int>("nr");
+    QTest::addColumn<int>("held");     // what the device holds before the read
+    QTest::addColumn<int>("paraRow");  // the production row typed into, -1: none
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("mac");   // the MAC text written, empty: as read
+    QTest::addColumn<int>("expected");  // what the device holds after the write
+    QTest::newRow("bus register unchanged") << 4219 << 0x0103 << -1 << QString() << QString() << 0x0103;
+    QTest::newRow("bus register typed") << 4219 << 0x0103 << 0 << u"5"_s << QString() << 0x0105;
+    QTest::newRow("NFS type unchanged") << 4218 << 0xFF00 << -1 << QString() << QString() << 0xFF00;
+    QTest::newRow("MAC byte changed")
+        << 5115 << 0x0A5F << -1 << QString() << u"00:1B:2C:3D:4E:60:"_s << 0x0A60;
+    QTest::newRow("word row typed") << 4226 << 0x1234 << 3 << u"65535"_s << QString() << 0xFFFF;
+  }
+  void byteRowsKeepTheHighByte() {
+    QFETCH(int, nr);
+    QFETCH(int, held);
+    QFETCH(int, paraRow);
+    QFETCH(QString, typed);
+    QFETCH(QString, mac);
+    QFETCH(int, expected);
+    QVERIFY(start());
+    Simulator& sim = m_rig->Sim();
+    TfrmMacAdr* tool = m_tool;
+    QSignalSpy ended(&tool->Core(), &TMacAdrCore::JobEnded);
+    sim.ClearFaults();
+    sim.SetBlockServiceStatus(-1);
+    sim.SetBlockBusyPolls(2);
+    sim.SetAccessLevel(255);
+    sim.SetProgrammingMode(false);
+    tool->ChkBxManuellerCRC->setChecked(false);
+    const quint16 before = sim.InfoValue(quint16(nr));
+    sim.SetInfoValue(quint16(nr), quint16(held));
+    tool->BtnRead->click();
+    QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
+    QVERIFY(ended.takeFirst().value(0).toBool());
+    if (paraRow >= 0) tool->EGrpParas->SetEditText(paraRow, typed);
+    if (!mac.isEmpty()) tool->EdtMacAdr->setText(mac);
+    sim.ClearInfoWrites();
+    const qsizetype cells = sim.CheckCellWrites().size();
+    tool->BtnGetMode->click();
+    QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
+    QVERIFY(ended.takeFirst().value(0).toBool());
+    QCOMPARE(sim.InfoValue(quint16(nr)), quint16(expected));
+    bool written = false;
+    for (const SimInfoWrite& w : sim.InfoWrites())
+      if (w.Number == nr) {
+        QCOMPARE(w.Value, quint16(expected));
+        written = true;
+      }
+    QVERIFY(written);
+    // The seal comes last (with nothing changed the check cell is among the sixteen, too).
+    QVERIFY(sim.CheckCellWrites().size() > cells);
+    QVERIFY(sim.CheckCellWrites().constLast().Matches);
+    QVERIFY(!sim.ProgrammingMode());
+    sim.SetInfoValue(quint16(nr), before);
+  }
+
+  // A write that fails at one of its steps (the MAC service's own handlers
+  // stay for the rest of this simulator's life): the messages, the buttons live
+  // again, programming mode off exactly when the job had reached it. A write
+  // that ends for want of access says so, also when the dialog's grant
+  // ("OK") left the level below FF.
   void failures_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("busyPolls");
     QTest::addColumn<int>("macService");  // 0 the device's own, 1 busy for ever, 2 a reply without data
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("level");       // the device's access level when "Eintragen" is pressed
+    QTest::addColumn<int>("grant");       // the item the access dialog grants (-1: it is closed)
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("off");
-    const QString transfer = u"Error during data transfer"_s, comm = u"No communication"_s;
-    QTest::newRow("GetMode refused") << u"nak@0211"_s << -1 << 2 << 0 << u"Nack bei GetMode!!"_s << false;
-    QTest::newRow("programming mode on refused") << u"nak@0310FF"_s << -1 << 2 << 0 << QString() << false;
-    QTest::newRow("K6 refused") << u"nak@0A62"_s << -1 << 2 << 0 << transfer << true;
-    QTest::newRow("K6 silent") << u"silence:20@0A62"_s << -1 << 2 << 0 << comm << true;
-    QTest::newRow("0x8004 refused") << u"nak@06848004E100"_s << -1 << 2 << 0 << transfer << true;
-    QTest::newRow("0x8004 short") << u"short@06848004E100"_s << -1 << 0 << 0
-                                  << u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s << true;
-    QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << 0 << transfer << true;
-    QTest::newRow("4216 refused") << u"nak@06611078"_s << -1 << 2 << 0 << transfer << true;
-    QTest::newRow("0x8010 refused") << u"nak@06848010E100"_s << -1 << 2 << 0 << transfer << true;
+    const QStringList transfer{u"Error during data transfer"_s}, comm{u"No communication"_s};
+    const QStringList noAccess{u"No Access"_s};
+    QTest::newRow("GetMode refused") << u"nak@0211"_s << -1 << 2 << 0 << 255 << -1
+                                     << QStringList{u"Nack bei GetMode!!"_s} << false;
+    QTest::newRow("programming mode on refused, access refused")
+        << u"nak@0310FF"_s << -1 << 2 << 0 << 255 << -1 << noAccess << false;
+    QTest::newRow("level too low, access refused")
+        << QString() << -1 << 2 << 0 << 0 << -1 << noAccess << false;
+    // The user takes level 100 and the dialog says "OK"; the device then reports 00/64.
+    QTest::newRow("level still too low after the grant")
+        << QString() << -1 << 2 << 0 << 0 << 5 << QStringList{u"OK"_s, u"No Access"_s} << false;
+    QTest::newRow("K6 refused") << u"nak@0A62"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
+    QTest::newRow("K6 silent") << u"silence:20@0A62"_s << -1 << 2 << 0 << 255 << -1 << comm << true;
+    QTest::newRow("0x8004 refused") << u"nak@06848004E100"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
+    QTest::newRow("0x8004 short") << u"short@06848004E100"_s << -1 << 0 << 0 << 255 << -1
+                                  << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s}
+                                  << true;
+    QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << 0 << 255 << -1 << transfer << true;
+    QTest::newRow("4216 refused") << u"nak@06611078"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
+    QTest::newRow("0x8010 refused") << u"nak@06848010E100"_s << -1 << 2 << 0 << 255 << -1 << transfer << true;
     // The MAC service answered by a handler from here on.
-    QTest::newRow("0x8010 without data") << QString() << -1 << 2 << 2
-                                         << u"Invalid Slaveanswer on Request 06 84 80 10 xx xx"_s << true;
-    QTest::newRow("0x8010 busy for ever") << QString() << -1 << 2 << 1 << comm << true;
+    QTest::newRow("0x8010 without data")
+        << QString() << -1 << 2 << 2 << 255 << -1
+        << QStringList{u"Invalid Slaveanswer on Request 06 84 80 10 xx xx"_s} << true;
+    QTest::newRow("0x8010 busy for ever") << QString() << -1 << 2 << 1 << 255 << -1 << comm << true;
   }
   void failures() {
     QFETCH(QString, fault);
     QFETCH(int, status);
     QFETCH(int, busyPolls);
     QFETCH(int, macService);
-    QFETCH(QString, message);
+    QFETCH(int, level);
+    QFETCH(int, grant);
+    QFETCH(QStringList, messages);
     QFETCH(bool, off);
     QVERIFY(start());
     Simulator& sim = m_rig->Sim();
@@ -219,7 +297,7 @@ class TestMacAdr : public QObject {
     tool->EdtMacAdr->setText(u"00:1B:2C:3D:4E:5F:"_s);
     for (int i = 0; i < MacParaCount; ++i) tool->EGrpParas->SetEditText(i, u"1"_s);
     sim.ClearFaults();
-    sim.SetAccessLevel(255);
+    sim.SetAccessLevel(level);
     sim.SetProgrammingMode(false);
     sim.SetBlockServiceStatus(-1);
     sim.SetBlockBusyPolls(2);
@@ -231,18 +309,23 @@ class TestMacAdr : public QObject {
       });
     }
     sim.ClearRequests();
+    sim.ClearInfoWrites();
     if (!fault.isEmpty()) QVERIFY(sim.InjectFault(fault));
     if (status >= 0) sim.SetBlockServiceStatus(status);
     if (busyPolls == 0) sim.SetBlockBusyPolls(0);
-    if (!message.isEmpty()) m_rig->Prompts.ExpectMessage(message);
+    for (const QString& m : messages) m_rig->Prompts.ExpectMessage(m);
+    m_grant = grant;
     QSignalSpy ended(&core, &TMacAdrCore::JobEnded);
     tool->BtnGetMode->click();
     QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
+    m_grant = -1;
     QCOMPARE(ended.takeFirst().value(0).toBool(), false);
     QVERIFY2(m_rig->Prompts.AllAnswered(), qPrintable(m_rig->Prompts.Shown().join(u'|')));
     QVERIFY(!core.Busy());
     QVERIFY(tool->BtnRead->isEnabled() && tool->BtnGetMode->isEnabled());
     QCOMPARE(IndexOf(sim.Requests(), Framed("03 10 00")) >= 0, off);
+    // Before programming mode was reached nothing at all was written.
+    if (!off) QVERIFY(sim.InfoWrites().isEmpty());
   }
 
  private:
@@ -250,7 +333,11 @@ class TestMacAdr : public QObject {
     if (m_rig) return true;
     m_rig = std::make_unique<TToolWindowRig>();
     if (!m_rig->Start()) return false;
-    m_rig->Form->Access->SetAccessRunner([](AccessLevelSession* s) { s->Close(); });
+    m_rig->Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
+      if (m_grant < 0) return s->Close();
+      TAccessSeen seen;
+      ScriptedAccessUser({m_grant, QString(), 0, false}, seen)(s);
+    });
     m_rig->Form->Item(u"mnuTool_frmMacAdr"_s)->trigger();
     m_tool = m_rig->Open<TfrmMacAdr>(u"frmMacAdr"_s);
     return m_tool != nullptr && ToolFrames(*m_rig->Form, u"frmMacAdr"_s).size() == 1;
@@ -258,6 +345,7 @@ class TestMacAdr : public QObject {
 
   std::unique_ptr<TToolWindowRig> m_rig;
   TfrmMacAdr* m_tool = nullptr;
+  int m_grant = -1;  // the item the access dialog grants, -1: closed
 };
 
 QTEST_MAIN(TestMacAdr)

@@ -208,13 +208,15 @@ class TestNetwork : public QObject {
     QCOMPARE(IndexOf(sent, Framed("02 11"), 1) > 0, true);  // asked again after the grant
     QCOMPARE(sent.constLast(), Framed("03 10 00"));
 
-    // Refused: the job ends, programming mode was never switched on.
+    // Refused: the job ends saying so, programming mode was never switched on.
     sim.SetAccessLevel(10);
     sim.ClearRequests();
     form.Access->SetAccessRunner([&](AccessLevelSession* s) { s->Close(); });
+    prompts.ExpectMessage(u"No Access"_s);
     tool->BtnGetMode->click();
     QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
     QVERIFY(!ended.takeFirst().value(0).toBool());
+    QVERIFY(prompts.AllAnswered());
     QCOMPARE(sim.Requests(), QList<QByteArray>{Framed("02 11")});
     QVERIFY(tool->BtnReadNetwork->isEnabled());
 

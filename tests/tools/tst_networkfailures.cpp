@@ -57,43 +57,62 @@ class TestNetworkFailures : public QObject {
     QVERIFY(!QGuiApplication::overrideCursor());
   }
 
-  // Each way a write fails: the message, programming mode off exactly when the
-  // job had reached it, the buttons live again.
+  // Each way a write fails: the messages, programming mode off exactly when
+  // the job had reached it, the buttons live again. A write that ends for
+  // want of access says so, also when the dialog's grant ("OK") left the
+  // level below FF.
   void failures_data() {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<int>("busyPolls");
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("level");  // the device's access level when "&Write" is pressed
+    QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("off");
-    QTest::addColumn<bool>("grant");   // the access dialog grants (else it is closed)
+    QTest::addColumn<int>("grant");     // the item the access dialog grants (-1: it is closed)
     QTest::addColumn<int>("accesses");  // access dialogs
-    const QString comm = u"No communication"_s, transfer = u"Error during data transfer"_s;
-    QTest::newRow("GetMode refused") << u"nak@0211"_s << 2 << -1 << u"Nack bei GetMode!!"_s << false << false << 0;
-    QTest::newRow("GetMode silent") << u"silence:20@0211"_s << 2 << -1 << comm << false << false << 0;
-    QTest::newRow("programming mode on silent") << u"silence:20@0310FF"_s << 2 << -1 << comm << false << false << 0;
-    QTest::newRow("block write refused, access refused") << u"nak@17A1"_s << 2 << -1 << QString() << true << false << 1;
-    QTest::newRow("block write denied, access refused") << u"denied@17A1"_s << 2 << -1 << QString() << true << false << 1;
-    QTest::newRow("block write silent") << u"silence:20@17A1"_s << 2 << -1 << comm << true << false << 0;
-    QTest::newRow("K6 refused") << u"nak@0A62"_s << 2 << -1 << transfer << true << false << 0;
-    QTest::newRow("K6 inverted CRC") << u"invcrc:20@0A62"_s << 2 << -1 << comm << true << false << 0;
-    QTest::newRow("0x8004 refused") << u"nak@068480040C00"_s << 2 << -1 << transfer << true << false << 0;
-    QTest::newRow("0x8004 short") << u"short@068480040C00"_s << 0 << -1 << u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s << true << false << 0;
-    QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << transfer << true << false << 0;
-    QTest::newRow("0x8004 busy for ever") << QString() << 1000000 << -1 << comm << true << false << 0;
-    QTest::newRow("4205 refused") << u"nak@0661106D"_s << 2 << -1 << transfer << true << false << 0;
-    QTest::newRow("0x8006 refused") << u"nak@068480060C00"_s << 2 << -1 << transfer << true << false << 0;
+    const QStringList comm{u"No communication"_s}, transfer{u"Error during data transfer"_s};
+    const QStringList noAccess{u"No Access"_s};
+    QTest::newRow("GetMode refused") << u"nak@0211"_s << 2 << -1 << 255
+                                     << QStringList{u"Nack bei GetMode!!"_s} << false << -1 << 0;
+    QTest::newRow("GetMode silent") << u"silence:20@0211"_s << 2 << -1 << 255 << comm << false << -1 << 0;
+    QTest::newRow("programming mode on silent")
+        << u"silence:20@0310FF"_s << 2 << -1 << 255 << comm << false << -1 << 0;
+    QTest::newRow("programming mode on refused, access refused")
+        << u"nak@0310FF"_s << 2 << -1 << 255 << noAccess << false << -1 << 1;
+    QTest::newRow("level too low, access refused")
+        << QString() << 2 << -1 << 0 << noAccess << false << -1 << 1;
+    // The user takes level 100 and the dialog says "OK"; the device then reports 00/64.
+    QTest::newRow("level still too low after the grant")
+        << QString() << 2 << -1 << 0 << QStringList{u"OK"_s, u"No Access"_s} << false << 5 << 1;
+    QTest::newRow("block write refused, access refused")
+        << u"nak@17A1"_s << 2 << -1 << 255 << noAccess << true << -1 << 1;
+    QTest::newRow("block write denied, access refused")
+        << u"denied@17A1"_s << 2 << -1 << 255 << noAccess << true << -1 << 1;
+    QTest::newRow("block write silent") << u"silence:20@17A1"_s << 2 << -1 << 255 << comm << true << -1 << 0;
+    QTest::newRow("K6 refused") << u"nak@0A62"_s << 2 << -1 << 255 << transfer << true << -1 << 0;
+    QTest::newRow("K6 inverted CRC") << u"invcrc:20@0A62"_s << 2 << -1 << 255 << comm << true << -1 << 0;
+    QTest::newRow("0x8004 refused") << u"nak@068480040C00"_s << 2 << -1 << 255 << transfer << true << -1 << 0;
+    QTest::newRow("0x8004 short") << u"short@068480040C00"_s << 0 << -1 << 255
+                                  << QStringList{u"Invalid Slaveanswer on Request 06 84 80 04 xx xx"_s}
+                                  << true << -1 << 0;
+    QTest::newRow("0x8004 status 2") << QString() << 2 << 2 << 255 << transfer << true << -1 << 0;
+    QTest::newRow("0x8004 busy for ever") << QString() << 1000000 << -1 << 255 << comm << true << -1 << 0;
+    QTest::newRow("4205 refused") << u"nak@0661106D"_s << 2 << -1 << 255 << transfer << true << -1 << 0;
+    QTest::newRow("0x8006 refused") << u"nak@068480060C00"_s << 2 << -1 << 255 << transfer << true << -1 << 0;
     // A device that refuses the block whatever the level: the grant writes it again, then the job ends.
     QTest::newRow("block write refused after the grant")
-        << u"nak:100000@17A1"_s << 2 << -1 << transfer << true << true << 1;
-    QTest::newRow("disconnect at GetMode") << u"disconnect=2000@0211"_s << 2 << -1 << comm << false << false << 0;
+        << u"nak:100000@17A1"_s << 2 << -1 << 255 << transfer << true << 0 << 1;
+    QTest::newRow("disconnect at GetMode")
+        << u"disconnect=2000@0211"_s << 2 << -1 << 255 << comm << false << -1 << 0;
   }
   void failures() {
     QFETCH(QString, fault);
     QFETCH(int, busyPolls);
     QFETCH(int, status);
-    QFETCH(QString, message);
+    QFETCH(int, level);
+    QFETCH(QStringList, messages);
     QFETCH(bool, off);
-    QFETCH(bool, grant);
+    QFETCH(int, grant);
     QFETCH(int, accesses);
     QVERIFY(ready());
     m_grant = grant;
@@ -104,9 +123,12 @@ class TestNetworkFailures : public QObject {
     TNetworkCore& core = tool->Core();
     sim.SetBlockBusyPolls(busyPolls);
     sim.SetBlockServiceStatus(status);
+    sim.SetAccessLevel(level);
     sim.ClearRequests();
+    sim.ClearInfoWrites();
+    sim.ClearBlockWrites();
     if (!fault.isEmpty()) QVERIFY(sim.InjectFault(fault));
-    if (!message.isEmpty()) prompts.ExpectMessage(message);
+    for (const QString& m : messages) prompts.ExpectMessage(m);
     QSignalSpy ended(&core, &TNetworkCore::JobEnded);
     tool->BtnGetMode->click();
     QVERIFY(QTest::qWaitFor([&] { return !ended.isEmpty(); }, WaitMs));
@@ -116,8 +138,10 @@ class TestNetworkFailures : public QObject {
     QVERIFY(tool->BtnGetMode->isEnabled() && tool->BtnReadNetwork->isEnabled());
     QCOMPARE(IndexOf(sim.Requests(), Framed("03 10 00")) >= 0, off);
     if (off) QVERIFY(!sim.ProgrammingMode());
+    // Before programming mode was reached nothing at all was written.
+    if (!off) QVERIFY(sim.InfoWrites().isEmpty() && sim.BlockWrites().isEmpty());
     QTest::qWait(200);
-    m_grant = false;
+    m_grant = -1;
     QVERIFY(ended.isEmpty());
     QCOMPARE(m_accesses, accesses);
   }
@@ -130,9 +154,9 @@ class TestNetworkFailures : public QObject {
       if (!m_rig->Start()) return false;
       m_rig->Form->Access->SetAccessRunner([this](AccessLevelSession* s) {
         ++m_accesses;
-        if (!m_grant) return s->Close();
+        if (m_grant < 0) return s->Close();
         TAccessSeen seen;
-        ScriptedAccessUser({0, QString(), 0, false}, seen)(s);
+        ScriptedAccessUser({m_grant, QString(), 0, false}, seen)(s);
       });
     }
     if (!m_tool) {
@@ -168,7 +192,7 @@ class TestNetworkFailures : public QObject {
 
   std::unique_ptr<TToolWindowRig> m_rig;
   TfrmNetwork* m_tool = nullptr;
-  bool m_grant = false;
+  int m_grant = -1;  // the item the access dialog grants, -1: closed
   int m_accesses = 0;
 };
 

@@ -20,6 +20,7 @@
 #include "shell/langtables.h"
 #include "tools/ccom/rwinfonummer.h"
 #include "shell/windowregistry.h"
+#include "tests/shell/accessrig.h"
 #include "tests/shell/mainformrig.h"
 #include "tests/support/scriptedprompts.h"
 #include "tests/tools/toolwindowrig.h"
@@ -56,6 +57,58 @@ class TestRWInfonummer : public QObject {
     QCOMPARE(table.Find(u"frmRWInfonummer.Caption"_s)->Texts[LangGerman], u"Infonummer"_s);
     QCOMPARE(table.Find(u"frmRWInfonummer.NoConversion"_s)->Texts[LangGerman], u"Es erfolgt keine Konvertierung!"_s);
     QCOMPARE(table.Find(u"frmRWInfonummer.BtnProgModeOFF"_s)->Texts[LangGerman], u"ProgMode Aus"_s);
+  }
+
+  // A write the device refuses asks for access: the grant sends it again,
+  // once; a refused access, or a refusal again after the grant, says "No
+  // Access" and the device keeps its value.
+  void refusedWrite_data() {
+    QTest::addColumn<int>("refusals");  // how often the device refuses the write
+    QTest::addColumn<bool>("grant");    // the access dialog grants (else it is closed)
+    QTest::addColumn<bool>("written");
+    QTest::newRow("access refused") << 1 << false << false;
+    QTest::newRow("granted, taken the second time") << 1 << true << true;
+    QTest::newRow("granted, refused again") << 100000 << true << false;
+  }
+  void refusedWrite() {
+    QFETCH(int, refusals);
+    QFETCH(bool, grant);
+    QFETCH(bool, written);
+    TToolWindowRig rig;
+    QVERIFY(rig.Start());
+    int dialogs = 0;
+    rig.Form->Access->SetAccessRunner([&rig, &dialogs, grant](AccessLevelSession* s) {
+      ++dialogs;
+      if (!grant) return s->Close();
+      TAccessSeen seen;
+      ScriptedAccessUser({0, QString(), 0, false}, seen)(s);
+      rig.Sim().SetAccessLevel(10);  // what the dialog granted, as the write needs it
+    });
+    auto* tool = rig.Open<TFrmRWInfonummer>(FormName);
+    QVERIFY(tool);
+    Simulator& sim = rig.Sim();
+    sim.SetAccessLevel(10);
+    sim.SetProgrammingMode(true);
+    const quint16 before = sim.InfoValue(519);
+    QVERIFY(before != 1234);
+    QVERIFY(sim.InjectFault(u"nak:%1@06610207"_s.arg(refusals)));
+    if (!written) rig.Prompts.ExpectMessage(u"No Access"_s);
+    tool->EdtINr->setText(u"519"_s);
+    tool->EdtValINr->setText(u"1234"_s);
+    tool->RGrpDataType->SetItemIndex(6);
+    tool->BtnWriteINr->click();
+    const TCComJob* job = tool->Core().Job(TRWInfonummerCore::ReadWriteJob);
+    if (written) {
+      QVERIFY(QTest::qWaitFor([&] { return sim.InfoValue(519) == 1234; }, WaitMs));
+    } else {
+      QVERIFY2(QTest::qWaitFor([&] { return rig.Prompts.AllAnswered() && !job->Pending(); }, WaitMs),
+               qPrintable(rig.Prompts.Shown().join(u'|')));
+      QCOMPARE(sim.InfoValue(519), before);
+    }
+    QVERIFY(QTest::qWaitFor([&] { return !job->Pending(); }, WaitMs));
+    QCOMPARE(dialogs, 1);
+    QVERIFY2(rig.Prompts.AllAnswered(), qPrintable(rig.Prompts.Shown().join(u'|')));
+    sim.ClearFaults();
   }
 
   void wholeRoad() {

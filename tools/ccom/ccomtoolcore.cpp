@@ -132,14 +132,15 @@ void TCComToolCore::failJob(const QString& message) {
   const bool off = m_mode->SwitchOff();
   if (off) m_switchingOff = true;  // busy until the device answered
   else m_mode->Abort();
-  if (!message.isEmpty()) {
-    ShowMessage(message);
-    if (m_closed) return;
-  }
+  // A job never ends without saying why.
+  ShowMessage(message.isEmpty() ? CComToolTransferError() : message);
+  if (m_closed) return;
   if (!off) endJob(false);
 }
 
 QString TCComToolCore::commFailureText() const { return CComToolNoCommunication(); }
+
+QString TCComToolCore::accessRefusedText() const { return text("NoAccess", "No Access"); }
 
 void TCComToolCore::failComm() { failJob(commFailureText()); }
 

@@ -3,7 +3,10 @@
 // tools): one job at a time with its busy flag and hourglass, the mode step
 // (TCComModeChain) and the block-CRC confirmation (TCComBlockConfirm), the
 // access road, and one way out of every failure: programming mode off when
-// the job reached it, then the message, then the busy flag cleared.
+// the job reached it, then the message, then the busy flag cleared. A job
+// that fails always says why: one that ends for want of access says "No
+// Access", also after a grant that left the level too low (the dialog's "OK"
+// must not be the last word the user sees of a write that was not done).
 //
 // A tool derives from it, runs its own jobs and timers, and calls beginJob,
 // startMode, finishJob (programming mode off first when reached) or failJob.
@@ -54,7 +57,7 @@ class TCComToolCore : public QObject {
   // The job ends now (ok or not), busy cleared, hourglass back.
   void endJob(bool ok);
   // The job fails: its work stopped, programming mode off when reached, the
-  // message (none when empty), then the end.
+  // message (the transfer error when the caller has none), then the end.
   void failJob(const QString& message);
   void failComm();
   // A plain read or write that failed: the device's refusal is a transfer
@@ -79,10 +82,11 @@ class TCComToolCore : public QObject {
   // The answer to askAccess; a refusal ends the job by default.
   virtual void accessAnswered(bool granted);
   // The message of a job that failed for want of communication ("No
-  // communication to device!" by default), and of a job whose access was
-  // refused (none by default).
+  // communication to device!" by default), and of a job that ended for want
+  // of access: the access refused, or still too low after a grant ("No
+  // Access", the tool's own language key).
   virtual QString commFailureText() const;
-  virtual QString accessRefusedText() const { return QString(); }
+  virtual QString accessRefusedText() const;
 
   QPointer<QObject> m_requester;
 

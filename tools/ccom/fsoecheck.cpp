@@ -116,7 +116,7 @@ void TFSoECheckCore::onFinished(const TCComConfirmResult& result) {
 
 void TFSoECheckCore::accessAnswered(bool granted) {
   if (granted) return startCheck();
-  failJob(text("NoAccess", "No Access"));
+  failJob(accessRefusedText());
 }
 
 TFSoECheckPage::TFSoECheckPage(const TWindowContext& context, QWidget* parent) : QWidget(parent) {

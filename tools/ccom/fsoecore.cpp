@@ -74,8 +74,6 @@ TFSoECore::~TFSoECore() {
 
 QString TFSoECore::commFailureText() const { return CComToolTransferError(); }
 
-QString TFSoECore::accessRefusedText() const { return text("NoAccess", "No Access"); }
-
 // ---- input ------------------------------------------------------------------------------------------
 
 std::optional<quint16> TFSoECore::blockNumber(TFSoEPage p) {

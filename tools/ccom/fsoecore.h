@@ -81,7 +81,6 @@ class TFSoECore : public TCComToolCore {
   void modeReady() override;
   void accessAnswered(bool granted) override;
   QString commFailureText() const override;
-  QString accessRefusedText() const override;
 
  private:
   enum TTask { Idle, K9Info, K10Info, Reading, CrcReading, Writing };

@@ -91,7 +91,18 @@ void TK15Core::WriteClick() {
 
 void TK15Core::send(const TK15Request& request) {
   // Without a protocol nothing goes out and nothing is said: the main window shows the offline state.
+  m_waitsForAccess = false;
+  m_sentAfterGrant = false;
   m_job->Start(request.Telegram, ReplyKindAck, K15DelayMs);
+}
+
+void TK15Core::accessAnswered(bool granted) {
+  if (!m_waitsForAccess) return;
+  m_waitsForAccess = false;
+  if (!granted) return ShowMessage(accessRefusedText());
+  // The request the device refused goes out again as it was prepared.
+  m_sentAfterGrant = true;
+  m_job->Start(K15DelayMs);
 }
 
 void TK15Core::stopWork() { m_job->Cancel(); }
@@ -104,6 +115,9 @@ void TK15Core::onJob(TCComOutcome outcome, const QByteArray& request, const QByt
       break;
     case TCComOutcome::Refused:
     case TCComOutcome::AccessDenied:
+      // Refused again although access was granted: the level still does not suffice.
+      if (m_sentAfterGrant) return ShowMessage(accessRefusedText());
+      m_waitsForAccess = true;
       return askAccess();
     default:
       return ShowMessage(CComToolNoCommunication());

@@ -6,10 +6,12 @@
 // press and shows the fields after Changed.
 //
 // One raw job and no busy state: a new request takes the place of one still
-// queued. A refusal asks for access, once for that request; a failed exchange
-// shows the communication error; a reply that does not hold together is
-// ignored. Bad input is refused with its message, in the order the checks
-// run, before anything is sent.
+// queued. A refusal asks for access, once for that request: a grant sends the
+// refused request again, a refused access (or a refusal again after the
+// grant) says "No Access", so that a write the device did not take never ends
+// in silence. A failed exchange shows the communication error; a reply that
+// does not hold together is ignored. Bad input is refused with its message,
+// in the order the checks run, before anything is sent.
 
 #include <QByteArray>
 #include <QString>
@@ -70,11 +72,13 @@ class TK15Core : public TCComToolCore {
  protected:
   void stopWork() override;
   void modeReady() override {}
-  void accessAnswered(bool) override {}
+  void accessAnswered(bool granted) override;
 
  private:
   void send(const TK15Request& request);
   void onJob(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply);
 
   TCComJob* m_job = nullptr;
+  bool m_waitsForAccess = false;  // the job's request was refused and waits for the access road
+  bool m_sentAfterGrant = false;  // the job's request went out again after a grant
 };

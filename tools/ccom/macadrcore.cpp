@@ -89,7 +89,7 @@ bool TMacAdrCore::checkInput() {
     ShowWarning(text("BadMac", "Die MAC-Adresse muss aus sechs Gruppen zu zwei Hex-Ziffern bestehen!"));
     return false;
   }
-  for (int i = 0; i < MacBytes; ++i) m_values[size_t(i)] = (*mac)[size_t(i)];
+  for (int i = 0; i < MacBytes; ++i) m_values[size_t(i)] = withHeld(i, (*mac)[size_t(i)]);
   for (int i = 0; i < MacParaCount; ++i) {
     const TMacAdrItem& item = MacAdrItems[size_t(MacBytes + i)];
     bool ok = false;
@@ -99,9 +99,15 @@ bool TMacAdrCore::checkInput() {
       ShowWarning(QString::fromLatin1(item.Label) + CComToolOutOfLimits());
       return false;
     }
-    m_values[size_t(MacBytes + i)] = quint16(std::llround(v));
+    const int at = MacBytes + i;
+    m_values[size_t(at)] = item.Word ? quint16(std::llround(v)) : withHeld(at, quint8(std::llround(v)));
   }
   return true;
+}
+
+quint16 TMacAdrCore::withHeld(int index, quint8 shown) const {
+  // A byte row shows only the low byte: the rest of what the device holds goes back as it was.
+  return quint16((m_haveRead ? m_lastRead[size_t(index)] & 0xFF00 : 0) | shown);
 }
 
 void TMacAdrCore::WriteClick() {
@@ -144,8 +150,8 @@ void TMacAdrCore::onRw(TCComOutcome outcome, const QByteArray& request, const QB
     if (!p.Ok() || at < 0 || at + 1 >= MacItemCount) return failJob(CComToolTransferError());
     for (int k = 0; k < 2; ++k) {
       const int i = at + k;
+      m_lastRead[size_t(i)] = p.Value[k];  // all of it, also where the row shows one byte
       const quint16 v = MacAdrItems[size_t(i)].Word ? p.Value[k] : quint16(p.Value[k] & 0xFF);
-      m_lastRead[size_t(i)] = v;
       if (i < MacBytes) MacRows[size_t(i)] = QString::number(v);
       else Paras[size_t(i - MacBytes)] = QString::number(v);
     }

@@ -16,7 +16,11 @@
 // Input: the MAC text is six groups of two hex digits, each but the last
 // followed by one separator character (a trailing one is allowed); the
 // production rows are whole numbers 0..255 (bytes) or 0..65535 (words). Bad
-// input is refused before anything is sent.
+// input is refused before anything is sent. A byte row (a MAC byte, bus
+// register, FS and NFS type, CRC) shows the low byte of its number and
+// writes only that byte: the high byte goes back as the last read found it,
+// so a write with nothing changed writes back exactly what was read.
+// A write that ends for want of access says "No Access".
 
 #include <QList>
 #include <QObject>
@@ -89,11 +93,13 @@ class TMacAdrCore : public TCComToolCore {
   void onRw(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply);
   void onConfirm(const TCComConfirmResult& result);
   bool checkInput();
+  // The value to write for a byte row showing shown: its low byte, the rest as the device holds it.
+  quint16 withHeld(int index, quint8 shown) const;
 
   TCComJob* m_rw = nullptr;
   TTask m_task = Idle;
   std::array<quint16, MacItemCount> m_values{};
-  std::array<quint16, MacItemCount> m_lastRead{};
+  std::array<quint16, MacItemCount> m_lastRead{};  // whole values, as read or written
   bool m_haveRead = false;
   QList<int> m_toWrite;  // item indexes
 };

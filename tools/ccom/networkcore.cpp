@@ -83,7 +83,7 @@ void TNetworkCore::stopWork() {
 }
 
 void TNetworkCore::accessAnswered(bool granted) {
-  if (!granted || (m_task != ReadName && m_task != WriteName)) return failJob(QString());
+  if (!granted || (m_task != ReadName && m_task != WriteName)) return failJob(accessRefusedText());
   // The grant starts the refused block read or write again from its start.
   const bool write = m_task == WriteName;
   const std::optional<TCComBlockLayout> l =
@@ -102,19 +102,19 @@ std::optional<quint16> TNetworkCore::blockNumber() {
   return b;
 }
 
-bool TNetworkCore::checkAddresses(std::array<quint16, NetInfoNrs>* values) {
+QString TNetworkCore::checkAddresses(std::array<quint16, NetInfoNrs>* values) {
   const std::array<std::pair<const QString*, const char*>, 3> edits{{
       {&IpAdr, "IP-Adr:"}, {&SubNetAdr, "Subnet-Adr:"}, {&GatewayAdr, "Gateway-Adr:"}}};
   for (size_t i = 0; i < edits.size(); ++i) {
     const auto packed = NetPackAddress(*edits[i].first);
     if (!packed) {
-      CComToolWarnOutOfLimits(text(i == 0 ? "LblIPAdr" : i == 1 ? "LblSubNetAdr" : "LblGatewayAdr", edits[i].second));
-      return false;
+      const char* key = i == 0 ? "LblIPAdr" : i == 1 ? "LblSubNetAdr" : "LblGatewayAdr";
+      return text(key, edits[i].second) + CComToolOutOfLimits();
     }
     (*values)[2 * i] = (*packed)[0];
     (*values)[2 * i + 1] = (*packed)[1];
   }
-  return true;
+  return QString();
 }
 
 bool TNetworkCore::checkName(const TCComBlockLayout& l, QByteArray* bytes) {
@@ -240,7 +240,10 @@ void TNetworkCore::WriteClick() {
     return;
   }
   if (!checkName(*l, &m_nameBytes)) return;
-  if (AutoK5K6 && !checkAddresses(&m_values)) return;
+  if (AutoK5K6) {
+    const QString bad = checkAddresses(&m_values);
+    if (!bad.isEmpty()) return ShowWarning(bad);
+  }
   begin(WriteMode);
   startMode();
 }
@@ -325,8 +328,9 @@ void TNetworkCore::K6WriteClick() {
   if (closed()) return;
   const bool fromWrite = m_task == WriteSettle;
   if (Busy() && !fromWrite) return;
-  if (!checkAddresses(&m_values)) {
-    if (fromWrite) failJob(QString());
+  if (const QString bad = checkAddresses(&m_values); !bad.isEmpty()) {
+    if (fromWrite) failJob(bad);
+    else ShowWarning(bad);
     return;
   }
   if (!fromWrite) {

@@ -12,7 +12,8 @@
 // nothing. Every way a job fails ends it the same way: programming mode off
 // when the job reached it, then the message, the busy flag cleared and the
 // hourglass given back. A refused block telegram asks for access, and a
-// grant starts that block read or write again; a refused grant ends the job.
+// grant starts that block read or write again; a refused grant ends the job
+// with "No Access", as does a level still too low after a grant.
 //
 // Addresses are four decimal octets 0..255 ("a.b.c.d"), stored as a + 256 b
 // and c + 256 d; the network name must fit the block's size in 8-bit
@@ -112,7 +113,8 @@ class TNetworkCore : public TCComToolCore {
   void onInfo(TCComOutcome outcome, const QByteArray& request, const QByteArray& reply);
   void onConfirm(const TCComConfirmResult& result);
   std::optional<quint16> blockNumber();
-  bool checkAddresses(std::array<quint16, NetInfoNrs>* values);
+  // The addresses into values; the message naming the first bad one, or empty.
+  QString checkAddresses(std::array<quint16, NetInfoNrs>* values);
   bool checkName(const TCComBlockLayout& layout, QByteArray* bytes);
   void readNext(quint16 from);
   void writeNext(int delayMs);

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/langtexts.h"
+#include "core/messages.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "tools/ccom/ccomtoolwindow.h"
@@ -220,6 +221,15 @@ TFrmRWInfonummer::~TFrmRWInfonummer() {
 void TFrmRWInfonummer::closeEvent(QCloseEvent* e) {
   m_core->Close();
   QWidget::closeEvent(e);
+}
+
+bool TFrmRWInfonummer::event(QEvent* e) {
+  // WM_ACCESS_RESULT: the core finishes the request that asked for access.
+  if (TWinMessage* m = AsWinMessage(e)) {
+    if (m->Msg == WM_ACCESS_RESULT) m_core->AccessResult(m->WParam == 1);
+    return true;
+  }
+  return QWidget::event(e);
 }
 
 void TFrmRWInfonummer::updateStrings() {

@@ -96,6 +96,7 @@ class TFrmRWInfonummer : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   void toCore();

@@ -276,6 +276,9 @@ void TRWInfonummerCore::clearResults() {
 
 bool TRWInfonummerCore::start(TJobKind kind, const QByteArray& telegram, qint32 replyKind, int delayMs) {
   if (m_closed) return false;
+  // A new press: what an earlier request of the job waited for is over.
+  m_afterGrant[size_t(kind)] = false;
+  if (m_accessFor == kind) m_accessFor = -1;
   switch (Job(kind)->Start(telegram, replyKind, delayMs)) {
     case TCComStart::Queued:
       return true;
@@ -439,6 +442,18 @@ void TRWInfonummerCore::Close() {
     if (job) job->Cancel();
 }
 
+void TRWInfonummerCore::AccessResult(bool granted) {
+  if (m_closed || m_accessFor < 0) return;
+  const TJobKind kind = TJobKind(m_accessFor);
+  m_accessFor = -1;
+  if (!granted) return ShowMessage(Text("NoAccess", "No Access"));
+  // The request the device refused goes out again as it was prepared.
+  m_afterGrant[size_t(kind)] = true;
+  if (Job(kind)->Start(RWRequestDelayMs) == TCComStart::Queued) return;
+  m_afterGrant[size_t(kind)] = false;
+  ShowMessage(LangText(QStringLiteral("IDS_4"), QStringLiteral("No communication to device!")));
+}
+
 bool TRWInfonummerCore::repeat(TJobKind kind, int intervalMs) {
   if (m_closed) return false;
   // The same request again through the job's due delay.
@@ -454,6 +469,7 @@ void TRWInfonummerCore::finished(TJobKind kind, TCComOutcome outcome, const QByt
                                  const QByteArray& reply) {
   if (m_closed) return;
   const bool failed = CComOutcomeFailed(outcome);
+  if (!failed) m_afterGrant[size_t(kind)] = false;
   // A refusal of a K8, K2 or free telegram is its reply ("82 "); of a read or write it is a failure.
   const bool refusedAsReply = outcome == TCComOutcome::Refused && ReadCount(request) == 0 &&
                               (request.size() < 2 || (quint8(request[1]) & 0xF0) != K6_WRITE);
@@ -493,6 +509,13 @@ void TRWInfonummerCore::failure(TJobKind kind, TCComOutcome outcome, const QByte
     case TCComAction::Nothing:
       break;
     case TCComAction::AskAccess:
+      if (m_afterGrant[size_t(kind)]) {
+        // Refused again although access was granted: the level still does not suffice.
+        m_afterGrant[size_t(kind)] = false;
+        ShowMessage(Text("NoAccess", "No Access"));
+        break;
+      }
+      m_accessFor = kind;
       if (m_access && m_requester) m_access->RequestAccess(m_requester);
       break;
     case TCComAction::ShowError:

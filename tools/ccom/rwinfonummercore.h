@@ -16,7 +16,11 @@
 // Each request ends in one outcome (TCComJob); what a failure does is the
 // job's refusal policy: access asked once for a refused read or write and
 // for "access not allowed", the communication error for the others, a
-// refused K8 or K2.2 shown as its reply "82 ". Cyclic communication tests
+// refused K8 or K2.2 shown as its reply "82 ". The access road's answer
+// (AccessResult) finishes what asked for it: a grant sends the refused
+// request again, once; a refused access, or a refusal again after the grant,
+// says "No Access", so that a write the device did not take never ends in
+// silence after the dialog's "OK". Cyclic communication tests
 // repeat after every outcome; a cyclic Kx test repeats after every reply.
 
 #include <QByteArray>
@@ -131,6 +135,8 @@ class TRWInfonummerCore : public QObject {
   void SetCyclicKx(bool on);
   // The window closes: every job out of the queue; nothing arrives after.
   void Close();
+  // WM_ACCESS_RESULT to the window; looked at only while a refused request waits for it.
+  void AccessResult(bool granted);
 
   // The jobs, in the order of the window's buffers.
   enum TJobKind { ReadWriteJob, CommandJob, ModeJob, KxJob, FirmwareJob, JobCount };
@@ -165,5 +171,7 @@ class TRWInfonummerCore : public QObject {
   QByteArray m_lastCommandReply, m_lastKxReply;  // what a bare acknowledgement shows again
   int m_rwInterval = 0, m_kxInterval = 0;         // the repeat intervals taken at the press
   bool m_rwRepeat = false, m_kxRepeat = false;    // the job's queued request is a repeat
+  int m_accessFor = -1;                           // the job whose refused request waits for the access road
+  std::array<bool, JobCount> m_afterGrant{};      // the job's request went out again after a grant
   bool m_closed = false;
 };

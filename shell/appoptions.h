@@ -55,11 +55,12 @@ QString RefusalText(const QString& error, const TAppOptions& options);
 QString XDisplayOf(const QStringList& arguments, const QProcessEnvironment& environment);
 
 // Makes the application object (which takes Qt's own options out of argc and argv). An X server can
-// answer AnswerBeforeGui's check and still refuse the GUI's own connection a moment later (it stopped,
-// or it turns clients away); Qt would then abort. Instead the program ends there with exit code 2 and,
-// on an X display, one line naming it, as for a display that no server answers (on another platform,
-// with what Qt said). What Qt says while the object is made is held back until then, and handed on as
-// usual once the GUI stands.
+// answer AnswerBeforeGui's check and still refuse the GUI's own connection a moment later (one going
+// down accepts connections until it closes its socket and then drops them; one may turn clients away);
+// Qt would then abort. Instead the program ends there with exit code 2 and, on an X display, one line
+// naming it, as for a display that no server answers (after the X library's line with the server's
+// reason, where the server gave one; on another platform, with what Qt said). What Qt says while the
+// object is made is held back until then, and handed on as usual once the GUI stands.
 std::unique_ptr<QApplication> StartGui(int& argc, char** argv);
 
 // Sets the ports that were given on the link.

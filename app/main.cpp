@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     }
   }
 
-  QApplication app(argc, argv);
+  // A display that answered the check above and then refuses the GUI ends the program with one line.
+  const std::unique_ptr<QApplication> app = StartGui(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Varnik3x"));
 
   // Again without Qt's own options, which the application took out.

@@ -108,10 +108,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   headless=1
   # Xvfb picks a free display number and writes it to the file; it keeps its
   # screen in an XWD file in xvfb/ (-fbdir), which the screenshot converts.
+  # -noreset: the check below is a client of its own, and the last client's
+  # leaving would otherwise reset the server just as Varnik connects.
   mkdir -p "$demo/xvfb"
   [ -e "$x11_dir" ] || x11_dir_made=1
-  setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -fbdir "$demo/xvfb" 3>"$demo/xvfb-display" \
-    2>"$demo/xvfb.log" &
+  setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset -fbdir "$demo/xvfb" \
+    3>"$demo/xvfb-display" 2>"$demo/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     grep -q . "$demo/xvfb-display" 2>/dev/null && break
@@ -119,8 +121,18 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     sleep 0.1
   done
   grep -q . "$demo/xvfb-display" || { echo "Xvfb did not start; see $demo/xvfb.log" >&2; exit 1; }
-  export DISPLAY=":$(cat "$demo/xvfb-display")"
+  export DISPLAY=":$(head -n 1 "$demo/xvfb-display")"
   unset WAYLAND_DISPLAY
+  # Varnik starts only once a client gets through the whole X connection setup
+  # there, as Qt's does (xdpyinfo is such a client): a socket that accepts is
+  # not yet a server that lets a client in (one that is going down accepts
+  # until it closes its socket, then drops the client unanswered).
+  for _ in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$demo/xvfb.log" >&2; exit 1; }
+    sleep 0.1
+  done
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb does not let a client in at $DISPLAY; see $demo/xvfb.log" >&2; exit 1; }
 fi
 
 # Without a runtime folder Qt would say so and make one in /tmp; the demo

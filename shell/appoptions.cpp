@@ -1,7 +1,9 @@
 #include "shell/appoptions.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QList>
 #include <QProcessEnvironment>
 
 #include <fcntl.h>
@@ -13,6 +15,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "shell/netlink.h"
@@ -171,6 +175,84 @@ bool XDisplayAnswers(const QString& display) {
                            DisplayConnectWaitMs);
 }
 
+QString XDisplayOf(const QStringList& arguments, const QProcessEnvironment& environment) {
+  const QString display = environment.value(QStringLiteral("DISPLAY"));
+  const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+  const bool x11 = !display.isEmpty() && environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() &&
+                   (platform.isEmpty() || platform.startsWith(QLatin1String("xcb"))) &&
+                   !arguments.contains(QLatin1String("-platform")) &&
+                   !arguments.contains(QLatin1String("--platform"));
+  return x11 ? display : QString();
+}
+
+namespace {
+
+// What Qt said while the application object was made, kept whole to be handed on.
+struct THeldMessage {
+  QtMsgType Type;
+  QByteArray File;
+  int Line;
+  QByteArray Function;
+  QByteArray Category;
+  QString Text;
+
+  QMessageLogContext Context() const {
+    const auto text = [](const QByteArray& b) { return b.isNull() ? nullptr : b.constData(); };
+    return QMessageLogContext(text(File), Line, text(Function), text(Category));
+  }
+};
+
+// The GUI start in progress. Qt's message handler is a plain function: it finds the start here, and only
+// while StartGui makes the application object.
+struct TGuiStart {
+  QString RefusedLine;  // the line for a refusal on an X display; empty on another platform
+  QList<THeldMessage> Held;
+};
+TGuiStart* GuiStarting = nullptr;
+
+void HoldWhileStarting(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  TGuiStart& start = *GuiStarting;
+  if (type != QtFatalMsg) {
+    start.Held.append({type, QByteArray(context.file), context.line, QByteArray(context.function),
+                       QByteArray(context.category), text});
+    return;
+  }
+  // A fatal message while the application object is made: the platform could not start.
+  QByteArray out;
+  if (!start.RefusedLine.isEmpty()) {
+    out = start.RefusedLine.toLocal8Bit();
+  } else {
+    for (const THeldMessage& m : std::as_const(start.Held))
+      out += qFormatLogMessage(m.Type, m.Context(), m.Text).toLocal8Bit() + '\n';
+    out += qFormatLogMessage(type, context, text).toLocal8Bit() + '\n';
+  }
+  std::fwrite(out.constData(), 1, size_t(out.size()), stderr);
+  std::fflush(stderr);
+  // Qt aborts once the handler returns from a fatal message; nothing of the program has run yet that
+  // would need an orderly end.
+  std::_Exit(2);
+}
+
+}  // namespace
+
+std::unique_ptr<QApplication> StartGui(int& argc, char** argv) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  TGuiStart start;
+  const QString display = XDisplayOf(arguments, QProcessEnvironment::systemEnvironment());
+  if (!display.isEmpty())
+    start.RefusedLine = QStringLiteral("varnik: cannot reach the display \"%1\" that DISPLAY names: "
+                                       "its X server refused the program\n")
+                            .arg(display);
+  GuiStarting = &start;
+  const QtMessageHandler previous = qInstallMessageHandler(HoldWhileStarting);
+  auto app = std::make_unique<QApplication>(argc, argv);
+  qInstallMessageHandler(previous);
+  GuiStarting = nullptr;
+  for (const THeldMessage& m : std::as_const(start.Held)) previous(m.Type, m.Context(), m.Text);
+  return app;
+}
+
 QString RefusalText(const QString& error, const TAppOptions& options) {
   return error + QStringLiteral("\n\n") + options.HelpText;
 }
@@ -188,13 +270,8 @@ TEarlyAnswer AnswerBeforeGui(const QStringList& arguments, const QProcessEnviron
   // With a display a refusal may be one of Qt's own options: the GUI takes those out first.
   if (HasDisplayOrPlatform(arguments, environment)) {
     // Qt would abort on an X display that does not answer; a platform chosen otherwise is Qt's to try.
-    const QString display = environment.value(QStringLiteral("DISPLAY"));
-    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
-    const bool x11 = !display.isEmpty() && environment.value(QStringLiteral("WAYLAND_DISPLAY")).isEmpty() &&
-                     (platform.isEmpty() || platform.startsWith(QLatin1String("xcb"))) &&
-                     !arguments.contains(QLatin1String("-platform")) &&
-                     !arguments.contains(QLatin1String("--platform"));
-    if (!x11 || XDisplayAnswers(display)) return answer;
+    const QString display = XDisplayOf(arguments, environment);
+    if (display.isEmpty() || XDisplayAnswers(display)) return answer;
     answer.Exit = true;
     answer.Code = 2;
     answer.Err = QStringLiteral("varnik: cannot reach the display \"%1\" that DISPLAY names: no X server answers there\n")

@@ -5,8 +5,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
+class QApplication;
 class QProcessEnvironment;
 class TNetLink;
 
@@ -47,6 +49,19 @@ struct TEarlyAnswer {
 TEarlyAnswer AnswerBeforeGui(const QStringList& arguments, const QProcessEnvironment& environment);
 // The standard error's text for a refused command line: the message, then the usage.
 QString RefusalText(const QString& error, const TAppOptions& options);
+
+// The X display the GUI will connect to: DISPLAY when no other platform is chosen (WAYLAND_DISPLAY,
+// QT_QPA_PLATFORM other than xcb, Qt's -platform argument); empty otherwise.
+QString XDisplayOf(const QStringList& arguments, const QProcessEnvironment& environment);
+
+// Makes the application object (which takes Qt's own options out of argc and argv). An X server can
+// answer AnswerBeforeGui's check and still refuse the GUI's own connection a moment later (one going
+// down accepts connections until it closes its socket and then drops them; one may turn clients away);
+// Qt would then abort. Instead the program ends there with exit code 2 and, on an X display, one line
+// naming it, as for a display that no server answers (after the X library's line with the server's
+// reason, where the server gave one; on another platform, with what Qt said). What Qt says while the
+// object is made is held back until then, and handed on as usual once the GUI stands.
+std::unique_ptr<QApplication> StartGui(int& argc, char** argv);
 
 // Sets the ports that were given on the link.
 void ApplyAppOptions(const TAppOptions& options, TNetLink& link);

@@ -7,6 +7,9 @@
 #include <QStyleOptionFrame>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <algorithm>
+
+#include "core/widgets/editgroup.h"
 
 namespace {
 
@@ -199,6 +202,13 @@ int DigitsHolding(const QWidget* w, int textWidth) {
   int digits = 1;
   while (DigitsWidth(w, digits) < need) ++digits;
   return digits;
+}
+
+void WidenToFit(TEditGroup& group, const QStringList& texts) {
+  const QFontMetrics fm(group.font());
+  int widest = 0;
+  for (const QString& text : texts) widest = std::max(widest, fm.horizontalAdvance(text));
+  group.SetFitDigits(std::max(group.FitDigits(), DigitsHolding(&group, widest)));
 }
 
 int EditWidthFor(const QWidget* w, int textWidth) {

@@ -8,9 +8,11 @@
 #include <QLayout>
 #include <QList>
 #include <QSet>
+#include <QStringList>
 
 class QScrollArea;
 class QWidget;
+class TEditGroup;
 
 // What both flows share: the items they own and a height that follows the
 // width, so a scroll area around them scrolls only where they run long. A
@@ -81,3 +83,6 @@ int DigitsWidth(const QWidget* w, int digits);
 int EditWidthFor(const QWidget* w, int textWidth);
 // The digits a line edit like w is fitted to so that it shows a text of textWidth pixels whole.
 int DigitsHolding(const QWidget* w, int textWidth);
+// Widens the edits of group, never narrowing them, until the widest of texts (in the group's font)
+// shows whole in them.
+void WidenToFit(TEditGroup& group, const QStringList& texts);

@@ -11,6 +11,7 @@
 
 #include "core/paramlines_editgroup.h"
 #include "core/widgets/editgroup.h"
+#include "core/widgets/formpage.h"
 #include "tests/support/scriptedprompts.h"
 
 namespace {
@@ -579,6 +580,39 @@ class TestEditGroup : public QObject {
     QCOMPARE(group.GetEdit(0)->cursorPosition(), 0);
     group.SetEditText(0, "E.9");
     QCOMPARE(group.GetEdit(0)->toolTip(), QString("[0...9]"));
+  }
+
+  // Widening to texts: the widest of them shows whole afterwards (no cut text's tool tip), and the
+  // edits never become narrower than they were.
+  void widenToFit_data() {
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("grows");
+    const QString fault = QStringLiteral("Flame failure during operation E.9");
+    QTest::newRow("a wider text") << 3 << QStringList{fault} << true;
+    QTest::newRow("the widest of several") << 3 << QStringList{"E.9", fault, "4294967295"} << true;
+    QTest::newRow("narrower texts") << 40 << QStringList{"E.9", "12"} << false;
+    QTest::newRow("no text") << 3 << QStringList{} << false;
+  }
+  void widenToFit() {
+    QFETCH(int, digits);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, grows);
+    TEditGroup group;
+    group.SetItems({"Fault#-#0#9"});
+    group.SetShowHint(true);
+    group.SetFitDigits(digits);
+    group.SetMaxLength(0);
+    group.SetpReadOnly(true);
+    const int before = group.GetEdit(0)->width();
+    WidenToFit(group, texts);
+    const int after = group.GetEdit(0)->width();
+    QVERIFY2(grows ? after > before : after == before,
+             qPrintable(QStringLiteral("%1 -> %2").arg(before).arg(after)));
+    for (const QString& text : texts) {
+      group.SetEditText(0, text);
+      QCOMPARE(group.GetEdit(0)->toolTip(), QStringLiteral("[0...9]"));
+    }
   }
 
   void readOnlyLeavesTabOrder() {

@@ -1,8 +1,5 @@
 #include "devices/eeprom/ui/eepromwindows.h"
 
-#include <QFontMetrics>
-#include <algorithm>
-
 #include "core/widgets/binding.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/formpage.h"
@@ -37,11 +34,7 @@ void ShowDecodedIdent(TEepromWindow& window, const QString& page, const QString&
   form.SetText(identRow, identText);
   form.SetText(setRow, d.ParameterSet);
   // The rows were sized for the 16-bit values the device holds; the decoded ident has eight digits or more.
-  if (auto* rows = window.findChild<TEditGroup*>(group)) {
-    const QFontMetrics fm(rows->font());
-    const int widest = std::max(fm.horizontalAdvance(identText), fm.horizontalAdvance(d.ParameterSet));
-    rows->SetFitDigits(std::max(rows->FitDigits(), DigitsHolding(rows, widest)));
-  }
+  if (auto* rows = window.findChild<TEditGroup*>(group)) WidenToFit(*rows, {identText, d.ParameterSet});
   window.Binder().Show(QStringList{identRow, setRow});
 }
 

@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QBoxLayout>
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QLayout>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -668,10 +667,7 @@ void FitHistoryTexts(TEepromWindow& w) {
   auto* rows = w.findChild<TEditGroup*>(QStringLiteral("EgrpHist_error"));
   const TFormControl* list = w.Form().Control(QStringLiteral("CbBxFCode"));
   if (!rows || !list) return;
-  const QFontMetrics fm(rows->font());
-  int widest = 0;
-  for (const QString& text : w.ItemsOf(*list)) widest = std::max(widest, fm.horizontalAdvance(text));
-  rows->SetFitDigits(std::max(rows->FitDigits(), DigitsHolding(rows, widest)));
+  WidenToFit(*rows, w.ItemsOf(*list));
 }
 
 void UpdateStrings(TEepromWindow& w) {

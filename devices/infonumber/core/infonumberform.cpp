@@ -77,8 +77,7 @@ class TStatisticsView final : public IStatisticsView {
     if (!g) return;
     g->SetEditText(row, text);
     // A read value is shown whole: the group's edits grow to the longest text they have shown.
-    if (const int digits = DigitsHolding(g, g->fontMetrics().horizontalAdvance(text)); digits > g->FitDigits())
-      g->SetFitDigits(digits);
+    WidenToFit(*g, {text});
   }
   void SetRowLabel(const QString& group, int row, const QString& label) override {
     // As SetRows writes a label.

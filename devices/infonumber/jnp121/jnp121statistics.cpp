@@ -1,7 +1,6 @@
 #include "devices/infonumber/jnp121/jnp121statistics.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QPointer>
 #include <algorithm>
 #include <cmath>
@@ -116,14 +115,13 @@ TJnpStatistics::TJnpStatistics(TfrmJNP121& form) : QObject(&form), m_form(form) 
   // A fault history row shows its whole text: the edits as wide as the longest fault text in either language.
   for (const char* name : {"EGrpHistStr", "EGrpHistJNPStr"})
     if (auto* texts = qobject_cast<TEditGroup*>(form.Control(QLatin1String(name)))) {
-      const QFontMetrics fm(texts->font());
-      int widest = fm.horizontalAdvance(QStringLiteral("Unknown Error: 65535"));
+      QStringList all{QStringLiteral("Unknown Error: 65535")};
       for (int item = 1;; ++item) {
         const QString de = JnpFaultItemText(item, LangGerman), en = JnpFaultItemText(item, LangEnglish);
         if (de.isEmpty() && en.isEmpty()) break;
-        widest = std::max({widest, fm.horizontalAdvance(de), fm.horizontalAdvance(en)});
+        all << de << en;
       }
-      texts->SetFitDigits(std::max(texts->FitDigits(), DigitsHolding(texts, widest)));
+      WidenToFit(*texts, all);
     }
   if (auto* box = qobject_cast<QCheckBox*>(form.Control(u"ChkBoxShowF99s"_s)))
     connect(box, &QCheckBox::clicked, this, &TJnpStatistics::ChkBoxShowF99sClick);

@@ -50,11 +50,7 @@ TVtk5xxHistory::TVtk5xxHistory(TInfoNumberForm& form, std::function<QString(int)
   };
   // Every row shows its values whole: the fault text of any code, the 32-bit operating hours, the module fault.
   const auto fit = [this](const char* name, const QStringList& texts) {
-    auto* g = qobject_cast<TEditGroup*>(m_form.Control(QLatin1String(name)));
-    if (!g) return;
-    int widest = 0;
-    for (const QString& t : texts) widest = std::max(widest, g->fontMetrics().horizontalAdvance(t));
-    g->SetFitDigits(std::max(g->FitDigits(), DigitsHolding(g, widest)));
+    if (auto* g = qobject_cast<TEditGroup*>(m_form.Control(QLatin1String(name)))) WidenToFit(*g, texts);
   };
   QStringList faults;
   for (int code = 0; code <= 255 && m_faultText; ++code) faults << m_faultText(code);

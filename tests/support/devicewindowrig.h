@@ -14,7 +14,8 @@
 // the current device description, the working directory, the main and
 // ChipCom window handles and the status sink.
 //
-// Header-only: a test that uses it links the shell and the simulator.
+// Compiled once into the shell-level rig library (varnik_testrigs_shell): a test
+// that uses it links that, the shell and the simulator.
 
 #include <QCoreApplication>
 #include <QMdiArea>
@@ -82,15 +83,8 @@ struct TRigProfile {
 
 // A built-in ChipCom device profile at firmware fw with values set over it: what the info-number
 // window tests start their simulated device from.
-inline TRigProfile ChipComDevice(const QString& device, int fw, const QList<QPair<quint16, quint16>>& values,
-                                 bool shortStatus = false) {
-  TRigProfile p;
-  p.ShortBlockStatus = shortStatus;
-  p.DeviceProfile = device;
-  p.Firmware = fw;
-  p.Values = values;
-  return p;
-}
+TRigProfile ChipComDevice(const QString& device, int fw, const QList<QPair<quint16, quint16>>& values,
+                          bool shortStatus = false);
 
 // The report road: keeps every report saved.
 class TRigReports final : public IReportRoad {
@@ -100,11 +94,8 @@ class TRigReports final : public IReportRoad {
     int CaptionWidth = 0;
     QStringList Lines;
   };
-  QStringList& Lines() override { return m_lines; }
-  void SaveReport(QWidget* window, int captionWidth) override {
-    Saved.append({window ? window->windowTitle() : QString(), captionWidth, m_lines});
-    m_lines.clear();  // as the dialog empties the list when it closes
-  }
+  QStringList& Lines() override;
+  void SaveReport(QWidget* window, int captionWidth) override;
   QList<TSaved> Saved;
 
  private:
@@ -114,8 +105,8 @@ class TRigReports final : public IReportRoad {
 // The status bar: keeps every text.
 class TRigStatus final : public IStatusSink {
  public:
-  void SetStatusText(const QString& text) override { Texts.append(text); }
-  void SetPanelText(int panel, const QString& text) override { Panels.append({panel, text}); }
+  void SetStatusText(const QString& text) override;
+  void SetPanelText(int panel, const QString& text) override;
   QStringList Texts;
   QList<std::pair<int, QString>> Panels;
 };
@@ -124,7 +115,7 @@ class TRigStatus final : public IStatusSink {
 // window messages a device window or the protocol sends the main window.
 class TRigMain final : public QObject, public IScanHost {
  public:
-  TRigMain(TAccessRoad& access, TRigReports& reports) : m_access(access), m_reports(reports) {}
+  TRigMain(TAccessRoad& access, TRigReports& reports);
 
   QString Protocol;
   QStringList Tree;
@@ -135,34 +126,24 @@ class TRigMain final : public QObject, public IScanHost {
   std::function<void()> SendNetTelegram;
 
   // ---- IScanHost ----
-  QString ProtocolText() const override { return Protocol; }
-  void ResetBusTree() override { Tree = QStringList{QStringLiteral("PC")}; }
-  void AddDeviceNode(const QString& name) override { Tree.append(name); }
-  bool HasBusTree() const override { return !Tree.isEmpty(); }
-  void ShowScanProgress(int, int) override {}
-  void HideScanProgress() override {}
-  void SetPanel3(const QString& text) override { Panel3 = text; }
-  void SetBusyCursor(bool busy) override { Busy = busy; }
-  void SetOfflineMenuEnabled(bool) override {}
-  void SetPasswordMenuVisible(bool) override {}
-  void CloseOfflineWindows() override {}
-  QList<TOpenWindow> OpenWindows() const override { return {}; }
-  void CloseStaleWindow(int, const QString&) override {}
-  void ClickBusScan() override {}
-  void OtherProtocol(TWinMessage&) override {}
+  QString ProtocolText() const override;
+  void ResetBusTree() override;
+  void AddDeviceNode(const QString& name) override;
+  bool HasBusTree() const override;
+  void ShowScanProgress(int, int) override;
+  void HideScanProgress() override;
+  void SetPanel3(const QString& text) override;
+  void SetBusyCursor(bool busy) override;
+  void SetOfflineMenuEnabled(bool) override;
+  void SetPasswordMenuVisible(bool) override;
+  void CloseOfflineWindows() override;
+  QList<TOpenWindow> OpenWindows() const override;
+  void CloseStaleWindow(int, const QString&) override;
+  void ClickBusScan() override;
+  void OtherProtocol(TWinMessage&) override;
 
  protected:
-  bool event(QEvent* e) override {
-    if (TWinMessage* m = AsWinMessage(e)) {
-      Messages.append(m->Msg);
-      if (m->Msg == WM_ACCESS_REQUEST) m_access.HandleAccessRequest(*m);
-      if (m->Msg == WM_SEND_NET_TELEGRAM && SendNetTelegram) SendNetTelegram();
-      if (m->Msg == WM_SAVE_REPORT)
-        m_reports.SaveReport(qobject_cast<QWidget*>(m->LObject.data()), int(m->WParam));
-      return true;
-    }
-    return QObject::event(e);
-  }
+  bool event(QEvent* e) override;
 
  private:
   TAccessRoad& m_access;
@@ -171,97 +152,12 @@ class TRigMain final : public QObject, public IScanHost {
 
 class DeviceWindowRig {
  public:
-  // How long the scan may take; tests may shorten it.
-  static inline int ScanWaitMs = 30000;
+  // How long the scan may take; tests may shorten it. One object for the
+  // program: the rig's code (in the rig library) reads what a test sets.
+  static int ScanWaitMs;
 
-  explicit DeviceWindowRig(const TRigProfile& profile = {}) : m_profile(profile) {
-    m_savedWorkDir = WorkDir;
-    m_savedMain = MainWindowHandle.data();
-    m_savedCCom = CComWindowHandle.data();
-    m_savedBusDevice = CurrentBusDevice;
-    m_savedCCom_settings = CComSettings;
-    m_savedSCom_settings = SComSettings;
-    m_savedEBus_settings = eBusSettings;
-    m_savedStatus = &StatusSink();
-    WorkDir = m_dir.path();
-    ResetDeviceTable();
-
-    const QString link = m_dir.filePath(QStringLiteral("device"));
-    if (profile.Device == TRigDevice::EBus) {
-      SimEBusOptions options;
-      options.LinkPath = link;
-      options.ProfilePath = profile.ProfilePath;
-      options.EepromDevice = profile.EepromDevice;
-      m_ebus = std::make_unique<SimEBusBus>(options);
-      m_main.Protocol = QStringLiteral("eBUS");
-    } else {
-      SimOptions options;
-      options.Device = profile.Device == TRigDevice::Radi2 ? SimDeviceKind::Radi2 : SimDeviceKind::ChipCom;
-      options.Echo = profile.Echo;
-      options.Baud = profile.Baud;
-      options.LinkPath = link;
-      options.ProfilePath = profile.ProfilePath;
-      options.EepromDevice = profile.EepromDevice;
-      options.DeviceProfile = profile.DeviceProfile;
-      options.Firmware = profile.Firmware;
-      options.Values = profile.Values;
-      options.ShortBlockStatus = profile.ShortBlockStatus;
-      options.Scripts = profile.Scripts;
-      options.IdleResetMs = profile.IdleResetMs;
-      m_sim = std::make_unique<Simulator>(options);
-      m_main.Protocol = profile.Device == TRigDevice::Radi2 ? QStringLiteral("SCom") : QStringLiteral("CCom");
-    }
-
-    m_area.resize(800, 600);
-    MainWindowHandle = &m_main;
-    SetStatusSink(&Status);
-    Access.SetDeviceEntry([] {
-      const TDeviceEntry* first = DeviceTable().Entry(1);
-      return first ? TAccessDeviceEntry{first->FormName, first->TypeName} : TAccessDeviceEntry{};
-    });
-    Access.SetChildOrder([this] {
-      QList<QObject*> children;
-      for (QMdiSubWindow* child : m_area.subWindowList())
-        if (child->widget()) children.append(child->widget());
-      return children;
-    });
-    // Nobody answers a dialog the test did not plan: it is counted and closed.
-    Access.SetAccessRunner([this](AccessLevelSession* s) {
-      ++AccessDialogs;
-      s->Close();
-    });
-    Access.SetPinRunner([this](PinChangeSession* s, TPinDialogKind) {
-      ++PinDialogs;
-      s->Close();
-    });
-  }
-
-  ~DeviceWindowRig() {
-    // The windows go first, while everything they were lent still exists.
-    qDeleteAll(m_area.subWindowList());
-    m_scan.reset();
-    if (m_protocol) {
-      if (ActiveProtocol == m_protocol) ActiveProtocol = nullptr;
-      delete m_protocol.data();
-    }
-    m_idle.reset();
-    if (m_ebus) {
-      eBusFreeLibrary();
-      eBusSetLibraryDirectory(QString());
-    }
-    TPortMap::Remove(Port);
-    InvalidatePortPresence();
-    CComSettings = m_savedCCom_settings;
-    SComSettings = m_savedSCom_settings;
-    eBusSettings = m_savedEBus_settings;
-    ResetDeviceTable();
-    CurrentBusDevice = m_savedBusDevice;
-    MainWindowHandle = m_savedMain;
-    CComWindowHandle = m_savedCCom;
-    SetStatusSink(m_savedStatus);
-    WorkDir = m_savedWorkDir;
-    QCoreApplication::sendPostedEvents();
-  }
+  explicit DeviceWindowRig(const TRigProfile& profile = {});
+  ~DeviceWindowRig();
 
   DeviceWindowRig(const DeviceWindowRig&) = delete;
   DeviceWindowRig& operator=(const DeviceWindowRig&) = delete;
@@ -273,73 +169,22 @@ class DeviceWindowRig {
   // eBUS (null otherwise).
   SimEBusBus* EBus() const { return m_ebus.get(); }
   // The EEPROM device model of TRigProfile::EepromDevice (after Start for eBUS); null otherwise.
-  SimEepromDevice* Eeprom() const { return m_ebus ? m_ebus->Eeprom() : m_sim->Eeprom(); }
+  SimEepromDevice* Eeprom() const;
   // The memory image of a RAdi2 device or the eBUS slave (set it up before Start).
-  SimRadi2Memory& Memory() const { return m_ebus ? m_ebus->Memory() : m_sim->Radi2Memory(); }
+  SimRadi2Memory& Memory() const;
   // The working directory of the program (symbol files go here).
   QString WorkDirectory() const { return m_dir.path(); }
 
   // Starts the simulator and opens the protocol on it; false with a reason.
-  bool Start(QString* error) {
-    const bool ebus = m_profile.Device == TRigDevice::EBus;
-    if (ebus ? !m_ebus->Start(error) : !m_sim->Start(error)) return false;
-    TPortMap::SetLocation(Port, ebus ? m_ebus->DeviceLink() : m_sim->DeviceLink());
-    InvalidatePortPresence();
-    m_idle = std::make_unique<TIdleRun>();
-    // A new protocol takes the settings' defaults: the rig's go in after it.
-    TPortSettings serial;
-    serial.Port = quint8(Port);
-    serial.Baudrate = quint32(m_profile.Baud);
-    serial.Echo = m_profile.Echo;
-    switch (m_profile.Device) {
-      case TRigDevice::ChipCom:
-        m_protocol = new TChipComProtocol();
-        CComSettings = serial;
-        break;
-      case TRigDevice::Radi2:
-        m_protocol = new TSComProtocol();
-        SComSettings = serial;
-        break;
-      case TRigDevice::EBus:
-        eBusSetLibraryDirectory(m_profile.EBusDriverDir);
-        m_protocol = new TeBusProtocol();
-        eBusSettings = TeBusSettings();
-        eBusSettings.Port = Port;
-        eBusSettings.ConnectionType = m_profile.EBusConnectionType;
-        break;
-    }
-    ActiveProtocol = m_protocol;
-    if (!m_protocol->Open()) {
-      if (error) *error = QStringLiteral("the protocol did not open");
-      return false;
-    }
-    return true;
-  }
+  bool Start(QString* error);
 
   // The real bus scan (ChipCom, RAdi2) until it has ended: true when it
   // entered a device. The eBUS scan enters none: use EnterDevice.
-  bool Scan() {
-    if (!m_scan) m_scan = std::make_unique<TScanController>(&m_main);
-    m_scan->BusScanClick();
-    if (!QTest::qWaitFor([] { return !DeviceTable().ScanActive; }, ScanWaitMs)) return false;
-    QCoreApplication::sendPostedEvents();
-    return DeviceTable().DeviceCount() > 0;
-  }
+  bool Scan();
 
   // The entry a scan would make for a device, as the current one.
   TDeviceEntry& EnterDevice(const QString& name, const QString& formName, const QString& typeName,
-                            const QString& ident, qint32 masterAdr = 0, qint32 slaveAdr = 0) {
-    const int index = DeviceTable().AddDevice();
-    TDeviceEntry& e = *DeviceTable().Entry(index);
-    e.Name = name;
-    e.FormName = formName;
-    e.TypeName = typeName;
-    e.Ident = ident;
-    e.MasterAdr = masterAdr;
-    e.SlaveAdr = slaveAdr;
-    e.Limit();
-    return e;
-  }
+                            const QString& ident, qint32 masterAdr = 0, qint32 slaveAdr = 0);
 
   // ---- the windows -----------------------------------------------------------------------------
 
@@ -348,18 +193,9 @@ class DeviceWindowRig {
 
   // The window of the current entry, opened as the main window opens it
   // (WM_OPEN_DEVICE_WINDOW); null when none opened.
-  QMdiSubWindow* OpenDeviceWindow() {
-    if (!m_area.isVisible()) m_area.show();
-    TDeviceDispatch(&m_area, Registry, Services()).OpenDeviceWindow();
-    const TDeviceEntry& e = DeviceTable().Current();
-    QWidget* form = FindMdiForm(&m_area, DeviceWindowForm(e.FormName, e.Ident));
-    return form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
-  }
+  QMdiSubWindow* OpenDeviceWindow();
   // A tool window, opened as its menu item opens it.
-  QMdiSubWindow* OpenToolWindow(const QString& formName, const QString& caption) {
-    if (!m_area.isVisible()) m_area.show();
-    return Registry.Create(&m_area, TWindowContext::ForTool(formName, caption, Services()));
-  }
+  QMdiSubWindow* OpenToolWindow(const QString& formName, const QString& caption);
 
   // ---- what the test sets up and reads --------------------------------------------------------
 
@@ -380,11 +216,7 @@ class DeviceWindowRig {
   static constexpr int Port = 13;
 
  private:
-  static void ResetDeviceTable() {
-    DeviceTable().Reset();
-    DeviceTable().ScanActive = false;
-    DeviceTable().LastIdent.clear();
-  }
+  static void ResetDeviceTable();
 
   TRigProfile m_profile;
   QTemporaryDir m_dir;

@@ -3,7 +3,8 @@
 // choice that greys or hides rows is made where a page has such rules, and the state of every control is taken
 // (tests/support/windowstate.h). Then the Language menu switches to German and back to English while the window
 // stays open: after the first switch only texts may differ, after the second nothing at all. Each state is taken
-// once no read or write of the window runs, on a page that is not polled.
+// once no read or write of the window runs, on the page of the choices (the last page read where none is made).
+// The service tools with a language of their own are switched the same way, opened from their menu items.
 #include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
@@ -26,6 +27,7 @@
 #include "shell/windowregistry.h"
 #include "sim/eepromdevice.h"
 #include "sim/namefiles.h"
+#include "tools/toolwindows.h"
 #include "tests/shell/mainformrig.h"
 #include "tests/support/windowstate.h"
 #include "tests/windows/offlinewindows.h"
@@ -172,66 +174,64 @@ class TstLanguageState : public QObject {
     TInfoNumberForm::HWReadDelayMs = 0;
     RegisterInfoNumberWindows(TWindowRegistry::Instance());
     RegisterEepromWindows(TWindowRegistry::Instance());
+    RegisterToolWindows(TWindowRegistry::Instance());
   }
   void cleanupTestCase() {
     TWindowRegistry::Instance().Clear();
     TLangTexts::Instance().SetLanguage(LangEnglish);
   }
 
-  // profile: the simulated device; radi2: an EEPROM device over RAdi2 (else ChipCom); rest: the page the states
-  // are taken on (empty: the page of the first choice); choices: what the user picks on the pages read; named:
-  // the controls whose state the window's own language change sets.
+  // profile: the simulated device; radi2: an EEPROM device over RAdi2 (else ChipCom); choices: what the user picks
+  // on the pages read; named: the controls whose state the window's own language change sets.
   void switchChangesTextsOnly_data() {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<bool>("radi2");
-    QTest::addColumn<QString>("rest");
     QTest::addColumn<TChoices>("choices");
     QTest::addColumn<QStringList>("named");
-    const auto info = [](const char* name, const char* profile, const char* rest) {
-      QTest::newRow(name) << QString::fromLatin1(profile) << false << QString::fromLatin1(rest) << TChoices{}
+    const auto info = [](const char* name, const char* profile) {
+      QTest::newRow(name) << QString::fromLatin1(profile) << false << TChoices{}
                           << QStringList{};
     };
     // The windows whose language change marks every page unread (each is read again when shown next): the
     // buttons that need pages read wait for those reads.
     const QStringList unread{u"btnSaveAll"_s, u"btnCalib"_s};
-    info("VTK 570", "vtk570", "");
-    info("HLD 500", "hld500", "");
-    info("VTK 5xx", "vtk560", "");
-    info("MRQ 7xx", "mrq760", "");
-    info("MRZ", "mrz710", "");
-    info("UKP 244", "ukp244", "");
-    info("JNP 121", "jnp121", "");
+    info("VTK 570", "vtk570");
+    info("HLD 500", "hld500");
+    info("VTK 5xx", "vtk560");
+    info("MRQ 7xx", "mrq760");
+    info("MRZ", "mrz710");
+    info("UKP 244", "ukp244");
+    info("JNP 121", "jnp121");
     // Mode 1 greys the intermediate position and t3..t6; the first output compares a position, the second has
     // no function.
     const TChoices rq{{u"CbBxOpMode"_s, 0}, {u"CbBxA1out"_s, 1}, {u"CbBxA2out"_s, 0}};
-    QTest::newRow("RQ 40") << u"rq40-fw02"_s << true << QString() << rq << QStringList{};
+    QTest::newRow("RQ 40") << u"rq40-fw02"_s << true << rq << QStringList{};
     // The analog variant's modes 23 and up hide the priority and run times.
-    QTest::newRow("RQ 40 analog") << u"rq40a-fw02"_s << true << QString()
+    QTest::newRow("RQ 40 analog") << u"rq40a-fw02"_s << true
                                   << TChoices{{u"CbBxOpMode"_s, 12}, {u"CbBxA1out"_s, 5}, {u"CbBxA2out"_s, 1}} << QStringList{};
     // The first output compares a position, the second is a free switching position.
-    QTest::newRow("RQX") << u"rqx-fw01"_s << true << QString()
+    QTest::newRow("RQX") << u"rqx-fw01"_s << true
                          << TChoices{{u"CbBxOpMode"_s, 0}, {u"CbBxA1out"_s, 1}, {u"CbBxA2out"_s, 5}} << unread;
-    QTest::newRow("RQX analog") << u"rqxa-fw01"_s << true << QString()
+    QTest::newRow("RQX analog") << u"rqxa-fw01"_s << true
                                 << TChoices{{u"CbBxOpMode"_s, 8}, {u"CbBxA1out"_s, 6}, {u"CbBxA2out"_s, 0}} << unread;
-    QTest::newRow("RQ 20") << u"rq20"_s << true << QString() << TChoices{} << QStringList{};
-    QTest::newRow("Ovrex") << u"ovrex"_s << true << QString() << TChoices{} << QStringList{};
-    QTest::newRow("UKN 110") << u"ukn110"_s << true << QString() << TChoices{} << QStringList{};
-    QTest::newRow("UKP 45x") << u"ukp45x"_s << true << QString() << TChoices{} << QStringList{};
+    QTest::newRow("RQ 20") << u"rq20"_s << true << TChoices{} << QStringList{};
+    QTest::newRow("Ovrex") << u"ovrex"_s << true << TChoices{} << QStringList{};
+    QTest::newRow("UKN 110") << u"ukn110"_s << true << TChoices{} << QStringList{};
+    QTest::newRow("UKP 45x") << u"ukp45x"_s << true << TChoices{} << QStringList{};
     // Without pilot supervision the main burner's restart follows the pilot's and is greyed.
-    QTest::newRow("VTK 460 older") << u"vtk460-fw11"_s << true << QString() << TChoices{{u"RGrpP16"_s, 0}} << unread;
-    QTest::newRow("VTK 460") << u"vtk460-fw13"_s << true << QString() << TChoices{{u"RGrpP16HB"_s, 0}} << unread;
-    QTest::newRow("VTK 465") << u"vtk465-fw01"_s << true << QString() << TChoices{} << unread;
+    QTest::newRow("VTK 460 older") << u"vtk460-fw11"_s << true << TChoices{{u"RGrpP16"_s, 0}} << unread;
+    QTest::newRow("VTK 460") << u"vtk460-fw13"_s << true << TChoices{{u"RGrpP16HB"_s, 0}} << unread;
+    QTest::newRow("VTK 465") << u"vtk465-fw01"_s << true << TChoices{} << unread;
     // Neither pre-run supervision chosen: the pre-run time is greyed.
-    QTest::newRow("VTK 465 Fw03") << u"vtk465-fw03"_s << true << QString()
+    QTest::newRow("VTK 465 Fw03") << u"vtk465-fw03"_s << true
                                   << TChoices{{u"RGrpP40"_s, 0}, {u"RGrpP41"_s, 0}} << unread;
-    QTest::newRow("VTK 300") << u"vtk300-fw01"_s << true << QString() << TChoices{} << QStringList{};
-    QTest::newRow("VTK 2460") << u"vtk2460"_s << true << QString() << TChoices{} << QStringList{};
-    QTest::newRow("VTK 370") << u"vtk370-fw03"_s << true << QString() << TChoices{} << QStringList{};
+    QTest::newRow("VTK 300") << u"vtk300-fw01"_s << true << TChoices{} << QStringList{};
+    QTest::newRow("VTK 2460") << u"vtk2460"_s << true << TChoices{} << QStringList{};
+    QTest::newRow("VTK 370") << u"vtk370-fw03"_s << true << TChoices{} << QStringList{};
   }
   void switchChangesTextsOnly() {
     QFETCH(QString, profile);
     QFETCH(bool, radi2);
-    QFETCH(QString, rest);
     QFETCH(TChoices, choices);
     QFETCH(QStringList, named);
     TStateRig rig;
@@ -246,12 +246,8 @@ class TstLanguageState : public QObject {
       Choose(window, choice);
       if (QTest::currentTestFailed()) return;
     }
-    const QString restName = !rest.isEmpty() ? rest : !choices.isEmpty() ? choices.first().Control : QString();
-    if (!restName.isEmpty()) {
-      auto* at = window->findChild<QWidget*>(restName);
-      QVERIFY2(at, qPrintable(restName));
-      ShowPageOf(at, window);
-    }
+    // The states are taken on the page of the first choice (the last page read when none was made).
+    if (!choices.isEmpty()) ShowPageOf(window->findChild<QWidget*>(choices.first().Control), window);
     QVERIFY(WaitUntil([window] { return Idle(window); }, WaitMs));
 
     // The state but for the controls the window's language change itself names.
@@ -269,6 +265,41 @@ class TstLanguageState : public QObject {
     const QString toGerman = StateDifferences(values, state(TTexts::ValuesOnly));
     rig.Switch(LangEnglish, window);
     const QString back = StateDifferences(whole, state(TTexts::Whole));
+    QVERIFY2(toGerman.isEmpty(), qPrintable(u"switched to German:\n"_s + toGerman));
+    QVERIFY2(back.isEmpty(), qPrintable(u"switched back to English:\n"_s + back));
+  }
+
+  // The service tools with a language of their own, opened from their menu items on the main window linked to a
+  // simulated device: the same two switches.
+  void toolSwitchChangesTextsOnly_data() {
+    QTest::addColumn<QString>("form");
+    for (const char* form : {"frmRWInfonummer", "frmMacAdr", "frmNetwork", "frmK15Test", "frmK9Test", "frmFSoE"})
+      QTest::newRow(form) << QString::fromLatin1(form);
+  }
+  void toolSwitchChangesTextsOnly() {
+    QFETCH(QString, form);
+    TStateRig rig;
+    QString error;
+    QVERIFY2(rig.Start(u"vtk570"_s, false, &error), qPrintable(error));
+    QAction* item = rig.Main->Item(u"mnuTool_"_s + form);
+    QVERIFY(item);
+    item->trigger();
+    QWidget* window = nullptr;
+    QVERIFY(WaitUntil(
+        [&] {
+          for (QMdiSubWindow* sub : rig.Main->MdiArea->subWindowList())
+            if (sub->widget() && sub->widget()->objectName() == form) window = sub->widget();
+          return window != nullptr;
+        },
+        WaitMs));
+    const QStringList whole = WindowState(window, TTexts::Whole, TShown::OnItsPage);
+    const QStringList values = WindowState(window, TTexts::ValuesOnly, TShown::OnItsPage);
+    rig.Switch(LangGerman, window);
+    // The switch reached the tool: it speaks German now.
+    QVERIFY(WindowState(window, TTexts::Whole, TShown::OnItsPage) != whole);
+    const QString toGerman = StateDifferences(values, WindowState(window, TTexts::ValuesOnly, TShown::OnItsPage));
+    rig.Switch(LangEnglish, window);
+    const QString back = StateDifferences(whole, WindowState(window, TTexts::Whole, TShown::OnItsPage));
     QVERIFY2(toGerman.isEmpty(), qPrintable(u"switched to German:\n"_s + toGerman));
     QVERIFY2(back.isEmpty(), qPrintable(u"switched back to English:\n"_s + back));
   }

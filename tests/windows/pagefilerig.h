@@ -28,6 +28,7 @@
 #include "shell/identify.h"
 #include "tests/support/devicewindowrig.h"
 #include "tests/support/filebytes.h"
+#include "tests/support/windowstate.h"
 #include "tests/windows/offlinewindows.h"
 
 namespace pagefiles {
@@ -133,61 +134,8 @@ inline QWidget* PageOf(QWidget* w, QWidget* window) {
   return window;
 }
 
-// Every control of window as a user meets it, one line each, keyed by its path of names: what it shows (a
-// choice with its items, a box ticked or not, a page's tabs), whether it is enabled and whether it is shown;
-// the caption first. Two states of one window compare line by line.
-inline QStringList WindowState(QWidget* window) {
-  const auto key = [window](QWidget* w) {
-    QStringList names;
-    for (QWidget* p = w; p && p != window; p = p->parentWidget()) {
-      QString name = p->objectName();
-      if (name.isEmpty()) {
-        const QWidget* parent = p->parentWidget();
-        const QList<QWidget*> siblings = parent ? parent->findChildren<QWidget*>(Qt::FindDirectChildrenOnly) : QList<QWidget*>{};
-        name = u"%1#%2"_s.arg(QString::fromLatin1(p->metaObject()->className())).arg(siblings.indexOf(p));
-      }
-      names.prepend(name);
-    }
-    return names.join(u'/');
-  };
-  QStringList out{u"caption: "_s + window->windowTitle()};
-  for (QWidget* w : window->findChildren<QWidget*>()) {
-    QString shows;
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-      shows = edit->text() + (edit->isReadOnly() ? u" (read-only)"_s : QString());
-    } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
-      QStringList items;
-      for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-      shows = u"item %1 of [%2]"_s.arg(combo->currentIndex()).arg(items.join(u'|'));
-    } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-      shows = button->text() + (button->isCheckable() ? (button->isChecked() ? u" [x]"_s : u" [ ]"_s) : QString());
-    } else if (auto* label = qobject_cast<QLabel*>(w)) {
-      shows = label->text();
-    } else if (auto* tabs = qobject_cast<QTabWidget*>(w)) {
-      QStringList pages;
-      for (int i = 0; i < tabs->count(); ++i)
-        pages << tabs->tabText(i) + (tabs->isTabVisible(i) ? QString() : u" (hidden)"_s) +
-                     (tabs->isTabEnabled(i) ? QString() : u" (disabled)"_s);
-      shows = pages.join(u'|');
-    } else if (auto* box = qobject_cast<QGroupBox*>(w)) {
-      shows = box->title();
-    } else if (w->objectName().isEmpty()) {
-      continue;
-    }
-    out << u"%1: %2%3%4"_s.arg(key(w), shows, w->isEnabled() ? QString() : u" (disabled)"_s,
-                               w->isVisibleTo(window) ? QString() : u" (hidden)"_s);
-  }
-  return out;
-}
-
-// The lines of two states of one window that differ, for a test's message; empty when none.
-inline QString StateDifferences(const QStringList& before, const QStringList& after) {
-  QStringList out;
-  if (before.size() != after.size()) out << u"%1 controls, then %2"_s.arg(before.size()).arg(after.size());
-  for (int i = 0; i < before.size() && i < after.size(); ++i)
-    if (before.at(i) != after.at(i)) out << u"\"%1\" became \"%2\""_s.arg(before.at(i), after.at(i));
-  return out.mid(0, 12).join(u'\n');
-}
+using windowstate::StateDifferences;
+using windowstate::WindowState;
 
 struct TFilePair {
   QString Save;

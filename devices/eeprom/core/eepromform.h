@@ -152,8 +152,9 @@ class TEepromForm {
   // A caption of the control's own (empty: its key's text again).
   void SetCaptionText(const QString& name, const QString& caption);
 
-  // Applies the layout's rules for a variant (again on a language switch):
-  // visibility and enabling from the rule order; takes=... hides the other.
+  // Applies the layout's rules for a variant: visibility and enabling from
+  // the rule order; takes=... hides the other. It resets what a page's own
+  // rules set, so it runs when the variant is known, not on a language switch.
   void ApplyRules(const TVariant& variant);
 
   std::function<void(const QString& control, TChangeSource source)> SelectionChanged;

@@ -555,6 +555,8 @@ TEepromWindowKind WindowKind() {
   kind.ProcessAnswered = ProcessAnswered;
   kind.Built = Built;
   kind.LanguageSwitched = LanguageSwitched;
+  // A switch changes the texts only: the pages stay read, so the buttons that need them read stay as they were.
+  kind.LanguageRereads = false;
   kind.LevelApplied = LevelApplied;
   // The complete parameter file and the report are the window's own.
   kind.SaveButton = QStringLiteral("BtnModeSave");

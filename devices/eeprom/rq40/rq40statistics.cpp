@@ -194,15 +194,25 @@ void StatisticsLanguage(TEepromWindow& w) {
   if (QPushButton* b = w.Button(ResetCustomerButton)) b->setText(FormText(ResetCustomerButton, QStringLiteral("&Rücksetzen")));
   if (QPushButton* b = w.Button(ResetFaultButton)) b->setText(FormText(ResetFaultButton, QStringLiteral("Störung &rücksetzen")));
   for (const TPageGroups& g : Groups) {
-    // The bare captions until the first read sums them.
-    if (auto* box = w.findChild<QComboBox*>(g.WarningCombo); box && box->count() <= 1) {
-      box->clear();
-      box->addItem(FormText(QStringLiteral("strcSummeWarnungen"), QStringLiteral("Summe Warnungen")));
-    }
-    if (auto* box = w.findChild<QComboBox*>(g.ErrorCombo); box && box->count() <= 1) {
-      box->clear();
-      box->addItem(FormText(QStringLiteral("strcSummeStoerungen"), QStringLiteral("Summe Störungen")));
-    }
+    // The bare captions until the first read sums them; after it the sums in the new language, the item shown
+    // kept (the page stays read).
+    const auto relabel = [&w](const QString& combo, const QString& group, int rows, const QString& key,
+                              const QString& fallback) {
+      auto* box = w.findChild<QComboBox*>(combo);
+      if (!box) return;
+      if (box->count() <= 1) {
+        box->clear();
+        box->addItem(FormText(key, fallback));
+        return;
+      }
+      const int shown = box->currentIndex();
+      RebuildSum(w, combo, group, rows, key, fallback);
+      box->setCurrentIndex(shown < box->count() ? shown : 0);
+    };
+    relabel(g.WarningCombo, g.Warnings, g.WarningRows, QStringLiteral("strcSummeWarnungen"),
+            QStringLiteral("Summe Warnungen"));
+    relabel(g.ErrorCombo, g.Errors, g.ErrorRows, QStringLiteral("strcSummeStoerungen"),
+            QStringLiteral("Summe Störungen"));
   }
 }
 

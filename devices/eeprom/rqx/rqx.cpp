@@ -446,9 +446,21 @@ void LevelApplied(TEepromWindow& w) {
   if (auto* c = w.findChild<Rq::TCommissioning*>()) emit c->Changed();
 }
 
+// A switch sets the buttons for the online state; the adjustable page's rules then grey and hide again what the
+// chosen operating mode and output functions exclude, so that no excluded row becomes writable. A box nobody read
+// or chose leaves the page as it opened.
 void LanguageSwitched(TEepromWindow& w) {
   Rq::CommissioningLanguage(w);
   PresetsLanguage(w);
+  w.ApplyLevel();
+  const auto chosen = [&w](const QString& name) {
+    const TFormControl* c = w.Form().Control(name);
+    return c && c->Index >= 0;
+  };
+  if (chosen(ModeBox)) ApplyModeRows(w);
+  for (const char* output : {"1", "2"})
+    if (chosen(QStringLiteral("CbBxA%1out").arg(QLatin1String(output)))) ApplyOutput(w, QString::fromLatin1(output));
+  w.Binder().ShowAll();
 }
 
 void Built(TEepromWindow& w) {

@@ -331,6 +331,7 @@ void TEepromWindow::buildWidgets() {
         SaveReport();
     });
   retranslate();
+  showVariant();
   m_binder.ShowAll();
   connect(m_tabs, &QTabWidget::currentChanged, this, &TEepromWindow::pageChanged);
   for (const TPageBinding& pb : m_bindings.Pages()) {
@@ -717,6 +718,9 @@ void TEepromWindow::ShowCaptions() {
   }
 }
 
+// The texts of the window in the current language, and nothing else: what the variant's rules and the pages' own
+// rules (an operating mode greying rows, an output's function hiding others) made shown, hidden, enabled or
+// disabled stays as it is.
 void TEepromWindow::retranslate() {
   const auto known = [](const QString& key) { return LangText(key, QString()); };
   for (int i = 0; i < m_tabs->count(); ++i) {
@@ -753,21 +757,21 @@ void TEepromWindow::retranslate() {
     }();
     it.value()->setText(text(it.key(), write ? QStringLiteral("&Write") : QStringLiteral("&Read")));
   }
-  m_form.ApplyRules(m_variant);
-  for (int i = 0; i < m_tabs->count(); ++i) m_tabs->setTabVisible(i, m_form.PageVisible(m_tabs->widget(i)->objectName()));
   for (const TFormFrame& f : m_form.Frames())
     if (auto* box = findChild<QGroupBox*>(f.Name)) {
       QString title = f.CaptionKey.isEmpty() ? QString() : LangText(f.CaptionKey, QString());
       if (title.isEmpty()) title = DerivedPageTitle(m_form, f.Page, f.Name, known);
       box->setTitle(title);
-      box->setVisible(f.Visible);
     }
   for (const TFormFileGroup& g : m_form.FileGroups())
-    if (auto* box = findChild<QGroupBox*>(g.Name)) {
+    if (auto* box = findChild<QGroupBox*>(g.Name))
       box->setTitle(g.CaptionKey.isEmpty() ? QString() : LangText(g.CaptionKey, QString()));
-      box->setVisible(g.Visible);
-    }
-  // The items the variant hides or disables.
+  // A radio group whose item texts changed has new buttons: they take the items the variant hides or disables.
+  showVariantItems();
+  m_binder.ShowAll();
+}
+
+void TEepromWindow::showVariantItems() {
   for (const TFormControl& c : m_form.Controls())
     if (auto* radio = qobject_cast<RadioGroup*>(m_binder.Widget(c.Name)))
       for (int i = 0; i < radio->Count(); ++i)
@@ -775,7 +779,16 @@ void TEepromWindow::retranslate() {
           if (!c.HiddenItems.isEmpty()) b->setVisible(!c.HiddenItems.contains(i));
           if (!c.DisabledItems.isEmpty()) b->setEnabled(!c.DisabledItems.contains(i));
         }
-  m_binder.ShowAll();
+}
+
+// What the variant's rules show and hide of pages, frames and file groups, once the widgets stand.
+void TEepromWindow::showVariant() {
+  for (int i = 0; i < m_tabs->count(); ++i) m_tabs->setTabVisible(i, m_form.PageVisible(m_tabs->widget(i)->objectName()));
+  for (const TFormFrame& f : m_form.Frames())
+    if (auto* box = findChild<QGroupBox*>(f.Name)) box->setVisible(f.Visible);
+  for (const TFormFileGroup& g : m_form.FileGroups())
+    if (auto* box = findChild<QGroupBox*>(g.Name)) box->setVisible(g.Visible);
+  showVariantItems();
 }
 
 void TEepromWindow::ApplyLevel() {

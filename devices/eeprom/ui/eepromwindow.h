@@ -107,7 +107,7 @@ struct TEepromWindowKind {
   // the pages stay read (a window whose texts are one language only, or one
   // that sets its texts again itself).
   bool LanguageRereads = true;
-  // The language was switched (after the texts and the layout rules).
+  // The language was switched (after the texts; what the rules made shown or enabled stays).
   std::function<void(TEepromWindow& window)> LanguageSwitched;
   // The window's own parameter files and report body; empty: the machine's
   // (eepromparamfile.h). The file hooks tell the user why when they answer false.
@@ -238,6 +238,8 @@ class TEepromWindow : public QWidget {
   void buildFileGroup(const TFormFileGroup& group, QWidget* sheet, QBoxLayout* row);
   QString fileDialogTitle(const TFormFileGroup& group, bool save) const;
   void retranslate();
+  void showVariant();
+  void showVariantItems();
   void pageChanged(int index);
   void itemAnswered(int page, char cmd, int address);
   void jobEnded(int page, TEepromJob job, bool ok);

@@ -367,7 +367,9 @@ void TStatisticsJobs::buildWarningRows(TStatPage page, int columns, bool units) 
   QList<QPair<QString, QString>> rows;
   for (int code : m_warningCodes)
     rows.append({m_view->WarningText(quint32(code)), units ? QString::number(code) : QString()});
-  const QList<QWidget*> edits = m_view->SetRows(maker ? QStringLiteral("EGrpWarnings") : QStringLiteral("EGrpCustomWarnings"), rows, columns);
+  const QString group = maker ? QStringLiteral("EGrpWarnings") : QStringLiteral("EGrpCustomWarnings");
+  const QList<QWidget*> edits = m_view->SetRows(group, rows, columns);
+  m_rowCodes.insert(group, m_warningCodes);
   list->Clear();
   list->IdList.reset();
   const int base = (maker ? MakerWarningFirstId : OperatorWarningFirstId) - 1;
@@ -382,11 +384,10 @@ void TStatisticsJobs::buildWarningRows(TStatPage page, int columns, bool units) 
 }
 
 void TStatisticsJobs::RelabelWarningRows() {
-  for (const char* group : {"EGrpWarnings", "EGrpCustomWarnings"}) {
-    const QString name = QString::fromLatin1(group);
-    for (int i = 0; i < qMin(int(m_warningCodes.size()), m_view->RowCount(name)); ++i)
-      m_view->SetRowLabel(name, i, m_view->WarningText(quint32(m_warningCodes.at(i))));
-  }
+  // Each group by the codes its rows were built from: the two pages may have read the list at different times.
+  for (auto it = m_rowCodes.constBegin(); it != m_rowCodes.constEnd(); ++it)
+    for (int i = 0; i < qMin(int(it.value().size()), m_view->RowCount(it.key())); ++i)
+      m_view->SetRowLabel(it.key(), i, m_view->WarningText(quint32(it.value().at(i))));
 }
 
 bool TStatisticsJobs::startListAfterWarnings(TStatPage page) {

@@ -22,6 +22,7 @@
 // nothing else: it never waits for access, so no grant can ever start a clear
 // in its place. Everything runs in the user-interface thread.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -245,6 +246,7 @@ class TStatisticsJobs : public QObject {
   QByteArray m_infoReply;       // the block information learnt (HLD 500: reused by every read)
   bool m_warnFor[StatPageCount] = {};  // HLD 500: the pages waiting for the list
   QList<int> m_warningCodes;
+  QHash<QString, QList<int>> m_rowCodes;  // the codes each warning group's rows were built from, by group
   // The diagnosis read.
   bool m_diagRunning = false;
   int m_diagIndex = 0;

@@ -1,5 +1,9 @@
 #include "tests/shell/mainformrig.h"
 
+#include "core/langtexts.h"
+#include "sim/eepromdevice.h"
+#include "sim/namefiles.h"
+
 bool WaitUntil(const std::function<bool()>& done, int timeoutMs) {
   QEventLoop loop;
   QTimer check;
@@ -73,6 +77,32 @@ void TWorkDirRig::WriteIni(const QByteArray& interfaceLines, const QByteArray& m
 // ---- TMainFormRig ----------------------------------------------------------------------------------
 
 TMainFormRig::~TMainFormRig() { Form.reset(); }
+
+TMainForm* TMainFormRig::StartScanned(const QString& profile, bool radi2, QString* error, int waitMs) {
+  if (radi2) {
+    if (!StartSim(SimDeviceKind::Radi2, false, profile)) return nullptr;
+    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile, error);
+    if (!p || WriteEepromSymbolFile(Dir(), *p).isEmpty()) return nullptr;
+  } else {
+    SimDeviceProfile = profile;
+    if (!StartSim()) return nullptr;
+    // The name files a VTK 5xx window asks for, as the simulator writes them.
+    (void)WriteSimNameFiles(Dir(), profile, error);
+    if (!error->isEmpty()) return nullptr;
+  }
+  WriteIni(radi2 ? "Protocol=SCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n"
+                 : "Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n",
+           QByteArray(), LangEnglish + 1);
+  TMainForm& main = Start();
+  main.resize(1024, 700);
+  main.show();
+  TicksToStatus();
+  if (!WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, waitMs)) {
+    *error = QStringLiteral("the scan did not find the device");
+    return nullptr;
+  }
+  return &main;
+}
 
 TMainForm& TMainFormRig::Start() {
   Form = std::make_unique<TMainForm>(Dir());

@@ -93,6 +93,11 @@ class TMainFormRig : public TWorkDirRig {
   // The steps up to the first status refresh: splash, connection.
   void TicksToStatus();
 
+  // The main window in English on the simulated device of profile (a ChipCom device profile, or an EEPROM
+  // device's over RAdi2 with its symbol file, and a VTK 5xx's name files), 1024 x 700 and shown, once its
+  // start-up scan found the device; null, with error saying why where it is known, when a step failed.
+  TMainForm* StartScanned(const QString& profile, bool radi2, QString* error, int waitMs = 20000);
+
   TSComTerminal* Terminal() const;
   bool TerminalHas(const QString& part) const;
 

@@ -103,3 +103,14 @@ struct TToolWindowRig {
     return OpenToolFromMenu<T>(*Form, formName);
   }
 };
+
+// The rows of a ChipCom tool's write that the device refuses: how often it refuses, whether the access dialog
+// grants (else it is closed), and whether the value is written in the end.
+inline void RefusedWriteRows() {
+  QTest::addColumn<int>("refusals");
+  QTest::addColumn<bool>("grant");
+  QTest::addColumn<bool>("written");
+  QTest::newRow("access refused") << 1 << false << false;
+  QTest::newRow("granted, taken the second time") << 1 << true << true;
+  QTest::newRow("granted, refused again") << 100000 << true << false;
+}

@@ -264,12 +264,7 @@ class TestK15Test : public QObject {
   // again; a refused access, or a refusal again after the grant, says "No
   // Access" and the memory keeps what it held.
   void refusedWrite_data() {
-    QTest::addColumn<int>("refusals");  // how often the device refuses the write
-    QTest::addColumn<bool>("grant");    // the access dialog grants (else it is closed)
-    QTest::addColumn<bool>("written");
-    QTest::newRow("access refused") << 1 << false << false;
-    QTest::newRow("granted, taken the second time") << 1 << true << true;
-    QTest::newRow("granted, refused again") << 100000 << true << false;
+    RefusedWriteRows();
   }
   void refusedWrite() {
     QFETCH(int, refusals);

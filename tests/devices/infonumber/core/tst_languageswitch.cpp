@@ -73,21 +73,8 @@ struct TLanguageRig {
   TMainForm* Main = nullptr;
 
   bool Start(const QString& profile, QString* error) {
-    SimOptions options;
-    options.DeviceProfile = profile;
-    options.Baud = 19200;
-    options.LinkPath = Rig.Link();
-    Rig.Sim = std::make_unique<Simulator>(options);
-    if (!Rig.Sim->Start(error)) return false;
-    // The name files a VTK 5xx window asks for, as the simulator writes them.
-    (void)WriteSimNameFiles(Rig.Dir(), profile, error);
-    if (!error->isEmpty()) return false;
-    Rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", QByteArray(), LangEnglish + 1);
-    Main = &Rig.Start();
-    Main->resize(1024, 700);
-    Main->show();
-    Rig.TicksToStatus();
-    return WaitUntil([] { return DeviceTable().DeviceCount() == 1 && !DeviceTable().ScanActive; }, WaitMs);
+    Main = Rig.StartScanned(profile, false, error, WaitMs);
+    return Main != nullptr;
   }
 
   // The device's window as the bus-structure window's double click opens it, every page shown once.

@@ -43,6 +43,19 @@ function(varnik_library name)
   varnik_precompiled(${name})
 endfunction()
 
+# varnik_test_precompiled(<target>)
+# A test program or test rig reuses the tests' one precompiled header (varnik_test_pch, tests/support).
+function(varnik_test_precompiled target)
+  if(VARNIK_PCH)
+    target_precompile_headers(${target} REUSE_FROM varnik_test_pch)
+    target_compile_options(${target} PRIVATE -Winvalid-pch)
+    # The unit of the generated meta-object code is empty (each test includes its own): loading the header
+    # would be all it did.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+      PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endfunction()
+
 # varnik_tests(<area> [DEPS <targets>...])
 # One test executable per tst_*.cpp in the calling folder, registered with
 # CTest and run without a display.
@@ -63,14 +76,7 @@ function(varnik_tests area)
     # The test's own build folder, for what it finds beside it (Qt Test's folder macro is the build tree's, the
     # same for every test, so that one precompiled header serves them all).
     target_compile_definitions(${exe} PRIVATE VARNIK_TEST_BUILD_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-    if(VARNIK_PCH)
-      target_precompile_headers(${exe} REUSE_FROM varnik_test_pch)
-      target_compile_options(${exe} PRIVATE -Winvalid-pch)
-      # The unit of the generated meta-object code is empty (each test includes its own): loading the header
-      # would be all it did.
-      set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${exe}_autogen/mocs_compilation.cpp
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endif()
+    varnik_test_precompiled(${exe})
     # A program named in VARNIK_TEST_SHARDS_<area>_<base> (a count) runs as that many tests, each taking its
     # share of the rows that ask for it (tests/support/testshard.h).
     set(shards 1)

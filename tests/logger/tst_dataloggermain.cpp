@@ -240,14 +240,10 @@ class TestDataLoggerMain : public QObject {
 
     const QImage picture = rig.Form->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QTransform toPicture = chartprobe::InWindow(chart);
+    const QString fault = chartprobe::ShowsValue(picture, chart, toPicture, 1, 12.7);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
     const QColor flame = chart.Series(1)->pen().color();
     const QPointF first = chart.Points(1).first(), last = chart.Points(1).last();
-    QString fault = chartprobe::StartsAt(picture, chart, toPicture, 1, flame, first.x(), 12.7);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    fault = chartprobe::At(picture, chart, toPicture, 1, flame, last.x(), 12.7);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    fault = chartprobe::EveryLine(picture, chart, toPicture);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 
     // The cursor on the flame current's pixel halfway along it.
     const QPointF half = chartprobe::ValuePlace(chart, toPicture, 1, (first.x() + last.x()) / 2, 12.7);

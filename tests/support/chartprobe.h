@@ -142,4 +142,16 @@ inline QString EveryLine(const QImage& picture, const TLineChart& chart, const Q
   return {};
 }
 
+// A line of a known value in the window the user sees: it starts at its first sample's time and stands at its
+// last sample at value, and every other shown line stands where the axes say too.
+inline QString ShowsValue(const QImage& picture, const TLineChart& chart, const QTransform& toPicture, int line,
+                          double value) {
+  const QColor colour = chart.Series(line)->pen().color();
+  const QPointF first = chart.Points(line).first(), last = chart.Points(line).last();
+  QString fault = StartsAt(picture, chart, toPicture, line, colour, first.x(), value);
+  if (fault.isEmpty()) fault = At(picture, chart, toPicture, line, colour, last.x(), value);
+  if (fault.isEmpty()) fault = EveryLine(picture, chart, toPicture);
+  return fault;
+}
+
 }  // namespace chartprobe

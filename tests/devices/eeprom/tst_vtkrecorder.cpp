@@ -175,13 +175,7 @@ class TestVtkRecorder : public QObject {
     QVERIFY(chart.viewport()->mapTo(chart.window(), QPoint(0, 0)) != QPoint(0, 0));
     const QImage picture = chart.window()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QTransform toPicture = chartprobe::InWindow(chart);
-    const QColor flame = chart.Series(1)->pen().color();
-    const QPointF first = chart.Points(1).first(), last = chart.Points(1).last();
-    QString fault = chartprobe::StartsAt(picture, chart, toPicture, 1, flame, first.x(), 12.3);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    fault = chartprobe::At(picture, chart, toPicture, 1, flame, last.x(), 12.3);
-    QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    fault = chartprobe::EveryLine(picture, chart, toPicture);
+    const QString fault = chartprobe::ShowsValue(picture, chart, toPicture, 1, 12.3);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
   }
 

@@ -25,6 +25,18 @@ function(varnik_precompiled target)
   endif()
 endfunction()
 
+# varnik_batched(<target>)
+# With VARNIK_UNITY the target's units are compiled in batches of eight, each
+# batch one unit: the headers and templates they share are compiled once per
+# batch rather than once per file. The names a unit keeps to itself (anonymous
+# namespace, static) are therefore unique within each library: two such
+# functions of one name would become overloads of each other in a batch.
+function(varnik_batched target)
+  if(VARNIK_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  endif()
+endfunction()
+
 # varnik_library(<name> DIR <dir> [DEPS <targets>...])
 # A library (static, or shared with VARNIK_SHARED_LIBS) built from every .cpp/.h
 # below DIR (tests excluded) and every .qrc there, so data tables are compiled in
@@ -41,6 +53,7 @@ function(varnik_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   varnik_warnings(${name})
   varnik_precompiled(${name})
+  varnik_batched(${name})
 endfunction()
 
 # varnik_test_precompiled(<target>)

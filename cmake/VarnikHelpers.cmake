@@ -119,6 +119,10 @@ function(varnik_tests area)
         # A hang is caught all the same; the longest window programs take four
         # minutes under the sanitizers on a loaded two-core machine.
         TIMEOUT 600)
+      # A long program (tests/longtests.txt) starts before the short ones.
+      if(DEFINED VARNIK_TEST_COST_${area}_${base})
+        set_tests_properties(${name} PROPERTIES COST ${VARNIK_TEST_COST_${area}_${base}})
+      endif()
     endforeach()
   endforeach()
 endfunction()

@@ -13,6 +13,7 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 export QT_QPA_PLATFORM=offscreen
-# Most test programs spend their time waiting on the simulated line and its timers, not on a core:
-# twice as many programs as cores keep the cores busy (VARNIK_TEST_JOBS overrides).
-ctest --test-dir "$build" --output-on-failure --parallel "${VARNIK_TEST_JOBS:-$(( $(nproc) * 2 ))}" "$@"
+# Most test programs spend their time waiting on the simulated line and its timers, not on a core (all of
+# them together used a core a fifth of their time): three programs a core keep the cores busy
+# (VARNIK_TEST_JOBS overrides).
+ctest --test-dir "$build" --output-on-failure --parallel "${VARNIK_TEST_JOBS:-$(( $(nproc) * 3 ))}" "$@"

@@ -15,7 +15,7 @@ QByteArray NetTelegram;
 
 namespace {
 
-QList<TBusProtocol*>& liveProtocols() {
+QList<TBusProtocol*>& liveBusProtocols() {
   static QList<TBusProtocol*> list;
   return list;
 }
@@ -28,7 +28,7 @@ constexpr int OverdueIntervalMs = 5;
 // Called by a buffer's destructor while it is queued or current.
 void BusUnlinkDestroyedBuffer(TXChgBytes* buffer) {
   UnlinkFromQueue(buffer);
-  for (TBusProtocol* p : std::as_const(liveProtocols()))
+  for (TBusProtocol* p : std::as_const(liveBusProtocols()))
     if (p->actService == buffer) p->CurrentBufferDestroyed();
 }
 
@@ -58,7 +58,7 @@ TBusProtocol::TBusProtocol(const QString& name, QObject* owner) : QObject(owner)
     return true;
   }();
   Q_UNUSED(hookInstalled);
-  liveProtocols().append(this);
+  liveBusProtocols().append(this);
 
   ActionTimer = new QTimer(this);
   ActionTimer->setTimerType(Qt::PreciseTimer);
@@ -68,7 +68,7 @@ TBusProtocol::TBusProtocol(const QString& name, QObject* owner) : QObject(owner)
 }
 
 TBusProtocol::~TBusProtocol() {
-  liveProtocols().removeAll(this);
+  liveBusProtocols().removeAll(this);
   if (ActiveProtocol == this) ActiveProtocol = nullptr;
 }
 

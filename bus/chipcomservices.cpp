@@ -42,7 +42,7 @@ TCComParsed<T> Failure(TCComFault fault, const QString& error) {
 
 // The data of a reply that must be a data telegram of at least min data
 // bytes; the failure otherwise (fault set, data empty).
-QByteArray DataOf(const QByteArray& reply, int min, TCComFault& fault, QString& error) {
+QByteArray ServiceDataOf(const QByteArray& reply, int min, TCComFault& fault, QString& error) {
   const TCComReply r = ParseCComReply(reply);
   switch (r.Kind) {
     case TCComReply::Nak:
@@ -224,7 +224,7 @@ TCComReply ParseCComReply(const QByteArray& reply) {
 
 TCComParsed<TCComMode> ParseGetModeReply(const QByteArray& reply) {
   TCComParsed<TCComMode> p;
-  const QByteArray d = DataOf(reply, 2, p.Fault, p.Error);
+  const QByteArray d = ServiceDataOf(reply, 2, p.Fault, p.Error);
   if (!p.Ok()) return p;
   p.Value.ProgrammingMode = quint8(d[0]) == CComProgModeOn;
   p.Value.Level = quint8(d[1]);
@@ -233,7 +233,7 @@ TCComParsed<TCComMode> ParseGetModeReply(const QByteArray& reply) {
 
 TCComParsed<quint16> ParseChallengeReply(const QByteArray& reply) {
   TCComParsed<quint16> p;
-  const QByteArray d = DataOf(reply, 2, p.Fault, p.Error);
+  const QByteArray d = ServiceDataOf(reply, 2, p.Fault, p.Error);
   if (p.Ok()) p.Value = WordAt(d, 0);
   return p;
 }
@@ -284,7 +284,7 @@ quint16 CComBlockCheckValue(const TCComBlockState& state, bool oneByte) {
 
 TCComParsed<QList<quint16>> ParseReadReply(const QByteArray& reply, int count) {
   TCComParsed<QList<quint16>> p;
-  const QByteArray d = DataOf(reply, 2 * count, p.Fault, p.Error);
+  const QByteArray d = ServiceDataOf(reply, 2 * count, p.Fault, p.Error);
   if (!p.Ok()) return p;
   if (count < 1 || d.size() != 2 * count)
     return Failure<QList<quint16>>(TCComFault::Unexpected,
@@ -295,7 +295,7 @@ TCComParsed<QList<quint16>> ParseReadReply(const QByteArray& reply, int count) {
 
 TCComParsed<TCComBlockInfo> ParseBlockInfoReply(const QByteArray& reply) {
   TCComParsed<TCComBlockInfo> p;
-  const QByteArray d = DataOf(reply, 4, p.Fault, p.Error);
+  const QByteArray d = ServiceDataOf(reply, 4, p.Fault, p.Error);
   if (!p.Ok()) return p;
   p.Value.Size = quint8(d[1]);
   p.Value.PieceSize = quint8(d[2]);
@@ -304,7 +304,7 @@ TCComParsed<TCComBlockInfo> ParseBlockInfoReply(const QByteArray& reply) {
 
 TCComParsed<TCComK15Reply> ParseK15Reply(const QByteArray& reply, bool read) {
   TCComParsed<TCComK15Reply> p;
-  const QByteArray d = DataOf(reply, 1, p.Fault, p.Error);
+  const QByteArray d = ServiceDataOf(reply, 1, p.Fault, p.Error);
   if (!p.Ok()) return p;
   p.Value.Status = quint8(read ? d.back() : d.front());
   if (read) p.Value.Data = d.chopped(1);
@@ -313,7 +313,7 @@ TCComParsed<TCComK15Reply> ParseK15Reply(const QByteArray& reply, bool read) {
 
 TCComParsed<QByteArray> ParseBlockReadReply(const QByteArray& reply, int count) {
   TCComParsed<QByteArray> p;
-  const QByteArray d = DataOf(reply, count, p.Fault, p.Error);
+  const QByteArray d = ServiceDataOf(reply, count, p.Fault, p.Error);
   if (!p.Ok()) return p;
   if (count < 1 || d.size() != count)
     return Failure<QByteArray>(TCComFault::Unexpected,

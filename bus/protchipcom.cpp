@@ -20,16 +20,16 @@
 
 namespace {
 
-constexpr int ReplyTimeoutMs = 1000;
+constexpr int CComReplyTimeoutMs = 1000;
 constexpr int NotReadyRepeatMs = 330;
-constexpr int NetReplyTimeoutMs = 2000;
+constexpr int CComNetReplyTimeoutMs = 2000;
 constexpr int OtherActionMs = 5000;
 constexpr int WriteAckWaitMs = 90;
 constexpr int MaxReadItems = 15;
 constexpr int MaxTelegramBeforeCrc = 9;
 constexpr quint8 AdapterCodeOtherProtocol = 11;
 
-TCComSetupDialog& setupDialog() {
+TCComSetupDialog& ccomSetupDialog() {
   static TCComSetupDialog dialog;
   return dialog;
 }
@@ -126,14 +126,14 @@ QString TChipComProtocol::GetTimerText() const {
 qint32 TChipComProtocol::TelXchg(char, quint16, TXChgBytes*, quint8) { return -1; }
 
 void TChipComProtocol::ShowSetup() {
-  if (setupDialog()) setupDialog()(this, -1);
+  if (ccomSetupDialog()) ccomSetupDialog()(this, -1);
 }
 
 void TChipComProtocol::ShowSetupLevel(int level) {
-  if (setupDialog()) setupDialog()(this, level);
+  if (ccomSetupDialog()) ccomSetupDialog()(this, level);
 }
 
-void SetCComSetupDialog(TCComSetupDialog dialog) { setupDialog() = std::move(dialog); }
+void SetCComSetupDialog(TCComSetupDialog dialog) { ccomSetupDialog() = std::move(dialog); }
 
 // ---- buffers ----------------------------------------------------------------
 
@@ -362,11 +362,11 @@ void TChipComProtocol::TimeOutStart(qint32 action, char ch) {
   ActionChar = ch;
   int interval = OtherActionMs;
   if (action == taReplyTimeout)
-    interval = ReplyTimeoutMs;
+    interval = CComReplyTimeoutMs;
   else if (action == taFollowUp)
     interval = NotReadyRepeatMs;
   else if (action == taNetTimeout)
-    interval = NetReplyTimeoutMs;
+    interval = CComNetReplyTimeoutMs;
   ActionTimer->start(interval);
 }
 

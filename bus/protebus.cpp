@@ -36,7 +36,7 @@ constexpr quint8 EmptyAnswerSB = 0x03;
 
 int g_ackTimeoutMs = 0;
 
-QList<TeBusProtocol*>& liveProtocols() {
+QList<TeBusProtocol*>& liveEBusProtocols() {
   static QList<TeBusProtocol*> list;
   return list;
 }
@@ -91,7 +91,9 @@ bool SameDevice(const TBusAddrPtr& a, const TBusAddrPtr& b) {
 
 void Status(const QString& text) { StatusSink().SetStatusText(text); }
 
-const uint8_t* DataOf(const QByteArray& bytes) { return reinterpret_cast<const uint8_t*>(bytes.constData()); }
+const uint8_t* BytePointerOf(const QByteArray& bytes) {
+  return reinterpret_cast<const uint8_t*>(bytes.constData());
+}
 
 }  // namespace
 
@@ -107,12 +109,12 @@ extern "C" void EBUS_CALL eBusDataCallback(int32_t handle, int32_t source, int32
 }
 
 TeBusProtocol::TeBusProtocol(QObject* owner) : TBusProtocol(QStringLiteral("eBus"), owner) {
-  liveProtocols().append(this);
+  liveEBusProtocols().append(this);
 }
 
 TeBusProtocol::~TeBusProtocol() {
   TeBusProtocol::Close();
-  liveProtocols().removeAll(this);
+  liveEBusProtocols().removeAll(this);
 }
 
 void TeBusProtocol::SetAckTimeoutForTest(int ms) { g_ackTimeoutMs = ms > 0 ? ms : 0; }
@@ -467,7 +469,7 @@ bool TeBusProtocol::readRun(TXChgBytes* b, quint64 serial) {
     int32_t length = 0;
     LibBusy = true;
     const bool ok = eBusSendDataMasterToSlave(Handle, AddrOf(RunLink).Bytes[2], ServiceMemory, MemoryRead,
-                                              DataOf(Payload), PayloadLen, answer, &length);
+                                              BytePointerOf(Payload), PayloadLen, answer, &length);
     LibBusy = false;
     if (!StillCurrent(b, serial)) return false;
     if (!ok) continue;
@@ -516,7 +518,7 @@ void TeBusProtocol::SendWrite() {
     Status(text);
     LibBusy = true;
     const bool ok = eBusSendDataMasterToMaster(Handle, AddrOf(RunLink).Bytes[1], ServiceMemory, MemoryWrite,
-                                               DataOf(Payload), PayloadLen);
+                                               BytePointerOf(Payload), PayloadLen);
     LibBusy = false;
     if (!StillCurrent(b, serial)) return;
     if (ok) {
@@ -631,7 +633,7 @@ qint32 TeBusProtocol::TelXchg(char cmd, quint16 addr, TXChgBytes* buffer, quint8
     AppendCrc();
     LibBusy = true;
     ok = eBusSendDataMasterToSlave(Handle, AddrOf(RunLink).Bytes[2], ServiceMemory, MemoryRead,
-                                   DataOf(Payload), PayloadLen, answer, &length);
+                                   BytePointerOf(Payload), PayloadLen, answer, &length);
     LibBusy = false;
   }
   if (StillCurrent(buffer, serial)) {
@@ -648,7 +650,7 @@ qint32 TeBusProtocol::TelXchg(char cmd, quint16 addr, TXChgBytes* buffer, quint8
 
 void TeBusProtocol::DeliverCallback(TeBusHandle handle) {
   if (handle == 0) return;
-  for (TeBusProtocol* p : std::as_const(liveProtocols())) {
+  for (TeBusProtocol* p : std::as_const(liveEBusProtocols())) {
     if (p->Handle == handle) {
       p->dataArrived();
       return;

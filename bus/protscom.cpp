@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int ReplyTimeoutMs = 1000;
-constexpr int NetReplyTimeoutMs = 2000;
+constexpr int SComReplyTimeoutMs = 1000;
+constexpr int SComNetReplyTimeoutMs = 2000;
 constexpr int FollowUpMs = 150;
 constexpr int SyncCharMs = 500;
 constexpr int ResumeQuietMs = 500;
@@ -53,7 +53,7 @@ constexpr quint8 AdapterStatusOtherProtocol = 2;
 int g_replyWaitMs = 0;
 int replyWait(int ownMs) { return g_replyWaitMs > 0 ? g_replyWaitMs : ownMs; }
 
-TSComSetupDialog& setupDialog() {
+TSComSetupDialog& scomSetupDialog() {
   static TSComSetupDialog dialog;
   return dialog;
 }
@@ -149,7 +149,7 @@ QString SComAdapterStatusText(int status) {
   return QString::fromLatin1(texts[status]);
 }
 
-void SetSComSetupDialog(TSComSetupDialog dialog) { setupDialog() = std::move(dialog); }
+void SetSComSetupDialog(TSComSetupDialog dialog) { scomSetupDialog() = std::move(dialog); }
 
 // ---------------------------------------------------------------------------
 
@@ -196,11 +196,11 @@ QString TSComProtocol::GetTimerText() const {
 }
 
 void TSComProtocol::ShowSetup() {
-  if (setupDialog()) setupDialog()(this, -1);
+  if (scomSetupDialog()) scomSetupDialog()(this, -1);
 }
 
 void TSComProtocol::ShowSetupLevel(int level) {
-  if (setupDialog()) setupDialog()(this, level);
+  if (scomSetupDialog()) scomSetupDialog()(this, level);
 }
 
 // ---- buffers ----------------------------------------------------------------
@@ -429,7 +429,7 @@ void TSComProtocol::TimeOutStart(qint32 action, char ch) {
   int interval = 0;
   switch (action) {
     case taReplyTimeout:
-      interval = replyWait((NetMode && !Bluetooth) ? NetReplyTimeoutMs : ReplyTimeoutMs);
+      interval = replyWait((NetMode && !Bluetooth) ? SComNetReplyTimeoutMs : SComReplyTimeoutMs);
       ByteRetries = 0;
       break;
     case taFollowUp:

@@ -62,7 +62,7 @@ void RoundTo(Decimal& d, int keep) {
   }
 }
 
-QString DecimalSeparator() { return QLocale().decimalPoint(); }
+QString FormattedDecimalSeparator() { return QLocale().decimalPoint(); }
 
 QString NonFinite(double v) {
   if (std::isnan(v)) return QStringLiteral("NAN");
@@ -74,7 +74,7 @@ QString ExponentForm(bool negative, Decimal d) {
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   QString s = negative ? QStringLiteral("-") : QString();
   s += QLatin1Char(d.digits[0]);
-  if (d.digits.size() > 1) s += DecimalSeparator() + QString::fromLatin1(d.digits.substr(1));
+  if (d.digits.size() > 1) s += FormattedDecimalSeparator() + QString::fromLatin1(d.digits.substr(1));
   s += QLatin1Char('E') + QString::number(d.point - 1);
   return s;
 }
@@ -89,7 +89,7 @@ QString FixedForm(bool negative, const Decimal& d, int decimals) {
     for (int i = 0; i < d.point; ++i) s += QLatin1Char(digitAt(i));
   }
   if (decimals > 0) {
-    s += DecimalSeparator();
+    s += FormattedDecimalSeparator();
     for (int i = 0; i < decimals; ++i) s += QLatin1Char(digitAt(d.point + i));
   }
   return s;

@@ -115,7 +115,7 @@ quint16 AccessResponse(quint16 challenge, int level) {
 
 namespace {
 
-bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool IsNameDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 bool IsPlainIdent(const QString& text) {
   if (text.isEmpty()) return false;
@@ -175,7 +175,7 @@ void SymbolFileHint(const QString& ident) {
     int latest = -1;
     for (const QString& f : symbolFiles) {
       if (!f.endsWith(typeSuffix, Qt::CaseInsensitive) || f.size() < 4) continue;
-      if (!IsAsciiDigit(f.at(2)) || !IsAsciiDigit(f.at(3))) continue;
+      if (!IsNameDigit(f.at(2)) || !IsNameDigit(f.at(3))) continue;
       latest = qMax(latest, f.mid(2, 2).toInt());
     }
     if (latest >= 0)
@@ -211,7 +211,7 @@ bool IsExistingPseudoTerminal(const QString& name) {
   const QString number = target.mid(9);
   if (number.isEmpty()) return false;
   for (const QChar c : number)
-    if (!IsAsciiDigit(c)) return false;
+    if (!IsNameDigit(c)) return false;
   return true;
 }
 }  // namespace

@@ -55,7 +55,7 @@ QString decode(QByteArrayView bytes) {
 }
 
 // Lines of a text file; LF ends a line, a CR before it is dropped.
-std::vector<QByteArrayView> splitLines(const QByteArray& bytes) {
+std::vector<QByteArrayView> splitByteLines(const QByteArray& bytes) {
   std::vector<QByteArrayView> lines;
   const char* data = bytes.constData();
   const qsizetype size = bytes.size();
@@ -77,7 +77,7 @@ std::vector<QByteArrayView> splitLines(const QByteArray& bytes) {
   return lines;
 }
 
-// The lines of a text one after the other, as splitLines cuts them, without
+// The lines of a text one after the other, as splitByteLines cuts them, without
 // keeping them: a large map's entries are read once, front to back.
 class TLineCursor {
  public:
@@ -307,7 +307,7 @@ struct TIniSection {
 class TIniText {
  public:
   explicit TIniText(const QByteArray& bytes) {
-    const auto lines = splitLines(bytes);
+    const auto lines = splitByteLines(bytes);
     TIniSection* current = nullptr;
     for (size_t i = 0; i < lines.size(); ++i) {
       const int lineNo = int(i) + 1;
@@ -537,7 +537,7 @@ TReadResult ReadSymFile(const QByteArray& bytes, const QString& displayName, TSy
 TReadResult ReadM51File(const QByteArray& bytes, const QString& displayName, TSymbolLists& lists) {
   TReadResult result;
   Reporter report(result, displayName);
-  const auto lines = splitLines(bytes);
+  const auto lines = splitByteLines(bytes);
 
   int lead = -1;
   for (const QByteArrayView& full : lines) {
@@ -644,7 +644,7 @@ bool hasTypeSuffix(QByteArrayView name) {
 // The XRAM page a structure file names: the integer after the '=' of its
 // first line holding XRAM_PAGE_DEFAULT.
 bool pageFromStructFile(const QByteArray& structBytes, int& page) {
-  for (const QByteArrayView& line : splitLines(structBytes)) {
+  for (const QByteArrayView& line : splitByteLines(structBytes)) {
     if (!line.contains("XRAM_PAGE_DEFAULT")) continue;
     const qsizetype eq = line.indexOf('=');
     if (eq < 0) return false;
@@ -1030,7 +1030,7 @@ TReadResult ReadListFile(const QByteArray& bytes, const QString& displayName, TL
                          TListFileContents& contents) {
   TReadResult result;
   Reporter report(result, displayName);
-  const auto lines = splitLines(bytes);
+  const auto lines = splitByteLines(bytes);
   TTextParser parser;
   parser.Init(QStringLiteral("="), QStringLiteral(";"), QString(), QStringLiteral("[]"));
 

@@ -17,7 +17,7 @@ namespace {
 
 // Lines of text split at CR LF, LF or CR; a line end at the very end adds no
 // empty line.
-QStringList splitLines(const QString& text) {
+QStringList splitTextLines(const QString& text) {
   QStringList lines;
   qsizetype start = 0;
   const qsizetype n = text.size();
@@ -62,7 +62,7 @@ bool TextFile::OpenRead(const QString& fileName) {
   QByteArray bytes;
   if (!ReadRegularFile(fileName, bytes, &m_error)) return false;
   if (bytes.size() >= BusyFileBytes) m_busy = std::make_unique<TWaitCursor>();
-  m_lines = splitLines(DecodeFileText(bytes));
+  m_lines = splitTextLines(DecodeFileText(bytes));
   m_next = 0;
   m_fileName = fileName;
   m_mode = Mode::Read;

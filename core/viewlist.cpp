@@ -64,9 +64,9 @@ const char* const kProcessValueOrder[] = {
 // How each display kind shows a value, and in which controls. The kinds not
 // set here (0, 1, 8, 10, a fault code shown by the window itself, a graph
 // item without control) show nothing and take any control.
-constexpr int kKindCount = vkVisible + 1;
-constexpr std::array<TBinding, kKindCount + 1> MakeBindings() {
-  std::array<TBinding, kKindCount + 1> b{};
+constexpr int kViewKindCount = vkVisible + 1;
+constexpr std::array<TBinding, kViewKindCount + 1> MakeViewBindings() {
+  std::array<TBinding, kViewKindCount + 1> b{};
   b[vkEdit] = {TShowAs::Number, TControl::Edit};
   b[vkText] = {TShowAs::Number, TControl::Label};
   b[vkCheckBox] = {TShowAs::Checked, TControl::CheckBox};
@@ -78,9 +78,9 @@ constexpr std::array<TBinding, kKindCount + 1> MakeBindings() {
   b[vkVisible] = {TShowAs::Visible, AnyControl};
   return b;
 }
-constexpr std::array<TBinding, kKindCount + 1> kBindings = MakeBindings();
+constexpr std::array<TBinding, kViewKindCount + 1> kViewBindings = MakeViewBindings();
 // Kinds beyond the table take its last row, which shows nothing.
-const TBinding& BindingOf(quint8 kind) { return kBindings[size_t(qMin(int(kind), kKindCount))]; }
+const TBinding& ViewBindingOf(quint8 kind) { return kViewBindings[size_t(qMin(int(kind), kViewKindCount))]; }
 
 TViewItemArgs GraphArgs(const QString& name) {
   TViewItemArgs a{.Name = name, .DataTyp = dtSChar, .ViewKind = vkGraph, .Precision = 4, .Decimals = 0};
@@ -128,7 +128,7 @@ TViewItem::TViewItem(const TViewItemArgs& a)
 
 TViewItem::~TViewItem() = default;
 
-QWidget* TViewItem::ShownControl() const { return BoundControl(Control.data(), BindingOf(ViewKind)); }
+QWidget* TViewItem::ShownControl() const { return BoundControl(Control.data(), ViewBindingOf(ViewKind)); }
 
 void TViewItem::ShowValue(const TXChgBytes* buffer, int i) {
   bool ok = false;
@@ -148,7 +148,7 @@ void TViewItem::showInControl(double v) {
       ShowNumber(c, v, qMax(4, Precision), Decimals);  // an edit shows at least four digits
     return;
   }
-  ShowAs(c, BindingOf(ViewKind).As, v, Precision, Decimals);
+  ShowAs(c, ViewBindingOf(ViewKind).As, v, Precision, Decimals);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,7 +215,7 @@ bool TParaItem::ControlToImage(std::span<quint8> image, int base) {
     case vkRadioGroup:
     case vkComboBox:
       // No item selected reads as -1, which the range check clamps.
-      value = ReadAs(c, BindingOf(ViewKind).As).value_or(0);
+      value = ReadAs(c, ViewBindingOf(ViewKind).As).value_or(0);
       break;
     default:
       break;  // the other kinds write 0

@@ -27,9 +27,9 @@ QString TwoDigits(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char
 
 // How each display kind shows a value, and in which controls; kinds from 9
 // on show nothing. The "not set" combo boxes map values to items themselves.
-constexpr int kKindCount = ckComboUnset255 + 1;
-constexpr std::array<TBinding, kKindCount + 1> MakeBindings() {
-  std::array<TBinding, kKindCount + 1> b{};
+constexpr int kCComKindCount = ckComboUnset255 + 1;
+constexpr std::array<TBinding, kCComKindCount + 1> MakeCComBindings() {
+  std::array<TBinding, kCComKindCount + 1> b{};
   b[ckEdit] = {TShowAs::Number, TControl::Edit};
   b[ckText] = {TShowAs::Number, TControl::Label | TControl::Edit};
   b[ckCheckBox] = {TShowAs::Checked, TControl::CheckBox};
@@ -41,9 +41,9 @@ constexpr std::array<TBinding, kKindCount + 1> MakeBindings() {
   b[ckComboUnset255] = b[ckComboUnset128];
   return b;
 }
-constexpr std::array<TBinding, kKindCount + 1> kBindings = MakeBindings();
+constexpr std::array<TBinding, kCComKindCount + 1> kCComBindings = MakeCComBindings();
 // Kinds beyond the table take its last row, which shows nothing.
-const TBinding& BindingOf(quint8 kind) { return kBindings[size_t(qMin(int(kind), kKindCount))]; }
+const TBinding& CComBindingOf(quint8 kind) { return kCComBindings[size_t(qMin(int(kind), kCComKindCount))]; }
 
 // The item index a combo box of display kind 7 or 8 shows for value v:
 // values 0..96 select the item after them, anything else item 0 ("not set").
@@ -151,7 +151,9 @@ void TViewItemCCom::ValueToRaw() {
   }
 }
 
-QWidget* TViewItemCCom::ShownControl() const { return BoundControl(Control.data(), BindingOf(DisplayKind)); }
+QWidget* TViewItemCCom::ShownControl() const {
+  return BoundControl(Control.data(), CComBindingOf(DisplayKind));
+}
 
 QString TViewItemCCom::byteDigitsText() const {
   const QString h = TwoDigits((RawValue >> 8) & 0xFF);
@@ -201,7 +203,7 @@ void TViewItemCCom::showText(QWidget* c) {
     default:
       break;
   }
-  ShowAs(c, BindingOf(DisplayKind).As, Value, Precision, Decimals);
+  ShowAs(c, CComBindingOf(DisplayKind).As, Value, Precision, Decimals);
 }
 
 qint32 TViewItemCCom::ReadControl() {
@@ -221,7 +223,7 @@ qint32 TViewItemCCom::ReadControl() {
 
 void TViewItemCCom::readValue(QWidget* c) {
   const bool substitute = SubstituteText != QLatin1String("#");
-  const TShowAs as = BindingOf(DisplayKind).As;
+  const TShowAs as = CComBindingOf(DisplayKind).As;
   switch (DisplayKind) {
     case ckEdit:
       if (substitute && ControlText(c) == SubstituteText) {

@@ -34,12 +34,12 @@ constexpr TItem Levels[AccessLevelSession::ItemCount] = {
 };
 
 // The dialog's six texts: key, English, German.
-struct TText {
+struct TAccessText {
   const char* Key;
   const char* English;
   const char* German;
 };
-const TText Texts[] = {
+const TAccessText AccessTexts[] = {
     {"strcDifferentPasswords", "Different passwords!", "Different passwords!"},
     {"strcProtectionActivated", "Protection activated", "Protection activated"},
     {"strcCurrentPasswordInvalid", "Current password not valid!", "Das eingegebene Password ist ungültig!"},
@@ -87,7 +87,7 @@ AccessLevelSession::AccessLevelSession(const QString& formName, const QString& t
 AccessLevelSession::~AccessLevelSession() { m_chain->disconnect(this); }
 
 void AccessLevelSession::UpdateStrings() {
-  for (const TText& t : Texts)
+  for (const TAccessText& t : AccessTexts)
     m_texts.insert(QString::fromLatin1(t.Key),
                    DialogText(QString::fromLatin1(DialogName), QString::fromLatin1(t.Key),
                               QString::fromUtf8(t.English), QString::fromUtf8(t.German)));

@@ -56,9 +56,9 @@ constexpr int StatusStepMs = 1000;
 constexpr int QuitStepMs = 100;
 constexpr int CloseChildWaitMs = 100;
 constexpr const char* TerminalFormName = "frmSComTerminal";
-constexpr const char* DataLoggerFormName = "frmDataLogger";
+constexpr const char* DataLoggerObjectName = "frmDataLogger";
 
-QString Str(const char* text) { return QString::fromLatin1(text); }
+QString MainFormText(const char* text) { return QString::fromLatin1(text); }
 
 QString DefaultLogo() { return TTynSettings().Logo; }
 
@@ -212,7 +212,7 @@ void TMainForm::BuildStatusBar() {
   static const char* const designTexts[] = {"logo", "Protocol", "Port", "Status", "clock"};
   const int widths[] = {150, 50, 50, StatusMessagePanelWidth(DesktopWidth()), 50};
   for (int i = 0; i < 5; ++i) {
-    auto* panel = new QLabel(Str(designTexts[i]), bar);
+    auto* panel = new QLabel(MainFormText(designTexts[i]), bar);
     panel->setObjectName(QStringLiteral("Panel%1").arg(i));
     panel->setFrameShape(QFrame::Panel);
     panel->setFrameShadow(QFrame::Sunken);
@@ -405,7 +405,7 @@ void TMainForm::mnuCloseClick() {
   if (!child) return;
   const QPointer<QMdiSubWindow> guard(child);
   QWidget* form = child->widget();
-  if (form && form->objectName().compare(Str(DataLoggerFormName), Qt::CaseInsensitive) == 0) {
+  if (form && form->objectName().compare(MainFormText(DataLoggerObjectName), Qt::CaseInsensitive) == 0) {
     if (!AskOkCancel(LangText(QStringLiteral("strcDL_Beenden"), QStringLiteral("Close DataLogger?")))) return;
   }
   if (guard) guard->close();
@@ -483,10 +483,10 @@ void TMainForm::mnuFenkStpClick() {}
 void TMainForm::mnueBUSstpClick() { Link->EBusInterfaceMenu(); }
 
 void TMainForm::mnuTerminalClick() {
-  if (FindFormByName(Str(TerminalFormName))) return;
+  if (FindFormByName(MainFormText(TerminalFormName))) return;
   auto* terminal = new TSComTerminal();
   terminal->setWindowTitle(QStringLiteral("Terminal"));
-  terminal->setObjectName(Str(TerminalFormName));
+  terminal->setObjectName(MainFormText(TerminalFormName));
   AddChild(terminal);
   // Along the bottom of the MDI area, whose coordinates the frame takes;
   // laid out first, as the window may not have been shown yet.
@@ -624,21 +624,21 @@ void TMainForm::mnuHomepageClick() { OpenHomepageLink(Item(QStringLiteral("mnuHo
 void TMainForm::mnuInfoVarnikClick() { OpenMailLink(Item(QStringLiteral("mnuInfoVarnik"))->text()); }
 
 void TMainForm::WMOpenRQ40Manual() {
-  const QString name = Str(RQ40ManualFormName);
+  const QString name = MainFormText(RQ40ManualFormName);
   if (!FindFormByName(name))
     TWindowRegistry::Instance().Create(
         MdiArea, TWindowContext::ForTool(name, QStringLiteral("RQ 40"), WindowServices->Services()));
 }
 
 void TMainForm::WMOpenFlameMonitor() {
-  const QString name = Str(FlameMonitorFormName);
+  const QString name = MainFormText(FlameMonitorFormName);
   if (!FindFormByName(name))
     TWindowRegistry::Instance().Create(MdiArea,
                                        TWindowContext::ForTool(name, QString(), WindowServices->Services()));
 }
 
 void TMainForm::WMCloseFlameMonitor() {
-  const QString name = Str(FlameMonitorFormName);
+  const QString name = MainFormText(FlameMonitorFormName);
   if (!FindFormByName(name)) return;
   if (QWidget* monitor = FindForm(name)) {
     if (QWidget* frame = monitor->parentWidget())

@@ -32,11 +32,11 @@ constexpr quint16 ConfirmationNumber = 3153;  // the check cell of block 3, whic
 constexpr quint8 ParameterBlock = 3;          // the data block that holds the PIN
 constexpr int EepromWaitMs = 10000;           // a queued EEPROM write that takes longer has failed
 
-struct TText {
+struct TPinText {
   const char* Key;
   const char* English;
 };
-const TText Texts[] = {
+const TPinText PinTexts[] = {
     {"strcDifferentPasswords", "Different PINs!"},
     {"strcProtectionActivated", "Protection activated"},
     {"strcCurrentPasswordInvalid", "Current PIN not valid!"},
@@ -109,7 +109,7 @@ void PinChangeSession::release() {
 }
 
 void PinChangeSession::UpdateStrings() {
-  for (const TText& t : Texts) {
+  for (const TPinText& t : PinTexts) {
     const QString key = QString::fromLatin1(t.Key);
     const QString english = QString::fromUtf8(t.English);
     m_texts.insert(key, DialogText(m_dialogName, key, english, english));

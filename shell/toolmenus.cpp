@@ -31,7 +31,7 @@
 namespace {
 
 constexpr const char* TestBenchFormName = "frmPruefstand";
-constexpr const char* DataLoggerFormName = "frmDataLogger";
+constexpr const char* DataLoggerToolName = "frmDataLogger";
 constexpr const char* DataLoggerCaption = "Datalogger";
 constexpr int LinkWaitMs = 50;
 
@@ -202,7 +202,7 @@ QMdiSubWindow* OpenDataLogger(QMdiArea* area, TWindowRegistry& registry, const T
   // Several loggers would share their temporary file and the flame monitor
   // and overwrite each other's data: one at a time.
   if (!area || DeviceTable().ScanActive) return nullptr;
-  return OpenToolWindow(area, registry, services, Utf8(DataLoggerFormName), Utf8(DataLoggerCaption));
+  return OpenToolWindow(area, registry, services, Utf8(DataLoggerToolName), Utf8(DataLoggerCaption));
 }
 
 TStartResult StartDetachedProgram(const QString& program) {

@@ -88,7 +88,7 @@ static_assert(EveryKeyInOrder(), "every key once, in the order of TTynKey");
 
 const Entry& EntryOf(TTynKey key) { return kEntries[size_t(key)]; }
 
-QString Str(const char* text) { return QString::fromLatin1(text); }
+QString TynText(const char* text) { return QString::fromLatin1(text); }
 
 const TTynSettings& Defaults() {
   static const TTynSettings defaults;
@@ -109,9 +109,9 @@ const QList<TTynIni::KeyInfo>& TTynIni::Keys() {
 
 TTynIni::KeyInfo TTynIni::Info(TTynKey key) { return Keys().at(qsizetype(key)); }
 
-QString TTynIni::Locate(const QString& dir) { return FindFileAnyCase(dir, Str(FileName)); }
+QString TTynIni::Locate(const QString& dir) { return FindFileAnyCase(dir, TynText(FileName)); }
 
-TTynIni::TTynIni(const QString& dir) : m_dir(dir), m_ini(QDir(dir).filePath(Str(FileName))) { Read(); }
+TTynIni::TTynIni(const QString& dir) : m_dir(dir), m_ini(QDir(dir).filePath(TynText(FileName))) { Read(); }
 
 bool TTynIni::Exists() const {
   // The file found at loading, or any spelling that appeared since.
@@ -126,8 +126,8 @@ void TTynIni::Read() {
 
 void TTynIni::Read(TTynKey key) {
   const Entry& entry = EntryOf(key);
-  const QString section = Str(entry.Section);
-  const QString name = Str(entry.Name);
+  const QString section = TynText(entry.Section);
+  const QString name = TynText(entry.Name);
   std::visit(
       [&](auto member) {
         using T = std::remove_reference_t<decltype(Settings.*member)>;
@@ -171,7 +171,7 @@ QString TTynIni::ValueText(TTynKey key) const {
 
 void TTynIni::Write(TTynKey key) {
   const Entry& entry = EntryOf(key);
-  m_ini.WriteString(Str(entry.Section), Str(entry.Name), ValueText(key));
+  m_ini.WriteString(TynText(entry.Section), TynText(entry.Name), ValueText(key));
 }
 
 void TTynIni::Write(std::initializer_list<TTynKey> keys) {
@@ -179,7 +179,7 @@ void TTynIni::Write(std::initializer_list<TTynKey> keys) {
 }
 
 void TTynIni::Reload() {
-  m_ini = TIniFile(QDir(m_dir).filePath(Str(FileName)));
+  m_ini = TIniFile(QDir(m_dir).filePath(TynText(FileName)));
   Read();
 }
 

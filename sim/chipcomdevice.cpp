@@ -14,8 +14,10 @@
 
 namespace {
 
-quint8 At(const QByteArray& t, int i) { return static_cast<quint8>(t.at(i)); }
-quint16 Word(const QByteArray& t, int i) { return static_cast<quint16>(At(t, i) << 8 | At(t, i + 1)); }
+quint8 TelegramAt(const QByteArray& t, int i) { return static_cast<quint8>(t.at(i)); }
+quint16 TelegramWord(const QByteArray& t, int i) {
+  return static_cast<quint16>(TelegramAt(t, i) << 8 | TelegramAt(t, i + 1));
+}
 
 constexpr quint16 kNoValue = 0x8000;
 
@@ -113,17 +115,18 @@ quint16 SimChipComState::BlockChecksumOf(int block) const {
 }
 
 SimReply SimChipComState::Handle(const QByteArray& t) {
-  const quint8 service = At(t, 1);
+  const quint8 service = TelegramAt(t, 1);
   if (t.size() >= 5) {
-    auto code = m_codeHandlers.constFind(static_cast<quint32>(service) << 16 | Word(t, 2));
+    auto code = m_codeHandlers.constFind(static_cast<quint32>(service) << 16 | TelegramWord(t, 2));
     if (code != m_codeHandlers.constEnd()) {
       SimServiceContext ctx{this, t};
       return (*code)(ctx);
     }
   }
   if (K8Recording && t.size() >= 5 &&
-      (service == 0x80 || (service == 0x84 && Word(t, 2) != 0x8003 && Word(t, 2) != 0x8004 && Word(t, 2) != 0x8006 &&
-                             Word(t, 2) != 0x8010 && Word(t, 2) != 0x8014))) {
+      (service == 0x80 ||
+       (service == 0x84 && TelegramWord(t, 2) != 0x8003 && TelegramWord(t, 2) != 0x8004 &&
+        TelegramWord(t, 2) != 0x8006 && TelegramWord(t, 2) != 0x8010 && TelegramWord(t, 2) != 0x8014))) {
     K8Telegrams.append(t);
     return K8Answer;
   }
@@ -174,8 +177,8 @@ SimReply SimChipComState::Handle(const QByteArray& t) {
 }
 
 SimReply SimChipComState::ProgrammingModeService(const QByteArray& t) {
-  if (At(t, 0) != 3) return SimReply::Nak();
-  switch (At(t, 2)) {
+  if (TelegramAt(t, 0) != 3) return SimReply::Nak();
+  switch (TelegramAt(t, 2)) {
     case 0xFF:
       if (m_level < 10) return SimReply::Nak();
       m_programming = true;
@@ -189,7 +192,7 @@ SimReply SimChipComState::ProgrammingModeService(const QByteArray& t) {
 }
 
 SimReply SimChipComState::GetModeService(const QByteArray& t) {
-  if (At(t, 0) != 2) return SimReply::Nak();
+  if (TelegramAt(t, 0) != 2) return SimReply::Nak();
   QByteArray data;
   data.append(static_cast<char>(m_programming ? 0xFF : 0x00));
   data.append(static_cast<char>(m_level));
@@ -197,9 +200,9 @@ SimReply SimChipComState::GetModeService(const QByteArray& t) {
 }
 
 SimReply SimChipComState::RequestAccessService(const QByteArray& t) {
-  if (At(t, 0) != 6) return SimReply::Nak();
-  const int level = At(t, 2);
-  const quint16 code = Word(t, 4);
+  if (TelegramAt(t, 0) != 6) return SimReply::Nak();
+  const int level = TelegramAt(t, 2);
+  const quint16 code = TelegramWord(t, 4);
   m_challengeLevel = -1;
   TAccessKeys& keys = TAccessKeys::Instance();
   if (FixedAccessCodes && level != 0 && level != 5) {
@@ -243,18 +246,18 @@ SimReply SimChipComState::RequestAccessService(const QByteArray& t) {
 SimReply SimChipComState::AccessResponseService(const QByteArray& t) {
   const int level = m_challengeLevel;
   m_challengeLevel = -1;  // one answer per challenge
-  if (At(t, 0) != 4 || level < 0) return SimReply::Nak();
-  if (Word(t, 2) != AccessResponse(m_challenge, level)) return SimReply::Nak();
+  if (TelegramAt(t, 0) != 4 || level < 0) return SimReply::Nak();
+  if (TelegramWord(t, 2) != AccessResponse(m_challenge, level)) return SimReply::Nak();
   m_level = level;
   return SimReply::Ack();
 }
 
 SimReply SimChipComState::ReadService(const QByteArray& t) {
-  const int n = At(t, 1) & 0x0F;
-  if (n == 0 || At(t, 0) != 2 + 2 * n) return SimReply::Nak();
+  const int n = TelegramAt(t, 1) & 0x0F;
+  if (n == 0 || TelegramAt(t, 0) != 2 + 2 * n) return SimReply::Nak();
   QByteArray data;
   for (int i = 0; i < n; ++i) {
-    const quint16 v = InfoValue(Word(t, 2 + 2 * i));
+    const quint16 v = InfoValue(TelegramWord(t, 2 + 2 * i));
     data.append(static_cast<char>(v >> 8));
     data.append(static_cast<char>(v & 0xFF));
   }
@@ -262,20 +265,20 @@ SimReply SimChipComState::ReadService(const QByteArray& t) {
 }
 
 SimReply SimChipComState::WriteService(const QByteArray& t) {
-  const int n = At(t, 1) & 0x0F;
-  if (n == 0 || At(t, 0) != 2 + 4 * n) return SimReply::Nak();
+  const int n = TelegramAt(t, 1) & 0x0F;
+  if (n == 0 || TelegramAt(t, 0) != 2 + 4 * n) return SimReply::Nak();
   // All or nothing: the telegram is checked whole before any value changes. Outside programming mode only
   // numbers marked for any mode are taken.
   for (int i = 0; i < n; ++i) {
-    const quint16 number = Word(t, 2 + 4 * i);
+    const quint16 number = TelegramWord(t, 2 + 4 * i);
     if (!m_numbers.contains(number)) return SimReply::Nak();
     if (!m_programming && !m_numbers.value(number).AnyMode) return SimReply::Byte(simwire::kAccessDenied);
     const int need = WriteLevel(number);
     if (need < 0 || m_level < need) return SimReply::Byte(simwire::kAccessDenied);
   }
   for (int i = 0; i < n; ++i) {
-    const quint16 number = Word(t, 2 + 4 * i);
-    const quint16 value = Word(t, 4 + 4 * i);
+    const quint16 number = TelegramWord(t, 2 + 4 * i);
+    const quint16 value = TelegramWord(t, 4 + 4 * i);
     SimInfoNumber& entry = m_numbers[number];
     entry.Value = value;
     InfoWrites.append({number, value, m_programming});
@@ -291,29 +294,29 @@ SimReply SimChipComState::WriteService(const QByteArray& t) {
 }
 
 SimReply SimChipComState::MemoryReadService(const QByteArray& t) {
-  const int n = At(t, 1) & 0x0F;
-  if (n == 0 || At(t, 0) != 4) return SimReply::Nak();
-  const int base = At(t, 2) << 8 | At(t, 3);
+  const int n = TelegramAt(t, 1) & 0x0F;
+  if (n == 0 || TelegramAt(t, 0) != 4) return SimReply::Nak();
+  const int base = TelegramAt(t, 2) << 8 | TelegramAt(t, 3);
   QByteArray data;
   for (int i = 0; i < n; ++i) data.append(Memory.at((base + i) & 0xFFFF));
   return SimReply::Of(data);
 }
 
 SimReply SimChipComState::MemoryWriteService(const QByteArray& t) {
-  const int n = At(t, 1) & 0x0F;
-  if (n == 0 || At(t, 0) != 4 + n) return SimReply::Nak();
-  const int base = At(t, 2) << 8 | At(t, 3);
+  const int n = TelegramAt(t, 1) & 0x0F;
+  if (n == 0 || TelegramAt(t, 0) != 4 + n) return SimReply::Nak();
+  const int base = TelegramAt(t, 2) << 8 | TelegramAt(t, 3);
   for (int i = 0; i < n; ++i) Memory[(base + i) & 0xFFFF] = t.at(4 + i);
   return SimReply::Ack();
 }
 
 SimReply SimChipComState::BlockService(const QByteArray& t) {
-  if (At(t, 0) != 6) return SimReply::Unsupported(QByteArray(1, static_cast<char>(0x84)));
-  const quint16 code = Word(t, 2);
+  if (TelegramAt(t, 0) != 6) return SimReply::Unsupported(QByteArray(1, static_cast<char>(0x84)));
+  const quint16 code = TelegramWord(t, 2);
   if (code != 0x8003 && code != 0x8004 && code != 0x8006 && code != 0x8010 && code != 0x8014)
     return SimReply::Unsupported(QByteArray(1, static_cast<char>(0x84)));
-  const quint8 block = At(t, 4);
-  const quint8 flag = At(t, 5);
+  const quint8 block = TelegramAt(t, 4);
+  const quint8 flag = TelegramAt(t, 5);
   BlockServices.append({code, block, flag});
   if (!m_programming) return SimReply::Nak();
   // A status answer: the state byte, in the long form with a zero byte after it.
@@ -360,8 +363,8 @@ QByteArray SimChipComState::ProcessImage(quint8 code, quint8 layout, quint8 comA
 }
 
 SimReply SimChipComState::ProcessService(const QByteArray& t) {
-  if (t.size() != 5 || At(t, 0) != 4) return SimReply::Nak();
-  const quint8 service = At(t, 1), code = At(t, 2), layout = At(t, 3);
+  if (t.size() != 5 || TelegramAt(t, 0) != 4) return SimReply::Nak();
+  const quint8 service = TelegramAt(t, 1), code = TelegramAt(t, 2), layout = TelegramAt(t, 3);
   SimManualTick(Process);
   const QByteArray generated =
       service == kProcessService ? SimProcessData(Process, code, layout, ComAccess) : QByteArray();
@@ -381,13 +384,14 @@ SimReply SimChipComState::ProcessService(const QByteArray& t) {
 }
 
 SimReply SimChipComState::ManualService(const QByteArray& t) {
-  if (t.size() < 4 || Word(t, 2) != 0x8002) return SimReply::Unsupported(QByteArray(1, char(kManualService)));
+  if (t.size() < 4 || TelegramWord(t, 2) != 0x8002)
+    return SimReply::Unsupported(QByteArray(1, char(kManualService)));
   return SimReply::Byte(SimManualRequest(Process, t, m_level));
 }
 
 SimReply SimChipComState::BlockInfo(const QByteArray& t, bool write) {
-  if (t.size() != 5 || At(t, 0) != 4) return SimReply::Nak();
-  const auto it = Blocks.constFind(Word(t, 2));
+  if (t.size() != 5 || TelegramAt(t, 0) != 4) return SimReply::Nak();
+  const auto it = Blocks.constFind(TelegramWord(t, 2));
   if (it == Blocks.constEnd()) return SimReply::Nak();
   int size = int(it->Data.size()), piece = it->Piece;
   if (BlockFault.Type == TBlockFault::BlockSize) size = BlockFault.Arg;
@@ -402,9 +406,9 @@ SimReply SimChipComState::BlockInfo(const QByteArray& t, bool write) {
 }
 
 SimReply SimChipComState::BlockRead(const QByteArray& t) {
-  if (t.size() != 8 || At(t, 0) != 7) return SimReply::Nak();
-  const auto it = Blocks.constFind(Word(t, 2));
-  const int offset = Word(t, 4), count = At(t, 6);
+  if (t.size() != 8 || TelegramAt(t, 0) != 7) return SimReply::Nak();
+  const auto it = Blocks.constFind(TelegramWord(t, 2));
+  const int offset = TelegramWord(t, 4), count = TelegramAt(t, 6);
   if (it == Blocks.constEnd() || count == 0 || offset >= it->Data.size() || m_level < it->Access)
     return SimReply::Nak();
   if (BlockFault.Type == TBlockFault::NoData) return SimReply::Of({});
@@ -412,15 +416,16 @@ SimReply SimChipComState::BlockRead(const QByteArray& t) {
 }
 
 SimReply SimChipComState::BlockWrite(const QByteArray& t) {
-  if (t.size() < 9 || At(t, 0) != 7 + At(t, 6) || t.size() != At(t, 0) + 1) return SimReply::Nak();
-  const auto it = Blocks.find(Word(t, 2));
-  const int offset = Word(t, 4), count = At(t, 6);
+  if (t.size() < 9 || TelegramAt(t, 0) != 7 + TelegramAt(t, 6) || t.size() != TelegramAt(t, 0) + 1)
+    return SimReply::Nak();
+  const auto it = Blocks.find(TelegramWord(t, 2));
+  const int offset = TelegramWord(t, 4), count = TelegramAt(t, 6);
   if (it == Blocks.end() || count == 0 || offset >= it->Data.size()) return SimReply::Nak();
   if (!m_programming || m_level < it->WriteLevel) return SimReply::Nak();
   int taken = std::min<int>(count, int(it->Data.size()) - offset);
   if (BlockFault.Type == TBlockFault::Accept) taken = std::min(taken, BlockFault.Arg);
   for (int i = 0; i < taken; ++i) it->Data[offset + i] = t.at(7 + i);
-  BlockWrites.append({Word(t, 2), quint16(offset), t.mid(7, count), taken});
+  BlockWrites.append({TelegramWord(t, 2), quint16(offset), t.mid(7, count), taken});
   QByteArray data(1, '\0');
   data.append(char(taken));
   return SimReply::Of(data);

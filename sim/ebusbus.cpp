@@ -57,12 +57,10 @@ bool IsMasterAddress(quint8 address) {
 
 }  // namespace simebus
 
-using namespace simebus;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using TimePoint = Clock::time_point;
+using BusClock = std::chrono::steady_clock;
+using BusTimePoint = BusClock::time_point;
 using Ms = std::chrono::milliseconds;
 
 // 10 bits at 2400 Bd.
@@ -84,7 +82,7 @@ enum class TFaultKind {
   Collide
 };
 
-struct TFaultName {
+struct TBusFaultName {
   const char* Name;
   TFaultKind Kind;
   bool TakesArg;
@@ -93,7 +91,7 @@ struct TFaultName {
   const char* Help;
 };
 
-constexpr TFaultName kFaults[] = {
+constexpr TBusFaultName kBusFaults[] = {
     {"nack", TFaultKind::Nack, false, true, 0,
      "nack[:n]            the device refuses the next n telegrams (NACK)"},
     {"badcrc", TFaultKind::BadCrc, false, true, 0,
@@ -123,7 +121,7 @@ struct TFault {
 // A telegram a simulated master wants to send.
 struct TOwnTelegram {
   QByteArray Symbols;  // QQ ZZ PB SB NN data
-  TimePoint Due{};     // not before
+  BusTimePoint Due{};  // not before
   bool Early = false;  // starts right after the SYN, before any other master could
   int Repeats = 0;
 };
@@ -163,23 +161,23 @@ class SimEBusBus::Private {
 
   // Faults.
   std::map<TFaultKind, TFault> Faults;
-  TimePoint SynLostUntil{};
-  std::optional<TimePoint> UnplugAt;
+  BusTimePoint SynLostUntil{};
+  std::optional<BusTimePoint> UnplugAt;
   int UnplugFor = 0;  // ms until the port comes back; 0: stays away
-  std::optional<TimePoint> ReopenAt;
+  std::optional<BusTimePoint> ReopenAt;
 
   // The line.
-  std::deque<std::pair<TimePoint, quint8>> Out;
-  TimePoint LineFree{};
-  TimePoint LastActivity{};
-  TimePoint SimTxUntil{};  // the bus's own bytes (not echoes) are on the line until then
+  std::deque<std::pair<BusTimePoint, quint8>> Out;
+  BusTimePoint LineFree{};
+  BusTimePoint LastActivity{};
+  BusTimePoint SimTxUntil{};  // the bus's own bytes (not echoes) are on the line until then
 
   // The bus.
   TState State = TState::Idle;
-  TimePoint LastSyn{};  // when the last SYN was through the line
-  TimePoint WindowEnd{};
-  TimePoint ReplyAfter{};  // a reply to the last telegram cannot come before this
-  QByteArray Symbols;      // the PC's master part so far
+  BusTimePoint LastSyn{};  // when the last SYN was through the line
+  BusTimePoint WindowEnd{};
+  BusTimePoint ReplyAfter{};  // a reply to the last telegram cannot come before this
+  QByteArray Symbols;         // the PC's master part so far
   quint8 RxCrc = 0;
   int CrcAt = -1;
   bool Escape = false;
@@ -189,7 +187,7 @@ class SimEBusBus::Private {
   std::deque<TOwnTelegram> Masters;
   TOwnTelegram Current;  // the simulated master's telegram waiting for its ACK
   int SynPeriodMs = 40;
-  TimePoint PcGeneratesUntil{};
+  BusTimePoint PcGeneratesUntil{};
   int PcSyns = 0;
   int SynsSinceTelegram = 0;
   QList<SimEBusTelegram> Log;
@@ -212,18 +210,18 @@ class SimEBusBus::Private {
   }
 
   // A byte of the bus itself (echo: the PC's byte coming back).
-  void Emit(quint8 byte, TimePoint now, bool echo = false) {
+  void Emit(quint8 byte, BusTimePoint now, bool echo = false) {
     LineFree = std::max(now, LineFree) + kByteTime;
     LastActivity = LineFree;
     if (!echo) SimTxUntil = LineFree;
     Out.emplace_back(LineFree, byte);
   }
-  void Emit(const QByteArray& bytes, TimePoint now) {
+  void Emit(const QByteArray& bytes, BusTimePoint now) {
     for (char c : bytes) Emit(quint8(c), now);
   }
-  void Echo(quint8 byte, TimePoint now) { Emit(byte, now, true); }
+  void Echo(quint8 byte, BusTimePoint now) { Emit(byte, now, true); }
 
-  void Flush(TimePoint now) {
+  void Flush(BusTimePoint now) {
     QByteArray due;
     while (!Out.empty() && Out.front().first <= now) {
       due.append(char(Out.front().second));
@@ -234,8 +232,8 @@ class SimEBusBus::Private {
     [[maybe_unused]] ssize_t n = ::write(Pty.Master(), due.constData(), size_t(due.size()));
   }
 
-  bool SynAllowed(TimePoint now) const { return SynPeriodMs > 0 && now >= SynLostUntil; }
-  bool Generating(TimePoint now) const { return SynAllowed(now) && now >= PcGeneratesUntil; }
+  bool SynAllowed(BusTimePoint now) const { return SynPeriodMs > 0 && now >= SynLostUntil; }
+  bool Generating(BusTimePoint now) const { return SynAllowed(now) && now >= PcGeneratesUntil; }
 
   int AddLog(SimEBusTelegram t) {
     t.SynsBefore = SynsSinceTelegram;
@@ -247,7 +245,7 @@ class SimEBusBus::Private {
   SimEBusTelegram* Logged() { return LogIndex >= 0 && LogIndex < Log.size() ? &Log[LogIndex] : nullptr; }
 
   // ---- the bus ----
-  void OnSyn(TimePoint now) {
+  void OnSyn(BusTimePoint now) {
     State = TState::Idle;
     LogIndex = -1;
     LastSyn = std::max(now, LineFree);
@@ -261,23 +259,23 @@ class SimEBusBus::Private {
     }
   }
 
-  void GeneratorSyn(TimePoint now) {
-    Emit(kSyn, now);
+  void GeneratorSyn(BusTimePoint now) {
+    Emit(simebus::kSyn, now);
     OnSyn(now);
   }
 
   // Sends the first waiting master's telegram; its address is on the line already when arbitrated.
-  void StartOwn(bool addressSent, TimePoint now) {
+  void StartOwn(bool addressSent, BusTimePoint now) {
     Current = Masters.front();
     Masters.pop_front();
-    const QByteArray wire = Framed(Current.Symbols);
+    const QByteArray wire = simebus::Framed(Current.Symbols);
     Emit(addressSent ? wire.mid(1) : wire, now);
     SimEBusTelegram t;
     t.Master = Current.Symbols;
     t.FromPc = false;
     LogIndex = AddLog(t);
     const quint8 target = quint8(Current.Symbols[1]);
-    if (IsMasterAddress(target)) {
+    if (simebus::IsMasterAddress(target)) {
       State = TState::SimWaitAck;
       ReplyAfter = LineFree;
     } else {
@@ -294,7 +292,7 @@ class SimEBusBus::Private {
   }
 
   // A master that comes to want the bus shortly after a SYN still arbitrates at it.
-  bool ArbitratesNow(TimePoint now) const {
+  bool ArbitratesNow(BusTimePoint now) const {
     return !Masters.empty() && !Masters.front().Early && Masters.front().Due <= now &&
            now < LastSyn + Ms(Options.ArbitrationWindowMs);
   }
@@ -308,14 +306,14 @@ class SimEBusBus::Private {
     return a;
   }
 
-  void OnPcByte(quint8 b, TimePoint now) {
+  void OnPcByte(quint8 b, BusTimePoint now) {
     // While the bus sends bytes of its own, a byte of the PC collides with them and is lost; the PC sees
     // the bus's byte instead of its own.
     if (now < SimTxUntil) return;
     switch (State) {
       case TState::Idle:
       case TState::Window:
-        if (b == kSyn) {
+        if (b == simebus::kSyn) {
           Echo(b, now);
           ++PcSyns;
           PcGeneratesUntil = now + kPcGeneratorHold;
@@ -349,14 +347,14 @@ class SimEBusBus::Private {
         return;
       case TState::PcTail:
         Echo(b, now);
-        if (b == kSyn) OnSyn(now);
+        if (b == simebus::kSyn) OnSyn(now);
         return;
       case TState::SlaveWaitAck:
         if (now < ReplyAfter) return;  // cannot be a reply: lost on the line
         Echo(b, now);
-        if (b == kSyn) {
+        if (b == simebus::kSyn) {
           OnSyn(now);
-        } else if (b == kNack && AnswerRepeats == 0) {
+        } else if (b == simebus::kNack && AnswerRepeats == 0) {
           ++AnswerRepeats;
           SendAnswer(now);
         } else {
@@ -367,7 +365,7 @@ class SimEBusBus::Private {
         if (now < ReplyAfter) return;  // the PC's byte is lost in ours
         Echo(b, now);
         if (SimEBusTelegram* t = Logged()) t->Reply = b;
-        if (b == kNack && Current.Repeats == 0) {
+        if (b == simebus::kNack && Current.Repeats == 0) {
           ++Current.Repeats;
           Current.Due = now;
           Masters.push_front(Current);
@@ -378,9 +376,9 @@ class SimEBusBus::Private {
     }
   }
 
-  void ParsePc(quint8 raw, TimePoint now) {
+  void ParsePc(quint8 raw, BusTimePoint now) {
     const bool crcField = Symbols.size() == CrcAt;
-    if (!crcField) RxCrc = StepCrc(RxCrc, raw);
+    if (!crcField) RxCrc = simebus::StepCrc(RxCrc, raw);
     quint8 s = raw;
     if (Escape) {
       Escape = false;
@@ -388,8 +386,8 @@ class SimEBusBus::Private {
         State = TState::PcTail;
         return;
       }
-      s = raw == 0x00 ? kEscape : kSyn;
-    } else if (raw == kEscape) {
+      s = raw == 0x00 ? simebus::kEscape : simebus::kSyn;
+    } else if (raw == simebus::kEscape) {
       Escape = true;
       return;
     }
@@ -398,11 +396,11 @@ class SimEBusBus::Private {
       return;
     }
     Symbols.append(char(s));
-    if (Symbols.size() == 1 && !IsMasterAddress(s)) State = TState::PcTail;
+    if (Symbols.size() == 1 && !simebus::IsMasterAddress(s)) State = TState::PcTail;
     if (Symbols.size() == 5) CrcAt = 5 + quint8(Symbols[4]);
   }
 
-  void OnPcTelegram(bool crcOk, TimePoint now) {
+  void OnPcTelegram(bool crcOk, BusTimePoint now) {
     State = TState::PcTail;
     SimEBusTelegram t;
     t.Master = Symbols;
@@ -421,12 +419,12 @@ class SimEBusBus::Private {
       return;
     }
     if (!crcOk || TakeFault(TFaultKind::Nack)) {
-      Emit(kNack, now);
-      Log[LogIndex].Reply = kNack;
+      Emit(simebus::kNack, now);
+      Log[LogIndex].Reply = simebus::kNack;
       return;
     }
-    Emit(kAck, now);
-    Log[LogIndex].Reply = kAck;
+    Emit(simebus::kAck, now);
+    Log[LogIndex].Reply = simebus::kAck;
     if (target == Master()) {
       if (pb == 0x50 && sb == 0x01) {
         quint8 status = WriteMemory(data);
@@ -448,18 +446,18 @@ class SimEBusBus::Private {
     SendAnswer(now);
   }
 
-  void SendAnswer(TimePoint now) {
-    QByteArray wire = Framed(AnswerSymbols);
+  void SendAnswer(BusTimePoint now) {
+    QByteArray wire = simebus::Framed(AnswerSymbols);
     if (TakeFault(TFaultKind::BadCrc)) {
       // A CRC that is wrong but still one plain byte on the wire.
       quint8 crc = quint8(wire.back());
-      if (wire.size() >= 2 && quint8(wire[wire.size() - 2]) == kEscape) {
+      if (wire.size() >= 2 && quint8(wire[wire.size() - 2]) == simebus::kEscape) {
         wire.chop(2);
         crc = quint8(0x01);
       } else {
         wire.chop(1);
         crc = quint8(crc ^ 0x01);
-        if (crc == kEscape || crc == kSyn) crc ^= 0x02;
+        if (crc == simebus::kEscape || crc == simebus::kSyn) crc ^= 0x02;
       }
       wire.append(char(crc));
     }
@@ -537,7 +535,8 @@ class SimEBusBus::Private {
 
   // [status][values] of a memory read.
   QByteArray ReadMemory(const QByteArray& payload) const {
-    if (payload.isEmpty() || quint8(payload[0]) != PayloadCrc(payload.mid(1))) return QByteArray(1, '\x01');
+    if (payload.isEmpty() || quint8(payload[0]) != simebus::PayloadCrc(payload.mid(1)))
+      return QByteArray(1, '\x01');
     QByteArray values(1, '\0');
     int page = 0;
     for (int i = 1; i < payload.size(); i += 2) {
@@ -560,7 +559,7 @@ class SimEBusBus::Private {
 
   // The status of a memory write: 0 done, 1 wrong payload CRC, 2 not understood (nothing written then).
   quint8 WriteMemory(const QByteArray& payload) {
-    if (payload.isEmpty() || quint8(payload[0]) != PayloadCrc(payload.mid(1))) return 1;
+    if (payload.isEmpty() || quint8(payload[0]) != simebus::PayloadCrc(payload.mid(1))) return 1;
     struct TWrite {
       char Letter;
       int Address;
@@ -609,7 +608,7 @@ class SimEBusBus::Private {
       }
       LinkPlaced = true;
     }
-    LineFree = LastActivity = Clock::now();
+    LineFree = LastActivity = BusClock::now();
     State = TState::Idle;
     return true;
   }
@@ -618,10 +617,10 @@ class SimEBusBus::Private {
   void Run() {
     std::unique_lock lock(Mutex);
     while (!StopFlag) {
-      const TimePoint now = Clock::now();
+      const BusTimePoint now = BusClock::now();
       Tick(now);
       Flush(now);
-      const TimePoint next = NextEvent(now);
+      const BusTimePoint next = NextEvent(now);
       const int fd = Pty.IsOpen() ? Pty.Master() : -1;
       const auto wait = std::chrono::ceil<Ms>(next - now).count();
       lock.unlock();
@@ -638,7 +637,7 @@ class SimEBusBus::Private {
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n > 0) got = QByteArray(buffer, int(n));
       }
-      const TimePoint at = Clock::now();
+      const BusTimePoint at = BusClock::now();
       for (char c : got) {
         if (!Pty.IsOpen()) break;
         OnPcByte(quint8(c), at);
@@ -646,7 +645,7 @@ class SimEBusBus::Private {
     }
   }
 
-  void Tick(TimePoint now) {
+  void Tick(BusTimePoint now) {
     if (UnplugAt && now >= *UnplugAt) {
       Flush(now);
       Unplug();
@@ -686,8 +685,8 @@ class SimEBusBus::Private {
     }
   }
 
-  TimePoint NextEvent(TimePoint now) const {
-    TimePoint next = now + Ms(100);
+  BusTimePoint NextEvent(BusTimePoint now) const {
+    BusTimePoint next = now + Ms(100);
     if (!Out.empty()) next = std::min(next, Out.front().first);
     if (ReopenAt) next = std::min(next, *ReopenAt);
     if (UnplugAt) next = std::min(next, *UnplugAt);
@@ -841,7 +840,7 @@ void SimEBusBus::SetSynPeriodMs(int ms) {
 
 bool SimEBusBus::SynGeneratorActive() const {
   std::lock_guard lock(d->Mutex);
-  return d->Generating(Clock::now());
+  return d->Generating(BusClock::now());
 }
 
 int SimEBusBus::PcSynCount() const {
@@ -854,7 +853,7 @@ void SimEBusBus::QueueMasterTelegram(quint8 qq, quint8 zz, quint8 pb, quint8 sb,
   t.Symbols = QByteArray(1, char(qq)) + char(zz) + char(pb) + char(sb) + char(qMin(data.size(), 255)) +
               data.left(255);
   std::lock_guard lock(d->Mutex);
-  t.Due = Clock::now();
+  t.Due = BusClock::now();
   d->Masters.push_back(t);
   d->Wake();
 }
@@ -875,7 +874,7 @@ bool SimEBusBus::InjectFault(const QString& spec) {
   if (!m.hasMatch()) return false;
   const QString count1 = m.captured(2), argText = m.captured(3), count2 = m.captured(4);
   if (!count1.isEmpty() && !count2.isEmpty()) return false;
-  for (const TFaultName& f : kFaults) {
+  for (const TBusFaultName& f : kBusFaults) {
     if (m.captured(1) != QLatin1String(f.Name)) continue;
     int arg = f.DefaultArg;
     if (!argText.isEmpty()) {
@@ -894,10 +893,11 @@ bool SimEBusBus::InjectFault(const QString& spec) {
     const bool byteArg = f.Kind == TFaultKind::Status || f.Kind == TFaultKind::AckData ||
                          f.Kind == TFaultKind::ForeignAck || f.Kind == TFaultKind::Foreign;
     if (byteArg && (arg < 0 || arg > 0xFF)) return false;
-    if ((f.Kind == TFaultKind::ForeignAck || f.Kind == TFaultKind::Foreign) && !IsMasterAddress(quint8(arg)))
+    if ((f.Kind == TFaultKind::ForeignAck || f.Kind == TFaultKind::Foreign) &&
+        !simebus::IsMasterAddress(quint8(arg)))
       return false;
     std::lock_guard lock(d->Mutex);
-    const TimePoint now = Clock::now();
+    const BusTimePoint now = BusClock::now();
     switch (f.Kind) {
       case TFaultKind::LostSyn:
         d->SynLostUntil = now + Ms(arg);
@@ -941,14 +941,15 @@ int SimEBusBus::PendingFaults() const {
   int n = 0;
   for (const auto& [kind, fault] : d->Faults) n += fault.Count;
   for (const TOwnTelegram& t : d->Masters) n += t.Early ? 1 : 0;
-  if (Clock::now() < d->SynLostUntil) ++n;
+  if (BusClock::now() < d->SynLostUntil) ++n;
   if (d->ReopenAt || d->UnplugAt) ++n;
   return n;
 }
 
 QString SimEBusBus::FaultHelp() {
   QString text;
-  for (const TFaultName& f : kFaults) text += QLatin1String("  ") + QLatin1String(f.Help) + QLatin1Char('\n');
+  for (const TBusFaultName& f : kBusFaults)
+    text += QLatin1String("  ") + QLatin1String(f.Help) + QLatin1Char('\n');
   text += QLatin1String("  clear               drop every fault\n");
   return text;
 }

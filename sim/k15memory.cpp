@@ -11,16 +11,18 @@ constexpr quint8 kPhysicalWrite = 0xF3;
 constexpr int kMaxRead = 15;
 constexpr int kMaxWrite = 5;
 
-quint8 At(const QByteArray& t, int i) { return i < t.size() ? quint8(t.at(i)) : 0; }
-quint32 Address(const QByteArray& t) { return quint32(At(t, 4)) << 16 | quint32(At(t, 5)) << 8 | At(t, 6); }
+quint8 K15At(const QByteArray& t, int i) { return i < t.size() ? quint8(t.at(i)) : 0; }
+quint32 Address(const QByteArray& t) {
+  return quint32(K15At(t, 4)) << 16 | quint32(K15At(t, 5)) << 8 | K15At(t, 6);
+}
 
 SimReply ReadService(SimK15Memory& m, const QByteArray& t, bool logical) {
   m.Telegrams.append(t);
-  const int area = logical ? SimK15LogicalArea : At(t, 2);
-  const int count = At(t, 3);
+  const int area = logical ? SimK15LogicalArea : K15At(t, 2);
+  const int count = K15At(t, 3);
   // [07][F0|F2][area][count][A2][A1][A0] and the CRC.
-  if (At(t, 0) != 7 || t.size() != 8 || area >= int(m.Areas.size()) || (logical && At(t, 2) != 0) || count < 1 ||
-      count > kMaxRead)
+  if (K15At(t, 0) != 7 || t.size() != 8 || area >= int(m.Areas.size()) || (logical && K15At(t, 2) != 0) ||
+      count < 1 || count > kMaxRead)
     return SimReply::Nak();
   const QByteArray data = m.Read(area, Address(t), count);
   if (data.isEmpty()) return SimReply::Of(QByteArray(1, '\x01'));
@@ -29,11 +31,11 @@ SimReply ReadService(SimK15Memory& m, const QByteArray& t, bool logical) {
 
 SimReply WriteService(SimK15Memory& m, const QByteArray& t, bool logical) {
   m.Telegrams.append(t);
-  const int area = logical ? SimK15LogicalArea : At(t, 2);
-  const int n = At(t, 3);
+  const int area = logical ? SimK15LogicalArea : K15At(t, 2);
+  const int n = K15At(t, 3);
   // [n+7][F1|F3][area][n][A2][A1][A0][data x n] and the CRC.
-  if (n < 1 || n > (logical ? 1 : kMaxWrite) || At(t, 0) != n + 7 || t.size() != n + 8 ||
-      area >= int(m.Areas.size()) || (logical && At(t, 2) != 0))
+  if (n < 1 || n > (logical ? 1 : kMaxWrite) || K15At(t, 0) != n + 7 || t.size() != n + 8 ||
+      area >= int(m.Areas.size()) || (logical && K15At(t, 2) != 0))
     return SimReply::Nak();
   const bool inside = m.Write(area, Address(t), t.mid(7, n));
   return SimReply::Of(QByteArray(1, inside ? '\0' : '\x01'));

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::optional<int> ParseNumber(const QString& text) {
+std::optional<int> ParseRadi2Number(const QString& text) {
   bool ok = false;
   const int v = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) ? text.mid(2).toInt(&ok, 16)
                                                                           : text.toInt(&ok, 10);
@@ -304,7 +304,7 @@ bool SimRadi2Memory::ApplyProfile(const QByteArray& text, const QString& name, Q
     TEntry e;
     if (const QRegularExpressionMatch m = areaRe.match(fields[0]); m.hasMatch()) {
       const std::optional<Area> area = AreaOf(m.captured(1).at(0).toUpper().toLatin1());
-      const std::optional<int> address = ParseNumber(m.captured(2));
+      const std::optional<int> address = ParseRadi2Number(m.captured(2));
       if (!area) return fail(QStringLiteral("\"%1\" is no memory letter").arg(m.captured(1)));
       if (!address || *address < 0 || *address >= SizeOf(*area))
         return fail(QStringLiteral("address \"%1\" outside the memory").arg(m.captured(2)));
@@ -314,7 +314,7 @@ bool SimRadi2Memory::ApplyProfile(const QByteArray& text, const QString& name, Q
       e.Symbol = s.captured(1);
       if (!table.PlaceOf(e.Symbol)) return fail(QStringLiteral("unknown symbol \"%1\"").arg(e.Symbol));
       if (!s.captured(2).isEmpty()) {
-        const std::optional<int> offset = ParseNumber(s.captured(2));
+        const std::optional<int> offset = ParseRadi2Number(s.captured(2));
         if (!offset || *offset < 0) return fail(QStringLiteral("bad offset \"%1\"").arg(s.captured(2)));
         e.Address = *offset;
       }
@@ -327,7 +327,7 @@ bool SimRadi2Memory::ApplyProfile(const QByteArray& text, const QString& name, Q
         e.Bytes += f.mid(1, f.size() - 2).toLatin1();
         continue;
       }
-      const std::optional<int> v = ParseNumber(f);
+      const std::optional<int> v = ParseRadi2Number(f);
       if (!v || *v < 0 || *v > 0xFF) return fail(QStringLiteral("\"%1\" is no byte").arg(f));
       e.Bytes += char(*v);
     }

@@ -12,13 +12,15 @@ constexpr quint16 kCoordinatorWarmStart = 0x3B3B;
 constexpr quint16 kHWReset = 0x3CB7;
 constexpr quint16 kOutputGroups = 0x3B04;
 constexpr quint16 kDisplayTest = 0x0D26;
-constexpr quint16 kOutputs = 0x8001;
+constexpr quint16 kServiceOutputs = 0x8001;
 constexpr quint16 kTestModeNumber = 4021;
 constexpr quint16 kTestModeKind = 4022;
 constexpr quint16 kTestModeValue = 2;
 
-quint8 At(const QByteArray& t, int i) { return i < t.size() ? static_cast<quint8>(t.at(i)) : 0; }
-quint16 Word(const QByteArray& t, int i) { return static_cast<quint16>(At(t, i) << 8 | At(t, i + 1)); }
+quint8 ServiceAt(const QByteArray& t, int i) { return i < t.size() ? static_cast<quint8>(t.at(i)) : 0; }
+quint16 ServiceWord(const QByteArray& t, int i) {
+  return static_cast<quint16>(ServiceAt(t, i) << 8 | ServiceAt(t, i + 1));
+}
 
 // Records the telegram; answers the recorder's reply while it is on.
 bool Recorded(SimChipComState& d, const QByteArray& t, SimReply& reply) {
@@ -33,15 +35,15 @@ bool Recorded(SimChipComState& d, const QByteArray& t, SimReply& reply) {
 
 SimReply TestModeWrite(SimChipComState& d, const QByteArray& t) {
   d.ServiceCommands.Telegrams.append(t);
-  const int n = At(t, 1) & 0x0F;
-  if (n == 0 || At(t, 0) != 2 + 4 * n) return SimReply::Nak();
+  const int n = ServiceAt(t, 1) & 0x0F;
+  if (n == 0 || ServiceAt(t, 0) != 2 + 4 * n) return SimReply::Nak();
   if (d.AccessLevel() < SimTestModeLevel) return SimReply::Nak();
   for (int i = 0; i < n; ++i) {
-    const quint16 number = Word(t, 2 + 4 * i), value = Word(t, 4 + 4 * i);
+    const quint16 number = ServiceWord(t, 2 + 4 * i), value = ServiceWord(t, 4 + 4 * i);
     if (number == kTestModeNumber && value != TAccessKeys::Instance().TestModeCode()) return SimReply::Nak();
     if (number != kTestModeNumber && number != kTestModeKind) return SimReply::Nak();
   }
-  for (int i = 0; i < n; ++i) d.SetInfoValue(Word(t, 2 + 4 * i), Word(t, 4 + 4 * i));
+  for (int i = 0; i < n; ++i) d.SetInfoValue(ServiceWord(t, 2 + 4 * i), ServiceWord(t, 4 + 4 * i));
   return SimReply::Ack();
 }
 
@@ -81,24 +83,24 @@ void RegisterSimServiceCommands(SimChipComState& device) {
   d->RegisterServiceCode(0x84, kOutputGroups, [d](SimServiceContext& c) {
     SimReply reply = SimReply::Ack();
     if (Recorded(*d, c.Request, reply)) return reply;
-    if (At(c.Request, 0) != 8) return SimReply::Nak();
+    if (ServiceAt(c.Request, 0) != 8) return SimReply::Nak();
     d->ServiceCommands.OutputGroups = c.Request.mid(4, 4);
     return reply;
   });
   d->RegisterServiceCode(0x84, kDisplayTest, [d](SimServiceContext& c) {
     SimReply reply = SimReply::Ack();
     if (Recorded(*d, c.Request, reply)) return reply;
-    if (At(c.Request, 0) != 8) return SimReply::Nak();
-    d->ServiceCommands.DisplayTest = At(c.Request, 4) != 0;
+    if (ServiceAt(c.Request, 0) != 8) return SimReply::Nak();
+    d->ServiceCommands.DisplayTest = ServiceAt(c.Request, 4) != 0;
     return reply;
   });
-  d->RegisterServiceCode(0x8A, kOutputs, [d](SimServiceContext& c) {
+  d->RegisterServiceCode(0x8A, kServiceOutputs, [d](SimServiceContext& c) {
     SimReply reply = SimReply::Ack();
     if (Recorded(*d, c.Request, reply)) return reply;
-    if (At(c.Request, 0) != 8) return SimReply::Nak();
-    d->ServiceCommands.Outputs = Word(c.Request, 4);
-    d->ServiceCommands.OutputType = At(c.Request, 6);
-    d->ServiceCommands.OutputsLast = At(c.Request, 7);
+    if (ServiceAt(c.Request, 0) != 8) return SimReply::Nak();
+    d->ServiceCommands.Outputs = ServiceWord(c.Request, 4);
+    d->ServiceCommands.OutputType = ServiceAt(c.Request, 6);
+    d->ServiceCommands.OutputsLast = ServiceAt(c.Request, 7);
     return reply;
   });
   d->RegisterServiceCode(0x61, kTestModeNumber, [d](SimServiceContext& c) { return TestModeWrite(*d, c.Request); });

@@ -4,7 +4,7 @@
 
 namespace {
 
-struct TFaultName {
+struct TSimFaultName {
   const char* name;
   SimFault::Kind kind;
   bool needsArg;  // ARG required
@@ -13,7 +13,7 @@ struct TFaultName {
   const char* help;
 };
 
-constexpr TFaultName kFaults[] = {
+constexpr TSimFaultName kSimFaults[] = {
     {"silence", SimFault::Silence, false, false, 0, "silence[:n]         no answer"},
     {"late", SimFault::Late, true, true, 0, "late=MS[:n]         answer MS milliseconds late"},
     {"lostbyte", SimFault::LostByte, false, true, -1,
@@ -91,7 +91,7 @@ std::optional<SimFault> SimFault::ParseUnaimed(const QString& spec) {
   if (!m.hasMatch()) return std::nullopt;
   const QString count1 = m.captured(2), arg = m.captured(3), count2 = m.captured(4);
   if (!count1.isEmpty() && !count2.isEmpty()) return std::nullopt;
-  for (const TFaultName& f : kFaults) {
+  for (const TSimFaultName& f : kSimFaults) {
     if (m.captured(1) != QLatin1String(f.name)) continue;
     SimFault fault;
     fault.Type = f.kind;
@@ -123,7 +123,8 @@ std::optional<SimFault> SimFault::ParseUnaimed(const QString& spec) {
 
 QString SimFault::Help() {
   QString text;
-  for (const TFaultName& f : kFaults) text += QLatin1String("  ") + QLatin1String(f.help) + QLatin1Char('\n');
+  for (const TSimFaultName& f : kSimFaults)
+    text += QLatin1String("  ") + QLatin1String(f.help) + QLatin1Char('\n');
   text += QLatin1String("  clear               drop every queued fault\n");
   text += QLatin1String("  FAULT@HEX           ChipCom: only requests starting with bytes HEX (e.g. nak@0652)\n");
   return text;

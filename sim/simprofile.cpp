@@ -6,7 +6,7 @@
 
 namespace {
 
-bool ParseNumber(const QByteArray& text, int max, int* out) {
+bool ParseProfileNumber(const QByteArray& text, int max, int* out) {
   bool ok = false;
   int v = 0;
   if (text.startsWith("0x") || text.startsWith("0X"))
@@ -79,8 +79,8 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
     const QList<QByteArray> f = line.split(' ');
     if (f[0] == "image") {
       int service = 0, device = 0, layout = 0;
-      if (f.size() < 4 || !ParseNumber(f[1], 255, &service) || (service != 0x40 && service != 0x41) ||
-          !ParseNumber(f[2], 255, &device) || !ParseNumber(f[3], 255, &layout))
+      if (f.size() < 4 || !ParseProfileNumber(f[1], 255, &service) || (service != 0x40 && service != 0x41) ||
+          !ParseProfileNumber(f[2], 255, &device) || !ParseProfileNumber(f[3], 255, &layout))
         return fail(QStringLiteral("expected image 0x40|0x41 DEVICE LAYOUT HEX..."));
       QByteArray& image = images[SimImageKey(quint8(service), quint8(device), quint8(layout))];
       image.clear();
@@ -110,15 +110,15 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
       continue;
     }
     if (f[0] == "fsoecheck") {
-      if ((f.size() != 3 && f.size() != 5) || f[1] != "busy" || !ParseNumber(f[2], 255, &checkBusy) ||
-          (f.size() == 5 && (f[3] != "status" || !ParseNumber(f[4], 255, &checkStatus))))
+      if ((f.size() != 3 && f.size() != 5) || f[1] != "busy" || !ParseProfileNumber(f[2], 255, &checkBusy) ||
+          (f.size() == 5 && (f[3] != "status" || !ParseProfileNumber(f[4], 255, &checkStatus))))
         return fail(QStringLiteral("expected fsoecheck busy N [status S]"));
       continue;
     }
     if (f[0] == "crcquery" || f[0] == "reseal") {
       int service = 0, code = 0, block = 0;
-      if (f.size() != 4 || !ParseNumber(f[1], 255, &service) || !ParseNumber(f[2], 0xFFFF, &code) ||
-          !ParseNumber(f[3], 255, &block))
+      if (f.size() != 4 || !ParseProfileNumber(f[1], 255, &service) ||
+          !ParseProfileNumber(f[2], 0xFFFF, &code) || !ParseProfileNumber(f[3], 255, &block))
         return fail(QStringLiteral("expected %1 SERVICE CODE BLOCK").arg(QString::fromLatin1(f[0])));
       crcQueries.append({quint8(service), quint16(code), quint8(block), f[0] == "reseal"});
       continue;
@@ -126,8 +126,9 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
     if (f[0] == "block") {
       int block = 0, piece = 0;
       if (f.size() < 5 || f[2] != "piece") return fail(QStringLiteral("expected block N piece P HEX..."));
-      if (!ParseNumber(f[1], 255, &block)) return fail(QStringLiteral("bad block number"));
-      if (!ParseNumber(f[3], 255, &piece) || piece < 1) return fail(QStringLiteral("bad piece size (1..255)"));
+      if (!ParseProfileNumber(f[1], 255, &block)) return fail(QStringLiteral("bad block number"));
+      if (!ParseProfileNumber(f[3], 255, &piece) || piece < 1)
+        return fail(QStringLiteral("bad piece size (1..255)"));
       SimDataBlock& b = blocks[block];
       if (b.Piece != 0 && b.Piece != piece) return fail(QStringLiteral("another piece size for this block"));
       b.Piece = piece;
@@ -135,7 +136,8 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
         if (f[k].startsWith("read=") || f[k].startsWith("write=")) {
           int level = 0;
           const bool read = f[k].startsWith("read=");
-          if (!ParseNumber(f[k].mid(read ? 5 : 6), 255, &level)) return fail(QStringLiteral("bad block level"));
+          if (!ParseProfileNumber(f[k].mid(read ? 5 : 6), 255, &level))
+            return fail(QStringLiteral("bad block level"));
           (read ? b.Access : b.WriteLevel) = level;
           continue;
         }
@@ -149,14 +151,15 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
     }
     if (f.size() < 4) return fail(QStringLiteral("expected NUMBER VALUE WRITE-LEVEL BLOCK [cell] [anymode] [gen>=N] [gen<N]"));
     int number = 0, value = 0;
-    if (!ParseNumber(f[0], 0xFFFF, &number)) return fail(QStringLiteral("bad info number"));
-    if (!ParseNumber(f[1], 0xFFFF, &value)) return fail(QStringLiteral("bad value"));
+    if (!ParseProfileNumber(f[0], 0xFFFF, &number)) return fail(QStringLiteral("bad info number"));
+    if (!ParseProfileNumber(f[1], 0xFFFF, &value)) return fail(QStringLiteral("bad value"));
     SimProfileRow row;
     row.Number = static_cast<quint16>(number);
     SimInfoNumber& n = row.Info;
     n.Value = static_cast<quint16>(value);
-    if (f[2] != "-" && !ParseNumber(f[2], 255, &n.WriteLevel)) return fail(QStringLiteral("bad write level"));
-    if (f[3] != "-" && !ParseNumber(f[3], 255, &n.Block)) return fail(QStringLiteral("bad block"));
+    if (f[2] != "-" && !ParseProfileNumber(f[2], 255, &n.WriteLevel))
+      return fail(QStringLiteral("bad write level"));
+    if (f[3] != "-" && !ParseProfileNumber(f[3], 255, &n.Block)) return fail(QStringLiteral("bad block"));
     for (int k = 4; k < f.size(); ++k) {
       int gen = 0;
       if (f[k] == "cell" && !n.Cell) {
@@ -165,9 +168,9 @@ bool SimProfile::Parse(const QByteArray& text, const QString& name, QString* err
       } else if (f[k] == "anymode" && !n.AnyMode) {
         if (n.WriteLevel < 0) return fail(QStringLiteral("a read-only number takes no writes in any mode"));
         n.AnyMode = true;
-      } else if (f[k].startsWith("gen>=") && ParseNumber(f[k].mid(5), 99, &gen)) {
+      } else if (f[k].startsWith("gen>=") && ParseProfileNumber(f[k].mid(5), 99, &gen)) {
         row.MinGen = qMax(row.MinGen, gen);
-      } else if (f[k].startsWith("gen<") && ParseNumber(f[k].mid(4), 100, &gen) && gen > 0) {
+      } else if (f[k].startsWith("gen<") && ParseProfileNumber(f[k].mid(4), 100, &gen) && gen > 0) {
         row.MaxGen = qMin(row.MaxGen, gen - 1);
       } else {
         return fail(QStringLiteral("unknown flag \"%1\" (cell, anymode, gen>=N, gen<N)").arg(QString::fromLatin1(f[k])));

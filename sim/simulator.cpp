@@ -33,8 +33,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using TimePoint = Clock::time_point;
+using SimClock = std::chrono::steady_clock;
+using SimTimePoint = SimClock::time_point;
 using Nanos = std::chrono::nanoseconds;
 
 constexpr int kDevicePort = 0;
@@ -62,7 +62,7 @@ Nanos ResyncGap(Nanos byteTime) { return std::max<Nanos>(std::chrono::millisecon
 
 struct TScheduled {
   enum Kind { Write, Unplug, Replug };
-  TimePoint Due;
+  SimTimePoint Due;
   quint64 Seq = 0;
   int Port = kDevicePort;
   Kind What = Write;
@@ -75,9 +75,9 @@ struct TPort {
   bool LinkPlaced = false;  // the link is ours to remove
   bool Skipping = false;    // dropping the rest of a letter's command until the line is quiet
   QByteArray Rx;
-  TimePoint RxFree{};  // when the program's last byte has gone over the virtual line
-  TimePoint LastRx{};  // when the last byte of Rx was taken
-  TimePoint TxFree{};  // when the device's last answer byte has gone over the line
+  SimTimePoint RxFree{};  // when the program's last byte has gone over the virtual line
+  SimTimePoint LastRx{};  // when the last byte of Rx was taken
+  SimTimePoint TxFree{};  // when the device's last answer byte has gone over the line
 };
 
 // How the answer of one request leaves the device: its bytes and what an injected fault does to them.
@@ -160,7 +160,7 @@ class Simulator::Private {
   std::vector<TScheduled> Schedule;
   quint64 NextSeq = 0;
   bool GenArmed[GenCount] = {};
-  TimePoint GenNext[GenCount]{};
+  SimTimePoint GenNext[GenCount]{};
   std::mt19937 GarbageRandom{0x6A7BA6Eu};
 
   std::thread Thread;
@@ -198,7 +198,7 @@ class Simulator::Private {
     [[maybe_unused]] ssize_t n = ::write(WakeFd, &one, sizeof one);
   }
 
-  void Enqueue(TimePoint due, int port, TScheduled::Kind what, const QByteArray& bytes = {}) {
+  void Enqueue(SimTimePoint due, int port, TScheduled::Kind what, const QByteArray& bytes = {}) {
     Schedule.push_back({due, NextSeq++, port, what, bytes});
   }
 
@@ -207,7 +207,7 @@ class Simulator::Private {
     TPort& p = Ports[port];
     if (!p.Pty.Open(error)) return false;
     p.Rx.clear();
-    p.RxFree = p.TxFree = p.LastRx = Clock::now();
+    p.RxFree = p.TxFree = p.LastRx = SimClock::now();
     if (!p.Link.isEmpty()) {
       if (!SimPlaceLink(p.Link, p.Pty.Path(), error)) {
         p.Pty.Close();
@@ -379,7 +379,8 @@ class Simulator::Private {
 
   // Puts bytes on the line of port starting at start, one write per chunk, each when its last byte is
   // through; split plans go out in two parts. Answers when the last byte is through.
-  TimePoint SendPaced(int port, TimePoint start, const QByteArray& bytes, Nanos byteNs, int splitGapMs) {
+  SimTimePoint SendPaced(int port, SimTimePoint start, const QByteArray& bytes, Nanos byteNs,
+                         int splitGapMs) {
     if (port == kDevicePort) LineFromDevice += bytes.size();
     QList<QByteArray> parts;
     if (splitGapMs >= 0 && bytes.size() > 1) {
@@ -388,7 +389,7 @@ class Simulator::Private {
     } else {
       parts << bytes;
     }
-    TimePoint t = start;
+    SimTimePoint t = start;
     for (int i = 0; i < parts.size(); ++i) {
       if (i > 0) t += std::chrono::milliseconds(splitGapMs);
       const QByteArray& part = parts[i];
@@ -407,17 +408,17 @@ class Simulator::Private {
                   [port](const TScheduled& s) { return s.What == TScheduled::Write && s.Port == port; });
   }
 
-  void ScheduleUnplug(TimePoint at, int replugMs) {
+  void ScheduleUnplug(SimTimePoint at, int replugMs) {
     Enqueue(at, kDevicePort, TScheduled::Unplug);
     if (replugMs > 0) Enqueue(at + std::chrono::milliseconds(replugMs), kDevicePort, TScheduled::Replug);
   }
 
   // ---- wired line ----------------------------------------------------------------------------------
-  void DeviceBytes(const QByteArray& bytes, TimePoint now) {
+  void DeviceBytes(const QByteArray& bytes, SimTimePoint now) {
     TPort& p = Ports[kDevicePort];
     for (char c : bytes) {
-      const TimePoint start = std::max(now, p.RxFree);
-      const TimePoint done = start + ByteNs;
+      const SimTimePoint start = std::max(now, p.RxFree);
+      const SimTimePoint done = start + ByteNs;
       p.RxFree = done;
       const bool quiet = done - p.LastRx > ResyncGap(ByteNs);
       p.LastRx = done;
@@ -444,7 +445,7 @@ class Simulator::Private {
         // is ignored until the line has been quiet for a while.
         p.Rx.clear();
         p.Skipping = true;
-        const TimePoint at = std::max(done + std::chrono::milliseconds(Opt.TurnaroundMs), p.TxFree);
+        const SimTimePoint at = std::max(done + std::chrono::milliseconds(Opt.TurnaroundMs), p.TxFree);
         p.TxFree = SendPaced(kDevicePort, at, QByteArray(1, static_cast<char>(simwire::kNak)), ByteNs, -1);
         continue;
       }
@@ -461,10 +462,10 @@ class Simulator::Private {
 
   // Sends the answer to request, which was through at done. For the adapter, frameType and id say how
   // the request came and how the answer is to be framed.
-  void Answer(int port, const QByteArray& request, TimePoint done, int frameType, quint16 id) {
+  void Answer(int port, const QByteArray& request, SimTimePoint done, int frameType, quint16 id) {
     TPort& p = Ports[port];
     TPlan plan = Evaluate(port, request);
-    const TimePoint turn = done + std::chrono::milliseconds(Opt.TurnaroundMs + plan.ExtraDelayMs);
+    const SimTimePoint turn = done + std::chrono::milliseconds(Opt.TurnaroundMs + plan.ExtraDelayMs);
     if (plan.Unplug) {
       ScheduleUnplug(turn, plan.ReplugMs);
       return;
@@ -472,12 +473,12 @@ class Simulator::Private {
     if (port == kDevicePort) {
       if (plan.Bytes.isEmpty()) return;
       if (plan.LoseLastByte) plan.Bytes.chop(1);
-      const TimePoint start = std::max(turn, p.TxFree);
+      const SimTimePoint start = std::max(turn, p.TxFree);
       p.TxFree = SendPaced(port, start, plan.Bytes, ByteNs, plan.SplitGapMs);
       return;
     }
     QByteArray frame;
-    TimePoint ready = turn;
+    SimTimePoint ready = turn;
     if (plan.AdapterCode >= 0) {
       frame = QByteArray::fromRawData("\xFF", 1) + QByteArray(1, static_cast<char>(frameType)) + '\x01' +
               QByteArray(1, static_cast<char>(plan.AdapterCode));
@@ -498,7 +499,7 @@ class Simulator::Private {
       frame.append(plan.Bytes);
       if (plan.LoseLastByte) frame.chop(1);
     }
-    const TimePoint start = std::max(ready, p.TxFree);
+    const SimTimePoint start = std::max(ready, p.TxFree);
     p.TxFree = SendPaced(port, start, frame, AdapterByteNs, plan.SplitGapMs);
   }
 
@@ -543,7 +544,7 @@ class Simulator::Private {
   }
 
   // Puts bytes on the wired line behind whatever the device is sending, paced at Baud.
-  void LineWrite(const QByteArray& bytes, TimePoint now) {
+  void LineWrite(const QByteArray& bytes, SimTimePoint now) {
     TPort& p = Ports[kDevicePort];
     if (!p.Pty.IsOpen() || bytes.isEmpty()) return;
     p.TxFree = SendPaced(kDevicePort, std::max(now, p.TxFree), bytes, ByteNs, -1);
@@ -562,11 +563,11 @@ class Simulator::Private {
     return b;
   }
 
-  void Radi2DeviceBytes(const QByteArray& bytes, TimePoint now) {
+  void Radi2DeviceBytes(const QByteArray& bytes, SimTimePoint now) {
     TPort& p = Ports[kDevicePort];
     for (char c : bytes) {
-      const TimePoint start = std::max(now, p.RxFree);
-      const TimePoint done = start + ByteNs;
+      const SimTimePoint start = std::max(now, p.RxFree);
+      const SimTimePoint done = start + ByteNs;
       p.RxFree = done;
       p.LastRx = done;
       const quint8 b = static_cast<quint8>(c);
@@ -596,7 +597,7 @@ class Simulator::Private {
         }
       }
       if (!answered) continue;
-      const TimePoint turn = done + std::chrono::milliseconds(Opt.TurnaroundMs + out.DelayMs);
+      const SimTimePoint turn = done + std::chrono::milliseconds(Opt.TurnaroundMs + out.DelayMs);
       if (out.Unplug) {
         ScheduleUnplug(turn, out.ReplugMs);
         return;
@@ -608,7 +609,7 @@ class Simulator::Private {
 
   // The adapter's handshake with the device behind it for one read or write frame. Answers the status
   // (0 done, 1..9 the step that failed) and the value read; *elapsed is the time it took.
-  int AdapterHandshake(char letter, quint8 address, quint8 value, TimePoint start, quint8* readValue,
+  int AdapterHandshake(char letter, quint8 address, quint8 value, SimTimePoint start, quint8* readValue,
                        Nanos* elapsed, bool* unplug, int* replugMs) {
     Nanos t{0};
     const bool read = SimRadi2Device::IsReadLetter(letter);
@@ -667,7 +668,7 @@ class Simulator::Private {
   }
 
   // One RAdi2 frame from the program: FF type N [id] letter address [value], or type 2's command byte.
-  void Radi2Frame(const QByteArray& frame, TimePoint now) {
+  void Radi2Frame(const QByteArray& frame, SimTimePoint now) {
     const quint8 type = static_cast<quint8>(frame.at(1));
     const bool withId = type >= 2;
     quint16 id =
@@ -701,7 +702,7 @@ class Simulator::Private {
       const quint8 written = (type == 1 || type == 4) ? static_cast<quint8>(frame.at(at + 2)) : 0;
       status = AdapterHandshake(letter, address, written, now, &value, &elapsed, &unplug, &replugMs);
     }
-    const TimePoint ready = now + elapsed + std::chrono::milliseconds(Opt.TurnaroundMs);
+    const SimTimePoint ready = now + elapsed + std::chrono::milliseconds(Opt.TurnaroundMs);
     if (unplug) {
       ScheduleUnplug(ready, replugMs);
       return;
@@ -721,7 +722,7 @@ class Simulator::Private {
     p.TxFree = SendPaced(kAdapterPort, std::max(ready, p.TxFree), reply, AdapterByteNs, -1);
   }
 
-  void Radi2AdapterBytes(const QByteArray& bytes, TimePoint now) {
+  void Radi2AdapterBytes(const QByteArray& bytes, SimTimePoint now) {
     TPort& p = AdapterReceive(bytes, now);
     while (!p.Rx.isEmpty()) {
       quint8 type = 0;
@@ -742,7 +743,7 @@ class Simulator::Private {
   }
 
   // ---- generators on the RAdi2 line ------------------------------------------------------------------
-  void FireGenerator(int g, TimePoint now) {
+  void FireGenerator(int g, SimTimePoint now) {
     QByteArray bytes;
     {
       std::lock_guard<std::mutex> lock(Mu);
@@ -776,13 +777,13 @@ class Simulator::Private {
   }
 
   // Fires the generators that are due; answers when the next one is.
-  std::optional<TimePoint> RunGenerators(TimePoint now) {
+  std::optional<SimTimePoint> RunGenerators(SimTimePoint now) {
     int period[GenCount];
     {
       std::lock_guard<std::mutex> lock(Mu);
       std::copy(std::begin(GenPeriodMs), std::end(GenPeriodMs), period);
     }
-    std::optional<TimePoint> next;
+    std::optional<SimTimePoint> next;
     for (int g = 0; g < GenCount; ++g) {
       if (period[g] <= 0) {
         GenArmed[g] = false;
@@ -806,7 +807,7 @@ class Simulator::Private {
   // ---- wireless adapter ----------------------------------------------------------------------------
   // Bytes from the program on the adapter's port: a pause longer than the
   // resync gap drops an unfinished frame.
-  TPort& AdapterReceive(const QByteArray& bytes, TimePoint now) {
+  TPort& AdapterReceive(const QByteArray& bytes, SimTimePoint now) {
     TPort& p = Ports[kAdapterPort];
     if (!p.Rx.isEmpty() && now - p.LastRx > ResyncGap(AdapterByteNs)) p.Rx.clear();
     p.LastRx = now;
@@ -819,7 +820,7 @@ class Simulator::Private {
   // Looks at the front of the adapter's input: skips bytes before an FF
   // header and carries out adapter commands (Handled), waits for a whole
   // header (NeedMore), or gives the frame type and N of a frame (Frame).
-  AdapterHead TakeAdapterHead(TPort& p, TimePoint now, quint8& type, int& n) {
+  AdapterHead TakeAdapterHead(TPort& p, SimTimePoint now, quint8& type, int& n) {
     if (static_cast<quint8>(p.Rx.at(0)) != 0xFF) {
       p.Rx.remove(0, 1);
       return AdapterHead::Handled;
@@ -836,7 +837,7 @@ class Simulator::Private {
     return AdapterHead::Frame;
   }
 
-  void AdapterBytes(const QByteArray& bytes, TimePoint now) {
+  void AdapterBytes(const QByteArray& bytes, SimTimePoint now) {
     TPort& p = AdapterReceive(bytes, now);
     while (!p.Rx.isEmpty()) {
       quint8 type = 0;
@@ -874,7 +875,7 @@ class Simulator::Private {
     }
   }
 
-  void AdapterCommand(const QByteArray& command, TimePoint now) {
+  void AdapterCommand(const QByteArray& command, SimTimePoint now) {
     QByteArray answer;
     const quint8 type = static_cast<quint8>(command.at(1));
     {
@@ -892,12 +893,12 @@ class Simulator::Private {
       }
     }
     TPort& p = Ports[kAdapterPort];
-    const TimePoint start = std::max(now + std::chrono::milliseconds(Opt.TurnaroundMs), p.TxFree);
+    const SimTimePoint start = std::max(now + std::chrono::milliseconds(Opt.TurnaroundMs), p.TxFree);
     p.TxFree = SendPaced(kAdapterPort, start, answer, AdapterByteNs, -1);
   }
 
   // ---- the loop ------------------------------------------------------------------------------------
-  void FireDue(TimePoint now) {
+  void FireDue(SimTimePoint now) {
     std::sort(Schedule.begin(), Schedule.end(), [](const TScheduled& a, const TScheduled& b) {
       return a.Due != b.Due ? a.Due < b.Due : a.Seq < b.Seq;
     });
@@ -935,8 +936,8 @@ class Simulator::Private {
       }
       for (auto& c : commands) c();
 
-      TimePoint now = Clock::now();
-      const std::optional<TimePoint> generatorDue = RunGenerators(now);
+      SimTimePoint now = SimClock::now();
+      const std::optional<SimTimePoint> generatorDue = RunGenerators(now);
       FireDue(now);
 
       pollfd fds[3];
@@ -951,20 +952,20 @@ class Simulator::Private {
       }
       timespec timeout{1, 0};
       if (!Schedule.empty() || generatorDue) {
-        TimePoint next = generatorDue ? *generatorDue : TimePoint::max();
+        SimTimePoint next = generatorDue ? *generatorDue : SimTimePoint::max();
         if (!Schedule.empty())
           next = std::min(
               next, std::min_element(Schedule.begin(), Schedule.end(), [](const auto& a, const auto& b) {
                       return a.Due < b.Due;
                     })->Due);
         const Nanos wait =
-            std::max<Nanos>(Nanos(0), std::min<Nanos>(next - Clock::now(), std::chrono::seconds(1)));
+            std::max<Nanos>(Nanos(0), std::min<Nanos>(next - SimClock::now(), std::chrono::seconds(1)));
         timeout.tv_sec = static_cast<time_t>(wait.count() / 1'000'000'000);
         timeout.tv_nsec = static_cast<long>(wait.count() % 1'000'000'000);
       }
       const int ready = ppoll(fds, static_cast<nfds_t>(count), &timeout, nullptr);
       if (ready <= 0) continue;
-      now = Clock::now();
+      now = SimClock::now();
       for (int i = 0; i < count; ++i) {
         if (!(fds[i].revents & (POLLIN | POLLERR | POLLHUP))) continue;
         if (ports[i] < 0) {
@@ -1445,7 +1446,7 @@ bool Simulator::Radi2LineQuiet() const {
     for (const auto& s : d->Schedule)
       if (s.What == TScheduled::Write && s.Port == kDevicePort) pending += int(s.Bytes.size());
     SIM_LOCKED;
-    quiet = pending == 0 && (!d->Radi2Wired || d->Radi2Wired->QuietAt(Clock::now()));
+    quiet = pending == 0 && (!d->Radi2Wired || d->Radi2Wired->QuietAt(SimClock::now()));
   });
   return quiet;
 }
@@ -1473,7 +1474,7 @@ void Simulator::SetForeignSyncPeriod(int periodMs) {
   });
 }
 void Simulator::InjectForeignHandshake(char letter, quint8 address, quint8 value) {
-  d->RunInLoop([&] { d->LineWrite(d->ForeignHandshakeBytes(letter, address, value), Clock::now()); });
+  d->RunInLoop([&] { d->LineWrite(d->ForeignHandshakeBytes(letter, address, value), SimClock::now()); });
 }
 void Simulator::SetForeignTraffic(int periodMs, char letter, quint8 address) {
   d->RunInLoop([&] {
@@ -1485,5 +1486,7 @@ void Simulator::SetForeignTraffic(int periodMs, char letter, quint8 address) {
   });
 }
 void Simulator::InjectLineBytes(const QByteArray& bytes) {
-  d->RunInLoop([&] { d->LineWrite(bytes, Clock::now()); });
+  d->RunInLoop([&] { d->LineWrite(bytes, SimClock::now()); });
 }
+
+#undef SIM_LOCKED

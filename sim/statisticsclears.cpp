@@ -9,7 +9,7 @@ constexpr quint16 kOperator = 0x0B52;
 constexpr quint16 kHistory = 0x0B6D;
 constexpr quint16 kPowerModule = 0x8007;
 
-quint8 At(const QByteArray& t, int i) { return i < t.size() ? static_cast<quint8>(t.at(i)) : 0; }
+quint8 ClearAt(const QByteArray& t, int i) { return i < t.size() ? static_cast<quint8>(t.at(i)) : 0; }
 
 void AddRange(QList<quint16>& numbers, int first, int last) {
   for (int n = first; n <= last; ++n) numbers.append(quint16(n));
@@ -17,7 +17,7 @@ void AddRange(QList<quint16>& numbers, int first, int last) {
 
 SimReply Clear(SimChipComState& d, quint8 service, quint16 code, const QByteArray& t) {
   d.StatisticsClears.Telegrams.append(t);
-  if (At(t, 0) == 8) {
+  if (ClearAt(t, 0) == 8) {
     // The 8-byte form: carried out at once and acknowledged, refused below its level.
     if (d.AccessLevel() < SimResetLevel) return SimReply::Nak();
     for (quint16 n : SimStatisticsClearNumbers(code))
@@ -25,10 +25,10 @@ SimReply Clear(SimChipComState& d, quint8 service, quint16 code, const QByteArra
     ++d.StatisticsClears.Done;
     return SimReply::Ack();
   }
-  if (At(t, 0) != 6) return SimReply::Nak();
+  if (ClearAt(t, 0) != 6) return SimReply::Nak();
   if (d.StatisticsClears.AnswerStatus >= 0)
     return SimReply::Of(QByteArray(1, char(d.StatisticsClears.AnswerStatus)) + QByteArray(1, '\0'));
-  const bool poll = At(t, 5) == 1;
+  const bool poll = ClearAt(t, 5) == 1;
   if (!poll || !d.StatisticsClears.Remaining.contains(code))
     d.StatisticsClears.Remaining.insert(code, d.StatisticsClears.BusyAnswers);
   int& remaining = d.StatisticsClears.Remaining[code];
@@ -37,7 +37,7 @@ SimReply Clear(SimChipComState& d, quint8 service, quint16 code, const QByteArra
     return SimReply::Of(QByteArray::fromHex("0100"));
   }
   d.StatisticsClears.Remaining.remove(code);
-  for (quint16 n : SimStatisticsClearNumbers(service, code, At(t, 4)))
+  for (quint16 n : SimStatisticsClearNumbers(service, code, ClearAt(t, 4)))
     if (d.HasInfoNumber(n)) d.SetInfoValue(n, 0);
   ++d.StatisticsClears.Done;
   return SimReply::Of(QByteArray::fromHex("0000"));

@@ -20,9 +20,9 @@ namespace {
 const QString kNoValue = QStringLiteral("--");
 const QString kBadValue = QStringLiteral("??");
 
-QString DecimalSeparator() { return QLocale().decimalPoint(); }
+QString EntryDecimalSeparator() { return QLocale().decimalPoint(); }
 
-bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
+bool IsEntryDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 
 // A number as the user sees it: digits, a sign, the locale's decimal
 // separator and perhaps an exponent (as the formatter writes large values).
@@ -30,14 +30,14 @@ bool IsAsciiDigit(QChar c) { return c.unicode() >= '0' && c.unicode() <= '9'; }
 double ReadLocaleNumber(const QString& text, bool* ok) {
   *ok = false;
   QString t = text.trimmed();
-  const QString sep = DecimalSeparator();
+  const QString sep = EntryDecimalSeparator();
   if (t.isEmpty()) return 0;
   if (sep != QLatin1String(".")) {
     if (t.contains(QLatin1Char('.'))) return 0;
     t.replace(sep, QStringLiteral("."));
   }
   for (QChar c : t) {
-    if (!IsAsciiDigit(c) && !QStringLiteral("+-.eE").contains(c)) return 0;
+    if (!IsEntryDigit(c) && !QStringLiteral("+-.eE").contains(c)) return 0;
   }
   bool converted = false;
   const double v = t.toDouble(&converted);
@@ -417,7 +417,7 @@ void TEditGroup::ApplyEditColour(TEditGroupButton* edit) const {
 }
 
 double TEditGroup::NumberFromText(const QString& text) {
-  const QString sep = DecimalSeparator();
+  const QString sep = EntryDecimalSeparator();
   QString t = text;
   if (sep == QLatin1String(",")) {
     const qsizetype p = t.indexOf(QLatin1Char('.'));
@@ -435,8 +435,8 @@ double TEditGroup::NumberFromText(const QString& text) {
 
 QString TEditGroup::KeyFilter(QChar key) const {
   if (m_readOnly) return {};
-  if (IsAsciiDigit(key) || key == QLatin1Char('-')) return key;
-  const QString sep = DecimalSeparator();
+  if (IsEntryDigit(key) || key == QLatin1Char('-')) return key;
+  const QString sep = EntryDecimalSeparator();
   if (key == QLatin1Char(',') || key == QLatin1Char('.') || sep == key) return sep;
   return {};
 }
@@ -655,7 +655,7 @@ quint8 TEditGroup::GetRawValue(int i) {
   // What a refused entry answers: the row's minimum, or 0 for a row without range.
   const double fallback = noRange ? 0 : e->RawMin;
 
-  const QString sep = DecimalSeparator();
+  const QString sep = EntryDecimalSeparator();
   QString t = e->text();
   if (t.count(sep) > 1 || t.count(QLatin1Char('-')) > 1) return RefuseEntry(e, rawMin, rawMax, fallback);
   t.remove(QLatin1Char(' '));

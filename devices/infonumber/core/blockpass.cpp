@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString OffError = QStringLiteral("Programming-Mode OFF Error!");
-const QString OnFailed = QStringLiteral("Prog-Mode ON failed! Please retry.");
+const QString PassOffError = QStringLiteral("Programming-Mode OFF Error!");
+const QString PassOnFailed = QStringLiteral("Prog-Mode ON failed! Please retry.");
 
 constexpr quint16 Pass = CComBlockPass;
 constexpr quint16 Copy = CComBlockCopy;
@@ -65,7 +65,7 @@ bool TBlockPass::Start(const TBlockPassSpec& spec) {
   // Programming mode on; the pass starts on its acknowledgement.
   const bool sent = m_chain->Send(CComProgMode(true), ReplyKindAck, StartDelayMs,
                                   [this](const QByteArray&, const QByteArray& reply) {
-                                    if (!IsCComAck(reply)) return m_chain->Fail(OnFailed);
+                                    if (!IsCComAck(reply)) return m_chain->Fail(PassOnFailed);
                                     step({Pass, 1}, StartDelayMs);
                                   });
   if (!sent) m_running = false;
@@ -78,7 +78,7 @@ void TBlockPass::step(const TPassStep& next, int delayMs) {
     // Off is the pass's last step: sent once, its failure said once.
     m_chain->SetProgrammingOn(false);
     m_chain->Send(CComProgMode(false), ReplyKindAck, delayMs, [this](const QByteArray&, const QByteArray& reply) {
-      if (!IsCComAck(reply)) m_chain->Fail(OffError);
+      if (!IsCComAck(reply)) m_chain->Fail(PassOffError);
     });
     return;
   }
@@ -151,7 +151,7 @@ void TBlockPass::onEnded(const TCComChainResult& result) {
   if (!result.Ok()) {
     QString text = result.Error == TCComChainError::Stopped ? result.Text : TransferErrorText();
     if (m_message && !text.isEmpty()) m_message(text);
-    if (result.OffNeeded && !result.OffAcked && text != OffError && m_message) m_message(OffError);
+    if (result.OffNeeded && !result.OffAcked && text != PassOffError && m_message) m_message(PassOffError);
   }
   emit Finished(result.Ok());
 }

@@ -55,7 +55,7 @@ QByteArray InfoIdentityBytes(const QList<quint16>& numbers, const QList<quint16>
 
 namespace {
 
-QByteArray WithCrc(QByteArray telegram) {
+QByteArray TelegramWithCrc(QByteArray telegram) {
   if (!telegram.isEmpty()) ChipComAppendCrc(nullptr, telegram);
   return telegram;
 }
@@ -71,7 +71,7 @@ TInfoWindowCore::TInfoWindowCore(const TInfoWindowConfig& config, IInfoWindowVie
   for (const TInfoRoleSpec& r : m_config.Roles) {
     auto buffer = std::make_unique<TXChgBytes_CCom>(this);
     buffer->InitRaw(this);
-    buffer->Request = WithCrc(r.Telegram);
+    buffer->Request = TelegramWithCrc(r.Telegram);
     buffer->ReplyKind = r.ReplyKind;
     m_buffers.push_back(std::move(buffer));
   }
@@ -97,7 +97,7 @@ int TInfoWindowCore::RoleOf(const QObject* buffer) const {
 }
 
 void TInfoWindowCore::SetTelegram(int role, QByteArray telegram, qint32 replyKind) {
-  SetRequest(role, WithCrc(std::move(telegram)), replyKind);
+  SetRequest(role, TelegramWithCrc(std::move(telegram)), replyKind);
 }
 
 void TInfoWindowCore::SetRequest(int role, QByteArray request, qint32 replyKind) {

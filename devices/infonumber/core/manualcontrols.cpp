@@ -2,7 +2,7 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromLatin1(text); }
+QString ManualControlText(const char* text) { return QString::fromLatin1(text); }
 
 }  // namespace
 
@@ -14,17 +14,20 @@ TControlStates ManualControls(const TManualInputs& in) {
   const bool step4 = in.Step == 4;
   const bool manual = in.Mode > 2;
   // The input boxes: the picture's enabled and shown, the LED view's shown, at step 4 only.
-  QStringList picture{S("ChkBxHbStart"), S("ChkBxHBFE"), S("ChkBxHBVentilieren")};
-  QStringList ledView{S("ChkBxStart"), S("ChkbxVentilieren"), S("ChkBxFE")};
+  QStringList picture{ManualControlText("ChkBxHbStart"), ManualControlText("ChkBxHBFE"),
+                      ManualControlText("ChkBxHBVentilieren")};
+  QStringList ledView{ManualControlText("ChkBxStart"), ManualControlText("ChkbxVentilieren"),
+                      ManualControlText("ChkBxFE")};
   if (own) {
     // Shown at step 4, nothing else.
     picture.clear();
     ledView = in.SimulationBoxes;
   } else if (vtk) {
-    picture << S("ChkBxHBOpen") << S("ChkBxHBClose");
-    ledView << S("ChkBxOpen") << S("ChkBxClose");
+    picture << ManualControlText("ChkBxHBOpen") << ManualControlText("ChkBxHBClose");
+    ledView << ManualControlText("ChkBxOpen") << ManualControlText("ChkBxClose");
   } else if (in.Gen >= 3) {
-    picture << S("ChkBxHBOpen") << S("ChkBxHBClose") << S("ChkBxHBSPS");
+    picture << ManualControlText("ChkBxHBOpen") << ManualControlText("ChkBxHBClose")
+            << ManualControlText("ChkBxHBSPS");
   }
   for (const QString& box : picture) {
     c.Enabled[box] = step4;
@@ -32,9 +35,9 @@ TControlStates ManualControls(const TManualInputs& in) {
   }
   for (const QString& box : ledView) c.Visible[box] = step4;
 
-  c.Enabled[S("BtnActivateHB")] = in.Mode == 0;
-  c.Enabled[S("BtnDeactivateHB")] = manual;
-  c.Visible[S("GrpBxHBButtons")] = manual;
+  c.Enabled[ManualControlText("BtnActivateHB")] = in.Mode == 0;
+  c.Enabled[ManualControlText("BtnDeactivateHB")] = manual;
+  c.Visible[ManualControlText("GrpBxHBButtons")] = manual;
   bool function = in.FunctionEnabled;
   if (!manual) function = true;
   if (vtk) {
@@ -42,20 +45,20 @@ TControlStates ManualControls(const TManualInputs& in) {
     // The VTK 5xx offers "Klappe justieren" only while the choice is open.
     c.FunctionItem1 = in.FlapAvailable && (!own || function);
   }
-  if (vtk || !manual) c.Enabled[S("RGrpHBFunktion")] = function;
-  c.Visible[S("CbBxKlappeJust")] = in.Step >= 10 && in.Step <= 23;
-  c.Enabled[S("CbBxKlappeJust")] = in.Step == 10 && !function;
+  if (vtk || !manual) c.Enabled[ManualControlText("RGrpHBFunktion")] = function;
+  c.Visible[ManualControlText("CbBxKlappeJust")] = in.Step >= 10 && in.Step <= 23;
+  c.Enabled[ManualControlText("CbBxKlappeJust")] = in.Step == 10 && !function;
 
   if (!vtk) {
     const bool from3 = in.Mode >= 3;
-    c.Enabled[S("BtnOperationSim")] = from3 && in.SimInputsTag == 0;
-    c.Enabled[S("BtnSimInputs")] = from3 && in.OperationSimTag == 0;
-    c.Enabled[S("BtnRQ20Flap")] =
-        from3 && !in.Caption.contains(S("F0")) && in.SimInputsTag == 0 && in.OperationSimTag == 0;
-    c.Enabled[S("BtnStandbyHB")] = from3 && !step4;
+    c.Enabled[ManualControlText("BtnOperationSim")] = from3 && in.SimInputsTag == 0;
+    c.Enabled[ManualControlText("BtnSimInputs")] = from3 && in.OperationSimTag == 0;
+    c.Enabled[ManualControlText("BtnRQ20Flap")] = from3 && !in.Caption.contains(ManualControlText("F0")) &&
+                                                  in.SimInputsTag == 0 && in.OperationSimTag == 0;
+    c.Enabled[ManualControlText("BtnStandbyHB")] = from3 && !step4;
     const bool both = in.FlapAvailable && in.OperatingFlag;
-    c.Enabled[S("TbUp")] = both;
-    c.Enabled[S("TbDown")] = both;
+    c.Enabled[ManualControlText("TbUp")] = both;
+    c.Enabled[ManualControlText("TbDown")] = both;
     return c;
   }
   // VTK 570: the flap buttons; the "Verfahren" tags free both, else one locks the other.
@@ -68,7 +71,7 @@ TControlStates ManualControls(const TManualInputs& in) {
     up = !in.DownPressed;
     down = !in.UpPressed;
   }
-  c.Enabled[S("TbUp")] = up;
-  c.Enabled[S("TbDown")] = down;
+  c.Enabled[ManualControlText("TbUp")] = up;
+  c.Enabled[ManualControlText("TbDown")] = down;
   return c;
 }

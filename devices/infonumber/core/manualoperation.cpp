@@ -8,12 +8,12 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromLatin1(text); }
+QString OperationText(const char* text) { return QString::fromLatin1(text); }
 
 const QColor Lime(0, 255, 0);
 const QColor Aqua(0, 255, 255);
 
-bool Refused(const TXChgBytes_CCom& b) { return b.Reply.size() == 1 && quint8(b.Reply[0]) == CCOM_NACK; }
+bool RefusedReply(const TXChgBytes_CCom& b) { return b.Reply.size() == 1 && quint8(b.Reply[0]) == CCOM_NACK; }
 
 quint8 At(const QByteArray& t, int i) { return i < t.size() ? quint8(t[i]) : 0; }
 
@@ -66,7 +66,7 @@ quint8 TManualOperation::inputs() const {
     return mask;
   }
   const auto on = [this](const char* a, const char* b) {
-    return (a && m_controls.Checked(S(a))) || (b && m_controls.Checked(S(b)));
+    return (a && m_controls.Checked(OperationText(a))) || (b && m_controls.Checked(OperationText(b)));
   };
   quint8 data = 0;
   if (on("ChkBxStart", "ChkBxHbStart")) data |= 0x01;
@@ -86,7 +86,8 @@ quint8 TManualOperation::inputs() const {
 void TManualOperation::enableHldButtons(bool on) {
   SimInputsTag = 0;
   OperationSimTag = 0;
-  for (const char* b : {"BtnSimInputs", "BtnOperationSim", "BtnRQ20Flap"}) m_controls.Enable(S(b), on);
+  for (const char* b : {"BtnSimInputs", "BtnOperationSim", "BtnRQ20Flap"})
+    m_controls.Enable(OperationText(b), on);
 }
 
 // ---- activation and deactivation --------------------------------------------------------------------
@@ -103,11 +104,13 @@ void TManualOperation::BtnActivateHBClick() {
 
 void TManualOperation::BtnDeactivateHBClick() {
   if (!vtk()) enableHldButtons(false);
-  QStringList boxes{S("ChkBxHbStart"), S("ChkBxHBVentilieren"), S("ChkBxHBFE")};
-  if (vtk() || m_setup.Gen >= 3) boxes << S("ChkBxHBOpen") << S("ChkBxHBClose");
-  if (!vtk() && m_setup.Gen >= 3) boxes << S("ChkBxHBSPS");
+  QStringList boxes{OperationText("ChkBxHbStart"), OperationText("ChkBxHBVentilieren"),
+                    OperationText("ChkBxHBFE")};
+  if (vtk() || m_setup.Gen >= 3) boxes << OperationText("ChkBxHBOpen") << OperationText("ChkBxHBClose");
+  if (!vtk() && m_setup.Gen >= 3) boxes << OperationText("ChkBxHBSPS");
   for (const QString& box : boxes) m_controls.SetChecked(box, false);
-  for (const char* led : {"LEDStart", "LEDVentilieren", "LEDReset"}) m_controls.SetLedOnColour(S(led), Lime);
+  for (const char* led : {"LEDStart", "LEDVentilieren", "LEDReset"})
+    m_controls.SetLedOnColour(OperationText(led), Lime);
   send(manualreq::Off, 0, 100, true);
   m_core.Withdraw(m_access);
   m_core.SetTelegram(m_access, ManualReleaseTelegram(), ReplyKindAck);
@@ -118,7 +121,7 @@ void TManualOperation::BtnDeactivateHBClick() {
 // ---- the tool bar --------------------------------------------------------------------------------------
 
 void TManualOperation::TbOKClick() {
-  const QString function = S("RGrpHBFunktion");
+  const QString function = OperationText("RGrpHBFunktion");
   const int item = m_controls.Selected(function);
   if (m_controls.Enabled(function)) {
     BackTag = 0;
@@ -128,13 +131,13 @@ void TManualOperation::TbOKClick() {
     m_core.Withdraw(m_manual);
     const quint8 requests[3] = {manualreq::NextStep, manualreq::AdjustRQ20, manualreq::Simulate};
     send(requests[item], 0, 100, false);
-    QStringList leds{S("LEDStart"), S("LEDVentilieren"), S("LEDReset")};
-    if (!vtk()) leds << S("LEDBetriebBrenner");
+    QStringList leds{OperationText("LEDStart"), OperationText("LEDVentilieren"), OperationText("LEDReset")};
+    if (!vtk()) leds << OperationText("LEDBetriebBrenner");
     for (const QString& led : leds) m_controls.SetLedOnColour(led, item == 2 ? Aqua : Lime);
-    m_controls.Enable(S("TbBack"), true);
+    m_controls.Enable(OperationText("TbBack"), true);
     if (!vtk()) {
-      m_controls.Enable(S("TbUp"), item == 1);
-      m_controls.Enable(S("TbDown"), item == 1);
+      m_controls.Enable(OperationText("TbUp"), item == 1);
+      m_controls.Enable(OperationText("TbDown"), item == 1);
     }
     return;
   }
@@ -142,11 +145,11 @@ void TManualOperation::TbOKClick() {
     m_core.Withdraw(m_p40);
     m_core.Withdraw(m_manual);
     send(manualreq::NextStep, 0, 100, false);
-  } else if (item == 1 && m_controls.Enabled(S("CbBxKlappeJust"))) {
+  } else if (item == 1 && m_controls.Enabled(OperationText("CbBxKlappeJust"))) {
     BackTag = 1;
-    const int choice = m_controls.Selected(S("CbBxKlappeJust"));
+    const int choice = m_controls.Selected(OperationText("CbBxKlappeJust"));
     if (choice < 0 || choice > 3) return;
-    m_controls.Enable(S("CbBxKlappeJust"), false);
+    m_controls.Enable(OperationText("CbBxKlappeJust"), false);
     m_core.Withdraw(m_manual);
     if (vtk()) UpTag = DownTag = 0;
     if (choice == 3) {
@@ -162,10 +165,11 @@ void TManualOperation::TbOKClick() {
 
 void TManualOperation::TbBackClick() {
   if (!vtk()) enableHldButtons(true);
-  m_controls.Enable(S("CbBxKlappeJust"), true);
-  QStringList boxes{S("ChkBxHbStart"), S("ChkBxHBVentilieren"), S("ChkBxHBFE")};
-  if (vtk() || m_setup.Gen >= 3) boxes << S("ChkBxHBOpen") << S("ChkBxHBClose");
-  if (!vtk() && m_setup.Gen >= 3) boxes << S("ChkBxHBSPS");
+  m_controls.Enable(OperationText("CbBxKlappeJust"), true);
+  QStringList boxes{OperationText("ChkBxHbStart"), OperationText("ChkBxHBVentilieren"),
+                    OperationText("ChkBxHBFE")};
+  if (vtk() || m_setup.Gen >= 3) boxes << OperationText("ChkBxHBOpen") << OperationText("ChkBxHBClose");
+  if (!vtk() && m_setup.Gen >= 3) boxes << OperationText("ChkBxHBSPS");
   for (const auto& [box, bit] : m_setup.SimulationBits) boxes << box;
   for (const QString& box : boxes) {
     m_controls.SetChecked(box, false);
@@ -173,7 +177,7 @@ void TManualOperation::TbBackClick() {
   }
   m_core.Withdraw(m_manual);
   m_core.StartTransfer(m_p40, 100);
-  const QString function = S("RGrpHBFunktion");
+  const QString function = OperationText("RGrpHBFunktion");
   const int item = m_controls.Selected(function);
   const bool running = !m_controls.Enabled(function);
   quint8 request = manualreq::Standby;
@@ -185,7 +189,7 @@ void TManualOperation::TbBackClick() {
     BackTag = 0;  // back to the choice of the flap adjustment
   } else {
     m_controls.Enable(function, true);
-    for (const char* b : {"TbBack", "TbUp", "TbDown"}) m_controls.Enable(S(b), false);
+    for (const char* b : {"TbBack", "TbUp", "TbDown"}) m_controls.Enable(OperationText(b), false);
   }
   if (vtk()) UpTag = DownTag = 0;
   send(request, 0, 200, false);
@@ -207,27 +211,27 @@ void TManualOperation::flapSearch(const QString& button, quint8 request) {
 }
 
 void TManualOperation::TbUpClick() {
-  const int item = m_controls.Selected(S("RGrpHBFunktion"));
-  const int choice = m_controls.Selected(S("CbBxKlappeJust"));
-  const bool pressed = m_controls.Pressed(S("TbUp"));
+  const int item = m_controls.Selected(OperationText("RGrpHBFunktion"));
+  const int choice = m_controls.Selected(OperationText("CbBxKlappeJust"));
+  const bool pressed = m_controls.Pressed(OperationText("TbUp"));
   const bool flags = m_setup.FlapAvailable() && (vtk() ? m_setup.OperatingFlag24() : m_setup.OperatingFlag23());
   if ((item == 0 && flags) || (item == 1 && choice == 3)) {
     send(pressed ? manualreq::FlapOpen : manualreq::FlapStop, 0, 10, true);
   } else if (item == 1 && choice == 0 && m_setup.Step() == 20) {
-    flapSearch(S("TbUp"), manualreq::FindOpen);
+    flapSearch(OperationText("TbUp"), manualreq::FindOpen);
   }
 }
 
 void TManualOperation::TbDownClick() {
-  const int item = m_controls.Selected(S("RGrpHBFunktion"));
-  const int choice = m_controls.Selected(S("CbBxKlappeJust"));
-  const bool pressed = m_controls.Pressed(S("TbDown"));
+  const int item = m_controls.Selected(OperationText("RGrpHBFunktion"));
+  const int choice = m_controls.Selected(OperationText("CbBxKlappeJust"));
+  const bool pressed = m_controls.Pressed(OperationText("TbDown"));
   const bool flags = m_setup.FlapAvailable() && (vtk() ? m_setup.OperatingFlag24() : m_setup.OperatingFlag23());
   const int step = m_setup.Step();
   if ((item == 0 && flags) || (item == 1 && choice == 3)) {
     send(pressed ? manualreq::FlapClose : manualreq::FlapStop, 0, 10, true);
   } else if (item == 1 && choice == 2 && (step == 21 || step == 22)) {
-    flapSearch(S("TbDown"), manualreq::FindClosed);
+    flapSearch(OperationText("TbDown"), manualreq::FindClosed);
   }
 }
 
@@ -243,9 +247,9 @@ void TManualOperation::ChkBxStartClick() {
     const bool picture = m_controls.PictureShown();
     for (const auto& [ledView, pic] : pairs) {
       if (picture)
-        m_controls.SetChecked(S(ledView), m_controls.Checked(S(pic)));
+        m_controls.SetChecked(OperationText(ledView), m_controls.Checked(OperationText(pic)));
       else
-        m_controls.SetChecked(S(pic), m_controls.Checked(S(ledView)));
+        m_controls.SetChecked(OperationText(pic), m_controls.Checked(OperationText(ledView)));
     }
   }
   send(manualreq::Simulate, inputs(), 100, vtk());
@@ -260,34 +264,36 @@ void TManualOperation::BtnStandbyHBClick() {
 
 void TManualOperation::BtnSimInputsClick() {
   SimInputsTag = 1;
-  QStringList boxes{S("ChkBxStart"), S("ChkbxVentilieren"), S("ChkBxFE"),
-                    S("ChkBxHbStart"), S("ChkBxHBVentilieren"), S("ChkBxHBFE")};
-  if (m_setup.Gen >= 3) boxes << S("ChkBxHBOpen") << S("ChkBxHBClose") << S("ChkBxHBSPS");
+  QStringList boxes{
+      OperationText("ChkBxStart"),   OperationText("ChkbxVentilieren"),   OperationText("ChkBxFE"),
+      OperationText("ChkBxHbStart"), OperationText("ChkBxHBVentilieren"), OperationText("ChkBxHBFE")};
+  if (m_setup.Gen >= 3)
+    boxes << OperationText("ChkBxHBOpen") << OperationText("ChkBxHBClose") << OperationText("ChkBxHBSPS");
   for (const QString& box : boxes) m_controls.Show(box, true);
-  m_controls.Enable(S("BtnOperationSim"), false);
-  m_controls.Enable(S("BtnRQ20Flap"), false);
+  m_controls.Enable(OperationText("BtnOperationSim"), false);
+  m_controls.Enable(OperationText("BtnRQ20Flap"), false);
   send(manualreq::Simulate, 0, 100, false);
 }
 
 void TManualOperation::BtnOperationSimClick() {
   OperationSimTag = 1;
-  m_controls.Enable(S("BtnSimInputs"), false);
-  m_controls.Enable(S("BtnRQ20Flap"), false);
+  m_controls.Enable(OperationText("BtnSimInputs"), false);
+  m_controls.Enable(OperationText("BtnRQ20Flap"), false);
   send(manualreq::NextStep, 0, 100, false);
 }
 
 void TManualOperation::BtnRQ20FlapClick() {
-  m_controls.Enable(S("BtnSimInputs"), false);
-  m_controls.Enable(S("BtnOperationSim"), false);
+  m_controls.Enable(OperationText("BtnSimInputs"), false);
+  m_controls.Enable(OperationText("BtnOperationSim"), false);
 }
 
 void TManualOperation::BtnSendHandTel1Click() {
-  const int item = m_controls.Selected(S("CbBxHandTel1"));
+  const int item = m_controls.Selected(OperationText("CbBxHandTel1"));
   send(item < 0 ? 0xFF : quint8(item), 0, 100, false);
 }
 
 void TManualOperation::Button1Click() {
-  const int item = m_controls.Selected(S("CbBxHandTel2"));
+  const int item = m_controls.Selected(OperationText("CbBxHandTel2"));
   send(item < 0 ? 0xFF : quint8(item), 0, 100, false);
 }
 
@@ -295,7 +301,7 @@ void TManualOperation::Button1Click() {
 
 bool TManualOperation::Reply(int role, TXChgBytes_CCom& b) {
   if (role == m_manual) {
-    const bool refused = Refused(b);
+    const bool refused = RefusedReply(b);
     const QByteArray r = b.Request;
     // Request 1 with data 0 ends the chain, known by the telegram itself (the client byte may have changed).
     const bool off = At(r, 1) == 0x8A && At(r, 2) == 0x80 && At(r, 3) == 0x02 && At(r, 8) == manualreq::Off &&
@@ -321,7 +327,7 @@ bool TManualOperation::Reply(int role, TXChgBytes_CCom& b) {
   }
   if (role == m_access) {
     const bool level5 = At(b.Request, 2) == 5;
-    if (!Refused(b)) {
+    if (!RefusedReply(b)) {
       if (level5) {
         m_core.StartTransfer(m_access, RenewalMs);
       } else {
@@ -329,7 +335,7 @@ bool TManualOperation::Reply(int role, TXChgBytes_CCom& b) {
         if (m_closing && m_offAnswered) finishClose();
       }
     } else if (level5) {
-      if (m_core.View()) m_core.View()->Message(S("No Access for Manual-mode!"));
+      if (m_core.View()) m_core.View()->Message(OperationText("No Access for Manual-mode!"));
     } else {
       m_core.Withdraw(m_access);
       m_releaseAnswered = true;

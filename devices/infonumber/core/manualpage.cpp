@@ -10,7 +10,7 @@
 #include "devices/infonumber/core/processpage.h"
 
 namespace {
-QString S(const char* text) { return QString::fromLatin1(text); }
+QString ManualPageText(const char* text) { return QString::fromLatin1(text); }
 }  // namespace
 
 TManualPage::TManualPage(TInfoNumberForm* form, quint8 deviceCode, QList<std::pair<QString, int>> simulationBits)
@@ -32,7 +32,8 @@ TManualPage::TManualPage(TInfoNumberForm* form, quint8 deviceCode, QList<std::pa
   TManualOperation* op = m_operation.get();
 
   for (const char* name : {"TbUp", "TbDown"})
-    if (auto* button = qobject_cast<QAbstractButton*>(form->Control(S(name)))) button->setCheckable(true);
+    if (auto* button = qobject_cast<QAbstractButton*>(form->Control(ManualPageText(name))))
+      button->setCheckable(true);
   const std::pair<const char*, void (TManualOperation::*)()> clicks[] = {
       {"BtnActivateHB", &TManualOperation::BtnActivateHBClick},
       {"BtnDeactivateHB", &TManualOperation::BtnDeactivateHBClick},
@@ -60,12 +61,13 @@ TManualPage::TManualPage(TInfoNumberForm* form, quint8 deviceCode, QList<std::pa
       {"ChkBxClose", &TManualOperation::ChkBxStartClick},
   };
   for (const auto& [name, handler] : clicks)
-    if (auto* button = qobject_cast<QAbstractButton*>(form->Control(S(name))))
+    if (auto* button = qobject_cast<QAbstractButton*>(form->Control(ManualPageText(name))))
       connect(button, &QAbstractButton::clicked, op, handler);
   // The family's own simulation boxes not among the pairs above.
   for (const auto& [name, bit] : simulationBits) {
-    static const QStringList known{S("ChkBxStart"), S("ChkbxVentilieren"), S("ChkBxFE"), S("ChkBxOpen"),
-                                   S("ChkBxClose")};
+    static const QStringList known{ManualPageText("ChkBxStart"), ManualPageText("ChkbxVentilieren"),
+                                   ManualPageText("ChkBxFE"), ManualPageText("ChkBxOpen"),
+                                   ManualPageText("ChkBxClose")};
     if (known.contains(name)) continue;
     if (auto* button = qobject_cast<QAbstractButton*>(form->Control(name)))
       connect(button, &QAbstractButton::clicked, op, &TManualOperation::ChkBxStartClick);
@@ -79,8 +81,8 @@ TManualPage::TManualPage(TInfoNumberForm* form, quint8 deviceCode, QList<std::pa
   };
   // The process page's refresh reads the tags and pressed states from here.
   process->ManualState = [this, op](TManualInputs& in) {
-    in.UpPressed = Pressed(S("TbUp"));
-    in.DownPressed = Pressed(S("TbDown"));
+    in.UpPressed = Pressed(ManualPageText("TbUp"));
+    in.DownPressed = Pressed(ManualPageText("TbDown"));
     in.UpTag = op->UpTag;
     in.DownTag = op->DownTag;
     in.SimInputsTag = op->SimInputsTag;
@@ -133,6 +135,6 @@ void TManualPage::SetLedOnColour(const QString& led, const QColor& colour) {
   if (auto* l = qobject_cast<Led*>(m_form->Control(led))) l->SetColour(colour);
 }
 
-bool TManualPage::PictureShown() const { return !Checked(S("ChkBxRawData")); }
+bool TManualPage::PictureShown() const { return !Checked(ManualPageText("ChkBxRawData")); }
 
 QString TManualPage::Caption() const { return m_form->Caption(); }

@@ -24,7 +24,7 @@ namespace {
 // The languages the windows' tables hold, in the order a file's language is tried.
 constexpr int kFileLanguages[] = {LangGerman, LangEnglish};
 
-const QString kSep = QStringLiteral(" = ");
+const QString kParamSep = QStringLiteral(" = ");
 
 const TInfoParamFileStyle& StyleOf(TInfoModel model) { return InfoFamily(model).ParamFile; }
 
@@ -32,9 +32,9 @@ const TInfoParamFileStyle& StyleOf(TInfoModel model) { return InfoFamily(model).
 // writer pads every label with at least two blanks before the separator.
 QString CanonicalLine(const QString& line) {
   const qsizetype padded = line.indexOf(QLatin1String("   = "));
-  const qsizetype sep = padded >= 0 ? padded + 2 : line.indexOf(kSep);
+  const qsizetype sep = padded >= 0 ? padded + 2 : line.indexOf(kParamSep);
   QString label = line.left(sep);
-  label.replace(kSep, QStringLiteral(" : "));
+  label.replace(kParamSep, QStringLiteral(" : "));
   return label + line.mid(sep);
 }
 
@@ -216,7 +216,7 @@ TParamFileRead TParameterFile::ReadEpk(const QString& fileName, const QStringLis
   const auto take = [&](const TSectionRow& row, int index, const QString& text) -> QString {
     QString line = text;
     if (!row.Prefix.isEmpty()) line = line.mid(3);
-    if (!line.contains(kSep)) return QStringLiteral("no \" = \" in the line of %1").arg(row.Control);
+    if (!line.contains(kParamSep)) return QStringLiteral("no \" = \" in the line of %1").arg(row.Control);
     line = CanonicalLine(line);
     TFileValue v{row.Control, row.Row, line};
     QWidget* w = m_window.Find(row.Control);
@@ -405,14 +405,14 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
     for (int i = 0; i < boxes->BoxCount(); ++i) {
       // A disabled box still takes its line.
       if (!next(&line)) return ended();
-      if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
+      if (!line.contains(kParamSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
       TFileValue v{QStringLiteral("ChkGrpMB0003"), i, line};
       v.Checked = LineValue(line) == QLatin1String("1");
       r.Values << v;
     }
   if (auto* radio = hwRadio()) {
     if (!next(&line)) return ended();
-    if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
+    if (!line.contains(kParamSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
     TFileValue v{radio->objectName(), -1, line};
     const QString item = LineValue(line);
     v.ComboIndex = ItemIndexOfText(item, FileItemLists(m_window, radio->objectName()), Qt::CaseInsensitive);
@@ -425,7 +425,7 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
     for (int i = 0; i < rows->RowCount(); ++i) {
       if (!rows->IsRowVisible(i)) continue;
       if (!next(&line)) return ended();
-      if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
+      if (!line.contains(kParamSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
       // The row takes its label from the file: one no row can hold is refused.
       if (const QString refused = OverlongLabelText(LineLabel(line).trimmed(), QStringLiteral("EGrpHWParas"));
           !refused.isEmpty())
@@ -436,7 +436,7 @@ TParamFileRead TParameterFile::ReadEpb(const QString& fileName, const QStringLis
     }
   if (auto* market = qobject_cast<QComboBox*>(m_window.Find(QStringLiteral("CbBxMarkt")))) {
     if (!next(&line)) return ended();
-    if (!line.contains(kSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
+    if (!line.contains(kParamSep)) return fail(at - 1, QStringLiteral("no \" = \" in the line"));
     TFileValue v{QStringLiteral("CbBxMarkt"), -1, line};
     v.ComboIndex = ItemIndexOfText(LineValue(line), FileItemLists(m_window, QStringLiteral("CbBxMarkt")));
     if (v.ComboIndex >= market->count()) v.ComboIndex = -1;

@@ -25,7 +25,7 @@
 
 namespace {
 
-QString S(const char* text) { return QString::fromLatin1(text); }
+QString ProcessPageText(const char* text) { return QString::fromLatin1(text); }
 
 QStringList ComboItems(QWidget* w) {
   QStringList items;
@@ -113,26 +113,27 @@ TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) 
     }
   }
   connect(form, &TInfoNumberForm::LanguageSwitched, this, &TProcessPage::languageSwitched);
-  if (auto* box = qobject_cast<QCheckBox*>(form->Control(S("ChkBxRawData"))))
+  if (auto* box = qobject_cast<QCheckBox*>(form->Control(ProcessPageText("ChkBxRawData"))))
     connect(box, &QCheckBox::clicked, this, &TProcessPage::ChkBxRawDataClick);
-  if (auto* box = qobject_cast<QCheckBox*>(form->Control(S("ChckBxStopK1"))))
+  if (auto* box = qobject_cast<QCheckBox*>(form->Control(ProcessPageText("ChckBxStopK1"))))
     connect(box, &QCheckBox::clicked, this, &TProcessPage::ChckBxStopK1Click);
-  if (auto* button = qobject_cast<QAbstractButton*>(form->Control(S("ToolButton1"))))
+  if (auto* button = qobject_cast<QAbstractButton*>(form->Control(ProcessPageText("ToolButton1"))))
     connect(button, &QAbstractButton::clicked, this, &TProcessPage::ToolButton1Click);
 
   // The manual controls as the window opens.
   for (const char* name : {"BtnActivateHB", "BtnDeactivateHB", "TbBack", "TbUp", "TbDown", "CbBxKlappeJust",
                            "BtnSimInputs", "BtnOperationSim", "BtnRQ20Flap", "BtnStandbyHB"})
-    form->EnableControl(S(name), false);
+    form->EnableControl(ProcessPageText(name), false);
   for (const char* name : {"GrpBxHBButtons", "CbBxKlappeJust", "ChkBxStart", "ChkbxVentilieren", "ChkBxFE",
                            "ChkBxOpen", "ChkBxClose", "ChkBxHBPurge", "ChkBxStartHB", "ChkBxHBDalvit"})
-    form->ShowControl(S(name), false);
+    form->ShowControl(ProcessPageText(name), false);
   for (const char* name :
        {"ChkBxHbStart", "ChkBxHBVentilieren", "ChkBxHBFE", "ChkBxHBOpen", "ChkBxHBClose", "ChkBxHBSPS"}) {
-    form->EnableControl(S(name), false);
-    form->ShowControl(S(name), false);
+    form->EnableControl(ProcessPageText(name), false);
+    form->ShowControl(ProcessPageText(name), false);
   }
-  if (auto* function = qobject_cast<RadioGroup*>(form->Control(S("RGrpHBFunktion")))) function->SetItemIndex(0);
+  if (auto* function = qobject_cast<RadioGroup*>(form->Control(ProcessPageText("RGrpHBFunktion"))))
+    function->SetItemIndex(0);
 
   TInfoWindowCore& core = form->Core();
   core.ShowProcess = [this](const QByteArray& reply) { ShowImage(reply); };
@@ -142,13 +143,14 @@ TProcessPage::TProcessPage(TInfoNumberForm* form) : QObject(form), m_form(form) 
 
 TProcessTexts TProcessPage::Texts() const {
   TProcessTexts t;
-  t.DeviceStatus = ComboItems(m_form->Control(S("CbbxGeraeteStatus")));
-  t.OperatingStatus = ComboItems(m_form->Control(S("cbBxBetriebsStatus")));
-  t.ManualModes = ComboItems(m_form->Control(S("CbbxHB_Modus")));
-  t.ManualSteps = ComboItems(m_form->Control(S("CbbxHB_Step")));
+  t.DeviceStatus = ComboItems(m_form->Control(ProcessPageText("CbbxGeraeteStatus")));
+  t.OperatingStatus = ComboItems(m_form->Control(ProcessPageText("cbBxBetriebsStatus")));
+  t.ManualModes = ComboItems(m_form->Control(ProcessPageText("CbbxHB_Modus")));
+  t.ManualSteps = ComboItems(m_form->Control(ProcessPageText("CbbxHB_Step")));
   if (const TInfoFamily& family = m_form->Family(); family.ProcessCodeTexts) {
     QPointer<TInfoNumberForm> form = m_form;
-    family.ProcessCodeTexts(t, [form](const char* name) { return form ? form->Control(S(name)) : nullptr; });
+    family.ProcessCodeTexts(
+        t, [form](const char* name) { return form ? form->Control(ProcessPageText(name)) : nullptr; });
   }
   return t;
 }
@@ -158,17 +160,19 @@ TProcessInputs TProcessPage::Inputs() const {
   in.Model = m_form->Model();
   in.Gen = m_form->FirmwareGen;
   in.Caption = m_form->Caption();
-  if (auto* raw = qobject_cast<QCheckBox*>(m_form->Control(S("ChkBxRawData")))) in.RawData = raw->isChecked();
+  if (auto* raw = qobject_cast<QCheckBox*>(m_form->Control(ProcessPageText("ChkBxRawData"))))
+    in.RawData = raw->isChecked();
   in.BlinkPhase = BlinkPhase;
   in.P20Mode = P20Mode;
   in.P24 = P24;
   in.P25 = P25;
   in.Manual.FlapAvailable = FlapAvailable;
-  if (auto* function = qobject_cast<RadioGroup*>(m_form->Control(S("RGrpHBFunktion"))))
+  if (auto* function = qobject_cast<RadioGroup*>(m_form->Control(ProcessPageText("RGrpHBFunktion"))))
     in.Manual.FunctionEnabled = function->isEnabled();
   for (const char* box :
        {"ChkBxHbStart", "ChkBxHBVentilieren", "ChkBxHBFE", "ChkBxHBOpen", "ChkBxHBClose", "ChkBxHBSPS"})
-    if (auto* check = qobject_cast<QCheckBox*>(m_form->Control(S(box)))) in.InputBoxes[S(box)] = check->isChecked();
+    if (auto* check = qobject_cast<QCheckBox*>(m_form->Control(ProcessPageText(box))))
+      in.InputBoxes[ProcessPageText(box)] = check->isChecked();
   if (ManualState) ManualState(in.Manual);
   return in;
 }
@@ -242,10 +246,10 @@ void TProcessPage::Apply(const TProcessView& view) {
   for (auto it = view.Controls.Visible.cbegin(); it != view.Controls.Visible.cend(); ++it)
     m_form->ShowControl(it.key(), it.value());
   if (view.Controls.FunctionItem1)
-    if (auto* function = qobject_cast<RadioGroup*>(m_form->Control(S("RGrpHBFunktion"))))
+    if (auto* function = qobject_cast<RadioGroup*>(m_form->Control(ProcessPageText("RGrpHBFunktion"))))
       if (QAbstractButton* item = function->Button(1)) item->setEnabled(*view.Controls.FunctionItem1);
   if (view.Temperature)
-    if (auto* display = qobject_cast<TSevenSegmentDisplay*>(m_form->Control(S("LEDTemp"))))
+    if (auto* display = qobject_cast<TSevenSegmentDisplay*>(m_form->Control(ProcessPageText("LEDTemp"))))
       display->SetText(QString::number(*view.Temperature));
 }
 
@@ -253,7 +257,7 @@ void TProcessPage::PollValue(int role, int value) {
   const TInfoWindowConfig& c = m_form->Core().Config();
   if (role == c.RoleIndex(QLatin1String(inforole::PollP40))) {
     FlapAvailable = value == 1 || value == 2;
-    auto* function = qobject_cast<RadioGroup*>(m_form->Control(S("RGrpHBFunktion")));
+    auto* function = qobject_cast<RadioGroup*>(m_form->Control(ProcessPageText("RGrpHBFunktion")));
     if (function && function->isEnabled()) {
       if (QAbstractButton* item = function->Button(1)) item->setEnabled(FlapAvailable);
       if (!FlapAvailable && function->ItemIndex() == 1) function->SetItemIndex(0);
@@ -268,14 +272,14 @@ void TProcessPage::PollValue(int role, int value) {
 }
 
 void TProcessPage::ChkBxRawDataClick() {
-  auto* raw = qobject_cast<QCheckBox*>(m_form->Control(S("ChkBxRawData")));
+  auto* raw = qobject_cast<QCheckBox*>(m_form->Control(ProcessPageText("ChkBxRawData")));
   const bool rawView = raw && raw->isChecked();
   m_form->ShowControl(m_form->Family().RawDataView, rawView);
   m_form->ShowControl(m_form->Family().RawDataCovers, !rawView);
 }
 
 void TProcessPage::ChckBxStopK1Click() {
-  auto* stop = qobject_cast<QCheckBox*>(m_form->Control(S("ChckBxStopK1")));
+  auto* stop = qobject_cast<QCheckBox*>(m_form->Control(ProcessPageText("ChckBxStopK1")));
   TInfoWindowCore& core = m_form->Core();
   core.StopK1 = stop && stop->isChecked();
   if (core.StopK1) return;  // the next reply stops the poll

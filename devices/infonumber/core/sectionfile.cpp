@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kSep = QStringLiteral(" = ");
+const QString kSectionSep = QStringLiteral(" = ");
 
 // Shown on its page: neither it nor a box around it is hidden (the page itself may be a tab not in front).
 bool ShownOnItsPage(const QWidget* w) {
@@ -118,7 +118,7 @@ TParamFileRead TSectionFile::Read(const QString& fileName, const QStringList& li
   }
   // One row's line into the values; an empty reason when it was taken.
   const auto take = [&](const TSectionRow& row, const QString& line) -> QString {
-    if (!line.contains(kSep)) return QStringLiteral("no \" = \" in the line of %1").arg(row.Control);
+    if (!line.contains(kSectionSep)) return QStringLiteral("no \" = \" in the line of %1").arg(row.Control);
     TFileValue v{row.Control, row.Row, line};
     QWidget* w = m_window.Find(row.Control);
     if (qobject_cast<TEditGroup*>(w)) {

@@ -15,10 +15,10 @@
 
 namespace {
 
-const QString Refused = QStringLiteral("Service can not be executed!");
+const QString ServiceRefused = QStringLiteral("Service can not be executed!");
 const QString Unknown = QStringLiteral("Service unknown!");
-const QString OnFailed = QStringLiteral("Prog-Mode ON failed! Please retry.");
-const QString OffError = QStringLiteral("Programming-Mode OFF Error!");
+const QString ServiceOnFailed = QStringLiteral("Prog-Mode ON failed! Please retry.");
+const QString ServiceOffError = QStringLiteral("Programming-Mode OFF Error!");
 const QString OutOfLimits = QStringLiteral(" Value out of limits!");
 const QString Level100Failed = QStringLiteral("Accesslevel 100 failed");
 constexpr quint8 ProductionLevel = 100;
@@ -27,7 +27,7 @@ constexpr quint16 TestModeNumber = 4021;
 constexpr quint16 TestModeKind = 4022;
 constexpr quint16 TestModeStart = 2;
 
-constexpr TServiceCommandRow kRows[] = {
+constexpr TServiceCommandRow kServiceCommandRows[] = {
     {TServiceButton::ColdStart, "BtnKaltstart", K8_COMMAND, 0x01C7, false, TServiceFollow::None},
     {TServiceButton::InitAll, "BtnInitAll", K8_SERVICE, CComBlockPass, true, TServiceFollow::BlockPass},
     {TServiceButton::InitHW, "BtnInitHW", K8_SERVICE, CComBlockPass, true, TServiceFollow::BlockPass},
@@ -45,7 +45,7 @@ constexpr TServiceCommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const TServiceCommandRow> ServiceCommandTable() { return kRows; }
+std::span<const TServiceCommandRow> ServiceCommandTable() { return kServiceCommandRows; }
 
 const TServiceCommandRow* ServiceCommandRow(TServiceButton button, std::span<const TServiceCommandRow> rows) {
   for (const TServiceCommandRow& r : rows)
@@ -216,7 +216,7 @@ bool TServiceCommands::begin(TServiceButton button) {
   m_running = true;
   m_accessRefused = false;
   m_serviceRefused = false;
-  m_failText = Refused;
+  m_failText = ServiceRefused;
   // Programming mode the user switched on stays on when a command fails.
   m_chain->SetProgrammingOn(false);
   m_cursor.Acquire();
@@ -344,7 +344,7 @@ bool TServiceCommands::WriteInfoNr(const QString& number, const QString& value) 
     if (!sent) end(false);
     return sent;
   }
-  m_failText = OnFailed;
+  m_failText = ServiceOnFailed;
   const bool sent = send(CComProgMode(true), ReplyKindAck, SendDelayMs, [this, nr, val](const QByteArray&) {
     // Chained on the acknowledgement, not on a fixed wait.
     emit ProgModeShown(true);
@@ -360,7 +360,7 @@ bool TServiceCommands::WriteInfoNr(const QString& number, const QString& value) 
 bool TServiceCommands::ProgMode(bool on) {
   const TServiceButton button = on ? TServiceButton::ProgModeOn : TServiceButton::ProgModeOff;
   if (!begin(button)) return false;
-  m_failText = on ? OnFailed : OffError;
+  m_failText = on ? ServiceOnFailed : ServiceOffError;
   const bool sent = send(Telegram(button), ReplyKindAck, SendDelayMs, [this, on](const QByteArray&) {
     // The user's switch: on stays on.
     m_chain->SetProgrammingOn(false);

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString OffError = QStringLiteral("Programming-Mode OFF Error!");
+const QString WriteOffError = QStringLiteral("Programming-Mode OFF Error!");
 
 }  // namespace
 
@@ -451,7 +451,7 @@ bool TWriteSequence::onWriteRefused(int role, TInfoEvent event) {
 void TWriteSequence::onOff(bool acked) {
   if (m_phase == Mode && !acked) {
     // Programming mode was found on and the switch-off a job outside it needs was refused.
-    finish(false, {OffError});
+    finish(false, {WriteOffError});
     return;
   }
   if (m_phase != Off) return;
@@ -474,7 +474,7 @@ void TWriteSequence::onOff(bool acked) {
   }
   m_accessAfterOff = -1;
   QStringList texts = m_endTexts;
-  if (!acked) texts << OffError;
+  if (!acked) texts << WriteOffError;
   finish(m_endOk && acked, texts);
 }
 

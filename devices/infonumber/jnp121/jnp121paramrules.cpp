@@ -17,7 +17,7 @@ const QString E14 = u"CbBxNFSGeblaeseMFA"_s;
 const QString Variant = u"CbBxVariante"_s;
 const QString S0 = u"EGrpFSVariante"_s;
 const QString SafetyTimes = u"EGrpFSZeiten"_s;
-const QString Flame = u"EGrpFSFlamme"_s;
+const QString FlameGroup = u"EGrpFSFlamme"_s;
 const QString Temps = u"EGrpFSTemps"_s;
 const QString SafetyFan = u"EGrpFSBrenner"_s;
 const QString Filter = u"EGrpFilter"_s;
@@ -30,7 +30,7 @@ constexpr int E10 = 2, E11 = 3, E12 = 4, S30 = 5, S24 = 5;
 constexpr int S7 = 1, S8 = 2, S9 = 3, S10 = 4, S11 = 5;
 
 // The row's value in tenths, rounded half to even; -1 when missing.
-int Tenths(const IParamForm& f, const QString& control, int row) {
+int TenthsOf(const IParamForm& f, const QString& control, int row) {
   const QString t = f.Text(control, row).trimmed();
   const std::optional<double> v = t.isEmpty() ? std::nullopt : NumberOfText(t);
   return v ? RoundHalfEven(*v * 10) : -1;
@@ -73,11 +73,12 @@ QList<TPlausibilityRow> TJnpParamRules::SafetyRows() const {
   return {
       Stop("S30",
            [](const IParamForm& f) {
-             return f.Enabled(SafetyTimes, S30) && Tenths(f, SafetyTimes, S30) > Tenths(f, SafetyTimes, 2);
+             return f.Enabled(SafetyTimes, S30) &&
+                    TenthsOf(f, SafetyTimes, S30) > TenthsOf(f, SafetyTimes, 2);
            },
            "S30 > S3!", SafetyTimes, 2),
-      Stop("S11", [](const IParamForm& f) { return f.ValueOr(Flame, S11) > f.ValueOr(Flame, S10); }, "S11 > S10!",
-           Flame, S11),
+      Stop("S11", [](const IParamForm& f) { return f.ValueOr(FlameGroup, S11) > f.ValueOr(FlameGroup, S10); },
+           "S11 > S10!", FlameGroup, S11),
       Stop("S14", [](const IParamForm& f) { return f.ValueOr(Temps, 1) > f.ValueOr(Temps, 0); }, "S14 > S13!", Temps,
            1),
       // S27 is the filter's second row, S28 its first.
@@ -100,8 +101,8 @@ void TJnpParamRules::CbBxVarianteChange() {
   const int variant = item >= 0 && item < 3 ? item + 1 : 0;
   if (VariantChosen) VariantChosen(variant, m_form.ItemText(Variant));
   for (const QString& c : {ITW, ExpertFan, ExpertTimes, Voltage, E13, E14, u"LblMeldeMFA"_s, u"LblGeblaeseMFA"_s,
-                           Options, u"ChkBxNFSOpt"_s, SafetyTimes, Flame, Temps, SafetyFan, u"ChkGrpFSOptions"_s,
-                           FilterBox, Filter, S16, S22})
+                           Options, u"ChkBxNFSOpt"_s, SafetyTimes, FlameGroup, Temps, SafetyFan,
+                           u"ChkGrpFSOptions"_s, FilterBox, Filter, S16, S22})
     m_form.EnableAll(c, true);
   m_form.SetText(S0, 0, u"1"_s);
   if (variant == 0) {
@@ -113,10 +114,10 @@ void TJnpParamRules::CbBxVarianteChange() {
   m_form.EnableAll(ExpertFan, variant == 1);
   m_form.SetEnabled(ExpertTimes, variant != 1, E10);
   CbBxNFSGeblaeseMFAChange();
-  m_form.SetEnabled(Flame, variant != 3, S8);
-  m_form.SetEnabled(Flame, variant != 3, S9);
-  m_form.SetEnabled(Flame, variant == 3, S10);
-  m_form.SetEnabled(Flame, variant == 3, S11);
+  m_form.SetEnabled(FlameGroup, variant != 3, S8);
+  m_form.SetEnabled(FlameGroup, variant != 3, S9);
+  m_form.SetEnabled(FlameGroup, variant == 3, S10);
+  m_form.SetEnabled(FlameGroup, variant == 3, S11);
   m_form.SetEnabled(S16, variant == 3);
   m_form.EnableAll(SafetyFan, variant == 1);
   m_form.EnableAll(FilterBox, variant == 1);
@@ -133,7 +134,7 @@ void TJnpParamRules::CbBxNFSGeblaeseMFAChange() {
 
 void TJnpParamRules::ChkBxS16Click() { m_form.EnableAll(Temps, !m_form.Checked(S16)); }
 
-void TJnpParamRules::ChkBxS22Click() { m_form.SetEnabled(Flame, !m_form.Checked(S22), S7); }
+void TJnpParamRules::ChkBxS22Click() { m_form.SetEnabled(FlameGroup, !m_form.Checked(S22), S7); }
 
 void TJnpParamRules::SafetyReadEnd(int s0) {
   m_form.SetIndex(Variant, s0 >= 1 && s0 <= 3 ? s0 - 1 : -1);

@@ -7,13 +7,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using F = TProcessField;
+using JnpField = TProcessField;
 
-QString Tenths(const std::optional<int>& value, double unit) {
+QString ScaledText(const std::optional<int>& value, double unit) {
   return value ? QString::number(*value * unit, 'f', 1) : QString();
 }
 
-QString Whole(const std::optional<int>& value, int unit = 1) {
+QString WholeText(const std::optional<int>& value, int unit = 1) {
   return value ? QString::number(*value * unit) : QString();
 }
 
@@ -34,15 +34,15 @@ TProcessView JnpProcessDisplay(const TProcessImage& image, const TProcessLayout&
   const auto code = [](const std::function<QString(quint32)>& text, const std::optional<int>& value) {
     return value && text ? text(quint32(*value)) : QString();
   };
-  v.Texts[u"EdtFCodeStr"_s] = code(texts.FaultText, image[F::FaultCode]);
-  v.Texts[u"EdtWCodeStr"_s] = code(texts.WarningText, image[F::WarningCode]);
-  v.Texts[u"EGrpInlets:0"_s] = Tenths(image[F::FlameCurrent], 0.1);
-  v.Texts[u"EGrpInlets:1"_s] = Tenths(image[F::Temp1], 0.1);
-  v.Texts[u"EGrpInlets:2"_s] = Whole(image[F::Input10V]);
-  v.Texts[u"EGrpInlets:3"_s] = Whole(image[F::Input20mA]);
-  v.Texts[u"EGrpOutlets:0"_s] = Tenths(image[F::Power], 0.5);
-  v.Texts[u"EGrpOutlets:1"_s] = Tenths(image[F::FanPwm], 0.5);
-  if (fw.FwLevel1) v.Texts[u"EGrpOutlets:2"_s] = Whole(image[F::FanSpeed], 60);
+  v.Texts[u"EdtFCodeStr"_s] = code(texts.FaultText, image[JnpField::FaultCode]);
+  v.Texts[u"EdtWCodeStr"_s] = code(texts.WarningText, image[JnpField::WarningCode]);
+  v.Texts[u"EGrpInlets:0"_s] = ScaledText(image[JnpField::FlameCurrent], 0.1);
+  v.Texts[u"EGrpInlets:1"_s] = ScaledText(image[JnpField::Temp1], 0.1);
+  v.Texts[u"EGrpInlets:2"_s] = WholeText(image[JnpField::Input10V]);
+  v.Texts[u"EGrpInlets:3"_s] = WholeText(image[JnpField::Input20mA]);
+  v.Texts[u"EGrpOutlets:0"_s] = ScaledText(image[JnpField::Power], 0.5);
+  v.Texts[u"EGrpOutlets:1"_s] = ScaledText(image[JnpField::FanPwm], 0.5);
+  if (fw.FwLevel1) v.Texts[u"EGrpOutlets:2"_s] = WholeText(image[JnpField::FanSpeed], 60);
 
   ShowProcessLeds(image, layout, &v);
 
@@ -53,7 +53,7 @@ TProcessView JnpProcessDisplay(const TProcessImage& image, const TProcessLayout&
     v.Leds[QString::fromLatin1(led)] = false;
   }
   int mode = 0;
-  if (const std::optional<int> status = image[F::DeviceStatus]) {
+  if (const std::optional<int> status = image[JnpField::DeviceStatus]) {
     v.Controls.Visible[u"LblDeviceOFF"_s] = !(*status & 0x80);
     if (colours) {
       const int colour = *status >> 5 & 3;
@@ -67,12 +67,12 @@ TProcessView JnpProcessDisplay(const TProcessImage& image, const TProcessLayout&
   }
   for (int m = 1; m <= 4; ++m) v.Leds[QString::fromLatin1(kModeLeds[m - 1])] = mode == m;
 
-  const std::optional<int> letter = image[F::Tens], units = image[F::Ones];
+  const std::optional<int> letter = image[JnpField::Tens], units = image[JnpField::Ones];
   v.Texts[u"LEDBuchstabe"_s] = letter ? JnpDisplayDigit(*letter, u'C') : QString();
   v.Texts[u"LEDEiner"_s] = units ? JnpDisplayDigit(*units, u']') : QString();
 
   v.Texts[u"EdtGFA"_s] = QString();
-  if (const std::optional<int> step = image[F::Step]) {
+  if (const std::optional<int> step = image[JnpField::Step]) {
     const QString number = QString::number(*step);
     for (const QString& text : texts.StatusTexts)
       if (text.startsWith(number)) {
@@ -83,7 +83,7 @@ TProcessView JnpProcessDisplay(const TProcessImage& image, const TProcessLayout&
 
   // "RawDataK1": the first 18 data bytes as decimals, row by row.
   if (in.RawData)
-    for (const std::optional<int>& byte : image.Rest) v.RawRows << Whole(byte);
+    for (const std::optional<int>& byte : image.Rest) v.RawRows << WholeText(byte);
   return v;
 }
 

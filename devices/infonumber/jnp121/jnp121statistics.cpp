@@ -29,7 +29,7 @@ qint32 Signed32(double low, double high) {
 }
 
 // Dividing toward zero, as the device's own arithmetic does (a negative number gives odd groups).
-QString Group(qint64 value, int digits) { return QString::number(value).rightJustified(digits, u'0'); }
+QString ZeroPadded(qint64 value, int digits) { return QString::number(value).rightJustified(digits, u'0'); }
 
 }  // namespace
 
@@ -79,7 +79,7 @@ QStringList JnpTestBenchDerivedRows(const std::function<double(int)>& value) {
   return {QString::number(Signed32(value(4005), value(4006))),
           QString::number(date / 256) + u'.' + QString::number(date % 256),
           QString::number(week / 256) + u'/' + QString::number(week % 256),
-          QString::number(d) + u' ' + QString::number(c) + u' ' + Group(b, 2) + u' ' + Group(a, 4)};
+          QString::number(d) + u' ' + QString::number(c) + u' ' + ZeroPadded(b, 2) + u' ' + ZeroPadded(a, 4)};
 }
 
 void JnpProcessFaultTexts(TProcessTexts& texts, const std::function<QWidget*(const char*)>& control) {

@@ -7,15 +7,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-const QString P22 = u"RGrpP22"_s;
+const QString MrqP22 = u"RGrpP22"_s;
 const QString P24 = u"RGrpP24"_s;
 const QString P26 = u"RGrpP26"_s;
-const QString P30 = u"RGrpP30"_s;
-const QString P31 = u"RGrpP31"_s;
+const QString MrqP30 = u"RGrpP30"_s;
+const QString MrqP31 = u"RGrpP31"_s;
 const QString P36Combo = u"CbBxP36"_s;
 const QString P36 = u"EGrpP36"_s;
 const QString P45 = u"CbbxP45"_s;
-const QString P46 = u"cbbxP46"_s;
+const QString MrqP46 = u"cbbxP46"_s;
 // The ignition times: row 2 of burner 1's time group, row 1 of burner 2's.
 const QString Ignition1 = u"EGrpP2x"_s;
 const QString Ignition2 = u"EGrpP25"_s;
@@ -27,19 +27,19 @@ QString IgnitionTime(int item, const char* const (&times)[3]) {
 
 }  // namespace
 
-QStringList TMrqParamRules::HandledCombos() const { return {P22, P24, P26, P30, P36Combo, P45}; }
+QStringList TMrqParamRules::HandledCombos() const { return {MrqP22, P24, P26, MrqP30, P36Combo, P45}; }
 
 void TMrqParamRules::Changed(const QString& control) {
-  if (control == P22) RGrpP22Click();
+  if (control == MrqP22) RGrpP22Click();
   if (control == P24) RGrpP24Click();
-  if (control == P26 || control == P30) RGrpP26Click();
+  if (control == P26 || control == MrqP30) RGrpP26Click();
   if (control == P36Combo) CbBxP36Change();
   if (control == P45) CbbxP45Change();
 }
 
 void TMrqParamRules::RGrpP22Click() {
   static const char* const times[3] = {"1.8", "3.0", "6.0"};
-  m_form.SetText(Ignition1, 2, IgnitionTime(m_form.Index(P22), times));
+  m_form.SetText(Ignition1, 2, IgnitionTime(m_form.Index(MrqP22), times));
 }
 
 void TMrqParamRules::RGrpP24Click() {
@@ -48,12 +48,12 @@ void TMrqParamRules::RGrpP24Click() {
 }
 
 void TMrqParamRules::RGrpP26Click() {
-  const bool external = m_form.Index(P30) == 0;
+  const bool external = m_form.Index(MrqP30) == 0;
   if (!external) {
     m_form.SetIndex(P26, 0);
-    m_form.SetIndex(P31, 0);
+    m_form.SetIndex(MrqP31, 0);
   }
-  m_form.SetEnabled(P31, external);
+  m_form.SetEnabled(MrqP31, external);
   if (m_form.CaptionHas(u"760"_s) && !m_form.CaptionHas(u"Z0001"_s)) m_form.SetEnabled(P26, external);
 }
 
@@ -62,7 +62,7 @@ void TMrqParamRules::CbBxP36Change() {
   m_form.SetText(P36, 0, text.isEmpty() ? u"0"_s : text);
 }
 
-void TMrqParamRules::CbbxP45Change() { m_form.SetIndex(P46, m_form.Index(P45)); }
+void TMrqParamRules::CbbxP45Change() { m_form.SetIndex(MrqP46, m_form.Index(P45)); }
 
 void TMrqParamRules::FillMissingParameters() { ParamDefaults(TInfoModel::MRQ700).Apply(m_form, {}); }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr TServiceCommandRow kRows[] = {
+constexpr TServiceCommandRow kMrqServiceRows[] = {
     {TServiceButton::ColdStart, "BtnKaltstart", K8_COMMAND, 0x01C7, false, TServiceFollow::None},
     {TServiceButton::InitFS, "BtnInitFs", K8_SERVICE, mrq::InitFSCode, false, TServiceFollow::CheckValue,
      mrq::ParameterCell},
@@ -21,4 +21,4 @@ constexpr TServiceCommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const TServiceCommandRow> MrqServiceRows() { return kRows; }
+std::span<const TServiceCommandRow> MrqServiceRows() { return kMrqServiceRows; }

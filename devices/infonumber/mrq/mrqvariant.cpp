@@ -12,21 +12,23 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-int Whole(const std::function<double(int)>& value, int number) { return int(std::lround(value(number))); }
+int RoundedValue(const std::function<double(int)>& value, int number) {
+  return int(std::lround(value(number)));
+}
 
 }  // namespace
 
 QString MrqVariantCaption(const std::function<double(int)>& value, const QString& windowIdent) {
-  const int type = Whole(value, 3167);
+  const int type = RoundedValue(value, 3167);
   QString c = type == 61 ? u"MRQ 760"_s : type == 81 ? u"MRQ 780"_s : u"MRQ 7"_s + QString::number(type);
-  if (Whole(value, 3162) == 1) c += u" L"_s;
+  if (RoundedValue(value, 3162) == 1) c += u" L"_s;
   c += u" Fw"_s + windowIdent.mid(2, 2);
-  const bool replacement = Whole(value, 3163) == 1;
+  const bool replacement = RoundedValue(value, 3163) == 1;
   if (type == 48 && replacement) c += u" K1"_s;
   if (type == 60 || type == 80) c += replacement ? u" K1"_s : u" K2"_s;
   // P26 is fixed on a customer-specific MRQ 760.
-  if (c.contains(u"60"_s) && Whole(value, 3166) != 0) c += u" Z0001"_s;
-  if (Whole(value, 3176) == 2) c += u" FM/CSA"_s;
+  if (c.contains(u"60"_s) && RoundedValue(value, 3166) != 0) c += u" Z0001"_s;
+  if (RoundedValue(value, 3176) == 2) c += u" FM/CSA"_s;
   return c;
 }
 

@@ -17,7 +17,7 @@ const QString Ones = u"LEDEiner"_s;
 // The status texts cbBxStatus holds.
 constexpr int StatusItems = 8;
 
-QString Group(int index) { return u"LEDGrpS%1"_s.arg(7 + index); }
+QString LedGroupName(int index) { return u"LEDGrpS%1"_s.arg(7 + index); }
 
 // The signals of unit n (1..9) and of the outputs and inputs, as positions in the eleven groups (group * 8 + bit).
 QList<TMrzPictureLed> BuildPictureLeds() {
@@ -83,7 +83,7 @@ TProcessView MrzProcessDisplay(const TProcessImage& image, const TProcessLayout&
   };
   if (image.Length < MrzImageBytes || !byte(19)) return v;
   std::array<quint32, MrzLedGroups> masks{};
-  for (int g = 0; g < MrzLedGroups; ++g) v.Groups[Group(g)] = masks[size_t(g)] = quint32(*byte(1 + g));
+  for (int g = 0; g < MrzLedGroups; ++g) v.Groups[LedGroupName(g)] = masks[size_t(g)] = quint32(*byte(1 + g));
   v.Leds = MrzShowPictureLeds(masks);
   v.Texts[SlaveAddress] = QString::number(*byte(12));
   v.Texts[Pno] = QString::number(*byte(13) << 8 | *byte(14));
@@ -100,7 +100,7 @@ TProcessView MrzProcessDisplay(const TProcessImage& image, const TProcessLayout&
 
 TProcessView MrzProcessBlank(const TProcessLayout&) {
   TProcessView v;
-  for (int g = 0; g < MrzLedGroups; ++g) v.Groups[Group(g)] = 0;
+  for (int g = 0; g < MrzLedGroups; ++g) v.Groups[LedGroupName(g)] = 0;
   v.Leds = MrzShowPictureLeds({});
   for (const QString& t : {SlaveAddress, Pno, FaultText, WarningText, Tens, Ones}) v.Texts[t] = QString();
   v.Combos[Status] = -1;

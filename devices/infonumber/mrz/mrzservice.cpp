@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr TServiceCommandRow kRows[] = {
+constexpr TServiceCommandRow kMrzServiceRows[] = {
     {TServiceButton::ColdStart, "BtnKaltstart", K8_COMMAND, 0x01C7, false, TServiceFollow::None},
     {TServiceButton::InitFS, "BtnInitFs", K8_SERVICE, 0x078C, false, TServiceFollow::CheckValue, mrz::ParameterCell},
     {TServiceButton::InitHW, "BtnInitHW", K8_SERVICE, 0x37E5, false, TServiceFollow::CheckValue, mrz::HWCell},
@@ -23,4 +23,4 @@ constexpr TServiceCommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const TServiceCommandRow> MrzServiceRows() { return kRows; }
+std::span<const TServiceCommandRow> MrzServiceRows() { return kMrzServiceRows; }

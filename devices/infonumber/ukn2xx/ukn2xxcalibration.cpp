@@ -12,7 +12,7 @@
 
 namespace {
 
-QByteArray WithCrc(const char* hex) {
+QByteArray HexWithCrc(const char* hex) {
   QByteArray t = QByteArray::fromHex(hex);
   ChipComAppendCrc(nullptr, t);
   return t;
@@ -20,8 +20,8 @@ QByteArray WithCrc(const char* hex) {
 
 }  // namespace
 
-QByteArray TUknCalibration::MeasuredRequest() { return WithCrc("06520C690C6A"); }
-QByteArray TUknCalibration::StoredRequest() { return WithCrc("06520C600C61"); }
+QByteArray TUknCalibration::MeasuredRequest() { return HexWithCrc("06520C690C6A"); }
+QByteArray TUknCalibration::StoredRequest() { return HexWithCrc("06520C600C61"); }
 
 TUknCalibration::TUknCalibration(TInfoNumberForm& form) : QObject(&form), m_form(form) {
   TInfoWindowCore& core = form.Core();

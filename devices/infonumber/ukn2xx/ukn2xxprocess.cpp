@@ -10,12 +10,12 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using F = TProcessField;
+using UknField = TProcessField;
 
 // The last code the table has a text for.
 constexpr quint32 UknHighestCode = 99;
 
-QString Tenths(const std::optional<int>& tenths) {
+QString TenthsText(const std::optional<int>& tenths) {
   return tenths ? QString::number(*tenths / 10.0, 'f', 1) : QString();
 }
 
@@ -26,17 +26,17 @@ TProcessView UknProcessDisplay(const TProcessImage& image, const TProcessLayout&
   TProcessView v;
   if (image.Length < UknImageBytes) return v;
   ShowProcessLeds(image, layout, &v);
-  v.Texts[u"EGrpValues:0"_s] = Tenths(image[F::Flame1]);
-  v.Texts[u"EGrpValues:1"_s] = Tenths(image[F::Flame2]);
+  v.Texts[u"EGrpValues:0"_s] = TenthsText(image[UknField::Flame1]);
+  v.Texts[u"EGrpValues:1"_s] = TenthsText(image[UknField::Flame2]);
   const auto code = [](const std::function<QString(quint32)>& text, const std::optional<int>& byte) {
     return byte && text ? text(quint32(*byte)) : QString();
   };
-  v.Texts[u"EdtFCodeStr"_s] = code(texts.FaultText, image[F::FaultCode]);
-  v.Texts[u"EdtWCodeStr"_s] = code(texts.WarningText, image[F::WarningCode]);
-  v.Texts[u"LEDZehner"_s] = ProcessCharacter(image[F::Tens]);
-  v.Texts[u"LEDEiner"_s] = ProcessCharacter(image[F::Ones]);
-  if (image.Has(F::StatusKey) && image.Has(F::StatusDigit)) {
-    const QString key = ProcessStatusKey(*image[F::StatusKey], *image[F::StatusDigit]);
+  v.Texts[u"EdtFCodeStr"_s] = code(texts.FaultText, image[UknField::FaultCode]);
+  v.Texts[u"EdtWCodeStr"_s] = code(texts.WarningText, image[UknField::WarningCode]);
+  v.Texts[u"LEDZehner"_s] = ProcessCharacter(image[UknField::Tens]);
+  v.Texts[u"LEDEiner"_s] = ProcessCharacter(image[UknField::Ones]);
+  if (image.Has(UknField::StatusKey) && image.Has(UknField::StatusDigit)) {
+    const QString key = ProcessStatusKey(*image[UknField::StatusKey], *image[UknField::StatusDigit]);
     for (const QString& text : texts.StatusTexts)
       if (text.startsWith(key)) v.Texts[u"EdtGFA"_s] = text;
   }

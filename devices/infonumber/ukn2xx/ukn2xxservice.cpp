@@ -8,7 +8,7 @@ namespace {
 // The parameter block's check cell.
 constexpr quint16 ParameterCell = 3153;
 
-constexpr TServiceCommandRow kRows[] = {
+constexpr TServiceCommandRow kUknServiceRows[] = {
     {TServiceButton::ColdStart, "BtnKaltstart", K8_COMMAND, 0x01C7, false, TServiceFollow::None},
     {TServiceButton::InitFS, "BtnInitFs", K8_SERVICE, 0x078C, false, TServiceFollow::CheckValue, ParameterCell},
     {TServiceButton::InitHW, "BtnInitHW", K8_SERVICE, 0x37E5, false, TServiceFollow::CheckValue, ukn::HWCell},
@@ -29,4 +29,4 @@ constexpr TServiceCommandRow kRows[] = {
 
 }  // namespace
 
-std::span<const TServiceCommandRow> UknServiceRows() { return kRows; }
+std::span<const TServiceCommandRow> UknServiceRows() { return kUknServiceRows; }

@@ -14,7 +14,7 @@ using namespace paramrow;
 namespace {
 
 // A rule row's text from this window's language table.
-QString RowText(const char* key) { return RuleText(TInfoModel::HLD500, key); }
+QString HldText(const char* key) { return RuleText(TInfoModel::HLD500, key); }
 
 const QString P20 = QStringLiteral("CbbxP20");
 const QString P22 = QStringLiteral("CbbxP22");
@@ -27,16 +27,16 @@ const QString P46 = QStringLiteral("CbbxP46");
 const QString P47 = QStringLiteral("EGrpP47");
 const QString P53 = QStringLiteral("CbbxP53");
 const QString P54 = QStringLiteral("CbbxP54");
-const QString TC = QStringLiteral("EGrpP_TC");  // rows 0..4: P55, P56, P57, P59, P60
-const QString Allg = QStringLiteral("EGrpP_allg");  // rows 0..2: P62, P63, P65
+const QString HldTC = QStringLiteral("EGrpP_TC");  // rows 0..4: P55, P56, P57, P59, P60
+const QString HldAllg = QStringLiteral("EGrpP_allg");  // rows 0..2: P62, P63, P65
 
 // "F0-Variant; P40 = " + item with "F0" in the caption, else "P40 = " + item.
 QString F0Line(F f) {
-  return RowText(f.CaptionHas("F0") ? "Plausibility.F0Line.Variant" : "Plausibility.F0Line").arg(T(f, P40));
+  return HldText(f.CaptionHas("F0") ? "Plausibility.F0Line.Variant" : "Plausibility.F0Line").arg(T(f, P40));
 }
 // "No F2-Variant; P40 = " + item without "F2" in the caption, else "P40 = " + item.
 QString F2Line(F f) {
-  return RowText(f.CaptionHas("F2") ? "Plausibility.F2Line" : "Plausibility.F2Line.NoVariant").arg(T(f, P40));
+  return HldText(f.CaptionHas("F2") ? "Plausibility.F2Line" : "Plausibility.F2Line.NoVariant").arg(T(f, P40));
 }
 bool NoCapacity(F f) { return I(f, P40) == 0 || f.CaptionHas("F0"); }
 bool Lqd(F f) { return I(f, P40) == 3 && f.CaptionHas("F2"); }
@@ -61,28 +61,28 @@ QList<TPlausibilityRow> THldParamRules::PlausibilityRows() const {
   QList<Row> rows;
   rows << CheckRow("1", onCombos("P10", {P69, P70, P71}));
   rows << Q(
-      "2", [](F f) { return f.CaptionHas("505") && I(f, P10) != 1; }, Fixed(RowText("Plausibility.2.Line1")),
-      ItemArg(RowText("Plausibility.2.Line2"), P10), RowText("Plausibility.2.Line3"), SetItem(P10, 1));
+      "2", [](F f) { return f.CaptionHas("505") && I(f, P10) != 1; }, Fixed(HldText("Plausibility.2.Line1")),
+      ItemArg(HldText("Plausibility.2.Line2"), P10), HldText("Plausibility.2.Line3"), SetItem(P10, 1));
   rows << CheckRow("3", onCombos("P10", {P72, P73}));
   rows << CheckRow("4", onCombos("P12", all));
   rows << CheckRow("5", onCombos("P13", all));
   rows << CheckRow("6", onCombos("P15", all));
   rows << Q(
-      "7", [](F f) { return f.CaptionHas("H0") && I(f, P20) != 0; }, Fixed(RowText("Plausibility.7.Line1")),
-      ItemArg(RowText("Plausibility.7.Line2"), P20), RowText("Plausibility.7.Line3"), SetItem(P20, 0));
+      "7", [](F f) { return f.CaptionHas("H0") && I(f, P20) != 0; }, Fixed(HldText("Plausibility.7.Line1")),
+      ItemArg(HldText("Plausibility.7.Line2"), P20), HldText("Plausibility.7.Line3"), SetItem(P20, 0));
   rows << Q(
-      "8", [](F f) { return f.CaptionHas("H0") && I(f, P22) != 0; }, Fixed(RowText("Plausibility.8.Line1")),
-      ItemArg(RowText("Plausibility.8.Line2"), P22), RowText("Plausibility.8.Line3"), SetItem(P22, 0));
-  rows << MissingRow("9", Temp, 1, RowText("ParamMissing"));
+      "8", [](F f) { return f.CaptionHas("H0") && I(f, P22) != 0; }, Fixed(HldText("Plausibility.8.Line1")),
+      ItemArg(HldText("Plausibility.8.Line2"), P22), HldText("Plausibility.8.Line3"), SetItem(P22, 0));
+  rows << MissingRow("9", Temp, 1, HldText("ParamMissing"));
   rows << Q(
       "9", [](F f) { return f.CaptionHas("H0") && V(f, Temp, 1) != 750; },
-      Fixed(RowText("Plausibility.9.Line1")), NumberArg(RowText("Plausibility.9.Line2"), Temp, 1),
-      RowText("Plausibility.9.Line3"), SetText(Temp, 1, "750"));
-  rows << MissingRow("10", Temp, 2, RowText("ParamMissing"));
+      Fixed(HldText("Plausibility.9.Line1")), NumberArg(HldText("Plausibility.9.Line2"), Temp, 1),
+      HldText("Plausibility.9.Line3"), SetText(Temp, 1, "750"));
+  rows << MissingRow("10", Temp, 2, HldText("ParamMissing"));
   rows << Q(
       "10", [](F f) { return f.CaptionHas("H0") && V(f, Temp, 2) != 350; },
-      Fixed(RowText("Plausibility.10.Line1")), NumberArg(RowText("Plausibility.10.Line2"), Temp, 2),
-      RowText("Plausibility.10.Line3"), SetText(Temp, 2, "350"));
+      Fixed(HldText("Plausibility.10.Line1")), NumberArg(HldText("Plausibility.10.Line2"), Temp, 2),
+      HldText("Plausibility.10.Line3"), SetText(Temp, 2, "350"));
   {
     Row r;
     r.Id = QStringLiteral("11");
@@ -90,135 +90,135 @@ QList<TPlausibilityRow> THldParamRules::PlausibilityRows() const {
     r.Condition = [](F f) { return I(f, P20) == 3 && V(f, Temp, 2) < V(f, Temp, 1); };
     r.Control = Temp;
     r.Row = 2;
-    r.Message = RowText("Plausibility.11.Message");
+    r.Message = HldText("Plausibility.11.Message");
     rows << r;
   }
   rows << Q(
-      "12", [](F f) { return f.CaptionHas("F0") && I(f, P32) > 1; }, Fixed(RowText("Plausibility.12.Line1")),
-      ItemArg(RowText("Plausibility.12.Line2"), P32), RowText("Plausibility.12.Line3"), SetItem(P32, 1));
-  rows << MissingRow("13", P34, 0, RowText("ParamMissing"));
+      "12", [](F f) { return f.CaptionHas("F0") && I(f, P32) > 1; }, Fixed(HldText("Plausibility.12.Line1")),
+      ItemArg(HldText("Plausibility.12.Line2"), P32), HldText("Plausibility.12.Line3"), SetItem(P32, 1));
+  rows << MissingRow("13", P34, 0, HldText("ParamMissing"));
   rows << Q(
-      "13", [](F f) { return I(f, P71) == 1 && V(f, P34) != 0; }, Fixed(RowText("Plausibility.13.Line1")),
-      NumberArg(RowText("Plausibility.13.Line2"), P34, 0), RowText("Plausibility.13.Line3"),
+      "13", [](F f) { return I(f, P71) == 1 && V(f, P34) != 0; }, Fixed(HldText("Plausibility.13.Line1")),
+      NumberArg(HldText("Plausibility.13.Line2"), P34, 0), HldText("Plausibility.13.Line3"),
       SetText(P34, 0, "0"));
-  rows << MissingRow("14", P34, 0, RowText("ParamMissing"));
+  rows << MissingRow("14", P34, 0, HldText("ParamMissing"));
   rows << Q(
       "14", [](F f) { return V(f, P34) == 0 && f.CaptionHas("500") && I(f, P35) != 0; },
-      Fixed(RowText("Plausibility.14.Line1")), ItemArg(RowText("Plausibility.14.Line2"), P35),
-      RowText("Plausibility.14.Line3"), SetItem(P35, 0));
+      Fixed(HldText("Plausibility.14.Line1")), ItemArg(HldText("Plausibility.14.Line2"), P35),
+      HldText("Plausibility.14.Line3"), SetItem(P35, 0));
   rows << CheckRow("15", onCombos("P35", all));
-  rows << MissingRow("16", P37, 0, RowText("ParamMissing"));
+  rows << MissingRow("16", P37, 0, HldText("ParamMissing"));
   rows << Q(
-      "16", [](F f) { return I(f, P71) == 1 && V(f, P37) != 0; }, Fixed(RowText("Plausibility.16.Line1")),
-      NumberArg(RowText("Plausibility.16.Line2"), P37, 0), RowText("Plausibility.16.Line3"),
+      "16", [](F f) { return I(f, P71) == 1 && V(f, P37) != 0; }, Fixed(HldText("Plausibility.16.Line1")),
+      NumberArg(HldText("Plausibility.16.Line2"), P37, 0), HldText("Plausibility.16.Line3"),
       SetText(P37, 0, "0"));
   rows << Q(
       "17", [](F f) { return I(f, P15) == 0 && I(f, P35) == 0 && I(f, P38) < 1; },
-      Fixed(RowText("Plausibility.17.Line1")), ItemArg(RowText("Plausibility.17.Line2"), P38),
-      RowText("Plausibility.17.Line3"), SetItem(P38, 1));
+      Fixed(HldText("Plausibility.17.Line1")), ItemArg(HldText("Plausibility.17.Line2"), P38),
+      HldText("Plausibility.17.Line3"), SetItem(P38, 1));
   rows << Q(
-      "18", [](F f) { return I(f, P40) == 0 && I(f, P38) > 1; }, Fixed(RowText("Plausibility.18.Line1")),
-      ItemArg(RowText("Plausibility.18.Line2"), P38), RowText("Plausibility.18.Line3"), SetItem(P38, 1));
+      "18", [](F f) { return I(f, P40) == 0 && I(f, P38) > 1; }, Fixed(HldText("Plausibility.18.Line1")),
+      ItemArg(HldText("Plausibility.18.Line2"), P38), HldText("Plausibility.18.Line3"), SetItem(P38, 1));
   rows << Q(
-      "19", [](F f) { return f.CaptionHas("F0") && I(f, P40) != 0; }, Fixed(RowText("Plausibility.19.Line1")),
-      ItemArg(RowText("Plausibility.19.Line2"), P40), RowText("Plausibility.19.Line3"), SetItem(P40, 0));
+      "19", [](F f) { return f.CaptionHas("F0") && I(f, P40) != 0; }, Fixed(HldText("Plausibility.19.Line1")),
+      ItemArg(HldText("Plausibility.19.Line2"), P40), HldText("Plausibility.19.Line3"), SetItem(P40, 0));
   rows << Q(
-      "20", [](F f) { return f.CaptionHas("F1") && I(f, P40) > 2; }, Fixed(RowText("Plausibility.20.Line1")),
-      ItemArg(RowText("Plausibility.20.Line2"), P40), RowText("Plausibility.20.Line3"), SetItem(P40, 1));
+      "20", [](F f) { return f.CaptionHas("F1") && I(f, P40) > 2; }, Fixed(HldText("Plausibility.20.Line1")),
+      ItemArg(HldText("Plausibility.20.Line2"), P40), HldText("Plausibility.20.Line3"), SetItem(P40, 1));
   rows << Q(
       "21", [](F f) { return f.CaptionHas("F2") && I(f, P40) != 0 && I(f, P40) <= 2; },
-      Fixed(RowText("Plausibility.21.Line1")), ItemArg(RowText("Plausibility.21.Line2"), P40),
-      RowText("Plausibility.21.Line3"), SetItem(P40, 3));
+      Fixed(HldText("Plausibility.21.Line1")), ItemArg(HldText("Plausibility.21.Line2"), P40),
+      HldText("Plausibility.21.Line3"), SetItem(P40, 3));
   rows << Q(
       "22", [](F f) { return I(f, P41) > 0 && !Lqd(f); }, F2Line,
-      [t = RowText("Plausibility.22.Line2")](F f) { return t.arg(N(I(f, P41))); },
-      RowText("Plausibility.22.Line3"), SetItem(P41, 0));
-  rows << MissingRow("23", P42_45, 0, RowText("ParamMissing"));
+      [t = HldText("Plausibility.22.Line2")](F f) { return t.arg(N(I(f, P41))); },
+      HldText("Plausibility.22.Line3"), SetItem(P41, 0));
+  rows << MissingRow("23", P42_45, 0, HldText("ParamMissing"));
   rows << Q(
       "23", [](F f) { return V(f, P42_45, 0) != 30 && !Lqd(f); }, F2Line,
-      [t = RowText("Plausibility.23.Line2"), f2 = RowText("Plausibility.23.Line2F2")](F f) {
+      [t = HldText("Plausibility.23.Line2"), f2 = HldText("Plausibility.23.Line2F2")](F f) {
         return (f.CaptionHas("F2") ? f2 : t).arg(N(V(f, P42_45, 0)));
       },
-      RowText("Plausibility.23.Line3"), SetText(P42_45, 0, "30"));
-  rows << MissingRow("24", P42_45, 1, RowText("ParamMissing"));
+      HldText("Plausibility.23.Line3"), SetText(P42_45, 0, "30"));
+  rows << MissingRow("24", P42_45, 1, HldText("ParamMissing"));
   rows << Q(
       "24", [](F f) { return V(f, P42_45, 1) != 0 && NoCapacity(f); }, F0Line,
-      [t = RowText("Plausibility.24.Line2")](F f) { return t.arg(N(V(f, P42_45, 1))); },
-      RowText("Plausibility.24.Line3"), SetText(P42_45, 1, "0"));
-  rows << MissingRow("25", P42_45, 2, RowText("ParamMissing"));
+      [t = HldText("Plausibility.24.Line2")](F f) { return t.arg(N(V(f, P42_45, 1))); },
+      HldText("Plausibility.24.Line3"), SetText(P42_45, 1, "0"));
+  rows << MissingRow("25", P42_45, 2, HldText("ParamMissing"));
   rows << Q(
       "25", [](F f) { return V(f, P42_45, 2) != 0 && NoCapacity(f); }, F0Line,
-      [t = RowText("Plausibility.25.Line2")](F f) { return t.arg(N(V(f, P42_45, 2))); },
-      RowText("Plausibility.25.Line3"), SetText(P42_45, 2, "0"));
+      [t = HldText("Plausibility.25.Line2")](F f) { return t.arg(N(V(f, P42_45, 2))); },
+      HldText("Plausibility.25.Line3"), SetText(P42_45, 2, "0"));
   rows << Q(
       "26", [](F f) { return I(f, P46) != 0 && NoCapacity(f); }, F0Line,
-      [t = RowText("Plausibility.26.Line2")](F f) { return t.arg(N(I(f, P46))); },
-      RowText("Plausibility.26.Line3"), SetItem(P46, 0));
-  rows << MissingRow("27", P47, 0, RowText("ParamMissing"));
+      [t = HldText("Plausibility.26.Line2")](F f) { return t.arg(N(I(f, P46))); },
+      HldText("Plausibility.26.Line3"), SetItem(P46, 0));
+  rows << MissingRow("27", P47, 0, HldText("ParamMissing"));
   rows << Q(
       "27", [](F f) { return V(f, P47) != 60 && NoCapacity(f); }, F0Line,
-      [t = RowText("Plausibility.27.Line2")](F f) { return t.arg(N(V(f, P47))); },
-      RowText("Plausibility.27.Line3"), SetText(P47, 0, "60"));
+      [t = HldText("Plausibility.27.Line2")](F f) { return t.arg(N(V(f, P47))); },
+      HldText("Plausibility.27.Line3"), SetText(P47, 0, "60"));
   rows << Q(
-      "28", [](F f) { return f.CaptionHas("C0") && I(f, P51) != 0; }, Fixed(RowText("Plausibility.28.Line1")),
-      ItemArg(RowText("Plausibility.28.Line2"), P51), RowText("Plausibility.28.Line3"), SetItem(P51, 0));
+      "28", [](F f) { return f.CaptionHas("C0") && I(f, P51) != 0; }, Fixed(HldText("Plausibility.28.Line1")),
+      ItemArg(HldText("Plausibility.28.Line2"), P51), HldText("Plausibility.28.Line3"), SetItem(P51, 0));
   rows << Q(
-      "29", [](F f) { return I(f, P53) > 0 && NoProving(f); }, ItemArg(RowText("Plausibility.29.Line1"), P51),
-      ItemArg(RowText("Plausibility.29.Line2"), P53), RowText("Plausibility.29.Line3"), SetItem(P53, 0));
+      "29", [](F f) { return I(f, P53) > 0 && NoProving(f); }, ItemArg(HldText("Plausibility.29.Line1"), P51),
+      ItemArg(HldText("Plausibility.29.Line2"), P53), HldText("Plausibility.29.Line3"), SetItem(P53, 0));
   rows << Q(
       "30", [](F f) { return I(f, P54) > 0 && I(f, P53) != 2; },
-      ItemArg(RowText("Plausibility.30.Line1"), P53), ItemArg(RowText("Plausibility.30.Line2"), P54),
-      RowText("Plausibility.30.Line3"), SetItem(P54, 0));
-  rows << MissingRow("31", TC, 0, RowText("ParamMissing"));
+      ItemArg(HldText("Plausibility.30.Line1"), P53), ItemArg(HldText("Plausibility.30.Line2"), P54),
+      HldText("Plausibility.30.Line3"), SetItem(P54, 0));
+  rows << MissingRow("31", HldTC, 0, HldText("ParamMissing"));
   rows << Q(
-      "31", [](F f) { return V(f, TC, 0) > 0 && I(f, P54) != 1; },
-      ItemArg(RowText("Plausibility.31.Line1"), P54), NumberArg(RowText("Plausibility.31.Line2"), TC, 0),
-      RowText("Plausibility.31.Line3"), SetText(TC, 0, "0"));
-  rows << MissingRow("32", TC, 1, RowText("ParamMissing"));
+      "31", [](F f) { return V(f, HldTC, 0) > 0 && I(f, P54) != 1; },
+      ItemArg(HldText("Plausibility.31.Line1"), P54), NumberArg(HldText("Plausibility.31.Line2"), HldTC, 0),
+      HldText("Plausibility.31.Line3"), SetText(HldTC, 0, "0"));
+  rows << MissingRow("32", HldTC, 1, HldText("ParamMissing"));
   rows << Q(
-      "32", [](F f) { return V(f, TC, 1) != 10 && NoProving(f); },
-      ItemArg(RowText("Plausibility.32.Line1"), P51), NumberArg(RowText("Plausibility.32.Line2"), TC, 1),
-      RowText("Plausibility.32.Line3"), SetText(TC, 1, "10"));
-  rows << MissingRow("33", TC, 2, RowText("ParamMissing"));
+      "32", [](F f) { return V(f, HldTC, 1) != 10 && NoProving(f); },
+      ItemArg(HldText("Plausibility.32.Line1"), P51), NumberArg(HldText("Plausibility.32.Line2"), HldTC, 1),
+      HldText("Plausibility.32.Line3"), SetText(HldTC, 1, "10"));
+  rows << MissingRow("33", HldTC, 2, HldText("ParamMissing"));
   rows << Q(
-      "33", [](F f) { return V(f, TC, 2) != 10 && I(f, P53) != 2; },
-      ItemArg(RowText("Plausibility.33.Line1"), P53), NumberArg(RowText("Plausibility.33.Line2"), TC, 2),
-      RowText("Plausibility.33.Line3"), SetText(TC, 2, "10"));
-  rows << MissingRow("34", TC, 3, RowText("ParamMissing"));
+      "33", [](F f) { return V(f, HldTC, 2) != 10 && I(f, P53) != 2; },
+      ItemArg(HldText("Plausibility.33.Line1"), P53), NumberArg(HldText("Plausibility.33.Line2"), HldTC, 2),
+      HldText("Plausibility.33.Line3"), SetText(HldTC, 2, "10"));
+  rows << MissingRow("34", HldTC, 3, HldText("ParamMissing"));
   rows << Q(
-      "34", [](F f) { return V(f, TC, 3) != 2 && NoProving(f); },
-      ItemArg(RowText("Plausibility.34.Line1"), P51), NumberArg(RowText("Plausibility.34.Line2"), TC, 3),
-      RowText("Plausibility.34.Line3"), SetText(TC, 3, "2"));
+      "34", [](F f) { return V(f, HldTC, 3) != 2 && NoProving(f); },
+      ItemArg(HldText("Plausibility.34.Line1"), P51), NumberArg(HldText("Plausibility.34.Line2"), HldTC, 3),
+      HldText("Plausibility.34.Line3"), SetText(HldTC, 3, "2"));
   if (m_form.FirmwareGen() >= 3) {
-    rows << MissingRow("35", TC, 4, RowText("ParamMissing"));
+    rows << MissingRow("35", HldTC, 4, HldText("ParamMissing"));
     rows << Q(
-        "35", [](F f) { return V(f, TC, 4) != 2 && NoProving(f); },
-        ItemArg(RowText("Plausibility.35.Line1"), P51), NumberArg(RowText("Plausibility.35.Line2"), TC, 4),
-        RowText("Plausibility.35.Line3"), SetText(TC, 4, "2"));
+        "35", [](F f) { return V(f, HldTC, 4) != 2 && NoProving(f); },
+        ItemArg(HldText("Plausibility.35.Line1"), P51), NumberArg(HldText("Plausibility.35.Line2"), HldTC, 4),
+        HldText("Plausibility.35.Line3"), SetText(HldTC, 4, "2"));
   }
   rows << Q(
       "36",
       [](F f) {
         return In(I(f, P40), {2, 3}) && I(f, P69) != 1;
       },
-      ItemArg(RowText("Plausibility.36.Line1"), P40), ItemArg(RowText("Plausibility.36.Line2"), P69),
-      RowText("Plausibility.36.Line3"), SetItem(P69, 1));
+      ItemArg(HldText("Plausibility.36.Line1"), P40), ItemArg(HldText("Plausibility.36.Line2"), P69),
+      HldText("Plausibility.36.Line3"), SetItem(P69, 1));
   rows << Q(
       "37", [](F f) { return I(f, P70) == 1 && NoProving(f); },
-      ItemArg(RowText("Plausibility.37.Line1"), P51), ItemArg(RowText("Plausibility.37.Line2"), P70),
-      RowText("Plausibility.37.Line3"), SetItem(P70, 0));
+      ItemArg(HldText("Plausibility.37.Line1"), P51), ItemArg(HldText("Plausibility.37.Line2"), P70),
+      HldText("Plausibility.37.Line3"), SetItem(P70, 0));
   rows << Q(
       "38", [](F f) { return !f.CaptionHas("505") && I(f, P71) == 1; },
-      Fixed(RowText("Plausibility.38.Line1")), ItemArg(RowText("Plausibility.38.Line2"), P71),
-      RowText("Plausibility.38.Line3"), SetItem(P71, 0));
+      Fixed(HldText("Plausibility.38.Line1")), ItemArg(HldText("Plausibility.38.Line2"), P71),
+      HldText("Plausibility.38.Line3"), SetItem(P71, 0));
   rows << Q(
       "38a", [](F f) { return f.CaptionHas("505") && I(f, P71) != 1; },
-      Fixed(RowText("Plausibility.38a.Line1")), ItemArg(RowText("Plausibility.38a.Line2"), P71),
-      RowText("Plausibility.38a.Line3"), SetItem(P71, 1));
+      Fixed(HldText("Plausibility.38a.Line1")), ItemArg(HldText("Plausibility.38a.Line2"), P71),
+      HldText("Plausibility.38a.Line3"), SetItem(P71, 1));
   rows << Q(
       "39", [](F f) { return I(f, P75) > 0 && I(f, P40) != 1 && (I(f, P40) != 3 || I(f, P75) > 1); },
-      ItemArg(RowText("Plausibility.39.Line1"), P40), ItemArg(RowText("Plausibility.39.Line2"), P75),
-      RowText("Plausibility.39.Line3"), SetItem(P75, 0));
+      ItemArg(HldText("Plausibility.39.Line1"), P40), ItemArg(HldText("Plausibility.39.Line2"), P75),
+      HldText("Plausibility.39.Line3"), SetItem(P75, 0));
   return rows;
 }
 
@@ -226,12 +226,14 @@ QList<TPlausibilityRow> THldParamRules::PlausibilityRows() const {
 
 namespace {
 // Input parameter and the item that ANDs with it in P69, P70, P73 (one higher in P71, P72).
-const TParamRules::TTerminalInput kTerminalInputs[] = {
+const TParamRules::TTerminalInput kHldTerminalInputs[] = {
     {"P10", &P10, 2}, {"P15", &P15, 3}, {"P35", &P35, 4}, {"P13", &P13, 5}, {"P12", &P12, 6},
 };
 }  // namespace
 
-std::span<const TParamRules::TTerminalInput> THldParamRules::TerminalInputs() const { return kTerminalInputs; }
+std::span<const TParamRules::TTerminalInput> THldParamRules::TerminalInputs() const {
+  return kHldTerminalInputs;
+}
 
 int THldParamRules::TerminalItemShift(const QString& name) const {
   return name.contains(QLatin1String("P71")) || name.contains(QLatin1String("P72")) ? 1 : 0;
@@ -255,8 +257,8 @@ void THldParamRules::ApplyZoneControl() {
     f.SetEnabled(P34, false, 0);
     f.SetText(P37, 0, "0");
     f.SetEnabled(P37, false, 0);
-    f.SetText(Allg, 0, "0");
-    f.SetEnabled(Allg, false, 0);
+    f.SetText(HldAllg, 0, "0");
+    f.SetEnabled(HldAllg, false, 0);
     if (I(f, P10) != 1) f.SetIndex(P10, 1);
     return;
   }
@@ -388,16 +390,16 @@ void THldParamRules::CbbxP51Change() {
   if (!In(I(f, P51), {0, 4})) {
     f.SetEnabled(P53, true);
     f.SetEnabled(QStringLiteral("LblP53"), true);
-    for (int row : {1, 3, 4}) f.SetEnabled(TC, true, row);
+    for (int row : {1, 3, 4}) f.SetEnabled(HldTC, true, row);
     return;
   }
   f.SetIndex(P53, 0);
   f.SetEnabled(P53, false);
   f.SetEnabled(QStringLiteral("LblP53"), false);
   CbbxP53Change();
-  f.SetText(TC, 1, "10");
-  f.SetText(TC, 3, "2");
-  for (int row = 0; row < 5; ++row) f.SetEnabled(TC, false, row);
+  f.SetText(HldTC, 1, "10");
+  f.SetText(HldTC, 3, "2");
+  for (int row = 0; row < 5; ++row) f.SetEnabled(HldTC, false, row);
   if (I(f, P70) == 1) {
     Notice({"P51 = " + T(f, P51), "Error: P70 = " + T(f, P70) + "!", "P70 will be modified to 0."});
     f.SetIndex(P70, 0);
@@ -407,8 +409,8 @@ void THldParamRules::CbbxP51Change() {
 void THldParamRules::CbbxP53Change() {
   IParamForm& f = m_form;
   if (I(f, P53) == 2) {
-    f.SetEnabled(TC, true, 2);
-    f.SetEnabled(TC, true, 4);
+    f.SetEnabled(HldTC, true, 2);
+    f.SetEnabled(HldTC, true, 4);
     f.SetEnabled(P54, true);
     f.SetEnabled(QStringLiteral("LblP54"), true);
     return;
@@ -416,15 +418,15 @@ void THldParamRules::CbbxP53Change() {
   f.SetEnabled(P54, false);
   f.SetEnabled(QStringLiteral("LblP54"), false);
   f.SetIndex(P54, 0);
-  f.SetEnabled(TC, false, 2);
-  f.SetText(TC, 2, "10");
-  f.SetEnabled(TC, false, 4);
+  f.SetEnabled(HldTC, false, 2);
+  f.SetText(HldTC, 2, "10");
+  f.SetEnabled(HldTC, false, 4);
 }
 
 void THldParamRules::CbbxP54Change() {
   const bool on = I(m_form, P54) == 1;
-  m_form.SetEnabled(TC, on, 0);
-  if (!on) m_form.SetText(TC, 0, "0");
+  m_form.SetEnabled(HldTC, on, 0);
+  if (!on) m_form.SetText(HldTC, 0, "0");
 }
 
 void THldParamRules::CbbxP69Change() {
@@ -437,8 +439,8 @@ void THldParamRules::CbbxP69Change() {
   TerminalChecks(P69, "P69");
   if (f.FirmwareGen() >= 3) {
     const bool on = In(I(f, P69), {1, 2, 3});
-    f.SetEnabled(TC, on, 4);
-    if (!on) f.SetText(TC, 4, "2");
+    f.SetEnabled(HldTC, on, 4);
+    if (!on) f.SetText(HldTC, 4, "2");
   }
 }
 
@@ -563,12 +565,12 @@ void THldParamRules::LoadStandardParameters() {
   f.SetIndex(P51, 0);
   f.SetIndex(P53, 0);
   f.SetIndex(P54, I(f, P53) == 2 ? 1 : 0);
-  f.SetText(TC, 0, I(f, P54) == 1 ? "2" : "0");
-  f.SetText(TC, 1, "10");
-  f.SetText(TC, 2, "10");
-  f.SetText(TC, 3, "2");
-  f.SetText(TC, 4, "2");
-  for (int row = 0; row < 3; ++row) f.SetText(Allg, row, "0");
+  f.SetText(HldTC, 0, I(f, P54) == 1 ? "2" : "0");
+  f.SetText(HldTC, 1, "10");
+  f.SetText(HldTC, 2, "10");
+  f.SetText(HldTC, 3, "2");
+  f.SetText(HldTC, 4, "2");
+  for (int row = 0; row < 3; ++row) f.SetText(HldAllg, row, "0");
   f.SetIndex(P67, 1);
   f.SetIndex(P69, I(f, P40) == 3 && I(f, P41) == 0 ? 1 : 0);
   f.SetIndex(P70, 0);
@@ -620,7 +622,7 @@ void THldParamRules::Tick(int subPage) {
     f.SetEnabled(QStringLiteral("LblP35"), !off);
     if (off) f.SetIndex(P35, 0);
   } else if (subPage == 3) {
-    const QString p59 = f.Text(TC, 3);
+    const QString p59 = f.Text(HldTC, 3);
     const bool hint = !QStringList{"0", "1", "2", "3"}.contains(p59);
     f.SetVisible(QStringLiteral("grpBxP59Hint"), hint);
     // German in German, English in every other language.

@@ -7,7 +7,7 @@
 
 namespace {
 
-QByteArray Fixed(TInfoModel model, TInfoTelegramRole role, int gen) {
+QByteArray FixedTelegram(TInfoModel model, TInfoTelegramRole role, int gen) {
   const TInfoTelegram* t = FindInfoTelegram(model, role, gen);
   return t ? t->ToBytes() : QByteArray();
 }
@@ -59,15 +59,20 @@ TInfoWindowConfig InfoWindowConfig(TInfoModel model, int gen) {
     if (!(vtk ? r.Vtk : r.Hld)) continue;
     TInfoRoleSpec role{QString::fromLatin1(r.Name), {}, ReplyKindData};
     const QString name = role.Name;
-    if (name == QLatin1String(inforole::Process)) role.Telegram = Fixed(model, TInfoTelegramRole::Process, gen);
-    if (name == QLatin1String(inforole::PollP40)) role.Telegram = Fixed(model, TInfoTelegramRole::PollP40, gen);
-    if (name == QLatin1String(inforole::PollP20)) role.Telegram = Fixed(model, TInfoTelegramRole::PollP20, gen);
-    if (name == QLatin1String(inforole::PollP24)) role.Telegram = Fixed(model, TInfoTelegramRole::PollP24, gen);
-    if (name == QLatin1String(inforole::PollP25)) role.Telegram = Fixed(model, TInfoTelegramRole::PollP25, gen);
+    if (name == QLatin1String(inforole::Process))
+      role.Telegram = FixedTelegram(model, TInfoTelegramRole::Process, gen);
+    if (name == QLatin1String(inforole::PollP40))
+      role.Telegram = FixedTelegram(model, TInfoTelegramRole::PollP40, gen);
+    if (name == QLatin1String(inforole::PollP20))
+      role.Telegram = FixedTelegram(model, TInfoTelegramRole::PollP20, gen);
+    if (name == QLatin1String(inforole::PollP24))
+      role.Telegram = FixedTelegram(model, TInfoTelegramRole::PollP24, gen);
+    if (name == QLatin1String(inforole::PollP25))
+      role.Telegram = FixedTelegram(model, TInfoTelegramRole::PollP25, gen);
     if (name == QLatin1String(inforole::WarningBlock))
-      role.Telegram = Fixed(model, TInfoTelegramRole::WarningBlock, gen);
+      role.Telegram = FixedTelegram(model, TInfoTelegramRole::WarningBlock, gen);
     if (name == QLatin1String(inforole::NetworkBlock))
-      role.Telegram = Fixed(model, TInfoTelegramRole::NetworkBlock, gen);
+      role.Telegram = FixedTelegram(model, TInfoTelegramRole::NetworkBlock, gen);
     c.Roles.append(role);
   }
   AddVtkListJobs(c, vtk ? QStringLiteral("BtnStatisticPelmClear") : QStringLiteral("BtnStatisticPelmClear1"));

@@ -4,19 +4,21 @@
 
 namespace {
 
-using F = TProcessField;
+using PictureField = TProcessField;
 
-QString S(const char* text) { return QString::fromLatin1(text); }
+QString PictureText(const char* text) { return QString::fromLatin1(text); }
 
 // The item a value selects in a list: 255 the last one; -1 when the list has none.
-int ItemOf(const QStringList& items, int value, bool lastFor255) {
+int PictureItemOf(const QStringList& items, int value, bool lastFor255) {
   if (lastFor255 && value == 255) return int(items.size()) - 1;
   return value >= 0 && value < items.size() ? value : -1;
 }
 
-QString ItemText(const QStringList& items, int index) { return index >= 0 ? items.at(index) : QString(); }
+QString PictureItemText(const QStringList& items, int index) {
+  return index >= 0 ? items.at(index) : QString();
+}
 
-QString Char(std::optional<int> v) { return v ? QString(QChar(char16_t(*v & 0xFF))) : QString(); }
+QString PictureChar(std::optional<int> v) { return v ? QString(QChar(char16_t(*v & 0xFF))) : QString(); }
 
 // Floor division and remainder (remainder 0..9 for 10).
 int FloorDiv(int a, int b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
@@ -39,7 +41,7 @@ int LimitFromRaw(int raw) {
 
 int HldTemperature(const QString& caption, int gen, int p20Mode, int p24, int p25, std::optional<int> rawTemp1,
                    std::optional<int> rawTemp2) {
-  if (!caption.contains(S("H1")) || gen < 2) return NoTemperature;
+  if (!caption.contains(PictureText("H1")) || gen < 2) return NoTemperature;
   std::optional<int> t;
   const auto temp = [](std::optional<int> raw) -> std::optional<int> {
     return raw ? std::optional<int>(TemperatureFromRaw(*raw)) : std::nullopt;
@@ -70,11 +72,11 @@ TProcessView ProcessDisplay(const TProcessImage& image, const TProcessLayout& la
   TProcessView v;
   const bool vtk = in.Model == TInfoModel::VTK570;
   const bool picture = !in.RawData;
-  const auto bit = [&](F field, int b) {
+  const auto bit = [&](PictureField field, int b) {
     const std::optional<int> value = image[field];
     return value && ((*value >> b) & 1);
   };
-  const std::optional<int> mode = image[F::Mode], step = image[F::Step];
+  const std::optional<int> mode = image[PictureField::Mode], step = image[PictureField::Step];
 
   // Picture LEDs (the HLD 500 draws them in the picture view only, the VTK 570 too).
   if (picture)
@@ -87,7 +89,7 @@ TProcessView ProcessDisplay(const TProcessImage& image, const TProcessLayout& la
       shown << std::pair{"LEDBusOpen", "ChkBxHBOpen"} << std::pair{"LEDBusClose", "ChkBxHBClose"}
             << std::pair{"LEDBusSPS", "ChkBxHBSPS"} << std::pair{"LEDBusStart", "ChkBxHbStart"}
             << std::pair{"LEDBusVentilieren", "ChkBxHBVentilieren"} << std::pair{"LEDBusReset", "ChkBxHBFE"};
-    for (const auto& [led, box] : shown) v.Leds[S(led)] = in.InputBoxes.value(S(box));
+    for (const auto& [led, box] : shown) v.Leds[PictureText(led)] = in.InputBoxes.value(PictureText(box));
   }
   // Raw-data view: groups and rows (the HLD 500 fills them in both views).
   if (!vtk || !picture) {
@@ -97,7 +99,7 @@ TProcessView ProcessDisplay(const TProcessImage& image, const TProcessLayout& la
       const std::optional<int> value = image[r.Field];
       if (!value)
         v.RawRows << QString();
-      else if (r.Field == F::FlameCurrent)
+      else if (r.Field == PictureField::FlameCurrent)
         v.RawRows << FormatFixed(*value / 1000.0, 4, 2);
       else
         v.RawRows << QString::number(*value);
@@ -105,71 +107,73 @@ TProcessView ProcessDisplay(const TProcessImage& image, const TProcessLayout& la
   }
 
   // Fault and warning texts: the VTK 570 and the HLD 500 below generation 3 by the fault lookup.
-  const auto codeText = [&](F field) {
+  const auto codeText = [&](PictureField field) {
     const std::optional<int> code = image[field];
     if (!code) return QString();
     const auto& lookup = vtk || in.Gen < 3 ? texts.FaultText : texts.WarningText;
     return lookup ? lookup(quint32(*code)) : QString::number(*code);
   };
-  const QString fault = codeText(F::FaultCode), warning = codeText(F::WarningCode);
-  v.Texts[S("EdtFCodeStr")] = fault;
-  v.Texts[S("EdtWCodeStr")] = warning;
+  const QString fault = codeText(PictureField::FaultCode), warning = codeText(PictureField::WarningCode);
+  v.Texts[PictureText("EdtFCodeStr")] = fault;
+  v.Texts[PictureText("EdtWCodeStr")] = warning;
   if (vtk || picture) {
-    v.Texts[S("EdtFCodeStr2")] = fault;
-    v.Texts[S("EdtWCodeStr2")] = warning;
+    v.Texts[PictureText("EdtFCodeStr2")] = fault;
+    v.Texts[PictureText("EdtWCodeStr2")] = warning;
   }
 
   // Manual step and mode.
-  const int stepItem = step ? ItemOf(texts.ManualSteps, *step, true) : -1;
-  const int modeItem = mode ? ItemOf(texts.ManualModes, *mode, false) : -1;
-  v.Combos[S("CbbxHB_Step")] = stepItem;
-  v.Combos[S("CbbxHB_Modus")] = modeItem;
-  v.Texts[S("EdtHB_Step")] = ItemText(texts.ManualSteps, stepItem);
-  v.Texts[S("EdtHB_Modus")] = ItemText(texts.ManualModes, modeItem);
+  const int stepItem = step ? PictureItemOf(texts.ManualSteps, *step, true) : -1;
+  const int modeItem = mode ? PictureItemOf(texts.ManualModes, *mode, false) : -1;
+  v.Combos[PictureText("CbbxHB_Step")] = stepItem;
+  v.Combos[PictureText("CbbxHB_Modus")] = modeItem;
+  v.Texts[PictureText("EdtHB_Step")] = PictureItemText(texts.ManualSteps, stepItem);
+  v.Texts[PictureText("EdtHB_Modus")] = PictureItemText(texts.ManualModes, modeItem);
 
   // Digits and blinking: the VTK 570 blinks the picture's pair, the HLD 500 the raw view's.
-  const QString tens = Char(image[F::Tens]), ones = Char(image[F::Ones]);
-  v.Texts[S("LEDZehner")] = tens;
-  v.Texts[S("LEDEiner")] = ones;
+  const QString tens = PictureChar(image[PictureField::Tens]), ones = PictureChar(image[PictureField::Ones]);
+  v.Texts[PictureText("LEDZehner")] = tens;
+  v.Texts[PictureText("LEDEiner")] = ones;
   if (vtk || picture) {
-    v.Texts[S("LEDZehner2")] = tens;
-    v.Texts[S("LEDEiner2")] = ones;
+    v.Texts[PictureText("LEDZehner2")] = tens;
+    v.Texts[PictureText("LEDEiner2")] = ones;
   }
-  v.BlinkPhase = image[F::DisplayMode] == 2 ? !in.BlinkPhase : false;
+  v.BlinkPhase = image[PictureField::DisplayMode] == 2 ? !in.BlinkPhase : false;
   if (v.BlinkPhase) {
-    v.Texts[vtk ? S("LEDZehner2") : S("LEDZehner")] = QString();
-    v.Texts[vtk ? S("LEDEiner2") : S("LEDEiner")] = QString();
+    v.Texts[vtk ? PictureText("LEDZehner2") : PictureText("LEDZehner")] = QString();
+    v.Texts[vtk ? PictureText("LEDEiner2") : PictureText("LEDEiner")] = QString();
   }
 
   // Remaining time in 0.1 s.
-  const std::optional<int> remaining = image[F::RemainingTime];
+  const std::optional<int> remaining = image[PictureField::RemainingTime];
   const QString remainingText = remaining ? FormatFixed(*remaining / 10.0, 4, 1) : QString();
-  v.Texts[S("EdtRestlaufzeit")] = remainingText;
-  if (vtk) v.Texts[S("EdtRestlaufzeitGfa")] = remainingText;
+  v.Texts[PictureText("EdtRestlaufzeit")] = remainingText;
+  if (vtk) v.Texts[PictureText("EdtRestlaufzeitGfa")] = remainingText;
 
   // Device status; programming mode shows a backslash and a slash as the digits.
-  const std::optional<int> device = image[F::DeviceStatus];
-  const int deviceItem = device ? ItemOf(texts.DeviceStatus, *device, false) : -1;
-  v.Combos[S("CbbxGeraeteStatus")] = deviceItem;
-  v.Texts[S("EdtGeraeteStatus")] = ItemText(texts.DeviceStatus, deviceItem);
-  if (vtk || picture) v.Texts[S("EdtGeraeteStatus2")] = ItemText(texts.DeviceStatus, deviceItem);
+  const std::optional<int> device = image[PictureField::DeviceStatus];
+  const int deviceItem = device ? PictureItemOf(texts.DeviceStatus, *device, false) : -1;
+  v.Combos[PictureText("CbbxGeraeteStatus")] = deviceItem;
+  v.Texts[PictureText("EdtGeraeteStatus")] = PictureItemText(texts.DeviceStatus, deviceItem);
+  if (vtk || picture)
+    v.Texts[PictureText("EdtGeraeteStatus2")] = PictureItemText(texts.DeviceStatus, deviceItem);
   if (deviceItem == 6 || deviceItem == 8) {
     if (vtk) {
-      v.Texts[S("LEDZehner")] = S("\\");
-      v.Texts[S("LEDEiner")] = S("/");
+      v.Texts[PictureText("LEDZehner")] = PictureText("\\");
+      v.Texts[PictureText("LEDEiner")] = PictureText("/");
     }
     if (vtk || picture) {
-      v.Texts[S("LEDZehner2")] = S("\\");
-      v.Texts[S("LEDEiner2")] = S("/");
+      v.Texts[PictureText("LEDZehner2")] = PictureText("\\");
+      v.Texts[PictureText("LEDEiner2")] = PictureText("/");
     }
   }
 
   // Operating status and the flags it sets.
-  const std::optional<int> operating = image[F::OperatingStatus];
-  const int operatingItem = operating ? ItemOf(texts.OperatingStatus, *operating, false) : -1;
-  v.Combos[S("cbBxBetriebsStatus")] = operatingItem;
-  v.Texts[S("EdtBetriebsStatus")] = ItemText(texts.OperatingStatus, operatingItem);
-  if (vtk || picture) v.Texts[S("EdtBetriebsStatus2")] = ItemText(texts.OperatingStatus, operatingItem);
+  const std::optional<int> operating = image[PictureField::OperatingStatus];
+  const int operatingItem = operating ? PictureItemOf(texts.OperatingStatus, *operating, false) : -1;
+  v.Combos[PictureText("cbBxBetriebsStatus")] = operatingItem;
+  v.Texts[PictureText("EdtBetriebsStatus")] = PictureItemText(texts.OperatingStatus, operatingItem);
+  if (vtk || picture)
+    v.Texts[PictureText("EdtBetriebsStatus2")] = PictureItemText(texts.OperatingStatus, operatingItem);
   const bool running = operatingItem == 5 || operatingItem == 11 || operatingItem == 15;
   v.OperatingFlag23 = vtk ? operatingItem == 11 : running;
   v.OperatingFlag24 = vtk && running;
@@ -188,16 +192,16 @@ TProcessView ProcessDisplay(const TProcessImage& image, const TProcessLayout& la
 
   // VTK 570: the flame current in 1/1000 µA.
   if (vtk) {
-    const std::optional<int> flame = image[F::FlameCurrent];
-    v.Texts[S("EdtFlamecurrent")] = flame ? QString::number(*flame / 1000) : QString();
+    const std::optional<int> flame = image[PictureField::FlameCurrent];
+    v.Texts[PictureText("EdtFlamecurrent")] = flame ? QString::number(*flame / 1000) : QString();
     if (flame) v.FlamePilot = std::pair{*flame / 1000, (*flame % 1000) / 100};
   }
   // HLD 500 picture: the temperature display and its two LEDs.
   if (!vtk && picture) {
-    v.Temperature =
-        HldTemperature(in.Caption, in.Gen, in.P20Mode, in.P24, in.P25, image[F::Temp1], image[F::Temp2]);
-    v.Leds[S("LEDSTW")] = in.P20Mode == 1 || in.P20Mode == 3;
-    v.Leds[S("LEDSTB")] = in.P20Mode == 2 || in.P20Mode == 3;
+    v.Temperature = HldTemperature(in.Caption, in.Gen, in.P20Mode, in.P24, in.P25, image[PictureField::Temp1],
+                                   image[PictureField::Temp2]);
+    v.Leds[PictureText("LEDSTW")] = in.P20Mode == 1 || in.P20Mode == 3;
+    v.Leds[PictureText("LEDSTB")] = in.P20Mode == 2 || in.P20Mode == 3;
   }
   return v;
 }
@@ -211,7 +215,7 @@ TProcessView ProcessBlank(const TProcessLayout& layout) {
     else if (b.Action == QLatin1String("zero"))
       v.Temperature = 0;
     else
-      v.Texts[b.Control] = b.Action == QLatin1String("space") ? S(" ") : QString();
+      v.Texts[b.Control] = b.Action == QLatin1String("space") ? PictureText(" ") : QString();
   }
   return v;
 }

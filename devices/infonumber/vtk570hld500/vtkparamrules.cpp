@@ -10,7 +10,7 @@ using namespace paramrow;
 namespace {
 
 // A rule row's text from this window's language table.
-QString RowText(const char* key) { return RuleText(TInfoModel::VTK570, key); }
+QString VtkText(const char* key) { return RuleText(TInfoModel::VTK570, key); }
 
 // The parameters by their controls.
 const QString P01 = QStringLiteral("EgrpP01");
@@ -24,8 +24,8 @@ const QString P42 = QStringLiteral("EGrpP42");
 const QString P43 = QStringLiteral("CbbxP43");
 const QString P44 = QStringLiteral("EGrpP44");
 const QString P52 = QStringLiteral("CbbxP52");
-const QString TC = QStringLiteral("EGrpP_TC");  // row 0 P56, row 1 P59
-const QString Allg = QStringLiteral("EGrpP_allg");
+const QString VtkTC = QStringLiteral("EGrpP_TC");  // row 0 P56, row 1 P59
+const QString VtkAllg = QStringLiteral("EGrpP_allg");
 const QString P78 = QStringLiteral("CbbxP78");
 const QString P79 = QStringLiteral("CbbxP79");
 const QString P93_97 = QStringLiteral("EgrpP93_97");  // rows 0..4: P93 .. P97
@@ -40,128 +40,128 @@ QList<TPlausibilityRow> TVtkParamRules::PlausibilityRows() const {
   QList<Row> rows;
   rows << Q(
       "1", [](F f) { return I(f, P04) > 0 && V(f, P01) < 5; },
-      [t = RowText("Plausibility.1.Line1")](F f) { return t.arg(T(f, P04)); },
-      [t = RowText("Plausibility.1.Line2")](F f) { return t.arg(f.Text(P01, 0)); },
-      RowText("Plausibility.1.Line3"), SetText(P01, 0, "5"));
+      [t = VtkText("Plausibility.1.Line1")](F f) { return t.arg(T(f, P04)); },
+      [t = VtkText("Plausibility.1.Line2")](F f) { return t.arg(f.Text(P01, 0)); },
+      VtkText("Plausibility.1.Line3"), SetText(P01, 0, "5"));
   rows << Q(
       "2", [](F f) { return I(f, P07) > 0 && I(f, Market) > 1; },
-      [t = RowText("Plausibility.2.Line1")](F f) { return t.arg(f.Caption(MarketLabel), T(f, Market)); },
-      [t = RowText("Plausibility.2.Line2")](F f) { return t.arg(N(I(f, P07) + 1)); },
-      RowText("Plausibility.2.Line3"), SetItem(P07, 0));
+      [t = VtkText("Plausibility.2.Line1")](F f) { return t.arg(f.Caption(MarketLabel), T(f, Market)); },
+      [t = VtkText("Plausibility.2.Line2")](F f) { return t.arg(N(I(f, P07) + 1)); },
+      VtkText("Plausibility.2.Line3"), SetItem(P07, 0));
   rows << Q(
-      "3", [](F f) { return I(f, P40) == 0 && I(f, P32) > 1; }, Fixed(RowText("Plausibility.3.Line1")),
-      ItemArg(RowText("Plausibility.3.Line2"), P32), RowText("Plausibility.3.Line3"), SetItem(P32, 1));
+      "3", [](F f) { return I(f, P40) == 0 && I(f, P32) > 1; }, Fixed(VtkText("Plausibility.3.Line1")),
+      ItemArg(VtkText("Plausibility.3.Line2"), P32), VtkText("Plausibility.3.Line3"), SetItem(P32, 1));
   rows << Q(
-      "4", [](F f) { return I(f, P40) == 0 && I(f, P33) > 1; }, Fixed(RowText("Plausibility.4.Line1")),
-      ItemArg(RowText("Plausibility.4.Line2"), P33), RowText("Plausibility.4.Line3"), SetItem(P33, 0));
+      "4", [](F f) { return I(f, P40) == 0 && I(f, P33) > 1; }, Fixed(VtkText("Plausibility.4.Line1")),
+      ItemArg(VtkText("Plausibility.4.Line2"), P33), VtkText("Plausibility.4.Line3"), SetItem(P33, 0));
   rows << Q(
       "5",
       [](F f) {
         return In(I(f, P40), {1, 2}) && !In(I(f, P33), {0, 2, 3});
       },
-      Fixed(RowText("Plausibility.5.Line1")), ItemArg(RowText("Plausibility.5.Line2"), P33),
-      RowText("Plausibility.5.Line3"), SetItem(P33, 0));
+      Fixed(VtkText("Plausibility.5.Line1")), ItemArg(VtkText("Plausibility.5.Line2"), P33),
+      VtkText("Plausibility.5.Line3"), SetItem(P33, 0));
   rows << Q(
       "6",
       [](F f) {
         return In(I(f, P40), {3, 4}) && !In(I(f, P33), {0, 4});
       },
-      Fixed(RowText("Plausibility.6.Line1")), ItemArg(RowText("Plausibility.6.Line2"), P33),
-      RowText("Plausibility.6.Line3"), SetItem(P33, 0));
-  rows << MissingRow("7", P34, 0, RowText("ParamMissing"));
+      Fixed(VtkText("Plausibility.6.Line1")), ItemArg(VtkText("Plausibility.6.Line2"), P33),
+      VtkText("Plausibility.6.Line3"), SetItem(P33, 0));
+  rows << MissingRow("7", P34, 0, VtkText("ParamMissing"));
   rows << Q(
-      "8", [](F f) { return V(f, P34) == 0 && I(f, P35) != 0; }, Fixed(RowText("Plausibility.8.Line1")),
-      ItemArg(RowText("Plausibility.8.Line2"), P35), RowText("Plausibility.8.Line3"), SetItem(P35, 0));
-  rows << MissingRow("9", P37, 0, RowText("ParamMissing"));
+      "8", [](F f) { return V(f, P34) == 0 && I(f, P35) != 0; }, Fixed(VtkText("Plausibility.8.Line1")),
+      ItemArg(VtkText("Plausibility.8.Line2"), P35), VtkText("Plausibility.8.Line3"), SetItem(P35, 0));
+  rows << MissingRow("9", P37, 0, VtkText("ParamMissing"));
   rows << Q(
       "10", [](F f) { return I(f, P15) == 0 && I(f, P35) == 0 && I(f, P38) < 1; },
-      Fixed(RowText("Plausibility.10.Line1")), ItemArg(RowText("Plausibility.10.Line2"), P38),
-      RowText("Plausibility.10.Line3"), SetItem(P38, 1));
+      Fixed(VtkText("Plausibility.10.Line1")), ItemArg(VtkText("Plausibility.10.Line2"), P38),
+      VtkText("Plausibility.10.Line3"), SetItem(P38, 1));
   rows << Q(
-      "11", [](F f) { return I(f, P40) == 0 && I(f, P38) > 1; }, Fixed(RowText("Plausibility.11.Line1")),
-      ItemArg(RowText("Plausibility.11.Line2"), P38), RowText("Plausibility.11.Line3"), SetItem(P38, 1));
+      "11", [](F f) { return I(f, P40) == 0 && I(f, P38) > 1; }, Fixed(VtkText("Plausibility.11.Line1")),
+      ItemArg(VtkText("Plausibility.11.Line2"), P38), VtkText("Plausibility.11.Line3"), SetItem(P38, 1));
   rows << Q(
       "12",
       [](F f) {
         return In(I(f, P40), {3, 4}) && !In(I(f, P38), {0, 1, 3});
       },
-      Fixed(RowText("Plausibility.12.Line1")), ItemArg(RowText("Plausibility.12.Line2"), P38),
-      RowText("Plausibility.12.Line3"), SetItem(P38, 1));
+      Fixed(VtkText("Plausibility.12.Line1")), ItemArg(VtkText("Plausibility.12.Line2"), P38),
+      VtkText("Plausibility.12.Line3"), SetItem(P38, 1));
   rows << Q(
-      "13", [](F f) { return V(f, P37) == 0 && I(f, P38) != 1; }, Fixed(RowText("Plausibility.13.Line1")),
-      ItemArg(RowText("Plausibility.13.Line2"), P38), RowText("Plausibility.13.Line3"), SetItem(P38, 1));
+      "13", [](F f) { return V(f, P37) == 0 && I(f, P38) != 1; }, Fixed(VtkText("Plausibility.13.Line1")),
+      ItemArg(VtkText("Plausibility.13.Line2"), P38), VtkText("Plausibility.13.Line3"), SetItem(P38, 1));
   rows << Q(
-      "14", [](F f) { return f.CaptionHas("F0") && I(f, P40) != 0; }, Fixed(RowText("Plausibility.14.Line1")),
-      ItemArg(RowText("Plausibility.14.Line2"), P40), RowText("Plausibility.14.Line3"), SetItem(P40, 0));
+      "14", [](F f) { return f.CaptionHas("F0") && I(f, P40) != 0; }, Fixed(VtkText("Plausibility.14.Line1")),
+      ItemArg(VtkText("Plausibility.14.Line2"), P40), VtkText("Plausibility.14.Line3"), SetItem(P40, 0));
   rows << Q(
-      "15", [](F f) { return f.CaptionHas("F1") && I(f, P40) > 2; }, Fixed(RowText("Plausibility.15.Line1")),
-      ItemArg(RowText("Plausibility.15.Line2"), P40), RowText("Plausibility.15.Line3"), SetItem(P40, 1));
+      "15", [](F f) { return f.CaptionHas("F1") && I(f, P40) > 2; }, Fixed(VtkText("Plausibility.15.Line1")),
+      ItemArg(VtkText("Plausibility.15.Line2"), P40), VtkText("Plausibility.15.Line3"), SetItem(P40, 1));
   rows << Q(
       "16",
       [](F f) {
         return f.CaptionHas("F2") && In(I(f, P40), {1, 2});
       },
-      Fixed(RowText("Plausibility.16.Line1")), ItemArg(RowText("Plausibility.16.Line2"), P40),
-      RowText("Plausibility.16.Line3"), SetItem(P40, 3));
+      Fixed(VtkText("Plausibility.16.Line1")), ItemArg(VtkText("Plausibility.16.Line2"), P40),
+      VtkText("Plausibility.16.Line3"), SetItem(P40, 3));
   rows << Q(
       "17", [](F f) { return I(f, P41) > 0 && I(f, P40) != 3; },
-      ItemArg(RowText("Plausibility.17.Line1"), P40),
-      [t = RowText("Plausibility.17.Line2")](F f) { return t.arg(N(I(f, P41))); },
-      RowText("Plausibility.17.Line3"), SetItem(P41, 0));
-  rows << MissingRow("18", P42, 0, RowText("ParamMissing"));
+      ItemArg(VtkText("Plausibility.17.Line1"), P40),
+      [t = VtkText("Plausibility.17.Line2")](F f) { return t.arg(N(I(f, P41))); },
+      VtkText("Plausibility.17.Line3"), SetItem(P41, 0));
+  rows << MissingRow("18", P42, 0, VtkText("ParamMissing"));
   rows << Q(
       "19", [](F f) { return I(f, P41) == 0 && V(f, P42) != 30; },
-      ItemArg(RowText("Plausibility.19.Line1"), P41), NumberArg(RowText("Plausibility.19.Line2"), P42, 0),
-      RowText("Plausibility.19.Line3"), SetText(P42, 0, "30"));
+      ItemArg(VtkText("Plausibility.19.Line1"), P41), NumberArg(VtkText("Plausibility.19.Line2"), P42, 0),
+      VtkText("Plausibility.19.Line3"), SetText(P42, 0, "30"));
   rows << Q(
       "20", [](F f) { return V(f, P37) > 0 && I(f, P43) != 0; },
-      [t = RowText("Plausibility.20.Line1")](F f) { return t.arg(N(V(f, P37))); },
-      ItemArg(RowText("Plausibility.20.Line2"), P43), RowText("Plausibility.20.Line3"), SetItem(P43, 0));
+      [t = VtkText("Plausibility.20.Line1")](F f) { return t.arg(N(V(f, P37))); },
+      ItemArg(VtkText("Plausibility.20.Line2"), P43), VtkText("Plausibility.20.Line3"), SetItem(P43, 0));
   rows << Q(
       "21", [](F f) { return I(f, P40) == 0 && I(f, P43) == 1; },
-      ItemArg(RowText("Plausibility.21.Line1"), P40), ItemArg(RowText("Plausibility.21.Line2"), P43),
-      RowText("Plausibility.21.Line3"), SetItem(P43, 0));
+      ItemArg(VtkText("Plausibility.21.Line1"), P40), ItemArg(VtkText("Plausibility.21.Line2"), P43),
+      VtkText("Plausibility.21.Line3"), SetItem(P43, 0));
   rows << Q(
       "22", [](F f) { return I(f, P40) == 2 && I(f, P43) == 1; },
-      ItemArg(RowText("Plausibility.22.Line1"), P40), ItemArg(RowText("Plausibility.22.Line2"), P43),
-      RowText("Plausibility.22.Line3"), SetItem(P43, 0));
-  rows << MissingRow("23", P44, 0, RowText("ParamMissing"));
+      ItemArg(VtkText("Plausibility.22.Line1"), P40), ItemArg(VtkText("Plausibility.22.Line2"), P43),
+      VtkText("Plausibility.22.Line3"), SetItem(P43, 0));
+  rows << MissingRow("23", P44, 0, VtkText("ParamMissing"));
   rows << Q(
       "24", [](F f) { return V(f, P44) != 0 && (I(f, P40) == 0 || f.CaptionHas("F0")); },
-      [t = RowText("Plausibility.24.Line1"), f0 = RowText("Plausibility.24.Line1F0")](F f) {
+      [t = VtkText("Plausibility.24.Line1"), f0 = VtkText("Plausibility.24.Line1F0")](F f) {
         return (f.CaptionHas("F0") ? f0 : t).arg(T(f, P40));
       },
-      [t = RowText("Plausibility.24.Line2")](F f) { return t.arg(N(V(f, P44))); },
-      RowText("Plausibility.24.Line3"), SetText(P44, 0, "0"));
+      [t = VtkText("Plausibility.24.Line2")](F f) { return t.arg(N(V(f, P44))); },
+      VtkText("Plausibility.24.Line3"), SetText(P44, 0, "0"));
   rows << Q(
-      "25", [](F f) { return f.CaptionHas("C0") && I(f, P51) != 0; }, Fixed(RowText("Plausibility.25.Line1")),
-      ItemArg(RowText("Plausibility.25.Line2"), P51), RowText("Plausibility.25.Line3"), SetItem(P51, 0));
+      "25", [](F f) { return f.CaptionHas("C0") && I(f, P51) != 0; }, Fixed(VtkText("Plausibility.25.Line1")),
+      ItemArg(VtkText("Plausibility.25.Line2"), P51), VtkText("Plausibility.25.Line3"), SetItem(P51, 0));
   rows << Q(
-      "26", [](F f) { return f.CaptionHas("C0") && I(f, P52) != 0; }, Fixed(RowText("Plausibility.26.Line1")),
-      ItemArg(RowText("Plausibility.26.Line2"), P52), RowText("Plausibility.26.Line3"), SetItem(P52, 0));
-  rows << MissingRow("27", TC, 0, RowText("ParamMissing"));
+      "26", [](F f) { return f.CaptionHas("C0") && I(f, P52) != 0; }, Fixed(VtkText("Plausibility.26.Line1")),
+      ItemArg(VtkText("Plausibility.26.Line2"), P52), VtkText("Plausibility.26.Line3"), SetItem(P52, 0));
+  rows << MissingRow("27", VtkTC, 0, VtkText("ParamMissing"));
   rows << Q(
       "28",
       [](F f) {
-        return V(f, TC, 0) != 3600 && !In(I(f, P51), {1, 2, 3});
+        return V(f, VtkTC, 0) != 3600 && !In(I(f, P51), {1, 2, 3});
       },
-      ItemArg(RowText("Plausibility.28.Line1"), P51), NumberArg(RowText("Plausibility.28.Line2"), TC, 0),
-      RowText("Plausibility.28.Line3"), SetText(TC, 0, "3600"));
-  rows << MissingRow("29", TC, 1, RowText("ParamMissing"));
+      ItemArg(VtkText("Plausibility.28.Line1"), P51), NumberArg(VtkText("Plausibility.28.Line2"), VtkTC, 0),
+      VtkText("Plausibility.28.Line3"), SetText(VtkTC, 0, "3600"));
+  rows << MissingRow("29", VtkTC, 1, VtkText("ParamMissing"));
   rows << Q(
       "30",
       [](F f) {
-        return V(f, TC, 1) != 2 && !In(I(f, P51), {1, 2, 3});
+        return V(f, VtkTC, 1) != 2 && !In(I(f, P51), {1, 2, 3});
       },
-      ItemArg(RowText("Plausibility.30.Line1"), P51), NumberArg(RowText("Plausibility.30.Line2"), TC, 1),
-      RowText("Plausibility.30.Line3"), SetText(TC, 1, "2"));
+      ItemArg(VtkText("Plausibility.30.Line1"), P51), NumberArg(VtkText("Plausibility.30.Line2"), VtkTC, 1),
+      VtkText("Plausibility.30.Line3"), SetText(VtkTC, 1, "2"));
   rows << Q(
       "31",
       [](F f) {
         return In(I(f, P40), {2, 3}) && I(f, P69) != P69Value13Item;
       },
-      ItemArg(RowText("Plausibility.31.Line1"), P40), ItemArg(RowText("Plausibility.31.Line2"), P69),
-      RowText("Plausibility.31.Line3"), SetItem(P69, P69Value13Item));
+      ItemArg(VtkText("Plausibility.31.Line1"), P40), ItemArg(VtkText("Plausibility.31.Line2"), P69),
+      VtkText("Plausibility.31.Line3"), SetItem(P69, P69Value13Item));
   rows << CheckRow("32", [this](IParamForm&) {
     bool result = true;
     auto* self = const_cast<TVtkParamRules*>(this);
@@ -174,39 +174,39 @@ QList<TPlausibilityRow> TVtkParamRules::PlausibilityRows() const {
       [](F f) {
         return In(I(f, P40), {0, 2, 4}) && I(f, P75) != 0;
       },
-      ItemArg(RowText("Plausibility.33.Line1"), P40), ItemArg(RowText("Plausibility.33.Line2"), P75),
-      RowText("Plausibility.33.Line3"), SetItem(P75, 0));
+      ItemArg(VtkText("Plausibility.33.Line1"), P40), ItemArg(VtkText("Plausibility.33.Line2"), P75),
+      VtkText("Plausibility.33.Line3"), SetItem(P75, 0));
   rows << Q(
       "34", [](F f) { return I(f, P40) == 3 && I(f, P75) > 1; },
-      ItemArg(RowText("Plausibility.34.Line1"), P40), ItemArg(RowText("Plausibility.34.Line2"), P75),
-      RowText("Plausibility.34.Line3"), SetItem(P75, 0));
+      ItemArg(VtkText("Plausibility.34.Line1"), P40), ItemArg(VtkText("Plausibility.34.Line2"), P75),
+      VtkText("Plausibility.34.Line3"), SetItem(P75, 0));
   rows << Q(
       "35", [](F f) { return I(f, P78) < 2 && I(f, P79) != 0; },
-      ItemArg(RowText("Plausibility.35.Line1"), P78), ItemArg(RowText("Plausibility.35.Line2"), P79),
-      RowText("Plausibility.35.Line3"), SetItem(P79, 0));
+      ItemArg(VtkText("Plausibility.35.Line1"), P78), ItemArg(VtkText("Plausibility.35.Line2"), P79),
+      VtkText("Plausibility.35.Line3"), SetItem(P79, 0));
   rows << Q(
       "36", [](F f) { return I(f, P80) == 0 && I(f, P75) != 0; },
-      ItemArg(RowText("Plausibility.36.Line1"), P75), ItemArg(RowText("Plausibility.36.Line2"), P80),
-      RowText("Plausibility.36.Line3"), SetItem(P80, 1));
-  rows << MissingRow("37", P93_97, 2, RowText("ParamMissing95"));
+      ItemArg(VtkText("Plausibility.36.Line1"), P75), ItemArg(VtkText("Plausibility.36.Line2"), P80),
+      VtkText("Plausibility.36.Line3"), SetItem(P80, 1));
+  rows << MissingRow("37", P93_97, 2, VtkText("ParamMissing95"));
   rows << Q(
       "38", [](F f) { return I(f, P78) == 1 && V(f, P93_97, 2) < 1; },
-      ItemArg(RowText("Plausibility.38.Line1"), P78), NumberArg(RowText("Plausibility.38.Line2"), P93_97, 2),
-      RowText("Plausibility.38.Line3"), SetText(P93_97, 2, "2"));
-  rows << MissingRow("39", P93_97, 3, RowText("ParamMissing96"));
+      ItemArg(VtkText("Plausibility.38.Line1"), P78), NumberArg(VtkText("Plausibility.38.Line2"), P93_97, 2),
+      VtkText("Plausibility.38.Line3"), SetText(P93_97, 2, "2"));
+  rows << MissingRow("39", P93_97, 3, VtkText("ParamMissing96"));
   rows << Q(
       "40", [](F f) { return I(f, P78) < 2 && V(f, P93_97, 3) != 3; },
-      ItemArg(RowText("Plausibility.40.Line1"), P78), NumberArg(RowText("Plausibility.40.Line2"), P93_97, 3),
-      RowText("Plausibility.40.Line3"), SetText(P93_97, 3, "3"));
-  rows << MissingRow("41", P93_97, 4, RowText("ParamMissing97"));
+      ItemArg(VtkText("Plausibility.40.Line1"), P78), NumberArg(VtkText("Plausibility.40.Line2"), P93_97, 3),
+      VtkText("Plausibility.40.Line3"), SetText(P93_97, 3, "3"));
+  rows << MissingRow("41", P93_97, 4, VtkText("ParamMissing97"));
   rows << Q(
       "42", [](F f) { return I(f, P78) < 2 && V(f, P93_97, 4) != 2; },
-      ItemArg(RowText("Plausibility.42.Line1"), P78), NumberArg(RowText("Plausibility.42.Line2"), P93_97, 4),
-      RowText("Plausibility.42.Line3"), SetText(P93_97, 4, "2"));
+      ItemArg(VtkText("Plausibility.42.Line1"), P78), NumberArg(VtkText("Plausibility.42.Line2"), P93_97, 4),
+      VtkText("Plausibility.42.Line3"), SetText(P93_97, 4, "2"));
   rows << Q(
       "43", [](F f) { return I(f, P78) == 3 && V(f, P93_97, 4) < 1; },
-      ItemArg(RowText("Plausibility.43.Line1"), P78), NumberArg(RowText("Plausibility.43.Line2"), P93_97, 4),
-      RowText("Plausibility.43.Line3"), SetText(P93_97, 4, "2"));
+      ItemArg(VtkText("Plausibility.43.Line1"), P78), NumberArg(VtkText("Plausibility.43.Line2"), P93_97, 4),
+      VtkText("Plausibility.43.Line3"), SetText(P93_97, 4, "2"));
   return rows;
 }
 
@@ -214,12 +214,14 @@ QList<TPlausibilityRow> TVtkParamRules::PlausibilityRows() const {
 
 namespace {
 // Input parameter and the item of the terminal combo that ANDs with it.
-const TParamRules::TTerminalInput kTerminalInputs[] = {
+const TParamRules::TTerminalInput kVtkTerminalInputs[] = {
     {"P10", &P10, 1}, {"P12", &P12, 4}, {"P13", &P13, 5}, {"P15", &P15, 2}, {"P35", &P35, 3},
 };
 }  // namespace
 
-std::span<const TParamRules::TTerminalInput> TVtkParamRules::TerminalInputs() const { return kTerminalInputs; }
+std::span<const TParamRules::TTerminalInput> TVtkParamRules::TerminalInputs() const {
+  return kVtkTerminalInputs;
+}
 
 // ---- shared checks --------------------------------------------------------------------------------
 
@@ -250,7 +252,7 @@ void TVtkParamRules::CheckP95P97Setting() {
   // False when the row is missing: the message is shown and the check ends.
   const auto check = [&](int row, int number) {
     if (f.Missing(P93_97, row)) {
-      ShowMessage(RowText(number == 97 ? "ParamMissing97" : "ParamMissing95"));
+      ShowMessage(VtkText(number == 97 ? "ParamMissing97" : "ParamMissing95"));
       m_form.Focus(P93_97, row);
       return false;
     }
@@ -336,11 +338,11 @@ void TVtkParamRules::CbbxP43Change() { m_form.SetEnabled(P37, I(m_form, P43) == 
 void TVtkParamRules::CbbxP51Change() {
   const int p51 = I(m_form, P51);
   if (In(p51, {0, 4})) {
-    m_form.SetText(TC, 0, "3600");
-    m_form.SetText(TC, 1, "2");
+    m_form.SetText(VtkTC, 0, "3600");
+    m_form.SetText(VtkTC, 1, "2");
   }
-  m_form.SetEnabled(TC, !In(p51, {0, 4}), 0);
-  m_form.SetEnabled(TC, !In(p51, {0, 4}), 1);
+  m_form.SetEnabled(VtkTC, !In(p51, {0, 4}), 0);
+  m_form.SetEnabled(VtkTC, !In(p51, {0, 4}), 1);
   const bool vps = In(p51, {1, 2, 3});
   m_form.SetEnabled(P52, vps);
   if (!vps) m_form.SetIndex(P52, 0);
@@ -450,9 +452,9 @@ void TVtkParamRules::LoadStandardParameters() {
   f.SetText(P44, 0, "0");
   f.SetIndex(P51, 0);
   f.SetIndex(P52, 0);
-  f.SetText(TC, 0, "3600");
-  f.SetText(TC, 1, "2");
-  for (int row = 0; row < 3; ++row) f.SetText(Allg, row, "0");
+  f.SetText(VtkTC, 0, "3600");
+  f.SetText(VtkTC, 1, "2");
+  for (int row = 0; row < 3; ++row) f.SetText(VtkAllg, row, "0");
   f.SetIndex(P67, 1);
   f.SetIndex(P69, I(f, P40) == 3 && I(f, P41) == 0 ? P69Value13Item : 0);
   f.SetIndex(P70, 0);

@@ -5,9 +5,9 @@
 
 namespace {
 
-const QString kErrorHeader = QStringLiteral("Error K9.0");
-const QString kErrorPiece = QStringLiteral("Error K9.1");
-const QString kErrorTransfer = QStringLiteral("Error during data transfer!");
+const QString kReadErrorHeader = QStringLiteral("Error K9.0");
+const QString kReadErrorPiece = QStringLiteral("Error K9.1");
+const QString kReadErrorTransfer = QStringLiteral("Error during data transfer!");
 
 }  // namespace
 
@@ -49,18 +49,19 @@ void TVtk5xxBlockRead::reply(const QByteArray& reply) {
     m_header = false;
     // [len][size hi][size lo][telegram size][level][CRC]: anything shorter, or a refusal, is no header.
     const TCComParsed<TCComBlockLayout> layout = ParseK9InfoReply(reply);
-    if (reply.size() < 6 || !layout.Ok()) return fail(kErrorHeader);
+    if (reply.size() < 6 || !layout.Ok()) return fail(kReadErrorHeader);
     if (layout.Value.Size == 0) return end(true);
     const TCComBlockStep step = m_transfer.StartRead(m_block, layout.Value);
-    if (!step.Send) return fail(kErrorHeader);
+    if (!step.Send) return fail(kReadErrorHeader);
     if (!send(step.Telegram, PieceDelayMs)) fail(QString());
     return;
   }
   // A piece shorter than asked is as wrong as a refused one: what follows it would shift.
   const TCComReply piece = ParseCComReply(reply);
-  if (piece.Kind != TCComReply::Telegram || piece.Data.size() < m_transfer.Count()) return fail(kErrorPiece);
+  if (piece.Kind != TCComReply::Telegram || piece.Data.size() < m_transfer.Count())
+    return fail(kReadErrorPiece);
   const TCComBlockStep step = m_transfer.Take(reply);
-  if (step.End != TCComBlockEnd::None && step.End != TCComBlockEnd::Done) return fail(kErrorPiece);
+  if (step.End != TCComBlockEnd::None && step.End != TCComBlockEnd::Done) return fail(kReadErrorPiece);
   if (Piece) Piece(piece.Data);
   if (!m_running || m_form.Core().Closing()) return;
   if (step.Send) {
@@ -72,8 +73,8 @@ void TVtk5xxBlockRead::reply(const QByteArray& reply) {
 
 void TVtk5xxBlockRead::failed(TInfoEvent event) {
   // The failure table withdrew the buffer; a refusal names the step, anything else the transfer.
-  if (event == TInfoEvent::Refusal) return fail(m_header ? kErrorHeader : kErrorPiece);
-  fail(kErrorTransfer);
+  if (event == TInfoEvent::Refusal) return fail(m_header ? kReadErrorHeader : kReadErrorPiece);
+  fail(kReadErrorTransfer);
 }
 
 void TVtk5xxBlockRead::fail(const QString& text) {

@@ -13,8 +13,8 @@
 namespace {
 
 const QString kEdit = QStringLiteral("EdtKdName");
-const QString kErrorHeader = QStringLiteral("Error K10.0");
-const QString kErrorTransfer = QStringLiteral("Error during data transfer!");
+const QString kNameErrorHeader = QStringLiteral("Error K10.0");
+const QString kNameErrorTransfer = QStringLiteral("Error during data transfer!");
 
 void SwapPairs(QByteArray& bytes) {
   for (qsizetype i = 0; i + 1 < bytes.size(); i += 2) std::swap(bytes[i], bytes[i + 1]);
@@ -132,21 +132,21 @@ void TVtk5xxName::writeReply(const QByteArray& reply) {
   if (step.End == TCComBlockEnd::Done) return m_form.Writes().BlockWriteEnded(infojob::DeviceName, true);
   // Refused, too short, or three replies without taking a byte: the transfer error, programming mode off.
   core.Withdraw(m_role);
-  m_form.Writes().BlockWriteEnded(infojob::DeviceName, false, kErrorTransfer);
+  m_form.Writes().BlockWriteEnded(infojob::DeviceName, false, kNameErrorTransfer);
 }
 
 void TVtk5xxName::writeFailed() {
-  if (m_write == WriteHeader) return headerEnd(kErrorTransfer);
+  if (m_write == WriteHeader) return headerEnd(kNameErrorTransfer);
   m_transfer.Stop();
   m_write = WriteSequence;
-  m_form.Writes().BlockWriteEnded(infojob::DeviceName, false, kErrorTransfer);
+  m_form.Writes().BlockWriteEnded(infojob::DeviceName, false, kNameErrorTransfer);
 }
 
 void TVtk5xxName::headerReply(const QByteArray& reply) {
   // [len][size hi][size lo][telegram size][level]...: anything shorter, or a refusal, is no header.
   const TCComParsed<TCComBlockLayout> layout = ParseK10InfoReply(reply);
   if (reply.size() < 6 || !layout.Ok() || layout.Value.Size == 0 || layout.Value.TelSize == 0)
-    return headerEnd(kErrorHeader);
+    return headerEnd(kNameErrorHeader);
   m_layout = layout.Value;
   TWriteSequence& writes = m_form.Writes();
   writes.SetJobLevel(infojob::DeviceName, layout.Value.Level);

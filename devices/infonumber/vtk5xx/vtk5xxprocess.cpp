@@ -15,18 +15,20 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using F = TProcessField;
+using Vtk5xxField = TProcessField;
 
 // The item a value selects: 255 the last one; -1 when the list has none.
-int ItemOf(const QStringList& items, std::optional<int> value, bool lastFor255) {
+int Vtk5xxItemOf(const QStringList& items, std::optional<int> value, bool lastFor255) {
   if (!value) return -1;
   if (lastFor255 && *value == 255) return int(items.size()) - 1;
   return *value >= 0 && *value < items.size() ? *value : -1;
 }
 
-QString ItemText(const QStringList& items, int index) { return index >= 0 ? items.at(index) : QString(); }
+QString Vtk5xxItemText(const QStringList& items, int index) {
+  return index >= 0 ? items.at(index) : QString();
+}
 
-QString Char(std::optional<int> v) { return v ? QString(QChar(char16_t(*v & 0xFF))) : QString(); }
+QString Vtk5xxChar(std::optional<int> v) { return v ? QString(QChar(char16_t(*v & 0xFF))) : QString(); }
 
 // A value in thousandths (flame) or tenths (remaining time) with its decimals, in the user's locale.
 QString Scaled(std::optional<int> v, double divisor, int decimals) {
@@ -81,42 +83,42 @@ TProcessView Vtk5xxProcessDisplay(const TProcessImage& image, const TProcessLayo
   for (const TProcessGroup& g : layout.Groups) v.Groups[g.Group] = quint32(image[g.Field].value_or(0));
   for (const std::optional<int>& b : image.Rest) v.RawRows << (b ? QString::number(*b) : QString());
   for (const TProcessRow& r : layout.Rows) {
-    const bool flame = r.Field == F::FlameCurrent || r.Field == F::FlameCurrent2;
+    const bool flame = r.Field == Vtk5xxField::FlameCurrent || r.Field == Vtk5xxField::FlameCurrent2;
     v.RawRows << (flame ? Scaled(image[r.Field], 1000.0, 2)
                         : image[r.Field] ? QString::number(*image[r.Field]) : QString());
   }
 
-  const auto codeText = [&](F field) {
+  const auto codeText = [&](Vtk5xxField field) {
     const std::optional<int> code = image[field];
     if (!code) return QString();
     return texts.FaultText ? texts.FaultText(quint32(*code)) : QString::number(*code);
   };
-  v.Texts[u"EdtFCodeStr"_s] = codeText(F::FaultCode);
-  if (!wze) v.Texts[u"EdtWCodeStr"_s] = codeText(F::WarningCode);
+  v.Texts[u"EdtFCodeStr"_s] = codeText(Vtk5xxField::FaultCode);
+  if (!wze) v.Texts[u"EdtWCodeStr"_s] = codeText(Vtk5xxField::WarningCode);
 
   // Manual step and mode: the WZE has none.
-  const int stepItem = wze ? -1 : ItemOf(texts.ManualSteps, image[F::Step], true);
-  const int modeItem = wze ? -1 : ItemOf(texts.ManualModes, image[F::Mode], false);
+  const int stepItem = wze ? -1 : Vtk5xxItemOf(texts.ManualSteps, image[Vtk5xxField::Step], true);
+  const int modeItem = wze ? -1 : Vtk5xxItemOf(texts.ManualModes, image[Vtk5xxField::Mode], false);
   v.Combos[u"CbbxHB_Step"_s] = stepItem;
   v.Combos[u"CbbxHB_Modus"_s] = modeItem;
-  v.Texts[u"EdtHB_Step"_s] = ItemText(texts.ManualSteps, stepItem);
-  v.Texts[u"EdtHB_Modus"_s] = ItemText(texts.ManualModes, modeItem);
+  v.Texts[u"EdtHB_Step"_s] = Vtk5xxItemText(texts.ManualSteps, stepItem);
+  v.Texts[u"EdtHB_Modus"_s] = Vtk5xxItemText(texts.ManualModes, modeItem);
 
-  v.Texts[u"LEDZehner"_s] = wze ? QString() : Char(image[F::Tens]);
-  v.Texts[u"LEDEiner"_s] = wze ? QString() : Char(image[F::Ones]);
-  v.Texts[u"EdtRestlaufzeit"_s] = wze ? QString() : Scaled(image[F::RemainingTime], 10.0, 1);
+  v.Texts[u"LEDZehner"_s] = wze ? QString() : Vtk5xxChar(image[Vtk5xxField::Tens]);
+  v.Texts[u"LEDEiner"_s] = wze ? QString() : Vtk5xxChar(image[Vtk5xxField::Ones]);
+  v.Texts[u"EdtRestlaufzeit"_s] = wze ? QString() : Scaled(image[Vtk5xxField::RemainingTime], 10.0, 1);
 
   // Device status; programming mode shows a backslash and a slash whatever the digit bytes hold.
-  const int deviceItem = ItemOf(texts.DeviceStatus, image[F::DeviceStatus], false);
+  const int deviceItem = Vtk5xxItemOf(texts.DeviceStatus, image[Vtk5xxField::DeviceStatus], false);
   v.Combos[u"CbbxGeraeteStatus"_s] = deviceItem;
-  v.Texts[u"EdtGeraeteStatus"_s] = ItemText(texts.DeviceStatus, deviceItem);
-  if (image[F::DeviceStatus] == 6 || image[F::DeviceStatus] == 8) {
+  v.Texts[u"EdtGeraeteStatus"_s] = Vtk5xxItemText(texts.DeviceStatus, deviceItem);
+  if (image[Vtk5xxField::DeviceStatus] == 6 || image[Vtk5xxField::DeviceStatus] == 8) {
     v.Texts[u"LEDZehner"_s] = u"\\"_s;
     v.Texts[u"LEDEiner"_s] = u"/"_s;
   }
-  const int operatingItem = ItemOf(texts.OperatingStatus, image[F::OperatingStatus], false);
+  const int operatingItem = Vtk5xxItemOf(texts.OperatingStatus, image[Vtk5xxField::OperatingStatus], false);
   v.Combos[u"cbBxBetriebsStatus"_s] = operatingItem;
-  v.Texts[u"EdtBetriebsStatus"_s] = ItemText(texts.OperatingStatus, operatingItem);
+  v.Texts[u"EdtBetriebsStatus"_s] = Vtk5xxItemText(texts.OperatingStatus, operatingItem);
 
   if (wze) {
     v.Controls.Enabled[u"BtnActivateHB"_s] = false;
@@ -126,18 +128,18 @@ TProcessView Vtk5xxProcessDisplay(const TProcessImage& image, const TProcessLayo
     v.Controls.Visible[u"GrpBxOutlets"_s] = false;
     return v;
   }
-  v.FlamePilot = FlameMessage(image[F::FlameCurrent]);
-  v.FlameMain = FlameMessage(image[F::FlameCurrent2]);
+  v.FlamePilot = FlameMessage(image[Vtk5xxField::FlameCurrent]);
+  v.FlameMain = FlameMessage(image[Vtk5xxField::FlameCurrent2]);
 
   // Manual operation: the burner runs in status 11; the flap may be moved in 5, 11 and 15.
-  const std::optional<int> burner = image[F::OperatingStatus];
+  const std::optional<int> burner = image[Vtk5xxField::OperatingStatus];
   v.OperatingFlag23 = burner == 11;
   v.OperatingFlag24 = burner == 5 || burner == 11 || burner == 15;
-  if (image[F::Mode] && image[F::Step]) {
+  if (image[Vtk5xxField::Mode] && image[Vtk5xxField::Step]) {
     TManualInputs m = in.Manual;
     m.Model = TInfoModel::VTK5xx;
-    m.Mode = *image[F::Mode];
-    m.Step = *image[F::Step];
+    m.Mode = *image[Vtk5xxField::Mode];
+    m.Step = *image[Vtk5xxField::Step];
     m.OperatingFlag = v.OperatingFlag23;
     for (const auto& [box, bit] : Vtk5xxSimulationBits()) m.SimulationBoxes << box;
     v.Controls = ManualControls(m);

@@ -9,29 +9,29 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-using B = TServiceButton;
-using F = TServiceFollow;
+using Vtk5xxButton = TServiceButton;
+using Vtk5xxFollow = TServiceFollow;
 
-constexpr TServiceCommandRow kRows[] = {
-    {B::ColdStart, "BtnKaltstart", K8_COMMAND, 0x01C7, false, F::None},
-    {B::WarmStart, "BtnWStart", K8_COMMAND, 0x37DA, false, F::None},
-    {B::InitAll, "BtnInitAll", K8_SERVICE, CComBlockPass, true, F::BlockPass},
-    {B::InitHW, "BtnInitHW", K8_SERVICE, CComBlockPass, true, F::BlockPass},
-    {B::DisplayOn, "BtnDisplayON", K8_SERVICE, 0x0D26, false, F::None},
-    {B::DisplayOff, "BtnDisplayOFF", K8_SERVICE, 0x0D26, false, F::None},
-    {B::ReadInfoNr, "BtnReadINr", 0, 0, false, F::Result},
-    {B::WriteInfoNr, "BtnWriteINr", 0, 0, true, F::ProgMode, 0, true},
-    {B::ProgModeOn, "BtnProgModeON_Off", 0, 0, false, F::ProgMode, 0, true},
-    {B::ProgModeOff, "BtnProgModeON_Off", 0, 0, false, F::ProgMode},
+constexpr TServiceCommandRow kVtk5xxServiceRows[] = {
+    {Vtk5xxButton::ColdStart, "BtnKaltstart", K8_COMMAND, 0x01C7, false, Vtk5xxFollow::None},
+    {Vtk5xxButton::WarmStart, "BtnWStart", K8_COMMAND, 0x37DA, false, Vtk5xxFollow::None},
+    {Vtk5xxButton::InitAll, "BtnInitAll", K8_SERVICE, CComBlockPass, true, Vtk5xxFollow::BlockPass},
+    {Vtk5xxButton::InitHW, "BtnInitHW", K8_SERVICE, CComBlockPass, true, Vtk5xxFollow::BlockPass},
+    {Vtk5xxButton::DisplayOn, "BtnDisplayON", K8_SERVICE, 0x0D26, false, Vtk5xxFollow::None},
+    {Vtk5xxButton::DisplayOff, "BtnDisplayOFF", K8_SERVICE, 0x0D26, false, Vtk5xxFollow::None},
+    {Vtk5xxButton::ReadInfoNr, "BtnReadINr", 0, 0, false, Vtk5xxFollow::Result},
+    {Vtk5xxButton::WriteInfoNr, "BtnWriteINr", 0, 0, true, Vtk5xxFollow::ProgMode, 0, true},
+    {Vtk5xxButton::ProgModeOn, "BtnProgModeON_Off", 0, 0, false, Vtk5xxFollow::ProgMode, 0, true},
+    {Vtk5xxButton::ProgModeOff, "BtnProgModeON_Off", 0, 0, false, Vtk5xxFollow::ProgMode},
     // The test-mode write alone: the device is started by hand.
-    {B::TestMode, "BtnPruefMod", 0, 0, false, F::None},
-    {B::SetOutputs, "BtnSetOutputs", K8_MANUAL, 0x8001, false, F::None},
-    {B::ResetOutputs, "BtnResetOutputs", K8_MANUAL, 0x8001, false, F::None},
+    {Vtk5xxButton::TestMode, "BtnPruefMod", 0, 0, false, Vtk5xxFollow::None},
+    {Vtk5xxButton::SetOutputs, "BtnSetOutputs", K8_MANUAL, 0x8001, false, Vtk5xxFollow::None},
+    {Vtk5xxButton::ResetOutputs, "BtnResetOutputs", K8_MANUAL, 0x8001, false, Vtk5xxFollow::None},
 };
 
 }  // namespace
 
-std::span<const TServiceCommandRow> Vtk5xxServiceRows() { return kRows; }
+std::span<const TServiceCommandRow> Vtk5xxServiceRows() { return kVtk5xxServiceRows; }
 
 TInfoStatisticsStyle Vtk5xxStatisticsStyle() {
   TInfoStatisticsStyle s;

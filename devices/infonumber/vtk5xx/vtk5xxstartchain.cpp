@@ -11,8 +11,8 @@
 
 namespace {
 
-const QString kErrorHeader = QStringLiteral("Error K9.0");
-const QString kErrorPiece = QStringLiteral("Error K9.1");
+const QString kChainErrorHeader = QStringLiteral("Error K9.0");
+const QString kChainErrorPiece = QStringLiteral("Error K9.1");
 const QString kLimits = QStringLiteral("0..65535");
 
 // Where a block's rows go.
@@ -110,7 +110,7 @@ void TVtk5xxStartChain::reply(const QByteArray& reply) {
     m_header = false;
     // [len][size hi][size lo][telegram size][level][CRC]: anything shorter, or a refusal, is no header.
     const TCComParsed<TCComBlockLayout> layout = ParseK9InfoReply(reply);
-    if (reply.size() < 6 || !layout.Ok()) return fail(kErrorHeader);
+    if (reply.size() < 6 || !layout.Ok()) return fail(kChainErrorHeader);
     // The header clears the block's rows; the parameter rows stay hidden until they are named.
     if (const TBlockTarget* t = TargetOf(block)) {
       if (auto* g = qobject_cast<TEditGroup*>(m_form.Control(QLatin1String(t->Group)))) g->SetItems({});
@@ -123,7 +123,7 @@ void TVtk5xxStartChain::reply(const QByteArray& reply) {
     // An empty block gives an empty group.
     if (layout.Value.Size == 0) return blockComplete({});
     const TCComBlockStep step = m_transfer.StartRead(block, layout.Value);
-    if (!step.Send) return fail(kErrorHeader);
+    if (!step.Send) return fail(kChainErrorHeader);
     m_form.Core().SetRequest(role(), step.Telegram);
     ++m_telegrams;
     if (!m_form.Core().StartTransfer(role(), PieceDelayMs)) fail(QString());
@@ -131,7 +131,8 @@ void TVtk5xxStartChain::reply(const QByteArray& reply) {
   }
   // A piece shorter than asked is as wrong as a refused one: the rows after it would shift.
   const TCComReply piece = ParseCComReply(reply);
-  if (piece.Kind == TCComReply::Telegram && piece.Data.size() < m_transfer.Count()) return fail(kErrorPiece);
+  if (piece.Kind == TCComReply::Telegram && piece.Data.size() < m_transfer.Count())
+    return fail(kChainErrorPiece);
   const TCComBlockStep step = m_transfer.Take(reply);
   if (step.Send) {
     m_form.Core().SetRequest(role(), step.Telegram);
@@ -139,13 +140,13 @@ void TVtk5xxStartChain::reply(const QByteArray& reply) {
     if (!m_form.Core().StartTransfer(role(), PieceDelayMs)) fail(QString());
     return;
   }
-  if (step.End != TCComBlockEnd::Done) return fail(kErrorPiece);
+  if (step.End != TCComBlockEnd::Done) return fail(kChainErrorPiece);
   blockComplete(m_transfer.Collected());
 }
 
 void TVtk5xxStartChain::failed(TInfoEvent event) {
   // The failure table withdrew the buffer; a refusal names the step, anything else the transfer.
-  if (event == TInfoEvent::Refusal) return fail(m_header ? kErrorHeader : kErrorPiece);
+  if (event == TInfoEvent::Refusal) return fail(m_header ? kChainErrorHeader : kChainErrorPiece);
   fail(QStringLiteral("Error during data transfer!"));
 }
 

@@ -20,7 +20,7 @@
 
 namespace {
 
-QString Text(const char* key, const char* german) {
+QString FSoEText(const char* key, const char* german) {
   return LangText(QStringLiteral("frmFSoE.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
@@ -215,12 +215,14 @@ void TfrmFSoE::fromCore() {
 }
 
 void TfrmFSoE::updateStrings() {
-  ShowToolTitle(this, Text("Caption", "FSoE-Parameter"));
-  PageControl->setTabText(PageControl->indexOf(Page(TFSoEPage::Master).Sheet), Text("TbShtMaster", "Masterkonfig"));
-  PageControl->setTabText(PageControl->indexOf(Page(TFSoEPage::Slave).Sheet), Text("TbShtSlaves", "Slavekonfig"));
-  PageControl->setTabText(PageControl->indexOf(TbShtFSoECheck), Text("TbShtFSoECheck", "Überprüfung"));
+  ShowToolTitle(this, FSoEText("Caption", "FSoE-Parameter"));
+  PageControl->setTabText(PageControl->indexOf(Page(TFSoEPage::Master).Sheet),
+                          FSoEText("TbShtMaster", "Masterkonfig"));
+  PageControl->setTabText(PageControl->indexOf(Page(TFSoEPage::Slave).Sheet),
+                          FSoEText("TbShtSlaves", "Slavekonfig"));
+  PageControl->setTabText(PageControl->indexOf(TbShtFSoECheck), FSoEText("TbShtFSoECheck", "Überprüfung"));
   auto caption = [this](const char* name, const char* key, const char* german) {
-    SetToolCaption(this, name, Text(key, german));
+    SetToolCaption(this, name, FSoEText(key, german));
   };
   for (const TFSoEPage p : {TFSoEPage::Master, TFSoEPage::Slave}) {
     caption(Suffixed("GrpBxK9", p).constData(), "GrpBxK9", "K9.0");

@@ -16,7 +16,7 @@ constexpr quint8 kStatusLength = 3;
 constexpr quint8 kChecking = 1;
 constexpr quint8 kThrough = 0;
 
-QString Text(const char* key, const char* german) {
+QString FSoECheckText(const char* key, const char* german) {
   return LangText(QStringLiteral("frmFSoE.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
@@ -155,7 +155,7 @@ void TFSoECheckPage::fromCore() {
 
 void TFSoECheckPage::updateStrings() {
   auto caption = [this](const char* name, const char* german) {
-    SetToolCaption(this, name, Text(name, german));
+    SetToolCaption(this, name, FSoECheckText(name, german));
   };
   caption("GrpBxStatus", "Status");
   caption("BtnStartCheck", "Starten");

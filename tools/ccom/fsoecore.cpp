@@ -12,7 +12,7 @@ constexpr TFSoEPage BothPages[] = {TFSoEPage::Master, TFSoEPage::Slave};
 size_t At(TFSoEPage p) { return size_t(p); }
 
 // The rows of a page before anything was read: blank, the slave entry 0.
-TFSoEControls Blank(TFSoEPage p) {
+TFSoEControls BlankControls(TFSoEPage p) {
   TFSoEControls c;
   for (int i = 0; i < FSoERowLabels(p).size(); ++i) c.Rows << QString();
   if (p == TFSoEPage::Master) c.Index = QStringLiteral("0");
@@ -28,7 +28,7 @@ TFSoECore::TFSoECore(QObject* requester, IAccessRequests* access, QObject* paren
   for (const TFSoEPage p : BothPages) {
     const size_t i = At(p);
     Pages[i].Id = QString::number(FSoEBlockNumber(p));
-    Pages[i].Controls = Blank(p);
+    Pages[i].Controls = BlankControls(p);
     m_blockNr[i] = FSoEBlockNumber(p);
     m_block[i] = new TCComJob(requester, this);
     m_cell[i] = new TCComJob(requester, this);
@@ -140,7 +140,7 @@ void TFSoECore::ReadClick(TFSoEPage p) {
   if (!nr) return;
   const std::optional<TCComBlockLayout> l = layout(p, false, true);
   if (!l) return;
-  Page(p).Controls = Blank(p);
+  Page(p).Controls = BlankControls(p);
   m_image.Zero(p);
   m_task[At(p)] = Reading;
   m_readGranted[At(p)] = false;

@@ -35,7 +35,7 @@ const TFSoEField* EntryField(int which) {
   return &MasterFields[std::size(MasterFields) - 2 + which];  // 0: SlaveDeviceID, 1: ProfileTyp
 }
 
-QString Number(const TFSoEField& f, QByteArrayView block, int entry = 0) {
+QString FieldNumber(const TFSoEField& f, QByteArrayView block, int entry = 0) {
   return QString::number(FSoEGetNumber(block, f.Offset + entry * f.Stride, f.Size, f.Signed));
 }
 
@@ -143,7 +143,7 @@ TFSoEControls TFSoEImage::Show(TFSoEPage page) const {
   const QByteArray block = Block(page);
   TFSoEControls c;
   for (const TFSoEField& f : FSoEFields(page)) {
-    if (f.Kind == K::Row || f.Kind == K::Crc) c.Rows << Number(f, block);
+    if (f.Kind == K::Row || f.Kind == K::Crc) c.Rows << FieldNumber(f, block);
     if (f.Kind == K::Name) c.Name = FSoENameText(QByteArrayView(block).sliced(f.Offset, f.Size));
   }
   if (page == TFSoEPage::Master) ShowEntry(0, c);
@@ -153,8 +153,8 @@ TFSoEControls TFSoEImage::Show(TFSoEPage page) const {
 void TFSoEImage::ShowEntry(int i, TFSoEControls& c) const {
   const QByteArray block = Block(TFSoEPage::Master);
   c.Index = QString::number(i);
-  c.SlaveDeviceID = Number(*EntryField(0), block, i);
-  c.ProfileTyp = Number(*EntryField(1), block, i);
+  c.SlaveDeviceID = FieldNumber(*EntryField(0), block, i);
+  c.ProfileTyp = FieldNumber(*EntryField(1), block, i);
 }
 
 bool TFSoEImage::storeEntry(const TFSoEControls& c, QByteArray& block, QString* badRow) const {

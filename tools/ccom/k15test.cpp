@@ -18,7 +18,7 @@
 
 namespace {
 
-QString Text(const char* key, const char* german) {
+QString K15TestText(const char* key, const char* german) {
   return LangText(QStringLiteral("frmK15Test.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
@@ -173,8 +173,10 @@ void TfrmK15Test::fromCore() {
 }
 
 void TfrmK15Test::updateStrings() {
-  ShowToolTitle(this, Text("Caption", "K15 Test"));
-  auto caption = [this](const char* name, const char* german) { SetToolCaption(this, name, Text(name, german)); };
+  ShowToolTitle(this, K15TestText("Caption", "K15 Test"));
+  auto caption = [this](const char* name, const char* german) {
+    SetToolCaption(this, name, K15TestText(name, german));
+  };
   caption("GrpBxRead", "Lesen");
   caption("GrpBxWrite", "Schreiben");
   caption("LblMemType", "Speicherbereich");
@@ -184,15 +186,16 @@ void TfrmK15Test::updateStrings() {
   caption("LblWriteAdr", "Adresse");
   caption("BtnRead", "Lesen");
   caption("BtnWrite", "Schreiben");
-  const QStringList kinds{Text("Logical", "Logische Adresse"), Text("Physical", "Physikalische Adresse")};
+  const QStringList kinds{K15TestText("Logical", "Logische Adresse"),
+                          K15TestText("Physical", "Physikalische Adresse")};
   RGRpTypeRead->SetItems(kinds);
   RGRpTypeWrite->SetItems(kinds);
-  RGrpAnz->SetCaption(Text("RGrpAnz", "Anzahl Nutzdaten"));
+  RGrpAnz->SetCaption(K15TestText("RGrpAnz", "Anzahl Nutzdaten"));
   // Row labels change with the language; the texts in the rows stay.
-  const QString status = Text("Status", "Status");
-  QStringList readRows = Numbered(Text("ReadRow", "Datum"), CComK15MaxRead);
+  const QString status = K15TestText("Status", "Status");
+  QStringList readRows = Numbered(K15TestText("ReadRow", "Datum"), CComK15MaxRead);
   readRows << status;
-  const QStringList dataRows = Numbered(Text("DataRow", "Nutzdatum"), CComK15MaxWrite);
+  const QStringList dataRows = Numbered(K15TestText("DataRow", "Nutzdatum"), CComK15MaxWrite);
   if (EGrpReadResult->RowCount() != readRows.size()) {
     EGrpReadResult->SetItems(readRows);
     EGrpAdr_Data->SetItems(dataRows);

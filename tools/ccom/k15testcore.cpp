@@ -8,12 +8,12 @@
 
 namespace {
 
-QString Text(const char* key, const char* german) {
+QString K15TestCoreText(const char* key, const char* german) {
   return LangText(QStringLiteral("frmK15Test.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
-QString NoArea() { return Text("NoArea", "Kein gültiger Speicherbereich ausgewählt!"); }
-QString NoAddress() { return Text("NoAddress", "Keine gültige Adresse!"); }
+QString NoArea() { return K15TestCoreText("NoArea", "Kein gültiger Speicherbereich ausgewählt!"); }
+QString NoAddress() { return K15TestCoreText("NoAddress", "Keine gültige Adresse!"); }
 
 TK15Request Refused(const QString& message) { return {QByteArray(), message}; }
 
@@ -46,7 +46,8 @@ TK15Core::~TK15Core() = default;
 TK15Request TK15Core::BuildRead() const {
   if (ReadPhysical && (ReadArea < 0 || ReadArea >= CComK15Areas)) return Refused(NoArea());
   const int count = ReadCountItem + 1;
-  if (count < 1 || count > CComK15MaxRead) return Refused(Text("NoReadCount", "Keine gültige Anzahl (1-15)!"));
+  if (count < 1 || count > CComK15MaxRead)
+    return Refused(K15TestCoreText("NoReadCount", "Keine gültige Anzahl (1-15)!"));
   const std::optional<quint32> address = K15Address(ReadAddress);
   if (!address) return Refused(NoAddress());
   return {CComK15Read(ReadPhysical ? ReadArea : -1, count, *address), QString()};
@@ -56,7 +57,8 @@ TK15Request TK15Core::BuildWrite() const {
   const int n = WritePhysical ? WriteCountItem + 1 : 1;
   if (WritePhysical) {
     if (WriteArea < 0 || WriteArea >= CComK15Areas) return Refused(NoArea());
-    if (n < 1 || n > CComK15MaxWrite) return Refused(Text("NoWriteCount", "Keine gültige Anzahl (1-5)!"));
+    if (n < 1 || n > CComK15MaxWrite)
+      return Refused(K15TestCoreText("NoWriteCount", "Keine gültige Anzahl (1-5)!"));
   }
   const std::optional<quint32> address = K15Address(WriteAddress);
   if (!address) return Refused(NoAddress());
@@ -64,7 +66,9 @@ TK15Request TK15Core::BuildWrite() const {
   for (int i = 0; i < n; ++i) {
     // A byte the device would get cut to its low eight bits is refused, naming its row.
     const std::optional<int> v = CComToolWholeNumber(WriteData[size_t(i)], 0, 255);
-    if (!v) return Refused(Text("DataRow", "Nutzdatum") + u' ' + QString::number(i + 1) + CComToolOutOfLimits());
+    if (!v)
+      return Refused(K15TestCoreText("DataRow", "Nutzdatum") + u' ' + QString::number(i + 1) +
+                     CComToolOutOfLimits());
     data.append(char(quint8(*v)));
   }
   return {CComK15Write(WritePhysical ? WriteArea : -1, *address, data), QString()};

@@ -16,7 +16,7 @@
 
 namespace {
 
-QString Text(const char* key, const char* german) {
+QString K9TestText(const char* key, const char* german) {
   return LangText(QStringLiteral("frmK9Test.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
@@ -146,8 +146,10 @@ void TfrmK9Test::fromCore() {
 }
 
 void TfrmK9Test::updateStrings() {
-  ShowToolTitle(this, m_deviceName.isEmpty() ? Text("Caption", "Fehlerhistorie-Test") : m_deviceName);
-  auto caption = [this](const char* name, const char* german) { SetToolCaption(this, name, Text(name, german)); };
+  ShowToolTitle(this, m_deviceName.isEmpty() ? K9TestText("Caption", "Fehlerhistorie-Test") : m_deviceName);
+  auto caption = [this](const char* name, const char* german) {
+    SetToolCaption(this, name, K9TestText(name, german));
+  };
   caption("GrpBxK9", "K9.0");
   caption("BtnK9_0", "K9.0");
   caption("BtnReadNetwork", "A&uslesen");

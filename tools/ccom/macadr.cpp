@@ -16,7 +16,7 @@
 
 namespace {
 
-QString Text(const char* key, const char* german) {
+QString MacAdrText(const char* key, const char* german) {
   return LangText(QStringLiteral("frmMacAdr.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
@@ -101,9 +101,9 @@ void TfrmMacAdr::fromCore() {
 }
 
 void TfrmMacAdr::updateStrings() {
-  ShowToolTitle(this, Text("Caption", "Mac-Adresse"));
+  ShowToolTitle(this, MacAdrText("Caption", "Mac-Adresse"));
   auto caption = [this](const char* name, const char* german) {
-    SetToolCaption(this, name, Text(name, german));
+    SetToolCaption(this, name, MacAdrText(name, german));
   };
   caption("LblMacAdr", "Mac-Adresse (1=LSB)");
   caption("BtnRead", "Auslesen");

@@ -6,7 +6,7 @@
 
 namespace {
 
-quint16 WordAt(const QByteArray& t, int i) { return quint16(quint8(t[i]) << 8 | quint8(t[i + 1])); }
+quint16 MacWordAt(const QByteArray& t, int i) { return quint16(quint8(t[i]) << 8 | quint8(t[i + 1])); }
 
 int IndexOfNr(quint16 nr) {
   for (int i = 0; i < MacItemCount; ++i)
@@ -146,7 +146,7 @@ void TMacAdrCore::onRw(TCComOutcome outcome, const QByteArray& request, const QB
   if (CComOutcomeFailed(outcome)) return failReply(outcome);
   if (m_task == Reading) {
     const TCComParsed<QList<quint16>> p = ParseReadReply(reply, 2);
-    const int at = request.size() >= 4 ? IndexOfNr(WordAt(request, 2)) : -1;
+    const int at = request.size() >= 4 ? IndexOfNr(MacWordAt(request, 2)) : -1;
     if (!p.Ok() || at < 0 || at + 1 >= MacItemCount) return failJob(CComToolTransferError());
     for (int k = 0; k < 2; ++k) {
       const int i = at + k;
@@ -171,8 +171,8 @@ void TMacAdrCore::onRw(TCComOutcome outcome, const QByteArray& request, const QB
   // A K6 write is through: its values are the device's now.
   const int n = quint8(request[1]) & 0x0F;
   for (int k = 0; k < n && request.size() >= 6 + 4 * k; ++k) {
-    const int i = IndexOfNr(WordAt(request, 2 + 4 * k));
-    if (i >= 0) m_lastRead[size_t(i)] = WordAt(request, 4 + 4 * k);
+    const int i = IndexOfNr(MacWordAt(request, 2 + 4 * k));
+    if (i >= 0) m_lastRead[size_t(i)] = MacWordAt(request, 4 + 4 * k);
   }
   m_haveRead = true;
   if (!m_toWrite.isEmpty()) return writeNext(MacWriteNextDelayMs);

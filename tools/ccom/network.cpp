@@ -17,7 +17,7 @@
 
 namespace {
 
-QString Text(const char* key, const char* german) {
+QString NetworkText(const char* key, const char* german) {
   return LangText(QStringLiteral("frmNetwork.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
@@ -173,9 +173,9 @@ void TfrmNetwork::fromCore() {
 }
 
 void TfrmNetwork::updateStrings() {
-  ShowToolTitle(this, m_deviceName.isEmpty() ? Text("Caption", "Netzwerkparameter") : m_deviceName);
+  ShowToolTitle(this, m_deviceName.isEmpty() ? NetworkText("Caption", "Netzwerkparameter") : m_deviceName);
   auto caption = [this](const char* name, const char* german) {
-    SetToolCaption(this, name, Text(name, german));
+    SetToolCaption(this, name, NetworkText(name, german));
   };
   caption("LblName", "Networkname:");
   caption("LblIPAdr", "IP-Adr:");

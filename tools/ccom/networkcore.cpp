@@ -11,7 +11,7 @@ namespace {
 // A block write is answered by a data telegram (the count taken).
 constexpr qint32 NetBlockWriteReplyKind = 4;
 
-quint16 WordAt(const QByteArray& t, int i) { return quint16(quint8(t[i]) << 8 | quint8(t[i + 1])); }
+quint16 NetWordAt(const QByteArray& t, int i) { return quint16(quint8(t[i]) << 8 | quint8(t[i + 1])); }
 
 }  // namespace
 
@@ -369,7 +369,7 @@ void TNetworkCore::onInfo(TCComOutcome outcome, const QByteArray& request, const
   if (m_task == ReadAddresses) {
     const TCComParsed<QList<quint16>> p = ParseReadReply(reply, 2);
     if (!p.Ok() || request.size() < 4) return failJob(CComToolTransferError());
-    const quint16 from = WordAt(request, 2);
+    const quint16 from = NetWordAt(request, 2);
     const int at = from - NetFirstInfoNr;
     if (at < 0 || at + 1 >= NetInfoNrs) return failJob(CComToolTransferError());
     for (int k = 0; k < 2; ++k) {
@@ -391,9 +391,9 @@ void TNetworkCore::onInfo(TCComOutcome outcome, const QByteArray& request, const
   // A K6 write is through: its values are the device's now.
   const int n = quint8(request[1]) & 0x0F;
   for (int k = 0; k < n && request.size() >= 6 + 4 * k; ++k) {
-    const int at = WordAt(request, 2 + 4 * k) - NetFirstInfoNr;
+    const int at = NetWordAt(request, 2 + 4 * k) - NetFirstInfoNr;
     if (at >= 0 && at < NetInfoNrs) {
-      m_lastRead[size_t(at)] = WordAt(request, 4 + 4 * k);
+      m_lastRead[size_t(at)] = NetWordAt(request, 4 + 4 * k);
       InfoValues[size_t(at)] = QString::number(m_lastRead[size_t(at)]);
     }
   }

@@ -20,7 +20,7 @@
 
 namespace {
 
-QString Text(const char* key, const char* german) {
+QString RWInfonummerText(const char* key, const char* german) {
   return LangText(QStringLiteral("frmRWInfonummer.") + QLatin1String(key), QString::fromUtf8(german));
 }
 
@@ -233,9 +233,9 @@ bool TFrmRWInfonummer::event(QEvent* e) {
 }
 
 void TFrmRWInfonummer::updateStrings() {
-  ShowToolTitle(this, Text("Caption", "Infonummer"));
+  ShowToolTitle(this, RWInfonummerText("Caption", "Infonummer"));
   auto caption = [this](const char* name, const char* german) {
-    SetToolCaption(this, name, Text(name, german));
+    SetToolCaption(this, name, RWInfonummerText(name, german));
   };
   caption("BtnReadINr", "&Auslesen");
   caption("BtnWriteINr", "&Eintragen");

@@ -21,7 +21,7 @@ static void InitToolsData() { Q_INIT_RESOURCE(toolsdata); }
 
 namespace {
 
-QString Text(const char* key, const char* fallback) {
+QString RWInfonummerCoreText(const char* key, const char* fallback) {
   return LangText(QStringLiteral("frmRWInfonummer.") + QLatin1String(key), QString::fromUtf8(fallback));
 }
 
@@ -283,7 +283,9 @@ bool TRWInfonummerCore::start(TJobKind kind, const QByteArray& telegram, qint32 
     case TCComStart::Queued:
       return true;
     case TCComStart::OnTheWire:
-      if (m_status) m_status->SetStatusText(Text("StillRunning", "Die Anfrage dieser Gruppe läuft noch."));
+      if (m_status)
+        m_status->SetStatusText(
+            RWInfonummerCoreText("StillRunning", "Die Anfrage dieser Gruppe läuft noch."));
       return false;
     case TCComStart::NoProtocol:
     case TCComStart::Refused:
@@ -337,7 +339,7 @@ void TRWInfonummerCore::WriteClick() {
   }
   // The byte pairs are sent as typed: said once per row.
   for (bool noted : notes)
-    if (noted) ShowMessage(Text("NoConversion", "Es erfolgt keine Konvertierung!"));
+    if (noted) ShowMessage(RWInfonummerCoreText("NoConversion", "Es erfolgt keine Konvertierung!"));
   if (m_closed) return;
   m_rwRepeat = false;
   start(ReadWriteJob, CComWrite(values), ReplyKindData, RWRequestDelayMs);
@@ -446,7 +448,7 @@ void TRWInfonummerCore::AccessResult(bool granted) {
   if (m_closed || m_accessFor < 0) return;
   const TJobKind kind = TJobKind(m_accessFor);
   m_accessFor = -1;
-  if (!granted) return ShowMessage(Text("NoAccess", "No Access"));
+  if (!granted) return ShowMessage(RWInfonummerCoreText("NoAccess", "No Access"));
   // The request the device refused goes out again as it was prepared.
   m_afterGrant[size_t(kind)] = true;
   if (Job(kind)->Start(RWRequestDelayMs) == TCComStart::Queued) return;
@@ -512,7 +514,7 @@ void TRWInfonummerCore::failure(TJobKind kind, TCComOutcome outcome, const QByte
       if (m_afterGrant[size_t(kind)]) {
         // Refused again although access was granted: the level still does not suffice.
         m_afterGrant[size_t(kind)] = false;
-        ShowMessage(Text("NoAccess", "No Access"));
+        ShowMessage(RWInfonummerCoreText("NoAccess", "No Access"));
         break;
       }
       m_accessFor = kind;

@@ -29,8 +29,8 @@ constexpr std::array<TDevSymbolRule, 4> Rules{{
 }};
 
 // The default addresses of a description made while no device is current.
-constexpr quint8 DefaultMasterAdr = 3;
-constexpr quint8 DefaultSlaveAdr = 8;
+constexpr quint8 SymbolDefaultMasterAdr = 3;
+constexpr quint8 SymbolDefaultSlaveAdr = 8;
 
 }  // namespace
 
@@ -84,8 +84,8 @@ std::shared_ptr<TBusDevice> TDevSymbolFile::CreateDevelopmentDevice(const QStrin
   if (path.isEmpty()) return nullptr;
   std::shared_ptr<TBusDevice> device = TBusDevice::Create(QString::fromLatin1(DeviceName), path);
   if (!device) return nullptr;
-  quint8 master = DefaultMasterAdr;
-  quint8 slave = DefaultSlaveAdr;
+  quint8 master = SymbolDefaultMasterAdr;
+  quint8 slave = SymbolDefaultSlaveAdr;
   if (m_table.CurrentDevice() >= 1) {
     master = quint8(m_table.Current().MasterAdr & 0xFF);
     slave = quint8(m_table.Current().SlaveAdr & 0xFF);

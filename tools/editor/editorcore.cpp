@@ -19,9 +19,9 @@ constexpr const char* BufferNames[EditorBufferCount] = {"FSXChg", "NFSXChg", "St
                                                         "IdXChg", "SysXChg", "MemXChg", "TestCmdXChg", "IonXChg"};
 
 // The edits of a job under way: a single space until their bytes are answered.
-const QString Blank = QStringLiteral(" ");
+const QString BlankValue = QStringLiteral(" ");
 
-int Width(TRowType type) {
+int RowWidth(TRowType type) {
   switch (type) {
     case TRowType::UChar: return 1;
     case TRowType::U2Byte:
@@ -42,14 +42,14 @@ QString RowValue(const TBuiltRow& row, const TEepromImage& image, int address) {
     case TRowType::U3Byte: return QString::number(b(0) | b(1) << 8 | b(2) << 16);
     case TRowType::None: break;
   }
-  return Blank;
+  return BlankValue;
 }
 
 // Every row covering address (rows hold their first byte's address) gets its value.
 void ShowRows(const QList<TBuiltRow>& rows, QStringList& texts, int rowAddress, const TEepromImage& image, int delta) {
   for (int i = 0; i < rows.size() && i < texts.size(); ++i) {
     const TBuiltRow& r = rows[i];
-    if (rowAddress >= r.Address && rowAddress < r.Address + Width(r.Type))
+    if (rowAddress >= r.Address && rowAddress < r.Address + RowWidth(r.Type))
       texts[i] = RowValue(r, image, r.Address + delta);
   }
 }
@@ -324,7 +324,7 @@ bool TEditorCore::readBlock(int pageIndex) {
   TReadPage& p = *readPage(pageIndex);
   if (!setSpan(pageIndex)) return false;
   if (!m_tool.Engine.Read(EnginePageOf(pageIndex))) return false;
-  p.Texts.fill(Blank);
+  p.Texts.fill(BlankValue);
   p.Mask = 0;
   if (const int slot = SlotOf(pageIndex); slot >= 0 && slot < 3) m_busy[size_t(slot)] = true;
   p.WriteEnabled = false;
@@ -386,7 +386,7 @@ TWriteStart TEditorCore::Write(int pageIndex) {
   };
   const TWriteStart started = m_tool.Engine.Write(EnginePageOf(pageIndex), true, policy, prepare);
   if (started != TWriteStart::Started) return started;
-  p->Texts.fill(Blank);
+  p->Texts.fill(BlankValue);
   if (pageIndex == EpFS || pageIndex == EpNFS) p->Mask = 0;
   if (const int slot = SlotOf(pageIndex); slot >= 0 && slot < 3) m_busy[size_t(slot)] = true;
   p->ReadEnabled = false;
@@ -408,15 +408,15 @@ bool TEditorCore::readStatistics() {
     QList<int> addresses;
     for (const QList<TBuiltRow>* rows : {&built->Rows, &built->Counters})
       for (const TBuiltRow& r : *rows)
-        for (int i = 0; i < Width(r.Type); ++i)
+        for (int i = 0; i < RowWidth(r.Type); ++i)
           if (!addresses.contains(r.Address + i)) addresses << r.Address + i;
     std::sort(addresses.begin(), addresses.end());
     for (int a : addresses) items << TComposedItem{'R', quint16(a), 0, true};
   }
   if (items.isEmpty() || !m_tool.Engine.Items(EnginePage(TEditorBuffer::Stat), items)) return false;
   TReadPage& p = m_pages[2];
-  p.Texts.fill(Blank);
-  m_counterTexts.fill(Blank);
+  p.Texts.fill(BlankValue);
+  m_counterTexts.fill(BlankValue);
   m_busy[2] = true;
   p.WriteEnabled = false;
   emit PageChanged(EpStat);
@@ -614,10 +614,10 @@ bool TEditorCore::resetStatistics(bool counters) {
   if (items.isEmpty() || !m_tool.Engine.Items(EnginePage(TEditorBuffer::Stat), items)) return false;
   TReadPage& p = m_pages[2];
   if (counters) {
-    m_counterTexts.fill(Blank);
+    m_counterTexts.fill(BlankValue);
   } else {
     for (int i = 0; i < built->Rows.size() && i < p.Texts.size(); ++i)
-      if (m_fcodeNot || built->Rows[i].Label.contains(QStringLiteral("EEA_FC_"))) p.Texts[i] = Blank;
+      if (m_fcodeNot || built->Rows[i].Label.contains(QStringLiteral("EEA_FC_"))) p.Texts[i] = BlankValue;
   }
   m_busy[2] = true;
   p.WriteEnabled = false;
@@ -666,9 +666,9 @@ bool TEditorCore::ReadSystem() {
   if (items.isEmpty() || !m_tool.Engine.Items(EnginePage(TEditorBuffer::Sys), items)) return false;
   m_sysFirst = *first;
   m_sysRead = true;
-  m_sysTexts = QStringList(qMax(int(items.size()), SysRowCount), Blank);
+  m_sysTexts = QStringList(qMax(int(items.size()), SysRowCount), BlankValue);
   m_sysBytes = QList<quint8>(m_sysTexts.size(), 0);
-  m_sysResults = QStringList(SysResultCount, Blank);
+  m_sysResults = QStringList(SysResultCount, BlankValue);
   emit PageChanged(EpKLSID);
   return true;
 }
@@ -691,9 +691,9 @@ bool TEditorCore::ResetSystem() {
   if (!m_tool.Engine.Items(EnginePage(TEditorBuffer::Sys), items)) return false;
   m_sysFirst = *first;
   m_sysRead = false;
-  m_sysTexts = QStringList(qMax(*resCnt + 3 - *first, SysRowCount), Blank);
+  m_sysTexts = QStringList(qMax(*resCnt + 3 - *first, SysRowCount), BlankValue);
   m_sysBytes = QList<quint8>(m_sysTexts.size(), 0);
-  m_sysResults = QStringList(SysResultCount, Blank);
+  m_sysResults = QStringList(SysResultCount, BlankValue);
   emit PageChanged(EpKLSID);
   return true;
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int ValueWidth = 10;
+constexpr int DevFileValueWidth = 10;
 constexpr int HeaderLines = 2;
 
 constexpr TDevFileSpec Specs[] = {
@@ -26,7 +26,9 @@ bool IsNumber(const QString& text) {
 
 const TDevFileSpec& DevFileSpec(TDevFileKind kind) { return Specs[int(kind)]; }
 
-QString DevFilePadded(const QString& value) { return value.leftJustified(ValueWidth, QLatin1Char(' ')); }
+QString DevFilePadded(const QString& value) {
+  return value.leftJustified(DevFileValueWidth, QLatin1Char(' '));
+}
 
 QStringList DevFileLines(TDevFileKind kind, const QString& caption, const QDateTime& when, const QString& byteText,
                          const QStringList& labels, const QStringList& values) {

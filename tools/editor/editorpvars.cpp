@@ -21,7 +21,7 @@ constexpr QRgb Colours[PVarColourCount] = {
     qRgb(128, 0, 128), qRgb(255, 0, 255), qRgb(128, 0, 0)};
 
 // A decimal number in the user's form, or with a point.
-std::optional<double> Number(const QString& text) {
+std::optional<double> UserNumber(const QString& text) {
   bool ok = false;
   const QString t = text.trimmed();
   double v = QLocale().toDouble(t, &ok);
@@ -143,9 +143,9 @@ std::optional<TPVarLine> TPVarLine::Parse(const QString& text, QString* error) {
   if (f.size() != FieldCount) return refuse(u"six fields separated by \";\" expected"_s);
   if (f[0].trimmed().isEmpty()) return refuse(u"no symbol name"_s);
   if (!PVarTables().Type(f[2])) return refuse(u"unknown data type \"%1\""_s.arg(f[2]));
-  const auto offset = Number(f[3]);
+  const auto offset = UserNumber(f[3]);
   if (!offset) return refuse(u"offset \"%1\" is no number"_s.arg(f[3]));
-  const auto gain = Number(f[4]);
+  const auto gain = UserNumber(f[4]);
   if (!gain) return refuse(u"gain \"%1\" is no number"_s.arg(f[4]));
   const auto precision = PrecisionPair(f[5]);
   if (!precision) return refuse(u"\"%1\" is not \"<precision>,<decimals>\""_s.arg(f[5]));

@@ -8,10 +8,10 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr int ValueWidth = 10;
+constexpr int StatValueWidth = 10;
 const QChar Tab = u'\t';
 
-int Width(TRowType type) {
+int StatRowWidth(TRowType type) {
   switch (type) {
     case TRowType::U2Byte:
     case TRowType::UInt: return 2;
@@ -23,10 +23,10 @@ int Width(TRowType type) {
 // The rows' own bounds: the first row's first byte to the last row's last.
 std::optional<TStatRange> RowsRange(const QList<TBuiltRow>& rows) {
   if (rows.isEmpty()) return std::nullopt;
-  return TStatRange{rows.first().Address, rows.last().Address + Width(rows.last().Type) - 1};
+  return TStatRange{rows.first().Address, rows.last().Address + StatRowWidth(rows.last().Type) - 1};
 }
 
-QString Padded(const QString& v) { return v.leftJustified(ValueWidth, u' '); }
+QString Padded(const QString& v) { return v.leftJustified(StatValueWidth, u' '); }
 
 }  // namespace
 

@@ -19,7 +19,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString Text(const QString& key, const QString& german) { return LangText(u"frmSPI."_s + key, german); }
+QString SPIText(const QString& key, const QString& german) { return LangText(u"frmSPI."_s + key, german); }
 
 QComboBox* SimpleCombo(QWidget* parent, const QString& name, const QStringList& items) {
   auto* c = new QComboBox(parent);
@@ -121,10 +121,10 @@ void TfrmSPI::updateStrings() {
                                        "SPI Repeat Count"};
   for (int i = 0; i < tables.Rows.size() && i < 5; ++i) {
     const QString name = u"Lbl"_s + tables.Rows[i].Edit;
-    SetToolCaption(this, name.toLatin1().constData(), Text(name, QString::fromUtf8(labels[i])));
+    SetToolCaption(this, name.toLatin1().constData(), SPIText(name, QString::fromUtf8(labels[i])));
   }
   auto caption = [this](const char* name, const char* german) {
-    SetToolCaption(this, name, Text(QLatin1StringView(name), QString::fromUtf8(german)));
+    SetToolCaption(this, name, SPIText(QLatin1StringView(name), QString::fromUtf8(german)));
   };
   caption("BtnStartCom", "Com starten");
   caption("BtnStopCom", "Com stoppen");

@@ -33,8 +33,8 @@ const QString PruefCrc = u"EEA_PRUEF_CRC"_s;
 constexpr int CComIdsPerRead = 2;
 
 // A description made while no device is current takes these bus addresses.
-constexpr quint8 DefaultMasterAdr = 3;
-constexpr quint8 DefaultSlaveAdr = 8;
+constexpr quint8 BenchDefaultMasterAdr = 3;
+constexpr quint8 BenchDefaultSlaveAdr = 8;
 
 
 }  // namespace
@@ -99,8 +99,8 @@ bool TTestBenchCore::loadDescription(const QString& entryIdent) {
   if (path.isEmpty()) path = slw;
   std::shared_ptr<TBusDevice> device = TBusDevice::Create(u"Default"_s, path);
   if (!device || !device->Found) return false;
-  device->BusAddr->Bytes[1] = DefaultMasterAdr;
-  device->BusAddr->Bytes[2] = DefaultSlaveAdr;
+  device->BusAddr->Bytes[1] = BenchDefaultMasterAdr;
+  device->BusAddr->Bytes[2] = BenchDefaultSlaveAdr;
   m_tool.Adopt(device);
   return m_tool.Symbols.Loaded();
 }

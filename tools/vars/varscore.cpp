@@ -22,7 +22,7 @@ namespace {
 // How the value edits show a number: eight digits, no decimals.
 constexpr int ShownPrecision = 8;
 
-QString Text(const char* key, const char* german) {
+QString VarsCoreText(const char* key, const char* german) {
   return LangText(u"frmVarsDlg."_s + QLatin1StringView(key), QString::fromUtf8(german));
 }
 }  // namespace
@@ -38,7 +38,8 @@ TVarsCore::TVarsCore(const TWindowContext& context, QObject* parent)
   });
   for (int i = 0; i <= RomLastAddress - RomFirstAddress; ++i) m_romRows << QString();
   if (!m_device) {
-    ShowMessage(Text("NoDevice", "Der Busteilnehmer %1 kann nicht visualsiert werden!").arg(context.CurrentDeviceName()));
+    ShowMessage(VarsCoreText("NoDevice", "Der Busteilnehmer %1 kann nicht visualsiert werden!")
+                    .arg(context.CurrentDeviceName()));
     return;
   }
   m_tool->Adopt(m_device);
@@ -171,8 +172,8 @@ bool TVarsCore::Write() {
   if (!canStart()) return false;
   TPageState& s = at(page);
   QString answer;
-  const bool given = Prompt().InputText(Text("WriteCaption", "Wert von %1 ändern").arg(s.Name),
-                                        Text("WritePrompt", "neuen Wert eingeben"), answer);
+  const bool given = Prompt().InputText(VarsCoreText("WriteCaption", "Wert von %1 ändern").arg(s.Name),
+                                        VarsCoreText("WritePrompt", "neuen Wert eingeben"), answer);
   s.Value.clear();
   emit Changed();
   const auto value = given ? ParseVarsValue(answer) : std::nullopt;

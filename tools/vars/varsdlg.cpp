@@ -24,7 +24,7 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-QString Text(const char* key, const char* german) {
+QString VarsDlgText(const char* key, const char* german) {
   return LangText(u"frmVarsDlg."_s + QLatin1StringView(key), QString::fromUtf8(german));
 }
 }  // namespace
@@ -245,8 +245,10 @@ void TVarsDlg::fillLists() {
 }
 
 void TVarsDlg::updateStrings() {
-  ShowToolTitle(this, m_core->Inert() ? Text("Caption", "Controller-Variablen") : m_core->Caption());
-  auto caption = [this](const char* name, const char* german) { SetToolCaption(this, name, Text(name, german)); };
+  ShowToolTitle(this, m_core->Inert() ? VarsDlgText("Caption", "Controller-Variablen") : m_core->Caption());
+  auto caption = [this](const char* name, const char* german) {
+    SetToolCaption(this, name, VarsDlgText(name, german));
+  };
   caption("BtnReadROM", "&Auslesen");
   caption("BtnSave", "&Speichern");
   caption("LblFwCaption", "FW");
@@ -254,7 +256,7 @@ void TVarsDlg::updateStrings() {
   caption("LblCRCCaption", "CRC");
   for (int p = 0; p < VarsPageCount; ++p) {
     const TPageControls& c = m_controls[size_t(p)];
-    if (c.Display) c.Display->SetCaption(Text("Darstellung", "Darstellung"));
-    if (c.AutoType) c.AutoType->setText(Text("Autotype", "Auto-Typauswertung"));
+    if (c.Display) c.Display->SetCaption(VarsDlgText("Darstellung", "Darstellung"));
+    if (c.AutoType) c.AutoType->setText(VarsDlgText("Autotype", "Auto-Typauswertung"));
   }
 }

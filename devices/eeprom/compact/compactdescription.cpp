@@ -7,7 +7,7 @@
 
 namespace {
 
-std::optional<int> Number(const QString& text) {
+std::optional<int> DescriptionNumber(const QString& text) {
   bool ok = false;
   const int v = text.toInt(&ok, 0);
   return ok ? std::optional<int>(v) : std::nullopt;
@@ -67,7 +67,7 @@ std::optional<TCompactDescription> TCompactDescription::Parse(const QByteArray& 
         p.Kind = TCompactPageKind::Statistics;
       else
         why = QStringLiteral("page kind is process, params or stats");
-      const std::optional<int> index = Number(f.at(3));
+      const std::optional<int> index = DescriptionNumber(f.at(3));
       if (!index || *index != s.Pages.size()) why = QStringLiteral("pages come in index order from 0");
       for (int i = 4; i < f.size() && why.isEmpty(); ++i) {
         if (f.at(i) == QLatin1String("hidden"))
@@ -102,7 +102,7 @@ std::optional<TCompactDescription> TCompactDescription::Parse(const QByteArray& 
       }
     } else if (key == QLatin1String("fixed")) {
       if (!need(3)) break;
-      const std::optional<int> v = Number(f.at(2));
+      const std::optional<int> v = DescriptionNumber(f.at(2));
       if (!v || *v < 0 || *v > 255)
         why = QStringLiteral("fixed needs a byte value");
       else
@@ -115,8 +115,9 @@ std::optional<TCompactDescription> TCompactDescription::Parse(const QByteArray& 
     } else if (key == QLatin1String("poll")) {
       if (!need(6)) break;
       TCompactPoll p{f.at(1), f.at(2), Names(f.at(3)), -1, 0};
-      const std::optional<int> period = f.at(4) == QLatin1String("-") ? std::optional<int>(-1) : Number(f.at(4));
-      const std::optional<int> pre = Number(f.at(5));
+      const std::optional<int> period =
+          f.at(4) == QLatin1String("-") ? std::optional<int>(-1) : DescriptionNumber(f.at(4));
+      const std::optional<int> pre = DescriptionNumber(f.at(5));
       if (!period || !pre || *pre < 0 || (*period < 0 && *period != -1) || p.Pages.isEmpty())
         why = QStringLiteral("poll needs pages, a period and a first delay");
       else

@@ -11,7 +11,7 @@
 
 namespace {
 
-const QString NoValue = QStringLiteral("--");
+const QString OvrexNoValue = QStringLiteral("--");
 
 // The NTC: 4750 Ohm to 5 V, its resistance taken relative to 47 kOhm, and the
 // Steinhart-Hart coefficients of its datasheet.
@@ -78,7 +78,7 @@ double TOvrexRules::HalfWave(int syncRelease, int delay) {
 }
 
 QString TOvrexRules::OperatingTime(int tenths) {
-  if (tenths < 0) return NoValue;
+  if (tenths < 0) return OvrexNoValue;
   const int h = tenths / 10, t = tenths % 10;
   return (h <= 9 ? QStringLiteral("0") : QString()) + QString::number(h) + QLatin1Char(':') +
          (t <= 1 ? QStringLiteral("0") : QString()) + QString::number(t * 6);
@@ -86,7 +86,7 @@ QString TOvrexRules::OperatingTime(int tenths) {
 
 QString TOvrexRules::TemperatureText(double raw) {
   const std::optional<double> t = NtcTemperature(raw);
-  return t ? Rounded(*t) : NoValue;
+  return t ? Rounded(*t) : OvrexNoValue;
 }
 
 void TOvrexRules::EvaluateProcess(TCompactWindowCore& core) const {
@@ -100,12 +100,14 @@ void TOvrexRules::EvaluateProcess(TCompactWindowCore& core) const {
     form.SetText(QStringLiteral("EgrpValuesPara/1"),
                  Rounded(MainsVoltage(std::lround(*coil) > 0, *u, int(std::lround(*calibration)))));
   else
-    form.SetText(QStringLiteral("EgrpValuesPara/1"), NoValue);
+    form.SetText(QStringLiteral("EgrpValuesPara/1"), OvrexNoValue);
   const std::optional<int> temperature = ProcessByte(core, "temp_p1_u8");
-  form.SetText(QStringLiteral("EgrpValuesPara/4"), temperature ? TemperatureText(*temperature) : NoValue);
+  form.SetText(QStringLiteral("EgrpValuesPara/4"),
+               temperature ? TemperatureText(*temperature) : OvrexNoValue);
   const std::optional<int> sync = ProcessByte(core, "sync_release_time_u8");
   const std::optional<int> delay = ProcessByte(core, "ep_t_delay");
-  form.SetText(QStringLiteral("EgrpValuesPara/0"), sync && delay ? FormatFixed(HalfWave(*sync, *delay), 4, 1) : NoValue);
+  form.SetText(QStringLiteral("EgrpValuesPara/0"),
+               sync && delay ? FormatFixed(HalfWave(*sync, *delay), 4, 1) : OvrexNoValue);
 }
 
 void TOvrexRules::AfterStatisticsRead(TCompactWindowCore& core) const {
@@ -114,14 +116,14 @@ void TOvrexRules::AfterStatisticsRead(TCompactWindowCore& core) const {
   form.SetText(hours, OperatingTime(int(std::lround(RowValue(form, hours)))));
   const std::optional<int> highest = EepromByte(core, "eea_max_temp");
   const std::optional<int> lowest = EepromByte(core, "eea_min_temp");
-  form.SetText(QStringLiteral("EGrpCounter/5"), highest ? TemperatureText(*highest) : NoValue);
-  form.SetText(QStringLiteral("EGrpCounter/6"), lowest ? TemperatureText(*lowest) : NoValue);
+  form.SetText(QStringLiteral("EGrpCounter/5"), highest ? TemperatureText(*highest) : OvrexNoValue);
+  form.SetText(QStringLiteral("EGrpCounter/6"), lowest ? TemperatureText(*lowest) : OvrexNoValue);
 }
 
 void TOvrexRules::CalcTemperatures(TEepromForm& form) {
   auto text = [&](const QString& row) {
     const std::optional<double> t = NtcTemperature(RowValue(form, row));
-    return t ? FormatFixed(*t, 4, 2) : NoValue;
+    return t ? FormatFixed(*t, 4, 2) : OvrexNoValue;
   };
   form.SetText(QStringLiteral("EdtAusschalttemp"), text(QStringLiteral("EGrpPRestFS/16")));
   form.SetText(QStringLiteral("EdtEinschalttemp"), text(QStringLiteral("EGrpPRestFS/17")));

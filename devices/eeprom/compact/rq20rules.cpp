@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString NoValue = QStringLiteral("--");
+const QString Rq20NoValue = QStringLiteral("--");
 
 // The rows the rules read and write.
 const QString Open = QStringLiteral("EGrpPosWerk/0");     // "AUF (90°)"
@@ -37,7 +37,7 @@ void TRq20Rules::EvaluatePositions(TEepromForm& form) {
                             QStringLiteral("EGrpHysterese/1"), QStringLiteral("EGrpValues/4")};
   m_valid = span > 0;
   if (!m_valid) {
-    for (const QString& row : degrees) form.SetText(row, NoValue);
+    for (const QString& row : degrees) form.SetText(row, Rq20NoValue);
     return;
   }
   m_span = int(span);
@@ -52,7 +52,7 @@ void TRq20Rules::EvaluateInputs(TEepromForm& form) {
   const QStringList rows{QStringLiteral("EGrpValues/0"), QStringLiteral("EGrpValues/1"), QStringLiteral("EGrpValues/2"),
                          QStringLiteral("EGrpValues/3")};
   if (!m_valid) {
-    for (const QString& row : rows) form.SetText(row, NoValue);
+    for (const QString& row : rows) form.SetText(row, Rq20NoValue);
     return;
   }
   const double s = ratio(form, SetNorm), a = ratio(form, Actual);
@@ -69,7 +69,7 @@ void TRq20Rules::EvaluateValues(TEepromForm& form) {
   if (!m_valid) {
     for (const QString& row : {setPercent, setDegrees, actualPercent, actualDegrees, QStringLiteral("EGrpRegeldiff/1"),
                                QStringLiteral("EGrpRegeldiff/2")})
-      form.SetText(row, NoValue);
+      form.SetText(row, Rq20NoValue);
     return;
   }
   const double s = ratio(form, SetNorm), a = ratio(form, Actual);

@@ -10,7 +10,7 @@ namespace {
 // Letters that change the device (every letter but the reads).
 bool IsWriteLetter(char cmd) { return cmd != 'C' && cmd != 'D' && cmd != 'R' && cmd != 'X' && cmd != 'G'; }
 
-QString Text(const char* key, const char* fallback) {
+QString JobText(const char* key, const char* fallback) {
   return LangText(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
@@ -23,7 +23,7 @@ TEepromJobEngine::~TEepromJobEngine() { Close(); }
 
 QString TEepromJobEngine::text(const char* key, const char* fallback) const {
   const auto own = m_texts.constFind(QString::fromLatin1(key));
-  return own != m_texts.constEnd() ? *own : Text(key, fallback);
+  return own != m_texts.constEnd() ? *own : JobText(key, fallback);
 }
 
 int TEepromJobEngine::AddPage(const TEepromPageSpec& spec) {

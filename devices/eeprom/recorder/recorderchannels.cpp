@@ -9,7 +9,7 @@
 
 namespace {
 
-std::optional<double> Number(const QString& text) {
+std::optional<double> ScaleNumber(const QString& text) {
   bool ok = false;
   const double v = QLocale::c().toDouble(text, &ok);
   return ok ? std::optional<double>(v) : std::nullopt;
@@ -44,7 +44,7 @@ std::optional<RecorderChannels> ParseRecorderChannels(const QByteArray& text, co
     c.Colour = *colour;
     if (f[4] != u"bit" && f[4] != u"byte") return QStringLiteral("data type \"%1\" is neither bit nor byte").arg(f[4]);
     c.Bit = f[4] == u"bit";
-    const std::optional<double> offset = Number(f[5]), factor = Number(f[6]);
+    const std::optional<double> offset = ScaleNumber(f[5]), factor = ScaleNumber(f[6]);
     if (!offset || !factor || *factor == 0) return QStringLiteral("offset and factor must be numbers, the factor not 0");
     c.Offset = *offset;
     c.Factor = *factor;

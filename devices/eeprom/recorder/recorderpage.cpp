@@ -34,15 +34,16 @@ const QString ValuesGroup = QStringLiteral("GrpBxValues");
 // The sample time's row: seconds from 0.5 to 60.
 const QString SampleRange = QStringLiteral(" 0.5...60 ");
 
-QString Text(const char* key, const char* fallback) {
+QString RecorderText(const char* key, const char* fallback) {
   return LangText(QString::fromLatin1(key), QString::fromUtf8(fallback));
 }
 
 // A file that exists is replaced only after Yes.
 bool MayWrite(const QString& file) {
   return !QFileInfo::exists(file) ||
-         AskYesNo(Text("strcFile", "File ") + file + Text("strcAlreadyExists", " already exists!") +
-                  QStringLiteral("\r\n") + Text("strcOverwrite", "Overwrite?"));
+         AskYesNo(RecorderText("strcFile", "File ") + file +
+                  RecorderText("strcAlreadyExists", " already exists!") + QStringLiteral("\r\n") +
+                  RecorderText("strcOverwrite", "Overwrite?"));
 }
 
 }  // namespace
@@ -72,8 +73,9 @@ TRecorderPage::TRecorderPage(TEepromWindow& window, const TRecorderPolicy& polic
 
   m_recorder.StopMessages = [](bool otherProtocol) {
     if (otherProtocol)
-      return QStringList{QStringLiteral("Different protocol"), Text("strcDifferentDevice", "Different device! Scan,please")};
-    return QStringList{Text("strcErrorDuringTranslation", "Error during data transfer!")};
+      return QStringList{QStringLiteral("Different protocol"),
+                         RecorderText("strcDifferentDevice", "Different device! Scan,please")};
+    return QStringList{RecorderText("strcErrorDuringTranslation", "Error during data transfer!")};
   };
   connect(&m_recorder, &TLineRecorder::Sampled, m_chart, &TLineChart::Redraw);
   connect(&m_recorder, &TLineRecorder::Stopped, this, &TRecorderPage::stopped);
@@ -139,7 +141,7 @@ void TRecorderPage::StartStop() {
     if (!m_recorder.End(&why)) ShowError(SaveErrorText(m_recorder.BackupFile(), why));
     m_dataSaveAllowed = true;
     if (QPushButton* b = button("BtnDataSave")) b->setEnabled(true);
-    if (AskYesNo(Text("strcDatenSpeichern", "Save data now?"))) SaveData();
+    if (AskYesNo(RecorderText("strcDatenSpeichern", "Save data now?"))) SaveData();
     showStartButton(true);
     if (QPushButton* b = button("BtnGraphicChose")) b->setEnabled(true);
     return;
@@ -149,7 +151,7 @@ void TRecorderPage::StartStop() {
   const std::optional<int> period = TLineRecorder::ParsePeriod(row ? row->Text : QString(), m_recorder.Period());
   if (!period) {
     if (m_recorder.Policy().BadTextPeriodMs > 0) m_recorder.SetPeriod(m_recorder.Policy().BadTextPeriodMs);
-    ShowWarning(SampleRange + Text("IDS_7", " Value out of limits!"));
+    ShowWarning(SampleRange + RecorderText("IDS_7", " Value out of limits!"));
     m_window.Binder().Focus(SampleRow);
     return;
   }
@@ -210,8 +212,9 @@ void TRecorderPage::axisTimer() {
 
 bool TRecorderPage::SaveData() {
   QString name;
-  if (!ExecuteSaveDialog(Text("strcProtDateiSpeichern", "Save protocol file"),
-                         Text("strcFilterTXT", "Protokol (*.TXT)|*.TXT"), Text("strcDefaultExtTXT", "*.TXT"), name))
+  if (!ExecuteSaveDialog(RecorderText("strcProtDateiSpeichern", "Save protocol file"),
+                         RecorderText("strcFilterTXT", "Protokol (*.TXT)|*.TXT"),
+                         RecorderText("strcDefaultExtTXT", "*.TXT"), name))
     return false;
   if (!MayWrite(name)) return false;
   const QStringList lines = m_recorder.ExportLines(m_chart->chart()->title());
@@ -226,9 +229,9 @@ bool TRecorderPage::SaveData() {
 bool TRecorderPage::SavePicture() {
   QString name;
   // The dialog offers what is written: a bitmap, or a PNG in place of the metafile.
-  if (!ExecuteSaveDialog(Text("strcGraphikDateiSpeichern", "Save graphic file"),
-                         Text("strcFilterBMP_PNG", "Graphic (*.BMP;*.PNG)|*.BMP;*.PNG"),
-                         Text("strcDefaultExtBMP", "*.BMP"), name))
+  if (!ExecuteSaveDialog(RecorderText("strcGraphikDateiSpeichern", "Save graphic file"),
+                         RecorderText("strcFilterBMP_PNG", "Graphic (*.BMP;*.PNG)|*.BMP;*.PNG"),
+                         RecorderText("strcDefaultExtBMP", "*.BMP"), name))
     return false;
   const bool bitmap = QFileInfo(name).suffix().compare(QStringLiteral("bmp"), Qt::CaseInsensitive) == 0;
   // No metafile here: any other name is saved as a PNG beside it.

@@ -17,7 +17,7 @@ constexpr int ShownDigits = 4;
 constexpr int FilterScale = 10, HysteresisScale = 50;
 constexpr int SpinLow = 1, SpinHigh = 10;
 
-int StepsOf(quint8 high, quint8 low) { return high * 256 + low; }
+int StepsFromBytes(quint8 high, quint8 low) { return high * 256 + low; }
 
 }  // namespace
 
@@ -41,18 +41,18 @@ std::optional<int> FwNumber(const QString& caption) {
 
 int StepsAtCreation(std::optional<quint8> high, std::optional<quint8> low) {
   if (!high || !low) return DefaultStepsFor100;
-  const int steps = StepsOf(*high, *low);
+  const int steps = StepsFromBytes(*high, *low);
   return steps >= 1 && steps <= DefaultStepsFor100 ? steps : DefaultStepsFor100;
 }
 
 int StepsAfterRestart(int current, quint8 high, quint8 low) {
-  const int steps = StepsOf(high, low);
+  const int steps = StepsFromBytes(high, low);
   return steps >= 1 && steps <= MaxStepsFor100 ? steps : current;
 }
 
 bool StepsValid(std::optional<quint8> high, std::optional<quint8> low) {
   if (!high || !low) return false;
-  const int steps = StepsOf(*high, *low);
+  const int steps = StepsFromBytes(*high, *low);
   return steps >= 1 && steps <= MaxStepsFor100;
 }
 

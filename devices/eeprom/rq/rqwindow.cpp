@@ -28,7 +28,7 @@ class TSteps : public QObject {
   int Steps = DefaultStepsFor100;
 };
 
-TSteps& StepsOf(const TEepromWindow& w) {
+TSteps& WindowSteps(const TEepromWindow& w) {
   auto& window = const_cast<TEepromWindow&>(w);
   if (auto* s = window.findChild<TSteps*>(QStringLiteral("rqSteps"), Qt::FindDirectChildrenOnly)) return *s;
   return *new TSteps(&window);
@@ -43,8 +43,8 @@ TVariant VariantOfCaption(const QString& caption) {
   return v;
 }
 
-int StepsFor100(const TEepromWindow& window) { return StepsOf(window).Steps; }
-void SetStepsFor100(TEepromWindow& window, int steps) { StepsOf(window).Steps = steps; }
+int StepsFor100(const TEepromWindow& window) { return WindowSteps(window).Steps; }
+void SetStepsFor100(TEepromWindow& window, int steps) { WindowSteps(window).Steps = steps; }
 
 namespace {
 const QString PositionBar = QStringLiteral("PrgBarStellung");

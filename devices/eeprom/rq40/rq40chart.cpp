@@ -24,7 +24,7 @@ namespace Rq40 {
 
 namespace {
 
-const QString ModePage = QStringLiteral("TbShtMode");
+const QString ChartModePage = QStringLiteral("TbShtMode");
 const QString Chart = QStringLiteral("ChartPos");
 const QString ShowBox = QStringLiteral("ChkBxShowdiagram");
 const QString Curve1 = QStringLiteral("EgrpAnalog");
@@ -33,7 +33,7 @@ const QString Curve2 = QStringLiteral("EgrpAnalog2");
 const QStringList PictureControls{QStringLiteral("EGrpNFS"), QStringLiteral("CbBxOpMode"), QStringLiteral("RgrpPrio"),
                                   QStringLiteral("EgrpAnalogTime")};
 
-QString Row(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
+QString ChartRow(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
 
 // The window while it is whole: focus and edit signals still come while its widgets are torn down.
 TEepromWindow* Whole(const QPointer<QWidget>& window) { return qobject_cast<TEepromWindow*>(window.data()); }
@@ -64,7 +64,7 @@ class TViewFilter : public QObject {
 QList<QWidget*> WidgetsOf(TEepromWindow& w, const QString& name) {
   QList<QWidget*> out;
   for (int r = 0; r < 10; ++r)
-    if (QWidget* x = w.Binder().Widget(Row(name, r))) out << x;
+    if (QWidget* x = w.Binder().Widget(ChartRow(name, r))) out << x;
   if (QWidget* x = w.Binder().Widget(name)) out << x;
   return out;
 }
@@ -73,8 +73,8 @@ QList<QWidget*> WidgetsOf(TEepromWindow& w, const QString& name) {
 
 void BuildChart(TEepromWindow& w) {
   if (!w.Variant().Has(QStringLiteral("analog"))) return;
-  QBoxLayout* column = w.PageColumn(ModePage);
-  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(ModePage) : nullptr;
+  QBoxLayout* column = w.PageColumn(ChartModePage);
+  QWidget* sheet = w.Pages() ? w.Pages()->findChild<QWidget*>(ChartModePage) : nullptr;
   if (!column || !sheet) return;
   auto* box = new QCheckBox(sheet);
   box->setObjectName(ShowBox);
@@ -162,13 +162,13 @@ void RedrawShownChart(TEepromWindow& w) {
 bool Linearize(TEepromWindow& w, const QString& group) {
   const Rq::TLinearized l = Rq::LinearizeCurve(RowsOf(w, group));
   if (!l.Ok) {
-    w.Binder().Focus(Row(group, l.FocusRow));
+    w.Binder().Focus(ChartRow(group, l.FocusRow));
     return false;
   }
   const int steps = Rq::StepsFor100(w);
   for (int r = 0; r < l.Rows.size(); ++r) {
     const QString rounded = Rq::RoundPercentToSteps(l.Rows.at(r), steps);
-    w.Form().SetText(Row(group, r), rounded.isEmpty() ? l.Rows.at(r) : rounded);
+    w.Form().SetText(ChartRow(group, r), rounded.isEmpty() ? l.Rows.at(r) : rounded);
   }
   w.Binder().ShowAll();
   ShowCurve(w);

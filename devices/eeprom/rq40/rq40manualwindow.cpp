@@ -27,7 +27,7 @@ namespace Rq40 {
 
 namespace {
 
-constexpr int PositionRows = 3;
+constexpr int ManualPositionRows = 3;
 constexpr int PositionDigits = 6;  // "100.00"
 constexpr int DegreesItem = 1;
 // The rows after an invalid check: open 100, intermediate and low 0.
@@ -160,16 +160,16 @@ void TFrmRQ40HB::build() {
   m_rows->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   // Filled by the buttons and by reading the device only.
   m_rows->setEnabled(false);
-  para->addWidget(m_rows, 0, 0, PositionRows, 1);
+  para->addWidget(m_rows, 0, 0, ManualPositionRows, 1);
   const char* rowButtons[] = {"BtnHigh", "BtnMiddle", "BtnLow"};
-  for (int row = 0; row < PositionRows; ++row) {
+  for (int row = 0; row < ManualPositionRows; ++row) {
     QPushButton* b = Button(QString::fromLatin1(rowButtons[row]), m_paraPos, QStringLiteral(">>"));
     para->addWidget(b, row, 1);
     connect(b, &QPushButton::clicked, this, [this, row] { TakeSetPoint(row); });
     m_operatingControls << b;
   }
   m_transfer = Button(QStringLiteral("BtnTransferParas"), m_paraPos);
-  para->addWidget(m_transfer, PositionRows, 0, 1, 2);
+  para->addWidget(m_transfer, ManualPositionRows, 0, 1, 2);
   posLayout->addStretch(1);
 
   // Simulated inputs: DI1, DI2 and the analog input.
@@ -240,12 +240,12 @@ void TFrmRQ40HB::retranslate() {
   m_ledLabel->setText(text(QStringLiteral("LEDHB"), QString()));
   // The rows keep what they show.
   QStringList shown, items;
-  for (int row = 0; row < PositionRows; ++row) {
+  for (int row = 0; row < ManualPositionRows; ++row) {
     shown << m_rows->GetEditText(row);
     items << EditGroupItemLine({.Label = text(QStringLiteral("EGrpParas.%1").arg(row), QString())});
   }
   m_rows->SetItems(items);
-  for (int row = 0; row < PositionRows; ++row) m_rows->SetEditText(row, shown.at(row));
+  for (int row = 0; row < ManualPositionRows; ++row) m_rows->SetEditText(row, shown.at(row));
 }
 
 void TFrmRQ40HB::opened(bool online) {
@@ -356,7 +356,7 @@ void TFrmRQ40HB::TransferPositions() {
   // A click while the positions are read or written is ignored.
   if (m_manual->Busy()) return;
   if (!Rq::PositionsValid(open, intermediate, low)) {
-    for (int row = 0; row < PositionRows; ++row) m_rows->SetEditText(row, ResetRows.at(row));
+    for (int row = 0; row < ManualPositionRows; ++row) m_rows->SetEditText(row, ResetRows.at(row));
     ShowMessage(text(QStringLiteral("strcUngueltigePositionen"), QStringLiteral("Invalid positions!")));
     return;
   }

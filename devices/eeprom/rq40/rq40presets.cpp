@@ -18,32 +18,35 @@ namespace Rq40 {
 
 namespace {
 
-const char* const StateName = "rq40Presets";
-const QString ModeBox = QStringLiteral("CbBxOpMode");
-const QString ModePage = QStringLiteral("TbShtMode");
-const QString ModeRows = QStringLiteral("EGrpNFS");
+const char* const PresetStateName = "rq40Presets";
+const QString PresetModeBox = QStringLiteral("CbBxOpMode");
+const QString PresetModePage = QStringLiteral("TbShtMode");
+const QString PresetModeRows = QStringLiteral("EGrpNFS");
 const QString WarningBox = QStringLiteral("ChkGrpAnzeige_");
 constexpr int WarningBoxes = 4;
 
 class TPresetState : public QObject {
  public:
-  explicit TPresetState(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(StateName)); }
+  explicit TPresetState(QObject* parent) : QObject(parent) {
+    setObjectName(QString::fromLatin1(PresetStateName));
+  }
   TParaRecord PresetSet;
   bool Applying = false;
   int PictureIndex = -1;  // the mode whose picture was asked for last
 };
 
-TPresetState& StateOf(TEepromWindow& w) {
-  if (auto* s = w.findChild<TPresetState*>(QString::fromLatin1(StateName), Qt::FindDirectChildrenOnly)) return *s;
+TPresetState& PresetStateOf(TEepromWindow& w) {
+  if (auto* s = w.findChild<TPresetState*>(QString::fromLatin1(PresetStateName), Qt::FindDirectChildrenOnly))
+    return *s;
   return *new TPresetState(&w);
 }
 
-QString Row(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
+QString PresetRow(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
 
 }  // namespace
 
 void BuildPresets(TEepromWindow& w) {
-  QComboBox* combo = Rq::BuildPresetControls(w, ModePage, FormName);
+  QComboBox* combo = Rq::BuildPresetControls(w, PresetModePage, FormName);
   if (!combo) return;
   QPointer<TEepromWindow> alive(&w);
   QObject::connect(combo, &QComboBox::activated, &w, [alive](int item) {
@@ -54,16 +57,16 @@ void BuildPresets(TEepromWindow& w) {
 void ApplyPreset(TEepromWindow& w, int item) {
   auto* combo = w.findChild<QComboBox*>(PresetCombo);
   if (!combo || item < 0 || item >= combo->count()) return;
-  TPresetState& s = StateOf(w);
+  TPresetState& s = PresetStateOf(w);
   // The preset as the combo's fill read it: the file is not taken apart again.
   const std::optional<Rq::TPreset> chosen = Rq::PresetOfItem(w, item);
   if (!chosen) return;
   const Rq::TPreset& p = *chosen;
   TEepromForm& form = w.Form();
   s.Applying = true;
-  const TFormControl* box = form.Control(ModeBox);
-  form.SetIndex(ModeBox, box ? Rq::PresetModeIndex(w.ItemsOf(*box), p.Mode) : -1, TChangeSource::User);
-  for (int r = 0; r < p.Rows.size(); ++r) form.SetText(Row(ModeRows, r), p.Rows.at(r));
+  const TFormControl* box = form.Control(PresetModeBox);
+  form.SetIndex(PresetModeBox, box ? Rq::PresetModeIndex(w.ItemsOf(*box), p.Mode) : -1, TChangeSource::User);
+  for (int r = 0; r < p.Rows.size(); ++r) form.SetText(PresetRow(PresetModeRows, r), p.Rows.at(r));
   Rq::ApplyPresetRelay(w, p.Relay1, QStringLiteral("CbBxA1out"), QStringLiteral("CbBxA1Comp"), QStringLiteral("EGrpMinMaxA1"));
   Rq::ApplyPresetRelay(w, p.Relay2, QStringLiteral("CbBxA2out"), QStringLiteral("CbBxA2Comp"), QStringLiteral("EGrpMinMaxA2"));
   const int f = p.Fault();
@@ -83,7 +86,7 @@ void ApplyPreset(TEepromWindow& w, int item) {
 }
 
 void ComparePresetRecord(TEepromWindow& w) {
-  TPresetState& s = StateOf(w);
+  TPresetState& s = PresetStateOf(w);
   auto* combo = w.findChild<QComboBox*>(PresetCombo);
   if (!combo || !s.PresetSet.Loaded || s.Applying) return;
   TParaRecord current = s.PresetSet;
@@ -94,8 +97,8 @@ void ComparePresetRecord(TEepromWindow& w) {
 void ClearPresetSelection(TEepromWindow& w) { Rq::ClearPresetSelection(w); }
 
 void ShowModePicture(TEepromWindow& w) {
-  TPresetState& s = StateOf(w);
-  const TFormControl* box = w.Form().Control(ModeBox);
+  TPresetState& s = PresetStateOf(w);
+  const TFormControl* box = w.Form().Control(PresetModeBox);
   const int index = box ? box->Index : -1;
   if (index == s.PictureIndex) return;
   s.PictureIndex = index;

@@ -21,7 +21,7 @@ namespace Rq40 {
 
 namespace {
 
-const char* const StateName = "rq40Statistics";
+const char* const StatisticsStateName = "rq40Statistics";
 const QString ResetCustomerButton = QStringLiteral("BtnStatisticResetCustomer");
 const QString ResetFaultButton = QStringLiteral("BtnResetFCode");
 // The low bytes in the order of counter rows 0..3.
@@ -46,21 +46,27 @@ const TPageGroups Groups[] = {
      QStringLiteral("EGrpCounterCustomer"), QStringLiteral("CbBxWarningsCustomer"),
      QStringLiteral("CbBxErrorsCustomer"), 6, 5}};
 
-QString FormText(const QString& key, const QString& fallback) {
+QString StatisticsText(const QString& key, const QString& fallback) {
   return LangText(FormName + QLatin1Char('.') + key, fallback);
 }
-QString Row(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
+QString StatisticsRow(const QString& group, int row) {
+  return group + QLatin1Char('/') + QString::number(row);
+}
 
 class TStatState : public QObject {
  public:
-  explicit TStatState(QObject* parent) : QObject(parent) { setObjectName(QString::fromLatin1(StateName)); }
+  explicit TStatState(QObject* parent) : QObject(parent) {
+    setObjectName(QString::fromLatin1(StatisticsStateName));
+  }
   QHash<int, std::array<std::optional<quint8>, 4>> Low;  // by engine page
   int ResetPage = -1;   // the customer reset's job
   int FaultPage = -1;   // the fault reset's job
 };
 
-TStatState& StateOf(TEepromWindow& w) {
-  if (auto* s = w.findChild<TStatState*>(QString::fromLatin1(StateName), Qt::FindDirectChildrenOnly)) return *s;
+TStatState& StatisticsStateOf(TEepromWindow& w) {
+  if (auto* s =
+          w.findChild<TStatState*>(QString::fromLatin1(StatisticsStateName), Qt::FindDirectChildrenOnly))
+    return *s;
   return *new TStatState(&w);
 }
 
@@ -71,7 +77,7 @@ const TPageGroups* GroupsOf(const QString& page) {
 }
 
 void LowByteAnswered(TEepromWindow& w, int page, char cmd, int address, quint8 value) {
-  TStatState& s = StateOf(w);
+  TStatState& s = StatisticsStateOf(w);
   const QString name = w.PageOfEngine(page);
   if (!GroupsOf(name)) return;
   for (size_t i = 0; i < LowBytes.size(); ++i) {
@@ -89,12 +95,12 @@ void RebuildSum(TEepromWindow& w, const QString& combo, const QString& group, in
   if (!box) return;
   QList<Rq::TSumRow> sumRows;
   for (int r = 0; r < rows; ++r) {
-    const TFormControl* c = w.Form().Control(Row(group, r));
+    const TFormControl* c = w.Form().Control(StatisticsRow(group, r));
     if (!c || !c->Visible) continue;
     sumRows << Rq::TSumRow{c->Text, qMax(c->Length, 5), LangText(c->CaptionKey, c->Name)};
   }
   box->clear();
-  box->addItems(Rq::SumComboItems(FormText(captionKey, fallback), sumRows));
+  box->addItems(Rq::SumComboItems(StatisticsText(captionKey, fallback), sumRows));
   box->setCurrentIndex(0);
 }
 
@@ -131,8 +137,8 @@ int ShownFaultCode(const TEepromWindow& w) {
   return c ? c->Index : -1;
 }
 
-void JobEnded(TEepromWindow& w, int page, bool ok) {
-  TStatState& s = StateOf(w);
+void StatisticsJobEnded(TEepromWindow& w, int page, bool ok) {
+  TStatState& s = StatisticsStateOf(w);
   if (page == s.ResetPage && ok) w.ReadPage(CustomerPage);  // the cleared counters
   if (page == s.ResetPage || page == s.FaultPage) ApplyStatisticsButtons(w);
 }
@@ -173,7 +179,7 @@ void BuildStatistics(TEepromWindow& w) {
   StatisticsLanguage(w);
   TEepromJobEngine* engine = w.Engine();
   if (!engine) return;
-  TStatState& s = StateOf(w);
+  TStatState& s = StatisticsStateOf(w);
   TEepromPageSpec reset;
   reset.Name = QStringLiteral("customer reset");
   reset.Verify = false;
@@ -186,13 +192,15 @@ void BuildStatistics(TEepromWindow& w) {
     if (alive) LowByteAnswered(*alive, page, cmd, address, value);
   });
   QObject::connect(engine, &TEepromJobEngine::JobEnded, &w, [alive](int page, TEepromJob, bool ok) {
-    if (alive) JobEnded(*alive, page, ok);
+    if (alive) StatisticsJobEnded(*alive, page, ok);
   });
 }
 
 void StatisticsLanguage(TEepromWindow& w) {
-  if (QPushButton* b = w.Button(ResetCustomerButton)) b->setText(FormText(ResetCustomerButton, QStringLiteral("&Rücksetzen")));
-  if (QPushButton* b = w.Button(ResetFaultButton)) b->setText(FormText(ResetFaultButton, QStringLiteral("Störung &rücksetzen")));
+  if (QPushButton* b = w.Button(ResetCustomerButton))
+    b->setText(StatisticsText(ResetCustomerButton, QStringLiteral("&Rücksetzen")));
+  if (QPushButton* b = w.Button(ResetFaultButton))
+    b->setText(StatisticsText(ResetFaultButton, QStringLiteral("Störung &rücksetzen")));
   for (const TPageGroups& g : Groups) {
     // The bare captions until the first read sums them; after it the sums in the new language, the item shown
     // kept (the page stays read).
@@ -202,7 +210,7 @@ void StatisticsLanguage(TEepromWindow& w) {
       if (!box) return;
       if (box->count() <= 1) {
         box->clear();
-        box->addItem(FormText(key, fallback));
+        box->addItem(StatisticsText(key, fallback));
         return;
       }
       const int shown = box->currentIndex();
@@ -218,16 +226,16 @@ void StatisticsLanguage(TEepromWindow& w) {
 
 void StatisticsReadStarts(TEepromWindow& w, const QString& page) {
   if (!GroupsOf(page)) return;
-  StateOf(w).Low.remove(w.EnginePage(page));
+  StatisticsStateOf(w).Low.remove(w.EnginePage(page));
 }
 
 void StatisticsRead(TEepromWindow& w, const QString& page) {
   const TPageGroups* g = GroupsOf(page);
   if (!g) return;
-  TStatState& s = StateOf(w);
+  TStatState& s = StatisticsStateOf(w);
   const auto low = s.Low.value(w.EnginePage(page));
   for (int r = 0; r < CounterRowsWithLowByte; ++r) {
-    const TFormControl* c = w.Form().Control(Row(g->Counters, r));
+    const TFormControl* c = w.Form().Control(StatisticsRow(g->Counters, r));
     if (c && low[size_t(r)]) w.Form().SetText(c->Name, Rq::AddCounterLowByte(c->Text, *low[size_t(r)]));
   }
   RebuildSum(w, g->WarningCombo, g->Warnings, g->WarningRows, QStringLiteral("strcSummeWarnungen"),
@@ -235,14 +243,15 @@ void StatisticsRead(TEepromWindow& w, const QString& page) {
   RebuildSum(w, g->ErrorCombo, g->Errors, g->ErrorRows, QStringLiteral("strcSummeStoerungen"),
              QStringLiteral("Summe Störungen"));
   if (page == CustomerPage) {
-    for (int r = 0; r < AckDates.size(); ++r) ShowDate(w, Row(QStringLiteral("EGrpResetData"), r), AckDates.at(r));
+    for (int r = 0; r < AckDates.size(); ++r)
+      ShowDate(w, StatisticsRow(QStringLiteral("EGrpResetData"), r), AckDates.at(r));
     ShowDate(w, QStringLiteral("EGrpResetDate/0"), UserDate);
   }
   w.Binder().ShowAll();
 }
 
 void ApplyStatisticsButtons(TEepromWindow& w) {
-  TStatState& s = StateOf(w);
+  TStatState& s = StatisticsStateOf(w);
   const TEepromJobEngine* engine = w.Engine();
   const bool online = engine && w.Level() != TEepromWindow::LevelOffline;
   if (QPushButton* b = w.Button(ResetCustomerButton))
@@ -251,12 +260,12 @@ void ApplyStatisticsButtons(TEepromWindow& w) {
 }
 
 void ResetCustomerStatistics(TEepromWindow& w) {
-  TStatState& s = StateOf(w);
+  TStatState& s = StatisticsStateOf(w);
   TEepromJobEngine* engine = w.Engine();
   if (!engine || engine->Busy(s.ResetPage) || w.PageBusy(CustomerPage)) return;
   QPointer<TEepromWindow> alive(&w);
-  if (!AskYesNo(FormText(QStringLiteral("strcStatistikRuecksetzen"),
-                         QStringLiteral("Soll die Statistik wirklich rückgesetzt werden?"))))
+  if (!AskYesNo(StatisticsText(QStringLiteral("strcStatistikRuecksetzen"),
+                               QStringLiteral("Soll die Statistik wirklich rückgesetzt werden?"))))
     return;
   if (!alive || engine->Closed()) return;
   std::optional<QList<TComposedItem>> items = FunctionItems(w.Symbols(), TFunctionCode::ResetCustomerStats);
@@ -267,7 +276,7 @@ void ResetCustomerStatistics(TEepromWindow& w) {
 }
 
 void ResetFault(TEepromWindow& w) {
-  TStatState& s = StateOf(w);
+  TStatState& s = StatisticsStateOf(w);
   TEepromJobEngine* engine = w.Engine();
   if (!engine || engine->Busy(s.FaultPage)) return;
   std::optional<QList<TComposedItem>> items = FunctionItems(w.Symbols(), TFunctionCode::ResetFault);

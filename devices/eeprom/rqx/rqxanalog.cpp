@@ -27,7 +27,7 @@ const QString Curve1 = QStringLiteral("EGrpAnalog");
 const QString Curve2 = QStringLiteral("EGrpAnalog2");
 const QString ChartName = QStringLiteral("ChartPos");
 
-QString Row(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
+QString AnalogRow(const QString& group, int row) { return group + QLatin1Char('/') + QString::number(row); }
 
 Rq::TCurveRows RowsOf(const TEepromWindow& w, const QString& group) { return Rq::CurveRowsOf(w, group); }
 
@@ -36,7 +36,7 @@ QList<QPointF> CheckedCurve(TEepromWindow& w, const QString& group) {
   const Rq::TCurveRows rows = RowsOf(w, group);
   for (int r = 0; r < rows.size(); ++r)
     if (!rows.at(r) || *rows.at(r) < 0.0 || *rows.at(r) > 100.0) {
-      w.Binder().Focus(Row(group, r));
+      w.Binder().Focus(AnalogRow(group, r));
       return {};
     }
   return Rq::CurvePoints(rows);
@@ -179,11 +179,12 @@ void DrawCharacteristics(TEepromWindow& w) {
 bool LinearizeCurve(TEepromWindow& w, const QString& group) {
   const Rq::TLinearized line = LinearizeEnds(RowsOf(w, group));
   if (!line.Ok) {
-    w.Binder().Focus(Row(group, line.FocusRow));
+    w.Binder().Focus(AnalogRow(group, line.FocusRow));
     return false;
   }
   // The end rows stay as typed.
-  for (int r = 1; r + 1 < Rq::CurveRowCount && r < line.Rows.size(); ++r) w.Form().SetText(Row(group, r), line.Rows.at(r));
+  for (int r = 1; r + 1 < Rq::CurveRowCount && r < line.Rows.size(); ++r)
+    w.Form().SetText(AnalogRow(group, r), line.Rows.at(r));
   w.Binder().ShowAll();
   DrawCharacteristics(w);
   return true;

@@ -16,16 +16,16 @@ namespace Rqx {
 
 namespace {
 
-const QString ModeBox = QStringLiteral("CbBxOpMode");
-const QString ModeRows = QStringLiteral("EGrpNFS");
-constexpr int FaultBoxes = 5;
+const QString PresetModeBox = QStringLiteral("CbBxOpMode");
+const QString PresetModeRows = QStringLiteral("EGrpNFS");
+constexpr int PresetFaultBoxes = 5;
 // The modes whose picture must be there (the first five items).
 constexpr int PicturesRequired = 5;
 const char* const PictureTag = "rqxPictureIndex";
 
 // A fault mask into an output's boxes: bit b checks box b; a negative mask unchecks all.
 void ApplyFaultMask(TEepromWindow& w, const QString& boxes, int mask) {
-  for (int b = 0; b < FaultBoxes; ++b)
+  for (int b = 0; b < PresetFaultBoxes; ++b)
     w.Form().SetChecked(boxes + QLatin1Char('_') + QString::number(b), mask >= 0 && (mask >> b) & 1,
                         TChangeSource::User);
 }
@@ -52,10 +52,11 @@ void ApplyPreset(TEepromWindow& w, int item) {
   if (!chosen) return;
   const Rq::TPreset& p = *chosen;
   TEepromForm& form = w.Form();
-  const TFormControl* box = form.Control(ModeBox);
-  form.SetIndex(ModeBox, box ? Rq::PresetModeIndex(w.ItemsOf(*box), p.Mode) : -1, TChangeSource::User);
+  const TFormControl* box = form.Control(PresetModeBox);
+  form.SetIndex(PresetModeBox, box ? Rq::PresetModeIndex(w.ItemsOf(*box), p.Mode) : -1, TChangeSource::User);
   ShowModePicture(w, true);
-  for (int r = 0; r < p.Rows.size(); ++r) form.SetText(ModeRows + QLatin1Char('/') + QString::number(r), p.Rows.at(r));
+  for (int r = 0; r < p.Rows.size(); ++r)
+    form.SetText(PresetModeRows + QLatin1Char('/') + QString::number(r), p.Rows.at(r));
   Rq::ApplyPresetRelay(w, p.Relay1, QStringLiteral("CbBxA1out"), QStringLiteral("CbBxA1Comp"),
                        QStringLiteral("EGrpMinMaxA1"));
   ApplyFaultMask(w, QStringLiteral("ChkGrpErrorA1"), p.Relay1.Fault);
@@ -67,7 +68,7 @@ void ApplyPreset(TEepromWindow& w, int item) {
 }
 
 void ShowModePicture(TEepromWindow& w, bool chosen) {
-  const TFormControl* box = w.Form().Control(ModeBox);
+  const TFormControl* box = w.Form().Control(PresetModeBox);
   const int index = box ? box->Index : -1;
   if (index == w.property(PictureTag).toInt()) return;
   w.setProperty(PictureTag, index);

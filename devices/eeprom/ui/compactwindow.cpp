@@ -29,7 +29,7 @@
 namespace {
 
 // The digits of a value box whose field gives no length: a 16-bit value.
-constexpr int GroupDigits = 5;
+constexpr int CompactGroupDigits = 5;
 
 // "ChkGrpInlets.2" is box 2 of the check group ChkGrpInlets, "LEDGrpTasten.1"
 // LED 1 of the LED group LEDGrpTasten.
@@ -124,7 +124,7 @@ void TCompactWindow::buildPage(const TCompactPage& page, QWidget* sheet) {
       rowCounts[group] = qMax(rowCounts.value(group), row + 1);
       // The edits as wide as the longest value of the group's rows; a 16-bit value where no row says.
       const int length = m_core->Bindings().TextLength(c);
-      digits[group] = qMax(digits.value(group), length > 0 ? length : GroupDigits);
+      digits[group] = qMax(digits.value(group), length > 0 ? length : CompactGroupDigits);
     }
     if (const auto [checks, box] = GroupMember(c); box >= 0) {
       QStringList& captions = boxCaptions[checks];

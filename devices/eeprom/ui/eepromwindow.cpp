@@ -41,7 +41,7 @@
 namespace {
 
 // The digits of a value box whose field gives no length: a 16-bit value.
-constexpr int GroupDigits = 5;
+constexpr int EepromGroupDigits = 5;
 
 }  // namespace
 
@@ -360,7 +360,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
     rowCounts[group] = qMax(rowCounts.value(group), row + 1);
     // The edits as wide as the longest value of the group's rows; a 16-bit value where no row says.
     const int length = m_bindings.TextLength(c);
-    digits[group] = qMax(digits.value(group), length > 0 ? length : GroupDigits);
+    digits[group] = qMax(digits.value(group), length > 0 ? length : EepromGroupDigits);
   }
   const TPageBinding* pb = m_bindings.Page(page);
   QHash<QString, TEditGroup*> groups;

@@ -12,8 +12,8 @@ namespace Vtkfw12 {
 
 namespace {
 
-const QString BurnerPage = QStringLiteral("TbShtZB");
-const QString AirValvePage = QStringLiteral("TbShtLV");
+const QString FileBurnerPage = QStringLiteral("TbShtZB");
+const QString FileAirValvePage = QStringLiteral("TbShtLV");
 
 bool IsRowKind(TFormKind k) { return k == TFormKind::Radio || k == TFormKind::Combo || k == TFormKind::Edit; }
 
@@ -88,7 +88,7 @@ bool ReadSection(const TEepromForm& form, const QString& page, int language, con
       if (ch.Index >= current.size()) ch.Index = useCurrent ? 0 : -1;
     }
     // Disabled controls keep their value; the line is consumed all the same.
-    if (c.Enabled || page == AirValvePage) changes->append(ch);
+    if (c.Enabled || page == FileAirValvePage) changes->append(ch);
   }
   return true;
 }
@@ -96,7 +96,7 @@ bool ReadSection(const TEepromForm& form, const QString& page, int language, con
 }  // namespace
 
 QString SectionCaptionKey(const QString& page, const TFileTexts& t) {
-  if (page == BurnerPage && !t.BurnerCaptionKey.isEmpty()) return t.BurnerCaptionKey;
+  if (page == FileBurnerPage && !t.BurnerCaptionKey.isEmpty()) return t.BurnerCaptionKey;
   return QStringLiteral("frmVTKFW12.") + page;
 }
 
@@ -109,7 +109,7 @@ QStringList FileRowControls(const TEepromForm& form, const QString& page) {
 
 int FileWidth(const TEepromForm& form, const TFileTexts& t) {
   int width = 0;
-  for (const QString& page : {BurnerPage, QStringLiteral("TbShtHB"), AirValvePage}) {
+  for (const QString& page : {FileBurnerPage, QStringLiteral("TbShtHB"), FileAirValvePage}) {
     width = qMax(width, int(t.Text(SectionCaptionKey(page, t), t.Current).size()));
     for (const TFormControl& c : form.Controls())
       if (c.Page == page && IsRowKind(c.Kind)) width = qMax(width, int(CaptionOf(c, t, t.Current).size()));

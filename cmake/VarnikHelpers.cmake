@@ -34,6 +34,12 @@ endfunction()
 function(varnik_batched target)
   if(VARNIK_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A class of a unit that holds a type of the unit's anonymous namespace (a pimpl's private class, say):
+    # included into a batch, the unit is no longer the compiled file, and GCC takes the class for one a header
+    # shares between units, though it is still defined in one unit only.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
   endif()
 endfunction()
 

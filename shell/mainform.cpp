@@ -107,6 +107,11 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
 
   MdiArea = new QMdiArea(this);
   MdiArea->setObjectName(QStringLiteral("MdiArea"));
+  // A child window larger than the area (the EEPROM editor on a small screen)
+  // must stay usable: the area scrolls to every part of every child. Qt's
+  // area shows no bars unless asked.
+  MdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  MdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   setCentralWidget(MdiArea);
 
   Timer1 = new QTimer(this);

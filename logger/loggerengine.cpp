@@ -393,6 +393,11 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         const QString raw = WithoutPlus(legend);
         const QString title = TranslateLegend(raw);
         auto item = std::make_unique<TGraphItem>(TGraphItemArgs{.Name = k.Varname});
+        // The declared type is the item's own before its name is resolved: a
+        // bit symbol declared "Bit" resolves silently, one declared otherwise
+        // is told once that it becomes a bit.
+        item->DataTyp = k.DataTyp;
+        if (k.DataTyp == dtUMask) item->DataSelMask = quint16(k.Mask);
         if (!item->Resolve(entry->BusDevice, false)) {
           NoValueChannels << title;
           continue;
@@ -402,8 +407,6 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         const int line =
             AddChannelLine(title, raw, digital, s, s >= 13, s >= 13 ? 1 : LineWidth, false, &base, &zero);
         item->Colour = m_lines.Line(line).Colour;
-        item->DataTyp = k.DataTyp;
-        if (k.DataTyp == dtUMask) item->DataSelMask = quint16(k.Mask);
         if (digital) {
           item->Offset = k.Gain > 0 ? base : base + 1;
           item->MinValue = base;

@@ -2,12 +2,14 @@
 // symbol file, the real scan, and the logger reading the pilot flame
 // current Z_ION_DMUEA through the view list; its value goes to the flame
 // monitor. A silent device is asked again after the failure and the
-// samples go on.
+// samples go on. On the simulated VTK 370 with its own symbol file: a bit
+// symbol declared a bit starts without a box.
 #include <QAction>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTest>
+#include <cmath>
 
 #include "core/langtexts.h"
 #include "core/messages.h"
@@ -18,6 +20,7 @@
 #include "logger/loggerengine.h"
 #include "logger/loggerwindows.h"
 #include "shell/langtables.h"
+#include "sim/eepromdevice.h"
 #include "sim/symbolfixtures.h"
 #include "tests/support/devicewindowrig.h"
 
@@ -52,6 +55,68 @@ class TFlameRecorder : public QObject {
       return true;
     }
     return QObject::event(e);
+  }
+};
+
+// The simulated VTK 370 with its symbol file in the working directory,
+// scanned; the logger opened through the registry on DL.INI channels of its
+// type (channels: the keys after DatenAuswahlCount), its selection dialog
+// left, ready to start.
+struct TVtk370Logger {
+  std::unique_ptr<DeviceWindowRig> Rig;
+  TfrmDataLogger* Logger = nullptr;
+
+  // False with a warning when the device or the window did not come up.
+  bool Open(int count, const QByteArray& channels, quint8 processIn2 = 0) {
+    TRigProfile profile;
+    profile.Device = TRigDevice::Radi2;
+    profile.EepromDevice = u"vtk370-fw03"_s;
+    Rig = std::make_unique<DeviceWindowRig>(profile);
+    QString error;
+    const std::optional<SimEepromProfile> p = SimEepromProfile::Named(profile.EepromDevice, &error);
+    if (!p || WriteEepromSymbolFile(Rig->WorkDirectory(), *p).isEmpty() || !Rig->Start(&error)) {
+      qWarning("%s", qPrintable(error));
+      return false;
+    }
+    // The bit FL (9) is bit 1 of ProcessIn2.
+    Rig->Memory().SetBytes(SimRadi2Memory::Ram, 0x21, QByteArray(1, char(processIn2)));
+    if (!Rig->Scan() || !DeviceTable().Entry(1)->BusDevice) {
+      qWarning("no VTK 370 with its symbol file was found");
+      return false;
+    }
+    QFile ini(QDir(Rig->WorkDirectory()).filePath(u"DL.INI"_s));
+    if (!ini.open(QIODevice::WriteOnly)) return false;
+    ini.write("[DataLogger]\r\nAbtastrate=0\r\n[" + DeviceTable().Entry(1)->TypeName.toLatin1() +
+              "]\r\nDatenAuswahlCount=" + QByteArray::number(count) + "\r\n" + channels);
+    ini.close();
+    RegisterLoggerWindows(Rig->Registry);
+    QMdiSubWindow* sub = Rig->OpenToolWindow(u"frmDataLogger"_s, u"Datalogger"_s);
+    Logger = sub ? qobject_cast<TfrmDataLogger*>(sub->widget()) : nullptr;
+    if (!Logger) return false;
+    TfrmDataSelect::SetRunner([](TfrmDataSelect& d) { d.BtnCancel->click(); });
+    Logger->tbDatenAuswahl->trigger();
+    return Logger->tbStart->isEnabled();
+  }
+
+  bool Start() {
+    Logger->tbStart->trigger();
+    return Logger->Engine().LoggerState == TLoggerEngine::Running;
+  }
+
+  // The line titled title; -1 when there is none.
+  int Line(const QString& title) const {
+    const TLineModel& lines = Logger->Engine().Lines();
+    for (int i = 0; i < lines.Count(); ++i)
+      if (lines.Line(i).Title == title) return i;
+    return -1;
+  }
+
+  // Waits until the line has a point; its latest value (NaN when none came).
+  double Sampled(int line) const {
+    const TLineModel& lines = Logger->Engine().Lines();
+    if (line < 0 || !QTest::qWaitFor([&] { return !lines.Line(line).Points.empty(); }, SymbolWaitMs))
+      return std::nan("");
+    return lines.Line(line).Points.back().Value;
   }
 };
 
@@ -118,6 +183,31 @@ class TestDataLoggerSymbols : public QObject {
     logger->tbStop->trigger();
     QVERIFY(e.IsStopped);
     FlameMonitorHandle = savedFlame;
+  }
+
+  void bitSymbolBox_data() {
+    QTest::addColumn<QByteArray>("type");
+    QTest::addColumn<QString>("box");  // empty: none
+    QTest::newRow("declared Bit") << QByteArray("Bit") << QString();
+    QTest::newRow("declared UChar") << QByteArray("UChar") << u"FLDataType0 changes to  \"dtBit\" !"_s;
+  }
+  // The bit symbol FL at every Start: a channel declared a bit starts
+  // without a box; one declared otherwise is told once that it becomes a
+  // bit. Either samples the bit.
+  void bitSymbolBox() {
+    QFETCH(QByteArray, type);
+    QFETCH(QString, box);
+    TVtk370Logger t;
+    QVERIFY(t.Open(1, "Legend0=.Flamme+\r\nVarname0=FL\r\nDataTyp0=" + type + "\r\n", 0x02));
+    ScriptedPrompts& prompts = t.Rig->Prompts;
+    for (int start = 1; start <= 2; ++start) {
+      if (!box.isEmpty()) prompts.ExpectMessage(box);
+      QVERIFY(t.Start());
+      QVERIFY(prompts.AllAnswered());
+      QCOMPARE(prompts.Shown().size(), box.isEmpty() ? 0 : start);
+      QCOMPARE(t.Sampled(t.Line(u".Flamme"_s)), -1.0);  // set: band base -2 plus 1
+      t.Logger->tbStop->trigger();
+    }
   }
 };
 

@@ -408,7 +408,10 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
             AddChannelLine(title, raw, digital, s, s >= 13, s >= 13 ? 1 : LineWidth, false, &base, &zero);
         item->Colour = m_lines.Line(line).Colour;
         if (digital) {
+          // Two states in the band base..base + 1; a Gain not above 0 turns
+          // them round (a set bit at base).
           item->Offset = k.Gain > 0 ? base : base + 1;
+          if (k.Gain <= 0) item->Factor = k.Gain;
           item->MinValue = base;
           item->MaxValue = base + 1;
         } else {

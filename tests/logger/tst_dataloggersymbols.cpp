@@ -3,7 +3,8 @@
 // current Z_ION_DMUEA through the view list; its value goes to the flame
 // monitor. A silent device is asked again after the failure and the
 // samples go on. On the simulated VTK 370 with its own symbol file: a bit
-// symbol declared a bit starts without a box.
+// symbol declared a bit starts without a box, and an inverted two-state
+// channel shows its bit inverted.
 #include <QAction>
 #include <QFile>
 #include <QMdiSubWindow>
@@ -208,6 +209,29 @@ class TestDataLoggerSymbols : public QObject {
       QCOMPARE(t.Sampled(t.Line(u".Flamme"_s)), -1.0);  // set: band base -2 plus 1
       t.Logger->tbStop->trigger();
     }
+  }
+
+  void invertedBit_data() {
+    QTest::addColumn<quint8>("processIn2");
+    QTest::addColumn<double>("plain");
+    QTest::addColumn<double>("inverted");
+    // Bands: the first two-state channel -2/-1, the second -4/-3.
+    QTest::newRow("bit clear") << quint8(0x00) << -2.0 << -3.0;
+    QTest::newRow("bit set") << quint8(0x02) << -1.0 << -4.0;
+  }
+  // Two channels on the bit FL, the second with Gain -1: it shows the
+  // inverse of the first.
+  void invertedBit() {
+    QFETCH(quint8, processIn2);
+    TVtk370Logger t;
+    QVERIFY(t.Open(2,
+                   "Legend0=.Flamme+\r\nVarname0=FL\r\nDataTyp0=Bit\r\n"
+                   "Legend1=.Flamme invers+\r\nVarname1=FL\r\nDataTyp1=Bit\r\nGain1=-1\r\n",
+                   processIn2));
+    QVERIFY(t.Start());
+    QTEST(t.Sampled(t.Line(u".Flamme"_s)), "plain");
+    QTEST(t.Sampled(t.Line(u".Flamme invers"_s)), "inverted");
+    t.Logger->tbStop->trigger();
   }
 };
 

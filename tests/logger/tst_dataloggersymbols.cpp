@@ -3,11 +3,14 @@
 // current Z_ION_DMUEA through the view list; its value goes to the flame
 // monitor. A silent device is asked again after the failure and the
 // samples go on. On the simulated VTK 370 with its own symbol file: a bit
-// symbol declared a bit starts without a box, and an inverted two-state
-// channel shows its bit inverted.
+// symbol declared a bit starts without a box, an inverted two-state channel
+// shows its bit inverted, and a channel the symbol file does not know keeps
+// the colours and pens of the channels after it.
 #include <QAction>
 #include <QFile>
+#include <QLineSeries>
 #include <QMdiSubWindow>
+#include <QPen>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -21,6 +24,7 @@
 #include "logger/loggerengine.h"
 #include "logger/loggerwindows.h"
 #include "shell/langtables.h"
+#include "shell/linechart.h"
 #include "sim/eepromdevice.h"
 #include "sim/symbolfixtures.h"
 #include "tests/support/devicewindowrig.h"
@@ -68,7 +72,7 @@ struct TVtk370Logger {
   TfrmDataLogger* Logger = nullptr;
 
   // False with a warning when the device or the window did not come up.
-  bool Open(int count, const QByteArray& channels, quint8 processIn2 = 0) {
+  bool Open(int count, const QByteArray& channels, quint8 processIn2 = 0, const QByteArray& dataLogger = {}) {
     TRigProfile profile;
     profile.Device = TRigDevice::Radi2;
     profile.EepromDevice = u"vtk370-fw03"_s;
@@ -87,7 +91,7 @@ struct TVtk370Logger {
     }
     QFile ini(QDir(Rig->WorkDirectory()).filePath(u"DL.INI"_s));
     if (!ini.open(QIODevice::WriteOnly)) return false;
-    ini.write("[DataLogger]\r\nAbtastrate=0\r\n[" + DeviceTable().Entry(1)->TypeName.toLatin1() +
+    ini.write("[DataLogger]\r\nAbtastrate=0\r\n" + dataLogger + "[" + DeviceTable().Entry(1)->TypeName.toLatin1() +
               "]\r\nDatenAuswahlCount=" + QByteArray::number(count) + "\r\n" + channels);
     ini.close();
     RegisterLoggerWindows(Rig->Registry);
@@ -231,6 +235,43 @@ class TestDataLoggerSymbols : public QObject {
     QVERIFY(t.Start());
     QTEST(t.Sampled(t.Line(u".Flamme"_s)), "plain");
     QTEST(t.Sampled(t.Line(u".Flamme invers"_s)), "inverted");
+    t.Logger->tbStop->trigger();
+  }
+
+  void unknownKeepsColours_data() {
+    QTest::addColumn<int>("unknown");
+    QTest::newRow("second") << 1;
+    QTest::newRow("thirteenth") << 12;
+  }
+  // Fifteen channels K0..K14 at line width 2, one of them on a name the
+  // symbol file does not know: it gets no line, and every other channel k
+  // keeps colour k of the 13-colour cycle, the pen dashed and of width 1
+  // from the 14th on, as the chart shows them.
+  void unknownKeepsColours() {
+    QFETCH(int, unknown);
+    const char* names[] = {"F_Code", "S5Step", "LED_Zehner", "LED_Einer", "Z_ion_dMueA", "EP_FREMDL_ONDMUEA",
+                           "RES_CYCL_CNT", "Z_Ion", "Ion_Tst_0", "TCVSP", "TCSZA", "TCNSP", "TCVZZ", "TCFLASTAB",
+                           "MAXGFASTART"};
+    QByteArray channels;
+    for (int k = 0; k < 15; ++k) {
+      const QByteArray i = QByteArray::number(k);
+      channels += "Legend" + i + "=K" + i + "+\r\nVarname" + i + "=" + (k == unknown ? "NO_SUCH_SYMBOL" : names[k]) +
+                  "\r\nDataTyp" + i + "=UChar\r\n";
+    }
+    TVtk370Logger t;
+    QVERIFY(t.Open(15, channels, 0, "LineWidth=2\r\n"));
+    QVERIFY(t.Start());
+    QCOMPARE(t.Logger->Engine().NoValueChannels, QStringList{u"K%1"_s.arg(unknown)});
+    QCOMPARE(t.Line(u"K%1"_s.arg(unknown)), -1);
+    for (int k = 0; k < 15; ++k) {
+      if (k == unknown) continue;
+      const int line = t.Line(u"K%1"_s.arg(k));
+      QVERIFY2(line > 0, qPrintable(u"K%1"_s.arg(k)));
+      const QPen pen = t.Logger->Chart1->Series(line)->pen();
+      QCOMPARE(pen.color(), QColor::fromRgba(LineColours[size_t(k % 13)]));
+      QCOMPARE(pen.style(), k >= 13 ? Qt::DashLine : Qt::SolidLine);
+      QCOMPARE(pen.width(), k >= 13 ? 1 : 2);
+    }
     t.Logger->tbStop->trigger();
   }
 };

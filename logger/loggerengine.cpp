@@ -348,7 +348,10 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
   auto shownLegend = [&](const TDeviceEntry& entry, int channel) {
     return ReadShownLegend(ini, entry.TypeName, entry.TypeName2, channel, suffix);
   };
-  int s = 0;     // running channel number
+  // Running channel number: every selected channel counts, whether it gets a
+  // line or not, so that the channels after one that drops out keep their
+  // colours and pens.
+  int s = 0;
   int base = 0;  // digital band base
   const std::shared_ptr<TBusDevice> savedDevice = CurrentBusDevice;
   auto fail = [&](const QString& why) {
@@ -369,6 +372,7 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         if (!IsSelectedLegend(legend)) continue;
         const TChannelKeys k = ReadChannelKeys(ini, section, i, TChannelSource::K1);
         if (!k.Ok()) return fail(k.Error);
+        const int channel = s++;
         const QString raw = WithoutPlus(legend);
         const QString title = TranslateLegend(raw);
         if (k.TelAdr <= 0 || int(m_k1.size()) >= MaxRecords) {
@@ -378,10 +382,10 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         const bool digital =
             IsDigitalLegend(title) || k.DataTyp == dtBit || (K1Kind != 0 && k.DataTyp == dtUMask);
         TLoggerChannel c = ChannelOf(k);
-        c.Line = AddChannelLine(title, raw, digital, s, s >= 13, LineWidth, false, &base, &c.ZeroLine);
+        c.Line = AddChannelLine(title, raw, digital, channel, channel >= 13, LineWidth, false, &base,
+                                &c.ZeroLine);
         if (digital) c.Offset = c.Min = base;
         m_k1.push_back(c);
-        ++s;
       }
     } else if (count.Count > 0 && entry->BusDevice) {
       CurrentBusDevice = entry->BusDevice;
@@ -390,22 +394,29 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         if (!IsSelectedLegend(legend)) continue;
         const TChannelKeys k = ReadChannelKeys(ini, section, i, TChannelSource::Symbol);
         if (!k.Ok()) return fail(k.Error);
+        const int channel = s++;
         const QString raw = WithoutPlus(legend);
         const QString title = TranslateLegend(raw);
         auto item = std::make_unique<TGraphItem>(TGraphItemArgs{.Name = k.Varname});
+        // The declared type is the item's own before its name is resolved: a
+        // bit symbol declared "Bit" resolves silently, one declared otherwise
+        // is told once that it becomes a bit.
+        item->DataTyp = k.DataTyp;
+        if (k.DataTyp == dtUMask) item->DataSelMask = quint16(k.Mask);
         if (!item->Resolve(entry->BusDevice, false)) {
           NoValueChannels << title;
           continue;
         }
         const bool digital = IsDigitalLegend(title) || k.DataTyp == dtBit;
         int zero = -1;
-        const int line =
-            AddChannelLine(title, raw, digital, s, s >= 13, s >= 13 ? 1 : LineWidth, false, &base, &zero);
+        const int line = AddChannelLine(title, raw, digital, channel, channel >= 13,
+                                        channel >= 13 ? 1 : LineWidth, false, &base, &zero);
         item->Colour = m_lines.Line(line).Colour;
-        item->DataTyp = k.DataTyp;
-        if (k.DataTyp == dtUMask) item->DataSelMask = quint16(k.Mask);
         if (digital) {
+          // Two states in the band base..base + 1; a Gain not above 0 turns
+          // them round (a set bit at base).
           item->Offset = k.Gain > 0 ? base : base + 1;
+          if (k.Gain <= 0) item->Factor = k.Gain;
           item->MinValue = base;
           item->MaxValue = base + 1;
         } else {
@@ -416,7 +427,6 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         }
         m_viewList.Add(std::move(item));
         m_itemLines.push_back(line);
-        ++s;
       }
     } else if (count.Count > 0) {
       for (int i = 0; i < count.Count; ++i) {
@@ -424,6 +434,7 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         if (!IsSelectedLegend(legend)) continue;
         const TChannelKeys k = ReadChannelKeys(ini, section, i, TChannelSource::EBus);
         if (!k.Ok()) return fail(k.Error);
+        ++s;
         const QString title = WithoutPlus(legend);
         if (k.TelAdr <= 0 || int(m_ebus.size()) >= MaxRecords) {
           NoValueChannels << title;
@@ -437,7 +448,6 @@ bool TLoggerEngine::SetUpChannels(QString* error) {
         c.Line = AddChannelLine(title, QString(), digital, i, false, LineWidth, true, &base, &c.ZeroLine);
         if (digital) c.Offset = c.Min = base;
         m_ebus.push_back(c);
-        ++s;
       }
     }
   }

@@ -289,8 +289,11 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
         row.Ms = s;
         continue;
       }
+      // An empty field is a line that had no value at that time (as the
+      // logger writes it): no point, and the next field is the next column.
+      const bool empty = field.trimmed().isEmpty();
       double value = 0;
-      if (!ParseValue(field, &value)) {
+      if (!empty && !ParseValue(field, &value)) {
         problem = true;  // a bad value ends its line
         break;
       }
@@ -302,11 +305,12 @@ bool ParseLogFile(const QStringList& lines, const QString& fileName, int lineWid
       }
       {
         const TColumn& c = columns[column];
+        // The time base gets a point for every row, so that saving it again keeps the row.
         if (column == 0) row.Points.push_back({0, value});
-        if (c.Zero >= 0) {
+        if (!empty && c.Zero >= 0) {
           row.Points.push_back({c.Line, value + c.Base});
           row.Points.push_back({c.Zero, double(c.Base)});
-        } else {
+        } else if (!empty) {
           row.Points.push_back({c.Line, value});
         }
       }
@@ -375,10 +379,12 @@ void TLoggerFiles::WriteLogLine() {
   const TLineModel& lines = m_engine.Lines();
   if (lines.Count() <= 1 || lines.Line(0).Points.empty()) return;
   QString row = LogRowStart(lines.Line(0).Points.back().Ms, false, 0, true, u'\t', LogDatePattern());
+  // A line without a value yet gives an empty field, as in a saved file: the
+  // row of every cycle is kept.
   for (const TLogColumn& c : LogColumns(lines)) {
     const std::vector<TSample>& points = lines.Line(c.Line).Points;
-    if (points.empty()) return;  // a line without a value yet: no row
-    row += LogField(c, points.back().Value) + u'\t';
+    if (!points.empty()) row += LogField(c, points.back().Value);
+    row += u'\t';
   }
   LogLines.append(row);
   if (LogLines.size() >= m_engine.FlushLines) FlushLogLines();

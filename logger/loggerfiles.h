@@ -5,7 +5,9 @@
 // the chart, at once or replayed at its recorded pace.
 //
 // A row: date, two blanks, separator, time, separator, then one field per
-// channel line shown in the legend, each followed by the separator. Dates use
+// channel line shown in the legend, each followed by the separator; a line
+// that has no value at that time gives an empty field, which reading takes
+// as no point for that column. Dates use
 // the locale's short date pattern with a four-digit year (Qt's short formats
 // have two-digit years, which Qt reads back as 19xx); a protocol file carries
 // that pattern on its second line so that a reader can parse its dates. Times
@@ -115,7 +117,8 @@ class TLoggerFiles : public QObject {
   // ---- backup ----
   // Title, empty line and heading into DL.tmp; false with the reason.
   bool RecordingStarting(QString* why);
-  // One row per sample cycle, appended every FlushLines rows.
+  // One row per sample cycle (an empty field for a line without a value),
+  // appended every FlushLines rows.
   void WriteLogLine();
   // Appends the rows collected so far (every way out of sampling does, first).
   // A failure is said once (Warning) and the rows stay for the next attempt;

@@ -1,12 +1,15 @@
 // eBUS channels end to end: the program's eBUS driver on the simulated bus,
 // where slaves 84 and 60 answer data words. Varname 15 of a device at slave
 // 60 is read from slave 84; a word 0xFFFF gives no point; refused and short
-// answers are failures after which the cycle goes on.
+// answers are failures after which the cycle goes on. The backup DL.tmp holds
+// a row for every cycle, with an empty field for the channel answering
+// 0xFFFF, and the logger reads it back so.
 #include <QAction>
 #include <QEventLoop>
 #include <QFile>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -38,6 +41,48 @@ bool WaitFor(const std::function<bool()>& done, int timeoutMs = BusWaitMs) {
   loop.exec();
   return done();
 }
+
+TRigProfile EBusProfile() {
+  TRigProfile profile;
+  profile.Device = TRigDevice::EBus;
+#ifdef VARNIK_EBUS32_DIR
+  profile.EBusDriverDir = QStringLiteral(VARNIK_EBUS32_DIR);
+#endif
+  return profile;
+}
+
+// A data word a slave answers.
+struct TWord {
+  quint8 Slave;
+  quint16 Address;
+  quint16 Word;
+};
+
+// The bus started with its words, the device "Kessel 60" (master 55, slave
+// 60, type EB) entered, DL.INI written ([DataLogger] Abtastrate=0 and
+// dataLogger, then section EB), and the logger opened through the registry
+// with its selection dialog left; null with a warning when any of it failed.
+TfrmDataLogger* OpenLogger(DeviceWindowRig& rig, std::initializer_list<TWord> words, const QByteArray& dataLogger,
+                           const QByteArray& section) {
+  QString error;
+  if (!rig.Start(&error)) {
+    qWarning("%s", qPrintable(error));
+    return nullptr;
+  }
+  for (const TWord& w : words) rig.EBus()->SetDataWord(w.Slave, w.Address, w.Word);
+  rig.EnterDevice(u"Kessel 60"_s, u"frmHLD500"_s, u"EB"_s, u"Sim"_s, 55, 60);
+  QFile ini(QDir(rig.WorkDirectory()).filePath(u"DL.INI"_s));
+  if (!ini.open(QIODevice::WriteOnly)) return nullptr;
+  ini.write("[DataLogger]\r\nAbtastrate=0\r\n" + dataLogger + "[EB]\r\n" + section);
+  ini.close();
+  RegisterLoggerWindows(rig.Registry);
+  QMdiSubWindow* sub = rig.OpenToolWindow(u"frmDataLogger"_s, u"Datalogger"_s);
+  auto* logger = sub ? qobject_cast<TfrmDataLogger*>(sub->widget()) : nullptr;
+  if (!logger) return nullptr;
+  TfrmDataSelect::SetRunner([](TfrmDataSelect& d) { d.BtnCancel->click(); });
+  logger->tbDatenAuswahl->trigger();
+  return logger;
+}
 }  // namespace
 
 class TestDataLoggerEBus : public QObject {
@@ -52,30 +97,12 @@ class TestDataLoggerEBus : public QObject {
   void cleanup() { TfrmDataSelect::SetRunner({}); }
 
   void channels() {
-    TRigProfile profile;
-    profile.Device = TRigDevice::EBus;
-#ifdef VARNIK_EBUS32_DIR
-    profile.EBusDriverDir = QStringLiteral(VARNIK_EBUS32_DIR);
-#endif
-    DeviceWindowRig rig(profile);
-    QString error;
-    QVERIFY2(rig.Start(&error), qPrintable(error));
-    rig.EBus()->SetDataWord(84, 15, 555);
-    rig.EBus()->SetDataWord(60, 20, 0xFFFF);
-    rig.EnterDevice(u"Kessel 60"_s, u"frmHLD500"_s, u"EB"_s, u"Sim"_s, 55, 60);
-    QFile ini(QDir(rig.WorkDirectory()).filePath(u"DL.INI"_s));
-    QVERIFY(ini.open(QIODevice::WriteOnly));
-    ini.write(
-        "[DataLogger]\r\nAbtastrate=0\r\n[EB]\r\nDatenAuswahlCount=2\r\n"
-        "Legend0=Kessel+\r\nVarname0=15\r\nDataTyp0=UInt\r\nGain0=0.1\r\nMax0=1000\r\n"
-        "Legend1=Aussen+\r\nVarname1=20\r\nDataTyp1=UInt\r\nMax1=1000\r\n");
-    ini.close();
-    RegisterLoggerWindows(rig.Registry);
-    QMdiSubWindow* sub = rig.OpenToolWindow(u"frmDataLogger"_s, u"Datalogger"_s);
-    QVERIFY(sub);
-    auto* logger = qobject_cast<TfrmDataLogger*>(sub->widget());
-    TfrmDataSelect::SetRunner([](TfrmDataSelect& d) { d.BtnCancel->click(); });
-    logger->tbDatenAuswahl->trigger();
+    DeviceWindowRig rig(EBusProfile());
+    TfrmDataLogger* logger = OpenLogger(rig, {{84, 15, 555}, {60, 20, 0xFFFF}}, {},
+                                        "DatenAuswahlCount=2\r\n"
+                                        "Legend0=Kessel+\r\nVarname0=15\r\nDataTyp0=UInt\r\nGain0=0.1\r\nMax0=1000\r\n"
+                                        "Legend1=Aussen+\r\nVarname1=20\r\nDataTyp1=UInt\r\nMax1=1000\r\n");
+    QVERIFY(logger);
     logger->tbStart->trigger();
     TLoggerEngine& e = logger->Engine();
     QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
@@ -106,6 +133,59 @@ class TestDataLoggerEBus : public QObject {
     logger->tbStop->trigger();
     QVERIFY(e.IsStopped);
     QCOMPARE(e.EBusBuffer()->State, xsIdle);
+  }
+
+  // Three channels: "Aussen" answers 0xFFFF, "Abgas" 0xFE70 (SInt, Gain 0.1:
+  // -40.0), "Kessel" 555 (Gain 0.1: 55.5). At the fastest rate the backup
+  // gets one row per finished cycle, the field of "Aussen" empty; "Protokolldatei
+  // einlesen" shows the same rows: no point for "Aussen", one per row for the
+  // others.
+  void backupRowPerCycle() {
+    DeviceWindowRig rig(EBusProfile());
+    TfrmDataLogger* logger =
+        OpenLogger(rig, {{60, 20, 0xFFFF}, {60, 21, 0xFE70}, {84, 15, 555}}, "tmpFile=1\r\n",
+                   "DatenAuswahlCount=3\r\n"
+                   "Legend0=Aussen+\r\nVarname0=20\r\nDataTyp0=UInt\r\nMax0=1000\r\n"
+                   "Legend1=Abgas+\r\nVarname1=21\r\nDataTyp1=SInt\r\nGain1=0.1\r\nMin1=-100\r\n"
+                   "Legend2=Kessel+\r\nVarname2=15\r\nDataTyp2=UInt\r\nGain2=0.1\r\nMax2=1000\r\n");
+    QVERIFY(logger);
+    logger->clbAbtastrateClickCheck(int(RateSettings.size()) - 1);
+    TLoggerEngine& e = logger->Engine();
+    // Panel 0 shows the time of each finished cycle.
+    QSignalSpy panels(&e, &TLoggerEngine::StatusPanel);
+    logger->tbStart->trigger();
+    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
+    const int kessel = e.EBusChannels()[2].Line;
+    QVERIFY(WaitFor([&] { return e.Lines().Line(kessel).Points.size() >= 3; }));
+    logger->tbStop->trigger();
+    qsizetype cycles = 0;
+    for (const QList<QVariant>& p : panels) cycles += p.at(0).toInt() == 0 ? 1 : 0;
+    QVERIFY(cycles >= 3);
+
+    const QString tmp = QDir(rig.WorkDirectory()).filePath(u"DL.tmp"_s);
+    QFile file(tmp);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> rows = file.readAll().split('\n');
+    file.close();
+    QCOMPARE(rows.size(), 3 + cycles + 1);  // and the empty rest after the last line end
+    QCOMPARE(rows[2], QByteArray("\t\tAussen\tAbgas\tKessel\t\r"));
+    for (qsizetype r = 3; r < 3 + cycles; ++r)
+      QVERIFY2(rows[r].endsWith("\t\t-40,0\t55,5\t\r") || rows[r].endsWith("\t\t-40.0\t55.5\t\r"),
+               rows[r].constData());
+
+    rig.Prompts.ExpectOpenFile(tmp);
+    logger->TBOpenGraphic->trigger();
+    QVERIFY(rig.Prompts.AllAnswered());
+    QCOMPARE(rig.Prompts.Shown().size(), 1);  // the open dialog; no lines cut short
+    const TLineModel& read = e.Lines();
+    QCOMPARE(read.Count(), 5);  // Series1, Series2 and the three columns
+    QCOMPARE(read.Line(2).Title, u"Aussen"_s);
+    QVERIFY(read.Line(2).Points.empty());
+    QCOMPARE(qsizetype(read.Line(0).Points.size()), cycles);
+    QCOMPARE(qsizetype(read.Line(3).Points.size()), cycles);
+    QCOMPARE(qsizetype(read.Line(4).Points.size()), cycles);
+    QCOMPARE(read.Line(3).Points.back().Value, -40.0);
+    QCOMPARE(read.Line(4).Points.back().Value, 55.5);
   }
 };
 

@@ -147,13 +147,15 @@ class TestLoggerFiles : public QObject {
     QCOMPARE(f.Files.LogLines, QStringList{u"12/14/2026  \t10:00:00,250\t1234.6\t1\t5.0\t"_s});
   }
 
-  // A line without a point yet drops the row; a stopped engine writes none.
-  void rowDropped() {
+  // A line without a point yet gives an empty field, the row is kept; a
+  // stopped engine writes none.
+  void rowWithoutValue() {
     TFilesFixture f;
     f.Engine.Lines().Line(0).Append(f.Clock, 0);
-    f.Engine.Lines().Line(2).Append(f.Clock, 1);
+    f.Engine.Lines().Line(6).Append(f.Clock, 1);
     f.Files.WriteLogLine();
-    QVERIFY(f.Files.LogLines.isEmpty());
+    QCOMPARE(f.Files.LogLines, QStringList{u"14.12.2026  \t10:00:00,250\t\t\t1,0\t"_s});
+    f.Files.LogLines.clear();
     f.Engine.IsStopped = true;
     f.Cycle(f.Clock, 1, 1, 1);
     QVERIFY(f.Files.LogLines.isEmpty());
@@ -406,6 +408,33 @@ class TestLoggerFiles : public QObject {
     QCOMPARE(values(3), (V{{0, -1}, {500, -2}, {2000, -1}}));
     QCOMPARE(values(4), (V{{0, -2}, {500, -2}, {2000, -2}}));
     QCOMPARE(values(5), (V{{0, 20}, {500, 21}, {2000, 24}}));
+  }
+
+  void readEmptyFields_data() {
+    QTest::addColumn<QString>("fields");
+    QTest::addColumn<QList<int>>("points");  // per column A, .D, B
+    QTest::newRow("first") << u"\t1\t2,0\t"_s << QList<int>{0, 1, 1};
+    QTest::newRow("two-state") << u"1,5\t\t2,0\t"_s << QList<int>{1, 0, 1};
+    QTest::newRow("last two") << u"1,5\t\t\t"_s << QList<int>{1, 0, 0};
+  }
+  // An empty field, as the backup writes one for a line without a value, is
+  // no point for its column; the row and the other columns are kept, the
+  // time base gets its point, and nothing is reported.
+  void readEmptyFields() {
+    QFETCH(QString, fields);
+    QFETCH(QList<int>, points);
+    TLogFile file;
+    QVERIFY(ParseLogFile({u"Titel"_s, QString(), u"\t\tA\t.D\tB\t"_s, u"14.12.2026  \t10:00:00,250\t"_s + fields},
+                         u"x.LOG"_s, 1, file));
+    QCOMPARE(file.Problems, QStringList());
+    QCOMPARE(file.Rows.size(), size_t(1));
+    ApplyLogRow(file.Lines, file.Rows[0]);
+    // Series1, Series2, A, .D with its zero line, B.
+    QCOMPARE(file.Lines.Count(), 6);
+    QCOMPARE(file.Lines.Line(0).Points.size(), size_t(1));
+    const QList<int> counted{int(file.Lines.Line(2).Points.size()), int(file.Lines.Line(3).Points.size()),
+                             int(file.Lines.Line(5).Points.size())};
+    QCOMPARE(counted, points);
   }
 
   void refused_data() {

@@ -2,6 +2,7 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 
 #include "core/prompt.h"
 #include "shell/scancontroller.h"
@@ -41,6 +42,25 @@ QSize OpeningSize(const QSize& wanted, const QSize& room) {
   // into the width and scroll only where they stay larger.
   if (wanted.width() > room.width() || wanted.height() > room.height()) return room;
   return wanted;
+}
+
+QSize VisibleRoom(const QMdiArea* area, const QMdiSubWindow* except) {
+  const QSize full = area->maximumViewportSize();
+  QRect others;
+  for (const QMdiSubWindow* child : area->subWindowList())
+    if (child != except && child->isVisible()) others |= child->geometry();
+  if (!others.isValid()) return full;
+  // One bar takes room from the other direction, which may then need its bar too.
+  const int barWidth = area->verticalScrollBar()->sizeHint().width();
+  const int barHeight = area->horizontalScrollBar()->sizeHint().height();
+  bool wide = false;
+  bool tall = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    const QRect view(0, 0, full.width() - (tall ? barWidth : 0), full.height() - (wide ? barHeight : 0));
+    wide = others.left() < view.left() || others.right() > view.right();
+    tall = others.top() < view.top() || others.bottom() > view.bottom();
+  }
+  return {full.width() - (tall ? barWidth : 0), full.height() - (wide ? barHeight : 0)};
 }
 
 TWindowRegistry& TWindowRegistry::Instance() {
@@ -94,7 +114,9 @@ QMdiSubWindow* TWindowRegistry::Create(QMdiArea* area, const TWindowContext& con
   window->setObjectName(formName);
   window->setAttribute(Qt::WA_DeleteOnClose);
   if (content->windowTitle().isEmpty()) window->setWindowTitle(deviceName);
-  const QSize room = area->maximumViewportSize();
+  // The part of the area in view, less the scroll bars that the other windows need: a window opened into
+  // it raises no bar of its own.
+  const QSize room = VisibleRoom(area, window);
   if (content->minimumSize() == content->maximumSize()) {
     // A form of a fixed size keeps its frame: neither resized nor maximised.
     window->setWindowFlags(window->windowFlags() & ~Qt::WindowMaximizeButtonHint);

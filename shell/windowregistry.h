@@ -38,6 +38,10 @@ bool BringMdiFormToFront(QMdiArea* area, const QString& name);
 // makes it the active one.
 QMdiSubWindow* AddMdiChild(QMdiArea* area, QWidget* widget);
 
+// The part of area's client part in view: the whole of it, less the room of
+// the scroll bars that the visible children other than except extend into.
+QSize VisibleRoom(const QMdiArea* area, const QMdiSubWindow* except);
+
 // The size a window whose frame asks for wanted opens at in an area whose
 // client part is room: wanted where it fits, else the whole room.
 QSize OpeningSize(const QSize& wanted, const QSize& room);

@@ -83,6 +83,16 @@ void BarsReachTheChildren(QMdiArea& area) {
   if (tall) QVERIFY2(last.bottom() <= view.bottom(), qPrintable(u"bottom edge out of reach: "_s + Text(last)));
 }
 
+// A window whose pages ask for wanted.
+class TProbe : public QWidget {
+ public:
+  explicit TProbe(QSize wanted) : m_wanted(wanted) { setMinimumSize(100, 100); }
+  QSize sizeHint() const override { return m_wanted; }
+
+ private:
+  QSize m_wanted;
+};
+
 }  // namespace
 
 class TstMainAreaScroll : public QObject {
@@ -182,6 +192,40 @@ class TstMainAreaScroll : public QObject {
     if (QTest::currentTestFailed()) return;
     QCOMPARE(area.horizontalScrollBar()->isVisible(), bars);
     QCOMPARE(area.verticalScrollBar()->isVisible(), bars);
+  }
+
+  // A window opened while another one extends past the area (below it, or
+  // right of it) opens whole in the part in view, beside the bars that the
+  // other one raises; a window larger than that part gets all of it.
+  void opensInTheVisiblePart_data() {
+    QTest::addColumn<QPoint>("other");
+    QTest::addColumn<QSize>("wanted");
+    QTest::newRow("below, fits") << QPoint(0, 900) << QSize(808, 528);
+    QTest::newRow("right, fits") << QPoint(1300, 0) << QSize(808, 528);
+    QTest::newRow("below, larger than the area") << QPoint(0, 900) << QSize(1500, 1200);
+  }
+  void opensInTheVisiblePart() {
+    QFETCH(QPoint, other);
+    QFETCH(QSize, wanted);
+    TToolWindowRig rig;
+    QVERIFY(rig.Start());
+    rig.Form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(rig.Form));
+    QMdiArea& area = *rig.Form->MdiArea;
+    QMdiSubWindow* away = area.addSubWindow(new QWidget);
+    away->show();
+    away->resize(300, 100);
+    away->move(other);
+
+    TWindowRegistry registry;
+    registry.Register(u"frmProbe"_s, [wanted](const TWindowContext&) { return new TProbe(wanted); });
+    QMdiSubWindow* opened = registry.Create(&area, TWindowContext::ForTool(u"frmProbe"_s, u"Probe"_s, {}));
+    QVERIFY(opened);
+    QCoreApplication::processEvents();
+    const QRect view = area.viewport()->rect();
+    QVERIFY2(view.contains(opened->geometry()),
+             qPrintable(u"opened at %1 in %2"_s.arg(Text(opened->geometry()), Text(view))));
+    BarsReachTheChildren(area);
   }
 };
 

@@ -222,6 +222,14 @@ class TstEditorPVars : public QObject {
     QTest::newRow("UChar offset -10") << u"UChar"_s << u"-10"_s << u"1"_s << dtUChar << -10.0 << 255.0;
     QTest::newRow("UChar gain 0.5") << u"UChar"_s << u"0"_s << u"0.5"_s << dtUChar << 0.0 << 255.0;
     QTest::newRow("SChar") << u"SChar"_s << u"0"_s << u"1"_s << dtSChar << -128.0 << 127.0;
+    // The limits hold every raw x gain + offset of the type's range (rounded outwards).
+    QTest::newRow("UChar offset +100") << u"UChar"_s << u"100"_s << u"1"_s << dtUChar << 0.0 << 355.0;
+    QTest::newRow("SChar gain 300") << u"SChar"_s << u"0"_s << u"300"_s << dtSChar << -38400.0 << 38100.0;
+    QTest::newRow("UChar gain -2") << u"UChar"_s << u"0"_s << u"-2"_s << dtUChar << -510.0 << 255.0;
+    QTest::newRow("SChar gain -300") << u"SChar"_s << u"0"_s << u"-300"_s << dtSChar << -38100.0 << 38400.0;
+    QTest::newRow("UChar gain 1.001") << u"UChar"_s << u"0"_s << u"1.001"_s << dtUChar << 0.0 << 256.0;
+    QTest::newRow("UChar gain 0 offset 500") << u"UChar"_s << u"500"_s << u"0"_s << dtUChar << 0.0 << 500.0;
+    QTest::newRow("SChar gain 0 offset -500") << u"SChar"_s << u"-500"_s << u"0"_s << dtSChar << -500.0 << 127.0;
     QTest::newRow("SInt (HL)") << u"SInt (HL)"_s << u"0"_s << u"1"_s << dtSInt << -32767.0 << 32767.0;
     QTest::newRow("UInt (HL)") << u"UInt (HL)"_s << u"0"_s << u"1"_s << dtUInt << 0.0 << 65535.0;
     QTest::newRow("U2Byte (LH)") << u"U2Byte (LH)"_s << u"0"_s << u"1"_s << dtU2Byte << 0.0 << 65535.0;

@@ -231,8 +231,13 @@ QList<TPVarPlan> PlanPVars(const QStringList& lines, bool plainBits) {
       p.DataTyp = DataTypeOfName(t->TypeName);
       p.Factor = line->Gain;
       p.Offset = line->Offset;
-      p.PlotMin = std::min(t->PlotMin, line->Offset);
-      p.PlotMax = std::max(t->PlotMax, std::round(t->PlotMax * line->Gain));
+      // The type's range, widened to every value raw x gain + offset takes:
+      // the two ends of the raw range give the extremes whatever the gain's
+      // sign (a gain of 0 gives the offset alone). Rounded outwards, so a
+      // value just beyond a whole number is not clipped.
+      const double a = t->PlotMin * line->Gain + line->Offset, b = t->PlotMax * line->Gain + line->Offset;
+      p.PlotMin = std::min(t->PlotMin, std::floor(std::min(a, b)));
+      p.PlotMax = std::max(t->PlotMax, std::ceil(std::max(a, b)));
     }
     plans << p;
   }

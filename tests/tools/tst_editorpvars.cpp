@@ -270,17 +270,6 @@ class TstEditorPVars : public QObject {
     QTest::newRow("_un16_b no number") << u"x_un16_b"_s << dtBit << 0 << false;
     QTest::newRow("plain bit") << u"optLV"_s << dtBit << 0 << true;
   }
-  // The reduced editor reads every bit line as a bit, masks or not.
-  void plainBits() {
-    for (const QString& name : {u"labBits_un8_b3"_s, u"x_un8_b8"_s, u"optLV"_s}) {
-      const QList<TPVarPlan> plans = PlanPVars({Line(name, u"Bit"_s)}, true);
-      QCOMPARE(plans.size(), 1);
-      QVERIFY(plans[0].Bit && plans[0].Bound);
-      QCOMPARE(plans[0].DataTyp, dtBit);
-      QCOMPARE(int(plans[0].Mask), 0);
-      QCOMPARE(plans[0].PlotMin, -2.0);
-    }
-  }
   void bitBinding() {
     QFETCH(QString, name);
     QFETCH(TDataTyp, dataTyp);

@@ -203,7 +203,7 @@ std::optional<TBitBinding> BitBinding(const QString& name) {
   return std::nullopt;
 }
 
-QList<TPVarPlan> PlanPVars(const QStringList& lines, bool plainBits) {
+QList<TPVarPlan> PlanPVars(const QStringList& lines) {
   QList<TPVarPlan> plans;
   int bitLines = 0;
   for (int i = 0; i < lines.size(); ++i) {
@@ -215,7 +215,7 @@ QList<TPVarPlan> PlanPVars(const QStringList& lines, bool plainBits) {
     if (line->Type == u"Bit"_s) {
       p.Bit = true;
       p.Step = true;
-      const auto binding = plainBits ? std::nullopt : BitBinding(line->Name);
+      const auto binding = BitBinding(line->Name);
       p.DataTyp = binding ? binding->DataTyp : dtBit;
       p.Mask = binding ? binding->Mask : 0;
       // A marker without a usable bit number: nothing to read, nothing to plot.

@@ -222,6 +222,14 @@ class TstEditorPVars : public QObject {
     QTest::newRow("UChar offset -10") << u"UChar"_s << u"-10"_s << u"1"_s << dtUChar << -10.0 << 255.0;
     QTest::newRow("UChar gain 0.5") << u"UChar"_s << u"0"_s << u"0.5"_s << dtUChar << 0.0 << 255.0;
     QTest::newRow("SChar") << u"SChar"_s << u"0"_s << u"1"_s << dtSChar << -128.0 << 127.0;
+    // The limits hold every raw x gain + offset of the type's range (rounded outwards).
+    QTest::newRow("UChar offset +100") << u"UChar"_s << u"100"_s << u"1"_s << dtUChar << 0.0 << 355.0;
+    QTest::newRow("SChar gain 300") << u"SChar"_s << u"0"_s << u"300"_s << dtSChar << -38400.0 << 38100.0;
+    QTest::newRow("UChar gain -2") << u"UChar"_s << u"0"_s << u"-2"_s << dtUChar << -510.0 << 255.0;
+    QTest::newRow("SChar gain -300") << u"SChar"_s << u"0"_s << u"-300"_s << dtSChar << -38100.0 << 38400.0;
+    QTest::newRow("UChar gain 1.001") << u"UChar"_s << u"0"_s << u"1.001"_s << dtUChar << 0.0 << 256.0;
+    QTest::newRow("UChar gain 0 offset 500") << u"UChar"_s << u"500"_s << u"0"_s << dtUChar << 0.0 << 500.0;
+    QTest::newRow("SChar gain 0 offset -500") << u"SChar"_s << u"-500"_s << u"0"_s << dtSChar << -500.0 << 127.0;
     QTest::newRow("SInt (HL)") << u"SInt (HL)"_s << u"0"_s << u"1"_s << dtSInt << -32767.0 << 32767.0;
     QTest::newRow("UInt (HL)") << u"UInt (HL)"_s << u"0"_s << u"1"_s << dtUInt << 0.0 << 65535.0;
     QTest::newRow("U2Byte (LH)") << u"U2Byte (LH)"_s << u"0"_s << u"1"_s << dtU2Byte << 0.0 << 65535.0;
@@ -261,17 +269,6 @@ class TstEditorPVars : public QObject {
     QTest::newRow("_un8_b8") << u"x_un8_b8"_s << dtBit << 0 << false;
     QTest::newRow("_un16_b no number") << u"x_un16_b"_s << dtBit << 0 << false;
     QTest::newRow("plain bit") << u"optLV"_s << dtBit << 0 << true;
-  }
-  // The reduced editor reads every bit line as a bit, masks or not.
-  void plainBits() {
-    for (const QString& name : {u"labBits_un8_b3"_s, u"x_un8_b8"_s, u"optLV"_s}) {
-      const QList<TPVarPlan> plans = PlanPVars({Line(name, u"Bit"_s)}, true);
-      QCOMPARE(plans.size(), 1);
-      QVERIFY(plans[0].Bit && plans[0].Bound);
-      QCOMPARE(plans[0].DataTyp, dtBit);
-      QCOMPARE(int(plans[0].Mask), 0);
-      QCOMPARE(plans[0].PlotMin, -2.0);
-    }
   }
   void bitBinding() {
     QFETCH(QString, name);

@@ -4,7 +4,8 @@
 // "Funktionen"; a second press brings the same window forward; dispatch finds
 // the editor by its entry; without a file the window stays inert. The
 // logger page's chart, grabbed with the main window, draws the recorded
-// lines at their values and times.
+// lines at their values and times, also values that gain and offset carry
+// beyond the data type's own range.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -88,6 +89,39 @@ struct TLabWindow {
   TMainForm* Form = nullptr;
   QList<QMdiSubWindow*> Frames;
   TfrmEEpromDyn* Open() { return OpenAfterScan(Rig, Prompts, Profile, Form, Frames); }
+
+  // The main window shown, as large as the logger's chart needs.
+  bool Show() {
+    Form->resize(1200, 900);
+    Form->show();
+    return QTest::qWaitForWindowExposed(Form);
+  }
+  // P-variable lines loaded from a *.PVR file by the list's button and visualised by theirs.
+  bool Visualise(TfrmEEpromDyn* window, const QString& lines) {
+    const QString pvr = Rig.Dir() + QStringLiteral("/lab.PVR");
+    QFile file(pvr);
+    if (!file.open(QIODevice::WriteOnly) || file.write(lines.toUtf8()) < 0) return false;
+    file.close();
+    Prompts.ExpectOpenFile(pvr);
+    for (const char* name : {"BtnLoadList", "BtnVisiVars"}) {
+      auto* button = window->findChild<QAbstractButton*>(QString::fromLatin1(name));
+      if (!button || !button->isEnabled()) return false;
+      button->click();
+    }
+    return Prompts.AllAnswered();
+  }
+  // The logger's chart as the user sees it: the editor moved into the main
+  // window's area, the chart drawn, the main window grabbed.
+  QImage GrabChart(TfrmEEpromDyn* window) {
+    TLineChart& chart = *window->ChartLogger;
+    Frames.first()->setGeometry(30, 20, 1000, 760);
+    if (!QTest::qWaitFor([&] { return chart.viewport()->mapTo(Form, QPoint(0, chart.height())).y() < Form->height(); },
+                         5000))
+      return {};
+    chart.Redraw();
+    if (chart.window() != Form || chart.viewport()->mapTo(Form, QPoint(0, 0)) == QPoint(0, 0)) return {};
+    return Form->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  }
 };
 
 using editorwindow::Click;
@@ -607,14 +641,7 @@ class TstEepromDyn : public QObject {
     Click(window, u"BtnSend"_s);
     QCOMPARE(rig.Sim->Radi2Memory().Read('R', anf + 3), 33);
 
-    const QString pvr = rig.Dir() + u"/lab.PVR"_s;
-    QFile file(pvr);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s.toUtf8());
-    file.close();
-    prompts.ExpectOpenFile(pvr);
-    Click(window, u"BtnLoadList"_s);
-    Click(window, u"BtnVisiVars"_s);
+    QVERIFY(lab.Visualise(window, u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s));
     window->PgCtrlDyn->setCurrentIndex(EpPVars);
     QSet<QString> counts;
     QSet<bool> bits;
@@ -648,39 +675,66 @@ class TstEepromDyn : public QObject {
   // stopped; each line stands at its values from its first sample on.
   void loggerChartShowsTheValues() {
     TLabWindow lab;
-    auto& [rig, prompts, profile, mainForm, frames] = lab;
     TfrmEEpromDyn* window = lab.Open();
     QVERIFY(window);
-    mainForm->resize(1200, 900);
-    mainForm->show();
-    QVERIFY(QTest::qWaitForWindowExposed(mainForm));
+    QVERIFY(lab.Show());
     TEditorFunctions& fn = *window->Functions();
-    const QString pvr = rig.Dir() + u"/lab.PVR"_s;
-    QFile file(pvr);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s.toUtf8());
-    file.close();
-    prompts.ExpectOpenFile(pvr);
-    Click(window, u"BtnLoadList"_s);
-    Click(window, u"BtnVisiVars"_s);
+    QVERIFY(lab.Visualise(window, u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s));
     window->PgCtrlDyn->setCurrentIndex(EpLogger);
     Click(window, u"BtnStartStop"_s);
     QVERIFY(WaitUntil([&] { return fn.Lines().Line(1).Points.size() >= 3 && fn.Lines().Line(2).Points.size() >= 3; },
                       30000));
     Click(window, u"BtnStartStop"_s);
-    QVERIFY(prompts.AllAnswered());
+    const QImage picture = lab.GrabChart(window);
+    QVERIFY(!picture.isNull());
     TLineChart& chart = *window->ChartLogger;
-    // The window taken into the main window's area, as a user would.
-    frames.first()->setGeometry(30, 20, 1000, 760);
-    QTRY_VERIFY_WITH_TIMEOUT(chart.viewport()->mapTo(mainForm, QPoint(0, chart.height())).y() < mainForm->height(), 5000);
-    chart.Redraw();
     QVERIFY(!chart.Points(1).isEmpty() && !chart.Points(2).isEmpty());
-    QVERIFY(chart.window() == mainForm);
-    QVERIFY(chart.viewport()->mapTo(mainForm, QPoint(0, 0)) != QPoint(0, 0));
-    const QImage picture = mainForm->grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QString fault = chartprobe::EveryLine(picture, chart, chartprobe::InWindow(chart));
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
-    mainForm->close();
+    lab.Form->close();
+  }
+
+  // A value the variable takes, raw x gain + offset, stands on the logger's
+  // chart where it is, whatever the signs of gain and offset: the byte
+  // labLevel_u8 held by the device, the left axis typed in by "Min/Max".
+  void loggerChartHoldsEveryValue_data() {
+    QTest::addColumn<QString>("line");  // type;offset;gain
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("axis");
+    QTest::newRow("UChar offset +100") << u"UChar;100;1"_s << 255 << 355.0 << u"0;400"_s;
+    QTest::newRow("SChar gain 300") << u"SChar;0;300"_s << 0xF6 << -3000.0 << u"-4000;100"_s;
+    QTest::newRow("UChar gain -2") << u"UChar;0;-2"_s << 255 << -510.0 << u"-600;100"_s;
+    QTest::newRow("SChar gain -300") << u"SChar;0;-300"_s << 0x80 << 38400.0 << u"-100;40000"_s;
+    QTest::newRow("gain 0 at the offset") << u"UChar;500;0"_s << 7 << 500.0 << u"0;600"_s;
+  }
+  void loggerChartHoldsEveryValue() {
+    QFETCH(QString, line);
+    QFETCH(int, raw);
+    QFETCH(double, value);
+    QFETCH(QString, axis);
+    TLabWindow lab;
+    TfrmEEpromDyn* window = lab.Open();
+    QVERIFY(window);
+    QVERIFY(lab.Show());
+    const std::optional<SimSymbolPlace> place = lab.Profile->Table.PlaceOf(u"labLevel_u8"_s);
+    QVERIFY(place && place->Class == 'D');
+    lab.Rig.Sim->Radi2Memory().SetByte(SimRadi2Memory::Ram, place->Address, quint8(raw));
+    QVERIFY(lab.Visualise(window, u"labLevel_u8;Level;%1;6,0\n"_s.arg(line)));
+    window->PgCtrlDyn->setCurrentIndex(EpLogger);
+    Click(window, u"BtnStartStop"_s);
+    lab.Prompts.ExpectInput(u"Min;Max:"_s, axis);
+    Click(window, u"BtnMinMax"_s);
+    TEditorFunctions& fn = *window->Functions();
+    QVERIFY(WaitUntil([&] { return fn.Lines().Line(1).Points.size() >= 2; }, 30000));
+    Click(window, u"BtnStartStop"_s);
+    QVERIFY(lab.Prompts.AllAnswered());
+    const QImage picture = lab.GrabChart(window);
+    QVERIFY(!picture.isNull());
+    TLineChart& chart = *window->ChartLogger;
+    const QString fault = chartprobe::ShowsValue(picture, chart, chartprobe::InWindow(chart), 1, value);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    lab.Form->close();
   }
 
   // The memory and ion pages on the laboratory device after a scan: a dump

@@ -5,7 +5,8 @@
 // rows were built from (FS1A, or the CONST block when the device has one),
 // the NFS block FS2A, the system statistics at their fixed addresses; a
 // second press brings the same window forward; a file that does not load
-// closes the window.
+// closes the window. A bit P-variable on a bit name the map gives follows
+// that bit of the device's cell.
 #include <QAbstractButton>
 #include <QChart>
 #include <QLegend>
@@ -25,6 +26,7 @@
 #include "shell/devicetable.h"
 #include "shell/identify.h"
 #include "shell/windowregistry.h"
+#include "core/widgets/checkgroup.h"
 #include "core/widgets/radiogroup.h"
 #include "tools/editor/editormemorypage.h"
 #include "sim/eepromdevice.h"
@@ -329,6 +331,52 @@ class TstQuVell : public QObject {
     QTest::qWait(100);
     QVERIFY(fn.ReceivedString.isEmpty());
     QVERIFY(!Radi2Wire(*q.Rig.Sim).contains(u"R%1"_s.arg(q.Ee("EEA_FS1A_HW_ANF"))));
+    q.Form->close();
+  }
+
+  // A bit P-variable on a bit name the map gives ("<byte>_un8_b<n>",
+  // "<word>_un16_b<n>", the word low byte first), loaded and visualised by
+  // its buttons: its box on "Prozesswerte" is ticked while the device's cell
+  // holds that bit and unticked once it holds every other bit.
+  void mapBitLines_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("cell");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("bit");
+    QTest::newRow("_un8_b3") << u"labFlags_un8_b3"_s << u"labFlags_un8"_s << 1 << 3;
+    QTest::newRow("_un16_b12") << u"labWord_un16_b12"_s << u"labWord_un16"_s << 2 << 12;
+  }
+  void mapBitLines() {
+    QFETCH(QString, name);
+    QFETCH(QString, cell);
+    QFETCH(int, width);
+    QFETCH(int, bit);
+    TQuVellWindow q;
+    TfrmQuVell* window = q.Open(u"editor-quvell"_s, u"Datentyp fehlerhaft"_s);
+    QVERIFY(window);
+    const std::optional<SimSymbolPlace> place = q.Profile->Table.PlaceOf(cell);
+    QVERIFY(place && place->Class == 'X');
+    SimRadi2Memory& memory = q.Rig.Sim->Radi2Memory();
+    const auto hold = [&](quint32 word) {
+      for (int i = 0; i < width; ++i) memory.SetByte(SimRadi2Memory::Xram, place->Address + i, quint8(word >> (8 * i)));
+    };
+    hold(1u << bit);
+    const QString pvr = q.Rig.Dir() + u"/flags.PVR"_s;
+    QFile file(pvr);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(u"%1;Flag;Bit;0;1;4,0\n"_s.arg(name).toUtf8());
+    file.close();
+    q.Prompts.ExpectOpenFile(pvr);
+    Click(window, u"BtnLoadList"_s);
+    Click(window, u"BtnVisiVars"_s);
+    QVERIFY(q.Prompts.AllAnswered());
+    QCOMPARE(window->ChkGrpBits->BoxCount(), 1);
+    window->PgCtrlDyn->setCurrentIndex(EpPVars);
+    QVERIFY(WaitUntil([&] { return window->ChkGrpBits->IsChecked(0); }, WaitMs));
+    hold(~(1u << bit));
+    QVERIFY(WaitUntil([&] { return !window->ChkGrpBits->IsChecked(0); }, WaitMs));
+    hold(1u << bit);
+    QVERIFY(WaitUntil([&] { return window->ChkGrpBits->IsChecked(0); }, WaitMs));
     q.Form->close();
   }
 

@@ -202,7 +202,7 @@ void TEditorFunctions::Visualise() {
   TProcessPoller& poller = m_core.ProcessPoller();
   if (!SelVars.isEmpty()) {
     m_list.Clear();
-    m_plans = PlanPVars(SelVars, m_core.Variant().ReducedPVars);
+    m_plans = PlanPVars(SelVars);
     m_planLines.clear();
     m_itemPlans.clear();
     m_itemRows.clear();

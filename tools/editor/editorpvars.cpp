@@ -203,7 +203,7 @@ std::optional<TBitBinding> BitBinding(const QString& name) {
   return std::nullopt;
 }
 
-QList<TPVarPlan> PlanPVars(const QStringList& lines, bool plainBits) {
+QList<TPVarPlan> PlanPVars(const QStringList& lines) {
   QList<TPVarPlan> plans;
   int bitLines = 0;
   for (int i = 0; i < lines.size(); ++i) {
@@ -215,7 +215,7 @@ QList<TPVarPlan> PlanPVars(const QStringList& lines, bool plainBits) {
     if (line->Type == u"Bit"_s) {
       p.Bit = true;
       p.Step = true;
-      const auto binding = plainBits ? std::nullopt : BitBinding(line->Name);
+      const auto binding = BitBinding(line->Name);
       p.DataTyp = binding ? binding->DataTyp : dtBit;
       p.Mask = binding ? binding->Mask : 0;
       // A marker without a usable bit number: nothing to read, nothing to plot.
@@ -231,8 +231,13 @@ QList<TPVarPlan> PlanPVars(const QStringList& lines, bool plainBits) {
       p.DataTyp = DataTypeOfName(t->TypeName);
       p.Factor = line->Gain;
       p.Offset = line->Offset;
-      p.PlotMin = std::min(t->PlotMin, line->Offset);
-      p.PlotMax = std::max(t->PlotMax, std::round(t->PlotMax * line->Gain));
+      // The type's range, widened to every value raw x gain + offset takes:
+      // the two ends of the raw range give the extremes whatever the gain's
+      // sign (a gain of 0 gives the offset alone). Rounded outwards, so a
+      // value just beyond a whole number is not clipped.
+      const double a = t->PlotMin * line->Gain + line->Offset, b = t->PlotMax * line->Gain + line->Offset;
+      p.PlotMin = std::min(t->PlotMin, std::floor(std::min(a, b)));
+      p.PlotMax = std::max(t->PlotMax, std::ceil(std::max(a, b)));
     }
     plans << p;
   }

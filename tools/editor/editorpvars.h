@@ -93,9 +93,12 @@ struct TPVarPlan {
   bool Step = false;
 };
 // The plans of the lines in their order (line i with colour i mod 13); a
-// line that does not parse gets none. plainBits: every bit line reads its
-// symbol as a bit (no "_un8_b"/"_un16_b" masks), as the reduced editor does.
-QList<TPVarPlan> PlanPVars(const QStringList& lines, bool plainBits = false);
+// line that does not parse gets none. Both editors bind a bit line the same
+// way: a "_un8_b<n>"/"_un16_b<n>" name (the only bit names a linker map
+// gives) with that bit's mask, any other name as a bit. A row's line is
+// plotted within its type's range, widened to hold every value the
+// variable's gain and offset make of that range.
+QList<TPVarPlan> PlanPVars(const QStringList& lines);
 // The bit of a "_un8_b<n>"/"_un16_b<n>" name: the type and the mask; nullopt
 // for a name without either marker, {dtBit, 0} for a marker without a valid
 // bit number.

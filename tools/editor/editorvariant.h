@@ -48,8 +48,8 @@ struct TEditorVariant {
   // Functions page: the send string only over eBUS; a double click only copies the line.
   bool SendOnlyOverEbus;
   bool PlainVarDoubleClick;
-  // P-variables: the seven reduced type choices, every bit line read as a bit, the process
-  // groups kept at their size, the poll's items sorted only over eBUS.
+  // P-variables: the seven reduced type choices, the process groups kept at their size, the
+  // poll's items sorted only over eBUS.
   bool ReducedPVars;
   // The editor's controls this window does not have (hidden, their handlers never run).
   std::span<const char* const> LeftOut;

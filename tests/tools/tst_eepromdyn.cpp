@@ -41,6 +41,8 @@
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/support/radi2wire.h"
+#include <QSignalSpy>
+#include <algorithm>
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
 #include "tools/editor/editormemorypage.h"
@@ -92,6 +94,33 @@ struct TLabWindow {
 
 using editorwindow::Click;
 using editorwindow::Type;
+
+// A device that takes its time over every answer of the handshake.
+constexpr int SlowAnswerMs = 40;
+
+// The editor's poll at a short period while it lives.
+struct TQuickPoll {
+  TQuickPoll() : m_saved(TEditorFunctions::PollMs) { TEditorFunctions::PollMs = 20; }
+  ~TQuickPoll() { TEditorFunctions::PollMs = m_saved; }
+  TQuickPoll(const TQuickPoll&) = delete;
+  TQuickPoll& operator=(const TQuickPoll&) = delete;
+
+ private:
+  int m_saved;
+};
+
+// A counter and a bit of the laboratory device loaded as P-variables and visualised.
+bool VisualiseLab(TLabWindow& lab, TfrmEEpromDyn* window) {
+  const QString pvr = lab.Rig.Dir() + u"/lab.PVR"_s;
+  QFile file(pvr);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.write(u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s.toUtf8());
+  file.close();
+  lab.Prompts.ExpectOpenFile(pvr);
+  window->findChild<QAbstractButton*>(u"BtnLoadList"_s)->click();
+  window->findChild<QAbstractButton*>(u"BtnVisiVars"_s)->click();
+  return lab.Prompts.AllAnswered() && window->Core()->ProcessPoller().Buffer().Count() == 2;
+}
 }
 
 class TstEepromDyn : public QObject {
@@ -641,6 +670,93 @@ class TstEepromDyn : public QObject {
     QVERIFY(rows.value(0).startsWith(u"\t\tCounter\t\t\tBit 3"_s));
     QCOMPARE(rows.size() - 1, int(std::max(fn.Lines().Line(1).Points.size(), fn.Lines().Line(2).Points.size())));
     mainForm->close();
+  }
+
+  // "Prozesswerte" shown again ten times while the poll is on the wire of a
+  // slow device - left for "Funktionen", where the poll stops, or for the
+  // page of the running logger, where it goes on: the device never gets a
+  // byte while it answers, ends no item with a NAK and is left in none; the
+  // values keep coming.
+  void processPageShownAgainMidPoll_data() {
+    QTest::addColumn<int>("away");
+    QTest::addColumn<bool>("logger");
+    QTest::newRow("Funktionen between") << int(EpFunc) << false;
+    QTest::newRow("logger running") << int(EpLogger) << true;
+  }
+  void processPageShownAgainMidPoll() {
+    QFETCH(int, away);
+    QFETCH(bool, logger);
+    const TQuickPoll quick;
+    TLabWindow lab;
+    lab.Rig.SimTurnaroundMs = SlowAnswerMs;
+    TfrmEEpromDyn* window = lab.Open();
+    QVERIFY(window);
+    QVERIFY(VisualiseLab(lab, window));
+    if (logger) {
+      window->PgCtrlDyn->setCurrentIndex(EpLogger);
+      Click(window, u"BtnStartStop"_s);
+    }
+    window->PgCtrlDyn->setCurrentIndex(EpPVars);
+    TProcessPoller& poll = window->Core()->ProcessPoller();
+    QSignalSpy refreshed(&poll, &TProcessPoller::Refreshed);
+    Simulator& sim = *lab.Rig.Sim;
+    sim.ClearRadi2Trouble();
+    for (int i = 0; i < 10; ++i) {
+      const qsizetype cycles = refreshed.size();
+      QVERIFY(WaitUntil([&] { return refreshed.size() > cycles && poll.Buffer().State == xsBusy; }, 30000));
+      window->PgCtrlDyn->setCurrentIndex(away);
+      window->PgCtrlDyn->setCurrentIndex(EpPVars);
+    }
+    const qsizetype shown = refreshed.size();
+    QVERIFY(WaitUntil([&] { return refreshed.size() >= shown + 2; }, 30000));
+    const SimRadi2Trouble trouble = sim.Radi2Trouble();
+    QVERIFY2(trouble.Clean(), qPrintable(Radi2TroubleText(trouble)));
+    QVERIFY(lab.Prompts.AllAnswered());
+    lab.Form->close();
+  }
+
+  // "Pause" in the middle of a cycle of the logger: the poll stops at the
+  // cycle's end, and every item the device answered until then has its point
+  // on its trace.
+  void pauseKeepsTheCycleUnderWay_data() {
+    QTest::addColumn<bool>("atLastItem");
+    QTest::newRow("paused at the first item") << false;
+    QTest::newRow("paused at the last item") << true;
+  }
+  void pauseKeepsTheCycleUnderWay() {
+    QFETCH(bool, atLastItem);
+    const TQuickPoll quick;
+    TLabWindow lab;
+    lab.Rig.SimTurnaroundMs = SlowAnswerMs;
+    TfrmEEpromDyn* window = lab.Open();
+    QVERIFY(window);
+    QVERIFY(VisualiseLab(lab, window));
+    window->PgCtrlDyn->setCurrentIndex(EpLogger);
+    TProcessPoller& poll = window->Core()->ProcessPoller();
+    QVERIFY(!poll.Queued());
+    Simulator& sim = *lab.Rig.Sim;
+    QVERIFY(WaitUntil([&] { return sim.Radi2LineQuiet(); }, 30000));
+    sim.ClearRadi2Items();
+    Click(window, u"BtnStartStop"_s);
+    const TXChgBytes& buffer = poll.Buffer();
+    QCOMPARE(buffer.Count(), 2);
+    const int item = atLastItem ? buffer.Count() - 1 : 0;
+    QSignalSpy refreshed(&poll, &TProcessPoller::Refreshed);
+    QVERIFY(WaitUntil([&] { return refreshed.size() > 0 && buffer.State == xsBusy && buffer.CurIndex == item; }, 30000));
+    Click(window, u"BtnPause"_s);
+    QVERIFY(WaitUntil([&] { return !poll.Queued() && sim.Radi2LineQuiet(); }, 30000));
+    QCoreApplication::sendPostedEvents();
+    // One point per answered item, on the trace of its variable.
+    TEditorFunctions& fn = *window->Functions();
+    for (const auto& [line, name] : {std::pair{1, u"labCount_uc"_s}, std::pair{2, u"labBits_un8_b3"_s}}) {
+      const int address = lab.Profile->Table.PlaceOf(name)->Address;
+      const auto answered = std::count_if(sim.Radi2Items().cbegin(), sim.Radi2Items().cend(),
+                                          [&](const SimRadi2Item& it) { return it.FullAddress == address; });
+      QVERIFY(answered > 0);
+      QCOMPARE(qsizetype(fn.Lines().Line(line).Points.size()), qsizetype(answered));
+    }
+    QVERIFY(fn.LoggerRunning() && fn.Paused());
+    lab.Form->close();
   }
 
   // The logger page as the user sees it: the main window shown, the editor

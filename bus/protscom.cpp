@@ -269,13 +269,13 @@ void TSComProtocol::dropCurrent() {
   const bool midItem = !Bluetooth && !NetMode && TxState != tsFree;
   const bool awaited = midItem && ((TxState >= tsCmd && TxState <= tsAck) ||
                                    (TxState == tsFremd && SavedState >= tsCmd && SavedState <= tsAck));
+  // The answer awaited may take the device its reply time.
   // A read in its handshake is taken to its end, its answer dropped: the
   // device is left idle rather than inside an item it waits for in vain.
   m_finishing = midItem && m_read && TxState >= tsCmd && TxState <= tsAck;
   if (!m_finishing) TxState = tsSync;
   if (!midItem) return;
   m_settling = true;
-  m_answerDue = awaited;
   m_quiet->start(awaited ? replyWait(SComReplyTimeoutMs) : ResumeQuietMs);
 }
 
@@ -283,6 +283,7 @@ void TSComProtocol::finishStep(quint8 b) {
   // The read handshake of the dropped item, on the protocol's own copy.
   quint8 next = 0;
   bool goesOn = false;
+  bool secret = false;
   switch (TxState) {
     case tsCmd:
       goesOn = b == m_sentLetter;
@@ -298,6 +299,7 @@ void TSComProtocol::finishStep(quint8 b) {
       goesOn = true;
       TxState = tsAck;
       next = b;
+      secret = m_secret;
       break;
     case tsAck:
       if (b == scAck) {
@@ -318,8 +320,7 @@ void TSComProtocol::finishStep(quint8 b) {
     m_quiet->start(ResumeQuietMs);
     return;
   }
-  sendByte(next, false, m_secret && TxState == tsAck);
-  m_answerDue = true;
+  sendByte(next, false, secret);
   m_quiet->start(replyWait(SComReplyTimeoutMs));
 }
 
@@ -327,14 +328,14 @@ void TSComProtocol::lineQuiet() {
   if (!m_settling) return;
   endSettling();
   // No buffer took the line meanwhile: the handshake left is over.
-  if (!actService && TxState != tsFree) TxState = tsFree;
-  if (!actService) TimeOutStart(taDispatch, ' ');
+  if (actService) return;
+  TxState = tsFree;
+  TimeOutStart(taDispatch, ' ');
 }
 
 void TSComProtocol::endSettling() {
   m_settling = false;
   m_finishing = false;
-  m_answerDue = false;
   m_quiet->stop();
 }
 
@@ -626,7 +627,6 @@ void TSComProtocol::ReceiveByte(quint8 byte) {
     // The answer to the dropped item's last byte, or more of the device:
     // a dropped read goes on to its end; otherwise the line is quiet only
     // ResumeQuietMs after the last byte.
-    m_answerDue = false;
     if (m_finishing) {
       finishStep(byte);
       return;

@@ -242,7 +242,6 @@ class TSComProtocol : public TSerialLinkProtocol {
   QTimer* m_quiet = nullptr;      // the settling line's quiet time
   bool m_settling = false;
   bool m_finishing = false;  // a dropped read is taken to its end
-  bool m_answerDue = false;  // the dropped item's last byte is still unanswered
   QEventLoop* m_wake = nullptr;   // the wait of ReadByteBlocking
 };
 

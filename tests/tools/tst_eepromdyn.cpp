@@ -109,17 +109,21 @@ struct TQuickPoll {
   int m_saved;
 };
 
-// A counter and a bit of the laboratory device loaded as P-variables and visualised.
-bool VisualiseLab(TLabWindow& lab, TfrmEEpromDyn* window) {
+// The editor after a scan of a slow device, a counter and a bit of the
+// laboratory device loaded as P-variables and visualised; null on failure.
+TfrmEEpromDyn* OpenSlowWithVariables(TLabWindow& lab) {
+  lab.Rig.SimTurnaroundMs = SlowAnswerMs;
+  TfrmEEpromDyn* window = lab.Open();
+  if (!window) return nullptr;
   const QString pvr = lab.Rig.Dir() + u"/lab.PVR"_s;
   QFile file(pvr);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly)) return nullptr;
   file.write(u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s.toUtf8());
   file.close();
   lab.Prompts.ExpectOpenFile(pvr);
   window->findChild<QAbstractButton*>(u"BtnLoadList"_s)->click();
   window->findChild<QAbstractButton*>(u"BtnVisiVars"_s)->click();
-  return lab.Prompts.AllAnswered() && window->Core()->ProcessPoller().Buffer().Count() == 2;
+  return lab.Prompts.AllAnswered() && window->Core()->ProcessPoller().Buffer().Count() == 2 ? window : nullptr;
 }
 }
 
@@ -688,10 +692,8 @@ class TstEepromDyn : public QObject {
     QFETCH(bool, logger);
     const TQuickPoll quick;
     TLabWindow lab;
-    lab.Rig.SimTurnaroundMs = SlowAnswerMs;
-    TfrmEEpromDyn* window = lab.Open();
+    TfrmEEpromDyn* window = OpenSlowWithVariables(lab);
     QVERIFY(window);
-    QVERIFY(VisualiseLab(lab, window));
     if (logger) {
       window->PgCtrlDyn->setCurrentIndex(EpLogger);
       Click(window, u"BtnStartStop"_s);
@@ -709,8 +711,8 @@ class TstEepromDyn : public QObject {
     }
     const qsizetype shown = refreshed.size();
     QVERIFY(WaitUntil([&] { return refreshed.size() >= shown + 2; }, 30000));
-    const SimRadi2Trouble trouble = sim.Radi2Trouble();
-    QVERIFY2(trouble.Clean(), qPrintable(Radi2TroubleText(trouble)));
+    const QString trouble = Radi2TroubleText(sim.Radi2Trouble());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
     QVERIFY(lab.Prompts.AllAnswered());
     lab.Form->close();
   }
@@ -727,10 +729,8 @@ class TstEepromDyn : public QObject {
     QFETCH(bool, atLastItem);
     const TQuickPoll quick;
     TLabWindow lab;
-    lab.Rig.SimTurnaroundMs = SlowAnswerMs;
-    TfrmEEpromDyn* window = lab.Open();
+    TfrmEEpromDyn* window = OpenSlowWithVariables(lab);
     QVERIFY(window);
-    QVERIFY(VisualiseLab(lab, window));
     window->PgCtrlDyn->setCurrentIndex(EpLogger);
     TProcessPoller& poll = window->Core()->ProcessPoller();
     QVERIFY(!poll.Queued());

@@ -19,8 +19,8 @@
 // the failure delay (1000 ms, 0 for the devices that re-poll at once), again
 // only while the page is shown. Every answered item is reported
 // (ItemAnswered) until the poll has stopped, also the items of a transfer
-// under way when its page stopped being shown without a Hide (a logger
-// paused "at the poll's next end"). Every answer on a shown page, of the
+// under way when its page stopped being shown without a Hide (a paused
+// logger, whose poll ends with the cycle under way). Every answer on a shown page, of the
 // whole poll or of one of its items, restarts the blank timer: BlankMs after
 // the last answer the page goes blank (Blank) until answers come again.
 // WM_XCHG_OTHER_PROTOCOL withdraws the poll until the page is shown again.

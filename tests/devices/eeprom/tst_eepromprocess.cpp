@@ -15,10 +15,11 @@ constexpr int WaitMs = 20000;
 // A device that takes its time over every answer of the handshake.
 constexpr int SlowAnswerMs = 40;
 
-void MakeSlow(TEepromRig& rig) {
+bool StartSlow(TEepromRig& rig) {
   SimOptions options = rig.Sim->Options();
   options.TurnaroundMs = SlowAnswerMs;
   rig.Sim = std::make_unique<Simulator>(options);
+  return rig.Start();
 }
 
 // A poll of the device's input and output bytes.
@@ -167,8 +168,7 @@ class TestEepromProcess : public QObject {
   // is left in none.
   void shownAgainMidTransfer() {
     TEepromRig rig;
-    MakeSlow(rig);
-    QVERIFY(rig.Start());
+    QVERIFY(StartSlow(rig));
     TProcessPoller poller([] { return true; });
     FillPoll(poller, rig);
     QSignalSpy refreshed(&poller, &TProcessPoller::Refreshed);
@@ -183,8 +183,8 @@ class TestEepromProcess : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= shows + 2, WaitMs);
     poller.Close();
     QCOMPARE(failed.size(), 0);
-    const SimRadi2Trouble trouble = rig.Sim->Radi2Trouble();
-    QVERIFY2(trouble.Clean(), qPrintable(Radi2TroubleText(trouble)));
+    const QString trouble = Radi2TroubleText(rig.Sim->Radi2Trouble());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
   }
 
   // A device that falls silent while its poll is shown again: the transfer
@@ -226,8 +226,7 @@ class TestEepromProcess : public QObject {
   // nothing of it arrives; the next buffer waits until the line is quiet.
   void closedMidTransfer() {
     TEepromRig rig;
-    MakeSlow(rig);
-    QVERIFY(rig.Start());
+    QVERIFY(StartSlow(rig));
     auto closing = std::make_unique<TProcessPoller>([] { return true; });
     TProcessPoller next([] { return true; });
     FillPoll(*closing, rig);
@@ -245,8 +244,8 @@ class TestEepromProcess : public QObject {
     QCOMPARE(items.size(), answered);
     closing.reset();
     next.Close();
-    const SimRadi2Trouble trouble = rig.Sim->Radi2Trouble();
-    QVERIFY2(trouble.Clean(), qPrintable(Radi2TroubleText(trouble)));
+    const QString trouble = Radi2TroubleText(rig.Sim->Radi2Trouble());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
   }
 
   // The device answers in the other protocol: the poll is withdrawn until shown again.

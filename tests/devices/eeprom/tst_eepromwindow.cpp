@@ -191,8 +191,8 @@ class TestEepromWindow : public QObject {
     }
     const qsizetype shown = refreshed.size();
     QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= shown + 2, JobWaitMs);
-    const SimRadi2Trouble trouble = sim.Radi2Trouble();
-    QVERIFY2(trouble.Clean(), qPrintable(Radi2TroubleText(trouble)));
+    const QString trouble = Radi2TroubleText(sim.Radi2Trouble());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
     QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 

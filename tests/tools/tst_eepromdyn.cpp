@@ -109,21 +109,26 @@ struct TQuickPoll {
   int m_saved;
 };
 
-// The editor after a scan of a slow device, a counter and a bit of the
-// laboratory device loaded as P-variables and visualised; null on failure.
-TfrmEEpromDyn* OpenSlowWithVariables(TLabWindow& lab) {
-  lab.Rig.SimTurnaroundMs = SlowAnswerMs;
-  TfrmEEpromDyn* window = lab.Open();
-  if (!window) return nullptr;
+// A counter ("Counter") and a bit ("Bit 3") of the laboratory device loaded
+// from a *.PVR file and visualised, as the user does it.
+bool VisualiseLabVariables(TLabWindow& lab, TfrmEEpromDyn* window) {
   const QString pvr = lab.Rig.Dir() + u"/lab.PVR"_s;
   QFile file(pvr);
-  if (!file.open(QIODevice::WriteOnly)) return nullptr;
+  if (!file.open(QIODevice::WriteOnly)) return false;
   file.write(u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s.toUtf8());
   file.close();
   lab.Prompts.ExpectOpenFile(pvr);
   window->findChild<QAbstractButton*>(u"BtnLoadList"_s)->click();
   window->findChild<QAbstractButton*>(u"BtnVisiVars"_s)->click();
-  return lab.Prompts.AllAnswered() && window->Core()->ProcessPoller().Buffer().Count() == 2 ? window : nullptr;
+  return lab.Prompts.AllAnswered() && window->Core()->ProcessPoller().Buffer().Count() == 2;
+}
+
+// The editor after a scan of a slow device, with the laboratory variables
+// visualised; null on failure.
+TfrmEEpromDyn* OpenSlowWithVariables(TLabWindow& lab) {
+  lab.Rig.SimTurnaroundMs = SlowAnswerMs;
+  TfrmEEpromDyn* window = lab.Open();
+  return window && VisualiseLabVariables(lab, window) ? window : nullptr;
 }
 }
 
@@ -640,14 +645,7 @@ class TstEepromDyn : public QObject {
     Click(window, u"BtnSend"_s);
     QCOMPARE(rig.Sim->Radi2Memory().Read('R', anf + 3), 33);
 
-    const QString pvr = rig.Dir() + u"/lab.PVR"_s;
-    QFile file(pvr);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s.toUtf8());
-    file.close();
-    prompts.ExpectOpenFile(pvr);
-    Click(window, u"BtnLoadList"_s);
-    Click(window, u"BtnVisiVars"_s);
+    QVERIFY(VisualiseLabVariables(lab, window));
     window->PgCtrlDyn->setCurrentIndex(EpPVars);
     QSet<QString> counts;
     QSet<bool> bits;
@@ -771,14 +769,7 @@ class TstEepromDyn : public QObject {
     mainForm->show();
     QVERIFY(QTest::qWaitForWindowExposed(mainForm));
     TEditorFunctions& fn = *window->Functions();
-    const QString pvr = rig.Dir() + u"/lab.PVR"_s;
-    QFile file(pvr);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s.toUtf8());
-    file.close();
-    prompts.ExpectOpenFile(pvr);
-    Click(window, u"BtnLoadList"_s);
-    Click(window, u"BtnVisiVars"_s);
+    QVERIFY(VisualiseLabVariables(lab, window));
     window->PgCtrlDyn->setCurrentIndex(EpLogger);
     Click(window, u"BtnStartStop"_s);
     QVERIFY(WaitUntil([&] { return fn.Lines().Line(1).Points.size() >= 3 && fn.Lines().Line(2).Points.size() >= 3; },

@@ -46,6 +46,16 @@ bool UnlinkFromQueue(TXChgBytes* buffer) {
   return false;
 }
 
+TSendAgain SendAgain(TXChgBytes* buffer, int delayMs) {
+  if (!buffer) return TSendAgain::Refused;
+  if (buffer->State == xsBusy) return TSendAgain::InTransfer;
+  if (!ActiveProtocol || !ActiveProtocol->IsOpen()) return TSendAgain::Refused;
+  // Only an idle buffer takes a new due time; a queued one is not on the
+  // wire yet, so taking it out costs nothing.
+  if (buffer->State == xsQueued) ActiveProtocol->RemoveService(buffer);
+  return buffer->Schedule(delayMs) && ActiveProtocol->Send(buffer) ? TSendAgain::Queued : TSendAgain::Refused;
+}
+
 int QueueLength() {
   int n = 0;
   for (TXChgBytes* b = XChgQueue; b; b = b->Next) ++n;

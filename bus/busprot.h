@@ -151,6 +151,19 @@ class TBusProtocol : public QObject {
   quint64 m_serviceSerial = 0;
 };
 
+// How SendAgain left a buffer.
+enum class TSendAgain {
+  Queued,      // queued (a buffer that was queued already: moved to its new due time)
+  InTransfer,  // in transfer: left to end, its owner goes on from its end
+  Refused,     // not queued: no protocol, a closed one, no items or no place
+};
+// Sends buffer again, due delayMs from now, without ever cutting a transfer:
+// a buffer in transfer is left as it is (a new command letter would meet a
+// device that is still answering the last one); its owner sends it again
+// from its WM_XCHG_DONE or WM_XCHG_FAILED. An idle or queued buffer is
+// (re)queued with its range as it stands.
+TSendAgain SendAgain(TXChgBytes* buffer, int delayMs);
+
 // Unlinks buffer from XChgQueue wherever it stands; true when it was queued.
 bool UnlinkFromQueue(TXChgBytes* buffer);
 // Number of buffers in XChgQueue.

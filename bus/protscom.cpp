@@ -157,6 +157,9 @@ TSComProtocol::TSComProtocol(QObject* owner) : TSerialLinkProtocol(QStringLitera
   m_itemBound = new QTimer(this);
   m_itemBound->setSingleShot(true);
   connect(m_itemBound, &QTimer::timeout, this, &TSComProtocol::itemBoundPassed);
+  m_quiet = new QTimer(this);
+  m_quiet->setSingleShot(true);
+  connect(m_quiet, &QTimer::timeout, this, &TSComProtocol::lineQuiet);
 }
 
 TSComProtocol::~TSComProtocol() { TSComProtocol::Close(); }
@@ -165,6 +168,7 @@ TSComProtocol::~TSComProtocol() { TSComProtocol::Close(); }
 
 // A new link starts with nothing received and no handshake running.
 void TSComProtocol::LinkReset() {
+  endSettling();
   EchoSkip = false;
   TxState = tsFree;
   ListenState = 7;
@@ -177,6 +181,7 @@ bool TSComProtocol::Open() {
 }
 
 void TSComProtocol::LinkClosed() {
+  endSettling();
   m_itemBound->stop();
   RxFrame.clear();
   EchoSkip = false;
@@ -206,7 +211,7 @@ void TSComProtocol::ShowSetupLevel(int level) {
 // ---- buffers ----------------------------------------------------------------
 
 void TSComProtocol::Dispatch() {
-  if (!InTelXchg) TSerialLinkProtocol::Dispatch();
+  if (!InTelXchg && !Settling()) TSerialLinkProtocol::Dispatch();
 }
 
 void TSComProtocol::StartService() {
@@ -244,20 +249,94 @@ void TSComProtocol::failOtherProtocol() {
 }
 
 void TSComProtocol::RemoveService(TXChgBytes* buffer) {
-  if (buffer && buffer == actService) {
-    m_itemBound->stop();
-    // Inside TelXchg the exchange owns the state; it simply loses its buffer.
-    if (!InTelXchg) TxState = tsSync;
-  }
+  if (buffer && buffer == actService) dropCurrent();
   TBusProtocol::RemoveService(buffer);
   if (!actService) TimeOutStart(taDispatch, ' ');
 }
 
 void TSComProtocol::CurrentBufferDestroyed() {
-  m_itemBound->stop();
-  if (!InTelXchg) TxState = tsSync;
+  dropCurrent();
   TBusProtocol::CurrentBufferDestroyed();
   TimeOutStart(taDispatch, ' ');
+}
+
+void TSComProtocol::dropCurrent() {
+  m_itemBound->stop();
+  // Inside TelXchg the exchange owns the state; it simply loses its buffer.
+  if (InTelXchg) return;
+  // A wired handshake in the middle: the device is answering the last byte,
+  // or about to. The next item waits until the line is quiet.
+  const bool midItem = !Bluetooth && !NetMode && TxState != tsFree;
+  const bool awaited = midItem && ((TxState >= tsCmd && TxState <= tsAck) ||
+                                   (TxState == tsFremd && SavedState >= tsCmd && SavedState <= tsAck));
+  // The answer awaited may take the device its reply time.
+  // A read in its handshake is taken to its end, its answer dropped: the
+  // device is left idle rather than inside an item it waits for in vain.
+  m_finishing = midItem && m_read && TxState >= tsCmd && TxState <= tsAck;
+  if (!m_finishing) TxState = tsSync;
+  if (!midItem) return;
+  m_settling = true;
+  m_quiet->start(awaited ? replyWait(SComReplyTimeoutMs) : ResumeQuietMs);
+}
+
+void TSComProtocol::finishStep(quint8 b) {
+  // The read handshake of the dropped item, on the protocol's own copy.
+  quint8 next = 0;
+  bool goesOn = false;
+  bool secret = false;
+  switch (TxState) {
+    case tsCmd:
+      goesOn = b == m_sentLetter;
+      TxState = tsAdr;
+      next = m_itemAddr;
+      break;
+    case tsAdr:
+      goesOn = b == m_itemAddr;
+      TxState = tsDat;
+      next = m_itemAddr;
+      break;
+    case tsDat:
+      goesOn = true;
+      TxState = tsAck;
+      next = b;
+      secret = m_secret;
+      break;
+    case tsAck:
+      if (b == scAck) {
+        // Over: the device is idle again.
+        endSettling();
+        TxState = tsFree;
+        if (!actService) TimeOutStart(taDispatch, ' ');
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  if (!goesOn) {
+    // Not the handshake it should be: the line is left to fall quiet.
+    m_finishing = false;
+    TxState = tsSync;
+    m_quiet->start(ResumeQuietMs);
+    return;
+  }
+  sendByte(next, false, secret);
+  m_quiet->start(replyWait(SComReplyTimeoutMs));
+}
+
+void TSComProtocol::lineQuiet() {
+  if (!m_settling) return;
+  endSettling();
+  // No buffer took the line meanwhile: the handshake left is over.
+  if (actService) return;
+  TxState = tsFree;
+  TimeOutStart(taDispatch, ' ');
+}
+
+void TSComProtocol::endSettling() {
+  m_settling = false;
+  m_finishing = false;
+  m_quiet->stop();
 }
 
 void TSComProtocol::SendItem(bool fresh) {
@@ -416,7 +495,7 @@ void TSComProtocol::TimeOutStart(qint32 action, char ch) {
   ActionTimer->stop();
   if (InTelXchg) return;
   if (action == taDispatch) {
-    if (!actService) {
+    if (!actService && !Settling()) {
       TBusProtocol::TimeOutStart(action, ch);
     } else {
       Action = action;
@@ -544,6 +623,16 @@ void TSComProtocol::ReceiveByte(quint8 byte) {
     return;
   }
   LastRx = byte;
+  if (m_settling) {
+    // The answer to the dropped item's last byte, or more of the device:
+    // a dropped read goes on to its end; otherwise the line is quiet only
+    // ResumeQuietMs after the last byte.
+    if (m_finishing) {
+      finishStep(byte);
+      return;
+    }
+    m_quiet->start(ResumeQuietMs);
+  }
   if (TxState >= tsCmd && TxState <= tsSync) {
     if (Handshake(byte)) ItemAnswered(ValueByte);
     return;
@@ -885,6 +974,8 @@ qint32 TSComProtocol::TelXchg(char cmd, quint16 addr, TXChgBytes* buffer, quint8
   // A handshake in the middle may still have a byte of the device on the way.
   const bool lineBusy = actService != nullptr || TxState != tsFree;
   InTelXchg = true;
+  // The exchange lets the line settle itself (lineBusy).
+  endSettling();
   ActionTimer->stop();
   m_itemBound->stop();
   PollTimer->stop();

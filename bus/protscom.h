@@ -16,6 +16,16 @@
 // main window as a five-byte text telegram, and the main window hands the
 // answer back through ItemAnswered.
 //
+// A wired transfer dropped in the middle of an item (RemoveService of the
+// current buffer, or the buffer destroyed) leaves the device answering its
+// last byte. The next item waits until the line is quiet (Settling), so that
+// no command letter meets a device that is still sending or still inside the
+// dropped handshake: a read is taken to its end on the protocol's own copy
+// (its answer dropped), which leaves the device idle; any other item, and a
+// read whose device answers out of the handshake, waits until the answer
+// came, or its reply time-out passed, and then 500 ms went by without a
+// byte. A failed item does not wait: it ended by its own time-out.
+//
 // The protocol works on its own copy of the item in transfer (page-coded
 // letter, address byte, value): the buffer's items are never page-coded,
 // and bytes that arrive after a failure or removal never touch a released
@@ -91,7 +101,8 @@ class TSComProtocol : public TSerialLinkProtocol {
   // make the protocol repeat bytes; 0 restores the protocol's own times.
   static void SetReplyWaitForTest(int ms);
 
-  // Starts the due buffers, except while closing or inside TelXchg.
+  // Starts the due buffers, except while closing, inside TelXchg or while
+  // the line settles after a dropped transfer.
   void Dispatch() override;
   void StartService() override;
   // Action 1: 1000 ms reply time-out (2000 ms in network mode; resets
@@ -108,7 +119,8 @@ class TSComProtocol : public TSerialLinkProtocol {
   // "keine Einplanung !".
   QString GetTimerText() const override;
   // The current buffer: dropped without a message, the handshake left in
-  // tsSync. Then dispatching is re-armed when no buffer is current.
+  // tsSync; in the middle of a wired item the line settles first. Then
+  // dispatching is re-armed when no buffer is current.
   void RemoveService(TXChgBytes* buffer) override;
   // One blocking exchange outside the queue, pumping window messages while it
   // waits. Answers the byte (a write: the value written) or -1 for every
@@ -183,6 +195,8 @@ class TSComProtocol : public TSerialLinkProtocol {
   QByteArray TxFrame;       // the last frame sent to the wireless adapter
   QByteArray RxFrame;       // bytes received from it
   bool InTelXchg = false;   // a blocking exchange is running
+  // A dropped transfer's line is settling: nothing is dispatched.
+  bool Settling() const { return m_settling; }
 
  protected:
   void CurrentBufferDestroyed() override;
@@ -197,6 +211,12 @@ class TSComProtocol : public TSerialLinkProtocol {
   void replyTimedOut();
   void itemBoundPassed();
   void resynchronise();
+  // The current buffer goes: the line settles when an item was under way.
+  void dropCurrent();
+  // One byte of a dropped read that is taken to its end.
+  void finishStep(quint8 byte);
+  void lineQuiet();
+  void endSettling();
   void syncFailed();
   void failOtherProtocol();
   // Bytes for a transfer that is no longer there: nothing is sent.
@@ -219,6 +239,9 @@ class TSComProtocol : public TSerialLinkProtocol {
   quint16 m_telMsgId = 0;  // id of the blocking exchange's frame
 
   QTimer* m_itemBound = nullptr;  // the wired item's overall bound
+  QTimer* m_quiet = nullptr;      // the settling line's quiet time
+  bool m_settling = false;
+  bool m_finishing = false;  // a dropped read is taken to its end
   QEventLoop* m_wake = nullptr;   // the wait of ReadByteBlocking
 };
 

@@ -168,13 +168,20 @@ SimRadi2Device::TOutput SimRadi2Device::Idle(quint8 byte,
 
 SimRadi2Device::TOutput SimRadi2Device::Feed(quint8 byte, TimePoint at,
                                              const std::function<std::optional<SimFault>()>& takeFault) {
-  if (m_seen && m_state != TState::Idle && at - m_last > std::chrono::milliseconds(IdleResetMs)) Reset();
+  std::optional<SimRadi2Item> left;
+  if (m_seen && m_state != TState::Idle && at - m_last > std::chrono::milliseconds(IdleResetMs)) {
+    // A request silenced by its fault is no item the master left.
+    if (m_state != TState::Deaf) left = Item();
+    Reset();
+  }
   m_seen = true;
   m_last = at;
   TOutput out;
   switch (m_state) {
     case TState::Idle:
-      return Idle(byte, takeFault);
+      out = Idle(byte, takeFault);
+      out.Abandoned = left;
+      return out;
     case TState::Deaf:
       return out;
     case TState::WaitAddress:
@@ -218,8 +225,11 @@ SimRadi2Device::TOutput SimRadi2Device::Feed(quint8 byte, TimePoint at,
     case TState::WaitAck: {
       if (byte != kAck && byte != kNak) {
         // Not the end of this handshake: it is dropped, and the byte is taken as in idle.
+        const SimRadi2Item dropped = Item();
         Reset();
-        return Idle(byte, takeFault);
+        out = Idle(byte, takeFault);
+        out.Abandoned = dropped;
+        return out;
       }
       SimRadi2Item item = Item();
       item.Acked = byte == kAck;

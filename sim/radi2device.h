@@ -7,7 +7,8 @@
 //   read  L -> L;  A -> A;  A -> v;  v -> 06 (15 when the byte is not v)
 //   write L -> L;  A -> A;  V -> V;  06 commits V, 15 does not; then, with ValueAfterAck, the value held
 // In idle a known letter starts a request (and takes the fault in line for it), an unknown letter is
-// answered F0, anything else (also '#') '?'. A handshake left IdleResetMs without a byte returns to idle.
+// answered F0, anything else (also '#') '?'. A handshake left IdleResetMs without a byte returns to idle
+// (the item abandoned).
 
 #include <QByteArray>
 #include <chrono>
@@ -29,6 +30,9 @@ class SimRadi2Device {
     int DelayMs = 0;                     // extra delay before it (the late fault)
     std::optional<char> StartedRequest;  // a letter started a request
     std::optional<SimRadi2Item> Done;    // a handshake came to its end
+    // A handshake left before its end: IdleResetMs without a byte, or a byte
+    // that is no end of it where the device waits for the master's ACK or NAK.
+    std::optional<SimRadi2Item> Abandoned;
     bool Unplug = false;                 // the disconnect fault: the port vanishes now
     int ReplugMs = 0;
     int GarbageMs = 0;  // the garbage fault: from now on a garbage byte every GarbageMs ms
@@ -54,6 +58,14 @@ class SimRadi2Device {
   // True when the next byte, coming at now or later, starts afresh: idle, or IdleResetMs without a byte.
   bool QuietAt(TimePoint now) const {
     return m_state == TState::Idle || !m_seen || now - m_last > std::chrono::milliseconds(IdleResetMs);
+  }
+
+  // The handshake the master left: mid-handshake (not silenced by a fault) and quiet for IdleResetMs at
+  // now, so that the next byte drops it. Nothing otherwise.
+  std::optional<SimRadi2Item> LeftAt(TimePoint now) const {
+    if (m_state == TState::Idle || m_state == TState::Deaf || !m_seen) return std::nullopt;
+    if (now - m_last <= std::chrono::milliseconds(IdleResetMs)) return std::nullopt;
+    return Item();
   }
 
   // Letter classes of the wire.

@@ -150,6 +150,8 @@ class Simulator::Private {
   std::unique_ptr<SimRadi2Device> Radi2Wired;
   std::unique_ptr<SimRadi2Device> Radi2Behind;  // the adapter's line to the device
   QList<SimRadi2Item> Radi2Items;
+  SimRadi2Trouble Trouble;
+  SimTimePoint AnswerUntil{};  // the wired device's answer to the last byte is through by then
   int GenPeriodMs[GenCount] = {};
   char TrafficLetter = 'D';
   quint8 TrafficAddress = 0x30;
@@ -532,6 +534,8 @@ class Simulator::Private {
       Requests.append(QByteArray(1, *out.StartedRequest));
       RequestSeen.notify_all();
     }
+    if (out.Abandoned && Trouble.Abandoned.size() < kMaxRadi2Items) Trouble.Abandoned.append(*out.Abandoned);
+    if (out.Done && !out.Done->Acked && Trouble.Naks.size() < kMaxRadi2Items) Trouble.Naks.append(*out.Done);
     if (out.Done) {
       Radi2Items.append(*out.Done);
       if (Radi2Items.size() > kMaxRadi2Items) Radi2Items.remove(0, Radi2Items.size() - kMaxRadi2Items / 2);
@@ -579,6 +583,8 @@ class Simulator::Private {
         ++LineFromProgram;
         if (Received.size() > kMaxReceivedBytes) Received.remove(0, Received.size() - kMaxReceivedBytes / 2);
         const bool deviceTakes = Present && GenPeriodMs[GenGarbage] <= 0;
+        if (deviceTakes && done < AnswerUntil && Trouble.WhileAnswering.size() < kMaxReceivedBytes)
+          Trouble.WhileAnswering.append(c);
         if (Opt.Echo) {
           char echo = c;
           // The garbled-echo fault changes the echo of the letter that starts the next request.
@@ -602,8 +608,11 @@ class Simulator::Private {
         ScheduleUnplug(turn, out.ReplugMs);
         return;
       }
-      if (!out.Bytes.isEmpty())
+      if (!out.Bytes.isEmpty()) {
         p.TxFree = SendPaced(kDevicePort, std::max(turn, p.TxFree), out.Bytes, ByteNs, -1);
+        std::lock_guard<std::mutex> lock(Mu);
+        AnswerUntil = p.TxFree;
+      }
     }
   }
 
@@ -1422,6 +1431,17 @@ SimEepromDevice* Simulator::Eeprom() const { return d->Eeprom.get(); }
 QList<SimRadi2Item> Simulator::Radi2Items() const {
   SIM_LOCKED;
   return d->Radi2Items;
+}
+SimRadi2Trouble Simulator::Radi2Trouble() const {
+  SIM_LOCKED;
+  SimRadi2Trouble t = d->Trouble;
+  if (d->Radi2Wired)
+    if (const auto left = d->Radi2Wired->LeftAt(SimClock::now())) t.Abandoned.append(*left);
+  return t;
+}
+void Simulator::ClearRadi2Trouble() {
+  SIM_LOCKED;
+  d->Trouble = {};
 }
 void Simulator::ClearRadi2Items() {
   SIM_LOCKED;

@@ -107,6 +107,17 @@ struct SimRadi2Item {
   bool ViaAdapter = false;
 };
 
+// What went wrong in the RAdi2 handshakes since the last clear: what a master that never talks into the
+// device's answer and never gives up an item half-way leaves empty.
+struct SimRadi2Trouble {
+  // Bytes the program wrote to the wired device while the device's answer to its last byte was still to
+  // come or still on the line.
+  QByteArray WhileAnswering;
+  QList<SimRadi2Item> Naks;       // handshakes that ended with a NAK (the device's of a read, the program's of a write)
+  QList<SimRadi2Item> Abandoned;  // handshakes left before their end (the wired one left now included)
+  bool Clean() const { return WhileAnswering.isEmpty() && Naks.isEmpty() && Abandoned.isEmpty(); }
+};
+
 class SimRadi2Memory;
 class SimEepromDevice;
 
@@ -389,6 +400,9 @@ class Simulator {
   void ClearRadi2Items();
   // Waits (processing no events) until Radi2Items() holds n items or timeoutMs passes.
   bool WaitForRadi2Items(int n, int timeoutMs) const;
+  // The trouble the handshakes met since the last clear (wired and behind the adapter).
+  SimRadi2Trouble Radi2Trouble() const;
+  void ClearRadi2Trouble();
   // What the device's command scripts did with the items (SimCommandScripts::Log; the editor's
   // laboratory device: SimEditorLab::Log), in order; empty for a device without them.
   QStringList Commands() const;

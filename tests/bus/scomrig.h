@@ -113,11 +113,13 @@ class TSComRig {
   // interrupted handshakes keep the device's own time: they rely on the device
   // being back in idle when the protocol starts again.
   static constexpr int GenerousIdleResetMs = 8000;
-  explicit TSComRig(const TSComLink& link, int baud = 19200, int idleResetMs = 0)
+  // turnaroundMs: the device's time to answer each byte (a slow device).
+  explicit TSComRig(const TSComLink& link, int baud = 19200, int idleResetMs = 0, int turnaroundMs = 0)
       : m_link(link), m_baud(baud) {
     SimOptions options;
     options.Device = SimDeviceKind::Radi2;
     if (idleResetMs > 0) options.IdleResetMs = idleResetMs;
+    options.TurnaroundMs = turnaroundMs;
     options.Echo = link.Echo;
     options.Adapter = link.Wireless;
     options.Baud = baud;

@@ -11,6 +11,7 @@
 #include "bus/portmap.h"
 #include "core/func.h"
 #include "tests/support/portnodechange.h"
+#include "tests/support/radi2wire.h"
 #include "tests/bus/scomrig.h"
 #include "tests/support/scriptedprompts.h"
 
@@ -496,6 +497,48 @@ class TestSCom : public QObject {
     QCOMPARE(rig.Wnd.Names(next.get()), QStringList{"DONE"});
     QCOMPARE(next->Items(0)->Value, quint8(0x34));
     rig.Prot->RemoveService(b.get());
+  }
+
+  // A buffer taken out in the middle of an item on a slow device: the next
+  // buffer starts only when the line is quiet, so the device never gets a
+  // byte while it answers. A read is taken to its end (the device is left in
+  // no item); a write is left to the device's own time-out, unwritten.
+  void removedMidItem_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QStringList>("abandoned");
+    QTest::newRow("read, letter sent") << "R0002" << int(tsCmd) << QStringList();
+    QTest::newRow("read, address sent") << "R0002" << int(tsAdr) << QStringList();
+    QTest::newRow("read, value asked") << "R0002" << int(tsDat) << QStringList();
+    QTest::newRow("read, value echoed") << "R0002" << int(tsAck) << QStringList();
+    QTest::newRow("write, address sent") << "W0002=55" << int(tsAdr) << QStringList{"W2"};
+  }
+  void removedMidItem() {
+    QFETCH(QString, item);
+    QFETCH(int, state);
+    QFETCH(QStringList, abandoned);
+    TSComRig rig({false, false, 0}, 19200, 0, /*turnaroundMs=*/40);
+    QString error;
+    QVERIFY2(rig.Start(&error), qPrintable(error));
+    const int before = rig.Memory().Byte(SimRadi2Memory::Eeprom, 2);
+    auto b = SComBuffer(&rig.Wnd, {item});
+    auto next = SComBuffer(&rig.Wnd, {"R0001"});
+    b->SetRange(0, 0);
+    QVERIFY(b->Schedule(0));
+    QVERIFY(rig.Prot->Send(b.get()));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Prot->actService == b.get() && rig.Prot->TxState == state; }, 20000));
+    rig.Prot->RemoveService(b.get());
+    QCOMPARE(b->State, xsIdle);
+    QVERIFY(rig.Run(next.get()));
+    QCOMPARE(rig.Wnd.Names(next.get()), QStringList{"DONE"});
+    QCOMPARE(next->Items(0)->Value, quint8(0x34));
+    QVERIFY(!rig.Wnd.Finished(b.get()));
+    QCOMPARE(rig.Memory().Byte(SimRadi2Memory::Eeprom, 2), before);
+    const SimRadi2Trouble trouble = rig.Sim().Radi2Trouble();
+    QVERIFY2(trouble.WhileAnswering.isEmpty() && trouble.Naks.isEmpty(), qPrintable(Radi2TroubleText(trouble)));
+    QStringList left;
+    for (const SimRadi2Item& it : trouble.Abandoned) left << QStringLiteral("%1%2").arg(QChar(it.Memory)).arg(it.FullAddress);
+    QCOMPARE(left, abandoned);
   }
 
   // Buffers without owner are finished without a byte; an item index outside

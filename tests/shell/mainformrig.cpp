@@ -56,6 +56,7 @@ bool TWorkDirRig::StartSim(SimDeviceKind device, bool adapter, const QString& ee
   options.Baud = 19200;
   options.LinkPath = Link();
   options.IdleResetMs = SimIdleResetMs;
+  options.TurnaroundMs = SimTurnaroundMs;
   options.DeviceProfile = SimDeviceProfile;
   Sim = std::make_unique<Simulator>(options);
   QString error;

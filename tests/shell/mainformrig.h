@@ -64,6 +64,8 @@ class TWorkDirRig {
 
   // The simulated device's quiet time within a handshake (a test on a loaded machine may lengthen it).
   int SimIdleResetMs = SimOptions().IdleResetMs;
+  // The simulated device's time to answer each byte (ms; a slow device).
+  int SimTurnaroundMs = 0;
   // ChipCom: a built-in device profile the simulator serves ("hld500"; empty: the default device).
   QString SimDeviceProfile;
   // Starts the simulator (a ChipCom device unless told otherwise) with a link in the directory;

@@ -91,6 +91,7 @@ DeviceWindowRig::DeviceWindowRig(const TRigProfile& profile) : m_profile(profile
     options.ShortBlockStatus = profile.ShortBlockStatus;
     options.Scripts = profile.Scripts;
     options.IdleResetMs = profile.IdleResetMs;
+    options.TurnaroundMs = profile.TurnaroundMs;
     m_sim = std::make_unique<Simulator>(options);
     m_main.Protocol = profile.Device == TRigDevice::Radi2 ? QStringLiteral("SCom") : QStringLiteral("CCom");
   }

@@ -79,6 +79,8 @@ struct TRigProfile {
   bool ShortBlockStatus = false;  // the block services' short status form
   // RAdi2: how long the device waits for the next byte of a handshake before it drops it.
   int IdleResetMs = SimOptions().IdleResetMs;
+  // ChipCom and RAdi2: the device's time to answer (ms; a slow device).
+  int TurnaroundMs = 0;
 };
 
 // A built-in ChipCom device profile at firmware fw with values set over it: what the info-number

@@ -42,6 +42,8 @@
 #include "sim/eepromdevice.h"
 #include "sim/radi2memory.h"
 #include "tests/support/radi2wire.h"
+#include <QSignalSpy>
+#include <algorithm>
 #include "tools/editor/editorcore.h"
 #include "tools/editor/editorfunctions.h"
 #include "tools/editor/editormemorypage.h"
@@ -126,6 +128,36 @@ struct TLabWindow {
 
 using editorwindow::Click;
 using editorwindow::Type;
+
+// A device that takes its time over every answer of the handshake.
+constexpr int SlowAnswerMs = 40;
+
+// The editor's poll at a short period while it lives.
+struct TQuickPoll {
+  TQuickPoll() : m_saved(TEditorFunctions::PollMs) { TEditorFunctions::PollMs = 20; }
+  ~TQuickPoll() { TEditorFunctions::PollMs = m_saved; }
+  TQuickPoll(const TQuickPoll&) = delete;
+  TQuickPoll& operator=(const TQuickPoll&) = delete;
+
+ private:
+  int m_saved;
+};
+
+// A counter ("Counter") and a bit ("Bit 3") of the laboratory device loaded
+// from a *.PVR file and visualised, as the user does it.
+// The laboratory counter and bit visualised: their two items in the poll.
+bool VisualiseLabVariables(TLabWindow& lab, TfrmEEpromDyn* window) {
+  return lab.Visualise(window, u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s) &&
+         window->Core()->ProcessPoller().Buffer().Count() == 2;
+}
+
+// The editor after a scan of a slow device, with the laboratory variables
+// visualised; null on failure.
+TfrmEEpromDyn* OpenSlowWithVariables(TLabWindow& lab) {
+  lab.Rig.SimTurnaroundMs = SlowAnswerMs;
+  TfrmEEpromDyn* window = lab.Open();
+  return window && VisualiseLabVariables(lab, window) ? window : nullptr;
+}
 }
 
 class TstEepromDyn : public QObject {
@@ -641,7 +673,7 @@ class TstEepromDyn : public QObject {
     Click(window, u"BtnSend"_s);
     QCOMPARE(rig.Sim->Radi2Memory().Read('R', anf + 3), 33);
 
-    QVERIFY(lab.Visualise(window, u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s));
+    QVERIFY(VisualiseLabVariables(lab, window));
     window->PgCtrlDyn->setCurrentIndex(EpPVars);
     QSet<QString> counts;
     QSet<bool> bits;
@@ -670,6 +702,89 @@ class TstEepromDyn : public QObject {
     mainForm->close();
   }
 
+  // "Prozesswerte" shown again ten times while the poll is on the wire of a
+  // slow device - left for "Funktionen", where the poll stops, or for the
+  // page of the running logger, where it goes on: the device never gets a
+  // byte while it answers, ends no item with a NAK and is left in none; the
+  // values keep coming.
+  void processPageShownAgainMidPoll_data() {
+    QTest::addColumn<int>("away");
+    QTest::addColumn<bool>("logger");
+    QTest::newRow("Funktionen between") << int(EpFunc) << false;
+    QTest::newRow("logger running") << int(EpLogger) << true;
+  }
+  void processPageShownAgainMidPoll() {
+    QFETCH(int, away);
+    QFETCH(bool, logger);
+    const TQuickPoll quick;
+    TLabWindow lab;
+    TfrmEEpromDyn* window = OpenSlowWithVariables(lab);
+    QVERIFY(window);
+    if (logger) {
+      window->PgCtrlDyn->setCurrentIndex(EpLogger);
+      Click(window, u"BtnStartStop"_s);
+    }
+    window->PgCtrlDyn->setCurrentIndex(EpPVars);
+    TProcessPoller& poll = window->Core()->ProcessPoller();
+    QSignalSpy refreshed(&poll, &TProcessPoller::Refreshed);
+    Simulator& sim = *lab.Rig.Sim;
+    sim.ClearRadi2Trouble();
+    for (int i = 0; i < 10; ++i) {
+      const qsizetype cycles = refreshed.size();
+      QVERIFY(WaitUntil([&] { return refreshed.size() > cycles && poll.Buffer().State == xsBusy; }, 30000));
+      window->PgCtrlDyn->setCurrentIndex(away);
+      window->PgCtrlDyn->setCurrentIndex(EpPVars);
+    }
+    const qsizetype shown = refreshed.size();
+    QVERIFY(WaitUntil([&] { return refreshed.size() >= shown + 2; }, 30000));
+    const QString trouble = Radi2TroubleText(sim.Radi2Trouble());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    QVERIFY(lab.Prompts.AllAnswered());
+    lab.Form->close();
+  }
+
+  // "Pause" in the middle of a cycle of the logger: the poll stops at the
+  // cycle's end, and every item the device answered until then has its point
+  // on its trace.
+  void pauseKeepsTheCycleUnderWay_data() {
+    QTest::addColumn<bool>("atLastItem");
+    QTest::newRow("paused at the first item") << false;
+    QTest::newRow("paused at the last item") << true;
+  }
+  void pauseKeepsTheCycleUnderWay() {
+    QFETCH(bool, atLastItem);
+    const TQuickPoll quick;
+    TLabWindow lab;
+    TfrmEEpromDyn* window = OpenSlowWithVariables(lab);
+    QVERIFY(window);
+    window->PgCtrlDyn->setCurrentIndex(EpLogger);
+    TProcessPoller& poll = window->Core()->ProcessPoller();
+    QVERIFY(!poll.Queued());
+    Simulator& sim = *lab.Rig.Sim;
+    QVERIFY(WaitUntil([&] { return sim.Radi2LineQuiet(); }, 30000));
+    sim.ClearRadi2Items();
+    Click(window, u"BtnStartStop"_s);
+    const TXChgBytes& buffer = poll.Buffer();
+    QCOMPARE(buffer.Count(), 2);
+    const int item = atLastItem ? buffer.Count() - 1 : 0;
+    QSignalSpy refreshed(&poll, &TProcessPoller::Refreshed);
+    QVERIFY(WaitUntil([&] { return refreshed.size() > 0 && buffer.State == xsBusy && buffer.CurIndex == item; }, 30000));
+    Click(window, u"BtnPause"_s);
+    QVERIFY(WaitUntil([&] { return !poll.Queued() && sim.Radi2LineQuiet(); }, 30000));
+    QCoreApplication::sendPostedEvents();
+    // One point per answered item, on the trace of its variable.
+    TEditorFunctions& fn = *window->Functions();
+    for (const auto& [line, name] : {std::pair{1, u"labCount_uc"_s}, std::pair{2, u"labBits_un8_b3"_s}}) {
+      const int address = lab.Profile->Table.PlaceOf(name)->Address;
+      const auto answered = std::count_if(sim.Radi2Items().cbegin(), sim.Radi2Items().cend(),
+                                          [&](const SimRadi2Item& it) { return it.FullAddress == address; });
+      QVERIFY(answered > 0);
+      QCOMPARE(qsizetype(fn.Lines().Line(line).Points.size()), qsizetype(answered));
+    }
+    QVERIFY(fn.LoggerRunning() && fn.Paused());
+    lab.Form->close();
+  }
+
   // The logger page as the user sees it: the main window shown, the editor
   // a child of its MDI area; a counter and a bit logged from the device and
   // stopped; each line stands at its values from its first sample on.
@@ -679,7 +794,7 @@ class TstEepromDyn : public QObject {
     QVERIFY(window);
     QVERIFY(lab.Show());
     TEditorFunctions& fn = *window->Functions();
-    QVERIFY(lab.Visualise(window, u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s));
+    QVERIFY(VisualiseLabVariables(lab, window));
     window->PgCtrlDyn->setCurrentIndex(EpLogger);
     Click(window, u"BtnStartStop"_s);
     QVERIFY(WaitUntil([&] { return fn.Lines().Line(1).Points.size() >= 3 && fn.Lines().Line(2).Points.size() >= 3; },

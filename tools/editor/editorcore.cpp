@@ -719,7 +719,7 @@ void TEditorCore::SetLoggerRunning(bool running, bool atOnce) {
 void TEditorCore::AccessResult(int activePage) {
   if (m_closed) return;
   if (activePage == EpPVars || activePage == EpLogger) {
-    m_poller->Hide();
+    // A poll in transfer ends first and goes on after the delay.
     m_poller->Show(Delay(AccessRetryMs, m_variant.AccessRetryMs));
   } else if ((activePage == EpFS || activePage == EpNFS || activePage == EpStat) && Busy(activePage)) {
     // Only a pending job of the block pages with a busy flag is dropped, by its own buffer.

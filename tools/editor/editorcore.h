@@ -38,8 +38,8 @@
 // The process poll (ProcessXChg): a TProcessPoller over the P-variables'
 // items, sent while "Prozesswerte" shows or the logger runs; a failed poll goes out again after
 // the variant's failure delay (5,000 ms for the editor), and an access answer
-// while "Prozesswerte" or "Logger" shows withdraws it and sends it again after
-// the access delay (1,000 ms). The poll holds no items until P-variables are
+// while "Prozesswerte" or "Logger" shows sends it again after the access
+// delay (1,000 ms; a poll in transfer first ends). The poll holds no items until P-variables are
 // visualised; without items nothing is sent.
 
 #include <QList>

@@ -12,6 +12,16 @@ namespace {
 
 constexpr int WaitMs = 20000;
 
+// A device that takes its time over every answer of the handshake.
+constexpr int SlowAnswerMs = 40;
+
+bool StartSlow(TEepromRig& rig) {
+  SimOptions options = rig.Sim->Options();
+  options.TurnaroundMs = SlowAnswerMs;
+  rig.Sim = std::make_unique<Simulator>(options);
+  return rig.Start();
+}
+
 // A poll of the device's input and output bytes.
 void FillPoll(TProcessPoller& poller, const TEepromRig& rig) {
   const TBusAddrPtr link = rig.Symbols.Device()->BusAddr;
@@ -150,6 +160,92 @@ class TestEepromProcess : public QObject {
                               qPrintable(seen.join(u' ')), WaitMs);
     poller.Close();
     rig.Sim->ClearFaults();
+  }
+
+  // Shown again while its transfer is on the wire of a slow device: the
+  // transfer ends as it would have and the poll goes on from its end; the
+  // device never gets a byte while it answers, ends no item with a NAK and
+  // is left in none.
+  void shownAgainMidTransfer() {
+    TEepromRig rig;
+    QVERIFY(StartSlow(rig));
+    TProcessPoller poller([] { return true; });
+    FillPoll(poller, rig);
+    QSignalSpy refreshed(&poller, &TProcessPoller::Refreshed);
+    QSignalSpy failed(&poller, &TProcessPoller::Failed);
+    poller.Show();
+    for (int i = 0; i < 10; ++i) {
+      QVERIFY(QTest::qWaitFor([&] { return refreshed.size() >= i && poller.Buffer().State == xsBusy; }, WaitMs));
+      poller.Show();
+      QVERIFY(poller.Queued());
+    }
+    const qsizetype shows = refreshed.size();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= shows + 2, WaitMs);
+    poller.Close();
+    QCOMPARE(failed.size(), 0);
+    const QString trouble = Radi2TroubleText(rig.Sim->Radi2Trouble());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+  }
+
+  // A device that falls silent while its poll is shown again: the transfer
+  // ends by its own time-out - its letter repeated, no new item started into
+  // the silence - and the failed poll comes again after its delay.
+  void silentDeviceShownAgain() {
+    // The device stays silent through every repeat of the letter.
+    TEepromRig rig;
+    QVERIFY(rig.Start());
+    TProcessPoller poller([] { return true; });
+    FillPoll(poller, rig);
+    QSignalSpy refreshed(&poller, &TProcessPoller::Refreshed);
+    QSignalSpy failed(&poller, &TProcessPoller::Failed);
+    poller.Show();
+    QVERIFY(refreshed.wait(WaitMs));
+    const int requests = rig.Sim->RequestCount();
+    QVERIFY(rig.Sim->InjectFault(QStringLiteral("silence:100000")));
+    QVERIFY(QTest::qWaitFor([&] { return rig.Sim->RequestCount() > requests; }, WaitMs));
+    rig.Sim->ClearReceivedBytes();
+    QByteArray sentTillFailure;
+    connect(&poller, &TProcessPoller::Failed, this, [&] {
+      if (sentTillFailure.isNull()) sentTillFailure = rig.Sim->ReceivedBytes();
+    });
+    for (int i = 0; i < 10; ++i) {
+      poller.Show();
+      QCoreApplication::processEvents();
+    }
+    QVERIFY(failed.wait(WaitMs));
+    // The silenced item's letter, repeated by the reply time-outs, and nothing else.
+    QCOMPARE(rig.Sim->RequestCount(), requests + 1);
+    QCOMPARE(sentTillFailure, QByteArray(5, rig.Sim->Requests().last().at(0)));
+    QVERIFY(poller.Queued());
+    rig.Sim->ClearFaults();
+    const qsizetype before = refreshed.size();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() > before, WaitMs);
+  }
+
+  // Closed in the middle of its transfer: the buffer is out at once and
+  // nothing of it arrives; the next buffer waits until the line is quiet.
+  void closedMidTransfer() {
+    TEepromRig rig;
+    QVERIFY(StartSlow(rig));
+    auto closing = std::make_unique<TProcessPoller>([] { return true; });
+    TProcessPoller next([] { return true; });
+    FillPoll(*closing, rig);
+    FillPoll(next, rig);
+    QSignalSpy items(closing.get(), &TProcessPoller::ItemAnswered);
+    QSignalSpy refreshed(&next, &TProcessPoller::Refreshed);
+    closing->Show();
+    QVERIFY(QTest::qWaitFor([&] { return closing->Buffer().State == xsBusy && rig.Prot->TxState == tsAdr; }, WaitMs));
+    next.Show();
+    closing->Close();
+    QCOMPARE(closing->Buffer().State, xsIdle);
+    QVERIFY(rig.Prot->actService != &closing->Buffer() && !closing->Queued());
+    const qsizetype answered = items.size();
+    QVERIFY(refreshed.wait(WaitMs));
+    QCOMPARE(items.size(), answered);
+    closing.reset();
+    next.Close();
+    const QString trouble = Radi2TroubleText(rig.Sim->Radi2Trouble());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
   }
 
   // The device answers in the other protocol: the poll is withdrawn until shown again.

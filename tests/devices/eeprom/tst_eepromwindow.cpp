@@ -19,6 +19,7 @@
 #include "sim/eepromdevice.h"
 #include "tests/devices/eeprom/windowrighelpers.h"
 #include "tests/support/devicewindowrig.h"
+#include "tests/support/radi2wire.h"
 
 using namespace Qt::StringLiterals;
 
@@ -162,6 +163,37 @@ class TestEepromWindow : public QObject {
     QCOMPARE(dev.StoredChecksum(0), dev.ComputedChecksum(0));
     QCOMPARE(dev.StoredChecksum(1), dev.ComputedChecksum(1));
     QVERIFY(rig->Prompts.AllAnswered());
+  }
+
+  // The process page left and shown again ten times while its poll is on the
+  // wire of a slow device: the device never gets a byte while it answers,
+  // ends no item with a NAK and is left in none; the values keep coming.
+  void processPageShownAgainMidPoll() {
+    TProcessPoller::PeriodMs = 20;
+    auto rig = StartedRig(TRigDevice::Radi2, QString(), /*turnaroundMs=*/40);
+    QVERIFY(rig);
+    QVERIFY(rig->Scan());
+    TEepromWindow* window = WindowOf(rig->OpenDeviceWindow());
+    QVERIFY(window && window->Poller());
+    TProcessPoller& poll = *window->Poller();
+    QWidget* process = window->Pages()->currentWidget();
+    QCOMPARE(process->objectName(), u"TbShtBurner"_s);
+    QWidget* other = window->findChild<QWidget*>(u"TbShtStatistik"_s);
+    QVERIFY(other);
+    QSignalSpy refreshed(&poll, &TProcessPoller::Refreshed);
+    Simulator& sim = *rig->Sim();
+    sim.ClearRadi2Trouble();
+    for (int i = 0; i < 10; ++i) {
+      const qsizetype cycles = refreshed.size();
+      QVERIFY(QTest::qWaitFor([&] { return refreshed.size() > cycles && poll.Buffer().State == xsBusy; }, JobWaitMs));
+      window->Pages()->setCurrentWidget(other);
+      window->Pages()->setCurrentWidget(process);
+    }
+    const qsizetype shown = refreshed.size();
+    QTRY_VERIFY_WITH_TIMEOUT(refreshed.size() >= shown + 2, JobWaitMs);
+    const QString trouble = Radi2TroubleText(sim.Radi2Trouble());
+    QVERIFY2(trouble.isEmpty(), qPrintable(trouble));
+    QVERIFY(rig->Prompts.Shown().isEmpty());
   }
 
   // The process page is polled while it is shown: its values come, another

@@ -97,10 +97,12 @@ inline QStringList Wire(const Simulator& sim) { return Radi2Wire(sim); }
 
 // The rig with the device's symbol file in the working directory, started,
 // the EEPROM-image windows registered.
+// turnaroundMs: the device's time to answer each byte (a slow device).
 inline std::unique_ptr<DeviceWindowRig> StartedRig(TRigDevice device = TRigDevice::Radi2,
-                                                   const QString& ebusDriverDir = QString()) {
+                                                   const QString& ebusDriverDir = QString(), int turnaroundMs = 0) {
   TRigProfile profile;
   profile.Device = device;
+  profile.TurnaroundMs = turnaroundMs;
   profile.EepromDevice = QString::fromLatin1(Profile);
   profile.EBusDriverDir = ebusDriverDir;
   profile.IdleResetMs = GenerousHandshakeQuietMs;

@@ -70,8 +70,8 @@ bool TWorkDirRig::StartSim(SimDeviceKind device, bool adapter, const QString& ee
 void TWorkDirRig::WriteIni(const QByteArray& interfaceLines, const QByteArray& more, int lang) {
   QByteArray text = "[Statusbar]\r\nLogo=XX\r\nName=TestLab\r\n[Interface]\r\n" + interfaceLines +
                     "[Language]\r\nInstLang=1\r\nLang=" + QByteArray::number(lang) +
-                    "\r\n[Ports]\r\nCOM7=" + Link().toUtf8() + "\r\nCOM8=" + AdapterLink().toUtf8() +
-                    "\r\n" + more;
+                    (LanguageMenu ? "\r\nSelectLang=1" : "") + "\r\n[Ports]\r\nCOM7=" + Link().toUtf8() +
+                    "\r\nCOM8=" + AdapterLink().toUtf8() + "\r\n" + more;
   QVERIFY(WriteText(IniPath(), text));
 }
 

@@ -73,6 +73,8 @@ class TWorkDirRig {
   bool StartSim(SimDeviceKind device = SimDeviceKind::ChipCom, bool adapter = false,
                 const QString& eepromDevice = QString());
 
+  // The main window shows its Language menu ([Language] SelectLang=1 in the Tyn.Ini WriteIni writes).
+  bool LanguageMenu = false;
   // Tyn.Ini: the given [Interface] lines, the language set up (no choice at
   // start; English unless told), the ports of the simulator in [Ports].
   void WriteIni(const QByteArray& interfaceLines, const QByteArray& more = QByteArray(), int lang = 2);

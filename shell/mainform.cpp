@@ -36,6 +36,7 @@
 #include "shell/linkcontroller.h"
 #include "shell/mainlinkhost.h"
 #include "shell/mainscanhost.h"
+#include "shell/programstyle.h"
 #include "shell/mainwindowservices.h"
 #include "shell/netlink.h"
 #include "shell/printing.h"
@@ -103,6 +104,8 @@ TMainForm::TMainForm(const QString& workDir, QWidget* parent) : QMainWindow(pare
   setObjectName(QStringLiteral("MainForm"));
   // Every window's texts join the lookup before the first caption is set.
   LoadLangTables();
+  // Every window it opens is drawn in the program's look.
+  UseProgramStyle();
   resize(1024, 700);
 
   MdiArea = new QMdiArea(this);

@@ -2,8 +2,9 @@
 // desk. The real main window (1024 x 700) on a virtual screen of the test's own scans the simulated actuator
 // and opens its window; the user clicks through every page, switches to German and back through the Language
 // menu, and then on every scrolling page drags the bar's thumb and turns the wheel: the content's top stands
-// at minus the bar's value each time, the bar on the screen shows that value, and at the bar's end the page's
-// end is in view with its Read and Write buttons.
+// at minus the bar's value each time, the bar on the screen shows that value with a thumb that stands out from
+// its groove (not a rest of the groove that looks like a thumb at the other end), and at the bar's end the
+// page's end is in view with its Read and Write buttons.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -189,6 +190,44 @@ QRect Thumb(const QScrollBar* bar) {
   return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
 }
 
+// Where the screen shows the thumb of bar, "" when a user sees it where the bar's value puts it: the thumb
+// stands out darker from the rest of its groove, so that the groove's rest is not taken for the thumb.
+QString ThumbUnseen(QScrollBar* bar) {
+  const QPoint at = bar->mapToGlobal(QPoint(0, 0));
+  const QImage shown =
+      bar->screen()->grabWindow(0, at.x(), at.y(), bar->width(), bar->height()).toImage().convertToFormat(
+          QImage::Format_RGB32);
+  QStyleOptionSlider option;
+  option.initFrom(bar);
+  option.orientation = bar->orientation();
+  if (bar->orientation() == Qt::Horizontal) option.state |= QStyle::State_Horizontal;
+  const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, bar);
+  const QRect thumb = Thumb(bar);
+  // Mean grey of the thumb's inside and of the groove outside the thumb, away from their edges.
+  double inThumb = 0, inGroove = 0;
+  int nThumb = 0, nGroove = 0;
+  const QRect inner = groove.adjusted(2, 2, -2, -2);
+  for (int y = inner.top(); y <= inner.bottom(); ++y)
+    for (int x = inner.left(); x <= inner.right(); ++x) {
+      const int grey = qGray(shown.pixel(x, y));
+      if (thumb.adjusted(3, 3, -3, -3).contains(x, y)) {
+        inThumb += grey;
+        ++nThumb;
+      } else if (!thumb.adjusted(-2, -2, 2, 2).contains(x, y)) {
+        inGroove += grey;
+        ++nGroove;
+      }
+    }
+  if (nThumb == 0 || nGroove == 0) return {};
+  inThumb /= nThumb;
+  inGroove /= nGroove;
+  if (inThumb + 32 <= inGroove) return {};
+  return u"the thumb at %1 (grey %2) does not stand out from the rest of its groove (grey %3)"_s
+      .arg(bar->value())
+      .arg(qRound(inThumb))
+      .arg(qRound(inGroove));
+}
+
 // The thumb taken with the mouse and dragged to the bar's top (up) or end, as the window system hands the
 // mouse's steps to the program.
 void DragThumb(QScrollBar* bar, bool up) {
@@ -302,6 +341,8 @@ class TstPageScrolling : public QObject {
         const QString here = name + u" "_s + when + u": "_s;
         if (const QString d = Disagreement(area); !d.isEmpty()) faults << here + d;
         if (bar->isVisible() && !ScreenShows(bar)) faults << here + u"the screen shows another bar"_s;
+        if (bar->isVisible() && bar->maximum() > 0)
+          if (const QString t = ThumbUnseen(bar); !t.isEmpty()) faults << here + t;
         if (!polled && !ScreenShows(area->viewport()))
           faults << here + u"the screen shows another part of the page"_s;
       };

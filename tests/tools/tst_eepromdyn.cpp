@@ -144,8 +144,7 @@ struct TQuickPoll {
 };
 
 // A counter ("Counter") and a bit ("Bit 3") of the laboratory device loaded
-// from a *.PVR file and visualised, as the user does it.
-// The laboratory counter and bit visualised: their two items in the poll.
+// from a *.PVR file and visualised, as the user does it: their two items in the poll.
 bool VisualiseLabVariables(TLabWindow& lab, TfrmEEpromDyn* window) {
   return lab.Visualise(window, u"labCount_uc;Counter;UChar;0;1;6,0\nlabBits_un8_b3;Bit 3;Bit;0;1;6,0\n"_s) &&
          window->Core()->ProcessPoller().Buffer().Count() == 2;

@@ -152,6 +152,7 @@ class Simulator::Private {
   QList<SimRadi2Item> Radi2Items;
   SimRadi2Trouble Trouble;
   SimTimePoint AnswerUntil{};  // the wired device's answer to the last byte is through by then
+  QByteArray TelegramsIntoAnswers;  // telegram bytes that reached the device while its answer was due
   int GenPeriodMs[GenCount] = {};
   char TrafficLetter = 'D';
   quint8 TrafficAddress = 0x30;
@@ -428,7 +429,8 @@ class Simulator::Private {
         p.Rx.clear();
         p.Skipping = false;
       }
-      const bool present = RecordReceived(c);
+      // An answer still due or on the line: the byte collides with it on the shared wire.
+      const bool present = RecordReceived(c, start < p.TxFree);
       if (Opt.Echo) {
         char echo = c;
         if (present && p.Rx.size() == 1 && !p.Skipping && NextFaultGarblesEcho())
@@ -506,9 +508,10 @@ class Simulator::Private {
   }
 
   // Records a byte the program wrote to the device port; answers whether a device is there to take it.
-  bool RecordReceived(char c) {
+  bool RecordReceived(char c, bool intoAnswer) {
     std::lock_guard<std::mutex> lock(Mu);
     Received.append(c);
+    if (intoAnswer && Present && TelegramsIntoAnswers.size() < kMaxReceivedBytes) TelegramsIntoAnswers.append(c);
     ++LineFromProgram;
     if (Received.size() > kMaxReceivedBytes) Received.remove(0, Received.size() - kMaxReceivedBytes / 2);
     return Present;
@@ -1442,6 +1445,10 @@ SimRadi2Trouble Simulator::Radi2Trouble() const {
 void Simulator::ClearRadi2Trouble() {
   SIM_LOCKED;
   d->Trouble = {};
+}
+QByteArray Simulator::TelegramsIntoAnswers() const {
+  SIM_LOCKED;
+  return d->TelegramsIntoAnswers;
 }
 void Simulator::ClearRadi2Items() {
   SIM_LOCKED;

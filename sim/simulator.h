@@ -403,6 +403,9 @@ class Simulator {
   // The trouble the handshakes met since the last clear (wired and behind the adapter).
   SimRadi2Trouble Radi2Trouble() const;
   void ClearRadi2Trouble();
+  // The bytes of the program's telegrams that reached the wired info-number device while its answer to
+  // an earlier telegram was still to come or on the line, since the start.
+  QByteArray TelegramsIntoAnswers() const;
   // What the device's command scripts did with the items (SimCommandScripts::Log; the editor's
   // laboratory device: SimEditorLab::Log), in order; empty for a device without them.
   QStringList Commands() const;

@@ -308,7 +308,12 @@ bool TInfoWindowCore::StartGate(int number, int delayMs) {
 
 bool TInfoWindowCore::StartPoll(int delayMs, int valueDelayMs) {
   if (m_config.Poll.ProcessRole < 0) return false;
-  const bool sent = StartTransfer(m_config.Poll.ProcessRole, delayMs);
+  // A poll shown again while its request is on the wire lets that request
+  // end: a new telegram now would meet the device's answer on the line. The
+  // reply shows and queues the next request.
+  const TXChgBytes_CCom* process = Buffer(m_config.Poll.ProcessRole);
+  const bool sent = (process && process->State == xsBusy && !m_closing && ProtocolReady()) ||
+                    StartTransfer(m_config.Poll.ProcessRole, delayMs);
   if (sent) {
     for (int role : m_config.Poll.ValueRoles) {
       TXChgBytes_CCom* b = Buffer(role);

@@ -34,8 +34,11 @@ inline QList<int> ManualRequestsSeen(const Simulator& sim) {
 }
 
 struct TOpenedInfoWindow {
-  TOpenedInfoWindow(const QString& device, int fw, QList<QPair<quint16, quint16>> values) {
-    Rig = std::make_unique<DeviceWindowRig>(ChipComDevice(device, fw, values));
+  // turnaroundMs: how long the device takes before it answers a telegram.
+  TOpenedInfoWindow(const QString& device, int fw, QList<QPair<quint16, quint16>> values, int turnaroundMs = 0) {
+    TRigProfile profile = ChipComDevice(device, fw, values);
+    profile.TurnaroundMs = turnaroundMs;
+    Rig = std::make_unique<DeviceWindowRig>(profile);
     RegisterInfoNumberWindows(Rig->Registry);
   }
   // Started, the process state set, scanned and the window opened; false

@@ -1,8 +1,9 @@
 // The process page end to end: the real scan opens the window against the simulated device, whose process
 // image comes from its state; the page shows it, polls on, stops and restarts with "Stop K1", stops on
-// another page keeping the Com-Access byte, blanks on silence and asks again 3000 ms later, feeds the
-// flame monitor, offers the flap adjustment once 3810 := 1 is written through the service group, and
-// (HLD 500) shows the temperature its polled P20, P24 and P25 choose.
+// another page keeping the Com-Access byte, lets a request on the wire end when shown again, blanks on
+// silence and asks again 3000 ms later, feeds the flame monitor, offers the flap adjustment once 3810 := 1
+// is written through the service group, and (HLD 500) shows the temperature its polled P20, P24 and P25
+// choose.
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -51,8 +52,8 @@ class TStandInMonitor : public QObject {
 };
 
 struct TOpened : TOpenedInfoWindow {
-  TOpened(const QString& device, int fw, QList<QPair<quint16, quint16>> values)
-      : TOpenedInfoWindow(device, fw, values) {
+  TOpened(const QString& device, int fw, QList<QPair<quint16, quint16>> values, int turnaroundMs = 0)
+      : TOpenedInfoWindow(device, fw, values, turnaroundMs) {
     saved = FlameMonitorHandle.data();
     FlameMonitorHandle = &Monitor;
   }
@@ -173,6 +174,27 @@ class TestProcessPage : public QObject {
     w.Form->Core().WatchdogFired();
     QCOMPARE(w.Text("EdtFlamecurrent"), flame);
     QCOMPARE(w.Form->Core().Buffer(process)->State, xsIdle);
+  }
+
+  // Another page and back at once while the poll's request is on the wire,
+  // ten times, on a device that takes longer to answer than the poll takes
+  // to start: the request ends and its reply shows, no telegram meets the
+  // device's answer on the line, and the page goes on showing the device.
+  void shownAgainMidRequest() {
+    TOpened w(u"vtk570"_s, 2, {}, 300);
+    QVERIFY(w.Open(VtkState()));
+    const int process = w.Role(inforole::Process);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Text("EdtFlamecurrent"), u"2"_s, WaitMs);
+    for (int i = 0; i < 10; ++i) {
+      QVERIFY(QTest::qWaitFor([&] { return w.Form->Core().Buffer(process)->State == xsBusy; }, WaitMs));
+      w.Form->Pages()->setCurrentIndex(1);
+      w.Form->Pages()->setCurrentIndex(0);
+    }
+    SimProcessState changed = VtkState();
+    changed.FlameCurrent = 3700;
+    w.Rig->Sim()->SetProcessState(changed);
+    QTRY_COMPARE_WITH_TIMEOUT(w.Text("EdtFlamecurrent"), u"3"_s, WaitMs);
+    QCOMPARE(w.Rig->Sim()->TelegramsIntoAnswers().toHex(' '), QByteArray());
   }
 
   void silenceBlanksAndAsksAgain() {

@@ -6,6 +6,7 @@
 // shorter file has.
 
 #include <QComboBox>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -51,6 +52,14 @@ class TestMrqHWPage : public QObject {
     TMrqWindow w(device);
     QVERIFY(w.Ready());
     w.Rig->Sim()->SetAccessLevel(10);
+    // On the HW page, as the user clicks it: the process poll has stopped, its last request answered.
+    QTabWidget* pages = w.Form->Pages();
+    for (int i = 0; i < pages->count(); ++i)
+      if (pages->widget(i)->isAncestorOf(w.Form->Control(u"BtnCalib"_s))) pages->setCurrentIndex(i);
+    QVERIFY(pages->currentIndex() > 0);
+    QVERIFY(w.Idle());
+    const int processRole = w.Role(inforole::Process);
+    QTRY_VERIFY_WITH_TIMEOUT(w.Form->Core().Buffer(processRole)->State == xsIdle, WaitMs);
     QSignalSpy finished(&w.Form->Writes(), &TWriteSequence::Finished);
     w.Rig->Prompts.ExpectMessage(u"For calibration disconnect Io-input!"_s);
     w.Click(u"BtnCalib"_s);
@@ -62,7 +71,7 @@ class TestMrqHWPage : public QObject {
     QCOMPARE(calib.size(), 1);
     QCOMPARE(calib.first().Telegram, CComRead(measured));
     QCOMPARE(calib.first().DelayMs, 100);
-    const QList<TInfoStartRecord> process = w.Starts(w.Role(inforole::Process));
+    const QList<TInfoStartRecord> process = w.Starts(processRole);
     QVERIFY(std::any_of(process.begin(), process.end(), [](const TInfoStartRecord& s) { return s.DelayMs == 80; }));
     for (int i = 0; i < measured.size(); ++i) {
       const quint16 value = w.Rig->Sim()->InfoValue(measured[i]);

@@ -1,6 +1,5 @@
 #include "bus/setupdlg.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -562,12 +561,12 @@ bool TSComStpDlg::WiredAdapterTest() {
 
 void InstallSerialSetupDialogs() {
   SetCComSetupDialog([](TChipComProtocol* protocol, int level) {
-    TCComStpDlg dialog(protocol, QApplication::activeWindow());
+    TCComStpDlg dialog(protocol, PromptParent());
     if (level >= 0) dialog.ApplyLevel(level);
     dialog.exec();
   });
   SetSComSetupDialog([](TSComProtocol* protocol, int level) {
-    TSComStpDlg dialog(protocol, QApplication::activeWindow());
+    TSComStpDlg dialog(protocol, PromptParent());
     if (level >= 0) dialog.ApplyLevel(level);
     dialog.exec();
   });

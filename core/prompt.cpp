@@ -132,6 +132,7 @@ IPromptService* SetPromptService(IPromptService* service) {
 }
 
 void SetPromptParent(QWidget* parent) { promptParent = parent; }
+QWidget* PromptParent() { return promptParent; }
 
 void ShowMessage(const QString& text) { Prompt().MessageBox(PromptIcon::None, {}, text, PbOk); }
 void ShowInfo(const QString& text) { Prompt().MessageBox(PromptIcon::Information, {}, text, PbOk); }

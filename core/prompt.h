@@ -76,3 +76,8 @@ bool AskOkCancel(const QString& text);                       // true on OK
 
 // The parent window for the Qt dialogs (the main window once it exists).
 void SetPromptParent(QWidget* parent);
+// The window every dialog of the program hangs below: the main window once
+// it exists, null before. Never whatever window is active: a window the
+// focus happens to be in may free itself (the splash does after five
+// seconds) and would take an open dialog with it.
+QWidget* PromptParent();

@@ -4,12 +4,15 @@
 // the child windows one by one before Tyn.Ini gets the keys of the protocol
 // that ran. The device is the simulator on a pseudo-terminal; every prompt is
 // scripted.
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
+#include <QTimer>
 
 #include "bus/protchipcom.h"
 #include "bus/protscom.h"
@@ -190,6 +193,56 @@ class TestMainForm : public QObject {
     QVERIFY(prompts.AllAnswered());
     QVERIFY(DeviceTable().ScanActive);
     QCOMPARE(form.PanelText(3), scanning);
+  }
+
+  // A window manager may give the focus to the splash window. The set-up
+  // dialog the start shows for a port that is missing still hangs below the
+  // main window: held open past the splash's five seconds, it outlives the
+  // splash, and the program runs on.
+  void setupDialogOutlivesTheSplash() {
+    TMainFormRig rig;
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=1\r\n",
+                 "COM1=" + rig.Dir().toUtf8() + "/no-such-adapter\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!form.Link->InstFlag);
+    rig.Tick();  // the splash
+    QPointer<QWidget> splash;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == u"frmSplashWin"_s && w->isVisible()) splash = w;
+    QVERIFY(splash);
+    QApplication::setActiveWindow(splash);
+    QCOMPARE(QApplication::activeWindow(), splash.data());
+
+    // The user looks at the dialog for six seconds, then closes it.
+    QPointer<QWidget> dialog;
+    QWidget* parent = nullptr;
+    bool splashGoneWhileOpen = false;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      auto* d = qobject_cast<TComStpDlg*>(QApplication::activeModalWidget());
+      if (!d || d == dialog) return;
+      dialog = d;
+      parent = d->parentWidget();
+      QTimer::singleShot(6000, d, [&, d] {
+        splashGoneWhileOpen = splash.isNull();
+        d->BtnClose->click();
+      });
+    });
+    look.start();
+    prompts.ExpectMessage(u"Please configure the interface..."_s);
+    rig.Tick();  // the connection step: the box, then the dialog
+    look.stop();
+    QVERIFY(prompts.AllAnswered());
+    QCOMPARE(parent, static_cast<QWidget*>(&form));
+    QVERIFY(splashGoneWhileOpen);
+    QVERIFY(dialog.isNull());
+    rig.Tick();  // the status refresh
+    QCOMPARE(form.windowTitle(), u"TestLab 3.9.4f Offline-Mode"_s);
+    QVERIFY(form.isVisible());
   }
 
   // The set-up dialog closed without an open port leaves the program offline.

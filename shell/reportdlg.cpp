@@ -15,6 +15,7 @@
 #include "core/prompt.h"
 #include "core/savefile.h"
 #include "core/textfile.h"
+#include "core/widgets/typinglimit.h"
 #include "core/windowhandles.h"
 #include "core/workdir.h"
 #include "shell/langtables.h"
@@ -130,7 +131,7 @@ TfrmSaveVTKData::TfrmSaveVTKData(QWidget* parent) : QDialog(parent) {
     label->setObjectName(QString::fromLatin1(labelName));
     edit = new QLineEdit(this);
     edit->setObjectName(QString::fromLatin1(editName));
-    edit->setMaxLength(FieldLimit);
+    LimitTyping(edit, FieldLimit);
     label->setBuddy(edit);
     grid->addWidget(label, row, 0);
     grid->addWidget(edit, row, 1);
@@ -153,12 +154,12 @@ TfrmSaveVTKData::TfrmSaveVTKData(QWidget* parent) : QDialog(parent) {
   LblTypschild->setObjectName(QStringLiteral("LblTypschild"));
   edtIdentNo = new QLineEdit(this);
   edtIdentNo->setObjectName(QStringLiteral("edtIdentNo"));
-  edtIdentNo->setMaxLength(IdentNoLimit);
+  LimitTyping(edtIdentNo, IdentNoLimit);
   edtIdentNo->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edtIdentNo));
   EdtBaustand = new QLineEdit(this);
   EdtBaustand->setObjectName(QStringLiteral("EdtBaustand"));
-  EdtBaustand->setMaxLength(BaustandLimit);
+  LimitTyping(EdtBaustand, BaustandLimit);
   EdtBaustand->setValidator(
       new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Z0-9]*")), EdtBaustand));
   EdtSerNr = new QLineEdit(this);

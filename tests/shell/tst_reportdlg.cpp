@@ -208,6 +208,60 @@ class TestReportDlg : public QObject {
     QVERIFY(prompts.AllAnswered());
   }
 
+  // Values in Tyn.Ini longer than their fields' limits (users and other tools
+  // edit the file) are shown whole, stay whole in the file however the dialog
+  // closes, and stand whole in a saved report's header.
+  void storedValuesLongerThanTheLimits_data() {
+    QTest::addColumn<QString>("close");
+    QTest::newRow("Cancel") << u"cancel"_s;
+    QTest::newRow("Escape") << u"escape"_s;
+    QTest::newRow("saved, then closed") << u"save"_s;
+  }
+  void storedValuesLongerThanTheLimits() {
+    QFETCH(QString, close);
+    const QString info2 = u"Kessel im Keller, Zugang ueber den Hof, Tor 3!"_s;  // 46
+    const QString order = u"SA-2026-12-18-000000000000000000000000001"_s;       // 41
+    QCOMPARE(info2.size(), 46);
+    QCOMPARE(order.size(), 41);
+    const QByteArray ini = "[Statusbar]\r\nLogo=VK\r\n[ParaFile]\r\nServiceNo_Pelm=" + order.toLatin1() +
+                           "\r\nServiceName_Pelm=Huber\r\nBuilder=\r\nServiceNo_Builder=\r\n"
+                           "Contact_Builder=\r\nCustomer=\r\nServiceNo_Customer=\r\nContact_Customer=\r\n"
+                           "Plant_Customer=\r\nIDBurner=\r\nTypeCode=\r\nIDNo=123456789\r\nConstStage=ABCDEFG\r\n"
+                           "SerialNo=4711\r\nInfo1=\r\nInfo2=" + info2.toLatin1() + "\r\n";
+    const QString iniPath = WorkDir + u"/Tyn.Ini"_s;
+    QVERIFY(WriteBytes(iniPath, ini));
+    const QString report = WorkDir + u"/report.TXT"_s;
+    ReportLines() = kBody;
+    ScriptedPrompts prompts;
+    if (close == u"save"_s) prompts.ExpectSaveFile(report);
+    {
+      TfrmSaveVTKData dlg;
+      dlg.LabelWidth = 20;
+      dlg.show();
+      QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+      QCOMPARE(dlg.edtKD_AuftragNr->text(), order);
+      QCOMPARE(dlg.edtIdentNo->text(), u"123456789"_s);
+      QCOMPARE(dlg.EdtBaustand->text(), u"ABCDEFG"_s);
+      QCOMPARE(dlg.EdtInfo2->text(), info2);
+      if (close == u"cancel"_s) {
+        dlg.btnCancel->click();
+      } else if (close == u"escape"_s) {
+        QTest::keyClick(&dlg, Qt::Key_Escape);
+      } else {
+        dlg.btnSaveConfig->click();
+        const QStringList lines = SavedLines(report);
+        QCOMPARE(lines.value(5), ReportFormatter::PadCaption(dlg.lblKD_AuftragNr->text(), 20) + order);
+        QCOMPARE(lines.value(16),
+                 ReportFormatter::PadCaption(dlg.LblTypschild->text(), 20) + u"123456789/ABCDEFG-4711"_s);
+        QCOMPARE(lines.value(18), ReportFormatter::PadCaption(dlg.LblInfo2->text(), 20) + info2);
+        dlg.btnCancel->click();
+      }
+      QVERIFY(!dlg.isVisible());
+    }
+    QVERIFY(prompts.AllAnswered());
+    QCOMPARE(ReadBytes(iniPath), ini);
+  }
+
   void escapeCloses() {
     TfrmSaveVTKData dlg;
     dlg.show();
@@ -218,20 +272,29 @@ class TestReportDlg : public QObject {
     QCOMPARE(TIniFile(WorkDir + u"/Tyn.Ini"_s).ReadString(u"ParaFile"_s, u"Info1"_s), u"per Escape"_s);
   }
 
+  // Typing into a field that holds what Tyn.Ini stored: the key filters and
+  // the limits bound the typing; a stored value longer than its limit is
+  // neither cut nor lengthened.
   void editFilters_data() {
     QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("stage: capitals, digits") << u"EdtBaustand"_s << u"ab.1Z-"_s << u"AB1Z"_s;
-    QTest::newRow("stage: six at most") << u"EdtBaustand"_s << u"abcdefgh"_s << u"ABCDEF"_s;
-    QTest::newRow("stage: blank and sign dropped") << u"EdtBaustand"_s << u" x+9"_s << u"X9"_s;
-    QTest::newRow("ident: digits only") << u"edtIdentNo"_s << u"12a3.4 "_s << u"1234"_s;
-    QTest::newRow("ident: eight at most") << u"edtIdentNo"_s << u"1234567890"_s << u"12345678"_s;
-    QTest::newRow("serial: digits only") << u"EdtSerNr"_s << u"0x77-1"_s << u"0771"_s;
-    QTest::newRow("free text: forty at most") << u"EdtInfo1"_s << QString(45, u'a') << QString(40, u'a');
+    QTest::newRow("stage: capitals, digits") << u"EdtBaustand"_s << QString() << u"ab.1Z-"_s << u"AB1Z"_s;
+    QTest::newRow("stage: six at most") << u"EdtBaustand"_s << QString() << u"abcdefgh"_s << u"ABCDEF"_s;
+    QTest::newRow("stage: blank and sign dropped") << u"EdtBaustand"_s << QString() << u" x+9"_s << u"X9"_s;
+    QTest::newRow("ident: digits only") << u"edtIdentNo"_s << QString() << u"12a3.4 "_s << u"1234"_s;
+    QTest::newRow("ident: eight at most") << u"edtIdentNo"_s << u"12"_s << u"34567890"_s << u"12345678"_s;
+    QTest::newRow("serial: digits only") << u"EdtSerNr"_s << QString() << u"0x77-1"_s << u"0771"_s;
+    QTest::newRow("free text: forty at most") << u"EdtInfo1"_s << QString() << QString(45, u'a')
+                                              << QString(40, u'a');
+    QTest::newRow("free text stored longer") << u"EdtInfo2"_s << QString(45, u'i') << u"ab"_s << QString(45, u'i');
+    QTest::newRow("stage stored longer") << u"EdtBaustand"_s << u"ABCDEFG"_s << u"h"_s << u"ABCDEFG"_s;
+    QTest::newRow("ident stored longer") << u"edtIdentNo"_s << u"123456789"_s << u"0"_s << u"123456789"_s;
   }
   void editFilters() {
     QFETCH(QString, edit);
+    QFETCH(QString, stored);
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     TfrmSaveVTKData dlg;
@@ -239,7 +302,7 @@ class TestReportDlg : public QObject {
     QVERIFY(QTest::qWaitForWindowExposed(&dlg));
     auto* field = dlg.findChild<QLineEdit*>(edit);
     QVERIFY(field);
-    field->clear();
+    field->setText(stored);
     field->setFocus();
     QTest::keyClicks(field, typed);
     QCOMPARE(field->text(), shown);

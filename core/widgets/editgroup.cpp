@@ -138,10 +138,7 @@ TEditGroup::~TEditGroup() = default;
 void TEditGroup::SetItems(const QStringList& items) {
   m_items = items;
   // New items, new ranges: a row's own length belonged to its old item.
-  for (Row& r : m_rows) {
-    r.maxLength = 0;
-    r.edit->setMaxLength(EditLimit(r));
-  }
+  for (Row& r : m_rows) r.maxLength = 0;
   BuildRows();
 }
 
@@ -199,22 +196,16 @@ void TEditGroup::SetEditWithColor(bool withColor) {
   BuildRows();
 }
 
-// QLineEdit cuts what it is given at its maxLength, a text the program sets
-// as well as a typed one; "no limit" is its own default.
-constexpr int kUnlimited = 32767;
-
-int TEditGroup::EditLimit(const Row& r) const {
-  // A row's own length bounds what the user types (eventFilter and
-  // FilterInsertedText); what the program shows in it - the device's value,
-  // a text the window makes - is never cut.
-  if (r.maxLength > 0) return kUnlimited;
-  return m_maxLength > 0 ? m_maxLength : kUnlimited;
+int TEditGroup::TypedLimit(const Row& r) const {
+  // A length bounds what the user types (eventFilter and FilterInsertedText);
+  // what the program shows in a row - the device's value, a value from a
+  // file, a text the window makes - is never cut, so the edits keep
+  // QLineEdit's own unlimited length.
+  if (r.maxLength > 0) return r.maxLength;
+  return qMax(0, m_maxLength);
 }
 
-void TEditGroup::SetMaxLength(int length) {
-  m_maxLength = length;
-  for (const Row& r : std::as_const(m_rows)) r.edit->setMaxLength(EditLimit(r));
-}
+void TEditGroup::SetMaxLength(int length) { m_maxLength = length; }
 
 void TEditGroup::SetRowMaxLength(int i, int length) {
   if (!InRange(i)) return;
@@ -222,16 +213,10 @@ void TEditGroup::SetRowMaxLength(int i, int length) {
   const int own = qMax(0, length);
   if (own == r.maxLength) return;
   r.maxLength = own;
-  r.edit->setMaxLength(EditLimit(r));
   if (m_fitDigits > 0) Place(false, true);
 }
 
-int TEditGroup::RowMaxLength(int i) const {
-  if (!InRange(i)) return 0;
-  if (m_rows[i].maxLength > 0) return m_rows[i].maxLength;
-  const int limit = EditLimit(m_rows[i]);
-  return limit == kUnlimited ? 0 : limit;
-}
+int TEditGroup::RowMaxLength(int i) const { return InRange(i) ? TypedLimit(m_rows[i]) : 0; }
 
 void TEditGroup::SetpReadOnly(bool readOnly) {
   m_readOnly = readOnly;
@@ -272,7 +257,6 @@ void TEditGroup::SetRowCount(int count) {
     r.edit = new TEditGroupButton(m_content);
     r.unit = new TEditGroupUnit(m_content);
     r.edit->setObjectName(objectName() + QLatin1Char('_') + QString::number(m_rows.size() + 1));
-    r.edit->setMaxLength(EditLimit(r));
     r.edit->setReadOnly(m_readOnly);
     r.edit->setFocusPolicy(m_readOnly ? Qt::ClickFocus : Qt::StrongFocus);
     r.edit->SetShowHint(m_showHint);
@@ -455,10 +439,11 @@ bool TEditGroup::eventFilter(QObject* watched, QEvent* event) {
   }
   QString entered;
   for (QChar c : typed) entered += KeyFilter(c);
-  // A row of its own length takes what fits in place of the selection.
+  // A row with a length takes what fits in place of the selection.
   for (const Row& r : std::as_const(m_rows)) {
-    if (r.edit != edit || r.maxLength <= 0) continue;
-    const qsizetype room = r.maxLength - (edit->text().size() - edit->selectedText().size());
+    const int limit = TypedLimit(r);
+    if (r.edit != edit || limit <= 0) continue;
+    const qsizetype room = limit - (edit->text().size() - edit->selectedText().size());
     if (entered.size() > room) entered.truncate(qMax(qsizetype(0), room));
     if (entered.isEmpty()) return true;
   }
@@ -483,9 +468,11 @@ void TEditGroup::FilterInsertedText(TEditGroupButton* edit) {
   const QString inserted = after.mid(head, after.size() - head - tail);
   QString filtered;
   for (QChar c : inserted) filtered += KeyFilter(c);
-  for (const Row& r : std::as_const(m_rows))
-    if (r.edit == edit && r.maxLength > 0 && head + tail + filtered.size() > r.maxLength)
-      filtered.truncate(qMax(qsizetype(0), r.maxLength - head - tail));
+  for (const Row& r : std::as_const(m_rows)) {
+    const int limit = TypedLimit(r);
+    if (r.edit == edit && limit > 0 && head + tail + filtered.size() > limit)
+      filtered.truncate(qMax(qsizetype(0), limit - head - tail));
+  }
   if (filtered == inserted) return;
   edit->setText(after.left(head) + filtered + after.right(tail));
   edit->setCursorPosition(int(head + filtered.size()));

@@ -112,8 +112,9 @@ class TEditGroup : public QScrollArea {
   void SetEditRight(bool right);
   bool EditWithColor() const { return m_editWithColor; }
   void SetEditWithColor(bool withColor);
-  // 0 or less: no limit (and no padding in GetEditTextPadded). The rows
-  // without a length of their own take it.
+  // The most characters the user types into a row (0 or less: no limit, and
+  // no padding in GetEditTextPadded); the rows without a length of their own
+  // take it. A text the program sets is never cut.
   int MaxLength() const { return m_maxLength; }
   void SetMaxLength(int length);
   // A row's own most characters, from the range of what the row holds (0:
@@ -207,8 +208,8 @@ class TEditGroup : public QScrollArea {
   // keepShown: the rows keep what SetRowHidden made of them.
   void Place(bool emptyEdits, bool keepShown = false);
   void ScrollToOrigin();
-  // What a row's edit takes as QLineEdit::maxLength.
-  int EditLimit(const Row& r) const;
+  // The most characters the user may type into a row's edit (0: no limit).
+  int TypedLimit(const Row& r) const;
   void RenameEdits();
   void ApplyEditColour(TEditGroupButton* edit) const;
   void FilterInsertedText(TEditGroupButton* edit);

@@ -489,14 +489,22 @@ class TestEditGroup : public QObject {
     QCOMPARE(group.GetLabelText(1), QString("Druck"));
   }
 
+  // The group's MaxLength pads the files' values and bounds typing; a value
+  // the program shows (a device's, one from a file) is never cut by it.
   void paddedTextAndMaxLength() {
     TEditGroup group;
     group.SetItems({kTime});
     group.SetEditText(0, "12.5");
     QCOMPARE(group.GetEditTextPadded(0), QString("12.5      "));
     group.SetMaxLength(3);
-    QCOMPARE(group.GetEdit(0)->maxLength(), 3);
-    QCOMPARE(group.GetEditText(0), QString("12."));
+    QCOMPARE(group.GetEditText(0), QString("12.5"));
+    QCOMPARE(group.GetEditTextPadded(0), QString("12.5"));
+    group.GetEdit(0)->end(false);
+    QTest::keyClicks(group.GetEdit(0), "7");
+    QCOMPARE(group.GetEditText(0), QString("12.5"));
+    group.SetEditText(0, "");
+    QTest::keyClicks(group.GetEdit(0), "98765");
+    QCOMPARE(group.GetEditText(0), QString("987"));
     group.SetMaxLength(0);  // no limit, no padding
     group.SetEditText(0, "123456789012");
     QCOMPARE(group.GetEditTextPadded(0), QString("123456789012"));
@@ -504,9 +512,9 @@ class TestEditGroup : public QObject {
 
   // Each row takes its own length, whatever its neighbours take: typed or
   // pasted, a row takes what its length holds; what the program shows in a
-  // row of its own length is never cut (a device's value beyond the limits);
-  // the group's MaxLength reaches only the rows without one, and the padding
-  // of the files stays the group's.
+  // row is never cut (a device's value beyond the limits, a value from a
+  // file); the group's MaxLength reaches only the rows without one, and the
+  // padding of the files stays the group's.
   void rowLengths_data() {
     QTest::addColumn<int>("row");
     QTest::addColumn<QString>("typed");
@@ -517,7 +525,7 @@ class TestEditGroup : public QObject {
     QTest::newRow("three-digit row") << 1 << QString("2555") << QString("255") << QString("2555");
     QTest::newRow("scaled row") << 2 << QString("100.005") << QString("100.00") << QString("100.005");
     QTest::newRow("row without own length")
-        << 3 << QString("123456789012") << QString("1234567890") << QString("1234567890");
+        << 3 << QString("123456789012") << QString("1234567890") << QString("123456789012");
   }
   void rowLengths() {
     QFETCH(int, row);
@@ -541,7 +549,7 @@ class TestEditGroup : public QObject {
     group.SetEditText(row, typed);
     QCOMPARE(group.GetEditText(row), shown);
     QCOMPARE(group.RowMaxLength(row), int(kept.size()));
-    QCOMPARE(group.GetEditTextPadded(row).size(), qMax(qsizetype(10), kept.size()));
+    QCOMPARE(group.GetEditTextPadded(row).size(), qMax(qsizetype(10), shown.size()));
     group.SetRowMaxLength(row, 0);  // back to the group's
     QCOMPARE(group.RowMaxLength(row), 10);
   }

@@ -31,6 +31,7 @@
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/radiogroup.h"
+#include "core/widgets/typinglimit.h"
 #include "shell/devicetable.h"
 #include "shell/windowcontext.h"
 #include "core/workdir.h"
@@ -74,7 +75,7 @@ QWidget* RowGrid(const QList<TBuiltRow>& rows, int columns, const QString& name,
     auto* field = new QLineEdit;
     field->setObjectName(name + u'/' + QString::number(i));
     field->setReadOnly(!editable);
-    field->setMaxLength(EditLength);
+    LimitTyping(field, EditLength);
     field->setMaximumWidth(80);
     edits << field;
     auto* label = new QLabel(rows[i].Label);
@@ -97,7 +98,7 @@ QBoxLayout* PlainEdit(const TFormControl& c, const QString& caption, QWidget* ow
   QWidget* value = nullptr;
   if (c.Length > 0) {
     auto* edit = new QLineEdit(owner);
-    edit->setMaxLength(c.Length);
+    LimitTyping(edit, c.Length);
     value = edit;
   } else {
     value = new QLabel(owner);

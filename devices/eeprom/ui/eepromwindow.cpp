@@ -30,6 +30,7 @@
 #include "core/widgets/editgroup.h"
 #include "core/widgets/led.h"
 #include "core/widgets/radiogroup.h"
+#include "core/widgets/typinglimit.h"
 #include "devices/eeprom/core/eepromdata.h"
 #include "devices/eeprom/core/eepromfilevariants.h"
 #include "devices/eeprom/core/eepromheaders.h"
@@ -431,7 +432,7 @@ void TEepromWindow::buildPage(const QString& page, QWidget* sheet) {
         if (c.Length > 0) {
           plain.operator()<QLineEdit>();
           if (auto* edit = qobject_cast<QLineEdit*>(m_binder.Widget(c.Name)))
-            edit->setMaxLength(m_bindings.TextLength(c));
+            LimitTyping(edit, m_bindings.TextLength(c));
         } else {
           plain.operator()<QLabel>();
         }

@@ -23,6 +23,7 @@
 #include "core/widgets/checkgroup.h"
 #include "core/widgets/editgroup.h"
 #include "core/widgets/formpage.h"
+#include "core/widgets/typinglimit.h"
 #include "core/windowhandles.h"
 #include "devices/infonumber/core/codetexts.h"
 #include "devices/infonumber/core/infofamily.h"
@@ -555,10 +556,10 @@ void TInfoNumberForm::clickEntry(const QString& name) {
 
 void TInfoNumberForm::InitModulePages() {
   if (auto* name = qobject_cast<QLineEdit*>(Control(QStringLiteral("EdtKundeName"))))
-    name->setMaxLength(DeviceNameMaxLength);
+    LimitTyping(name, DeviceNameMaxLength);
   for (const char* edit : {"EdtNetzwerkname", "EdtSwitchAdr"})
     if (auto* e = qobject_cast<QLineEdit*>(Control(QString::fromLatin1(edit)))) e->setReadOnly(true);
-  if (auto* e = qobject_cast<QLineEdit*>(Control(QStringLiteral("EdtNetzwerkname")))) e->setMaxLength(20);
+  if (auto* e = qobject_cast<QLineEdit*>(Control(QStringLiteral("EdtNetzwerkname")))) LimitTyping(e, 20);
   if (auto* b = qobject_cast<QPushButton*>(Control(QStringLiteral("BtnReadNetworkSettings"))))
     connect(b, &QPushButton::clicked, this, [this] { BtnReadNetworkSettingsClick(); });
   const std::pair<const char*, void (TInfoNumberForm::*)()> files[] = {

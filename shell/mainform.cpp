@@ -260,7 +260,7 @@ void TMainForm::FormCreate() {
 
   // 3. Tyn.Ini (a missing file reads as the defaults), read once here.
   TTynIni tyn(m_workDir);
-  SetPanelText(0, tyn.Settings.Logo);
+  ShowLogo(tyn.Settings.Logo);
   m_productName = tyn.Settings.Name;
   setWindowTitle(MainTitle(m_productName));
 
@@ -303,7 +303,7 @@ void TMainForm::UpdateStrings() {
       Link && Link->ProtocolText.toUpper() == QLatin1String("SCOM") && !Link->InstFlag && ActiveProtocol;
   if (scanOnly) busScan->setText(busScanCaption);
 
-  if (!m_workDir.isEmpty()) SetPanelText(0, TTynIni(m_workDir).Settings.Logo);
+  if (!m_workDir.isEmpty()) ShowLogo(TTynIni(m_workDir).Settings.Logo);
 }
 
 void TMainForm::mnuSpracheClick(int language) {
@@ -362,8 +362,14 @@ void TMainForm::StatusRefresh() {
 
 void TMainForm::ShowLinkState(bool open) {
   m_menus.ShowLinkState(open);
-  // While the UDP link is up panel 0 names the module's host.
-  if (open && (!NetLink || !NetLink->UdpUp())) SetPanelText(0, DefaultLogo());
+  if (open) ShowLogo(DefaultLogo());
+}
+
+void TMainForm::ShowLogo(const QString& logo) {
+  // While the UDP link is up panel 0 names the module's host; the logo
+  // comes back when the link goes.
+  if (NetLink) NetLink->Panel0Idle = logo;
+  if (!NetLink || !NetLink->UdpUp()) SetPanelText(0, logo);
 }
 
 void TMainForm::ShowTime() { SetPanelText(4, TimeOfDay()); }
@@ -465,7 +471,9 @@ void TMainForm::TbUDPConnectClick(bool down) {
   button->setChecked(stays);
 }
 
-void TMainForm::mnuIPConnectClick() { Item(QStringLiteral("TbUDPConnect"))->trigger(); }
+// The menu item always connects, as the button pressed down does, also while
+// a link is up (the button would go up and disconnect).
+void TMainForm::mnuIPConnectClick() { TbUDPConnectClick(true); }
 
 void TMainForm::mnuAbortUDPClick() {
   if (NetLink) NetLink->AbortUdpClick();
@@ -712,7 +720,10 @@ void TMainForm::FormClose() {
   if (m_splash) m_splash->close();
   // The idle turns and the keep-alive stop; the own buffers leave the protocol.
   Link->BeginClose();
-  // The network links go before the protocol they carry.
+  // The network links go before the protocol they carry. The link's status
+  // text in panel 0 gives way to the logo first: Tyn.Ini keeps the logo,
+  // never the state of a link the next start does not have.
+  if (NetLink && NetLink->UdpUp()) NetLink->DisconnectUdp();
   NetLink.reset();
   Link->Close(PanelText(0));
   ResetBusDevices();

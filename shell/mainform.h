@@ -224,6 +224,9 @@ class TMainForm : public QMainWindow, public IStatusSink {
   void BuildStatusBar();
   void StatusRefresh();
   void ShowTime();
+  // Panel 0's logo: shown at once unless the UDP link's status stands there,
+  // and kept as what the panel shows when the link goes.
+  void ShowLogo(const QString& logo);
 
   QString m_workDir;
   QString m_productName;

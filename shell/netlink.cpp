@@ -198,11 +198,11 @@ bool TNetLink::readSwitchAddress(const QString& text, quint16* address) {
 }
 
 bool TNetLink::TbUDPConnectClick(bool down, TTynIni* ini) {
-  if (!down) {
-    DisconnectUdp();
-    return false;
-  }
-  return UdpConnectClick(ini);
+  if (down && UdpConnectClick(ini)) return true;
+  // Released, or a connect that did not come about while a link was up (the
+  // menu item asks again): the button comes up, and no link stays behind it.
+  if (UdpUp() || !down) DisconnectUdp();
+  return false;
 }
 
 bool TNetLink::UdpConnectClick(TTynIni* ini) {

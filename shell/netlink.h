@@ -61,8 +61,9 @@ class TNetLink : public QObject {
 
   // ---- UDP ----
   // The tool button "UDP Connect/Disconnect" (and Development > Netzwerk >
-  // "Connect", which presses it): down asks and connects, up disconnects.
-  // Answers whether the button stays down.
+  // "Connect", always with down): down asks and connects, up disconnects; a
+  // connect cancelled or refused while a link was up leaves no link. Answers
+  // whether the button stays down, which is whether a link is up.
   bool TbUDPConnectClick(bool down, TTynIni* ini);
   // The connect questions ([UDP] RemoteHost and SchalterAdr read from ini
   // and written back); false when cancelled or refused (the button comes up).

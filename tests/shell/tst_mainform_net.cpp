@@ -149,6 +149,89 @@ class TestMainFormNet : public QObject {
     QVERIFY(!ActiveProtocol->NetMode);
   }
 
+  // Development > Netzwerk > "Connect" while the link is up connects again:
+  // the questions are asked and the module gets a new connect datagram. A
+  // cancelled or empty host question brings the button up and leaves no link
+  // behind it; the button always shows whether a link is up.
+  void menuConnectWhileTheLinkIsUp_data() {
+    QTest::addColumn<QString>("host");  // "-": the question cancelled
+    QTest::addColumn<bool>("up");
+    QTest::newRow("questions answered") << u"127.0.0.1"_s << true;
+    QTest::newRow("host cancelled") << u"-"_s << false;
+    QTest::newRow("host empty") << u" "_s << false;
+  }
+  void menuConnectWhileTheLinkIsUp() {
+    QFETCH(QString, host);
+    QFETCH(bool, up);
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim());
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    SimUdpBusModule module;
+    QString error;
+    QVERIFY2(module.Start(0, &error), qPrintable(error));
+    form.NetLink->UdpRemotePort = module.Port();
+    form.NetLink->UdpLocalPort = FreeUdpPort();
+    QAction* button = form.Item(QStringLiteral("TbUDPConnect"));
+    prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
+    prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
+    form.Item(QStringLiteral("mnuIPConnect"))->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
+    QVERIFY(button->isChecked());
+    QTRY_COMPARE(module.Received.count(QByteArray::fromHex("01")), 1);
+
+    if (host == u"-"_s) {
+      prompts.ExpectInput(u"Busmodul IP-Adress:"_s, QString(), false);
+    } else {
+      prompts.ExpectInput(u"Busmodul IP-Adress:"_s, host);
+      if (up) prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
+    }
+    form.Item(QStringLiteral("mnuIPConnect"))->trigger();
+    QVERIFY(prompts.AllAnswered());
+    QCOMPARE(button->isChecked(), up);
+    QCOMPARE(form.NetLink->UdpUp(), up);
+    if (up) {
+      QTRY_COMPARE_WITH_TIMEOUT(module.Received.count(QByteArray::fromHex("01")), 2, 5000);
+      QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
+      QCOMPARE(form.PanelText(0), u"127.0.0.1 connected"_s);
+    } else {
+      QVERIFY(!ActiveProtocol->NetMode);
+      QCOMPARE(module.Received.count(QByteArray::fromHex("01")), 1);
+      QCOMPARE(form.PanelText(0), u"XX"_s);
+    }
+  }
+
+  // Closing the program with the link up keeps the user's logo in Tyn.Ini,
+  // not the link's status text, and the next start shows the logo.
+  void closeWithTheLinkUpKeepsTheLogo() {
+    TMainFormRig rig;
+    QVERIFY(rig.StartSim());
+    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
+    ScriptedPrompts prompts;
+    TMainForm& form = rig.Start();
+    QCOMPARE(form.PanelText(0), u"XX"_s);
+    SimUdpBusModule module;
+    QString error;
+    QVERIFY2(module.Start(0, &error), qPrintable(error));
+    form.NetLink->UdpRemotePort = module.Port();
+    form.NetLink->UdpLocalPort = FreeUdpPort();
+    prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
+    prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
+    form.Item(QStringLiteral("TbUDPConnect"))->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(form.PanelText(0), u"127.0.0.1 connected"_s, 5000);
+    const int datagrams = module.Received.size();
+
+    form.close();
+    QCOMPARE(IniValue(rig.IniPath(), u"Statusbar"_s, u"Logo"_s), u"XX"_s);
+    QCOMPARE(IniValue(rig.IniPath(), u"UDP"_s, u"RemoteHost"_s), u"127.0.0.1"_s);
+    QCOMPARE(module.Received.size(), datagrams);  // the link goes without a word
+    rig.Form.reset();
+    TMainForm& next = rig.Start();
+    QCOMPARE(next.PanelText(0), u"XX"_s);
+    QVERIFY(prompts.AllAnswered());
+  }
+
   // "Falsche Adr" ticks and unticks with the link's state and asks for the
   // switch address.
   void falscheAdrTick() {

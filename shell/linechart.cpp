@@ -16,6 +16,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/paramlines.h"
+
 QList<QPointF> ChartPoints(const TChartLine& line, qint64 from, qint64 to, int columns) {
   QList<QPointF> out;
   const std::vector<TSample>& p = line.Points;
@@ -219,6 +221,21 @@ void TChartLayer::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
   flush();
 }
 
+QString DesignTimeFormat() {
+  // Day, month and four-digit year joined by the separator the recording's
+  // own dates take from the locale once it starts; the time below them.
+  QChar date = QLatin1Char('/');
+  for (const QChar c : LogDatePattern()) {
+    if (c != u'd' && c != u'M' && c != u'y') {
+      date = c;
+      break;
+    }
+  }
+  const QChar time = LocaleTimeSeparator();
+  return QStringLiteral("dd") + date + QStringLiteral("MM") + date + QStringLiteral("yyyy\nhh") + time +
+         QStringLiteral("mm") + time + QStringLiteral("ss");
+}
+
 bool FollowRange(qint64 axisMax, qint64 now, qint64 timerMs, qint64 displayMs, qint64* from, qint64* to) {
   if (axisMax - timerMs > now) return false;
   *from = now - displayMs * 8 / 10;
@@ -235,7 +252,7 @@ TLineChart::TLineChart(QWidget* parent) : QChartView(parent) {
   c->legend()->setAlignment(Qt::AlignBottom);
   c->setBackgroundRoundness(0);
   m_bottom = new QDateTimeAxis(this);
-  m_bottom->setFormat(QStringLiteral("dd.MM.yyyy\nhh:mm:ss"));
+  m_bottom->setFormat(DesignTimeFormat());
   m_left = new QValueAxis(this);
   m_left->setMinorTickCount(4);
   m_right = new QValueAxis(this);

@@ -38,6 +38,11 @@ class QValueAxis;
 // (closer ones are one pixel apart anyway). x is ms since the epoch.
 QList<QPointF> ChartPoints(const TChartLine& line, qint64 from, qint64 to, int columns);
 
+// The bottom axis's format before a recording starts or a file is read: day,
+// month and four-digit year joined by the locale's date separator (the one the
+// recording's dates show), the time of day below.
+QString DesignTimeFormat();
+
 // The following rule of the sampling tick: when the axis' maximum less one
 // timer interval is not later than now, the range becomes now - 80 % ..
 // now + 20 % of the display range. True when it moved.

@@ -227,25 +227,31 @@ class TestLineChart : public QObject {
     QTEST(to, "to");
   }
 
-  // Once recording or reading, the time axis follows the locale: its date with
-  // a four-digit year and its long time, never a time-zone name.
+  // The time axis writes its dates with the locale's date separator from the
+  // first paint on; once recording or reading it follows the locale wholly:
+  // its date with a four-digit year and its long time, never a time-zone name.
   void timeAxisFollowsLocale_data() {
     QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("design");
     QTest::addColumn<QString>("format");
-    QTest::newRow("de_DE") << u"de_DE"_s << u"dd.MM.yyyy\nHH:mm:ss"_s;
-    QTest::newRow("en_US") << u"en_US"_s << u"M/d/yyyy\nh:mm:ss AP"_s;
+    QTest::newRow("de_DE") << u"de_DE"_s << u"18.12.2026\n14:05:09"_s << u"dd.MM.yyyy\nHH:mm:ss"_s;
+    QTest::newRow("en_US") << u"en_US"_s << u"18/12/2026\n14:05:09"_s << u"M/d/yyyy\nh:mm:ss AP"_s;
+    QTest::newRow("C") << u"C"_s << u"18 12 2026\n14:05:09"_s << u"d MM yyyy\nHH:mm:ss"_s;
+    QTest::newRow("nl_NL") << u"nl_NL"_s << u"18-12-2026\n14:05:09"_s << u"dd-MM-yyyy\nHH:mm:ss"_s;
   }
   void timeAxisFollowsLocale() {
     QFETCH(QString, locale);
+    QFETCH(QString, design);
     QFETCH(QString, format);
     const QLocale before;
     QLocale::setDefault(QLocale(locale));
     TLineChart chart;
-    const QString design = chart.BottomAxis()->format();
+    const QDateTime when(QDate(2026, 12, 18), QTime(14, 5, 9));
+    const QString first = when.toString(chart.BottomAxis()->format());
     chart.UseLocaleTimeFormat();
     const QString shown = chart.BottomAxis()->format();
     QLocale::setDefault(before);
-    QCOMPARE(design, u"dd.MM.yyyy\nhh:mm:ss"_s);
+    QCOMPARE(first, design);
     QCOMPARE(shown, format);
   }
 

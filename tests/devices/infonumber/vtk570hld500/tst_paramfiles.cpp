@@ -429,6 +429,36 @@ class TestParamFiles : public QObject {
     QCOMPARE(rig.Snapshot(), before);
   }
 
+  // A value the file holds longer than its edit's length (users edit the files) is shown whole, not
+  // cut to its first digits: what is written to the device or saved again is the file's value.
+  void longValueShownWhole_data() {
+    QTest::addColumn<int>("model");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<QString>("group");
+    QTest::addRow("VTK 570") << int(TInfoModel::VTK570) << 8 << u"EgrpP93_97"_s;
+    QTest::addRow("HLD 500") << int(TInfoModel::HLD500) << 30 << u"EGrpP42_45"_s;
+  }
+  void longValueShownWhole() {
+    QFETCH(int, model);
+    QFETCH(int, line);
+    QFETCH(QString, group);
+    const auto m = TInfoModel(model);
+    TFileRig rig(m, Gen(m), LangGerman, Caption(m));
+    rig.Fill(1);
+    QStringList lines = rig.File().EpkLines();
+    const QString value = u"0000000000042"_s;
+    lines[line - 1] = lines[line - 1].left(lines[line - 1].indexOf(u" = "_s) + 3) + value;
+    const TParamFileRead read = rig.File().ReadEpk(u"f.EPK"_s, lines);
+    QVERIFY2(read.Ok, qPrintable(read.Error));
+    rig.File().ApplyEpk(read);
+    auto* edits = rig.As<TEditGroup>(group);
+    QVERIFY(edits);
+    QStringList shown;
+    for (int row = 0; row < edits->RowCount(); ++row) shown << edits->GetEditText(row);
+    QVERIFY2(shown.contains(value), qPrintable(shown.join(u", "_s)));
+    QVERIFY(rig.File().EpkLines().join(u'\n').contains(value));
+  }
+
   // ---- EPB ---------------------------------------------------------------------------------------
 
   // The round trip: the VTK 570 has three box lines, the HLD 500 four; labels come from the file (as plain

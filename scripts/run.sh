@@ -2,17 +2,21 @@
 # Shows Varnik at work with nothing to set up: builds the program, its eBUS
 # driver and the device simulator (nothing else), starts a simulated device on
 # a pseudo-terminal (by default the VTK 570, a ChipCom device; --device NAME
-# takes any of the simulator's devices), makes the work folder build/demo anew
-# with a Tyn.Ini that has that device on COM1 with the protocol and rate it
-# speaks (and the symbol or name files the device's window reads), and starts
-# Varnik there; it connects and scans. Without a display (or with a DISPLAY
-# that no X server answers) Varnik runs on a virtual screen (Xvfb) whose screenshot is
-# build/demo/screen.png. Ctrl+C or the end of Varnik stops the simulator and
-# the virtual screen and removes the lock and temporary files (also the socket
-# folder /tmp/.X11-unix that Xvfb made, when it is empty). Installs what it
-# needs first; safe to run again. Other arguments go to Varnik.
+# takes any of the simulator's devices), renews the demo's files in the work
+# folder build/demo (scripts/demo-folder.sh; what a user saved there stays): a
+# Tyn.Ini that has that device on COM1 with the protocol and rate it speaks,
+# DL.INI, and the symbol or name files the device's window reads; and starts
+# Varnik there; it connects and scans. A second run command on the same folder
+# stops at once with a message while the first runs. Without a display (or
+# with a DISPLAY that no X server answers) Varnik runs on a virtual screen
+# (Xvfb) whose screenshot is build/demo/screen.png. Ctrl+C or the end of Varnik
+# stops the simulator and the virtual screen and removes Varnik's lock and the
+# temporary files (also the socket folder /tmp/.X11-unix that Xvfb made, when
+# it is empty). Installs what it needs first; safe to run again. Other
+# arguments go to Varnik.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/demo-folder.sh
 
 device=vtk570
 case "${1:-}" in
@@ -28,23 +32,31 @@ else
   protocol=CCom baud=9600
 fi
 
-bash scripts/deps.sh
-# Warnings are shown, never fatal: a newer compiler than the project's own checks
-# use may warn where they do not. The log stays for when the build fails.
-mkdir -p build
-log=build/build.log
-if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIK_WERROR=OFF &&
-       cmake --build build --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target varnik varnik-sim eBus32; } \
-     2>&1 | tee "$log"; then
-  echo "The build failed; its whole output is in $PWD/$log" >&2
-  exit 1
-fi
-
 root=$PWD
 demo=$root/build/demo
 link=$demo/sim-port
 shot=$demo/screen.png
 shot_every=2  # seconds between screenshots
+
+# Asked before anything is built or installed: a second run command would take
+# the first one's files, its screen and Varnik's single-instance lock. The lock
+# goes with this shell alone: what it starts closes descriptor 9 (9>&-, and the
+# build's pipeline, a subshell, closes it itself), so that a killed run command
+# leaves no lock behind.
+demo_folder_lock "$demo" || exit 1
+
+bash scripts/deps.sh 9>&-
+# Warnings are shown, never fatal: a newer compiler than the project's own checks
+# use may warn where they do not. The log stays for when the build fails.
+mkdir -p build
+log=build/build.log
+if ! { exec 9>&-
+       cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARNIK_WERROR=OFF &&
+       cmake --build build --parallel "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target varnik varnik-sim eBus32; } \
+     2>&1 | tee "$log" 9>&-; then
+  echo "The build failed; its whole output is in $PWD/$log" >&2
+  exit 1
+fi
 
 sim_pid="" xvfb_pid="" varnik_pid="" varnik_running="" shot_pid=""
 # Xvfb keeps its socket in /tmp/.X11-unix, a folder it makes and leaves.
@@ -71,10 +83,7 @@ trap 'echo; echo "Stopped."; exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP
 
-rm -rf "$demo"
-mkdir -p "$demo"
-cp -R scripts/demo/. "$demo/"
-rm -f "$demo/Tyn.Ini.in"
+demo_folder_prepare "$demo" "$link" "$protocol" "$baud"
 
 # The simulator and Xvfb run in sessions of their own: Ctrl+C reaches only
 # this script, which stops Varnik before what it uses.
@@ -85,7 +94,7 @@ sim_args=(--device "$device" --baud "$baud" --link "$link")
 case "$device" in
   vtk560 | vtk565 | vtk580 | wze001) sim_args+=(--write-names "$demo") ;;
 esac
-setsid build/sim/varnik-sim "${sim_args[@]}" >"$demo/varnik-sim.log" 2>&1 &
+setsid build/sim/varnik-sim "${sim_args[@]}" >"$demo/varnik-sim.log" 2>&1 9>&- &
 sim_pid=$!
 for _ in $(seq 100); do
   [ -e "$link" ] && break
@@ -94,9 +103,6 @@ for _ in $(seq 100); do
 done
 [ -e "$link" ] || { echo "The simulator did not come up; see $demo/varnik-sim.log" >&2; exit 1; }
 echo "Simulated device $device ($protocol, $baud Bd) on $(readlink "$link"), COM1 in $demo/Tyn.Ini."
-
-# Tyn.Ini with the simulator's link as COM1, lines ending CR LF as the program writes them.
-sed -e "s|@SIM_PORT@|$link|" -e "s|@PROTOCOL@|$protocol|" -e "s|@BAUD@|$baud|" scripts/demo/Tyn.Ini.in | grep -v '^;' | sed 's/$/\r/' >"$demo/Tyn.Ini"
 
 headless="" gone_display=""
 # A DISPLAY that no X server answers (a closed session, a stale variable) counts as none.
@@ -113,7 +119,7 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   mkdir -p "$demo/xvfb"
   [ -e "$x11_dir" ] || x11_dir_made=1
   setsid Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset -fbdir "$demo/xvfb" \
-    3>"$demo/xvfb-display" 2>"$demo/xvfb.log" &
+    3>"$demo/xvfb-display" 2>"$demo/xvfb.log" 9>&- &
   xvfb_pid=$!
   for _ in $(seq 100); do
     grep -q . "$demo/xvfb-display" 2>/dev/null && break
@@ -143,7 +149,7 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
 fi
 
 cd "$demo"
-"$root/build/app/varnik" "$@" &
+"$root/build/app/varnik" "$@" 9>&- &
 varnik_pid=$!
 varnik_running=$varnik_pid
 echo "Varnik runs in $demo (its files, the simulator's log varnik-sim.log); it connects and scans."
@@ -167,7 +173,7 @@ if [ -n "$headless" ]; then
         pnmtopng >"$demo/screen-new.png" 2>/dev/null &&
         mv -f "$demo/screen-new.png" "$shot"
     done
-  ) &
+  ) 9>&- &
   shot_pid=$!
 fi
 echo "Press Ctrl+C to stop Varnik and the simulator."

@@ -65,6 +65,9 @@ class TestDemoDlIni : public QObject {
     QTest::newRow("VTK 460") << u"vtk460-fw13"_s
                              << QStringList{u"Flame current PB+"_s, u".Flame signal PB+"_s,
                                             u".Safety chain+"_s};
+    QTest::newRow("MRQ 798") << u"mrq798-fw13"_s
+                             << QStringList{u"Flame current PB+"_s, u".Flame signal PB+"_s,
+                                            u".Safety chain+"_s};
   }
   void channelsLogged() {
     QFETCH(QString, device);

@@ -27,6 +27,21 @@ quint16 FreeUdpPort() {
   return s.localPort();
 }
 
+// The main window started on the simulated ChipCom device (its port open) and
+// the simulator's bus module on loopback, the window's link pointed at it.
+bool StartBesideModule(TMainFormRig& rig, SimUdpBusModule& module, QString* error) {
+  if (!rig.StartSim()) {
+    *error = u"the simulator did not start"_s;
+    return false;
+  }
+  rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
+  TMainForm& form = rig.Start();
+  if (!module.Start(0, error)) return false;
+  form.NetLink->UdpRemotePort = module.Port();
+  form.NetLink->UdpLocalPort = FreeUdpPort();
+  return true;
+}
+
 }  // namespace
 
 class TestMainFormNet : public QObject {
@@ -43,22 +58,16 @@ class TestMainFormNet : public QObject {
   void telegramsGoOverTheUdpLink() {
     QFETCH(bool, fromMenu);
     TMainFormRig rig;
-    QVERIFY(rig.StartSim());
-    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
+    SimUdpBusModule module;
     ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
+    QString error;
+    QVERIFY2(StartBesideModule(rig, module, &error), qPrintable(error));
+    TMainForm& form = *rig.Form;
     QVERIFY(qobject_cast<TChipComProtocol*>(ActiveProtocol));
     QVERIFY(ActiveProtocol->IsOpen());
     QCOMPARE(MainWindowHandle.data(), static_cast<QObject*>(&form));
     rig.TicksToStatus();  // the start-up scan goes over the serial line
     QTRY_VERIFY_WITH_TIMEOUT(!DeviceTable().ScanActive, 15000);
-
-    SimUdpBusModule module;
-    QString error;
-    QVERIFY2(module.Start(0, &error), qPrintable(error));
-    QVERIFY(form.NetLink);
-    form.NetLink->UdpRemotePort = module.Port();
-    form.NetLink->UdpLocalPort = FreeUdpPort();
 
     prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
     prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
@@ -116,15 +125,11 @@ class TestMainFormNet : public QObject {
     QFETCH(QString, how);
     QFETCH(QString, message);
     TMainFormRig rig;
-    QVERIFY(rig.StartSim());
-    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
     SimUdpBusModule module;
+    ScriptedPrompts prompts;
     QString error;
-    QVERIFY2(module.Start(0, &error), qPrintable(error));
-    form.NetLink->UdpRemotePort = module.Port();
-    form.NetLink->UdpLocalPort = FreeUdpPort();
+    QVERIFY2(StartBesideModule(rig, module, &error), qPrintable(error));
+    TMainForm& form = *rig.Form;
     form.NetLink->UdpPeriodMs = 100;
     // The module's address switch as the user reads it off the module.
     prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
@@ -164,15 +169,11 @@ class TestMainFormNet : public QObject {
     QFETCH(QString, host);
     QFETCH(bool, up);
     TMainFormRig rig;
-    QVERIFY(rig.StartSim());
-    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
     SimUdpBusModule module;
+    ScriptedPrompts prompts;
     QString error;
-    QVERIFY2(module.Start(0, &error), qPrintable(error));
-    form.NetLink->UdpRemotePort = module.Port();
-    form.NetLink->UdpLocalPort = FreeUdpPort();
+    QVERIFY2(StartBesideModule(rig, module, &error), qPrintable(error));
+    TMainForm& form = *rig.Form;
     QAction* button = form.Item(QStringLiteral("TbUDPConnect"));
     prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
     prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
@@ -206,16 +207,12 @@ class TestMainFormNet : public QObject {
   // not the link's status text, and the next start shows the logo.
   void closeWithTheLinkUpKeepsTheLogo() {
     TMainFormRig rig;
-    QVERIFY(rig.StartSim());
-    rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
-    ScriptedPrompts prompts;
-    TMainForm& form = rig.Start();
-    QCOMPARE(form.PanelText(0), u"XX"_s);
     SimUdpBusModule module;
+    ScriptedPrompts prompts;
     QString error;
-    QVERIFY2(module.Start(0, &error), qPrintable(error));
-    form.NetLink->UdpRemotePort = module.Port();
-    form.NetLink->UdpLocalPort = FreeUdpPort();
+    QVERIFY2(StartBesideModule(rig, module, &error), qPrintable(error));
+    TMainForm& form = *rig.Form;
+    QCOMPARE(form.PanelText(0), u"XX"_s);
     prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
     prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
     form.Item(QStringLiteral("TbUDPConnect"))->trigger();

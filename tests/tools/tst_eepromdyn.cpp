@@ -31,6 +31,7 @@
 
 #include "core/busdevice.h"
 #include "core/widgets/radiogroup.h"
+#include "core/widgets/typinglimit.h"
 #include "shell/devicetable.h"
 #include "shell/identify.h"
 #include "shell/tynini.h"
@@ -540,7 +541,7 @@ class TstEepromDyn : public QObject {
 
     auto* send = window->findChild<QLineEdit*>(u"EdtSendstring"_s);
     QVERIFY(send && !send->isReadOnly() && send->isEnabled());
-    QCOMPARE(send->maxLength(), 40);
+    QCOMPARE(TypingLimit(send), 40);
     QCOMPARE(send->text(), u"R,0,0"_s);
     QCOMPARE(window->findChild<QLabel*>(u"LblSendstring"_s)->buddy(), send);
     Type(window, u"EdtSendstring"_s, u"W,5,7"_s);

@@ -28,19 +28,26 @@ quint16 FreeUdpPort() {
 }
 
 // The main window started on the simulated ChipCom device (its port open) and
-// the simulator's bus module on loopback, the window's link pointed at it.
-bool StartBesideModule(TMainFormRig& rig, SimUdpBusModule& module, QString* error) {
-  if (!rig.StartSim()) {
-    *error = u"the simulator did not start"_s;
-    return false;
+// the simulator's bus module on loopback, the window's link pointed at it;
+// every prompt scripted.
+struct TModuleRig : TMainFormRig {
+  SimUdpBusModule Module;
+  ScriptedPrompts Prompts;
+
+  // The main window; null, with error saying why, when a part did not start.
+  TMainForm* StartBeside(QString* error) {
+    if (!StartSim()) {
+      *error = u"the simulator did not start"_s;
+      return nullptr;
+    }
+    WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
+    TMainForm& form = Start();
+    if (!Module.Start(0, error)) return nullptr;
+    form.NetLink->UdpRemotePort = Module.Port();
+    form.NetLink->UdpLocalPort = FreeUdpPort();
+    return &form;
   }
-  rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n");
-  TMainForm& form = rig.Start();
-  if (!module.Start(0, error)) return false;
-  form.NetLink->UdpRemotePort = module.Port();
-  form.NetLink->UdpLocalPort = FreeUdpPort();
-  return true;
-}
+};
 
 }  // namespace
 
@@ -57,35 +64,34 @@ class TestMainFormNet : public QObject {
   }
   void telegramsGoOverTheUdpLink() {
     QFETCH(bool, fromMenu);
-    TMainFormRig rig;
-    SimUdpBusModule module;
-    ScriptedPrompts prompts;
+    TModuleRig rig;
     QString error;
-    QVERIFY2(StartBesideModule(rig, module, &error), qPrintable(error));
-    TMainForm& form = *rig.Form;
+    TMainForm* started = rig.StartBeside(&error);
+    QVERIFY2(started, qPrintable(error));
+    TMainForm& form = *started;
     QVERIFY(qobject_cast<TChipComProtocol*>(ActiveProtocol));
     QVERIFY(ActiveProtocol->IsOpen());
     QCOMPARE(MainWindowHandle.data(), static_cast<QObject*>(&form));
     rig.TicksToStatus();  // the start-up scan goes over the serial line
     QTRY_VERIFY_WITH_TIMEOUT(!DeviceTable().ScanActive, 15000);
 
-    prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
-    prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
+    rig.Prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
+    rig.Prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
     if (fromMenu)
       form.Item(QStringLiteral("mnuIPConnect"))->trigger();
     else
       form.Item(QStringLiteral("TbUDPConnect"))->trigger();
-    QVERIFY(prompts.AllAnswered());
+    QVERIFY(rig.Prompts.AllAnswered());
     QVERIFY(form.Item(QStringLiteral("TbUDPConnect"))->isChecked());
     QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
-    QCOMPARE(module.Received.value(0), QByteArray::fromHex("01"));
+    QCOMPARE(rig.Module.Received.value(0), QByteArray::fromHex("01"));
     QTRY_COMPARE(form.PanelText(0), u"127.0.0.1 connected"_s);
     rig.Tick();  // the status tick leaves the link's text alone
     QCOMPARE(form.PanelText(0), u"127.0.0.1 connected"_s);
     QCOMPARE(IniValue(rig.IniPath(), u"UDP"_s, u"RemoteHost"_s), u"127.0.0.1"_s);
 
     // A request of a device window goes to the module, not over the serial line.
-    module.Device().SetInfoValue(3116, 0x0102);
+    rig.Module.Device().SetInfoValue(3116, 0x0102);
     rig.Sim->ClearRequests();
     TRecorder wnd;
     TXChgBytes_CCom query(&wnd);
@@ -97,19 +103,19 @@ class TestMainFormNet : public QObject {
     QTRY_VERIFY_WITH_TIMEOUT(wnd.Finished(&query), 10000);
     QCOMPARE(wnd.Names(&query), QStringList{u"DONE"_s});
     QCOMPARE(query.Reply, Tel({0x03, 0x01, 0x02}));
-    const QByteArray sent = module.Received.last();
+    const QByteArray sent = rig.Module.Received.last();
     QCOMPARE(sent.at(0), char(0x03));
     QCOMPARE(sent.mid(1, query.Request.size()), query.Request);
     QCOMPARE(rig.Sim->RequestCount(), 0);
 
     // Released: the link goes without a word to the module, network mode ends.
-    const int datagrams = module.Received.size();
+    const int datagrams = rig.Module.Received.size();
     form.Item(QStringLiteral("TbUDPConnect"))->trigger();
     QVERIFY(!form.Item(QStringLiteral("TbUDPConnect"))->isChecked());
     QVERIFY(!form.NetLink->UdpUp());
     QVERIFY(!ActiveProtocol->NetMode);
-    QCOMPARE(module.Received.size(), datagrams);
-    QVERIFY(prompts.AllAnswered());
+    QCOMPARE(rig.Module.Received.size(), datagrams);
+    QVERIFY(rig.Prompts.AllAnswered());
   }
 
   // The link ends by "Abbruch", by the module or by its silence: the tool
@@ -124,31 +130,30 @@ class TestMainFormNet : public QObject {
   void linkEndsButtonComesUp() {
     QFETCH(QString, how);
     QFETCH(QString, message);
-    TMainFormRig rig;
-    SimUdpBusModule module;
-    ScriptedPrompts prompts;
+    TModuleRig rig;
     QString error;
-    QVERIFY2(StartBesideModule(rig, module, &error), qPrintable(error));
-    TMainForm& form = *rig.Form;
+    TMainForm* started = rig.StartBeside(&error);
+    QVERIFY2(started, qPrintable(error));
+    TMainForm& form = *started;
     form.NetLink->UdpPeriodMs = 100;
-    // The module's address switch as the user reads it off the module.
-    prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
-    prompts.ExpectMessage(u"Neues Busmodul?"_s, PbYes);
-    prompts.ExpectInput(u"Bitte eingeben (in hex):"_s, QString::number(module.SwitchAddress, 16));
+    // The module's address switch as the user reads it off the rig.Module.
+    rig.Prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
+    rig.Prompts.ExpectMessage(u"Neues Busmodul?"_s, PbYes);
+    rig.Prompts.ExpectInput(u"Bitte eingeben (in hex):"_s, QString::number(rig.Module.SwitchAddress, 16));
     form.Item(QStringLiteral("TbUDPConnect"))->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
     QVERIFY(form.Item(QStringLiteral("TbUDPConnect"))->isChecked());
 
-    prompts.ExpectMessage(message);
+    rig.Prompts.ExpectMessage(message);
     if (how == u"abort"_s) {
       form.Item(QStringLiteral("mnuAbortUDP"))->trigger();
     } else if (how == u"module"_s) {
-      module.SendAbort();
+      rig.Module.SendAbort();
     } else {
-      module.Silent = true;
+      rig.Module.Silent = true;
     }
-    QTRY_VERIFY_WITH_TIMEOUT(prompts.AllAnswered(), 5000);
-    if (how == u"abort"_s) QCOMPARE(module.Received.last().at(0), char(0x07));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.Prompts.AllAnswered(), 5000);
+    if (how == u"abort"_s) QCOMPARE(rig.Module.Received.last().at(0), char(0x07));
     QVERIFY(!form.Item(QStringLiteral("TbUDPConnect"))->isChecked());
     QVERIFY(!form.NetLink->UdpUp());
     QVERIFY(!ActiveProtocol->NetMode);
@@ -168,37 +173,36 @@ class TestMainFormNet : public QObject {
   void menuConnectWhileTheLinkIsUp() {
     QFETCH(QString, host);
     QFETCH(bool, up);
-    TMainFormRig rig;
-    SimUdpBusModule module;
-    ScriptedPrompts prompts;
+    TModuleRig rig;
     QString error;
-    QVERIFY2(StartBesideModule(rig, module, &error), qPrintable(error));
-    TMainForm& form = *rig.Form;
+    TMainForm* started = rig.StartBeside(&error);
+    QVERIFY2(started, qPrintable(error));
+    TMainForm& form = *started;
     QAction* button = form.Item(QStringLiteral("TbUDPConnect"));
-    prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
-    prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
+    rig.Prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
+    rig.Prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
     form.Item(QStringLiteral("mnuIPConnect"))->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
     QVERIFY(button->isChecked());
-    QTRY_COMPARE(module.Received.count(QByteArray::fromHex("01")), 1);
+    QTRY_COMPARE(rig.Module.Received.count(QByteArray::fromHex("01")), 1);
 
     if (host == u"-"_s) {
-      prompts.ExpectInput(u"Busmodul IP-Adress:"_s, QString(), false);
+      rig.Prompts.ExpectInput(u"Busmodul IP-Adress:"_s, QString(), false);
     } else {
-      prompts.ExpectInput(u"Busmodul IP-Adress:"_s, host);
-      if (up) prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
+      rig.Prompts.ExpectInput(u"Busmodul IP-Adress:"_s, host);
+      if (up) rig.Prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
     }
     form.Item(QStringLiteral("mnuIPConnect"))->trigger();
-    QVERIFY(prompts.AllAnswered());
+    QVERIFY(rig.Prompts.AllAnswered());
     QCOMPARE(button->isChecked(), up);
     QCOMPARE(form.NetLink->UdpUp(), up);
     if (up) {
-      QTRY_COMPARE_WITH_TIMEOUT(module.Received.count(QByteArray::fromHex("01")), 2, 5000);
+      QTRY_COMPARE_WITH_TIMEOUT(rig.Module.Received.count(QByteArray::fromHex("01")), 2, 5000);
       QTRY_VERIFY_WITH_TIMEOUT(ActiveProtocol->NetMode, 5000);
       QCOMPARE(form.PanelText(0), u"127.0.0.1 connected"_s);
     } else {
       QVERIFY(!ActiveProtocol->NetMode);
-      QCOMPARE(module.Received.count(QByteArray::fromHex("01")), 1);
+      QCOMPARE(rig.Module.Received.count(QByteArray::fromHex("01")), 1);
       QCOMPARE(form.PanelText(0), u"XX"_s);
     }
   }
@@ -206,27 +210,26 @@ class TestMainFormNet : public QObject {
   // Closing the program with the link up keeps the user's logo in Tyn.Ini,
   // not the link's status text, and the next start shows the logo.
   void closeWithTheLinkUpKeepsTheLogo() {
-    TMainFormRig rig;
-    SimUdpBusModule module;
-    ScriptedPrompts prompts;
+    TModuleRig rig;
     QString error;
-    QVERIFY2(StartBesideModule(rig, module, &error), qPrintable(error));
-    TMainForm& form = *rig.Form;
+    TMainForm* started = rig.StartBeside(&error);
+    QVERIFY2(started, qPrintable(error));
+    TMainForm& form = *started;
     QCOMPARE(form.PanelText(0), u"XX"_s);
-    prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
-    prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
+    rig.Prompts.ExpectInput(u"Busmodul IP-Adress:"_s, u"127.0.0.1"_s);
+    rig.Prompts.ExpectMessage(u"Neues Busmodul?"_s, PbNo);
     form.Item(QStringLiteral("TbUDPConnect"))->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(form.PanelText(0), u"127.0.0.1 connected"_s, 5000);
-    const int datagrams = module.Received.size();
+    const int datagrams = rig.Module.Received.size();
 
     form.close();
     QCOMPARE(IniValue(rig.IniPath(), u"Statusbar"_s, u"Logo"_s), u"XX"_s);
     QCOMPARE(IniValue(rig.IniPath(), u"UDP"_s, u"RemoteHost"_s), u"127.0.0.1"_s);
-    QCOMPARE(module.Received.size(), datagrams);  // the link goes without a word
+    QCOMPARE(rig.Module.Received.size(), datagrams);  // the link goes without a word
     rig.Form.reset();
     TMainForm& next = rig.Start();
     QCOMPARE(next.PanelText(0), u"XX"_s);
-    QVERIFY(prompts.AllAnswered());
+    QVERIFY(rig.Prompts.AllAnswered());
   }
 
   // "Falsche Adr" ticks and unticks with the link's state and asks for the

@@ -58,6 +58,17 @@ QString DataLoggerText(const QString& key, const QString& fallback) {
   return LangText(u"frmDataLogger."_s + key, fallback);
 }
 
+QStringList DataLoggerTextInEveryLanguage(const QString& key, const QString& fallback) {
+  LoadLoggerTexts();
+  QStringList texts;
+  for (int language = 0; language < LanguageCount; ++language)
+    texts << TLangTexts::Instance().TextIn(language, u"frmDataLogger."_s + key);
+  texts << fallback;
+  texts.removeAll(QString());
+  texts.removeDuplicates();
+  return texts;
+}
+
 const QStringList& LegendKeys() { return Index().Keys; }
 
 QString FindLegendKey(const QString& text) { return Index().ByLower.value(text.toLower()); }

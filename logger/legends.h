@@ -20,6 +20,9 @@ void LoadLoggerTexts();
 // The text of the logger's key (prefix + key) in the current language.
 QString DataSelectText(const QString& key, const QString& fallback = QString());
 QString DataLoggerText(const QString& key, const QString& fallback = QString());
+// The logger's key in each language that has a text of its own, and fallback,
+// without repeats: what a text the logger wrote in any language may hold.
+QStringList DataLoggerTextInEveryLanguage(const QString& key, const QString& fallback = QString());
 
 // The legend keys as the table spells them ("cFlammenstrom", "cABgastemp").
 const QStringList& LegendKeys();

@@ -225,12 +225,24 @@ TLoggerView::TListKey TLoggerView::ListKey(int key) {
   }
 }
 
-QString TLoggerView::TranslatedTitle(const QString& title, const QString& ids17) {
+QString TLoggerView::TranslatedTitle(const QString& title, const QString& ids17, const QStringList& knownPrefixes) {
+  QString plain = title;
+  plain.remove(u'\r');
+  plain.remove(u'\n');
+  // A title this logger wrote is a language's IDS_17, a blank and the date and
+  // time in the locale's formats: only the prefix changes, so a date such as
+  // "18 Dec 2026" or "12/18/26" stays whole. The longest prefix wins, so that
+  // one language's text that starts another's is replaced whole.
+  qsizetype prefix = 0;
+  for (const QString& known : knownPrefixes)
+    if (known.size() > prefix && plain.startsWith(known + u' ')) prefix = known.size();
+  if (prefix > 0) return ids17 + plain.mid(prefix);
+  // A title from elsewhere (line 1 of a LOG file another program made): only
+  // its digits, blanks, "." and ":" are kept, a blank in the second place
+  // dropped.
   QString kept;
-  for (const QChar c : title) {
-    if (c == u'\r' || c == u'\n') continue;
+  for (const QChar c : plain)
     if ((c.isDigit() && c.unicode() < 128) || c == u' ' || c == u'.' || c == u':') kept += c;
-  }
   if (kept.size() > 1 && kept[1] == u' ') kept.remove(1, 1);
   return ids17 + kept;
 }
@@ -244,8 +256,8 @@ void TLoggerView::ChangeLanguage() {
   emit StatusPanel(2, DataLoggerText(u"IDS_47"_s, u"Linienstärke "_s) + u' ' + QString::number(m_engine.LineWidth));
   emit StatusPanel(2, QString::number(m_engine.ReplyCount));
   if (!m_engine.ChartTitle.isEmpty())
-    m_engine.ChartTitle =
-        TranslatedTitle(m_engine.ChartTitle, DataLoggerText(u"IDS_17"_s, u"Datenaufzeichnung"_s));
+    m_engine.ChartTitle = TranslatedTitle(m_engine.ChartTitle, DataLoggerText(u"IDS_17"_s, u"Datenaufzeichnung"_s),
+                                          DataLoggerTextInEveryLanguage(u"IDS_17"_s, u"Datenaufzeichnung"_s));
   // Lines made from a legend follow the language; eBUS lines and lines read
   // from a file have none and keep their titles. A zero line keeps the
   // "ZL " name of its line.

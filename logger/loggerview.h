@@ -105,9 +105,12 @@ class TLoggerView : public QObject {
   static TListKey ListKey(int key);
 
   // ---- language ----
-  // Keeps digits, blanks, "." and ":" of title, drops a blank in second
-  // place and puts ids17 in front.
-  static QString TranslatedTitle(const QString& title, const QString& ids17);
+  // The chart title in the language whose IDS_17 is ids17. A title that
+  // starts with one of knownPrefixes (IDS_17 in every language) and a blank
+  // gets ids17 for that prefix and keeps the rest as it stands; any other
+  // keeps its digits, blanks, "." and ":", drops a blank in second place and
+  // gets ids17 in front. Line breaks are dropped either way.
+  static QString TranslatedTitle(const QString& title, const QString& ids17, const QStringList& knownPrefixes);
   // Axis titles, status panels, chart title and the line titles that have
   // an untranslated legend.
   void ChangeLanguage();

@@ -29,6 +29,7 @@
 #include "logger/datalogger.h"
 #include "logger/dataselect.h"
 #include "logger/flamemonitor.h"
+#include "logger/legends.h"
 #include "logger/loggerengine.h"
 #include "logger/loggerfiles.h"
 #include "logger/loggerwindows.h"
@@ -49,11 +50,13 @@ struct TMainLoggerRig {
   TMainForm* Form = nullptr;
   TfrmDataLogger* Logger = nullptr;
 
-  // Started, shown and scanned; dataLogger: more [DataLogger] lines.
-  void StartScanned(const char* dataLogger) {
+  // Started, shown and scanned; dataLogger: more [DataLogger] lines;
+  // language: Tyn.Ini's, 1 German, 2 English.
+  void StartScanned(const char* dataLogger, int language = 1) {
     QVERIFY(Rig.StartSim());
+    Rig.LanguageMenu = true;
     Rig.WriteIni("Protocol=CCom\r\nInst=1\r\nPort=7\r\nBaudrate=19200\r\nEcho=0\r\n", "[Extras]\r\nDL=1\r\n",
-                 1);
+                 language);
     QVERIFY(WriteText(QDir(Rig.Dir()).filePath(u"DL.INI"_s),
                       QByteArray("[DataLogger]\r\nAbtastrate=0\r\n") + dataLogger +
                           "[VTK570]\r\nDatenAuswahlCount=-1\r\nDatenK1=2\r\n"
@@ -79,7 +82,34 @@ struct TMainLoggerRig {
     });
     Logger->tbDatenAuswahl->trigger();
   }
+
+  // The language menu's item, as the user picks it.
+  void SwitchLanguage(int language) {
+    QAction* item = Form->LanguageItem(language);
+    QVERIFY(item);
+    item->trigger();
+    QCOMPARE(TLangTexts::Instance().Language(), language - 1);
+  }
+  QString Path(const QString& name) const { return QDir(Rig.Dir()).filePath(name); }
+  void SaveLog(const QString& path) {
+    Prompts.ExpectMessage(DataLoggerText(u"IDS_30"_s), PbYes)
+        .ExpectSaveFile(path)
+        .ExpectMessage(u"Relative Zeit"_s, PbNo);
+    Logger->tbSaveLogFile->trigger();
+    QVERIFY(Prompts.AllAnswered());
+  }
+  void ReadLog(const QString& path) {
+    Prompts.ExpectOpenFile(path);
+    Logger->TBOpenGraphic->trigger();
+    QVERIFY(Prompts.AllAnswered());
+  }
 };
+
+QString FirstLine(const QString& path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromLatin1(f.readLine()).remove(u'\r').remove(u'\n');
+}
 
 }  // namespace
 
@@ -87,8 +117,14 @@ class TestDataLoggerMain : public QObject {
   Q_OBJECT
 
  private slots:
-  void initTestCase() { RegisterLoggerWindows(TWindowRegistry::Instance()); }
-  void cleanup() { TfrmDataSelect::SetRunner({}); }
+  void initTestCase() {
+    RegisterLoggerWindows(TWindowRegistry::Instance());
+    m_locale = QLocale();
+  }
+  void cleanup() {
+    TfrmDataSelect::SetRunner({});
+    QLocale::setDefault(m_locale);
+  }
 
   void f4ToFlameMonitor() {
     TMainLoggerRig rig;
@@ -268,6 +304,103 @@ class TestDataLoggerMain : public QObject {
     qobject_cast<QMdiSubWindow*>(logger->parentWidget())->close();
     QVERIFY(rig.Prompts.AllAnswered());
   }
+
+  // Recorded, stopped, the language switched and back, saved: the chart
+  // title swaps its first words only, so the date and time the locale wrote
+  // stay whole on the chart and in line 1 of the LOG file; read back in the
+  // other language, the file's title follows the next switch the same way.
+  // A title made elsewhere (no language's "Data recording" in front) keeps
+  // its digits, blanks, "." and ":".
+  void chartTitleOverLanguageSwitch_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("first");  // the program's language at Start
+    QTest::addColumn<int>("other");  // the one switched to and back from
+    QTest::addColumn<QString>("firstPrefix");
+    QTest::addColumn<QString>("otherPrefix");
+    const QString de = u"Datenaufzeichnung"_s;
+    const QString en = u"Data recording"_s;
+    for (const char* locale : {"C", "en_US", "en_GB", "de_DE"}) {
+      QTest::addRow("%s, English to German and back", locale) << QString::fromLatin1(locale) << 2 << 1 << en << de;
+      QTest::addRow("%s, German to English and back", locale) << QString::fromLatin1(locale) << 1 << 2 << de << en;
+    }
+  }
+  void chartTitleOverLanguageSwitch() {
+    QFETCH(QString, locale);
+    QFETCH(int, first);
+    QFETCH(int, other);
+    QFETCH(QString, firstPrefix);
+    QFETCH(QString, otherPrefix);
+    QLocale::setDefault(QLocale(locale));
+    TMainLoggerRig rig;
+    rig.StartScanned("", first);
+    if (QTest::currentTestFailed()) return;
+    rig.OpenLoggerWithFlame();
+    if (QTest::currentTestFailed()) return;
+    TfrmDataLogger* logger = rig.Logger;
+    TLoggerEngine& e = logger->Engine();
+    logger->tbStart->trigger();
+    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
+    QVERIFY(WaitUntil([&] { return e.Lines().Line(1).Points.size() >= 3; }, 20000));
+    logger->tbStop->trigger();
+
+    // The title at Start: the language's words, the locale's date and time.
+    const QString started = e.ChartTitle;
+    QVERIFY2(started.startsWith(firstPrefix + u' '), qPrintable(started));
+    const QString when = started.mid(firstPrefix.size() + 1);
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat) + u' ' + QLocale().timeFormat(QLocale::LongFormat);
+    QVERIFY2(QLocale().toDateTime(when, format).isValid(), qPrintable(when + u" / "_s + format));
+
+    rig.SwitchLanguage(other);
+    QCOMPARE(e.ChartTitle, otherPrefix + u' ' + when);
+    QCOMPARE(logger->Chart1->chart()->title(), e.ChartTitle);
+    rig.SwitchLanguage(first);
+    QCOMPARE(e.ChartTitle, started);
+    QCOMPARE(logger->Chart1->chart()->title(), started);
+    const QString log = rig.Path(u"title.LOG"_s);
+    rig.SaveLog(log);
+    QCOMPARE(FirstLine(log), started);
+
+    // Read back in the other language, then switched once more.
+    rig.SwitchLanguage(other);
+    rig.ReadLog(log);
+    QCOMPARE(e.ChartTitle, started);
+    QCOMPARE(logger->Chart1->chart()->title(), started);
+    rig.SwitchLanguage(first);
+    QCOMPARE(e.ChartTitle, started);
+    rig.SwitchLanguage(other);
+    QCOMPARE(e.ChartTitle, otherPrefix + u' ' + when);
+    const QString again = rig.Path(u"again.LOG"_s);
+    rig.SaveLog(again);
+    QCOMPARE(FirstLine(again), otherPrefix + u' ' + when);
+    qobject_cast<QMdiSubWindow*>(logger->parentWidget())->close();
+    QVERIFY(rig.Prompts.AllAnswered());
+  }
+  void chartTitleMadeElsewhere() {
+    QLocale::setDefault(QLocale(u"de_DE"_s));
+    TMainLoggerRig rig;
+    rig.StartScanned("", 1);
+    if (QTest::currentTestFailed()) return;
+    rig.Form->mnuBusGraphicClick();
+    rig.Logger = qobject_cast<TfrmDataLogger*>(rig.Form->FindForm(u"frmDataLogger"_s));
+    QVERIFY(rig.Logger);
+    const QString log = rig.Path(u"elsewhere.LOG"_s);
+    QVERIFY(WriteText(log, "Messung vom 18.12.26 10:00:00\r\ndd.MM.yyyy\r\n\t\tFlammenstrom\t\r\n"
+                           "18.12.2026  \t10:00:00\t12,7\t\r\n18.12.2026  \t10:00:01\t12,8\t\r\n"));
+    rig.ReadLog(log);
+    TLoggerEngine& e = rig.Logger->Engine();
+    QCOMPARE(e.ChartTitle, u"Messung vom 18.12.26 10:00:00"_s);
+    rig.SwitchLanguage(2);
+    QCOMPARE(e.ChartTitle, u"Data recording 18.12.26 10:00:00"_s);
+    QCOMPARE(rig.Logger->Chart1->chart()->title(), e.ChartTitle);
+    const QString saved = rig.Path(u"saved.LOG"_s);
+    rig.SaveLog(saved);
+    QCOMPARE(FirstLine(saved), u"Data recording 18.12.26 10:00:00"_s);
+    qobject_cast<QMdiSubWindow*>(rig.Logger->parentWidget())->close();
+    QVERIFY(rig.Prompts.AllAnswered());
+  }
+
+ private:
+  QLocale m_locale;
 };
 
 QTEST_MAIN(TestDataLoggerMain)

@@ -303,19 +303,38 @@ class TestLoggerView : public QObject {
     QCOMPARE(TLoggerView::ListKey(Qt::Key_Minus), TLoggerView::TListKey::Narrower);
   }
 
+  // A title this logger wrote keeps its date and time as the locale wrote
+  // them; only a title that starts with no language's IDS_17 is filtered.
   void titleRule_data() {
     QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("ids17");
     QTest::addColumn<QString>("translated");
-    QTest::newRow("German to English") << u"Datenaufzeichnung 14.12.26 10:00:00"_s
-                                       << u"Data recording 14.12.26 10:00:00"_s;
-    QTest::newRow("blank in the title dropped") << u"Data recording 14.12.26 10:00:00"_s
-                                                << u"Data recording 14.12.26 10:00:00"_s;
-    QTest::newRow("line break") << u"Datenaufzeichnung\r\n 14.12.26"_s << u"Data recording 14.12.26"_s;
+    const QString de = u"Datenaufzeichnung"_s;
+    const QString en = u"Data recording"_s;
+    QTest::newRow("de_DE, German to English") << de + u" 14.12.26 10:00:00"_s << en << en + u" 14.12.26 10:00:00"_s;
+    QTest::newRow("de_DE, English to German") << en + u" 14.12.26 10:00:00"_s << de << de + u" 14.12.26 10:00:00"_s;
+    QTest::newRow("C, English to German")
+        << en + u" 18 Dec 2026 06:42:20 UTC"_s << de << de + u" 18 Dec 2026 06:42:20 UTC"_s;
+    QTest::newRow("C, German to English")
+        << de + u" 18 Dec 2026 06:42:20 UTC"_s << en << en + u" 18 Dec 2026 06:42:20 UTC"_s;
+    QTest::newRow("en_US, English to German")
+        << en + u" 12/18/26 6:42:12 AM UTC"_s << de << de + u" 12/18/26 6:42:12 AM UTC"_s;
+    QTest::newRow("en_GB, German to English")
+        << de + u" 18/12/2026 06:42:12 UTC"_s << en << en + u" 18/12/2026 06:42:12 UTC"_s;
+    QTest::newRow("French to Spanish") << u"Enregistrement des données 18/12/2026 06:42:12"_s
+                                       << u"Registro de datos"_s << u"Registro de datos 18/12/2026 06:42:12"_s;
+    QTest::newRow("same language") << en + u" 18/12/2026 06:42:12"_s << en << en + u" 18/12/2026 06:42:12"_s;
+    QTest::newRow("line break") << u"Datenaufzeichnung\r\n 14.12.26"_s << en << en + u" 14.12.26"_s;
+    QTest::newRow("made elsewhere") << u"Messung vom 14.12.26 10:00:00"_s << en << en + u" 14.12.26 10:00:00"_s;
+    QTest::newRow("made elsewhere, other date") << u"Messung 18/12/2026 06:42:12"_s << de
+                                                << de + u" 18122026 06:42:12"_s;
+    QTest::newRow("a language's text without its blank") << de + u"18.12.26"_s << en << en + u"18.12.26"_s;
   }
   void titleRule() {
     QFETCH(QString, title);
+    QFETCH(QString, ids17);
     QFETCH(QString, translated);
-    QCOMPARE(TLoggerView::TranslatedTitle(title, u"Data recording"_s), translated);
+    QCOMPARE(TLoggerView::TranslatedTitle(title, ids17, DataLoggerTextInEveryLanguage(u"IDS_17"_s)), translated);
   }
 
   // A line made from the legend key cFlamme follows the language; a line

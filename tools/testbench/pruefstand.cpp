@@ -225,8 +225,12 @@ void TfrmPruefstand::updateStrings() {
         label->setText(TestBenchText(RowKey(name).constData(), name.toUtf8().constData()));
   ChkBxMSB->setText(TestBenchText("ChkBxMSB", "MSB für Variantenmanagement"));
   ChkBxVTK370Fw03->setText(TestBenchText("ChkBxVTK370Fw03", "Adresskorrektur VTK370 Fw03"));
+  // Rebuilding the group ticks its last clicked box again; the user's choice
+  // of what Reset clears must outlive a change of language.
+  const quint32 options = ChkGrpOptions->GetMask();
   ChkGrpOptions->SetItems({TestBenchText("OptStatistik", "Statistik"),
                             TestBenchText("OptHistorie", "Fehlerhistorie + Pointer-Initialisierung"),
                             TestBenchText("OptKls", "KLS-ID + Redundanz"),  TestBenchText("OptKess", "Kessbits + Redundanz")});
   ChkGrpOptions->Rebuild();
+  ChkGrpOptions->SetMask(options);
 }

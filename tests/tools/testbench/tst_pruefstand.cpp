@@ -352,15 +352,21 @@ class TstPruefstand : public QObject {
     QTest::addColumn<QList<int>>("options");
     QTest::addColumn<QStringList>("faults");
     QTest::addColumn<QString>("message");
-    QTest::newRow("all") << QList<int>{0, 1, 2, 3} << QStringList{} << "";
-    QTest::newRow("Kess alone queues nothing") << QList<int>{3} << QStringList{} << "";
+    QTest::addColumn<bool>("languageSwitch");  // to English and back once the options are set
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3} << QStringList{} << "" << false;
+    QTest::newRow("Kess alone queues nothing") << QList<int>{3} << QStringList{} << "" << false;
     QTest::newRow("Kess stuck") << QList<int>{1, 3} << QStringList{u"kessstuck"_s}
-                                << "Reset Kess-Bits ist fehlgeschlagen!";
+                                << "Reset Kess-Bits ist fehlgeschlagen!" << false;
+    QTest::newRow("statistics unticked, then a language switch") << QList<int>{1, 2, 3} << QStringList{} << ""
+                                                                  << true;
+    QTest::newRow("history and Kess, then a language switch") << QList<int>{1, 3} << QStringList{} << ""
+                                                              << true;
   }
   void resets() {
     QFETCH(QList<int>, options);
     QFETCH(QStringList, faults);
     QFETCH(QString, message);
+    QFETCH(bool, languageSwitch);
     TBenchWindow t;
     QVERIFY(t.Start());
     for (const QString& f : faults) QVERIFY(t.Tool.Rig.Sim->InjectFault(f));
@@ -370,6 +376,12 @@ class TstPruefstand : public QObject {
       else
         t.W->ChkGrpOptions->Uncheck(i);
     }
+    if (languageSwitch) {
+      const auto german = qScopeGuard([] { TLangTexts::Instance().SetLanguage(LangGerman); });
+      TLangTexts::Instance().SetLanguage(LangEnglish);
+      QCOMPARE(t.W->ChkGrpOptions->Items().at(0), u"Statistics"_s);
+    }
+    for (int i = 0; i < ResetOptionCount; ++i) QCOMPARE(t.W->ChkGrpOptions->IsChecked(i), options.contains(i));
     if (!message.isEmpty()) t.Tool.Prompts.ExpectMessage(message);
     t.Tool.Rig.Sim->ClearRadi2Items();
     QSignalSpy finished(&t.W->Core(), &TTestBenchCore::Finished);

@@ -83,6 +83,15 @@ struct TMainLoggerRig {
     Logger->tbDatenAuswahl->trigger();
   }
 
+  // Start, three samples of the flame current, Stop.
+  void RecordAFew() {
+    TLoggerEngine& e = Logger->Engine();
+    Logger->tbStart->trigger();
+    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
+    QVERIFY(WaitUntil([&] { return e.Lines().Line(1).Points.size() >= 3; }, 20000));
+    Logger->tbStop->trigger();
+  }
+
   // The language menu's item, as the user picks it.
   void SwitchLanguage(int language) {
     QAction* item = Form->LanguageItem(language);
@@ -260,12 +269,10 @@ class TestDataLoggerMain : public QObject {
     if (QTest::currentTestFailed()) return;
     rig.OpenLoggerWithFlame();
     if (QTest::currentTestFailed()) return;
+    rig.RecordAFew();
+    if (QTest::currentTestFailed()) return;
     TfrmDataLogger* logger = rig.Logger;
     TLoggerEngine& e = logger->Engine();
-    logger->tbStart->trigger();
-    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
-    QVERIFY(WaitUntil([&] { return e.Lines().Line(1).Points.size() >= 3; }, 20000));
-    logger->tbStop->trigger();
     QCOMPARE(e.LoggerState, int(TLoggerEngine::Stopped));
     TLineChart& chart = *logger->Chart1;
     chart.Redraw();
@@ -336,12 +343,10 @@ class TestDataLoggerMain : public QObject {
     if (QTest::currentTestFailed()) return;
     rig.OpenLoggerWithFlame();
     if (QTest::currentTestFailed()) return;
+    rig.RecordAFew();
+    if (QTest::currentTestFailed()) return;
     TfrmDataLogger* logger = rig.Logger;
     TLoggerEngine& e = logger->Engine();
-    logger->tbStart->trigger();
-    QCOMPARE(e.LoggerState, int(TLoggerEngine::Running));
-    QVERIFY(WaitUntil([&] { return e.Lines().Line(1).Points.size() >= 3; }, 20000));
-    logger->tbStop->trigger();
 
     // The title at Start: the language's words, the locale's date and time.
     const QString started = e.ChartTitle;

@@ -255,9 +255,11 @@ void TLoggerView::ChangeLanguage() {
   emit StatusPanel(1, m_engine.RangeText());
   emit StatusPanel(2, DataLoggerText(u"IDS_47"_s, u"Linienstärke "_s) + u' ' + QString::number(m_engine.LineWidth));
   emit StatusPanel(2, QString::number(m_engine.ReplyCount));
-  if (!m_engine.ChartTitle.isEmpty())
-    m_engine.ChartTitle = TranslatedTitle(m_engine.ChartTitle, DataLoggerText(u"IDS_17"_s, u"Datenaufzeichnung"_s),
-                                          DataLoggerTextInEveryLanguage(u"IDS_17"_s, u"Datenaufzeichnung"_s));
+  if (!m_engine.ChartTitle.isEmpty()) {
+    const QString key = u"IDS_17"_s, german = u"Datenaufzeichnung"_s;
+    m_engine.ChartTitle = TranslatedTitle(m_engine.ChartTitle, DataLoggerText(key, german),
+                                          DataLoggerTextInEveryLanguage(key, german));
+  }
   // Lines made from a legend follow the language; eBUS lines and lines read
   // from a file have none and keep their titles. A zero line keeps the
   // "ZL " name of its line.

@@ -92,6 +92,16 @@ struct TMainLoggerRig {
     Logger->tbStop->trigger();
   }
 
+  // Scanned in language, the logger opened and its flame lines chosen, a few
+  // samples recorded and stopped.
+  void RecordedAndStopped(int language = 1) {
+    StartScanned("", language);
+    if (QTest::currentTestFailed()) return;
+    OpenLoggerWithFlame();
+    if (QTest::currentTestFailed()) return;
+    RecordAFew();
+  }
+
   // The language menu's item, as the user picks it.
   void SwitchLanguage(int language) {
     QAction* item = Form->LanguageItem(language);
@@ -265,11 +275,7 @@ class TestDataLoggerMain : public QObject {
   // its value; the mouse on the flame current's pixel reads 12.7 back.
   void chartShowsTheValues() {
     TMainLoggerRig rig;
-    rig.StartScanned("");
-    if (QTest::currentTestFailed()) return;
-    rig.OpenLoggerWithFlame();
-    if (QTest::currentTestFailed()) return;
-    rig.RecordAFew();
+    rig.RecordedAndStopped();
     if (QTest::currentTestFailed()) return;
     TfrmDataLogger* logger = rig.Logger;
     TLoggerEngine& e = logger->Engine();
@@ -339,11 +345,7 @@ class TestDataLoggerMain : public QObject {
     QFETCH(QString, otherPrefix);
     QLocale::setDefault(QLocale(locale));
     TMainLoggerRig rig;
-    rig.StartScanned("", first);
-    if (QTest::currentTestFailed()) return;
-    rig.OpenLoggerWithFlame();
-    if (QTest::currentTestFailed()) return;
-    rig.RecordAFew();
+    rig.RecordedAndStopped(first);
     if (QTest::currentTestFailed()) return;
     TfrmDataLogger* logger = rig.Logger;
     TLoggerEngine& e = logger->Engine();

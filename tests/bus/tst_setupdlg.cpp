@@ -435,10 +435,27 @@ class TestSetupDlg : public QObject {
     QVERIFY(rig.Prot->IsOpen());
     rig.Sim->ClearReceivedBytes();
 
-    prompts.ExpectMessage(QStringLiteral("Remove Adapter from device!"));
-    prompts.ExpectMessage(ok ? QStringLiteral("Adapter Test OK!") : QStringLiteral("Adapter Test failed!"));
-    rig.Dlg->btnOptoTest->click();
-    QVERIFY(prompts.AllAnswered());
+    // The echo must be back within the test's 100 ms. A loaded machine may
+    // hold the simulator's echo past that, which the program rightly calls a
+    // failure; only such an attempt, in which nothing came back in time, is
+    // made again.
+    constexpr int Attempts = 5;
+    int attempts = 0;
+    QString said;
+    do {
+      if (attempts > 0) {
+        QVERIFY2(log.Contains(QStringLiteral("Adapter Test:  0")), qPrintable(said));
+        rig.Sim->ClearReceivedBytes();
+        QTest::qWait(300);  // the late echo reaches the protocol, not the next attempt
+      }
+      ++attempts;
+      prompts.ExpectMessage(QStringLiteral("Remove Adapter from device!"));
+      prompts.ExpectMessage(QStringLiteral("Adapter Test "));
+      rig.Dlg->btnOptoTest->click();
+      QVERIFY(prompts.AllAnswered());
+      said = prompts.Shown().last().section(QStringLiteral(": "), 1);
+    } while (ok && said != QStringLiteral("Adapter Test OK!") && attempts < Attempts);
+    QCOMPARE(said, ok ? QStringLiteral("Adapter Test OK!") : QStringLiteral("Adapter Test failed!"));
     QCOMPARE(rig.Sim->ReceivedBytes(), Bytes({0xEF}));
     QVERIFY(log.Contains(ok ? QStringLiteral("Adapter Test: EF  1") : QStringLiteral("Adapter Test: ")));
     // The connection is as it was: the protocol reads its port again.

@@ -38,6 +38,15 @@ QList<quint16> Words(std::initializer_list<int> w) {
   return out;
 }
 
+// The last programming-mode telegram among requests (empty when none). The
+// open window's process poll may send after the job has ended, so the job's
+// last word on programming mode is looked for, not the last telegram sent.
+QByteArray LastProgModeRequest(const QList<QByteArray>& requests) {
+  for (qsizetype i = requests.size(); i-- > 0;)
+    if (requests[i] == CComProgMode(true) || requests[i] == CComProgMode(false)) return requests[i];
+  return {};
+}
+
 }  // namespace
 
 class TestModuleJobs : public QObject {
@@ -190,7 +199,7 @@ class TestModuleJobs : public QObject {
     QVERIFY(!w.Blocks().isEmpty());
     for (const SimBlockService& b : w.Blocks()) QCOMPARE(int(b.Block), 7);
     QVERIFY(!w.Rig.Sim()->ProgrammingMode());
-    QCOMPARE(w.Rig.Sim()->Requests().last(), CComProgMode(false));
+    QCOMPARE(LastProgModeRequest(w.Rig.Sim()->Requests()), CComProgMode(false));
     QVERIFY(w.Rig.Prompts.AllAnswered());
   }
 
@@ -295,7 +304,7 @@ class TestModuleJobs : public QObject {
     for (quint16 n = 3887; n <= 3895; ++n) QCOMPARE(w.Rig.Sim()->InfoValue(n), quint16(0x2020));
     QVERIFY(w.Blocks().isEmpty());
     QVERIFY(!w.Rig.Sim()->ProgrammingMode());
-    QCOMPARE(w.Rig.Sim()->Requests().last(), CComProgMode(false));
+    QCOMPARE(LastProgModeRequest(w.Rig.Sim()->Requests()), CComProgMode(false));
 
     // The read sends no identity chain.
     w.Edit(u"EdtKundeName"_s)->setText(u"x"_s);
